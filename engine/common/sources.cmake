@@ -1,0 +1,5 @@
+list(APPEND VORLAK_SOURCES
+)
+list(APPEND VORLAK_TESTS
+  common/big_endian_test.cpp
+)

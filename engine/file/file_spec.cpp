@@ -1,0 +1,151 @@
+// FileSpec: the shared, reference-counted path block and its accessors.
+#include <cstring>
+#include <string>
+
+#include "file/file_state.h"
+
+struct FileSpecBlock {
+  std::int32_t references = 1;
+  FileVolume* volume = nullptr;
+  std::string path;  // volume-relative, normalised
+};
+
+using namespace vorlak::file;
+
+namespace vorlak::file {
+
+bool SamePath(const FileVolume* volume, std::string_view a, std::string_view b) {
+  return volume->medium.caseSensitive != 0 ? a == b : EqualsIgnoringCase(a, b);
+}
+
+}  // namespace vorlak::file
+
+void FileSpec::Build(FileVolume* volume, const char* text) {
+  std::string path;
+  const FileErr error = ResolvePath(volume, text, path);
+  if (error != 0) {
+    SetError(error);
+    return;
+  }
+  block_ = new FileSpecBlock{1, volume, std::move(path)};
+  SetError(0);
+}
+
+FileSpec::FileSpec(const char* path) {
+  const std::size_t length = path != nullptr ? strnlen(path, kFileMaxPathText + 1) : 0;
+  if (length == 0 || length > kFileMaxPathText) {
+    SetError(kFileErrBadPath);
+    return;
+  }
+  Build(nullptr, path);
+}
+
+FileSpec::FileSpec(const FileSpec& directory, const char* name) {
+  const std::size_t nameLength = name != nullptr ? strnlen(name, kFileMaxPathText) : 0;
+  if (directory.IsEmpty() || nameLength == 0 || directory.block_->path.size() + nameLength >= kFileMaxPathText) {
+    SetError(kFileErrBadPath);
+    return;
+  }
+  std::string text = directory.block_->path;
+  if (text.back() != '\\') text += '\\';
+  text.append(name, nameLength);
+  Build(directory.block_->volume, text.c_str());
+}
+
+FileSpec::FileSpec(FileVolume* volume, const char* path) {
+  const std::size_t length = path != nullptr ? strnlen(path, kFileMaxPathText + 1) : 0;
+  if (CheckVolume(volume) == nullptr || length == 0 || length > kFileMaxPathText) {
+    SetError(kFileErrBadPath);
+    return;
+  }
+  Build(volume, path);
+}
+
+FileSpec::FileSpec(const FileSpec& other) : block_(other.block_) {
+  if (block_ != nullptr) ++block_->references;
+  SetError(block_ != nullptr ? 0 : kFileErrBadPath);
+}
+
+FileSpec& FileSpec::operator=(const FileSpec& other) {
+  if (other.block_ != block_) {
+    if (other.block_ != nullptr) ++other.block_->references;
+    Release();
+    block_ = other.block_;
+  }
+  SetError(block_ != nullptr ? 0 : kFileErrBadPath);
+  return *this;
+}
+
+FileSpec::~FileSpec() { Release(); }
+
+void FileSpec::Release() {
+  if (block_ != nullptr && --block_->references == 0) delete block_;
+  block_ = nullptr;
+}
+
+const char* FileSpec::Path() const { return block_ != nullptr ? block_->path.c_str() : ""; }
+
+FileVolume* FileSpec::Volume() const { return block_ != nullptr ? block_->volume : nullptr; }
+
+FileErr FileSpec::Equals(const FileSpec& other) const {
+  if (block_ == nullptr || other.block_ == nullptr) return SetError(kFileErrBadPath);
+  const bool same = block_ == other.block_ ||
+                    (block_->volume == other.block_->volume && CheckVolume(block_->volume) != nullptr &&
+                     SamePath(block_->volume, block_->path, other.block_->path));
+  return SetError(same ? 0 : kFileErrSpecsDiffer);
+}
+
+FileErr FileSpec::GetFullPath(char* buffer, std::size_t size) const {
+  if (block_ == nullptr) return SetError(kFileErrBadPath);
+  // A spec may outlive the volume it was made on.
+  if (CheckVolume(block_->volume) == nullptr) return SetError(kFileErrBadDrive);
+  const std::string full = VolumeRoot(*block_->volume) + block_->path.substr(1);
+  return SetError(CopyOut(full, buffer, size) ? 0 : kFileErrBadPath);
+}
+
+FileErr FileSpec::GetDirectory(char* buffer, std::size_t size) const {
+  if (block_ == nullptr) return SetError(kFileErrBadPath);
+  std::string directory = block_->path.substr(0, block_->path.rfind('\\'));
+  for (char& c : directory) {
+    if (c == '\\') c = '/';
+  }
+  if (directory.empty()) directory = "/";
+  return SetError(CopyOut(directory, buffer, size) ? 0 : kFileErrBadPath);
+}
+
+FileErr FileSpec::GetVolume(FileVolume** volume) const {
+  if (block_ == nullptr) return SetError(kFileErrBadPath);
+  if (volume != nullptr) *volume = block_->volume;
+  return SetError(0);
+}
+
+FileErr FileSpec::GetVolumeAndPath(FileVolume** volume, char* buffer, std::size_t size) const {
+  if (const FileErr error = GetFullPath(buffer, size); error != 0) return error;
+  if (volume != nullptr) *volume = block_->volume;
+  return CheckMedium(block_->volume);
+}
+
+FileErr fileCheckPath(const FileSpec& spec) {
+  char path[kFilePathBufferSize];
+  if (const FileErr error = spec.GetVolumeAndPath(nullptr, path); error != 0) return error;
+  DWORD attributes = 0;
+  return GetAttributes(path, &attributes);
+}
+
+FileErr fileGetAppDirectory(FileSpec* spec) {
+  if (spec == nullptr) return SetError(kFileErrBadPath);
+  *spec = State().application;
+  return fileGetError();
+}
+
+FileErr fileGetSystemDirectory(FileSpec* spec) {
+  if (spec == nullptr) return SetError(kFileErrBadPath);
+  *spec = State().system;
+  return fileGetError();
+}
+
+FileErr fileGetCurrentDirectory(FileSpec* spec) {
+  if (spec == nullptr) return SetError(kFileErrBadPath);
+  *spec = State().current;
+  return fileGetError();
+}

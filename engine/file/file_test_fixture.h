@@ -1,0 +1,102 @@
+// A running file manager over a temporary world: drive C: on "/" (so the
+// program's folder and the temporary folder have Windows paths), a CD-ROM
+// D: holding the disc VELMOR_1, and a RAM disk R: without a label on a
+// folder of its own, where the tests make their files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "file/file.h"
+#include "os/os_test_fixture.h"
+#include "platform/testing.h"
+
+namespace vorlak::file::testing {
+
+inline constexpr std::uint32_t kDisc1Serial = 0x11111111;
+inline constexpr std::uint32_t kDisc2Serial = 0x22222222;
+
+class FileManagerTest : public vorlak::testing::OsManagerTest {
+ protected:
+  void SetUp() override {
+    OsManagerTest::SetUp();
+    char pattern[] = "/tmp/velmor-file-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    for (const char* folder : {"ram", "disc1", "disc2"}) std::filesystem::create_directories(Host(folder));
+    WriteHost("disc1/DATA.VLK", "first disc");
+    WriteHost("disc2/DATA.VLK", "second disc");
+    WriteHost("volumes.ini", "[C]\nFolder=/\nLabel=SYSTEM\nSerial=1234-ABCD\nKind=fixed\n"
+                             "[D]\nKind=cdrom\nFolder=" + Host("disc1") + "\nLabel=VELMOR_1\nSerial=11111111\n"
+                             "[R]\nKind=ramdisk\nFolder=" + Host("ram") + "\n");
+    platform::testing::UseVolumeTable(Host("volumes.ini"));
+    ASSERT_EQ(fileInit(), 0);
+  }
+
+  void TearDown() override {
+    fileTerm();
+    platform::testing::UseVolumeTable("");
+    std::filesystem::remove_all(root_);
+    OsManagerTest::TearDown();
+  }
+
+  std::string Host(const std::string& relative) const { return root_ + "/" + relative; }
+
+  void WriteHost(const std::string& relative, const std::string& text) const {
+    std::filesystem::create_directories(std::filesystem::path(Host(relative)).parent_path());
+    std::ofstream(Host(relative), std::ios::binary) << text;
+  }
+
+  std::string ReadHost(const std::string& relative) const {
+    std::ifstream file(Host(relative), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  bool HostExists(const std::string& relative) const { return std::filesystem::exists(Host(relative)); }
+
+  static std::string FullPath(const FileSpec& spec) {
+    char path[kFilePathBufferSize] = "";
+    if (spec.GetFullPath(path) != 0) return "<" + std::to_string(fileGetError()) + ">";
+    return path;
+  }
+
+ private:
+  std::string root_;
+};
+
+// Closes a file at the end of a scope unless it was closed already.
+class ScopedFile {
+ public:
+  explicit ScopedFile(FileHandle* file) : file_(file) {}
+  ~ScopedFile() {
+    if (file_ != nullptr) fileClose(file_, 1);
+  }
+  ScopedFile(const ScopedFile&) = delete;
+  ScopedFile& operator=(const ScopedFile&) = delete;
+  FileHandle* get() const { return file_; }
+  FileErr Close() { return fileClose(std::exchange(file_, nullptr), 0); }
+
+ private:
+  FileHandle* file_;
+};
+
+inline FileErr WriteText(FileHandle* file, const std::string& text) {
+  std::uint32_t length = static_cast<std::uint32_t>(text.size());
+  return fileWrite(file, text.data(), &length);
+}
+
+inline std::string ReadText(FileHandle* file, std::uint32_t count) {
+  std::string text(count, '\0');
+  fileRead(file, text.data(), &count);
+  text.resize(count);
+  return text;
+}
+
+}  // namespace vorlak::file::testing

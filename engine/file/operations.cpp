@@ -1,0 +1,76 @@
+// Running blocking Win32 file calls on a Windows worker thread, one per drive
+// at a time, with failures offered to the volume request hook.
+#include <utility>
+
+#include "file/file_state.h"
+
+namespace vorlak::file {
+
+namespace {
+
+// A worker for one operation: the cached one when there is one. Given back,
+// it becomes the cached worker, or stops when another was cached meanwhile.
+class BorrowedWorker {
+ public:
+  BorrowedWorker() : worker_(std::move(State().workers.cached)) {
+    if (worker_ == nullptr) worker_ = std::make_unique<WorkerThread>();
+  }
+  ~BorrowedWorker() {
+    std::unique_ptr<WorkerThread>& cached = State().workers.cached;
+    if (cached == nullptr) {
+      cached = std::move(worker_);
+    } else {
+      osWorkerStop(worker_.get());
+    }
+  }
+  BorrowedWorker(const BorrowedWorker&) = delete;
+  BorrowedWorker& operator=(const BorrowedWorker&) = delete;
+  WorkerThread* get() const { return worker_.get(); }
+
+ private:
+  std::unique_ptr<WorkerThread> worker_;
+};
+
+struct RunResult {
+  OsErr threadError = 0;
+  DWORD win32Error = 0;
+};
+
+RunResult RunOnWorker(Operation& operation) {
+  struct Call {
+    Operation* operation;
+    DWORD error;
+  } call{&operation, 0};
+  auto run = [](void* data) {
+    auto* call = static_cast<Call*>(data);
+    call->error = call->operation->Run();
+  };
+  BorrowedWorker worker;
+  OsErr error = osWorkerCall(worker.get(), run, &call);
+  if (error == kThreadErrShuttingDown) {
+    // No worker can be had while the thread manager stops: run it here.
+    run(&call);
+    error = 0;
+  }
+  return {error, call.error};
+}
+
+}  // namespace
+
+FileErr RunOperation(std::string_view nativePath, Operation& operation) {
+  DriveEntry* drive = nullptr;
+  if (nativePath.size() >= 2 && nativePath[1] == ':') {
+    drive = DriveOfLetter(nativePath[0]);
+    if (drive == nullptr) return SetError(kFileErrBadDrive);
+  }
+  MutexHold hold(drive != nullptr ? drive->lock : nullptr);
+  if (hold.error() != 0) return SetError(hold.error());
+  for (;;) {
+    const RunResult result = RunOnWorker(operation);
+    if (result.threadError != 0) return SetError(result.threadError);
+    if (result.win32Error == 0) return SetError(0);
+    if (!OfferFailure(nativePath, result.win32Error)) return SetError(MapWin32Error(result.win32Error));
+  }
+}
+
+}  // namespace vorlak::file

@@ -1,0 +1,119 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "file/file_test_fixture.h"
+
+namespace vorlak::file::testing {
+namespace {
+
+using FilePathsTest = FileManagerTest;
+
+TEST_F(FilePathsTest, CreateChecksWhatIsThere) {
+  const FileSpec folder("R:\\folder");
+  EXPECT_EQ(fileCheckPath(folder), kFileErrNotFound);
+  EXPECT_EQ(fileCreate(folder, kFileCreateDirectory), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(Host("ram/folder")));
+  EXPECT_EQ(fileCheckPath(folder), 0);
+  EXPECT_EQ(fileCreate(folder, kFileCreateDirectory), kFileErrExists);
+  EXPECT_EQ(fileCreate(folder, kFileCreateFile), kFileErrWrongKind);
+
+  const FileSpec file(folder, "new.txt");
+  EXPECT_EQ(fileCreate(file, 0), 0);
+  EXPECT_EQ(ReadHost("ram/folder/new.txt"), "");
+  EXPECT_EQ(fileCreate(file, kFileCreateFile), kFileErrExists);
+  EXPECT_EQ(fileCreate(file, kFileCreateDirectory), kFileErrWrongKind);
+  EXPECT_EQ(fileCreate(FileSpec("R:\\missing\\x"), 0), kFileErrPathNotFound);
+  EXPECT_EQ(fileCreate(FileSpec(), 0), kFileErrBadPath);
+  EXPECT_EQ(fileCheckPath(FileSpec("R:\\")), 0);
+}
+
+TEST_F(FilePathsTest, RenameKeepsToItsDirectoryAndItsRules) {
+  WriteHost("ram/d/old.txt", "text");
+  WriteHost("ram/d/taken.txt", "");
+  const FileSpec old("R:\\d\\old.txt");
+  EXPECT_EQ(fileRename(old, "bad*name"), kFileErrBadName);
+  EXPECT_EQ(fileRename(old, ""), kFileErrBadName);
+  EXPECT_EQ(fileRename(old, "taken.txt"), kFileErrExists);
+  EXPECT_EQ(fileRename(FileSpec("R:\\d\\none.txt"), "x.txt"), kFileErrNotFound);
+  {
+    ScopedFile open(fileOpen(old, kFileModeRead));
+    ASSERT_NE(open.get(), nullptr);
+    EXPECT_EQ(fileRename(old, "new.txt"), kFileErrInUse);
+  }
+  EXPECT_EQ(fileRename(old, "new.txt"), 0);
+  EXPECT_FALSE(HostExists("ram/d/old.txt"));
+  EXPECT_EQ(ReadHost("ram/d/new.txt"), "text");
+
+  const FileSpec readOnly("R:\\d\\ro.txt");
+  ASSERT_EQ(fileCreate(readOnly, kFileCreateReadOnly), 0);
+  EXPECT_EQ(fileRename(readOnly, "rw.txt"), kFileErrAccessDenied);
+}
+
+TEST_F(FilePathsTest, DeleteRefusesWhatIsInUse) {
+  WriteHost("ram/d/f.txt", "x");
+  WriteHost("ram/dd/g.txt", "y");
+  std::filesystem::create_directories(Host("ram/empty"));
+  const FileSpec file("R:\\d\\f.txt");
+  {
+    ScopedFile open(fileOpen(file, kFileModeRead));
+    ASSERT_NE(open.get(), nullptr);
+    EXPECT_EQ(fileDelete(file), kFileErrInUse);
+    EXPECT_EQ(fileDelete(FileSpec("R:\\d")), kFileErrInUse);
+    // A folder whose name begins the same is not the open file's folder.
+    EXPECT_EQ(fileDelete(FileSpec("R:\\dd")), kFileErrAccessDenied);  // not empty
+  }
+  EXPECT_EQ(fileDelete(file), 0);
+  EXPECT_FALSE(HostExists("ram/d/f.txt"));
+  ASSERT_EQ(fileSetCurrentDirectory(FileSpec("R:\\empty")), 0);
+  EXPECT_EQ(fileDelete(FileSpec("R:\\empty")), kFileErrInUse);
+  EXPECT_EQ(fileDelete(FileSpec("R:\\")), kFileErrInUse);
+  EXPECT_EQ(fileDelete(FileSpec("R:\\d")), 0);
+  EXPECT_EQ(fileDelete(FileSpec("R:\\d")), kFileErrNotFound);
+}
+
+TEST_F(FilePathsTest, CurrentDirectoryIsWalkedAndMeasured) {
+  WriteHost("ram/top/a.txt", "12345");
+  WriteHost("ram/top/b.txt", "123");
+  WriteHost("ram/top/sub/c.txt", "1234567");
+  WriteHost("ram/top/sub/deeper/d.txt", "1");
+  std::filesystem::create_directories(Host("ram/top/empty"));
+  const FileSpec top("R:\\top");
+  EXPECT_EQ(fileSetCurrentDirectory(FileSpec("R:\\top\\a.txt")), kFileErrWrongKind);
+  ASSERT_EQ(fileSetCurrentDirectory(top), 0);
+
+  std::vector<std::string> names;
+  auto collect = [](const char* name, void* data) {
+    static_cast<std::vector<std::string>*>(data)->push_back(name);
+    return 0;
+  };
+  ASSERT_EQ(fileEnumFiles(collect, &names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+  names.clear();
+  ASSERT_EQ(fileEnumDirectories(collect, &names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"empty", "sub"}));
+
+  int calls = 0;
+  auto stopAtFirst = [](const char*, void* data) { return ++*static_cast<int*>(data); };
+  EXPECT_EQ(fileEnumFiles(stopAtFirst, &calls), 0);
+  EXPECT_EQ(calls, 1);
+  auto raise = [](const char*, void*) -> int { throw std::runtime_error("client failure"); };
+  EXPECT_EQ(fileEnumDirectories(raise, nullptr), kErrCallbackRaised);
+
+  EXPECT_EQ(fileGetPathSize(FileSpec("R:\\top\\a.txt")), 5);
+  EXPECT_EQ(fileGetPathSize(top), 16);
+  EXPECT_EQ(fileGetPathSize(FileSpec("R:\\")), 16);
+  EXPECT_EQ(fileGetPathSize(FileSpec("R:\\top\\none")), -1);
+  EXPECT_EQ(fileGetError(), kFileErrNotFound);
+  FileSpec current;
+  ASSERT_EQ(fileGetCurrentDirectory(&current), 0);
+  EXPECT_EQ(current.Equals(top), 0);  // measuring put it back
+
+  ASSERT_EQ(fileSetCurrentDirectory(FileSpec("R:\\top\\empty")), 0);
+  names.clear();
+  EXPECT_EQ(fileEnumFiles(collect, &names), 0);
+  EXPECT_TRUE(names.empty());
+}
+
+}  // namespace
+}  // namespace vorlak::file::testing

@@ -1,0 +1,177 @@
+#include <string>
+#include <vector>
+
+#include "file/file_state.h"
+#include "file/file_test_fixture.h"
+
+namespace vorlak::file::testing {
+namespace {
+
+constexpr std::int32_t kDriveC = 3;
+constexpr std::int32_t kDriveD = 4;
+constexpr std::int32_t kDriveR = 18;
+
+class FileVolumesTest : public FileManagerTest {
+ protected:
+  void TearDown() override {
+    fileSetVolumeRequestHook(nullptr);
+    gAnswer = nullptr;
+    gRequests.clear();
+    gFolder.clear();
+    FileManagerTest::TearDown();
+  }
+
+  static FileVolume* VolumeIn(std::int32_t drive) {
+    DriveInfo info{};
+    return fileGetDriveInfo(drive, &info) == 0 ? info.volume : nullptr;
+  }
+
+  // Every request is recorded; gAnswer decides the answer.
+  static int RecordRequest(const VolumeRequest* request) {
+    gRequests.push_back(*request);
+    return gAnswer != nullptr ? gAnswer(*request) : 0;
+  }
+
+  // The program goes to the background, so that the disc can be changed.
+  static void ChangeDiscWhileInactive(const std::string& folder, const char* label, std::uint32_t serial) {
+    ASSERT_EQ(osSetActive(0), 0);
+    ASSERT_TRUE(platform::testing::ChangeDisc('D', folder, label, serial));
+    ASSERT_EQ(osSetActive(1), 0);
+  }
+
+  static inline std::vector<VolumeRequest> gRequests;
+  static inline int (*gAnswer)(const VolumeRequest&) = nullptr;
+  static inline std::string gFolder;
+};
+
+TEST_F(FileVolumesTest, DrivesAndVolumesAreKnownFromStartUp) {
+  std::vector<std::int32_t> drives;
+  auto collect = [](const std::int32_t* number, void* data) {
+    static_cast<std::vector<std::int32_t>*>(data)->push_back(*number);
+    return 0;
+  };
+  ASSERT_EQ(fileEnumDrives(collect, &drives), 0);
+  EXPECT_EQ(drives, (std::vector<std::int32_t>{kDriveC, kDriveD, kDriveR}));
+
+  DriveInfo info{};
+  ASSERT_EQ(fileGetDriveInfo(kDriveD, &info), 0);
+  EXPECT_EQ(info.letter, 'D');
+  EXPECT_EQ(info.flags & kDriveKindMask, kDriveKindCdRom);
+  EXPECT_EQ(info.flags & (kDriveCdRom | kDriveRemovableMedium), kDriveCdRom | kDriveRemovableMedium);
+  ASSERT_EQ(fileGetDriveInfo(kDriveR, &info), 0);
+  EXPECT_EQ(info.flags, kDriveKindRamDisk);
+  for (std::int32_t bad : {0, 1, 27, -1}) EXPECT_EQ(fileGetDriveInfo(bad, &info), kFileErrBadDrive) << bad;
+
+  VolumeInfo volume{};
+  ASSERT_EQ(fileGetVolumeInfo(VolumeIn(kDriveR), &volume), 0);
+  EXPECT_STREQ(volume.label, "NONAME @R:");  // a fixed medium without a label
+  EXPECT_EQ(volume.driveNumber, static_cast<std::uint32_t>(kDriveR));
+  EXPECT_EQ(volume.cdRom, 0);
+  ASSERT_EQ(fileGetVolumeInfo(VolumeIn(kDriveD), &volume), 0);
+  EXPECT_STREQ(volume.label, "VELMOR_1");
+  EXPECT_EQ(volume.cdRom, 1);
+  int foreign = 0;
+  EXPECT_EQ(fileGetVolumeInfo(reinterpret_cast<FileVolume*>(&foreign), &volume), kFileErrBadDrive);
+  EXPECT_EQ(fileGetVolumeInfo(nullptr, &volume), kFileErrBadDrive);
+
+  EXPECT_EQ(fileFindVolume("velmor_1"), VolumeIn(kDriveD));
+  EXPECT_EQ(fileFindVolume("VELMOR_2"), nullptr);
+  EXPECT_EQ(fileGetError(), kFileErrNotFound);
+  EXPECT_EQ(fileMountVolume(kDriveR), nullptr);
+  EXPECT_EQ(fileGetError(), kFileErrAlreadyMounted);
+  EXPECT_EQ(fileMountVolume(1), nullptr);
+  EXPECT_EQ(fileGetError(), kFileErrBadDrive);
+}
+
+TEST_F(FileVolumesTest, UnmountRefusesVolumesInUse) {
+  ASSERT_EQ(fileSetCurrentDirectory(FileSpec("R:\\")), 0);
+  EXPECT_EQ(fileUnmountVolume(VolumeIn(kDriveR)), kFileErrAccessDenied);
+  FileVolume* disc = VolumeIn(kDriveD);
+  {
+    ScopedFile open(fileOpen(FileSpec("D:\\DATA.VLK"), kFileModeRead));
+    ASSERT_NE(open.get(), nullptr);
+    EXPECT_EQ(ReadText(open.get(), 5), "first");
+    EXPECT_EQ(fileUnmountVolume(disc), kFileErrInUse);
+  }
+  EXPECT_EQ(fileUnmountVolume(disc), 0);
+  EXPECT_EQ(VolumeIn(kDriveD), nullptr);
+  EXPECT_EQ(fileUnmountVolume(disc), kFileErrBadDrive);
+  EXPECT_EQ(fileUnmountVolume(nullptr), kFileErrBadDrive);
+}
+
+TEST_F(FileVolumesTest, CdMediaAreLockedWhileActiveAndInUse) {
+  ASSERT_EQ(fileCheckPath(FileSpec("D:\\DATA.VLK")), 0);
+  const DriveEntry* drive = DriveOfNumber(kDriveD);
+  EXPECT_EQ(drive->locked, 1);
+  EXPECT_FALSE(platform::testing::ChangeDisc('D', Host("disc2"), "VELMOR_2", kDisc2Serial));
+  ASSERT_EQ(osSetActive(0), 0);
+  EXPECT_EQ(drive->locked, 0);
+  ASSERT_EQ(osSetActive(1), 0);
+  ASSERT_EQ(fileCheckPath(FileSpec("D:\\DATA.VLK")), 0);
+  EXPECT_EQ(drive->locked, 1);
+  EXPECT_EQ(fileSetMediaLocking(0), 1);
+  EXPECT_EQ(drive->locked, 0);
+  ASSERT_EQ(fileCheckPath(FileSpec("D:\\DATA.VLK")), 0);
+  EXPECT_EQ(drive->locked, 0);
+  EXPECT_EQ(fileSetMediaLocking(1), 0);
+}
+
+TEST_F(FileVolumesTest, AChangedDiscIsAskedBackThroughTheHook) {
+  const FileSpec onFirstDisc("D:\\DATA.VLK");
+  FileVolume* first = VolumeIn(kDriveD);
+  ASSERT_NE(first, nullptr);
+  ChangeDiscWhileInactive(Host("disc2"), "VELMOR_2", kDisc2Serial);
+  platform::testing::AdvanceClock(kVerifyIntervalMs + 1);
+
+  // No hook: the disc is simply missing.
+  EXPECT_EQ(fileCheckPath(onFirstDisc), kFileErrMediumMissing);
+
+  fileSetVolumeRequestHook(&RecordRequest);
+  gAnswer = [](const VolumeRequest&) { return 0; };
+  EXPECT_EQ(fileCheckPath(onFirstDisc), kFileErrMediumMissing);
+  ASSERT_EQ(gRequests.size(), 1u);
+  EXPECT_EQ(gRequests[0].kind, kVolumeRequestMissingVolume);
+  EXPECT_EQ(gRequests[0].driveNumber, kDriveD);
+  EXPECT_EQ(gRequests[0].volume, first);
+  EXPECT_EQ(gRequests[0].retryAllowed, 1);
+
+  // The user puts the first disc back: the operation goes on.
+  gRequests.clear();
+  gAnswer = [](const VolumeRequest& request) {
+    if (request.kind != kVolumeRequestMissingVolume) return 0;
+    return platform::testing::ChangeDisc('D', gFolder, "VELMOR_1", kDisc1Serial) ? 1 : 0;
+  };
+  gFolder = Host("disc1");
+  ScopedFile file(fileOpen(onFirstDisc, kFileModeRead));
+  ASSERT_NE(file.get(), nullptr);
+  EXPECT_EQ(ReadText(file.get(), 5), "first");
+  EXPECT_EQ(gRequests.size(), 1u);
+  EXPECT_EQ(VolumeIn(kDriveD), first);
+}
+
+TEST_F(FileVolumesTest, DeviceNoticesMountArrivingDiscs) {
+  FileVolume* first = VolumeIn(kDriveD);
+  ChangeDiscWhileInactive(Host("disc2"), "VELMOR_2", kDisc2Serial);
+  PumpMessages();
+  FileVolume* second = VolumeIn(kDriveD);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(fileFindVolume("VELMOR_2"), second);
+
+  // Back to the first disc: its volume is the one registered before.
+  ChangeDiscWhileInactive(Host("disc1"), "VELMOR_1", kDisc1Serial);
+  PumpMessages();
+  EXPECT_EQ(VolumeIn(kDriveD), first);
+
+  // A disc that leaves is forgotten.
+  ASSERT_EQ(osSetActive(0), 0);
+  ASSERT_TRUE(platform::testing::ChangeDisc('D', "", "", 0));
+  PumpMessages();
+  EXPECT_EQ(VolumeIn(kDriveD), nullptr);
+  ASSERT_EQ(osSetActive(1), 0);
+  EXPECT_TRUE(FileSpec("D:\\DATA.VLK").IsEmpty());
+  EXPECT_EQ(fileGetError(), kFileErrMediumMissing);
+}
+
+}  // namespace
+}  // namespace vorlak::file::testing

@@ -1,0 +1,186 @@
+// Idle tasks: callbacks the main thread's message hook runs when they are
+// due, and on every forced pass (the hidden window's 0x5449 timer, osYield).
+#include <new>
+
+#include "common/live_set.h"
+#include "common/tag.h"
+#include "os/os_state.h"
+#include "os/threads/os_threads.h"
+#include "os/threads/thread_lifecycle.h"
+
+struct IdleTask {
+  std::uint32_t tag;
+  IdleTask* previous;
+  IdleTask* next;
+  IdleTaskProc callback;
+  void* userData;
+  std::int32_t intervalMs;   // -1 every pass, 0 forced passes only, n every n ms
+  std::uint32_t dueMs;       // 0 = not scheduled
+  std::int16_t runningDepth;
+  std::int16_t removeRequested;
+};
+
+namespace vorlak::os {
+namespace {
+
+constexpr std::uint32_t kIdleTaskTag = MakeTag("ITSK");
+
+struct IdleList {
+  IdleTask* head = nullptr;
+  std::uint32_t nextDueMs = 0;  // 0 = none
+  UINT_PTR timerId = 0;
+  int passDepthBeforeThreads = 0;  // passes begun before the thread manager runs
+  LiveSet live;
+};
+
+IdleList& List() {
+  static IdleList list;
+  return list;
+}
+
+bool IsIdleTask(const IdleTask* task) { return List().live.Contains(task) && task->tag == kIdleTaskTag; }
+
+// At or after, on the wrapping millisecond clock.
+bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
+
+// 0 means "not scheduled", so a due time that wraps onto 0 moves to 1.
+std::uint32_t DueTime(std::uint32_t now, std::int32_t interval) {
+  const std::uint32_t due = interval == -1 ? now : now + static_cast<std::uint32_t>(interval);
+  return due == 0 ? 1 : due;
+}
+
+void LowerNextDue(std::uint32_t due) {
+  IdleList& list = List();
+  if (list.nextDueMs == 0 || static_cast<std::int32_t>(due - list.nextDueMs) < 0) list.nextDueMs = due;
+}
+
+void Schedule(IdleTask* task, std::uint32_t now) {
+  if (task->intervalMs == 0) {
+    task->dueMs = 0;
+    return;
+  }
+  task->dueMs = DueTime(now, task->intervalMs);
+  LowerNextDue(task->dueMs);
+}
+
+void Unlink(IdleTask* task) {
+  IdleList& list = List();
+  if (task->previous != nullptr) task->previous->next = task->next;
+  else list.head = task->next;
+  if (task->next != nullptr) task->next->previous = task->previous;
+  task->previous = task->next = nullptr;
+}
+
+void StopTimerIfEmpty() {
+  IdleList& list = List();
+  if (list.head != nullptr) return;
+  if (list.timerId != 0) KillTimer(gOsSystemInfo.hiddenWindow, kIdleTimerId);
+  list.timerId = 0;
+  list.nextDueMs = 0;
+}
+
+void Destroy(IdleTask* task) {
+  Unlink(task);
+  StopTimerIfEmpty();
+  List().live.Remove(task);
+  task->tag = 0;
+  osLocalFree(task);
+}
+
+void RunOne(IdleTask* task) {
+  ++task->runningDepth;
+  try {
+    task->callback(task, task->userData);
+  } catch (...) {
+    // A task that raises is taken out rather than raising again every pass.
+    task->removeRequested = 1;
+    SetError(kErrCallbackRaised);
+  }
+  --task->runningDepth;
+}
+
+}  // namespace
+
+bool IdleTasksDue(std::uint32_t nowMs) {
+  const IdleList& list = List();
+  return list.nextDueMs != 0 && Reached(nowMs, list.nextDueMs);
+}
+
+void RemoveAllIdleTasks() {
+  while (List().head != nullptr) Destroy(List().head);
+}
+
+}  // namespace vorlak::os
+
+using namespace vorlak::os;
+
+IdleTask* osInstallIdleTask(IdleTaskProc callback, void* userData, std::int32_t intervalMs) {
+  IdleList& list = List();
+  void* block = osLocalAlloc(sizeof(IdleTask));
+  if (block == nullptr) {
+    SetError(osGetLocalAllocError());
+    return nullptr;
+  }
+  auto* task = new (block) IdleTask{};
+  task->tag = kIdleTaskTag;
+  task->callback = callback;
+  task->userData = userData;
+  task->intervalMs = intervalMs;
+
+  if (list.timerId == 0) {
+    list.timerId = SetTimer(gOsSystemInfo.hiddenWindow, kIdleTimerId, 1, nullptr);
+    if (gOsSystemInfo.hiddenWindow == nullptr || list.timerId == 0) {
+      list.timerId = 0;
+      osLocalFree(task);
+      SetError(kOsErrStartupFailed);
+      return nullptr;
+    }
+  }
+  task->next = list.head;
+  if (list.head != nullptr) list.head->previous = task;
+  list.head = task;
+  list.live.Add(task);
+  Schedule(task, osGetTime());
+  SetError(0);
+  return task;
+}
+
+OsErr osSetIdleTaskInterval(IdleTask* task, std::int32_t intervalMs) {
+  if (!IsIdleTask(task)) return SetError(kOsErrNotIdleTask);
+  task->intervalMs = intervalMs;
+  Schedule(task, osGetTime());
+  return SetError(0);
+}
+
+OsErr osRemoveIdleTask(IdleTask* task) {
+  if (!IsIdleTask(task)) return SetError(kOsErrNotIdleTask);
+  if (task->runningDepth > 0) {
+    task->removeRequested = 1;  // the pass removes it when its callback returns
+    return SetError(0);
+  }
+  Destroy(task);
+  return SetError(0);
+}
+
+void osRunIdleTasks(std::uint32_t nowMs, int force) {
+  IdleList& list = List();
+  // Nested passes on one cooperative thread do nothing; another thread may
+  // pass while one is switched away inside its pass.
+  int* threadDepth = osIdlePassDepthOfRunningThread();
+  int& passDepth = threadDepth != nullptr ? *threadDepth : list.passDepthBeforeThreads;
+  if (passDepth > 0) return;
+  if (force == 0 && !IdleTasksDue(nowMs)) return;
+  ++passDepth;
+  list.nextDueMs = 0;
+  IdleTask* task = list.head;
+  while (task != nullptr) {
+    const bool due = force != 0 || (task->dueMs != 0 && Reached(nowMs, task->dueMs));
+    if (due) RunOne(task);
+    // Read only now: the callback may have removed or added tasks.
+    IdleTask* next = task->next;
+    if (task->removeRequested != 0 && task->runningDepth == 0) Destroy(task);
+    else if (due) Schedule(task, nowMs);
+    task = next;
+  }
+  --passDepth;
+}

@@ -1,0 +1,6 @@
+list(APPEND VORLAK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/key_event.cpp
+)
+list(APPEND VORLAK_TESTS
+  ${CMAKE_CURRENT_LIST_DIR}/key_event_test.cpp
+)

@@ -1,0 +1,35 @@
+// State of the OS manager shared by its source files.
+#pragma once
+
+#include "os/os_core.h"
+
+namespace vorlak::os {
+
+struct OsState {
+  OsErr lastError = 0;
+  bool initialised = false;
+  std::uint16_t active = 0;
+  OsActivateHook activateHook = nullptr;
+  HWND mainWindow = nullptr;
+  HHOOK messageHook = nullptr;
+  HANDLE driver = nullptr;
+  std::uint16_t driverVersion = 0;
+  bool terminating = false;  // set once the user chose to end at osDebugger
+};
+
+OsState& State();
+
+inline OsErr SetError(OsErr error) {
+  State().lastError = error;
+  return error;
+}
+
+// Idle-task bookkeeping used by start-up, shutdown and the message hook.
+bool IdleTasksDue(std::uint32_t nowMs);
+void RemoveAllIdleTasks();
+
+// Fills the processor, Windows and debugger fields of gOsSystemInfo.
+// Returns false for a Windows version below 4.0.
+bool ProbeSystem();
+
+}  // namespace vorlak::os

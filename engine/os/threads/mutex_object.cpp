@@ -1,0 +1,73 @@
+#include "os/threads/mutex_object.h"
+
+#include "os/threads/thread_manager.h"
+#include "os/threads/thread_object.h"
+
+using namespace vorlak::threads;
+
+void OsMutex::Destroy() {
+  if (owner_ != nullptr) ClearOwner();
+  count_ = 0;
+  SyncObject::Destroy();
+}
+
+void OsMutex::SetState(std::uint16_t state) {
+  if (state == kHeld) {
+    Grant(*Manager().running);
+    return;
+  }
+  if (owner_ == nullptr) return;
+  if (--count_ > 0) return;
+  ClearOwner();
+  state_ = kFree;
+  GrantWaiters();
+}
+
+OsErr OsMutex::Wait(OsThread& thread, std::int32_t timeoutMs) {
+  if (owner_ == &thread && count_ == kMaxRecursion) return kThreadErrCount;
+  if (IsBusyFor(thread)) {
+    if (Manager().noSwitchCount > 0 || WaitsFor(thread)) return NeverEnds(timeoutMs);
+    if (InSendMessage() != FALSE) return kThreadErrMainThreadOrSentMessage;
+  }
+  return SyncObject::Wait(thread, timeoutMs);
+}
+
+void OsMutex::Grant(OsThread& thread) {
+  SyncObject::Grant(thread);
+  if (owner_ == nullptr) {
+    SetOwner(thread);
+    count_ = 1;
+    state_ = kHeld;
+  } else {
+    ++count_;
+  }
+}
+
+void OsMutex::ReleaseAll() {
+  if (owner_ == nullptr) return;
+  count_ = 1;
+  SetState(kFree);
+}
+
+void OsMutex::SetOwner(OsThread& thread) {
+  owner_ = &thread;
+  thread.heldMutexes.PushBack(*this);
+}
+
+void OsMutex::ClearOwner() {
+  owner_->heldMutexes.Remove(*this);
+  owner_ = nullptr;
+}
+
+bool OsMutex::WaitsFor(const OsThread& thread) const {
+  // Follows owner -> the object it waits for -> that object's owner; a
+  // chain that comes back to `thread` can never be untangled. Bounded by the
+  // number of objects, so a cycle elsewhere cannot hold it.
+  const OsThread* owner = owner_;
+  for (std::size_t steps = Manager().objects.Size(); owner != nullptr && steps > 0; --steps) {
+    if (owner->waitingFor == nullptr) return false;
+    owner = owner->waitingFor->GetOwner();
+    if (owner == &thread) return true;
+  }
+  return false;
+}

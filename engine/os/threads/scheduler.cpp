@@ -1,0 +1,215 @@
+#include "os/threads/scheduler.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "os/threads/defer_routing.h"
+#include "os/threads/fiber_sanitizer.h"
+#include "os/threads/thread_manager.h"
+
+namespace vorlak::threads {
+namespace {
+
+bool SliceUsedUp(const OsThread& thread, std::uint32_t now) {
+  return !thread.sliceEndMs || Reached(now, *thread.sliceEndMs);
+}
+
+bool SameStanding(const OsThread& a, const OsThread& b) { return a.boost == b.boost && a.priority == b.priority; }
+
+bool RanLongerAgo(const OsThread& thread, const OsThread& other) {
+  if (!thread.lastRunMs) return other.lastRunMs.has_value();
+  return other.lastRunMs && static_cast<std::int32_t>(*thread.lastRunMs - *other.lastRunMs) < 0;
+}
+
+// A higher boost or a higher priority wins, each on its own; at equal
+// standing the thread that ran longer ago (or never) wins.
+bool Outranks(const OsThread& thread, const OsThread* best) {
+  if (best == nullptr) return true;
+  if (thread.boost > best->boost || thread.priority > best->priority) return true;
+  return SameStanding(thread, *best) && RanLongerAgo(thread, *best);
+}
+
+// The threads one choice looks at, in order: the ring once round, from the
+// one after the running thread and ending with it; only the running thread
+// while switching is disabled. A running thread that has left the ring is
+// not looked at, and the round starts at the ring's head.
+template <typename Visit>
+void ForEachScanned(bool mustLeave, Visit visit) {
+  ThreadManager& manager = Manager();
+  OsThread& running = *manager.running;
+  const bool runningInRing = manager.ring.Contains(running);
+  if (manager.noSwitchCount > 0 && !mustLeave && runningInRing) {
+    visit(running);
+    return;
+  }
+  OsThread* thread = runningInRing ? manager.ring.NextCyclic(running) : manager.ring.Front();
+  for (std::size_t left = manager.ring.Size(); left > 0 && thread != nullptr; --left) {
+    OsThread* next = manager.ring.NextCyclic(*thread);
+    visit(*thread);
+    thread = next;
+  }
+}
+
+void ExpireDeadlines(bool mustLeave, std::uint32_t now) {
+  DeferLockHold hold(Manager().lock);
+  ForEachScanned(mustLeave, [now](OsThread& thread) {
+    if (thread.IsWaiting() && thread.waitDeadlineMs && Reached(now, *thread.waitDeadlineMs)) {
+      thread.waitingFor->RemoveWaiter(thread, kThreadErrTimedOut);
+    }
+  });
+}
+
+OsThread* BestCandidate(bool mustLeave, std::uint32_t now) {
+  OsThread* const running = Manager().running;
+  // No other thread may run while the Windows thread handles a message sent
+  // from another: its sender waits for the answer.
+  const bool inSentMessage = InSendMessage() != FALSE;
+  OsThread* best = nullptr;
+  ForEachScanned(mustLeave, [&](OsThread& thread) {
+    const bool candidate = thread.suspendCount == 0 && !thread.IsWaiting() &&
+                           (!thread.wakeMs || Reached(now, *thread.wakeMs)) &&
+                           (&thread == running || !inSentMessage);
+    if (candidate && Outranks(thread, best)) best = &thread;
+    else thread.sliceEndMs.reset();
+  });
+  return best;
+}
+
+// How long until a thread's sleep or wait deadline ends; INFINITE when none
+// will.
+DWORD TimeToNextWake(bool mustLeave, std::uint32_t now) {
+  std::optional<std::int32_t> nearest;
+  ForEachScanned(mustLeave, [&](OsThread& thread) {
+    if (thread.suspendCount != 0) return;
+    const std::optional<std::uint32_t> when = thread.IsWaiting() ? thread.waitDeadlineMs : thread.wakeMs;
+    if (!when) return;
+    const auto delta = static_cast<std::int32_t>(*when - now);
+    if (!nearest || delta < *nearest) nearest = delta;
+  });
+  if (!nearest) return INFINITE;
+  return *nearest <= 0 ? 0 : static_cast<DWORD>(*nearest);
+}
+
+bool ChoiceNeeded(const OsThread& running, std::uint32_t now) {
+  const ThreadManager& manager = Manager();
+  return manager.highPriorityRunnable > 0 || running.suspendCount > 0 || running.IsWaiting() ||
+         SliceUsedUp(running, now);
+}
+
+class ChoosingScope {
+ public:
+  ChoosingScope() { Manager().choosing = true; }
+  ~ChoosingScope() { Manager().choosing = false; }
+  ChoosingScope(const ChoosingScope&) = delete;
+  ChoosingScope& operator=(const ChoosingScope&) = delete;
+};
+
+// Runs on the resumed thread right after every switch, and first thing on a
+// new thread: confirms the switch to the sanitizer and frees a thread that
+// deleted itself, now that its stack is no longer in use.
+void CompleteSwitch() {
+  ThreadManager& manager = Manager();
+  OsThread& self = *manager.running;
+  const void* leftBottom = nullptr;
+  std::size_t leftSize = 0;
+  fiber::FinishSwitch(self.sanitizerFakeStack, &leftBottom, &leftSize);
+  if (OsThread* left = std::exchange(manager.switchedFrom, nullptr); left != nullptr && leftBottom != nullptr) {
+    left->sanitizerStackBottom = leftBottom;
+    left->sanitizerStackSize = leftSize;
+  }
+  if (OsThread* dead = std::exchange(manager.pendingDeletion, nullptr); dead != nullptr) {
+    dead->Destroy();
+    delete dead;
+  }
+}
+
+}  // namespace
+
+Choice ChooseNextThread(std::uint32_t now, bool mustLeave) {
+  ThreadManager& manager = Manager();
+  OsThread& running = *manager.running;
+  mustLeave = mustLeave || !manager.ring.Contains(running);
+  if (!mustLeave && (manager.shuttingDown || !ChoiceNeeded(running, now))) return {&running, false, now};
+
+  for (;;) {
+    ExpireDeadlines(mustLeave, now);
+    if (OsThread* best = BestCandidate(mustLeave, now); best != nullptr) {
+      if (best != &running && !mustLeave) {
+        if (!SliceUsedUp(running, now) && SameStanding(*best, running)) return {&running, false, now};
+        running.sliceEndMs.reset();
+      }
+      return {best, true, now};
+    }
+    // Nothing can run: whatever other Windows threads posted may change
+    // that; otherwise sleep until they post or a sleep or wait runs out.
+    if (!RunPostedDeferredCalls()) WaitForDeferredPost(TimeToNextWake(mustLeave, now));
+    now = osGetTime();
+  }
+}
+
+void StartSlice(OsThread& thread, std::uint32_t now) {
+  thread.lastRunMs = now;
+  thread.sliceEndMs = now + kThreadSliceMs;
+  thread.wakeMs.reset();
+}
+
+void SwitchTo(OsThread& next, Departure departure) {
+  ThreadManager& manager = Manager();
+  OsThread& previous = *manager.running;
+  if (&previous == &next) return;
+  manager.running = &next;
+  manager.switchedFrom = &previous;
+  SwapExceptionState(previous.exceptions, next.exceptions);
+  fiber::StartSwitch(departure == Departure::kForGood ? nullptr : &previous.sanitizerFakeStack,
+                     next.sanitizerStackBottom, next.sanitizerStackSize);
+  SwitchContext(previous.context, next.context);
+  CompleteSwitch();
+}
+
+void Reschedule(std::uint32_t now) {
+  ThreadManager& manager = Manager();
+  if (!manager.initialised || manager.choosing) return;
+  Choice choice{};
+  {
+    ChoosingScope choosing;
+    choice = ChooseNextThread(now, false);
+  }
+  if (choice.newSlice) StartSlice(*choice.thread, choice.now);
+  SwitchTo(*choice.thread, Departure::kReturning);
+}
+
+void LeaveEndedThread() {
+  Choice choice{};
+  {
+    ChoosingScope choosing;
+    choice = ChooseNextThread(osGetTime(), true);
+  }
+  StartSlice(*choice.thread, choice.now);
+  SwitchTo(*choice.thread, Departure::kForGood);
+  std::abort();  // nothing switches back to an ended thread
+}
+
+OsErr AwaitWaitResult(OsThread& self, std::int32_t timeoutMs) {
+  if (self.IsWaiting()) Reschedule(osGetTime());
+  // Still waiting: the scheduler could not run (the wait was made from a
+  // deferred call inside its choice), so the wait could never end.
+  if (self.IsWaiting()) {
+    self.waitingFor->RemoveWaiter(self, timeoutMs < 0 ? kThreadErrDeadlock : kThreadErrTimedOut);
+  }
+  return self.waitResult;
+}
+
+void ThreadStart(void* thread) {
+  CompleteSwitch();
+  auto& self = *static_cast<OsThread*>(thread);
+  // An exception must not unwind past this frame into the switch code: it
+  // ends the thread quietly.
+  try {
+    if (self.entry != nullptr) self.entry(self.parameter);
+  } catch (...) {
+  }
+  self.SetState(OsThread::kEnded);
+  LeaveEndedThread();
+}
+
+}  // namespace vorlak::threads

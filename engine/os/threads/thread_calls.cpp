@@ -1,0 +1,186 @@
+// The thread calls: creation, suspension, priorities, sleeping, yielding,
+// switching, deletion and the manager's switches and getters.
+#include <cstdlib>
+
+#include "os/threads/defer_routing.h"
+#include "os/threads/scheduler.h"
+#include "os/threads/thread_manager.h"
+
+using namespace vorlak::threads;
+
+namespace {
+
+constexpr std::uint16_t kMaxCount = 0xFFFF;
+
+}  // namespace
+
+OsThread* osCreateThread(OsThreadEntry entry, void* parameter, std::uint32_t stackSize, std::uint16_t priority) {
+  if (!CanCreateObjects()) return nullptr;
+  std::unique_ptr<ThreadStack> stack = ThreadStack::Create(stackSize);
+  if (stack == nullptr) {
+    SetThreadError(kThreadErrNoStack);
+    return nullptr;
+  }
+  OsThread* thread = NewObject<OsThread>(entry, parameter, priority, std::move(stack));
+  if (thread == nullptr) return nullptr;
+  thread->suspendCount = 1;
+  thread->SetState(OsThread::kAlive);
+  return thread;
+}
+
+OsErr osResumeThread(OsThread* handle) {
+  OsThread* thread = FindObject<OsThread>(handle);
+  if (thread == nullptr) return SetThreadError(kThreadErrBadObject);
+  if (Manager().shuttingDown) return SetThreadError(kThreadErrShuttingDown);
+  if (thread->Ended()) return SetThreadError(kThreadErrEnded);
+  if (thread->suspendCount == 0) return SetThreadError(kThreadErrCount);
+  {
+    RunnableChange change(*thread);
+    --thread->suspendCount;
+  }
+  return SetThreadError(0);
+}
+
+OsErr osSuspendThread(OsThread* handle) {
+  ThreadManager& manager = Manager();
+  OsThread* thread = FindObject<OsThread>(handle);
+  if (thread == nullptr) return SetThreadError(kThreadErrBadObject);
+  const bool isRunning = thread == manager.running;
+  if (thread->Ended() && !manager.shuttingDown) return SetThreadError(kThreadErrEnded);
+  if (isRunning && manager.noSwitchCount > 0) return SetThreadError(kThreadErrSwitchingDisabled);
+  if (thread->suspendCount == kMaxCount) return SetThreadError(kThreadErrCount);
+  if (isRunning && thread->suspendCount == 0) {
+    if (manager.runnable <= 1) return SetThreadError(kThreadErrLastRunnable);
+    if (InSendMessage() != FALSE) return SetThreadError(kThreadErrMainThreadOrSentMessage);
+  }
+  {
+    RunnableChange change(*thread);
+    ++thread->suspendCount;
+  }
+  if (isRunning) Reschedule(osGetTime());
+  return SetThreadError(0);
+}
+
+OsErr osSetThreadPriority(OsThread* handle, std::uint16_t priority) {
+  OsThread* thread = FindObject<OsThread>(handle);
+  if (thread == nullptr) return SetThreadError(kThreadErrBadObject);
+  if (thread->Ended()) return SetThreadError(kThreadErrEnded);
+  {
+    RunnableChange change(*thread);
+    thread->priority = priority;
+  }
+  return SetThreadError(0);
+}
+
+OsErr osSleep(std::int32_t ms) {
+  ThreadManager& manager = Manager();
+  if (!manager.initialised || manager.noSwitchCount > 0 || manager.shuttingDown) return 0;
+  const std::uint32_t now = osGetTime();
+  if (ms >= 0) {
+    OsThread& running = *manager.running;
+    running.sliceEndMs.reset();
+    running.wakeMs = now + static_cast<std::uint32_t>(ms);
+  }
+  // Any other negative time means as -1: give way only at the slice's end.
+  Reschedule(now);
+  return SetThreadError(0);
+}
+
+void osYield() {
+  ThreadManager& manager = Manager();
+  if (!manager.initialised) return;
+  if (manager.running == manager.mainThread) {
+    NoSwitchScope noSwitch;
+    osRunIdleTasks(osGetTime(), 1);
+  }
+  osSleep(0);
+}
+
+OsErr osSwitchToThread(OsThread* handle) {
+  ThreadManager& manager = Manager();
+  OsThread* target = FindObject<OsThread>(handle);
+  if (target == nullptr) return SetThreadError(kThreadErrBadObject);
+  if (manager.shuttingDown) return SetThreadError(kThreadErrShuttingDown);
+  if (target->Ended()) return SetThreadError(kThreadErrEnded);
+  OsThread& self = *manager.running;
+  if (target == &self || manager.choosing) return SetThreadError(0);
+
+  const std::optional<std::uint32_t> sliceEnd = self.sliceEndMs;
+  self.sliceEndMs.reset();
+  ++target->boost;
+  Choice choice{};
+  {
+    manager.choosing = true;
+    choice = ChooseNextThread(osGetTime(), false);
+    manager.choosing = false;
+  }
+  --target->boost;
+  if (choice.thread == target) {
+    StartSlice(*target, choice.now);
+    // Raised while away, so that a thread handing control back finds it first.
+    ++self.boost;
+    SwitchTo(*target, Departure::kReturning);
+    --self.boost;
+  } else {
+    self.sliceEndMs = sliceEnd;
+  }
+  return SetThreadError(0);
+}
+
+OsErr osDeleteObject(void* handle) {
+  ThreadManager& manager = Manager();
+  SyncObject* object = FindAnyObject(handle);
+  if (object == nullptr) return SetThreadError(kThreadErrBadObject);
+
+  if (OsThread* thread = FindObject<OsThread>(handle); thread != nullptr) {
+    if (thread == manager.mainThread) return SetThreadError(kThreadErrMainThreadOrSentMessage);
+    if (thread == manager.running) {
+      // Inside the scheduler's choice or a deferred call, callers on this
+      // stack hold locks that leaving it for good would never release.
+      if (manager.noSwitchCount > 0 || manager.choosing || InsideDeferredCall()) {
+        return SetThreadError(kThreadErrSwitchingDisabled);
+      }
+      if (manager.runnable <= 1) return SetThreadError(kThreadErrLastRunnable);
+      SetThreadError(0);
+      thread->SetState(OsThread::kEnded);
+      // Freed by the thread switched to, once this stack is no longer in use.
+      manager.pendingDeletion = thread;
+      LeaveEndedThread();
+    }
+  } else if (OsMutex* mutex = FindObject<OsMutex>(handle); mutex != nullptr) {
+    if (mutex->GetOwner() != nullptr && mutex->GetOwner() != manager.running) {
+      return SetThreadError(kThreadErrHeldElsewhere);
+    }
+  }
+  object->Destroy();
+  delete object;
+  return SetThreadError(0);
+}
+
+OsErr osSetObjectName(void* handle, const char* name) {
+  SyncObject* object = FindAnyObject(handle);
+  if (object == nullptr) return SetThreadError(kThreadErrBadObject);
+  object->SetName(name);
+  return SetThreadError(0);
+}
+
+OsErr osDisableThreadSwitching() {
+  ThreadManager& manager = Manager();
+  if (manager.noSwitchCount == kMaxCount) return SetThreadError(kThreadErrCount);
+  ++manager.noSwitchCount;
+  return SetThreadError(0);
+}
+
+OsErr osEnableThreadSwitching() {
+  ThreadManager& manager = Manager();
+  if (manager.noSwitchCount == 0) return SetThreadError(kThreadErrCount);
+  --manager.noSwitchCount;
+  return SetThreadError(0);
+}
+
+OsThread* osGetCurrentThread() { return Manager().running; }
+OsThread* osGetMainThread() { return Manager().mainThread; }
+int osIsShuttingDown() { return Manager().shuttingDown ? 1 : 0; }
+OsErr osGetThreadError() { return Manager().lastError.load(std::memory_order_relaxed); }
+
+void osReschedule(std::uint32_t nowMs) { Reschedule(nowMs); }

@@ -1,0 +1,84 @@
+// A cooperative thread: its scheduling record, its saved machine context
+// and stack, the mutexes it holds and the wait it is in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "os/threads/context_switch.h"
+#include "os/threads/exception_state.h"
+#include "os/threads/mutex_object.h"
+#include "os/threads/os_threads.h"
+#include "os/threads/sync_object.h"
+#include "os/threads/thread_stack.h"
+
+class OsThread final : public SyncObject {
+ public:
+  static constexpr std::uint32_t kKindTag = vorlak::MakeTag("THRD");
+  static constexpr std::uint16_t kAlive = 0;
+  static constexpr std::uint16_t kEnded = kSignalled;
+  static constexpr std::uint16_t kDefaultPriority = 1;
+  // Priorities from here up run at every idle pass, not only every slice.
+  static constexpr std::uint16_t kHighPriority = 2;
+
+  // A thread with a stack starts at its entry; the main thread has none and
+  // runs on the Windows thread's own stack.
+  OsThread(OsThreadEntry entry, void* parameter, std::uint16_t priority,
+           std::unique_ptr<vorlak::threads::ThreadStack> stack);
+
+  // Ends the thread if it still runs and frees its stack.
+  void Destroy() override;
+  // kAlive joins the scheduler ring; kEnded ends the thread.
+  void SetState(std::uint16_t state) override;
+  OsErr Wait(OsThread& thread, std::int32_t timeoutMs) override;
+  bool IsBusyFor(const OsThread&) const override { return state_ != kEnded; }
+
+  bool Ended() const { return state_ == kEnded; }
+  bool IsWaiting() const { return waitingFor != nullptr; }
+  bool IsHighPriority() const { return priority >= kHighPriority; }
+  vorlak::threads::ThreadStack* Stack() const { return stack_.get(); }
+
+  // Scheduling.
+  std::optional<std::uint32_t> lastRunMs;  // none: never ran, so longest ago
+  std::optional<std::uint32_t> wakeMs;      // runnable only from then on
+  std::optional<std::uint32_t> sliceEndMs;  // none: the slice is used up
+  std::uint16_t boost = 0;
+  std::uint16_t suspendCount = 0;
+  std::uint16_t priority = kDefaultPriority;
+  vorlak::threads::ListHook<OsThread> ringHook;
+
+  // Saved while the thread is switched away.
+  vorlak::threads::MachineContext context;
+  vorlak::threads::ExceptionState exceptions;
+  void* sanitizerFakeStack = nullptr;
+  const void* sanitizerStackBottom = nullptr;
+  std::size_t sanitizerStackSize = 0;
+
+  OsThreadEntry entry;
+  void* parameter;
+
+  vorlak::threads::IntrusiveList<OsMutex, vorlak::threads::HeldMutexHook> heldMutexes;
+
+  // Nesting of idle passes begun on this thread. Per thread, because a pass
+  // that runs the scheduler may be left mid-walk by a switch: another
+  // thread's passes must still run meanwhile.
+  int idlePassDepth = 0;
+
+  // The wait the thread is in.
+  SyncObject* waitingFor = nullptr;
+  OsErr waitResult = 0;
+  vorlak::threads::ListHook<OsThread> waiterHook;
+  std::uint32_t waitStartMs = 0;
+  std::optional<std::uint32_t> waitDeadlineMs;
+
+ private:
+  void End();
+
+  std::unique_ptr<vorlak::threads::ThreadStack> stack_;
+};
+
+inline vorlak::threads::ListHook<OsThread>& vorlak::threads::WaiterHook::Hook(OsThread& thread) {
+  return thread.waiterHook;
+}

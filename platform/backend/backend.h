@@ -1,0 +1,39 @@
+// What the window manager asks of the desktop backend. This header carries
+// no SDL types: only platform/backend/ includes SDL.
+//
+// Call these without holding the window manager's lock: the backend turns
+// desktop events into messages and sends activation messages itself.
+#pragma once
+
+#include <cstdint>
+
+#include "win/user.h"
+
+namespace platform::backend {
+
+// A visible top-level window is one desktop window. SDL starts on the first
+// thread that shows one; windows shown from other threads stay in the layer.
+void ShowTopLevel(HWND window, const char* title, int width, int height);
+void HideTopLevel(HWND window);
+void SetTopLevelTitle(HWND window, const char* title);
+void SetTopLevelSize(HWND window, int width, int height);
+
+// True when the calling thread owns desktop windows whose events it must
+// take; its message waits then stay short so that it keeps pumping.
+bool PumpsOnThisThread();
+// Turns the pending desktop events into messages for their windows.
+void PumpEvents();
+
+// The desktop window showing a window, 0 when none (for tests that script
+// desktop events).
+std::uint32_t DesktopWindowIdOf(HWND window);
+
+// Key and button state as the desktop last reported it (bit 15: down).
+SHORT AsyncKeyState(int virtualKey);
+// Where the pointer was last seen, in screen coordinates.
+POINT CursorPosition();
+
+// Shows a modal desktop message box; 0 when none could be shown.
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+}  // namespace platform::backend

@@ -1,0 +1,13 @@
+list(APPEND PLATFORM_SOURCES
+  backend/event_pump.cpp
+  backend/input_state.cpp
+  backend/key_table.cpp
+  backend/keyboard_events.cpp
+  backend/mouse_events.cpp
+  backend/sdl_message_box.cpp
+  backend/sdl_video.cpp
+)
+list(APPEND PLATFORM_TESTS
+  backend/keyboard_events_test.cpp
+  backend/mouse_and_window_events_test.cpp
+)

@@ -1,0 +1,64 @@
+// Hooks for tests and headless runs: replace the clock, answer message
+// boxes, read what the layer recorded. Production code never calls these.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+// ---- Clock -------------------------------------------------------------
+// Replaces timeGetTime's clock with one that only moves when told to.
+// Starting it near 2^32 tests wrap-around.
+void UseManualClock(std::uint32_t startMs);
+void AdvanceClock(std::uint32_t ms);
+void SetClock(std::uint32_t nowMs);
+// Back to the monotonic clock (continuing from the manual clock's value).
+void UseRealClock();
+bool IsManualClock();
+
+// ---- Message boxes -----------------------------------------------------
+struct MessageBoxRecord {
+  std::string text;
+  std::string caption;
+  unsigned type;
+};
+// The answer the next headless message boxes give; 0 restores the default
+// (the first button of the box).
+void SetMessageBoxAnswer(int answer);
+const std::vector<MessageBoxRecord>& MessageBoxesShown();
+void ClearMessageBoxesShown();
+
+// ---- Headless ----------------------------------------------------------
+// True when no real desktop is used: VELMOR_HEADLESS=1, SDL_VIDEODRIVER=dummy,
+// or no display to open.
+bool IsHeadless();
+
+}  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- System facts ------------------------------------------------------
+// What GetVersion reports (0 restores NT 4.0), to exercise older systems.
+void SetReportedVersion(std::uint32_t versionWord);
+
+}  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- Files and volumes -------------------------------------------------
+// Reads the volume table from this INI file in place of "volumes.ini" beside
+// the program ("" goes back to that); the current directories start afresh.
+void UseVolumeTable(const std::string& iniPath);
+// Files the program creates or changes in programFolder land in overlayFolder;
+// "" for both restores the program's folder and $XDG_DATA_HOME/velmor.
+void UseFileOverlay(const std::string& programFolder, const std::string& overlayFolder);
+// Puts the disc in folder (its label and serial) into a CD-ROM drive, in
+// place of what was there; an empty folder leaves the drive empty. The
+// windows get the removal and arrival notices. False when the letter names
+// no CD-ROM drive or its medium is locked.
+bool ChangeDisc(char letter, const std::string& folder, const std::string& label, std::uint32_t serial);
+
+}  // namespace platform::testing

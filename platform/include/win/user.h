@@ -1,0 +1,316 @@
+// USER32: windows, messages, hooks, timers, keyboard state and message boxes.
+//
+// Windows live in an in-process window manager; each visible top-level
+// window is shown through one SDL window, hidden and child windows exist
+// only in the layer. Where the Linux behaviour differs, the declaration
+// says so in one line.
+#pragma once
+
+#include "win/types.h"
+
+// ---- Messages ----------------------------------------------------------
+inline constexpr UINT WM_NULL = 0x0000;
+inline constexpr UINT WM_CREATE = 0x0001;
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_MOVE = 0x0003;
+inline constexpr UINT WM_SIZE = 0x0005;
+inline constexpr UINT WM_ACTIVATE = 0x0006;
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
+inline constexpr UINT WM_SETTEXT = 0x000C;
+inline constexpr UINT WM_GETTEXT = 0x000D;
+inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT WM_PAINT = 0x000F;
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_SHOWWINDOW = 0x0018;
+inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
+inline constexpr UINT WM_NCCREATE = 0x0081;
+inline constexpr UINT WM_NCDESTROY = 0x0082;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_KEYUP = 0x0101;
+inline constexpr UINT WM_CHAR = 0x0102;
+inline constexpr UINT WM_SYSKEYDOWN = 0x0104;
+inline constexpr UINT WM_SYSKEYUP = 0x0105;
+inline constexpr UINT WM_SYSCHAR = 0x0106;
+inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
+inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
+inline constexpr UINT WM_MBUTTONUP = 0x0208;
+inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+inline constexpr UINT WM_USER = 0x0400;
+
+// Low word of WM_ACTIVATE's wParam.
+inline constexpr WPARAM WA_INACTIVE = 0;
+inline constexpr WPARAM WA_ACTIVE = 1;
+inline constexpr WPARAM WA_CLICKACTIVE = 2;
+
+// Key and button state bits in wParam of mouse messages.
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM MK_RBUTTON = 0x0002;
+inline constexpr WPARAM MK_SHIFT = 0x0004;
+inline constexpr WPARAM MK_CONTROL = 0x0008;
+inline constexpr WPARAM MK_MBUTTON = 0x0010;
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+
+inline constexpr UINT PM_NOREMOVE = 0x0000;
+inline constexpr UINT PM_REMOVE = 0x0001;
+
+// Sent-message handling for other threads happens inside these, as on the
+// original system; the WH_GETMESSAGE hooks see every message they return.
+BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Returns 0 for WM_QUIT, -1 for an invalid window filter.
+BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
+// Linux: no keyboard layout services; WM_KEYDOWN gives WM_CHAR through ToAscii.
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageA(const MSG* msg);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+// Re-entrant; a message for a window of another thread waits until that
+// thread retrieves messages, handling messages sent to the caller meanwhile.
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// True while the calling thread handles a message sent from another thread.
+BOOL InSendMessage();
+// Blocks until the calling thread's queue has something new.
+BOOL WaitMessage();
+DWORD GetMessageTime();
+// Linux: a name maps to one number from 0xC000 up for the life of the process.
+UINT RegisterWindowMessageA(LPCSTR name);
+
+// ---- Window classes and windows ----------------------------------------
+using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+inline constexpr UINT CS_VREDRAW = 0x0001;
+inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008;
+inline constexpr UINT CS_OWNDC = 0x0020;
+
+struct WNDCLASSA {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+};
+
+struct CREATESTRUCTA {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCSTR lpszName;
+  LPCSTR lpszClass;
+  DWORD dwExStyle;
+};
+
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
+inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+// Returns the class atom; a class name is unique per instance handle.
+ATOM RegisterClassA(const WNDCLASSA* windowClass);
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
+// WM_NCCREATE and WM_CREATE are sent before it returns; a window procedure
+// that answers -1 to WM_CREATE makes it fail. The calling thread owns it.
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, instance,
+                         param);
+}
+// Sends WM_DESTROY then WM_NCDESTROY, children first; a window's pending
+// posted messages and timers go with it.
+BOOL DestroyWindow(HWND window);
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL IsWindow(HWND window);
+BOOL IsWindowVisible(HWND window);
+
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOW = 5;
+// Linux: showing a top-level window opens its SDL window; hiding closes it.
+BOOL ShowWindow(HWND window, int command);
+BOOL SetWindowTextA(HWND window, LPCSTR text);
+// Copies at most size - 1 characters and a zero; returns the count copied.
+int GetWindowTextA(HWND window, LPSTR text, int size);
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+HWND GetParent(HWND window);
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+HWND SetFocus(HWND window);
+HWND GetFocus();
+HWND GetActiveWindow();
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow();
+
+inline constexpr int GWL_WNDPROC = -4;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_USERDATA = -21;
+// Pointer-sized on this platform: the 32-bit calls cannot carry a procedure.
+LONG_PTR GetWindowLongPtrA(HWND window, int index);
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+
+using WNDENUMPROC = BOOL (*)(HWND window, LPARAM param);
+// Top-level windows of the thread, in creation order.
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param);
+
+// ---- Hooks -------------------------------------------------------------
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+inline constexpr int WH_GETMESSAGE = 3;
+inline constexpr int HC_ACTION = 0;
+
+// Only WH_GETMESSAGE on a thread of this process: the hook sees each message
+// PeekMessageA or GetMessageA returns (wParam is the remove flag, lParam the
+// MSG, which the hook may change). The newest hook is called first.
+HHOOK SetWindowsHookExA(int idHook, HOOKPROC procedure, HINSTANCE module, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+
+// ---- Timers ------------------------------------------------------------
+using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
+inline constexpr UINT USER_TIMER_MINIMUM = 10;
+// Elapses below 10 ms become 10 ms. WM_TIMER is made when the queue has no
+// posted message, at most one pending per timer.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// ---- System metrics ----------------------------------------------------
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CXBORDER = 5;
+inline constexpr int SM_CYBORDER = 6;
+inline constexpr int SM_CYMENU = 15;
+inline constexpr int SM_MOUSEPRESENT = 19;
+inline constexpr int SM_DEBUG = 22;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
+// Linux: the screen is the emulated display; SM_DEBUG is 0.
+int GetSystemMetrics(int index);
+// Milliseconds between the clicks of a double click (500).
+UINT GetDoubleClickTime();
+
+// ---- Keyboard ----------------------------------------------------------
+inline constexpr BYTE VK_LBUTTON = 0x01;
+inline constexpr BYTE VK_RBUTTON = 0x02;
+inline constexpr BYTE VK_MBUTTON = 0x04;
+inline constexpr BYTE VK_BACK = 0x08;
+inline constexpr BYTE VK_TAB = 0x09;
+inline constexpr BYTE VK_RETURN = 0x0D;
+inline constexpr BYTE VK_SHIFT = 0x10;
+inline constexpr BYTE VK_CONTROL = 0x11;
+inline constexpr BYTE VK_MENU = 0x12;
+inline constexpr BYTE VK_PAUSE = 0x13;
+inline constexpr BYTE VK_CAPITAL = 0x14;
+inline constexpr BYTE VK_ESCAPE = 0x1B;
+inline constexpr BYTE VK_SPACE = 0x20;
+inline constexpr BYTE VK_PRIOR = 0x21;
+inline constexpr BYTE VK_NEXT = 0x22;
+inline constexpr BYTE VK_END = 0x23;
+inline constexpr BYTE VK_HOME = 0x24;
+inline constexpr BYTE VK_LEFT = 0x25;
+inline constexpr BYTE VK_UP = 0x26;
+inline constexpr BYTE VK_RIGHT = 0x27;
+inline constexpr BYTE VK_DOWN = 0x28;
+inline constexpr BYTE VK_SNAPSHOT = 0x2C;
+inline constexpr BYTE VK_INSERT = 0x2D;
+inline constexpr BYTE VK_DELETE = 0x2E;
+inline constexpr BYTE VK_NUMPAD0 = 0x60;
+inline constexpr BYTE VK_MULTIPLY = 0x6A;
+inline constexpr BYTE VK_ADD = 0x6B;
+inline constexpr BYTE VK_SUBTRACT = 0x6D;
+inline constexpr BYTE VK_DECIMAL = 0x6E;
+inline constexpr BYTE VK_DIVIDE = 0x6F;
+inline constexpr BYTE VK_F1 = 0x70;
+inline constexpr BYTE VK_F10 = 0x79;
+inline constexpr BYTE VK_F12 = 0x7B;
+inline constexpr BYTE VK_NUMLOCK = 0x90;
+inline constexpr BYTE VK_SCROLL = 0x91;
+inline constexpr BYTE VK_LSHIFT = 0xA0;
+inline constexpr BYTE VK_RSHIFT = 0xA1;
+inline constexpr BYTE VK_LCONTROL = 0xA2;
+inline constexpr BYTE VK_RCONTROL = 0xA3;
+inline constexpr BYTE VK_LMENU = 0xA4;
+inline constexpr BYTE VK_RMENU = 0xA5;
+inline constexpr BYTE VK_OEM_1 = 0xBA;
+inline constexpr BYTE VK_OEM_PLUS = 0xBB;
+inline constexpr BYTE VK_OEM_COMMA = 0xBC;
+inline constexpr BYTE VK_OEM_MINUS = 0xBD;
+inline constexpr BYTE VK_OEM_PERIOD = 0xBE;
+inline constexpr BYTE VK_OEM_2 = 0xBF;
+inline constexpr BYTE VK_OEM_3 = 0xC0;
+inline constexpr BYTE VK_OEM_4 = 0xDB;
+inline constexpr BYTE VK_OEM_5 = 0xDC;
+inline constexpr BYTE VK_OEM_6 = 0xDD;
+inline constexpr BYTE VK_OEM_7 = 0xDE;
+inline constexpr BYTE VK_OEM_102 = 0xE2;
+
+// The calling thread's key state as of the last key message it retrieved:
+// bit 7 down, bit 0 toggled.
+BOOL GetKeyboardState(PBYTE keyState);
+BOOL SetKeyboardState(const BYTE* keyState);
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+// Linux: characters come from the text the desktop typed for that key,
+// learnt from SDL text input, with a US layout where none was seen yet.
+// Returns 1 with one character, 0 for none.
+int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWORD character, UINT flags);
+
+// ---- Message boxes -----------------------------------------------------
+inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_OKCANCEL = 0x0001;
+inline constexpr UINT MB_YESNOCANCEL = 0x0003;
+inline constexpr UINT MB_YESNO = 0x0004;
+inline constexpr UINT MB_RETRYCANCEL = 0x0005;
+inline constexpr UINT MB_ICONERROR = 0x0010;
+inline constexpr UINT MB_ICONQUESTION = 0x0020;
+inline constexpr UINT MB_ICONWARNING = 0x0030;
+inline constexpr UINT MB_ICONINFORMATION = 0x0040;
+inline constexpr UINT MB_TASKMODAL = 0x2000;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// Linux: shown through SDL; in headless runs no box appears and the answer
+// set by the test harness (default: the box's first button) is returned.
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

@@ -1,0 +1,44 @@
+// The layer's one millisecond clock, behind timeGetTime, the message
+// queues' timers and every timed wait. Tests may replace it with a manual
+// clock (platform/testing.h); waits then end when the clock is advanced.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace platform::clock {
+
+std::uint32_t NowMs();
+
+// Signed distance from now to a deadline on the wrapping 32-bit clock.
+inline std::int32_t MsUntil(std::uint32_t deadline, std::uint32_t now) {
+  return static_cast<std::int32_t>(deadline - now);
+}
+
+// Registered while a thread waits for a deadline on the clock, so that
+// moving a manual clock wakes it. Make it before taking `mutex` and let it go
+// after releasing it: waking takes the clock's lock, then `mutex`.
+class WakeOnClockChange {
+ public:
+  WakeOnClockChange(std::mutex& mutex, std::condition_variable& condition);
+  ~WakeOnClockChange();
+  WakeOnClockChange(const WakeOnClockChange&) = delete;
+  WakeOnClockChange& operator=(const WakeOnClockChange&) = delete;
+
+  void Wake();
+
+ private:
+  std::mutex& mutex_;
+  std::condition_variable& condition_;
+};
+
+// Waits on condition (with lock held on its mutex) until done() is true or
+// the clock reaches deadlineMs; returns done(). deadlineMs of nullopt-style
+// "none" is expressed by hasDeadline = false. A real clock bounds each wait
+// by real time; a manual clock waits for AdvanceClock.
+bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+               bool hasDeadline, std::uint32_t deadlineMs, const std::function<bool()>& done);
+
+}  // namespace platform::clock

@@ -1,0 +1,66 @@
+// The current directory and the temporary folder, as Windows paths.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kernel/errno_to_win32.h"
+#include "kernel/program_folder.h"
+#include "kernel/host_paths.h"
+#include "kernel/win_paths.h"
+
+namespace {
+
+// The length copied, or the size needed (with its zero) when the buffer is
+// too small, as the original reports both.
+DWORD CopyOut(const std::string& text, DWORD bufferLength, LPSTR buffer) {
+  if (buffer == nullptr || text.size() + 1 > bufferLength) return static_cast<DWORD>(text.size() + 1);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<DWORD>(text.size());
+}
+
+std::string TemporaryHostFolder() {
+  const char* base = std::getenv("TMPDIR");
+  const std::string folder =
+      std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/velmor-" + std::to_string(getuid());
+  // Private to the user: other users must not plant files the program reads.
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return {};
+  return platform::kernel::CanonicalFolder(folder);
+}
+
+}  // namespace
+
+DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
+  return CopyOut(platform::kernel::FormatWinPath(platform::kernel::CurrentDirectory()), bufferLength, buffer);
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR pathName) {
+  const std::optional<platform::kernel::WinPath> path = platform::kernel::ParseWinPath(pathName);
+  if (!path) return FALSE;
+  const std::optional<platform::kernel::HostLocation> location = platform::kernel::Locate(*path);
+  if (!location) return FALSE;
+  if (!location->Exists()) {
+    return platform::kernel::FailWith(location->parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+  }
+  if (!platform::kernel::IsHostDirectory(location->ReadPath())) return platform::kernel::FailWith(ERROR_DIRECTORY);
+  platform::kernel::SetCurrentDirectory(*path);
+  return TRUE;
+}
+
+DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) {
+  const std::string folder = TemporaryHostFolder();
+  const std::optional<platform::kernel::WinPath> path =
+      folder.empty() ? std::nullopt : platform::kernel::WinPathOfHostPath(folder);
+  if (!path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  std::string text = platform::kernel::FormatWinPath(*path);
+  if (text.back() != '\\') text += '\\';
+  return CopyOut(text, bufferLength, buffer);
+}

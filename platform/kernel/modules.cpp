@@ -1,0 +1,294 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/builtin_modules.h"
+
+namespace platform::kernel {
+namespace {
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, suffix) == 0;
+}
+
+// "KERNEL32", "kernel32.dll" -> "KERNEL32"
+std::string BuiltinKey(const std::string& name) {
+  std::string base = name;
+  if (EndsWithNoCase(base, ".DLL")) base.resize(base.size() - 4);
+  return Upper(base);
+}
+
+struct Module {
+  std::string path;     // built-in modules: their name, "KERNEL32.DLL"
+  std::string builtin;  // built-in modules: their key, "KERNEL32"
+  void* library = nullptr;
+  std::unordered_map<std::string, FARPROC> exports;  // built-in modules
+  int references = 0;
+  std::uint16_t generation = 1;
+  bool inUse = false;
+};
+
+struct ModuleTable {
+  ModuleTable() {
+    Module& program = slots.emplace_back();
+    program.inUse = true;
+    program.references = 1;
+    program.library = dlopen(nullptr, RTLD_NOW);
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    program.path = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string("velmor");
+  }
+
+  std::mutex mutex;
+  std::vector<Module> slots;  // slot 0: the program
+  std::unordered_map<std::string, std::unordered_map<std::string, FARPROC>> builtins;
+};
+
+ModuleTable& Table() {
+  static ModuleTable table;
+  return table;
+}
+
+HMODULE KeyOf(std::size_t slot, std::uint16_t generation) {
+  return reinterpret_cast<HMODULE>((slot + 1) | (std::uintptr_t{generation} << 16));
+}
+
+Module* Find(ModuleTable& table, HMODULE handle) {
+  if (handle == nullptr) return &table.slots[0];
+  const auto key = reinterpret_cast<std::uintptr_t>(handle);
+  const std::size_t slot = (key & 0xFFFF) - 1;
+  if ((key & 0xFFFF) == 0 || key > 0xFFFFFFFFu || slot >= table.slots.size()) return nullptr;
+  Module& module = table.slots[slot];
+  if (!module.inUse || module.generation != static_cast<std::uint16_t>(key >> 16)) return nullptr;
+  return &module;
+}
+
+std::string ProgramFolder(ModuleTable& table) {
+  const std::string& exe = table.slots[0].path;
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+}
+
+// The file in folder whose name matches without regard to case, or "".
+std::string FindInFolder(const std::string& folder, const std::string& name) {
+  const std::string exact = folder + "/" + name;
+  if (access(exact.c_str(), F_OK) == 0) return exact;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = folder + "/" + entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Where a module name leads: "X.DLL" is the shared object "X.so"; other
+// names (component files, "VORLAK32.MMX") are taken as they are.
+std::string SharedObjectName(const std::string& name) {
+  if (EndsWithNoCase(name, ".DLL")) return name.substr(0, name.size() - 4) + ".so";
+  return name;
+}
+
+HMODULE Insert(ModuleTable& table, Module module) {
+  std::size_t slot = 1;
+  while (slot < table.slots.size() && table.slots[slot].inUse) ++slot;
+  if (slot == table.slots.size()) {
+    if (slot >= 0xFFFF) return nullptr;
+    table.slots.emplace_back();
+  }
+  module.generation = static_cast<std::uint16_t>(table.slots[slot].generation);
+  module.inUse = true;
+  module.references = 1;
+  table.slots[slot] = std::move(module);
+  return KeyOf(slot, table.slots[slot].generation);
+}
+
+Module BuiltinModule(ModuleTable& table, const std::string& key) {
+  Module module;
+  module.builtin = key;
+  module.path = key + ".DLL";
+  module.exports = table.builtins[key];
+  return module;
+}
+
+HMODULE FindLoaded(ModuleTable& table, const std::string& path, const std::string& builtinKey) {
+  for (std::size_t slot = 1; slot < table.slots.size(); ++slot) {
+    Module& module = table.slots[slot];
+    if (!module.inUse) continue;
+    const bool match = path.empty() ? module.builtin == builtinKey : module.builtin.empty() && module.path == path;
+    if (match) return KeyOf(slot, module.generation);
+  }
+  return nullptr;
+}
+
+std::string Normalise(const char* name) {
+  std::string text = name;
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+std::string ResolvePath(ModuleTable& table, const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+    std::string found = FindInFolder(folder, SharedObjectName(name.substr(slash + 1)));
+    if (found.empty()) found = FindInFolder(folder, name.substr(slash + 1));
+    return found;
+  }
+  return FindInFolder(ProgramFolder(table), SharedObjectName(name));
+}
+
+}  // namespace
+
+void RegisterBuiltinModule(const char* name, std::initializer_list<BuiltinExport> exports) {
+  ModuleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  auto& entries = table.builtins[BuiltinKey(name)];
+  for (const BuiltinExport& e : exports) entries[e.name] = e.procedure;
+}
+
+}  // namespace platform::kernel
+
+using namespace platform::kernel;
+
+HMODULE LoadLibraryA(LPCSTR fileName) {
+  if (fileName == nullptr || *fileName == '\0') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  ModuleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  const std::string name = Normalise(fileName);
+
+  const std::string key = BuiltinKey(name);
+  if (name.find('/') == std::string::npos && table.builtins.contains(key)) {
+    if (HMODULE loaded = FindLoaded(table, {}, key)) {
+      ++Find(table, loaded)->references;
+      return loaded;
+    }
+    return Insert(table, BuiltinModule(table, key));
+  }
+
+  std::string path = ResolvePath(table, name);
+  if (!path.empty()) {
+    if (HMODULE loaded = FindLoaded(table, path, {})) {
+      ++Find(table, loaded)->references;
+      return loaded;
+    }
+  }
+  // Not beside the program: the library search path, by the mapped name.
+  const std::string target = path.empty() ? SharedObjectName(name) : path;
+  void* library = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  if (path.empty()) {
+    char resolved[4096] = {};
+    if (dlinfo(library, RTLD_DI_ORIGIN, resolved) == 0)
+      path = std::string(resolved) + "/" + target.substr(target.rfind('/') + 1);
+    else
+      path = target;
+    if (HMODULE loaded = FindLoaded(table, path, {})) {
+      dlclose(library);  // dlopen counted it; our table counts for us
+      ++Find(table, loaded)->references;
+      return loaded;
+    }
+  }
+  Module module;
+  module.path = path;
+  module.library = library;
+  return Insert(table, std::move(module));
+}
+
+BOOL FreeLibrary(HMODULE handle) {
+  ModuleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  Module* module = handle == nullptr ? nullptr : Find(table, handle);
+  if (module == nullptr || module == &table.slots[0]) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (--module->references > 0) return TRUE;
+  if (module->library != nullptr) dlclose(module->library);
+  const std::uint16_t next = static_cast<std::uint16_t>(module->generation % 0xFFFF + 1);
+  *module = Module{};
+  module->generation = next;
+  return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE handle, LPCSTR procName) {
+  ModuleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  Module* module = Find(table, handle);
+  if (module == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  // Exports reached by ordinal on the original are named symbols here.
+  if (reinterpret_cast<std::uintptr_t>(procName) < 0x10000) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  FARPROC procedure = nullptr;
+  if (module->library == nullptr) {
+    auto it = module->exports.find(procName);
+    if (it != module->exports.end()) procedure = it->second;
+  } else {
+    procedure = reinterpret_cast<FARPROC>(dlsym(module->library, procName));
+  }
+  if (procedure == nullptr) SetLastError(ERROR_PROC_NOT_FOUND);
+  return procedure;
+}
+
+DWORD GetModuleFileNameA(HMODULE handle, LPSTR fileName, DWORD size) {
+  ModuleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  Module* module = Find(table, handle);
+  if (module == nullptr || fileName == nullptr || size == 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  const std::string& path = module->path;
+  const std::size_t copied = std::min<std::size_t>(path.size(), size - 1);
+  std::memcpy(fileName, path.data(), copied);
+  fileName[copied] = '\0';
+  if (copied < path.size()) SetLastError(122 /* ERROR_INSUFFICIENT_BUFFER */);
+  return static_cast<DWORD>(copied);
+}
+
+HMODULE GetModuleHandleA(LPCSTR moduleName) {
+  ModuleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  if (moduleName == nullptr) return KeyOf(0, table.slots[0].generation);
+  const std::string name = Normalise(moduleName);
+  const std::string key = BuiltinKey(name);
+  if (name.find('/') == std::string::npos && table.builtins.contains(key)) {
+    if (HMODULE loaded = FindLoaded(table, {}, key)) return loaded;
+    // The system's own libraries are always mapped into every process.
+    return Insert(table, BuiltinModule(table, key));
+  }
+  const std::string path = ResolvePath(table, name);
+  if (!path.empty())
+    if (HMODULE loaded = FindLoaded(table, path, {})) return loaded;
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}

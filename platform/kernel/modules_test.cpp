@@ -1,0 +1,65 @@
+// The module loader: built-in modules, "X.DLL" names mapped to shared
+// objects beside the program, reference counts and stale handles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "win/kernel.h"
+
+namespace {
+
+TEST(Modules, BuiltInKernelAnswersByNameInAnyCase) {
+  HMODULE kernel = GetModuleHandleA("KERNEL32");
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_EQ(LoadLibraryA("kernel32.dll"), kernel);
+  auto isDebuggerPresent = reinterpret_cast<BOOL (*)()>(GetProcAddress(kernel, "IsDebuggerPresent"));
+  ASSERT_NE(isDebuggerPresent, nullptr);
+  EXPECT_EQ(isDebuggerPresent(), IsDebuggerPresent());
+  EXPECT_EQ(GetProcAddress(kernel, "NoSuchExport"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  FreeLibrary(kernel);
+}
+
+TEST(Modules, DllNameLoadsTheSharedObjectBesideTheProgramWithoutRegardToCase) {
+  HMODULE module = LoadLibraryA("TESTMODULE.DLL");
+  ASSERT_NE(module, nullptr) << GetLastError();
+  auto answer = reinterpret_cast<int (*)()>(GetProcAddress(module, "TestModuleAnswer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+
+  char path[1024];
+  const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+  ASSERT_GT(length, 0u);
+  EXPECT_TRUE(std::string(path).ends_with("/TestModule.so")) << path;
+
+  // A second load shares the module; it stays until the last free.
+  EXPECT_EQ(LoadLibraryA("testmodule.dll"), module);
+  EXPECT_EQ(GetModuleHandleA("TestModule.dll"), module);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_NE(GetProcAddress(module, "TestModuleAnswer"), nullptr);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetProcAddress(module, "TestModuleAnswer"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(FreeLibrary(module));
+}
+
+TEST(Modules, MissingLibrariesFailAsOnTheOriginal) {
+  for (const char* name : {"VORLAK32.MMX", "NOSUCH.DLL", "C:\\NOWHERE\\X.DLL"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LoadLibraryA(name), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  }
+  EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+}
+
+TEST(Modules, NullModuleIsTheProgram) {
+  char path[1024];
+  ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+  EXPECT_TRUE(std::string(path).ends_with("platform_tests")) << path;
+  char tiny[4];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, tiny, sizeof tiny), 3u);
+  EXPECT_EQ(std::strlen(tiny), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "kernel/program_folder.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "win/kernel.h"
+
+namespace platform::kernel {
+
+std::string ProgramFolder() {
+  char path[4096];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string program(path, length);
+  const std::size_t slash = program.rfind('/');
+  return CanonicalFolder(slash == std::string::npos ? std::string(".") : program.substr(0, slash));
+}
+
+std::string CanonicalFolder(const std::string& folder) {
+  char resolved[PATH_MAX];
+  std::string result = realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder;
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+}  // namespace platform::kernel

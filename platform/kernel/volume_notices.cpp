@@ -1,0 +1,50 @@
+#include "kernel/volume_notices.h"
+
+#include <array>
+
+#include "win/dbt.h"
+#include "win/user.h"
+
+namespace platform::kernel {
+
+namespace {
+
+// One constant record per drive: a posted notice may be read long after
+// the change, so its record must outlive any one call.
+const std::array<DEV_BROADCAST_VOLUME, 26>& VolumeRecords() {
+  static const std::array<DEV_BROADCAST_VOLUME, 26> records = [] {
+    std::array<DEV_BROADCAST_VOLUME, 26> made{};
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      made[i] = DEV_BROADCAST_VOLUME{sizeof(DEV_BROADCAST_VOLUME), DBT_DEVTYP_VOLUME, 0, DWORD{1} << i, DBTF_MEDIA};
+    }
+    return made;
+  }();
+  return records;
+}
+
+struct Notice {
+  WPARAM event;
+  LPARAM record;
+};
+
+BOOL PostNotice(HWND window, LPARAM param) {
+  const auto* notice = reinterpret_cast<const Notice*>(param);
+  PostMessageA(window, WM_DEVICECHANGE, notice->event, notice->record);
+  return TRUE;
+}
+
+}  // namespace
+
+// Posted, not sent: a change may come from a worker thread while the
+// windows' thread waits for it, and the original delivers notices after
+// the change in the same way. The windows are those of the thread that
+// made the first top-level window, the program's user-interface thread.
+void PostVolumeNotice(char letter, WPARAM event) {
+  if (letter < 'A' || letter > 'Z') return;
+  HWND first = FindWindowA(nullptr, nullptr);
+  if (first == nullptr) return;
+  const Notice notice{event, reinterpret_cast<LPARAM>(&VolumeRecords()[static_cast<std::size_t>(letter - 'A')])};
+  EnumThreadWindows(GetWindowThreadProcessId(first, nullptr), PostNotice, reinterpret_cast<LPARAM>(&notice));
+}
+
+}  // namespace platform::kernel

@@ -1,0 +1,33 @@
+// What the desktop backend feeds into the window manager: input messages,
+// activation changes and the characters the desktop typed. Call these on
+// the thread that owns the windows, without the window manager's lock.
+#pragma once
+
+#include "win/user.h"
+
+namespace platform::user {
+
+// Queues an input message (time: now) behind what is already posted.
+// lockToggles: Caps Lock, Num Lock, Scroll Lock toggled (bits 0..2) at the
+// time of the key press, or -1 when not known.
+void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT screenPoint,
+                      int lockToggles);
+// The window that gets the keys typed into a top-level window: its focus
+// window when that lies inside it, otherwise the top-level window itself.
+HWND KeyboardTargetWithin(HWND topLevel);
+UINT ClassStyleOf(HWND window);
+// Screen position of the window's client area.
+POINT ClientOriginOf(HWND window);
+
+// The desktop gave the window the input focus, or took it away. The
+// application stays active while one of its windows is active; call
+// DeactivateApplicationIfNoneActive once a batch of desktop events is done.
+void ActivateWindow(HWND window);
+void DeactivateWindow(HWND window);
+void DeactivateApplicationIfNoneActive();
+
+// The desktop typed character for the key under that Shift and Caps Lock
+// state (with neither Ctrl nor Alt down).
+void LearnKeyCharacter(BYTE virtualKey, bool shift, bool capsLock, BYTE character);
+
+}  // namespace platform::user

@@ -1,0 +1,223 @@
+// PostMessageA, PostThreadMessageA, PostQuitMessage, PeekMessageA,
+// GetMessageA, WaitMessage and GetMessageTime.
+#include "user/message_queue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "backend/backend.h"
+#include "kernel/clock.h"
+#include "user/hooks.h"
+#include "user/key_state.h"
+#include "user/message_filter.h"
+#include "user/send_message.h"
+#include "user/timers.h"
+#include "win/kernel.h"
+
+namespace platform::user {
+namespace {
+
+using platform::clock::MsUntil;
+using platform::clock::NowMs;
+
+thread_local DWORD tMessageTime = 0;
+
+// While desktop windows need their events taken, a waiting thread looks
+// at the desktop at least this often.
+constexpr std::chrono::milliseconds kPumpInterval{10};
+
+enum class Retrieved { kMessage, kQuit, kNothing, kBadFilter };
+
+// With the mutex held: checks that a window filter names a window of the
+// calling thread.
+bool FilterIsValid(const MessageFilter& filter) {
+  if (filter.window == nullptr || filter.window == kThreadMessagesOnly) return true;
+  return FindOwnWindowOrFail(filter.window) != nullptr;
+}
+
+// With the mutex held: the next message the filter allows, in the order
+// posted and input messages, then WM_QUIT, then WM_TIMER.
+std::optional<QueuedMessage> TakeNext(ThreadQueue& queue, const MessageFilter& filter, bool remove,
+                                      POINT cursor) {
+  const std::uint32_t now = NowMs();
+  queue.somethingNew = false;
+  queue.lastLookMs = now;
+  auto posted = std::find_if(queue.posted.begin(), queue.posted.end(),
+                             [&](const QueuedMessage& queued) { return filter.Allows(queued.msg); });
+  if (posted != queue.posted.end()) {
+    QueuedMessage taken = *posted;
+    if (remove) queue.posted.erase(posted);
+    return taken;
+  }
+  // WM_QUIT is returned whatever the filter, as on the original system.
+  if (queue.quitPosted) {
+    if (remove) queue.quitPosted = false;
+    return QueuedMessage{MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, now, cursor}};
+  }
+  QueuedMessage timer{MSG{}};
+  if (TakeDueTimer(queue, filter, remove, now, &timer.msg)) {
+    timer.msg.pt = cursor;
+    return timer;
+  }
+  return std::nullopt;
+}
+
+// With the mutex held: waits until something may have arrived for the
+// filter, the next timer falls due, or (while desktop windows need it) the
+// next look at the desktop is due.
+void WaitForQueue(std::unique_lock<std::mutex>& lock, ThreadQueue& queue, const MessageFilter& filter,
+                  bool pumping, std::optional<std::uint32_t> timersAfter) {
+  auto arrived = [&] {
+    if (!queue.sentToThread.empty() || queue.somethingNew) return true;
+    const auto due = EarliestTimerDue(queue, filter, timersAfter);
+    return due.has_value() && MsUntil(*due, NowMs()) <= 0;
+  };
+  const auto due = EarliestTimerDue(queue, filter, timersAfter);
+  if (!pumping) {
+    platform::clock::WaitUntil(lock, queue.wake, due.has_value(), due.value_or(0), arrived);
+    return;
+  }
+  auto wait = kPumpInterval;
+  if (due) {
+    const auto remaining = std::chrono::milliseconds(std::max<std::int32_t>(MsUntil(*due, NowMs()), 0));
+    wait = std::min(wait, remaining);
+  }
+  queue.wake.wait_for(lock, wait, arrived);
+}
+
+ThreadQueue& LockedCurrentQueue() {
+  std::lock_guard lock(State().mutex);
+  return CurrentQueue();
+}
+
+Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool wait) {
+  UserState& state = State();
+  ThreadQueue& queue = LockedCurrentQueue();
+  // Registered before the first look, so that moving a manual clock after
+  // it wakes the wait.
+  std::optional<platform::clock::WakeOnClockChange> clockWake;
+  if (wait) clockWake.emplace(state.mutex, queue.wake);
+  const bool remove = (removeFlags & PM_REMOVE) != 0;
+
+  for (;;) {
+    const bool pumping = platform::backend::PumpsOnThisThread();
+    if (pumping) platform::backend::PumpEvents();
+    const POINT cursor = platform::backend::CursorPosition();
+
+    std::unique_lock lock(state.mutex);
+    if (!FilterIsValid(filter)) return Retrieved::kBadFilter;
+    // Messages sent from other threads are handled before anything is returned.
+    if (HandleOneSentMessage(lock, queue)) continue;
+    std::optional<QueuedMessage> taken = TakeNext(queue, filter, remove, cursor);
+    if (taken) {
+      lock.unlock();
+      if (remove) NoteRetrievedInput(taken->msg, taken->lockToggles);
+      tMessageTime = taken->msg.time;
+      RunGetMessageHooks(remove ? PM_REMOVE : PM_NOREMOVE, &taken->msg);
+      if (msg != nullptr) *msg = taken->msg;
+      return taken->msg.message == WM_QUIT ? Retrieved::kQuit : Retrieved::kMessage;
+    }
+    if (!wait) return Retrieved::kNothing;
+    WaitForQueue(lock, queue, filter, pumping, std::nullopt);
+  }
+}
+
+}  // namespace
+
+void Enqueue(ThreadQueue& queue, const MSG& msg, int lockToggles, QueueEnd end) {
+  if (end == QueueEnd::kFront) {
+    queue.posted.push_front(QueuedMessage{msg, lockToggles});
+  } else {
+    queue.posted.push_back(QueuedMessage{msg, lockToggles});
+  }
+  Wake(queue);
+}
+
+BOOL PostToWindowQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, QueueEnd end, int lockToggles,
+                       const POINT* screenPoint) {
+  const POINT cursor = screenPoint != nullptr ? *screenPoint : platform::backend::CursorPosition();
+  std::lock_guard lock(State().mutex);
+  ThreadQueue* queue;
+  if (window == nullptr) {
+    queue = &CurrentQueue();
+  } else {
+    const Window* record = FindWindowRecord(window);
+    queue = record != nullptr ? QueueOf(record->threadId) : nullptr;
+    if (queue == nullptr) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+  }
+  Enqueue(*queue, MSG{window, message, wParam, lParam, NowMs(), cursor}, lockToggles, end);
+  return TRUE;
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PostToWindowQueue(window, message, wParam, lParam, QueueEnd::kBack);
+}
+
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  const POINT cursor = platform::backend::CursorPosition();
+  std::lock_guard lock(State().mutex);
+  CurrentQueue();  // a thread posting to itself has a queue
+  ThreadQueue* queue = QueueOf(threadId);
+  if (queue == nullptr) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  Enqueue(*queue, MSG{nullptr, message, wParam, lParam, NowMs(), cursor}, -1, QueueEnd::kBack);
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+  std::lock_guard lock(State().mutex);
+  ThreadQueue& queue = CurrentQueue();
+  queue.quitPosted = true;
+  queue.quitCode = exitCode;
+  Wake(queue);
+}
+
+BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  const Retrieved result = Retrieve(msg, MessageFilter{window, filterMin, filterMax}, removeFlags, false);
+  return result == Retrieved::kMessage || result == Retrieved::kQuit ? TRUE : FALSE;
+}
+
+BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
+  switch (Retrieve(msg, MessageFilter{window, filterMin, filterMax}, PM_REMOVE, true)) {
+    case Retrieved::kMessage:
+      return TRUE;
+    case Retrieved::kQuit:
+      return FALSE;
+    default:
+      return -1;
+  }
+}
+
+BOOL WaitMessage() {
+  UserState& state = State();
+  ThreadQueue& queue = LockedCurrentQueue();
+  platform::clock::WakeOnClockChange clockWake(state.mutex, queue.wake);
+  const MessageFilter everything{};
+  for (;;) {
+    const bool pumping = platform::backend::PumpsOnThisThread();
+    if (pumping) platform::backend::PumpEvents();
+    std::unique_lock lock(state.mutex);
+    // Handling a message sent from another thread counts as something new.
+    if (HandleOneSentMessage(lock, queue)) return TRUE;
+    // Timers already due when the thread last looked are nothing new.
+    const auto due = EarliestTimerDue(queue, everything, queue.lastLookMs);
+    if (queue.somethingNew || (due && MsUntil(*due, NowMs()) <= 0)) {
+      queue.somethingNew = false;
+      queue.lastLookMs = NowMs();
+      return TRUE;
+    }
+    WaitForQueue(lock, queue, everything, pumping, queue.lastLookMs);
+  }
+}
+
+DWORD GetMessageTime() { return tMessageTime; }

@@ -1,0 +1,31 @@
+list(APPEND PLATFORM_SOURCES
+  user/atoms.cpp
+  user/def_window_proc.cpp
+  user/desktop_input.cpp
+  user/dispatch.cpp
+  user/focus.cpp
+  user/hooks.cpp
+  user/key_characters.cpp
+  user/key_state.cpp
+  user/message_box.cpp
+  user/message_queue.cpp
+  user/metrics.cpp
+  user/names.cpp
+  user/send_message.cpp
+  user/timers.cpp
+  user/to_ascii.cpp
+  user/user_state.cpp
+  user/window_classes.cpp
+  user/window_lifetime.cpp
+  user/window_properties.cpp
+  user/window_text.cpp
+)
+list(APPEND PLATFORM_TESTS
+  user/hooks_test.cpp
+  user/message_box_test.cpp
+  user/messages_test.cpp
+  user/send_message_test.cpp
+  user/timers_test.cpp
+  user/to_ascii_test.cpp
+  user/windows_test.cpp
+)

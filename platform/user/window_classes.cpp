@@ -1,0 +1,71 @@
+// RegisterClassA and UnregisterClassA: a class name is unique per instance.
+#include "user/window_classes.h"
+
+#include <algorithm>
+
+#include "user/atoms.h"
+#include "user/names.h"
+#include "win/kernel.h"
+
+namespace platform::user {
+namespace {
+
+bool ClassMatches(const WindowClass& windowClass, LPCSTR className, HINSTANCE instance) {
+  if (windowClass.instance != instance) return false;
+  if (IsIntegerAtom(className)) return windowClass.atom == IntegerAtomOf(className);
+  return EqualsIgnoreCase(windowClass.name, className);
+}
+
+}  // namespace
+
+std::shared_ptr<WindowClass> FindClass(LPCSTR className, HINSTANCE instance) {
+  if (className == nullptr) return nullptr;
+  for (const auto& windowClass : State().classes) {
+    if (ClassMatches(*windowClass, className, instance)) return windowClass;
+  }
+  return nullptr;
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+  if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
+      IsIntegerAtom(windowClass->lpszClassName) || windowClass->lpszClassName[0] == '\0') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  UserState& state = State();
+  std::lock_guard lock(state.mutex);
+  if (FindClass(windowClass->lpszClassName, windowClass->hInstance)) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  const ATOM atom = AddAtom(windowClass->lpszClassName);
+  if (atom == 0) return 0;
+  auto record = std::make_shared<WindowClass>();
+  record->name = windowClass->lpszClassName;
+  record->instance = windowClass->hInstance;
+  record->atom = atom;
+  record->style = windowClass->style;
+  record->procedure = windowClass->lpfnWndProc;
+  state.classes.push_back(std::move(record));
+  return atom;
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+  UserState& state = State();
+  std::lock_guard lock(state.mutex);
+  std::shared_ptr<WindowClass> windowClass = FindClass(className, instance);
+  if (!windowClass) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  if (windowClass->windowCount > 0) {
+    SetLastError(ERROR_CLASS_HAS_WINDOWS);
+    return FALSE;
+  }
+  std::erase(state.classes, windowClass);
+  return TRUE;
+}

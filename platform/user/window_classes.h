@@ -1,0 +1,13 @@
+// Lookup of registered window classes (with State().mutex held).
+#pragma once
+
+#include <memory>
+
+#include "user/user_state.h"
+
+namespace platform::user {
+
+// By name (ignoring case) or atom, registered with that instance.
+std::shared_ptr<WindowClass> FindClass(LPCSTR className, HINSTANCE instance);
+
+}  // namespace platform::user

@@ -1,0 +1,250 @@
+// Reading and changing windows: visibility, geometry, parents, long values,
+// enumeration and search.
+#include <algorithm>
+#include <string>
+
+#include "backend/backend.h"
+#include "user/desktop_input.h"
+#include "user/names.h"
+#include "user/user_errors.h"
+#include "user/user_state.h"
+#include "win/kernel.h"
+
+namespace platform::user {
+namespace {
+
+int Width(const RECT& rect) { return rect.right - rect.left; }
+int Height(const RECT& rect) { return rect.bottom - rect.top; }
+
+// With the mutex held: the window's top-left corner on the screen.
+POINT ScreenOrigin(HWND window) {
+  POINT origin{0, 0};
+  for (const Window* record = FindWindowRecord(window); record != nullptr;
+       record = FindWindowRecord(record->parent)) {
+    origin.x += record->rect.left;
+    origin.y += record->rect.top;
+    if (record->parent == nullptr) break;
+  }
+  return origin;
+}
+
+bool ClassNameMatches(const WindowClass& windowClass, LPCSTR className) {
+  if (className == nullptr) return true;
+  if (IsIntegerAtom(className)) return windowClass.atom == IntegerAtomOf(className);
+  return EqualsIgnoreCase(windowClass.name, className);
+}
+
+}  // namespace
+
+UINT ClassStyleOf(HWND window) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowRecord(window);
+  return record != nullptr ? record->windowClass->style : 0;
+}
+
+POINT ClientOriginOf(HWND window) {
+  std::lock_guard lock(State().mutex);
+  return ScreenOrigin(window);
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+BOOL ShowWindow(HWND window, int command) {
+  const bool show = command != SW_HIDE;
+  bool wasVisible = false;
+  bool owned = false;
+  {
+    std::lock_guard lock(State().mutex);
+    const Window* record = FindWindowOrFail(window);
+    if (record == nullptr) return FALSE;
+    wasVisible = (record->style & WS_VISIBLE) != 0;
+    owned = record->threadId == CurrentQueue().threadId;
+  }
+  if (wasVisible == show) return wasVisible ? TRUE : FALSE;
+
+  SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  std::string title;
+  RECT rect{};
+  bool topLevel = false;
+  bool wasActive = false;
+  {
+    std::lock_guard lock(State().mutex);
+    Window* record = FindWindowRecord(window);
+    if (record == nullptr) return wasVisible ? TRUE : FALSE;
+    record->style = show ? (record->style | WS_VISIBLE) : (record->style & ~WS_VISIBLE);
+    title = record->text;
+    rect = record->rect;
+    topLevel = record->parent == nullptr;
+    if (!show && owned) {
+      ThreadQueue& queue = CurrentQueue();
+      wasActive = queue.active == window;
+    }
+  }
+  if (topLevel) {
+    if (show) {
+      platform::backend::ShowTopLevel(window, title.c_str(), Width(rect), Height(rect));
+    } else {
+      platform::backend::HideTopLevel(window);
+    }
+  }
+  // Showing a top-level window activates it; hiding the active one leaves
+  // the thread without an active window.
+  if (show && topLevel && owned) ActivateWindow(window);
+  if (wasActive) {
+    DeactivateWindow(window);
+    DeactivateApplicationIfNoneActive();
+  }
+  return wasVisible ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowRecord(window);
+  if (record == nullptr) return FALSE;
+  for (; record != nullptr; record = FindWindowRecord(record->parent)) {
+    if (!(record->style & WS_VISIBLE)) return FALSE;
+    if (record->parent == nullptr) break;
+  }
+  return TRUE;
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  std::lock_guard lock(State().mutex);
+  HWND found = nullptr;
+  std::uint64_t foundOrder = 0;
+  State().windows.ForEach([&](std::uint64_t key, const Window& window) {
+    if (window.parent != nullptr || window.destroying) return;
+    if (!ClassNameMatches(*window.windowClass, className)) return;
+    if (windowName != nullptr && !EqualsIgnoreCase(window.text, windowName)) return;
+    if (found == nullptr || window.creationOrder < foundOrder) {
+      found = ToHwnd(key);
+      foundOrder = window.creationOrder;
+    }
+  });
+  return found;
+}
+
+HWND GetParent(HWND window) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowOrFail(window);
+  if (record == nullptr) return nullptr;
+  if (record->style & WS_CHILD) return record->parent;
+  // A pop-up window answers with its owner, as on the original system.
+  if (record->style & WS_POPUP) return record->owner;
+  return nullptr;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowOrFail(window);
+  if (record == nullptr) return 0;
+  if (processId != nullptr) *processId = GetCurrentProcessId();
+  return record->threadId;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowOrFail(window);
+  if (record == nullptr || rect == nullptr) return FALSE;
+  // The desktop draws any frame outside the window, so the client area is
+  // the whole window.
+  *rect = RECT{0, 0, Width(record->rect), Height(record->rect)};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowOrFail(window);
+  if (record == nullptr || rect == nullptr) return FALSE;
+  const POINT origin = ScreenOrigin(window);
+  *rect = RECT{origin.x, origin.y, origin.x + Width(record->rect), origin.y + Height(record->rect)};
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  bool moved = false;
+  bool resized = false;
+  bool shownTopLevel = false;
+  {
+    std::lock_guard lock(State().mutex);
+    Window* record = FindWindowOrFail(window);
+    if (record == nullptr) return FALSE;
+    moved = record->rect.left != x || record->rect.top != y;
+    resized = Width(record->rect) != width || Height(record->rect) != height;
+    record->rect = RECT{x, y, x + width, y + height};
+    shownTopLevel = record->parent == nullptr && (record->style & WS_VISIBLE);
+  }
+  if (resized && shownTopLevel) platform::backend::SetTopLevelSize(window, width, height);
+  if (moved) SendMessageA(window, WM_MOVE, 0, MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)));
+  if (resized) {
+    SendMessageA(window, WM_SIZE, 0, MAKELONG(static_cast<WORD>(width), static_cast<WORD>(height)));
+  }
+  return TRUE;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND window, int index) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowOrFail(window);
+  if (record == nullptr) return 0;
+  switch (index) {
+    case GWL_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(record->procedure);
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(record->style);
+    case GWL_USERDATA:
+      return record->userData;
+    default:
+      SetLastError(kErrorInvalidIndex);
+      return 0;
+  }
+}
+
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
+  std::lock_guard lock(State().mutex);
+  Window* record = FindWindowOrFail(window);
+  if (record == nullptr) return 0;
+  LONG_PTR previous = 0;
+  switch (index) {
+    case GWL_WNDPROC:
+      // A window always has a procedure to call.
+      if (value == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+      }
+      previous = reinterpret_cast<LONG_PTR>(record->procedure);
+      record->procedure = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GWL_STYLE:
+      previous = static_cast<LONG_PTR>(record->style);
+      record->style = static_cast<DWORD>(value);
+      break;
+    case GWL_USERDATA:
+      previous = record->userData;
+      record->userData = value;
+      break;
+    default:
+      SetLastError(kErrorInvalidIndex);
+      return 0;
+  }
+  return previous;
+}
+
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param) {
+  if (callback == nullptr) return FALSE;
+  std::vector<HWND> windows;
+  {
+    std::lock_guard lock(State().mutex);
+    windows = TopLevelWindowsOf(threadId);
+  }
+  if (windows.empty()) return FALSE;
+  for (HWND window : windows) {
+    // A window the callback destroyed is not reported.
+    if (!IsWindow(window)) continue;
+    if (!callback(window, param)) return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "user/user_test_support.h"
+
+namespace platform::user::test {
+namespace {
+
+constexpr UINT kPosted = WM_USER + 40;
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DrainQueue();
+    ReceivedLog::Take();
+  }
+  void TearDown() override { DrainQueue(); }
+
+  ScopedClass class_{"WindowsTest"};
+};
+
+CREATESTRUCTA gCreate;
+LRESULT gCreateAnswer = 0;
+
+LRESULT CreationProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  RecordingProcedure(window, message, wParam, lParam);
+  if (message == WM_CREATE) {
+    gCreate = *reinterpret_cast<CREATESTRUCTA*>(lParam);
+    return gCreateAnswer;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(WindowsTest, CreationSendsNcCreateThenCreateWithTheCreateStruct) {
+  ScopedClass creating("WindowsTestCreate", CreationProcedure);
+  gCreateAnswer = 0;
+  int param = 0;
+  ScopedWindow window(CreateWindowExA(0, "windowstestcreate", "Title", WS_POPUP, 1, 2, 30, 40, nullptr, nullptr,
+                                      nullptr, &param));
+  ASSERT_NE(window.get(), nullptr);
+  EXPECT_EQ(ReceivedLog::MessagesOf(ReceivedLog::Take(), window), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+  EXPECT_EQ(gCreate.lpCreateParams, &param);
+  EXPECT_EQ(gCreate.x, 1);
+  EXPECT_EQ(gCreate.y, 2);
+  EXPECT_EQ(gCreate.cx, 30);
+  EXPECT_EQ(gCreate.cy, 40);
+  EXPECT_STREQ(gCreate.lpszName, "Title");
+  char title[16];
+  EXPECT_EQ(GetWindowTextA(window, title, sizeof title), 5);
+  EXPECT_STREQ(title, "Title");
+  RECT rect;
+  ASSERT_TRUE(GetClientRect(window, &rect));
+  EXPECT_EQ(rect.right, 30);
+  EXPECT_EQ(rect.bottom, 40);
+  EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), GetCurrentThreadId());
+}
+
+TEST_F(WindowsTest, MinusOneFromCreateFailsAndDestroysTheWindow) {
+  ScopedClass creating("WindowsTestRefuse", CreationProcedure);
+  gCreateAnswer = -1;
+  EXPECT_EQ(CreateWindowExA(0, creating.name(), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  const auto log = ReceivedLog::Take();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(ReceivedLog::MessagesOf(log, log[0].window),
+            (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_FALSE(IsWindow(log[0].window));
+  gCreateAnswer = 0;
+  // Nothing of the failed window keeps the class in use.
+  EXPECT_TRUE(UnregisterClassA(creating.name(), nullptr));
+}
+
+TEST_F(WindowsTest, DestroySendsDestroyDownwardsAndNcDestroyChildrenFirst) {
+  const HWND parent =
+      CreateWindowExA(0, class_.name(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const HWND first = CreateWindowExA(0, class_.name(), "", WS_CHILD, 0, 0, 1, 1, parent, nullptr, nullptr, nullptr);
+  const HWND grandchild =
+      CreateWindowExA(0, class_.name(), "", WS_CHILD, 0, 0, 1, 1, first, nullptr, nullptr, nullptr);
+  const HWND second = CreateWindowExA(0, class_.name(), "", WS_CHILD, 0, 0, 1, 1, parent, nullptr, nullptr, nullptr);
+  ReceivedLog::Take();
+
+  ASSERT_TRUE(DestroyWindow(parent));
+  std::vector<std::pair<HWND, UINT>> got;
+  for (const Received& received : ReceivedLog::Take()) got.emplace_back(received.window, received.message);
+  const std::vector<std::pair<HWND, UINT>> expected = {
+      {parent, WM_DESTROY},       {first, WM_DESTROY},     {grandchild, WM_DESTROY}, {second, WM_DESTROY},
+      {grandchild, WM_NCDESTROY}, {first, WM_NCDESTROY},   {second, WM_NCDESTROY},   {parent, WM_NCDESTROY},
+  };
+  EXPECT_EQ(got, expected);
+  for (HWND window : {parent, first, grandchild, second}) EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(WindowsTest, DestroyDropsTheWindowsMessagesAndTimers) {
+  ManualClock clock;
+  HWND window = CreateWindowExA(0, class_.name(), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExA(0, class_.name(), "", WS_CHILD, 0, 0, 1, 1, window, nullptr, nullptr, nullptr);
+  PostMessageA(window, kPosted, 1, 0);
+  PostMessageA(child, kPosted, 2, 0);
+  PostThreadMessageA(GetCurrentThreadId(), kPosted, 3, 0);
+  SetTimer(window, 1, 10, nullptr);
+  SetTimer(child, 1, 10, nullptr);
+  DestroyWindow(window);
+  clock.Advance(100);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowsTest, StaleAndMadeUpHandlesFailSafely) {
+  HWND stale = CreateWindowExA(0, class_.name(), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(stale);
+  // The slot is taken again by the next window; the old handle stays dead.
+  ScopedWindow next(class_);
+  EXPECT_NE(next.get(), stale);
+  for (HWND bad : {stale, reinterpret_cast<HWND>(0x12345), reinterpret_cast<HWND>(~std::uintptr_t{0})}) {
+    SCOPED_TRACE(reinterpret_cast<std::uintptr_t>(bad));
+    EXPECT_FALSE(IsWindow(bad));
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageA(bad, kPosted, 0, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(SendMessageA(bad, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")), 0);
+    EXPECT_EQ(GetWindowLongPtrA(bad, GWL_WNDPROC), 0);
+    EXPECT_EQ(SetWindowLongPtrA(bad, GWL_USERDATA, 1), 0);
+    EXPECT_FALSE(SetWindowTextA(bad, "x"));
+    char text[4] = "abc";
+    EXPECT_EQ(GetWindowTextA(bad, text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+    EXPECT_FALSE(DestroyWindow(bad));
+    EXPECT_FALSE(ShowWindow(bad, SW_SHOW));
+  }
+  EXPECT_EQ(GetWindowLongPtrA(next, GWL_USERDATA), 0);
+}
+
+struct Enumerated {
+  std::vector<std::string> titles;
+  std::size_t stopAfter = 100;
+};
+
+BOOL CollectTitle(HWND window, LPARAM param) {
+  auto* enumerated = reinterpret_cast<Enumerated*>(param);
+  char title[8];
+  GetWindowTextA(window, title, sizeof title);
+  enumerated->titles.emplace_back(title);
+  return enumerated->titles.size() < enumerated->stopAfter;
+}
+
+TEST_F(WindowsTest, EnumThreadWindowsGivesTopLevelWindowsInCreationOrder) {
+  ScopedWindow hidden(class_, "VORLAK OS Manager");
+  ScopedWindow child(class_, "child", WS_CHILD, hidden);
+  ScopedWindow frame(class_, "Frame", WS_OVERLAPPEDWINDOW);
+
+  Enumerated all;
+  EXPECT_TRUE(EnumThreadWindows(GetCurrentThreadId(), CollectTitle, reinterpret_cast<LPARAM>(&all)));
+  // At most size - 1 characters are copied.
+  EXPECT_EQ(all.titles, (std::vector<std::string>{"VORLAK ", "Frame"}));
+
+  Enumerated first;
+  first.stopAfter = 1;
+  EXPECT_FALSE(EnumThreadWindows(GetCurrentThreadId(), CollectTitle, reinterpret_cast<LPARAM>(&first)));
+  EXPECT_EQ(first.titles.size(), 1u);
+
+  // Another thread reads the titles without this thread's help.
+  std::thread reader([&] {
+    Enumerated fromThere;
+    EXPECT_TRUE(EnumThreadWindows(GetWindowThreadProcessId(hidden, nullptr), CollectTitle,
+                                  reinterpret_cast<LPARAM>(&fromThere)));
+    EXPECT_EQ(fromThere.titles, all.titles);
+    Enumerated none;
+    EXPECT_FALSE(EnumThreadWindows(GetCurrentThreadId(), CollectTitle, reinterpret_cast<LPARAM>(&none)));
+  });
+  reader.join();
+}
+
+TEST_F(WindowsTest, TextGoesThroughTheWindowProcedure) {
+  ScopedWindow window(class_, "old");
+  ReceivedLog::Take();
+  EXPECT_TRUE(SetWindowTextA(window, "a new title"));
+  char text[32];
+  EXPECT_EQ(GetWindowTextA(window, text, sizeof text), 11);
+  EXPECT_EQ(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0), 11);
+  EXPECT_EQ(ReceivedLog::MessagesOf(ReceivedLog::Take(), window),
+            (std::vector<UINT>{WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH}));
+  EXPECT_EQ(GetWindowTextA(window, text, 1), 0);
+  EXPECT_STREQ(text, "");
+}
+
+TEST_F(WindowsTest, ClassesAreUniquePerInstanceAndHeldByTheirWindows) {
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(0x1000);
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = RecordingProcedure;
+  windowClass.lpszClassName = "WINDOWSTEST";  // the fixture's name in other case
+  EXPECT_EQ(RegisterClassA(&windowClass), 0);
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+  windowClass.hInstance = instance;
+  const ATOM atom = RegisterClassA(&windowClass);
+  EXPECT_NE(atom, 0);
+  EXPECT_EQ(atom, class_.atom());  // one name, one number
+
+  HWND window = CreateWindowExA(0, "WindowsTest", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(UnregisterClassA("WindowsTest", instance));
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_HAS_WINDOWS);
+  DestroyWindow(window);
+  EXPECT_TRUE(UnregisterClassA("WindowsTest", instance));
+  EXPECT_FALSE(UnregisterClassA("WindowsTest", instance));
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
+  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  // A child needs a parent.
+  EXPECT_EQ(CreateWindowExA(0, class_.name(), "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+}
+
+TEST_F(WindowsTest, RegisteredMessagesIgnoreCase) {
+  const UINT first = RegisterWindowMessageA("VelmorTestMessage");
+  EXPECT_GE(first, 0xC000u);
+  EXPECT_LE(first, 0xFFFFu);
+  EXPECT_EQ(RegisterWindowMessageA("velmortestMESSAGE"), first);
+  EXPECT_NE(RegisterWindowMessageA("VelmorTestMessage2"), first);
+  EXPECT_EQ(RegisterWindowMessageA(""), 0u);
+  EXPECT_EQ(RegisterWindowMessageA(nullptr), 0u);
+}
+
+WNDPROC gReplaced = nullptr;
+
+LRESULT ReplacementProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPosted) return 77;
+  return CallWindowProcA(gReplaced, window, message, wParam, lParam);
+}
+
+TEST_F(WindowsTest, ReplacedProcedureGetsTheMessagesAndCanChain) {
+  ScopedWindow window(class_);
+  gReplaced = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ReplacementProcedure)));
+  EXPECT_EQ(gReplaced, &RecordingProcedure);
+  EXPECT_EQ(GetWindowLongPtrA(window, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&ReplacementProcedure));
+  ReceivedLog::Take();
+  EXPECT_EQ(SendMessageA(window, kPosted, 0, 0), 77);
+  SendMessageA(window, kPosted + 1, 0, 0);
+  EXPECT_EQ(ReceivedLog::MessagesOf(ReceivedLog::Take(), window), (std::vector<UINT>{kPosted + 1}));
+  // Putting the old one back restores it.
+  SetWindowLongPtrA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gReplaced));
+  EXPECT_EQ(SendMessageA(window, kPosted, 0, 0), 0);
+
+  EXPECT_EQ(SetWindowLongPtrA(window, GWL_USERDATA, 1234), 0);
+  EXPECT_EQ(GetWindowLongPtrA(window, GWL_USERDATA), 1234);
+  EXPECT_EQ(GetWindowLongPtrA(window, GWL_STYLE) & WS_POPUP, static_cast<LONG_PTR>(WS_POPUP));
+}
+
+TEST_F(WindowsTest, CloseDestroysByDefault) {
+  HWND window = CreateWindowExA(0, class_.name(), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  DispatchMessageA(&msg);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(WindowsTest, FindWindowMatchesClassAndTitleIgnoringCase) {
+  ScopedWindow first(class_, "Velmor Window");
+  ScopedWindow second(class_, "Other");
+  ScopedWindow child(class_, "Child", WS_CHILD, first);
+  EXPECT_EQ(FindWindowA("windowstest", "velmor window"), first.get());
+  EXPECT_EQ(FindWindowA(nullptr, "OTHER"), second.get());
+  EXPECT_EQ(FindWindowA("WindowsTest", nullptr), first.get());
+  EXPECT_EQ(FindWindowA(nullptr, "Child"), nullptr);  // top-level windows only
+  EXPECT_EQ(FindWindowA("NoSuchClass", nullptr), nullptr);
+}
+
+TEST_F(WindowsTest, ParentsOwnersAndGeometry) {
+  ScopedWindow frame(CreateWindowExA(0, class_.name(), "", WS_OVERLAPPEDWINDOW, 100, 50, 608, 436, nullptr,
+                                     nullptr, nullptr, nullptr));
+  ScopedWindow child(CreateWindowExA(0, class_.name(), "", WS_CHILD, 10, 20, 30, 40, frame, nullptr, nullptr,
+                                     nullptr));
+  ScopedWindow popup(class_, "", WS_POPUP, child);
+  EXPECT_EQ(GetParent(child), frame.get());
+  // A pop-up answers with its owner, the top-level window above the given parent.
+  EXPECT_EQ(GetParent(popup), frame.get());
+  EXPECT_EQ(GetParent(frame), nullptr);
+
+  RECT rect;
+  ASSERT_TRUE(GetWindowRect(child, &rect));
+  EXPECT_EQ(rect.left, 110);
+  EXPECT_EQ(rect.top, 70);
+  EXPECT_EQ(rect.right, 140);
+  EXPECT_EQ(rect.bottom, 110);
+
+  ReceivedLog::Take();
+  EXPECT_TRUE(MoveWindow(child, 10, 20, 50, 60, TRUE));
+  EXPECT_EQ(ReceivedLog::MessagesOf(ReceivedLog::Take(), child), (std::vector<UINT>{WM_SIZE}));
+  ASSERT_TRUE(GetClientRect(child, &rect));
+  EXPECT_EQ(rect.right, 50);
+  EXPECT_EQ(rect.bottom, 60);
+
+  // Destroying the owner takes the owned pop-up first.
+  DestroyWindow(frame);
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(WindowsTest, VisibilityFollowsTheParents) {
+  ScopedWindow parent(class_);
+  ScopedWindow child(class_, "", WS_CHILD | WS_VISIBLE, parent);
+  EXPECT_FALSE(IsWindowVisible(child));
+  EXPECT_FALSE(ShowWindow(parent, SW_SHOW));
+  EXPECT_TRUE(IsWindowVisible(child));
+  EXPECT_EQ(GetActiveWindow(), parent.get());
+  EXPECT_EQ(GetFocus(), parent.get());
+  EXPECT_TRUE(ShowWindow(parent, SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(parent));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST(SystemMetricsTest, DescribeTheEmulatedDisplay) {
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
+  EXPECT_EQ(GetSystemMetrics(SM_DEBUG), 0);
+  EXPECT_EQ(GetSystemMetrics(SM_MOUSEPRESENT), 1);
+  EXPECT_EQ(GetDoubleClickTime(), 500u);
+}
+
+}  // namespace
+}  // namespace platform::user::test
