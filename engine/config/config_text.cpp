@@ -147,7 +147,7 @@ EditResult PlanSetString(std::string_view text, const char* section, const char*
 
 bool SpliceChangesText(std::string_view text, const Splice& splice) {
   if (splice.remove != splice.insert.size()) return true;
-  return !EqualsNoCase(text.substr(splice.position, splice.remove), splice.insert);
+  return text.substr(splice.position, splice.remove) != splice.insert;
 }
 
 }  // namespace vorlak::config

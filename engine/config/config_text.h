@@ -62,8 +62,8 @@ enum class EditResult { kPlanned, kNotFound };
 EditResult PlanSetString(std::string_view text, const char* section, const char* key, const char* value,
                          Splice& splice);
 
-// A splice changes the text unless it only replaces bytes by the same bytes
-// in another letter case.
+// A splice changes the text unless it replaces bytes by the very same bytes.
+// A change of letter case alone is a change: it is saved like any other.
 bool SpliceChangesText(std::string_view text, const Splice& splice);
 
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -117,11 +117,13 @@ TEST(ConfigTextEdit, RemovingWhatIsMissingIsNotFound) {
   EXPECT_EQ(PlanSetString(text, "S", "b", nullptr, splice), EditResult::kNotFound);
 }
 
-TEST(ConfigTextEdit, ALetterCaseChangeAloneIsNoChange) {
+TEST(ConfigTextEdit, OnlyTheSameBytesAreNoChangeLetterCaseCounts) {
   const std::string text = "[S]\r\nk=Value\r\n";
   Splice splice;
-  ASSERT_EQ(PlanSetString(text, "S", "k", "VALUE", splice), EditResult::kPlanned);
+  ASSERT_EQ(PlanSetString(text, "S", "k", "Value", splice), EditResult::kPlanned);
   EXPECT_FALSE(SpliceChangesText(text, splice));
+  ASSERT_EQ(PlanSetString(text, "S", "k", "VALUE", splice), EditResult::kPlanned);
+  EXPECT_TRUE(SpliceChangesText(text, splice));
   ASSERT_EQ(PlanSetString(text, "S", "k", "Valu", splice), EditResult::kPlanned);
   EXPECT_TRUE(SpliceChangesText(text, splice));
   ASSERT_EQ(PlanSetString(text, "S", "k", "Other", splice), EditResult::kPlanned);

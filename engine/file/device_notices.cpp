@@ -35,13 +35,20 @@ void MediumRemoved(DWORD unitMask) {
 }  // namespace
 
 LRESULT DeviceChangeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Only these events carry a record; others may put anything in lParam.
+  const bool carriesRecord =
+      wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEQUERYREMOVE || wParam == DBT_DEVICEREMOVECOMPLETE;
   const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
-  if (message == WM_DEVICECHANGE && header != nullptr && header->dbch_devicetype == DBT_DEVTYP_VOLUME) {
+  if (message == WM_DEVICECHANGE && carriesRecord && header != nullptr &&
+      header->dbch_devicetype == DBT_DEVTYP_VOLUME) {
     const auto* notice = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam);
     const bool media = (notice->dbcv_flags & DBTF_MEDIA) != 0;
-    if (wParam == DBT_DEVICEARRIVAL && media) MediumArrived(notice->dbcv_unitmask);
     if (wParam == DBT_DEVICEQUERYREMOVE && !media) return BROADCAST_QUERY_DENY;
+    // A notice may arrive between any two calls: it leaves their error alone.
+    const FileErr savedError = fileGetError();
+    if (wParam == DBT_DEVICEARRIVAL && media) MediumArrived(notice->dbcv_unitmask);
     if (wParam == DBT_DEVICEREMOVECOMPLETE && media) MediumRemoved(notice->dbcv_unitmask);
+    SetError(savedError);
   }
   return CallWindowProcA(State().previousWindowProc, window, message, wParam, lParam);
 }

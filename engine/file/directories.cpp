@@ -1,6 +1,8 @@
 // The current directory, walking it, and the size of everything below a path.
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "file/file_state.h"
@@ -96,7 +98,8 @@ std::int32_t DirectorySize(const FileSpec& directory) {
     return -1;
   }
   SetError(0);
-  return static_cast<std::int32_t>(walk.total);
+  // -1 means failure: a larger tree reports the largest size there is.
+  return static_cast<std::int32_t>(std::min<std::int64_t>(walk.total, INT32_MAX));
 }
 
 }  // namespace

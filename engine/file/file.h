@@ -12,7 +12,9 @@
 // Code 5 (kErrCallbackRaised) means a client callback raised an exception,
 // which the manager caught. Handles (FileHandle, FileVolume) are checked on
 // every call: a null, foreign or closed handle gives kFileErrBadHandle for
-// files and kFileErrBadDrive for volumes.
+// files and kFileErrBadDrive for volumes (kFileErrBadPath when a FileSpec is
+// made on one). A FileSpec whose volume has been unmounted since gives
+// kFileErrBadDrive.
 #pragma once
 
 #include <cstddef>

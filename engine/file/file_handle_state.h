@@ -10,6 +10,10 @@ FileHandle* CheckFile(FileHandle* file);
 // The same, lent out or not.
 FileHandle* CheckOpenFile(FileHandle* file);
 
+// Closes the Windows handle if still open, deletes the file's mutex, unlinks
+// and frees the record.
+void ReleaseFile(FileHandle* file);
+
 // Entering a file: its mutex, then its drive's mutex; left in reverse.
 class FileEntry {
  public:

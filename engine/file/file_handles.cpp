@@ -56,15 +56,17 @@ FileErr OpenHandle(FileHandle& file) {
   return error;
 }
 
-void Unlink(FileHandle* file) {
+}  // namespace
+
+void ReleaseFile(FileHandle* file) {
+  if (file->handle != INVALID_HANDLE_VALUE) CloseHandle(file->handle);
+  if (file->lock != nullptr) osDeleteObject(file->lock);
   FileState& state = State();
   state.openFiles.remove(file);
   state.liveFiles.Remove(file);
   file->tag = 0;
   delete file;
 }
-
-}  // namespace
 
 FileHandle* CheckOpenFile(FileHandle* file) {
   return State().liveFiles.Contains(file) && file->tag == kFileTag ? file : nullptr;
@@ -125,10 +127,8 @@ FileErr fileClose(FileHandle* file, int force) {
     if (error == 0) error = CloseHandleOperation(*file);
   }
   if (error != 0 && force == 0) return SetError(error);
-  // A forced close lets go of the handle whatever happened.
-  if (file->handle != INVALID_HANDLE_VALUE) CloseHandle(file->handle);
-  if (file->lock != nullptr) osDeleteObject(file->lock);
-  Unlink(file);
+  // A forced close lets go of the file whatever happened.
+  ReleaseFile(file);
   return SetError(error);
 }
 

@@ -7,8 +7,13 @@ namespace {
 
 DWORD Position(HANDLE handle) { return SetFilePointer(handle, 0, nullptr, FILE_CURRENT); }
 
-void MoveTo(HANDLE handle, DWORD position) {
-  SetFilePointer(handle, static_cast<LONG>(position), nullptr, FILE_BEGIN);
+// Positions are unsigned 32-bit: a zero high word keeps those from 2 GB on
+// from being read as negative.
+bool MoveTo(HANDLE handle, DWORD position) {
+  LONG high = 0;
+  SetLastError(0);
+  return SetFilePointer(handle, static_cast<LONG>(position), &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
+         GetLastError() == 0;
 }
 
 DWORD EndOf(HANDLE handle) {
@@ -18,11 +23,12 @@ DWORD EndOf(HANDLE handle) {
 
 // A read or a write at the current position.
 template <class Transfer>
-FileErr TransferBytes(FileHandle* file, std::uint32_t* length, Transfer transfer) {
+FileErr TransferBytes(FileHandle* file, const void* buffer, std::uint32_t* length, Transfer transfer) {
   if (length == nullptr) return SetError(kFileErrWrongKind);
   const std::uint32_t wanted = *length;
   *length = 0;
   if (CheckFile(file) == nullptr) return SetError(kFileErrBadHandle);
+  if (buffer == nullptr && wanted != 0) return SetError(kFileErrWrongKind);
   if (const FileErr error = CheckMedium(file->volume); error != 0) return error;
   DWORD moved = 0;
   FileErr error = 0;
@@ -47,13 +53,13 @@ FileErr TransferBytes(FileHandle* file, std::uint32_t* length, Transfer transfer
 using namespace vorlak::file;
 
 FileErr fileRead(FileHandle* file, void* buffer, std::uint32_t* length) {
-  return TransferBytes(file, length, [buffer](HANDLE handle, DWORD wanted, DWORD* moved) {
+  return TransferBytes(file, buffer, length, [buffer](HANDLE handle, DWORD wanted, DWORD* moved) {
     return ReadFile(handle, buffer, wanted, moved, nullptr);
   });
 }
 
 FileErr fileWrite(FileHandle* file, const void* buffer, std::uint32_t* length) {
-  return TransferBytes(file, length, [buffer](HANDLE handle, DWORD wanted, DWORD* moved) {
+  return TransferBytes(file, buffer, length, [buffer](HANDLE handle, DWORD wanted, DWORD* moved) {
     return WriteFile(handle, buffer, wanted, moved, nullptr);
   });
 }
@@ -113,7 +119,8 @@ FileErr fileSetLength(FileHandle* file, std::uint32_t length) {
   FileEntry entry(*file);
   if (entry.error() != 0) return SetError(entry.error());
   const DWORD previous = Position(file->handle);
-  MoveTo(file->handle, length);
+  // Cutting at the old position instead would lose data.
+  if (!MoveTo(file->handle, length)) return SetError(MapWin32Error(GetLastError()));
   const FileErr error = Run(file->path, [&] { return Win32Result(SetEndOfFile(file->handle)); });
   // The old position stands unless it now lies beyond the end.
   if (error != 0 || previous < length) MoveTo(file->handle, previous);

@@ -129,6 +129,26 @@ TEST_F(FileIoTest, BadAndBorrowedHandlesAreRefused) {
   FileSpec back;
   ASSERT_EQ(fileGetSpec(file.get(), &back), 0);
   EXPECT_EQ(back.Equals(spec_), 0);
+
+  length = 3;
+  EXPECT_EQ(fileRead(file.get(), nullptr, &length), kFileErrWrongKind);
+  EXPECT_EQ(fileRead(file.get(), buffer, nullptr), kFileErrWrongKind);
+}
+
+TEST_F(FileIoTest, StoppingClosesFilesStillOpenEvenWhenLentOut) {
+  FileHandle* plain = fileOpen(spec_, kFileModeWrite | kFileModeOpenAlways);
+  FileHandle* lent = fileOpen(FileSpec("R:\\other.bin"), kFileModeWrite | kFileModeOpenAlways);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(lent, nullptr);
+  ASSERT_NE(fileBorrowOSHandle(lent), nullptr);
+  fileTerm();
+  EXPECT_EQ(fileRead(plain, nullptr, nullptr), kFileErrWrongKind);
+  std::uint32_t length = 0;
+  EXPECT_EQ(fileRead(plain, nullptr, &length), kFileErrBadHandle);
+  EXPECT_EQ(fileReturnOSHandle(lent), kFileErrBadHandle);
+  ASSERT_EQ(fileInit(), 0);
+  EXPECT_EQ(fileDelete(spec_), kFileErrBadDrive);  // its volume went with the manager
+  EXPECT_EQ(fileDelete(FileSpec("R:\\data.bin")), 0);
 }
 
 TEST_F(FileIoTest, ALockedFileWaitsForItsHolder) {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "file/device_notices.h"
-#include "file/file_state.h"
+#include "file/file_handle_state.h"
 
 namespace vorlak::file {
 
@@ -32,8 +32,7 @@ FileErr BuildDirectorySpecs() {
 }
 
 void ReleaseDirectorySpecs() {
-  FileState& state = State();
-  for (FileSpec* spec : {&state.current, &state.application, &state.system, &state.temporary}) *spec = FileSpec();
+  for (FileSpec* spec : StandardDirectories()) *spec = FileSpec();
 }
 
 void CloseVwin32() {
@@ -55,8 +54,15 @@ void ReleaseAll() {
   SetErrorMode(0);
 }
 
+// Files still open would outlive their volumes. A loan ends here too.
 void CloseAllFiles() {
-  while (!State().openFiles.empty()) fileClose(State().openFiles.front(), 1);
+  while (!State().openFiles.empty()) {
+    FileHandle* file = State().openFiles.front();
+    file->borrowed = 0;
+    fileClose(file, 1);
+    // Not even a forced close got through (no mutex could be had).
+    if (!State().openFiles.empty() && State().openFiles.front() == file) ReleaseFile(file);
+  }
 }
 
 }  // namespace
@@ -100,7 +106,6 @@ void fileTerm() {
   FileState& state = State();
   if (!state.initialised) return;
   state.noticeCounter = -1;
-  // Files still open would outlive their volumes.
   CloseAllFiles();
   osDisableThreadSwitching();
   SetWindowLongPtrA(gOsSystemInfo.hiddenWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(state.previousWindowProc));

@@ -7,7 +7,13 @@
 struct FileSpecBlock {
   std::int32_t references = 1;
   FileVolume* volume = nullptr;
+  std::uint64_t volumeId = 0;
   std::string path;  // volume-relative, normalised
+
+  // A spec may outlive the volume it was made on: null once that is gone.
+  FileVolume* LiveVolume() const {
+    return vorlak::file::CheckVolume(volume) != nullptr && volume->id == volumeId ? volume : nullptr;
+  }
 };
 
 using namespace vorlak::file;
@@ -27,7 +33,7 @@ void FileSpec::Build(FileVolume* volume, const char* text) {
     SetError(error);
     return;
   }
-  block_ = new FileSpecBlock{1, volume, std::move(path)};
+  block_ = new FileSpecBlock{1, volume, volume->id, std::move(path)};
   SetError(0);
 }
 
@@ -44,6 +50,10 @@ FileSpec::FileSpec(const FileSpec& directory, const char* name) {
   const std::size_t nameLength = name != nullptr ? strnlen(name, kFileMaxPathText) : 0;
   if (directory.IsEmpty() || nameLength == 0 || directory.block_->path.size() + nameLength >= kFileMaxPathText) {
     SetError(kFileErrBadPath);
+    return;
+  }
+  if (directory.block_->LiveVolume() == nullptr) {
+    SetError(kFileErrBadDrive);
     return;
   }
   std::string text = directory.block_->path;
@@ -85,20 +95,19 @@ void FileSpec::Release() {
 
 const char* FileSpec::Path() const { return block_ != nullptr ? block_->path.c_str() : ""; }
 
-FileVolume* FileSpec::Volume() const { return block_ != nullptr ? block_->volume : nullptr; }
+FileVolume* FileSpec::Volume() const { return block_ != nullptr ? block_->LiveVolume() : nullptr; }
 
 FileErr FileSpec::Equals(const FileSpec& other) const {
   if (block_ == nullptr || other.block_ == nullptr) return SetError(kFileErrBadPath);
   const bool same = block_ == other.block_ ||
-                    (block_->volume == other.block_->volume && CheckVolume(block_->volume) != nullptr &&
+                    (block_->LiveVolume() != nullptr && block_->LiveVolume() == other.block_->LiveVolume() &&
                      SamePath(block_->volume, block_->path, other.block_->path));
   return SetError(same ? 0 : kFileErrSpecsDiffer);
 }
 
 FileErr FileSpec::GetFullPath(char* buffer, std::size_t size) const {
   if (block_ == nullptr) return SetError(kFileErrBadPath);
-  // A spec may outlive the volume it was made on.
-  if (CheckVolume(block_->volume) == nullptr) return SetError(kFileErrBadDrive);
+  if (block_->LiveVolume() == nullptr) return SetError(kFileErrBadDrive);
   const std::string full = VolumeRoot(*block_->volume) + block_->path.substr(1);
   return SetError(CopyOut(full, buffer, size) ? 0 : kFileErrBadPath);
 }
@@ -115,6 +124,7 @@ FileErr FileSpec::GetDirectory(char* buffer, std::size_t size) const {
 
 FileErr FileSpec::GetVolume(FileVolume** volume) const {
   if (block_ == nullptr) return SetError(kFileErrBadPath);
+  if (block_->LiveVolume() == nullptr) return SetError(kFileErrBadDrive);
   if (volume != nullptr) *volume = block_->volume;
   return SetError(0);
 }

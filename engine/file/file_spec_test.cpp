@@ -109,14 +109,26 @@ TEST_F(FileSpecTest, EqualityDirectoriesAndCopies) {
   EXPECT_EQ(FullPath(lower), "R:\\data\\file.vlk");  // still alive after its copy went
 }
 
+TEST_F(FileSpecTest, NamesAreCheckedByTheirVolumesRules) {
+  // Null stands for the current directory's volume (C:, NTFS here).
+  EXPECT_EQ(fileIsValidName("a+b", 0, nullptr), 1);
+  EXPECT_EQ(fileIsValidName("a*b", 0, nullptr), 0);
+  EXPECT_EQ(fileIsValidName("ab*", 2, nullptr), 1);  // only the first two count
+  EXPECT_EQ(fileIsValidName(nullptr, 0, nullptr), 0);
+  FileVolume* disc = FileSpec("D:\\").Volume();
+  EXPECT_EQ(fileIsValidName("my file.txt", 0, disc), 1);
+  int foreign = 0;
+  EXPECT_EQ(fileIsValidName("x", 0, reinterpret_cast<FileVolume*>(&foreign)), 0);
+}
+
 TEST_F(FileSpecTest, StandardDirectoriesAreSetAtStartUp) {
   FileSpec spec;
   ASSERT_EQ(fileGetAppDirectory(&spec), 0);
+  // The program's path is given on its drive ("C:\\...\\vorlak_tests").
   char module[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, module, sizeof module);
-  const std::string folder = std::filesystem::path(module).parent_path().string();
-  std::string expected = "C:" + folder;
-  for (char& c : expected) c = c == '/' ? '\\' : c;
+  std::string expected = module;
+  expected.resize(expected.rfind('\\'));
   EXPECT_TRUE(EqualsIgnoringCase(FullPath(spec), expected)) << FullPath(spec) << " vs " << expected;
   FileSpec system;
   ASSERT_EQ(fileGetSystemDirectory(&system), 0);

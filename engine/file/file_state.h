@@ -1,6 +1,7 @@
 // The file manager's records and state, shared by its source files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -39,6 +40,7 @@ struct DriveEntry {
 
 struct FileVolume {
   std::uint32_t tag = vorlak::file::kVolumeTag;
+  std::uint64_t id = 0;  // never reused, so a spec can tell its volume from a successor at the same address
   MediumInfo medium{};
   std::uint16_t pinned = 0;
   std::uint32_t lastVerified = 0;
@@ -83,6 +85,7 @@ struct FileState {
   bool mediaLocking = true;
   int noticeCounter = 0;  // negative: no volume requests are raised
   LiveSet liveVolumes;
+  std::uint64_t lastVolumeId = 0;
   LiveSet liveFiles;
 };
 
@@ -145,6 +148,8 @@ FileVolume* FindMatchingVolume(const MediumInfo& info, const DriveEntry* drive, 
 FileVolume* RegisterVolume(const MediumInfo& info, DriveEntry* drive, const ShareName* share);
 void FreeVolume(FileVolume* volume);
 void FreeAllVolumes();
+// The current, application, system and temporary directories.
+std::array<FileSpec*, 4> StandardDirectories();
 bool IsStandardDirectoryVolume(const FileVolume* volume);
 
 // ---- Media -------------------------------------------------------------------
@@ -185,7 +190,13 @@ FileErr Run(std::string_view nativePath, Call call) {
   return RunOperation(nativePath, operation);
 }
 
-inline DWORD Win32Result(BOOL ok) { return ok ? 0 : (GetLastError() != 0 ? GetLastError() : ERROR_GEN_FAILURE); }
+// The Win32 error of a call that returned ok; a failure that left no error
+// still counts as one.
+inline DWORD Win32Result(BOOL ok) {
+  if (ok) return 0;
+  const DWORD error = GetLastError();
+  return error != 0 ? error : ERROR_GEN_FAILURE;
+}
 
 // Offers a failed call to the volume request hook; true to try again.
 bool OfferFailure(std::string_view nativePath, DWORD win32Error);

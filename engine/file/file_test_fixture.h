@@ -1,7 +1,7 @@
 // A running file manager over a temporary world: drive C: on "/" (so the
 // program's folder and the temporary folder have Windows paths), a CD-ROM
-// D: holding the disc VELMOR_1, and a RAM disk R: without a label on a
-// folder of its own, where the tests make their files.
+// D: holding the disc VELMOR_1, an empty CD-ROM E:, and a RAM disk R:
+// without a label on a folder of its own, where the tests make their files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@ class FileManagerTest : public vorlak::testing::OsManagerTest {
     WriteHost("disc2/DATA.VLK", "second disc");
     WriteHost("volumes.ini", "[C]\nFolder=/\nLabel=SYSTEM\nSerial=1234-ABCD\nKind=fixed\n"
                              "[D]\nKind=cdrom\nFolder=" + Host("disc1") + "\nLabel=VELMOR_1\nSerial=11111111\n"
+                             "[E]\nKind=cdrom\n"
                              "[R]\nKind=ramdisk\nFolder=" + Host("ram") + "\n");
     platform::testing::UseVolumeTable(Host("volumes.ini"));
     ASSERT_EQ(fileInit(), 0);

@@ -27,7 +27,7 @@ TEST(FileNamingRules, ShortLongAndNtfsVolumesAcceptTheirOwnNames) {
       {"readme.txt", true, true},      {"README", true, true},          {"longnames.txt", false, true},
       {"a.text", false, true},         {".profile", false, true},       {"a+b", false, true},
       {"a,b", false, true},            {"a;b=c", false, true},          {"[x]", false, true},
-      {"my file.txt", false, true},    {"a.b.c", false, true},          {"x y", true, true},
+      {"my file.txt", true, true},    {"a.b.c", false, true},          {"x y", true, true},
       {"~$tmp!", true, true},          {"a`b", true, true},             {"\xE9t\xE9", true, true},
       {"a*b", false, false},           {"a?b", false, false},           {"a\"b", false, false},
       {"a|b", false, false},           {"a:b", false, false},           {"a<b>", false, false},

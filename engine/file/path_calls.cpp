@@ -19,8 +19,7 @@ bool IsInside(const FileVolume* volume, std::string_view path, std::string_view 
 }
 
 bool IsStandardDirectory(const FileVolume* volume, const std::string& path) {
-  const FileState& state = State();
-  for (const FileSpec* spec : {&state.current, &state.application, &state.system, &state.temporary}) {
+  for (const FileSpec* spec : StandardDirectories()) {
     if (spec->Volume() != volume) continue;
     char full[kFilePathBufferSize];
     const FileErr saved = fileGetError();

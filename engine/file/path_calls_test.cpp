@@ -60,16 +60,21 @@ TEST_F(FilePathsTest, DeleteRefusesWhatIsInUse) {
     ASSERT_NE(open.get(), nullptr);
     EXPECT_EQ(fileDelete(file), kFileErrInUse);
     EXPECT_EQ(fileDelete(FileSpec("R:\\d")), kFileErrInUse);
-    // A folder whose name begins the same is not the open file's folder.
-    EXPECT_EQ(fileDelete(FileSpec("R:\\dd")), kFileErrAccessDenied);  // not empty
   }
   EXPECT_EQ(fileDelete(file), 0);
   EXPECT_FALSE(HostExists("ram/d/f.txt"));
+  {
+    ScopedFile open(fileOpen(FileSpec("R:\\dd\\g.txt"), kFileModeRead));
+    ASSERT_NE(open.get(), nullptr);
+    // A folder whose name merely begins the same does not hold the open file.
+    EXPECT_EQ(fileDelete(FileSpec("R:\\d")), 0);
+    EXPECT_EQ(fileDelete(FileSpec("R:\\dd")), kFileErrInUse);
+  }
+  EXPECT_EQ(fileDelete(FileSpec("R:\\dd")), kFileErrAccessDenied);  // not empty
+  EXPECT_EQ(fileDelete(FileSpec("R:\\d")), kFileErrNotFound);
   ASSERT_EQ(fileSetCurrentDirectory(FileSpec("R:\\empty")), 0);
   EXPECT_EQ(fileDelete(FileSpec("R:\\empty")), kFileErrInUse);
   EXPECT_EQ(fileDelete(FileSpec("R:\\")), kFileErrInUse);
-  EXPECT_EQ(fileDelete(FileSpec("R:\\d")), 0);
-  EXPECT_EQ(fileDelete(FileSpec("R:\\d")), kFileErrNotFound);
 }
 
 TEST_F(FilePathsTest, CurrentDirectoryIsWalkedAndMeasured) {

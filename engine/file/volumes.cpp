@@ -20,6 +20,7 @@ std::string VolumeRoot(const FileVolume& volume) {
 FileVolume* RegisterVolume(const MediumInfo& info, DriveEntry* drive, const ShareName* share) {
   FileState& state = State();
   auto volume = std::make_unique<FileVolume>();
+  volume->id = ++state.lastVolumeId;
   volume->medium = info;
   volume->drive = drive;
   if (share != nullptr) {
@@ -46,9 +47,13 @@ void FreeAllVolumes() {
   while (!State().volumes.empty()) FreeVolume(State().volumes.front().get());
 }
 
+std::array<FileSpec*, 4> StandardDirectories() {
+  FileState& state = State();
+  return {&state.current, &state.application, &state.system, &state.temporary};
+}
+
 bool IsStandardDirectoryVolume(const FileVolume* volume) {
-  const FileState& state = State();
-  for (const FileSpec* spec : {&state.current, &state.application, &state.system, &state.temporary}) {
+  for (const FileSpec* spec : StandardDirectories()) {
     if (spec->Volume() == volume) return true;
   }
   return false;

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::int32_t kDriveC = 3;
 constexpr std::int32_t kDriveD = 4;
+constexpr std::int32_t kDriveE = 5;
 constexpr std::int32_t kDriveR = 18;
 
 class FileVolumesTest : public FileManagerTest {
@@ -51,7 +52,7 @@ TEST_F(FileVolumesTest, DrivesAndVolumesAreKnownFromStartUp) {
     return 0;
   };
   ASSERT_EQ(fileEnumDrives(collect, &drives), 0);
-  EXPECT_EQ(drives, (std::vector<std::int32_t>{kDriveC, kDriveD, kDriveR}));
+  EXPECT_EQ(drives, (std::vector<std::int32_t>{kDriveC, kDriveD, kDriveE, kDriveR}));
 
   DriveInfo info{};
   ASSERT_EQ(fileGetDriveInfo(kDriveD, &info), 0);
@@ -114,6 +115,34 @@ TEST_F(FileVolumesTest, CdMediaAreLockedWhileActiveAndInUse) {
   ASSERT_EQ(fileCheckPath(FileSpec("D:\\DATA.VLK")), 0);
   EXPECT_EQ(drive->locked, 0);
   EXPECT_EQ(fileSetMediaLocking(1), 0);
+
+  // Ejecting unlocks and takes the disc out.
+  ASSERT_EQ(fileCheckPath(FileSpec("D:\\DATA.VLK")), 0);
+  EXPECT_EQ(drive->locked, 1);
+  EXPECT_EQ(fileEjectMedia(kDriveD), 0);
+  EXPECT_EQ(drive->locked, 0);
+  EXPECT_EQ(VolumeIn(kDriveD), nullptr);
+  EXPECT_TRUE(FileSpec("D:\\DATA.VLK").IsEmpty());
+  EXPECT_EQ(fileGetError(), kFileErrMediumMissing);
+  EXPECT_EQ(fileEjectMedia(1), kFileErrBadDrive);
+}
+
+TEST_F(FileVolumesTest, ADiscMovedToAnotherDriveIsTheSameVolume) {
+  const FileSpec onDisc("D:\\DATA.VLK");
+  FileVolume* disc = VolumeIn(kDriveD);
+  ASSERT_EQ(osSetActive(0), 0);
+  ASSERT_TRUE(platform::testing::ChangeDisc('D', "", "", 0));
+  ASSERT_TRUE(platform::testing::ChangeDisc('E', Host("disc1"), "VELMOR_1", kDisc1Serial));
+  PumpMessages();
+  ASSERT_EQ(osSetActive(1), 0);
+  EXPECT_EQ(VolumeIn(kDriveE), disc);
+  EXPECT_EQ(VolumeIn(kDriveD), nullptr);
+  ScopedFile file(fileOpen(onDisc, kFileModeRead));
+  ASSERT_NE(file.get(), nullptr);
+  EXPECT_EQ(ReadText(file.get(), 5), "first");
+  FileSpec back;
+  ASSERT_EQ(fileGetSpec(file.get(), &back), 0);
+  EXPECT_EQ(FullPath(back), "E:\\DATA.VLK");
 }
 
 TEST_F(FileVolumesTest, AChangedDiscIsAskedBackThroughTheHook) {
@@ -147,6 +176,45 @@ TEST_F(FileVolumesTest, AChangedDiscIsAskedBackThroughTheHook) {
   EXPECT_EQ(ReadText(file.get(), 5), "first");
   EXPECT_EQ(gRequests.size(), 1u);
   EXPECT_EQ(VolumeIn(kDriveD), first);
+}
+
+TEST_F(FileVolumesTest, FailuresOfTheRequestKindsAreOfferedToTheHook) {
+  fileSetVolumeRequestHook(&RecordRequest);
+  // A write to a CD-ROM: write-protected.
+  EXPECT_EQ(fileCreate(FileSpec("D:\\NEW.TXT"), 0), kFileErrWriteProtected);
+  ASSERT_EQ(gRequests.size(), 1u);
+  EXPECT_EQ(gRequests[0].kind, kVolumeRequestWriteProtected);
+  EXPECT_EQ(gRequests[0].driveNumber, kDriveD);
+  EXPECT_EQ(gRequests[0].text, nullptr);
+
+  // An error of no known kind: a general system error, with its number.
+  WriteHost("ram/data.bin", "abc");
+  ScopedFile file(fileOpen(FileSpec("R:\\data.bin"), kFileModeRead));
+  ASSERT_NE(file.get(), nullptr);
+  CloseHandle(fileBorrowOSHandle(file.get()));
+  ASSERT_EQ(fileReturnOSHandle(file.get()), 0);
+  gRequests.clear();
+  static std::string text;
+  gAnswer = [](const VolumeRequest& request) {
+    text = request.text != nullptr ? request.text : "";
+    return 0;
+  };
+  char buffer[4];
+  std::uint32_t length = 3;
+  EXPECT_EQ(fileRead(file.get(), buffer, &length), kFileErrSystem);
+  ASSERT_EQ(gRequests.size(), 1u);
+  EXPECT_EQ(gRequests[0].kind, kVolumeRequestSystemError);
+  EXPECT_EQ(gRequests[0].driveNumber, kDriveR);
+  EXPECT_EQ(text, "General system error #6.");
+
+  // A hook that raises refuses; the error stands.
+  gAnswer = [](const VolumeRequest&) -> int { throw 1; };
+  EXPECT_EQ(fileRead(file.get(), buffer, &length), kFileErrSystem);
+  EXPECT_EQ(gRequests.size(), 2u);
+  EXPECT_NE(fileClose(file.get(), 0), 0);
+  EXPECT_EQ(fileClose(file.get(), 1), kFileErrSystem);  // forced: gone all the same
+  EXPECT_EQ(fileClose(file.get(), 1), kFileErrBadHandle);
+  file.Close();
 }
 
 TEST_F(FileVolumesTest, DeviceNoticesMountArrivingDiscs) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "win/kernel.h"
@@ -17,6 +18,10 @@ struct BuiltinExport {
 // name: the module's base name without extension ("KERNEL32"); LoadLibraryA
 // and GetModuleHandleA find it with or without ".DLL", in any case.
 void RegisterBuiltinModule(const char* name, std::initializer_list<BuiltinExport> exports);
+
+// The program file's path on this machine (GetModuleFileNameA gives it as
+// a drive path).
+std::string ProgramHostPath();
 
 template <typename Function>
 FARPROC AsProc(Function* function) {

@@ -70,6 +70,7 @@ HANDLE OpenFileOnVolume(LPCSTR fileName, DWORD access, DWORD shareMode, DWORD cr
   const bool deleteOnClose = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   const bool changes = (access & GENERIC_WRITE) != 0 || disposition->truncates || !existed || deleteOnClose;
   if (changes) {
+    if (location->drive.kind == DriveKind::CdRom) return Fail(ERROR_WRITE_PROTECT);
     if (existed && ((access & GENERIC_WRITE) != 0 || disposition->truncates) && IsReadOnlyFile(location->ReadPath())) {
       return Fail(ERROR_ACCESS_DENIED);
     }
@@ -86,7 +87,7 @@ HANDLE OpenFileOnVolume(LPCSTR fileName, DWORD access, DWORD shareMode, DWORD cr
   else openFlags |= O_RDONLY;
   if (changes) openFlags |= disposition->mustCreate ? O_CREAT | O_EXCL : O_CREAT;
   UniqueFd fd(open(path.c_str(), openFlags, 0666));
-  if (!fd) return Fail(Win32ErrorFromErrno(errno));
+  if (!fd) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : Win32ErrorFromErrno(errno));  // made meanwhile
   struct stat info {};
   if (fstat(fd.get(), &info) != 0) return Fail(Win32ErrorFromErrno(errno));
   ShareClaim claim;

@@ -6,21 +6,25 @@
 namespace platform::kernel {
 
 DWORD Waitable::Wait(DWORD milliseconds) {
-  // Registered before the object's mutex is taken: the clock takes its own
-  // lock first and then ours when it wakes waiters.
+  {
+    std::lock_guard lock(mutex_);
+    if (IsSignalled()) {
+      OnWaitSatisfied();
+      return WAIT_OBJECT_0;
+    }
+    if (milliseconds == 0) return WAIT_TIMEOUT;
+  }
+  const bool forever = milliseconds == INFINITE;
+  const std::uint32_t deadline = clock::NowMs() + milliseconds;
+  // Registered and unregistered without mutex_ held: moving the clock holds
+  // the clock's list of waiters while it takes each waiter's mutex, so
+  // holding ours while taking the list would deadlock against it.
   clock::WakeOnClockChange wake(mutex_, condition_);
   std::unique_lock lock(mutex_);
-  if (IsSignalled()) {
-    OnWaitSatisfied();
-    return WAIT_OBJECT_0;
-  }
-  if (milliseconds == 0) return WAIT_TIMEOUT;
-  const bool forever = milliseconds == INFINITE;
-  const bool done = clock::WaitUntil(lock, condition_, !forever, clock::NowMs() + milliseconds,
-                                     [this] { return IsSignalled(); });
-  if (!done) return WAIT_TIMEOUT;
-  OnWaitSatisfied();
-  return WAIT_OBJECT_0;
+  const bool done = clock::WaitUntil(lock, condition_, !forever, deadline, [this] { return IsSignalled(); });
+  if (done) OnWaitSatisfied();
+  lock.unlock();
+  return done ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 void Waitable::NotifyAll() { condition_.notify_all(); }

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "kernel/builtin_modules.h"
+#include "kernel/host_paths.h"
+#include "kernel/win_paths.h"
 
 namespace platform::kernel {
 namespace {
@@ -145,6 +149,17 @@ std::string Normalise(const char* name) {
   return text;
 }
 
+// A name with a drive or a backslash is a Windows path: it leads to a file
+// of this machine through the drive table.
+bool IsWindowsPath(const char* name) {
+  return std::strchr(name, '\\') != nullptr || (std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':');
+}
+
+std::string HostPathOf(const char* windowsPath) {
+  const std::optional<HostLocation> location = LocatePath(windowsPath);
+  return location ? location->ReadPath() : std::string();
+}
+
 std::string ResolvePath(ModuleTable& table, const std::string& name) {
   const std::size_t slash = name.rfind('/');
   if (slash != std::string::npos) {
@@ -157,6 +172,12 @@ std::string ResolvePath(ModuleTable& table, const std::string& name) {
 }
 
 }  // namespace
+
+std::string ProgramHostPath() {
+  ModuleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  return table.slots[0].path;
+}
 
 void RegisterBuiltinModule(const char* name, std::initializer_list<BuiltinExport> exports) {
   ModuleTable& table = Table();
@@ -174,9 +195,15 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // Resolved before the table is locked: the drive table asks for the
+  // program's path, which takes the table's lock.
+  const std::string name = IsWindowsPath(fileName) ? HostPathOf(fileName) : Normalise(fileName);
+  if (name.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
   ModuleTable& table = Table();
   std::lock_guard lock(table.mutex);
-  const std::string name = Normalise(fileName);
 
   const std::string key = BuiltinKey(name);
   if (name.find('/') == std::string::npos && table.builtins.contains(key)) {
@@ -260,28 +287,37 @@ FARPROC GetProcAddress(HMODULE handle, LPCSTR procName) {
 }
 
 DWORD GetModuleFileNameA(HMODULE handle, LPSTR fileName, DWORD size) {
-  ModuleTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  Module* module = Find(table, handle);
-  if (module == nullptr || fileName == nullptr || size == 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
+  std::string path;
+  bool onDisk = false;
+  {
+    ModuleTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    Module* module = Find(table, handle);
+    if (module == nullptr || fileName == nullptr || size == 0) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return 0;
+    }
+    path = module->path;
+    onDisk = module->builtin.empty();
   }
-  const std::string& path = module->path;
+  // Paths are given as the program sees them: on a drive, when one holds the file.
+  if (onDisk)
+    if (std::optional<WinPath> onDrive = WinPathOfHostPath(path)) path = FormatWinPath(*onDrive);
   const std::size_t copied = std::min<std::size_t>(path.size(), size - 1);
   std::memcpy(fileName, path.data(), copied);
   fileName[copied] = '\0';
-  if (copied < path.size()) SetLastError(122 /* ERROR_INSUFFICIENT_BUFFER */);
+  if (copied < path.size()) SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return static_cast<DWORD>(copied);
 }
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
+  const std::string name =
+      moduleName == nullptr ? std::string() : IsWindowsPath(moduleName) ? HostPathOf(moduleName) : Normalise(moduleName);
   ModuleTable& table = Table();
   std::lock_guard lock(table.mutex);
   if (moduleName == nullptr) return KeyOf(0, table.slots[0].generation);
-  const std::string name = Normalise(moduleName);
   const std::string key = BuiltinKey(name);
-  if (name.find('/') == std::string::npos && table.builtins.contains(key)) {
+  if (!name.empty() && name.find('/') == std::string::npos && table.builtins.contains(key)) {
     if (HMODULE loaded = FindLoaded(table, {}, key)) return loaded;
     // The system's own libraries are always mapped into every process.
     return Insert(table, BuiltinModule(table, key));

@@ -31,7 +31,9 @@ TEST(Modules, DllNameLoadsTheSharedObjectBesideTheProgramWithoutRegardToCase) {
   char path[1024];
   const DWORD length = GetModuleFileNameA(module, path, sizeof path);
   ASSERT_GT(length, 0u);
-  EXPECT_TRUE(std::string(path).ends_with("/TestModule.so")) << path;
+  // As the program sees it: on the drive that holds it.
+  EXPECT_TRUE(std::string(path).starts_with("C:\\")) << path;
+  EXPECT_TRUE(std::string(path).ends_with("\\TestModule.so")) << path;
 
   // A second load shares the module; it stays until the last free.
   EXPECT_EQ(LoadLibraryA("testmodule.dll"), module);
@@ -42,6 +44,17 @@ TEST(Modules, DllNameLoadsTheSharedObjectBesideTheProgramWithoutRegardToCase) {
   EXPECT_EQ(GetProcAddress(module, "TestModuleAnswer"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_FALSE(FreeLibrary(module));
+}
+
+TEST(Modules, AWindowsPathFindsTheSharedObjectThroughTheDriveTable) {
+  char program[1024];
+  ASSERT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);
+  std::string folder(program);
+  folder.resize(folder.rfind('\\'));
+  HMODULE module = LoadLibraryA((folder + "\\testmodule.dll").c_str());
+  ASSERT_NE(module, nullptr) << folder;
+  EXPECT_EQ(module, GetModuleHandleA("TESTMODULE.DLL"));
+  EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST(Modules, MissingLibrariesFailAsOnTheOriginal) {

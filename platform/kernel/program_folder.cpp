@@ -3,14 +3,12 @@
 #include <climits>
 #include <cstdlib>
 
-#include "win/kernel.h"
+#include "kernel/builtin_modules.h"
 
 namespace platform::kernel {
 
 std::string ProgramFolder() {
-  char path[4096];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string program(path, length);
+  const std::string program = ProgramHostPath();
   const std::size_t slash = program.rfind('/');
   return CanonicalFolder(slash == std::string::npos ? std::string(".") : program.substr(0, slash));
 }

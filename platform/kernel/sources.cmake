@@ -13,6 +13,7 @@ list(APPEND PLATFORM_SOURCES
   kernel/files_io.cpp
   kernel/files_names.cpp
   kernel/files_open.cpp
+  kernel/files_replace.cpp
   kernel/files_testing.cpp
   kernel/folder_listing.cpp
   kernel/host_paths.cpp
@@ -20,6 +21,7 @@ list(APPEND PLATFORM_SOURCES
   kernel/handles.cpp
   kernel/kernel32_exports.cpp
   kernel/last_error.cpp
+  kernel/mm_timer.cpp
   kernel/modules.cpp
   kernel/program_folder.cpp
   kernel/sync.cpp
@@ -33,12 +35,15 @@ list(APPEND PLATFORM_SOURCES
   kernel/win_paths.cpp
 )
 list(APPEND PLATFORM_TESTS
+  kernel/file_overlay_test.cpp
   kernel/files_find_test.cpp
   kernel/files_io_test.cpp
   kernel/files_names_test.cpp
+  kernel/files_replace_test.cpp
   kernel/volumes_test.cpp
   kernel/global_memory_test.cpp
   kernel/kernel_test.cpp
   kernel/memory_test.cpp
+  kernel/mm_timer_test.cpp
   kernel/modules_test.cpp
 )

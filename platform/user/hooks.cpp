@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "user/user_errors.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 
@@ -56,7 +55,7 @@ using namespace platform::user;
 
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC procedure, HINSTANCE, DWORD threadId) {
   if (idHook != WH_GETMESSAGE) {
-    SetLastError(kErrorInvalidHookFilter);
+    SetLastError(ERROR_HOOK_TYPE_NOT_ALLOWED);
     return nullptr;
   }
   if (procedure == nullptr || threadId == 0) {

@@ -12,7 +12,6 @@ namespace {
 
 thread_local std::array<BYTE, 256> tKeyState{};
 
-inline constexpr BYTE kLeftShiftScanCode = 0x2A;
 inline constexpr BYTE kRightShiftScanCode = 0x36;
 
 struct SidePair {

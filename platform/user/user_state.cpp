@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "backend/backend.h"
-#include "user/user_errors.h"
 #include "win/kernel.h"
 
 namespace platform::user {
@@ -72,7 +71,7 @@ Window* FindWindowOrFail(HWND window) {
 Window* FindOwnWindowOrFail(HWND window) {
   Window* record = FindWindowOrFail(window);
   if (record != nullptr && record->threadId != CurrentQueue().threadId) {
-    SetLastError(kErrorAccessDenied);
+    SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
   return record;

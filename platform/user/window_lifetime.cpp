@@ -8,7 +8,6 @@
 #include "user/desktop_input.h"
 #include "user/message_filter.h"
 #include "user/timers.h"
-#include "user/user_errors.h"
 #include "user/window_classes.h"
 #include "win/kernel.h"
 
@@ -113,7 +112,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     const DWORD threadId = CurrentQueue().threadId;
     std::shared_ptr<WindowClass> windowClass = FindClass(className, instance);
     if (!windowClass) {
-      SetLastError(kErrorCannotFindClass);
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
       return nullptr;
     }
     const bool child = (style & WS_CHILD) != 0;
@@ -124,7 +123,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
       }
     } else if (child) {
-      SetLastError(kErrorChildWindowNeedsParent);
+      SetLastError(ERROR_TLW_WITH_WSCHILD);
       return nullptr;
     }
     auto record = std::make_unique<Window>();

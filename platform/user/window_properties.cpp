@@ -6,7 +6,6 @@
 #include "backend/backend.h"
 #include "user/desktop_input.h"
 #include "user/names.h"
-#include "user/user_errors.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 
@@ -198,7 +197,7 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
     case GWL_USERDATA:
       return record->userData;
     default:
-      SetLastError(kErrorInvalidIndex);
+      SetLastError(ERROR_INVALID_INDEX);
       return 0;
   }
 }
@@ -227,7 +226,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
       record->userData = value;
       break;
     default:
-      SetLastError(kErrorInvalidIndex);
+      SetLastError(ERROR_INVALID_INDEX);
       return 0;
   }
   return previous;

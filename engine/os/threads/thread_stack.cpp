@@ -30,7 +30,7 @@ std::unique_ptr<ThreadStack> ThreadStack::Create(std::uint64_t requestedBytes) {
     VirtualFree(reservation, 0, MEM_RELEASE);
     return nullptr;
   }
-  return std::unique_ptr<ThreadStack>(new ThreadStack(reservation, reservedBytes, usable, usableBytes));
+  return std::unique_ptr<ThreadStack>(new ThreadStack(reservation, usable, usableBytes));
 }
 
 ThreadStack::~ThreadStack() {

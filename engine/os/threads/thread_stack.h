@@ -31,11 +31,10 @@ class ThreadStack {
   void* Guard() const { return reservation_; }
 
  private:
-  ThreadStack(void* reservation, std::size_t reservedBytes, void* usable, std::size_t usableBytes)
-      : reservation_(reservation), reservedBytes_(reservedBytes), usable_(usable), usableBytes_(usableBytes) {}
+  ThreadStack(void* reservation, void* usable, std::size_t usableBytes)
+      : reservation_(reservation), usable_(usable), usableBytes_(usableBytes) {}
 
-  void* reservation_;
-  std::size_t reservedBytes_;
+  void* reservation_;  // released whole, so its size need not be kept
   void* usable_;
   std::size_t usableBytes_;
 };

@@ -20,6 +20,10 @@ inline constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
 inline constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr DWORD ERROR_INVALID_HOOK_HANDLE = 1404;
+inline constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
+inline constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+inline constexpr DWORD ERROR_INVALID_INDEX = 1413;
+inline constexpr DWORD ERROR_HOOK_TYPE_NOT_ALLOWED = 1426;
 inline constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 
 DWORD GetLastError();
@@ -276,6 +280,11 @@ BOOL FlushFileBuffers(HANDLE file);
 // Fails with ERROR_ALREADY_EXISTS when the new name exists (a change of case
 // only is a rename). Linux: files move across file systems by copying.
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
+// With MOVEFILE_REPLACE_EXISTING an existing file of the new name is replaced
+// in one step (a folder or a read-only file is not: ERROR_ACCESS_DENIED);
+// without it, as MoveFileA.
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes);
 BOOL RemoveDirectoryA(LPCSTR pathName);

@@ -1,0 +1,59 @@
+// Starting and stopping the timer manager.
+#include "timer/timer_settings.h"
+#include "timer/timer_state.h"
+
+using namespace vorlak::timer;
+
+namespace {
+
+void FreeEveryRecord() {
+  TimerState& state = State();
+  TimerRecord* record = state.allHead;
+  while (record != nullptr) {
+    TimerRecord* next = record->allNext;
+    state.live.Remove(record);
+    record->tag = 0;  // a stale handle fails the check while the memory is not reused
+    delete record;
+    record = next;
+  }
+  state.allHead = state.activeHead = state.freeHead = nullptr;
+}
+
+}  // namespace
+
+TimerErr timerInit() {
+  StateGuard guard;
+  TimerState& state = State();
+  if (state.initialised) return SetError(0);
+  // The engine's driver has no timer service on this system, so the
+  // multimedia timer serves whatever the setting asks for.
+  state.driverRequested = ReadTimerSettings().enableDriver;
+  if (timeGetDevCaps(&state.caps, sizeof state.caps) != TIMERR_NOERROR) return SetError(kTimerErrDevice);
+  timeBeginPeriod(state.caps.wPeriodMin);
+  state.lockDepth = 0;
+  state.queued.clear();
+  state.initialised = true;
+  return SetError(0);
+}
+
+void timerTerm() {
+  StateGuard guard;
+  TimerState& state = State();
+  // Not from inside a callback: the record whose callback runs would be freed under it.
+  if (!state.initialised || CurrentTimer() != nullptr) return;
+  ++state.lockDepth;  // expiries from now on wait, and are dropped below
+  guard.WaitUntil([] { return !RunningElsewhere(nullptr); });
+  for (TimerRecord* record = state.activeHead; record != nullptr; record = state.activeHead) {
+    Disarm(record, guard);
+    record->stopped = true;
+  }
+  // Killing the devices' steps waits for any step callback in flight, which
+  // still reads its record; only then are the records freed.
+  guard.Unlock();
+  guard.Lock();
+  DropQueuedExpiries();
+  FreeEveryRecord();
+  timeEndPeriod(state.caps.wPeriodMin);
+  state.lockDepth = 0;
+  state.initialised = false;
+}
