@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "config/config_test_fixture.h"
+#include "mem/mem_testing.h"
 
 namespace vorlak::config::testing {
 namespace {
@@ -112,8 +113,9 @@ TEST_F(ConfigSet, AFailedWriteLeavesTheOldFileAndTheCache) {
     WriteFile(original);
     EXPECT_EQ(Get("S", "k"), "old");
     c.breakWrite();
-    EXPECT_NE(configSetString(&spec_, "S", "k", longValue.c_str()), 0);
-    EXPECT_NE(configGetError(), 0);
+    const ConfigErr error = configSetString(&spec_, "S", "k", longValue.c_str());
+    EXPECT_EQ(error, kFileErrAccessDenied);
+    EXPECT_EQ(configGetError(), error);
     c.mendWrite();
     EXPECT_EQ(ReadFile(), original);
     EXPECT_EQ(Get("S", "k"), "old");
@@ -127,7 +129,7 @@ TEST_F(ConfigSet, AFailedWriteLeavesTheOldFileAndTheCache) {
     const FileSizeLimit limit(original.size() + 8);
     error = configSetString(&spec_, "S", "k", longValue.c_str());
   }
-  EXPECT_NE(error, 0);
+  EXPECT_EQ(error, kFileErrDiskFull);
   EXPECT_EQ(ReadFile(), original);
   EXPECT_EQ(Get("S", "k"), "old");
   EXPECT_FALSE(HostExists("ram/TEST.INI.$$$"));
@@ -135,6 +137,17 @@ TEST_F(ConfigSet, AFailedWriteLeavesTheOldFileAndTheCache) {
   // Once the disk has room the same change goes through.
   ASSERT_EQ(configSetString(&spec_, "S", "k", longValue.c_str()), 0);
   EXPECT_EQ(ReadFile(), "[S]\r\nk=" + longValue + "\r\n");
+}
+
+TEST_F(ConfigSet, AChangeWrittenWithoutMemoryForTheCacheIsReadBackFromTheFile) {
+  WriteFile("[S]\r\nk=old\r\n");
+  EXPECT_EQ(Get("S", "k"), "old");
+  vorlak::mem::testing::SetAllocationBudget(0);
+  const ConfigErr error = configSetString(&spec_, "S", "k", "a longer value than before");
+  vorlak::mem::testing::SetAllocationBudget(std::nullopt);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(ReadFile(), "[S]\r\nk=a longer value than before\r\n");
+  EXPECT_EQ(Get("S", "k"), "a longer value than before");
 }
 
 struct Calls {

@@ -70,7 +70,7 @@ ConfigErr ReplaceFile(const FileSpec& replacement, const FileSpec& spec) {
 ConfigErr WriteConfigFile(const FileSpec& spec, std::string_view text) {
   const FileSpec staging = StagingSpecBeside(spec);
   if (staging.IsEmpty()) return fileGetError();
-  return WriteWholeFile(spec, text); ConfigErr error = 0;
+  ConfigErr error = WriteWholeFile(staging, text);
   if (error == 0) error = ReplaceFile(staging, spec);
   if (error != 0) fileDelete(staging);
   return error;

@@ -18,7 +18,10 @@ struct VolumeInformation {
 };
 
 void CopyTruncated(const char* text, char* field, std::size_t size) {
-  std::snprintf(field, size, "%s", text);
+  if (size == 0) return;
+  const std::size_t length = strnlen(text, size - 1);
+  std::memcpy(field, text, length);
+  field[length] = '\0';
 }
 
 }  // namespace

@@ -36,6 +36,17 @@ struct RunResult {
   DWORD win32Error = 0;
 };
 
+// Local disks answer from the page cache in microseconds, far less than a
+// hand-off to another Windows thread costs: only media that can block for
+// long (discs, floppies, network) are worth a worker.
+bool CanBlockForLong(const DriveEntry* drive) {
+  if (drive == nullptr) return true;
+  const std::uint16_t kind = drive->Kind();
+  return kind != kDriveKindFixed && kind != kDriveKindRamDisk;
+}
+
+RunResult RunInline(Operation& operation) { return {0, operation.Run()}; }
+
 RunResult RunOnWorker(Operation& operation) {
   struct Call {
     Operation* operation;
@@ -66,7 +77,7 @@ FileErr RunOperation(std::string_view nativePath, Operation& operation) {
   MutexHold hold(drive != nullptr ? drive->lock : nullptr);
   if (hold.error() != 0) return SetError(hold.error());
   for (;;) {
-    const RunResult result = RunOnWorker(operation);
+    const RunResult result = CanBlockForLong(drive) ? RunOnWorker(operation) : RunInline(operation);
     if (result.threadError != 0) return SetError(result.threadError);
     if (result.win32Error == 0) return SetError(0);
     if (!OfferFailure(nativePath, result.win32Error)) return SetError(MapWin32Error(result.win32Error));

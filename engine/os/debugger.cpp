@@ -17,7 +17,9 @@ void ProgramName(char* name, std::size_t size) {
   const char* base = path;
   for (const char* p = path; *p != '\0'; ++p)
     if (*p == '\\' || *p == '/') base = p + 1;
-  std::snprintf(name, size, "%s", base);
+  const std::size_t length = strnlen(base, size - 1);
+  std::memcpy(name, base, length);
+  name[length] = '\0';
 }
 
 }  // namespace
