@@ -10,8 +10,7 @@ namespace vorlak::config {
 
 namespace {
 
-// The few Windows errors a flush or a replacing rename reports, as the file
-// manager's codes.
+// The few Windows errors a flush reports, as the file manager's codes.
 FileErr FileErrorOf(DWORD win32Error) {
   switch (win32Error) {
     case ERROR_FILE_NOT_FOUND: return kFileErrNotFound;
@@ -56,22 +55,13 @@ ConfigErr WriteWholeFile(const FileSpec& spec, std::string_view text) {
   return file.Close();
 }
 
-ConfigErr ReplaceFile(const FileSpec& replacement, const FileSpec& spec) {
-  char from[kFilePathBufferSize];
-  char to[kFilePathBufferSize];
-  if (const FileErr error = replacement.GetVolumeAndPath(nullptr, from); error != 0) return error;
-  if (const FileErr error = spec.GetVolumeAndPath(nullptr, to); error != 0) return error;
-  if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return FileErrorOf(GetLastError());
-  return 0;
-}
-
 }  // namespace
 
 ConfigErr WriteConfigFile(const FileSpec& spec, std::string_view text) {
   const FileSpec staging = StagingSpecBeside(spec);
   if (staging.IsEmpty()) return fileGetError();
   ConfigErr error = WriteWholeFile(staging, text);
-  if (error == 0) error = ReplaceFile(staging, spec);
+  if (error == 0) error = fileReplace(staging, spec);
   if (error != 0) fileDelete(staging);
   return error;
 }

@@ -228,6 +228,9 @@ FileErr fileReturnOSHandle(FileHandle* file);
 FileErr fileCreate(const FileSpec& spec, std::uint16_t flags);
 FileErr fileDelete(const FileSpec& spec);
 FileErr fileRename(const FileSpec& spec, const char* newName);
+// Puts replacement in target's place in one step (the old target goes),
+// so a reader sees either the old file or the new one, never a mix.
+FileErr fileReplace(const FileSpec& replacement, const FileSpec& target);
 // Bytes in a file, or in everything below a directory; -1 on error.
 std::int32_t fileGetPathSize(const FileSpec& spec);
 // Walk the current directory.

@@ -132,3 +132,11 @@ FileErr fileRename(const FileSpec& spec, const char* newName) {
   if (found != kFileErrNotFound) return found;
   return Run(path, [&] { return Win32Result(MoveFileA(path.c_str(), newPath.c_str())); });
 }
+
+FileErr fileReplace(const FileSpec& replacement, const FileSpec& target) {
+  Target from;
+  Target to;
+  if (const FileErr error = TargetOf(replacement, from); error != 0) return error;
+  if (const FileErr error = TargetOf(target, to); error != 0) return error;
+  return Run(to.path, [&] { return Win32Result(MoveFileExA(from.path, to.path, MOVEFILE_REPLACE_EXISTING)); });
+}

@@ -50,6 +50,20 @@ TEST_F(FilePathsTest, RenameKeepsToItsDirectoryAndItsRules) {
   EXPECT_EQ(fileRename(readOnly, "rw.txt"), kFileErrAccessDenied);
 }
 
+TEST_F(FilePathsTest, ReplaceTakesTheTargetsPlaceInOneStep) {
+  WriteHost("ram/d/new.tmp", "new");
+  WriteHost("ram/d/settings.ini", "old");
+  EXPECT_EQ(fileReplace(FileSpec("R:\\d\\new.tmp"), FileSpec("R:\\d\\settings.ini")), 0);
+  EXPECT_EQ(ReadHost("ram/d/settings.ini"), "new");
+  EXPECT_FALSE(HostExists("ram/d/new.tmp"));
+  // A missing target is simply made; a missing replacement changes nothing.
+  WriteHost("ram/d/a.tmp", "a");
+  EXPECT_EQ(fileReplace(FileSpec("R:\\d\\a.tmp"), FileSpec("R:\\d\\fresh.ini")), 0);
+  EXPECT_EQ(ReadHost("ram/d/fresh.ini"), "a");
+  EXPECT_EQ(fileReplace(FileSpec("R:\\d\\none.tmp"), FileSpec("R:\\d\\fresh.ini")), kFileErrNotFound);
+  EXPECT_EQ(ReadHost("ram/d/fresh.ini"), "a");
+}
+
 TEST_F(FilePathsTest, DeleteRefusesWhatIsInUse) {
   WriteHost("ram/d/f.txt", "x");
   WriteHost("ram/dd/g.txt", "y");

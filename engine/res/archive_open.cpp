@@ -1,5 +1,6 @@
 // Opening and creating archives.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "res/archive_store.h"

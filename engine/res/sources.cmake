@@ -1,5 +1,15 @@
 list(APPEND VORLAK_SOURCES
   res/archive_format.cpp
+  res/archive_close.cpp
+  res/archive_compact.cpp
+  res/archive_open.cpp
+  res/archive_store.cpp
+  res/directory_search.cpp
+  res/res_manager.cpp
+  res/res_state.cpp
+  res/resource_find.cpp
+  res/resource_load.cpp
+  res/resource_write.cpp
 )
 list(APPEND VORLAK_TESTS
   res/archive_format_test.cpp
