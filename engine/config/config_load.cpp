@@ -1,6 +1,5 @@
 // Reading a configuration file whole, and the checks its text must pass.
 #include "config/config_state.h"
-#include "config/open_file.h"
 
 namespace vorlak::config {
 
@@ -28,7 +27,7 @@ ConfigErr ReadConfigFile(const FileSpec& spec, std::string& text) {
   const std::int32_t size = fileGetPathSize(spec);
   if (size < 0) return kConfigErrNotFound;
   if (static_cast<std::uint32_t>(size) > kConfigMaxText) return kConfigErrTooLarge;
-  OpenFile file(fileOpen(spec, kFileModeRead | kFileModeShareRead));
+  ScopedFile file(fileOpen(spec, kFileModeRead | kFileModeShareRead));
   if (file.get() == nullptr) return fileGetError();
   // One byte more than the limit is asked for, so a file that grew since
   // its size was taken is still refused rather than cut short.

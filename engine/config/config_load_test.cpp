@@ -64,7 +64,7 @@ TEST_F(ConfigLoad, TheDefaultFileIsVorlakW32WhenItExistsElseVorlakIni) {
   const FileSpec ini(system, "VORLAK.INI");
   const FileSpec w32(system, "VORLAK.W32");
   for (const auto& [spec, text] : {std::pair{&ini, "[Timer]\r\nRate=ini\r\n"}, std::pair{&w32, "[Timer]\r\nRate=w32\r\n"}}) {
-    vorlak::file::testing::ScopedFile file(fileOpen(*spec, kFileModeWrite | kFileModeOpenAlways));
+    ScopedFile file(fileOpen(*spec, kFileModeWrite | kFileModeOpenAlways));
     ASSERT_NE(file.get(), nullptr);
     ASSERT_EQ(vorlak::file::testing::WriteText(file.get(), text), 0);
   }

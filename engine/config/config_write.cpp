@@ -4,7 +4,6 @@
 #include <string>
 
 #include "config/config_state.h"
-#include "config/open_file.h"
 
 namespace vorlak::config {
 
@@ -45,7 +44,7 @@ ConfigErr FlushToDisk(FileHandle* file) {
 }
 
 ConfigErr WriteWholeFile(const FileSpec& spec, std::string_view text) {
-  OpenFile file(fileOpen(spec, kFileModeWrite | kFileModeOpenAlways | kFileModeTruncate));
+  ScopedFile file(fileOpen(spec, kFileModeWrite | kFileModeOpenAlways | kFileModeTruncate));
   if (file.get() == nullptr) return fileGetError();
   std::uint32_t length = static_cast<std::uint32_t>(text.size());
   if (length != 0) {

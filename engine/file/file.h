@@ -236,3 +236,24 @@ std::int32_t fileGetPathSize(const FileSpec& spec);
 // Walk the current directory.
 FileErr fileEnumFiles(FileEnumProc callback, void* userData);
 FileErr fileEnumDirectories(FileEnumProc callback, void* userData);
+
+// An open file, closed when the scope ends unless Close succeeded; a close
+// that failed leaves the file open and the scope's end forces it shut.
+class ScopedFile {
+ public:
+  explicit ScopedFile(FileHandle* file) : file_(file) {}
+  ~ScopedFile() {
+    if (file_ != nullptr) fileClose(file_, 1);
+  }
+  ScopedFile(const ScopedFile&) = delete;
+  ScopedFile& operator=(const ScopedFile&) = delete;
+  FileHandle* get() const { return file_; }
+  FileErr Close() {
+    const FileErr error = fileClose(file_, 0);
+    if (error == 0) file_ = nullptr;
+    return error;
+  }
+
+ private:
+  FileHandle* file_;
+};

@@ -14,6 +14,7 @@
 
 #include "file/file.h"
 #include "os/os_test_fixture.h"
+#include "platform/temp_folder.h"
 #include "platform/testing.h"
 
 namespace vorlak::file::testing {
@@ -21,13 +22,10 @@ namespace vorlak::file::testing {
 inline constexpr std::uint32_t kDisc1Serial = 0x11111111;
 inline constexpr std::uint32_t kDisc2Serial = 0x22222222;
 
-class FileManagerTest : public vorlak::testing::OsManagerTest {
+class FileManagerTest : public vorlak::testing::OsManagerTest, protected platform::testing::TempFolder {
  protected:
   void SetUp() override {
     OsManagerTest::SetUp();
-    char pattern[] = "/tmp/velmor-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     for (const char* folder : {"ram", "disc1", "disc2"}) std::filesystem::create_directories(Host(folder));
     WriteHost("disc1/DATA.VLK", "first disc");
     WriteHost("disc2/DATA.VLK", "second disc");
@@ -42,25 +40,8 @@ class FileManagerTest : public vorlak::testing::OsManagerTest {
   void TearDown() override {
     fileTerm();
     platform::testing::UseVolumeTable("");
-    std::filesystem::remove_all(root_);
     OsManagerTest::TearDown();
   }
-
-  std::string Host(const std::string& relative) const { return root_ + "/" + relative; }
-
-  void WriteHost(const std::string& relative, const std::string& text) const {
-    std::filesystem::create_directories(std::filesystem::path(Host(relative)).parent_path());
-    std::ofstream(Host(relative), std::ios::binary) << text;
-  }
-
-  std::string ReadHost(const std::string& relative) const {
-    std::ifstream file(Host(relative), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  bool HostExists(const std::string& relative) const { return std::filesystem::exists(Host(relative)); }
 
   static std::string FullPath(const FileSpec& spec) {
     char path[kFilePathBufferSize] = "";
@@ -68,24 +49,6 @@ class FileManagerTest : public vorlak::testing::OsManagerTest {
     return path;
   }
 
- private:
-  std::string root_;
-};
-
-// Closes a file at the end of a scope unless it was closed already.
-class ScopedFile {
- public:
-  explicit ScopedFile(FileHandle* file) : file_(file) {}
-  ~ScopedFile() {
-    if (file_ != nullptr) fileClose(file_, 1);
-  }
-  ScopedFile(const ScopedFile&) = delete;
-  ScopedFile& operator=(const ScopedFile&) = delete;
-  FileHandle* get() const { return file_; }
-  FileErr Close() { return fileClose(std::exchange(file_, nullptr), 0); }
-
- private:
-  FileHandle* file_;
 };
 
 inline FileErr WriteText(FileHandle* file, const std::string& text) {

@@ -12,17 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "platform/temp_folder.h"
 #include "platform/testing.h"
 #include "win/kernel.h"
 
 namespace platform::kernel::test {
 
-class FileWorld : public ::testing::Test {
+class FileWorld : public ::testing::Test, protected platform::testing::TempFolder {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velmor-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     for (const char* folder : {"c/app", "overlay", "disc1", "disc2", "ram"}) {
       std::filesystem::create_directories(Host(folder));
     }
@@ -38,27 +36,8 @@ class FileWorld : public ::testing::Test {
   void TearDown() override {
     platform::testing::UseFileOverlay("", "");
     platform::testing::UseVolumeTable("");
-    std::filesystem::remove_all(root_);
   }
 
-  std::string Host(const std::string& relative) const { return root_ + "/" + relative; }
-
-  void WriteHost(const std::string& relative, const std::string& text) const {
-    std::filesystem::create_directories(std::filesystem::path(Host(relative)).parent_path());
-    std::ofstream(Host(relative), std::ios::binary) << text;
-  }
-
-  std::string ReadHost(const std::string& relative) const {
-    std::ifstream file(Host(relative), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  bool HostExists(const std::string& relative) const { return std::filesystem::exists(Host(relative)); }
-
- private:
-  std::string root_;
 };
 
 // Reads a whole open file from its start.

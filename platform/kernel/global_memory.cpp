@@ -41,9 +41,12 @@ GlobalHeap& Heap() {
 
 std::uintptr_t Key(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
 
+// The block of a handle; null with ERROR_INVALID_HANDLE for anything else.
 GlobalBlock* Find(GlobalHeap& heap, HGLOBAL handle) {
   auto it = heap.blocks.find(Key(handle));
-  return it == heap.blocks.end() ? nullptr : &it->second;
+  if (it != heap.blocks.end()) return &it->second;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
 }
 
 bool Fits(const GlobalHeap& heap, SIZE_T oldBytes, SIZE_T newBytes) {
@@ -75,10 +78,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
   GlobalHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
   GlobalBlock* block = Find(heap, handle);
-  if (block == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  if (block == nullptr) return nullptr;
   const bool mayMove = (flags & GMEM_MOVEABLE) != 0;
   if (!Fits(heap, block->size, bytes) || (!mayMove && bytes > block->size)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -114,10 +114,7 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
   GlobalHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
   GlobalBlock* block = Find(heap, handle);
-  if (block == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return handle;
-  }
+  if (block == nullptr) return handle;
   std::free(block->address);
   heap.bytesInUse -= block->size;
   heap.handles.erase(Key(block->address));
@@ -129,10 +126,7 @@ LPVOID GlobalLock(HGLOBAL handle) {
   GlobalHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
   GlobalBlock* block = Find(heap, handle);
-  if (block == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  if (block == nullptr) return nullptr;
   if (block->moveable) ++block->lockCount;
   return block->address;
 }
@@ -141,10 +135,7 @@ BOOL GlobalUnlock(HGLOBAL handle) {
   GlobalHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
   GlobalBlock* block = Find(heap, handle);
-  if (block == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (block == nullptr) return FALSE;
   if (!block->moveable || block->lockCount == 0) {
     SetLastError(ERROR_NOT_LOCKED);
     return FALSE;
@@ -160,10 +151,7 @@ SIZE_T GlobalSize(HGLOBAL handle) {
   GlobalHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
   GlobalBlock* block = Find(heap, handle);
-  if (block == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (block == nullptr) return 0;
   return block->size;
 }
 
