@@ -16,17 +16,11 @@ ResErr ReleaseBlocker(const ResourceStatus& status) {
   return 0;
 }
 
-// Frees every resource's data; with force, uses and locks are overridden.
+// Frees every resource's data, overriding uses and locks.
 void FreeAllData(ArchiveMap& map) {
   for (std::uint16_t index = 1; index <= map.status.size(); ++index) {
-    ResourceStatus& status = map.Status(index);
-    status.uses = 0;
-    if (!status.ownsData) continue;
-    const MemHandle handle = status.data;
-    memSetLockCount(handle, 0);
-    memSetPurgeClass(handle, 0);
-    memFreeHandle(handle);
-    ForgetData(map, index);
+    map.Status(index).uses = 0;
+    FreeOwnedData(map, index, true);
   }
 }
 

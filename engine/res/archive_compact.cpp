@@ -29,6 +29,22 @@ ArchiveTables Renumbered(const ArchiveTables& tables, const std::vector<std::uin
   return result;
 }
 
+// The first offset from `from` on where `size` bytes overlap no resource
+// fixed in place (they overlap only in damaged archives).
+std::uint32_t PlaceClearOfFixed(const ArchiveTables& tables, std::uint32_t from, std::uint32_t size) {
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const FileEntry& fixed : tables.entries) {
+      if ((fixed.flags & kEntryFixed) == 0 || fixed.size == 0) continue;
+      if (from < fixed.offset + fixed.size && fixed.offset < from + size) {
+        from = fixed.offset + fixed.size;
+        moved = true;
+      }
+    }
+  }
+  return from;
+}
+
 // Copies every resource not fixed in place to its offset in `placed`.
 ResErr MoveData(FileHandle* file, const ArchiveTables& from, const ArchiveTables& placed) {
   for (std::size_t i = 0; i < from.entries.size(); ++i) {
@@ -54,7 +70,7 @@ ResErr CompactArchive(ArchiveMap& map) {
   ArchiveTables packed = original;
   std::uint32_t end = kHeaderSize;
   for (FileEntry& entry : packed.entries) {
-    if ((entry.flags & kEntryFixed) == 0) entry.offset = end;
+    if ((entry.flags & kEntryFixed) == 0) entry.offset = PlaceClearOfFixed(packed, end, entry.size);
     end = std::max(end, entry.offset + entry.size);
   }
 

@@ -52,6 +52,13 @@ ResErr ReadTables(ArchiveMap& map) {
   const std::span<const std::uint8_t> all(tables);
   if (!ParseTables(all.first(h.directorySize), all.subspan(h.directorySize), h.directoryOffset, map.tables))
     return kResErrNotArchive;
+  // The tables must name resources, not free entries.
+  for (const TypeEntry& type : map.tables.types) {
+    for (const IdEntry& id : type.ids)
+      if ((map.Entry(id.fileIndex).flags & kEntryFree) != 0) return kResErrNotArchive;
+    for (const NameEntry& name : type.names)
+      if ((map.Entry(name.fileIndex).flags & kEntryFree) != 0) return kResErrNotArchive;
+  }
   map.compaction = h.compaction;
   map.status.assign(map.tables.entries.size(), ResourceStatus{});
   return 0;

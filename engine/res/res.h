@@ -115,6 +115,11 @@ ResErr resGetFileLocation(ResRef ref, FileHandle** file, std::uint32_t* offset, 
 ResErr resWrite(ResRef ref, const void* buffer, std::uint32_t length, std::int32_t offset);
 // A new empty resource in the current archive; name may be null.
 ResRef resAdd(ResType type, std::uint16_t id, const char* name);
+// Takes the resource out of its archive: its id and name leave the tables
+// and its entry is reused by the next resource added; its data becomes
+// unused space that compaction removes. Refused while it is in use, fixed
+// or protected.
+ResErr resRemove(ResRef ref);
 // Takes the data handle away from the resource (returned, now the caller's;
 // 0 when it had none) and, when newHandle is not 0, makes newHandle its
 // loaded data. 0xFFFF on failure.

@@ -49,6 +49,45 @@ std::vector<ArchiveMap*> SearchOrder() {
   return order;
 }
 
+ResErr FlagsRefuseChange(std::uint8_t flags) {
+  if ((flags & kEntryFixed) != 0) return kResErrFixed;
+  if ((flags & kEntryProtected) != 0) return kResErrProtected;
+  return 0;
+}
+
+ResErr ChangeRefused(const ArchiveMap& map, std::uint8_t flags) {
+  return map.readOnly ? kResErrReadOnly : FlagsRefuseChange(flags);
+}
+
+ResErr FreeOwnedData(ArchiveMap& map, std::uint16_t fileIndex, bool force) {
+  const ResourceStatus& status = map.Status(fileIndex);
+  if (!status.ownsData) return 0;
+  const MemHandle handle = status.data;
+  if (memGetLockCount(handle) != 0) {
+    if (!force) return kMemErrLocked;
+    memSetLockCount(handle, 0);
+  }
+  // Only the manager may free what carries its purge class: the class
+  // comes off first.
+  memSetPurgeClass(handle, 0);
+  if (memFreeHandle(handle) != 0) {
+    const ResErr error = memGetError();
+    memSetPurgeClass(handle, State().purgeClass);
+    return error;
+  }
+  ForgetData(map, fileIndex);
+  return 0;
+}
+
+void FreeEntry(ArchiveMap& map, std::uint16_t fileIndex) {
+  FileEntry& entry = map.Entry(fileIndex);
+  entry = FileEntry{};
+  entry.flags = kEntryFree;
+  entry.link = map.tables.freeHead;
+  map.tables.freeHead = fileIndex;
+  map.Status(fileIndex) = ResourceStatus{};
+}
+
 void ForgetData(ArchiveMap& map, std::uint16_t fileIndex) {
   ResourceStatus& status = map.Status(fileIndex);
   if (status.ownsData) State().dataOwners.erase(status.data);

@@ -36,8 +36,16 @@ struct ArchiveMap {
   bool readOnlyAsked = false;  // opened read-only by request, not for want of access
   ArchiveTables tables;
   std::vector<ResourceStatus> status;  // per file index - 1
-  // Asynchronous requests queued on this archive (none are made yet).
+  // Room for asynchronous reads: the ring of archives with requests
+  // pending, this archive's own ring of requests sorted by file position,
+  // and the guards of serving them.
+  ResArchive ringNext = 0;
+  ResArchive ringPrevious = 0;
   std::uint16_t pending = 0;
+  std::uint16_t serviceNesting = 0;
+  std::int32_t callbackDepth = 0;
+  struct ResRequest* ringCursor = nullptr;
+  struct ResRequest* lastInserted = nullptr;
   // The header as it stands in the file. Between calls the file's length is
   // header.totalSize, and everything the header refers to is intact.
   ArchiveHeader header;
@@ -84,6 +92,16 @@ ResArchive NextArchiveHandle();
 // older ones after it in the chain.
 std::vector<ArchiveMap*> SearchOrder();
 
+// Why the entry's data may not be changed or taken away (fixed in place,
+// protected), or 0.
+ResErr FlagsRefuseChange(std::uint8_t flags);
+// The same, and the archive may not be written.
+ResErr ChangeRefused(const ArchiveMap& map, std::uint8_t flags);
+// Frees the handle the resource owns (a locked one only with force).
+ResErr FreeOwnedData(ArchiveMap& map, std::uint16_t fileIndex, bool force);
+
+// The entry joins the free list, to be reused by the next resource added.
+void FreeEntry(ArchiveMap& map, std::uint16_t fileIndex);
 // The resource's data handle leaves it: recorded nowhere, status cleared.
 void ForgetData(ArchiveMap& map, std::uint16_t fileIndex);
 // The handle becomes the resource's loaded data.

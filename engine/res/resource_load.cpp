@@ -52,23 +52,6 @@ ResErr EnsureLoaded(const ResolvedRef& r) {
   return 0;
 }
 
-// Frees the resource's handle; its purge class comes off first, since only
-// the manager may free what carries it.
-ResErr FreeData(const ResolvedRef& r) {
-  ResourceStatus& status = r.Status();
-  if (!status.ownsData) return 0;
-  const MemHandle handle = status.data;
-  if (memGetLockCount(handle) != 0) return kMemErrLocked;
-  memSetPurgeClass(handle, 0);
-  if (memFreeHandle(handle) != 0) {
-    const ResErr error = memGetError();
-    memSetPurgeClass(handle, State().purgeClass);
-    return error;
-  }
-  ForgetData(*r.map, r.fileIndex);
-  return 0;
-}
-
 }  // namespace
 
 MemHandle resLoad(ResRef ref, int count) {
@@ -99,7 +82,7 @@ ResErr resRelease(ResRef ref, int count) {
   ResourceStatus& status = r.Status();
   if (count != 0 && status.uses == 0) return SetError(kResErrInUse);
   if (count != 0) --status.uses;
-  return SetError(status.uses == 0 ? FreeData(r) : 0);
+  return SetError(status.uses == 0 ? FreeOwnedData(*r.map, r.fileIndex, false) : 0);
 }
 
 ResErr resRead(ResRef ref, void* buffer, std::uint32_t* length, std::uint32_t offset) {
@@ -154,8 +137,7 @@ MemHandle resDetachData(ResRef ref, MemHandle newHandle) {
       return kFailed;
     }
   }
-  const std::uint8_t flags = r.Entry().flags;
-  ResErr error = (flags & kEntryFixed) != 0 ? kResErrFixed : (flags & kEntryProtected) != 0 ? kResErrProtected : 0;
+  ResErr error = FlagsRefuseChange(r.Entry().flags);
   if (error == 0 && r.Status().uses != 0) error = kResErrInUse;
   if (error != 0) {
     SetError(error);

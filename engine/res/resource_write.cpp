@@ -15,13 +15,6 @@ constexpr std::size_t kIdGrowth = 4;
 constexpr std::size_t kTypeGrowth = 12;  // type entry, empty id and name tables
 constexpr std::size_t kNameGrowth = 5;   // name table entry and the name's zero byte
 
-ResErr CheckWritable(const ArchiveMap& map, const FileEntry& entry) {
-  if (map.readOnly) return kResErrReadOnly;
-  if ((entry.flags & kEntryFixed) != 0) return kResErrFixed;
-  if ((entry.flags & kEntryProtected) != 0) return kResErrProtected;
-  return 0;
-}
-
 // The bytes land at `at` and, when they reach past the file's end, the
 // header takes the new length. Where the file had grown, a failure cuts it
 // back, so it stays the archive the header describes.
@@ -57,6 +50,9 @@ ResErr InsertInDirectory(ArchiveTables& tables, ResType type, std::uint16_t id, 
 // A free entry from the list, or a new one at the end; 0 when full.
 std::uint16_t TakeEntry(ArchiveMap& map) {
   ArchiveTables& tables = map.tables;
+  // A free list read from a damaged file may lead to a used entry or back
+  // on itself: such a list is given up rather than followed into a resource.
+  if (tables.freeHead != 0 && (map.Entry(tables.freeHead).flags & kEntryFree) == 0) tables.freeHead = 0;
   if (tables.freeHead != 0) {
     const std::uint16_t index = tables.freeHead;
     tables.freeHead = map.Entry(index).link;
@@ -69,14 +65,6 @@ std::uint16_t TakeEntry(ArchiveMap& map) {
   return static_cast<std::uint16_t>(tables.entries.size());
 }
 
-void FreeEntry(ArchiveMap& map, std::uint16_t index) {
-  FileEntry& entry = map.Entry(index);
-  entry = FileEntry{};
-  entry.flags = kEntryFree;
-  entry.link = map.tables.freeHead;
-  map.tables.freeHead = index;
-}
-
 }  // namespace
 
 ResErr resWrite(ResRef ref, const void* buffer, std::uint32_t length, std::int32_t offset) {
@@ -84,7 +72,7 @@ ResErr resWrite(ResRef ref, const void* buffer, std::uint32_t length, std::int32
   if (!Resolve(ref, r)) return SetError(kResErrBadRef);
   ArchiveMap& map = *r.map;
   FileEntry& entry = r.Entry();
-  if (const ResErr error = CheckWritable(map, entry)) return SetError(error);
+  if (const ResErr error = ChangeRefused(map, entry.flags)) return SetError(error);
   if (offset < -1) return SetError(kResErrPastEnd);
   const std::uint32_t at = offset == -1 ? entry.size : static_cast<std::uint32_t>(offset);
   const std::uint64_t newSize = std::max<std::uint64_t>(entry.size, std::uint64_t{at} + length);

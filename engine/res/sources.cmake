@@ -9,8 +9,15 @@ list(APPEND VORLAK_SOURCES
   res/res_state.cpp
   res/resource_find.cpp
   res/resource_load.cpp
+  res/resource_remove.cpp
   res/resource_write.cpp
 )
 list(APPEND VORLAK_TESTS
   res/archive_format_test.cpp
+)
+list(APPEND VORLAK_TESTS
+  res/res_failure_test.cpp
+  res/res_find_test.cpp
+  res/res_write_test.cpp
+  res/res_open_test.cpp
 )
