@@ -22,12 +22,13 @@ void FreeEveryRecord() {
 }  // namespace
 
 TimerErr timerInit() {
+  const TimerSettings settings = ReadTimerSettings();
   StateGuard guard;
   TimerState& state = State();
   if (state.initialised) return SetError(0);
   // The engine's driver has no timer service on this system, so the
   // multimedia timer serves whatever the setting asks for.
-  state.driverRequested = ReadTimerSettings().enableDriver;
+  state.driverRequested = settings.enableDriver;
   if (timeGetDevCaps(&state.caps, sizeof state.caps) != TIMERR_NOERROR) return SetError(kTimerErrDevice);
   timeBeginPeriod(state.caps.wPeriodMin);
   state.lockDepth = 0;

@@ -84,6 +84,19 @@ TEST_F(TimerTest, NothingRunsOnceTheManagerHasStopped) {
   ASSERT_EQ(timerInit(), 0);
 }
 
+TEST_F(TimerTest, TimerWhoseCallbackRaisesIsStopped) {
+  std::atomic<int> calls{0};
+  const TimerProc raise = [](TimerRecord*, void* userData) {
+    ++*static_cast<std::atomic<int>*>(userData);
+    throw 1;
+  };
+  TimerRecord* timer = timerStart(10, 10, raise, &calls);
+  Advance(10);
+  Advance(100);
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(timerStop(timer), kTimerErrBadTimer);
+}
+
 // ---- Callbacks that start and stop timers --------------------------------
 
 struct Rearming {

@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "os/os_test_fixture.h"
+#include "platform/testing.h"
 #include "timer/timer.h"
 #include "win/winmm.h"
-
-namespace platform::testing {
-// The layer's hook beside its multimedia timers: returns once every timer
-// due at the clock's current time has fired and no callback runs.
-void WaitForDueTimers();
-}  // namespace platform::testing
 
 namespace vorlak::testing {
 

@@ -2,7 +2,7 @@
 // clock reaches the timer's due time. It sleeps until the earliest due time
 // on the monotonic clock (an absolute deadline, so wake-ups do not drift),
 // or, under the manual test clock, until the clock is moved.
-#include "kernel/mm_timer.h"
+#include "platform/testing.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/mm_timer.h"
+#include "platform/testing.h"
 #include "platform/testing.h"
 #include "win/winmm.h"
 

@@ -15,7 +15,7 @@
 
 #include "arguments.h"
 #include "commands.h"
-#include "engine_session.h"
+#include "session/engine_session.h"
 #include "res/res.h"
 
 namespace {
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     return Usage();
   }
 
-  vlk::EngineSession session;
+  vorlak::EngineSession session;
   if (!session.failure().empty()) {
     std::fprintf(stderr, "vlk: %s\n", session.failure().c_str());
     return kExitFailed;

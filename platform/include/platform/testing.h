@@ -62,3 +62,31 @@ void UseFileOverlay(const std::string& programFolder, const std::string& overlay
 bool ChangeDisc(char letter, const std::string& folder, const std::string& label, std::uint32_t serial);
 
 }  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- Emulated display --------------------------------------------------
+// Switches the emulated display (8, 15, 16, 24 or 32 bits at 640 x 480,
+// 800 x 600 or 1024 x 768); false for a mode it does not offer. Like
+// ChangeDisplaySettingsA, the change is recorded.
+bool SetDisplayMode(int width, int height, int bitsPerPixel);
+struct DisplayModeChange {
+  int width;
+  int height;
+  int bitsPerPixel;
+};
+const std::vector<DisplayModeChange>& DisplayModeChanges();
+void ClearDisplayModeChanges();
+
+}  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- Multimedia timers ---------------------------------------------------
+// Returns once every multimedia timer due at the clock's current time has
+// fired and no timer callback is running. With the manual clock this makes
+// AdvanceClock followed by WaitForDueTimers deterministic. Never call it from
+// a timer callback.
+void WaitForDueTimers();
+
+}  // namespace platform::testing

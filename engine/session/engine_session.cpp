@@ -1,12 +1,13 @@
-#include "engine_session.h"
+#include "session/engine_session.h"
 
 #include "config/config.h"
 #include "file/file.h"
 #include "mem/mem.h"
 #include "os/os.h"
 #include "res/res.h"
+#include "timer/timer.h"
 
-namespace vlk {
+namespace vorlak {
 namespace {
 
 constexpr std::uint32_t kMemHandles = 8192;
@@ -22,6 +23,7 @@ const Manager kManagers[] = {
     {"memory", [] { return memInit(0, kMemHandles); }, [] { memTerm(); }},
     {"file", [] { return fileInit(); }, [] { fileTerm(); }},
     {"configuration", [] { return configInit(); }, [] { configTerm(); }},
+    {"timer", [] { return timerInit(); }, [] { timerTerm(); }},
     {"resource", [] { return resInit(); }, [] { resTerm(); }},
 };
 
@@ -41,4 +43,4 @@ EngineSession::~EngineSession() {
   while (started_ > 0) kManagers[--started_].stop();
 }
 
-}  // namespace vlk
+}  // namespace vorlak

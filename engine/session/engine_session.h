@@ -1,10 +1,10 @@
-// The engine managers the tool runs on, started in order and stopped in
-// reverse when the session ends.
+// The engine's core managers, started in their fixed order and stopped in
+// reverse when the session ends: what a program built on the engine runs on.
 #pragma once
 
 #include <string>
 
-namespace vlk {
+namespace vorlak {
 
 class EngineSession {
  public:
@@ -21,4 +21,4 @@ class EngineSession {
   std::string failure_;
 };
 
-}  // namespace vlk
+}  // namespace vorlak

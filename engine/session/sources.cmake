@@ -1,0 +1,5 @@
+list(APPEND VORLAK_SOURCES
+  session/engine_session.cpp
+)
+list(APPEND VORLAK_TESTS
+)
