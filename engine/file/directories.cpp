@@ -13,6 +13,14 @@ namespace {
 
 bool IsDotEntry(const char* name) { return strcasecmp(name, ".") == 0 || strcasecmp(name, "..") == 0; }
 
+bool IsDirectoryEntry(const WIN32_FIND_DATAA& entry) {
+  return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::int64_t SizeOf(const WIN32_FIND_DATAA& entry) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
+}
+
 // A search that is closed when the walk ends, however it ends.
 class FindHandle {
  public:
@@ -28,12 +36,15 @@ class FindHandle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-FileErr EnumCurrentDirectory(bool directories, FileEnumProc callback, void* userData) {
-  char path[kFilePathBufferSize];
-  if (const FileErr error = State().current.GetVolumeAndPath(nullptr, path); error != 0) return error;
-  std::string pattern = path;
+// Calls visit(entry) for every entry of a directory (native path) but "."
+// and ".."; visit answers true to stop the walk, or sets *error and stops.
+// Nothing here touches the current directory.
+template <class Visit>
+FileErr WalkDirectory(const std::string& directory, Visit visit) {
+  std::string pattern = directory;
   if (pattern.back() != '\\') pattern += '\\';
   pattern += "*.*";
+  if (pattern.size() >= kFilePathBufferSize) return SetError(kFileErrBadPath);
 
   FindHandle search;
   WIN32_FIND_DATAA entry{};
@@ -46,13 +57,11 @@ FileErr EnumCurrentDirectory(bool directories, FileEnumProc callback, void* user
   if (first != 0) return first;
   if (search.get() == INVALID_HANDLE_VALUE) return SetError(0);  // nothing to list
   for (;;) {
-    const bool isDirectory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (isDirectory == directories && !(isDirectory && IsDotEntry(entry.cFileName))) {
-      try {
-        if (callback(entry.cFileName, userData) != 0) break;
-      } catch (...) {
-        return SetError(kErrCallbackRaised);
-      }
+    if (!(IsDirectoryEntry(entry) && IsDotEntry(entry.cFileName))) {
+      FileErr error = 0;
+      const bool stop = visit(entry, &error);
+      if (error != 0) return SetError(error);
+      if (stop) break;
     }
     bool more = true;
     const FileErr next = Run(pattern, [&] {
@@ -67,39 +76,59 @@ FileErr EnumCurrentDirectory(bool directories, FileEnumProc callback, void* user
   return SetError(0);
 }
 
-struct SizeWalk {
-  FileSpec directory;
-  std::int64_t total = 0;
-  FileErr error = 0;
-};
-
-int AddEntrySize(const char* name, void* data) {
-  auto* walk = static_cast<SizeWalk*>(data);
-  const std::int32_t size = fileGetPathSize(FileSpec(walk->directory, name));
-  if (size < 0) {
-    walk->error = fileGetError();
-    return 1;
-  }
-  walk->total += size;
-  return 0;
+FileErr EnumCurrentDirectory(bool directories, FileEnumProc callback, void* userData) {
+  char path[kFilePathBufferSize];
+  if (const FileErr error = State().current.GetVolumeAndPath(nullptr, path); error != 0) return error;
+  return WalkDirectory(path, [&](const WIN32_FIND_DATAA& entry, FileErr* error) {
+    if (IsDirectoryEntry(entry) != directories) return false;
+    try {
+      return callback(entry.cFileName, userData) != 0;
+    } catch (...) {
+      *error = kErrCallbackRaised;
+      return true;
+    }
+  });
 }
 
-std::int32_t DirectorySize(const FileSpec& directory) {
-  const FileSpec saved = State().current;
-  if (fileSetCurrentDirectory(directory) != 0) return -1;
-  SizeWalk walk{directory};
-  FileErr error = fileEnumFiles(&AddEntrySize, &walk);
-  if (error == 0 && walk.error == 0) error = fileEnumDirectories(&AddEntrySize, &walk);
-  if (error == 0) error = walk.error;
-  const FileErr restored = fileSetCurrentDirectory(saved);
-  if (error == 0) error = restored;
-  if (error != 0) {
-    SetError(error);
-    return -1;
+// Adds up the files below a directory (native path) in 64 bits, walking by
+// path so that neither the manager's nor the process's current directory
+// changes while other threads may look at it.
+FileErr AddDirectorySize(const std::string& directory, std::int64_t* total) {
+  return WalkDirectory(directory, [&](const WIN32_FIND_DATAA& entry, FileErr* error) {
+    if (!IsDirectoryEntry(entry)) {
+      *total += SizeOf(entry);
+      return false;
+    }
+    std::string below = directory;
+    if (below.back() != '\\') below += '\\';
+    below += entry.cFileName;
+    *error = AddDirectorySize(below, total);
+    return false;
+  });
+}
+
+// The bytes in a file, or below a directory; -1 with the error set.
+std::int64_t PathSize(const FileSpec& spec) {
+  char path[kFilePathBufferSize];
+  if (spec.GetVolumeAndPath(nullptr, path) != 0) return -1;
+  const std::string nativePath = path;
+  const bool root = nativePath.size() == 3 && nativePath[1] == ':';
+  if (!root) {
+    WIN32_FIND_DATAA entry{};
+    const FileErr error = Run(nativePath, [&] {
+      HANDLE search = FindFirstFileA(nativePath.c_str(), &entry);
+      if (search == INVALID_HANDLE_VALUE) return Win32Result(FALSE);
+      FindClose(search);
+      return DWORD{0};
+    });
+    if (error != 0) return -1;
+    if (!IsDirectoryEntry(entry)) {
+      SetError(0);
+      return SizeOf(entry);
+    }
   }
-  SetError(0);
-  // -1 means failure: a larger tree reports the largest size there is.
-  return static_cast<std::int32_t>(std::min<std::int64_t>(walk.total, INT32_MAX));
+  std::int64_t total = 0;
+  return AddDirectorySize(nativePath, &total) == 0 ? total : -1;
 }
 
 }  // namespace
@@ -132,23 +161,7 @@ FileErr fileEnumDirectories(FileEnumProc callback, void* userData) {
 }
 
 std::int32_t fileGetPathSize(const FileSpec& spec) {
-  char path[kFilePathBufferSize];
-  if (spec.GetVolumeAndPath(nullptr, path) != 0) return -1;
-  const std::string nativePath = path;
-  const bool root = nativePath.size() == 3 && nativePath[1] == ':';
-  if (!root) {
-    WIN32_FIND_DATAA entry{};
-    const FileErr error = Run(nativePath, [&] {
-      HANDLE search = FindFirstFileA(nativePath.c_str(), &entry);
-      if (search == INVALID_HANDLE_VALUE) return Win32Result(FALSE);
-      FindClose(search);
-      return DWORD{0};
-    });
-    if (error != 0) return -1;
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      SetError(0);
-      return static_cast<std::int32_t>(entry.nFileSizeLow);
-    }
-  }
-  return DirectorySize(spec);
+  const std::int64_t size = PathSize(spec);
+  // -1 means failure: anything larger than 2 GB reports the largest size there is.
+  return static_cast<std::int32_t>(std::min<std::int64_t>(size, INT32_MAX));
 }

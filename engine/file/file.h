@@ -29,7 +29,7 @@ inline constexpr FileErr kFileErrNoMemory = 2;
 inline constexpr FileErr kFileErrAccessDenied = 10300;   // also: unmounting a standard directory's volume, renaming a read-only file
 inline constexpr FileErr kFileErrInUse = 10301;          // open file, directory of open files or a standard directory, lock timeout
 inline constexpr FileErr kFileErrExists = 10302;
-inline constexpr FileErr kFileErrEndOfFile = 10303;      // fewer bytes transferred, or a position beyond the end
+inline constexpr FileErr kFileErrEndOfFile = 10303;      // fewer bytes transferred, or a position out of reach
 inline constexpr FileErr kFileErrModeNotAllowed = 10304;
 inline constexpr FileErr kFileErrWrongKind = 10305;      // a file where a directory is needed or the reverse; invalid access
 inline constexpr FileErr kFileErrBadName = 10306;
@@ -185,7 +185,8 @@ FileErr fileGetSystemDirectory(FileSpec* spec);
 FileErr fileGetCurrentDirectory(FileSpec* spec);
 FileErr fileSetCurrentDirectory(const FileSpec& spec);
 // 1 when every byte of the name is allowed on the volume (null: the current
-// directory's volume); length 0 means up to the terminating zero.
+// directory's volume) and it does not end with a dot or a space, which
+// Windows would drop; length 0 means up to the terminating zero.
 int fileIsValidName(const char* name, std::uint16_t length, FileVolume* volume);
 
 // ---- Files ---------------------------------------------------------------
@@ -209,11 +210,18 @@ inline constexpr std::uint16_t kFileOriginCurrent = 1;
 inline constexpr std::uint16_t kFileOriginEnd = 2;
 
 FileHandle* fileOpen(const FileSpec& spec, std::uint16_t mode);
+// Without force, a close that fails leaves the file open and usable, to be
+// closed again or forced; a forced close lets it go whatever happens.
 FileErr fileClose(FileHandle* file, int force);
 // length: in the request, out the bytes moved (0 on a refused call).
 FileErr fileRead(FileHandle* file, void* buffer, std::uint32_t* length);
 FileErr fileWrite(FileHandle* file, const void* buffer, std::uint32_t* length);
-// The new position, or -1.
+// Positions and sizes are unsigned 32-bit numbers carried in an int32 (a
+// file of 3 GB answers 0xC0000000); -1 is failure, so one from 0xFFFFFFFF on
+// cannot be told and gives -1 with kFileErrEndOfFile.
+// The new position, or -1 with kFileErrEndOfFile: a target beyond the end
+// leaves the position at the end; one before the start or beyond 32 bits
+// leaves it where it was.
 std::int32_t fileSetPosition(FileHandle* file, std::int32_t offset, std::uint16_t origin);
 std::int32_t fileGetSize(FileHandle* file);
 FileErr fileSetLength(FileHandle* file, std::uint32_t length);
@@ -231,7 +239,8 @@ FileErr fileRename(const FileSpec& spec, const char* newName);
 // Puts replacement in target's place in one step (the old target goes),
 // so a reader sees either the old file or the new one, never a mix.
 FileErr fileReplace(const FileSpec& replacement, const FileSpec& target);
-// Bytes in a file, or in everything below a directory; -1 on error.
+// Bytes in a file, or in everything below a directory, added up in 64 bits;
+// more than 2 GB answers INT32_MAX. -1 on error. No current directory moves.
 std::int32_t fileGetPathSize(const FileSpec& spec);
 // Walk the current directory.
 FileErr fileEnumFiles(FileEnumProc callback, void* userData);

@@ -119,6 +119,8 @@ FileErr fileClose(FileHandle* file, int force) {
   if (CheckFile(file) == nullptr) return SetError(kFileErrBadHandle);
   MutexHold hold(State().mutex);
   if (hold.error() != 0) return SetError(hold.error());
+  // Another thread may have closed it while this one waited for the mutex.
+  if (CheckFile(file) == nullptr) return SetError(kFileErrBadHandle);
   FileErr error = 0;
   {
     FileEntry entry(*file);
@@ -126,6 +128,8 @@ FileErr fileClose(FileHandle* file, int force) {
     if (error == 0) error = CheckMedium(file->volume);
     if (error == 0) error = CloseHandleOperation(*file);
   }
+  // Without force a failed close keeps the record, its handle and its mutex
+  // as they were: the caller may try again or force it.
   if (error != 0 && force == 0) return SetError(error);
   // A forced close lets go of the file whatever happened.
   ReleaseFile(file);

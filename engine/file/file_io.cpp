@@ -5,20 +5,50 @@ namespace vorlak::file {
 
 namespace {
 
-DWORD Position(HANDLE handle) { return SetFilePointer(handle, 0, nullptr, FILE_CURRENT); }
+// Positions and sizes are answered as unsigned 32-bit numbers in an int32,
+// where -1 stands for failure: from 0xFFFFFFFF on, nothing can be told.
+constexpr std::int64_t kLargestAnswer = 0xFFFFFFFE;
 
-// Positions are unsigned 32-bit: a zero high word keeps those from 2 GB on
-// from being read as negative.
-bool MoveTo(HANDLE handle, DWORD position) {
+// The position in 64 bits; -1 when the platform refuses.
+std::int64_t Position(HANDLE handle) {
   LONG high = 0;
   SetLastError(0);
-  return SetFilePointer(handle, static_cast<LONG>(position), &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
+  const DWORD low = SetFilePointer(handle, 0, &high, FILE_CURRENT);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0) return -1;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32) | low);
+}
+
+bool MoveTo(HANDLE handle, std::int64_t position) {
+  LONG high = static_cast<LONG>(position >> 32);
+  SetLastError(0);
+  return SetFilePointer(handle, static_cast<LONG>(position & 0xFFFFFFFF), &high, FILE_BEGIN) !=
+             INVALID_SET_FILE_POINTER ||
          GetLastError() == 0;
 }
 
-DWORD EndOf(HANDLE handle) {
+// The size in 64 bits; -1 when the platform refuses.
+std::int64_t EndOf(HANDLE handle) {
   DWORD high = 0;
-  return GetFileSize(handle, &high);
+  SetLastError(0);
+  const DWORD low = GetFileSize(handle, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != 0) return -1;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+}
+
+// The answer for a position or size read from the platform: -1 with the
+// platform's error when it failed, -1 with kFileErrEndOfFile when the value
+// lies beyond what the answer can tell.
+std::int32_t Answer(std::int64_t value) {
+  if (value < 0) {
+    SetError(MapWin32Error(Win32Result(FALSE)));
+    return -1;
+  }
+  if (value > kLargestAnswer) {
+    SetError(kFileErrEndOfFile);
+    return -1;
+  }
+  SetError(0);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
 // A read or a write at the current position.
@@ -73,26 +103,34 @@ std::int32_t fileSetPosition(FileHandle* file, std::int32_t offset, std::uint16_
     SetError(kFileErrWrongKind);
     return -1;
   }
-  if (origin == kFileOriginCurrent && offset == 0) {
-    SetError(0);
-    return static_cast<std::int32_t>(Position(file->handle));
-  }
+  if (origin == kFileOriginCurrent && offset == 0) return Answer(Position(file->handle));
   FileEntry entry(*file);
   if (entry.error() != 0) {
     SetError(entry.error());
     return -1;
   }
-  const DWORD end = EndOf(file->handle);
-  const DWORD base = origin == kFileOriginStart ? 0 : origin == kFileOriginCurrent ? Position(file->handle) : end;
-  const DWORD target = base + static_cast<DWORD>(offset);
+  const std::int64_t end = EndOf(file->handle);
+  if (end < 0) return Answer(end);
+  const std::int64_t base = origin == kFileOriginStart     ? 0
+                            : origin == kFileOriginCurrent ? Position(file->handle)
+                                                           : end;
+  if (base < 0) return Answer(base);
+  // Counted in 64 bits: a target before the start must not wrap round to
+  // one far beyond the end.
+  const std::int64_t target = base + offset;
   if (target > end) {
-    MoveTo(file->handle, end);
+    // Beyond the end: the position goes to the end, where one can be told.
+    if (end <= kLargestAnswer) MoveTo(file->handle, end);
     SetError(kFileErrEndOfFile);
     return -1;
   }
-  MoveTo(file->handle, target);
-  SetError(0);
-  return static_cast<std::int32_t>(target);
+  // Before the start, or past what a position can tell: nothing moves.
+  if (target < 0 || target > kLargestAnswer) {
+    SetError(kFileErrEndOfFile);
+    return -1;
+  }
+  if (!MoveTo(file->handle, target)) return Answer(-1);
+  return Answer(target);
 }
 
 std::int32_t fileGetSize(FileHandle* file) {
@@ -106,11 +144,8 @@ std::int32_t fileGetSize(FileHandle* file) {
     SetError(entry.error());
     return -1;
   }
-  const DWORD current = Position(file->handle);
-  const DWORD end = SetFilePointer(file->handle, 0, nullptr, FILE_END);
-  MoveTo(file->handle, current);
-  SetError(0);
-  return static_cast<std::int32_t>(end);
+  // Read without moving the position, which stays as it was.
+  return Answer(EndOf(file->handle));
 }
 
 FileErr fileSetLength(FileHandle* file, std::uint32_t length) {
@@ -118,9 +153,10 @@ FileErr fileSetLength(FileHandle* file, std::uint32_t length) {
   if (const FileErr error = CheckMedium(file->volume); error != 0) return error;
   FileEntry entry(*file);
   if (entry.error() != 0) return SetError(entry.error());
-  const DWORD previous = Position(file->handle);
+  const std::int64_t previous = Position(file->handle);
+  if (previous < 0) return SetError(MapWin32Error(Win32Result(FALSE)));
   // Cutting at the old position instead would lose data.
-  if (!MoveTo(file->handle, length)) return SetError(MapWin32Error(GetLastError()));
+  if (!MoveTo(file->handle, length)) return SetError(MapWin32Error(Win32Result(FALSE)));
   const FileErr error = Run(file->path, [&] { return Win32Result(SetEndOfFile(file->handle)); });
   // The old position stands unless it now lies beyond the end.
   if (error != 0 || previous < length) MoveTo(file->handle, previous);

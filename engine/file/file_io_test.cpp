@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "file/file_test_fixture.h"
 
@@ -86,6 +89,109 @@ TEST_F(FileIoTest, ReadWritePositionAndLengthRoundTrip) {
   EXPECT_EQ(ReadHost("ram/data.bin"), std::string(20, 'x') + "HE");
 }
 
+TEST_F(FileIoTest, ASeekThatFailsMovesOnlyAsFarAsTheEnd) {
+  WriteHost("ram/data.bin", std::string(100, 'x'));
+  ScopedFile file(fileOpen(spec_, kFileModeRead));
+  ASSERT_NE(file.get(), nullptr);
+  struct Case {
+    std::int32_t offset;
+    std::uint16_t origin;
+    std::int32_t answer;
+    FileErr error;
+    std::int32_t positionAfter;  // starting from 50
+  };
+  const Case cases[] = {
+      {0, 3, -1, kFileErrWrongKind, 50},
+      {10, 0xFFFF, -1, kFileErrWrongKind, 50},
+      // Before the start: refused where it stands.
+      {-1, kFileOriginStart, -1, kFileErrEndOfFile, 50},
+      {-51, kFileOriginCurrent, -1, kFileErrEndOfFile, 50},
+      {-101, kFileOriginEnd, -1, kFileErrEndOfFile, 50},
+      {INT32_MIN, kFileOriginCurrent, -1, kFileErrEndOfFile, 50},
+      // Beyond the end: refused at the end.
+      {101, kFileOriginStart, -1, kFileErrEndOfFile, 100},
+      {51, kFileOriginCurrent, -1, kFileErrEndOfFile, 100},
+      {1, kFileOriginEnd, -1, kFileErrEndOfFile, 100},
+      {INT32_MAX, kFileOriginCurrent, -1, kFileErrEndOfFile, 100},
+      // The end itself and the start are places like any other.
+      {100, kFileOriginStart, 100, 0, 100},
+      {50, kFileOriginCurrent, 100, 0, 100},
+      {-50, kFileOriginCurrent, 0, 0, 0},
+      {-100, kFileOriginEnd, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(fileSetPosition(file.get(), 50, kFileOriginStart), 50);
+    EXPECT_EQ(fileSetPosition(file.get(), c.offset, c.origin), c.answer) << c.offset << " from " << c.origin;
+    EXPECT_EQ(fileGetError(), c.error) << c.offset << " from " << c.origin;
+    EXPECT_EQ(fileSetPosition(file.get(), 0, kFileOriginCurrent), c.positionAfter) << c.offset << " from " << c.origin;
+  }
+}
+
+TEST_F(FileIoTest, ReadsAtTheEndTransferNothing) {
+  WriteHost("ram/data.bin", "abc");
+  WriteHost("ram/empty.bin", "");
+  for (const char* name : {"R:\\data.bin", "R:\\empty.bin"}) {
+    ScopedFile file(fileOpen(FileSpec(name), kFileModeRead));
+    ASSERT_NE(file.get(), nullptr);
+    ASSERT_GE(fileSetPosition(file.get(), 0, kFileOriginEnd), 0);
+    const std::pair<std::uint32_t, FileErr> cases[] = {{0, 0}, {1, kFileErrEndOfFile}, {4096, kFileErrEndOfFile}};
+    for (const auto& [wanted, error] : cases) {
+      char buffer[4096];
+      std::uint32_t length = wanted;
+      EXPECT_EQ(fileRead(file.get(), buffer, &length), error) << name << " " << wanted;
+      EXPECT_EQ(length, 0u) << name << " " << wanted;
+    }
+    std::uint32_t length = 0;
+    EXPECT_EQ(fileRead(file.get(), nullptr, &length), 0);  // nothing asked, no buffer needed
+  }
+}
+
+TEST_F(FileIoTest, SizesAndPositionsAnswerOnlyWhatFitsInThirtyTwoBits) {
+  constexpr std::uint64_t kFourGb = 0x100000000ull;
+  struct Case {
+    std::uint64_t size;
+    std::int32_t answer;  // -1: the size cannot be told
+  };
+  const Case cases[] = {
+      {0xC0000000ull, static_cast<std::int32_t>(0xC0000000u)},
+      {kFourGb - 2, -2},
+      {kFourGb - 1, -1},
+      {kFourGb + 7, -1},
+      {5 * kFourGb, -1},
+  };
+  for (const Case& c : cases) {
+    WriteSparseHost("ram/data.bin", c.size);
+    ScopedFile file(fileOpen(spec_, kFileModeRead));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_EQ(fileGetSize(file.get()), c.answer) << c.size;
+    EXPECT_EQ(fileGetError(), c.answer == -1 ? kFileErrEndOfFile : 0) << c.size;
+    EXPECT_EQ(fileSetPosition(file.get(), 0, kFileOriginCurrent), 0) << c.size;  // asking moved nothing
+  }
+
+  // Beyond 2 GB a position reads as unsigned; beyond 4 GB it cannot be
+  // reached, and a seek there must not wrap round to a small position.
+  ScopedFile file(fileOpen(spec_, kFileModeRead));
+  ASSERT_NE(file.get(), nullptr);
+  ASSERT_EQ(fileSetPosition(file.get(), INT32_MAX, kFileOriginStart), INT32_MAX);
+  EXPECT_EQ(static_cast<std::uint32_t>(fileSetPosition(file.get(), 0x40000001, kFileOriginCurrent)), 0xC0000000u);
+  EXPECT_EQ(static_cast<std::uint32_t>(fileSetPosition(file.get(), 0, kFileOriginCurrent)), 0xC0000000u);
+  EXPECT_EQ(fileSetPosition(file.get(), 0x40000000, kFileOriginCurrent), -1);
+  EXPECT_EQ(fileGetError(), kFileErrEndOfFile);
+  EXPECT_EQ(fileSetPosition(file.get(), -1, kFileOriginEnd), -1);
+  EXPECT_EQ(fileGetError(), kFileErrEndOfFile);
+  EXPECT_EQ(static_cast<std::uint32_t>(fileSetPosition(file.get(), 0, kFileOriginCurrent)), 0xC0000000u);
+
+  // A position reached by reading across 4 GB is not passed off as another.
+  ASSERT_EQ(fileSetPosition(file.get(), -1, kFileOriginCurrent), static_cast<std::int32_t>(0xBFFFFFFFu));
+  ASSERT_EQ(fileSetPosition(file.get(), 0x3FFFFFFF, kFileOriginCurrent), -2);
+  char buffer[8];
+  std::uint32_t length = sizeof buffer;
+  ASSERT_EQ(fileRead(file.get(), buffer, &length), 0);
+  EXPECT_EQ(fileSetPosition(file.get(), 0, kFileOriginCurrent), -1);
+  EXPECT_EQ(fileGetError(), kFileErrEndOfFile);
+  EXPECT_EQ(fileSetPosition(file.get(), 0, kFileOriginStart), 0);
+}
+
 TEST_F(FileIoTest, BadAndBorrowedHandlesAreRefused) {
   WriteHost("ram/data.bin", "abc");
   FileHandle* closed = fileOpen(spec_, kFileModeRead);
@@ -149,6 +255,29 @@ TEST_F(FileIoTest, StoppingClosesFilesStillOpenEvenWhenLentOut) {
   ASSERT_EQ(fileInit(), 0);
   EXPECT_EQ(fileDelete(spec_), kFileErrBadDrive);  // its volume went with the manager
   EXPECT_EQ(fileDelete(FileSpec("R:\\data.bin")), 0);
+}
+
+TEST_F(FileIoTest, TwoThreadsClosingOneFileCloseItOnce) {
+  // On a disc the close waits for a worker, and the other thread runs meanwhile.
+  FileHandle* file = fileOpen(FileSpec("D:\\DATA.VLK"), kFileModeRead);
+  ASSERT_NE(file, nullptr);
+  struct Closer {
+    FileHandle* file;
+    FileErr result = 1;
+  } other{file};
+  OsThread* thread = osCreateThread(
+      [](void* data) {
+        auto* closer = static_cast<Closer*>(data);
+        closer->result = fileClose(closer->file, 0);
+      },
+      &other, 0, 1);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(osResumeThread(thread), 0);
+  const FileErr mine = fileClose(file, 0);
+  ASSERT_EQ(osWaitForObject(thread, -1), 0);
+  osDeleteObject(thread);
+  EXPECT_EQ(std::min(mine, other.result), 0);
+  EXPECT_EQ(std::max(mine, other.result), kFileErrBadHandle);
 }
 
 TEST_F(FileIoTest, ALockedFileWaitsForItsHolder) {

@@ -205,6 +205,10 @@ bool RaiseVolumeRequest(std::int32_t kind, DriveEntry* drive, FileVolume* volume
 void StopCachedWorker();
 
 // ---- Paths -------------------------------------------------------------------
+// A path relative to a network share's current directory made absolute:
+// directory ("\\" for the root), a backslash, relative. False, leaving
+// joined alone, when the result would exceed kFileMaxPathText characters.
+bool JoinToShareDirectory(std::string_view directory, std::string_view relative, std::string* joined);
 FileErr ResolvePath(FileVolume*& volume, std::string text, std::string& path);
 bool IsValidName(std::string_view name, const MediumInfo& medium);
 // Attributes of a native path (a drive root is a directory without asking).

@@ -43,6 +43,12 @@ class FileManagerTest : public vorlak::testing::OsManagerTest, protected platfor
     OsManagerTest::TearDown();
   }
 
+  // A file of the given size that takes no room: its bytes are a hole.
+  void WriteSparseHost(const std::string& relative, std::uint64_t size) const {
+    WriteHost(relative, "");
+    std::filesystem::resize_file(Host(relative), size);
+  }
+
   static std::string FullPath(const FileSpec& spec) {
     char path[kFilePathBufferSize] = "";
     if (spec.GetFullPath(path) != 0) return "<" + std::to_string(fileGetError()) + ">";

@@ -41,8 +41,10 @@ bool IsValidShortName(std::string_view name) {
 }  // namespace
 
 bool IsValidName(std::string_view name, const MediumInfo& medium) {
-  // An empty name would stand for the folder that holds it.
-  if (name.empty()) return false;
+  // An empty name would stand for the folder that holds it. Windows drops a
+  // trailing dot or space, so "a." would be the file "a" there and another
+  // one here: such names are refused everywhere.
+  if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
   if (!HasLongNames(medium)) return IsValidShortName(name);
   for (const char c : name) {
     if (!LongNameByte(static_cast<unsigned char>(c))) return false;

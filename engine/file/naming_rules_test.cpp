@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "file/file_state.h"
 
@@ -33,12 +34,48 @@ TEST(FileNamingRules, ShortLongAndNtfsVolumesAcceptTheirOwnNames) {
       {"a|b", false, false},           {"a:b", false, false},           {"a<b>", false, false},
       {"a\\b", false, false},          {"a/b", false, false},           {"a\x7F", false, false},
       {"tab\there", false, false},     {"", false, false},              {"12345678.123", true, true},
-      {"123456789.12", false, true},
+      {"123456789.12", false, true},   {"name.", false, false},         {"name ", false, false},
+      {"README.", false, false},       {"a\x01" "b", false, false},     {"\x1F", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsValidName(c.name, shortNames), c.onShort) << c.name;
     EXPECT_EQ(IsValidName(c.name, longFat), c.onLong) << c.name;
     EXPECT_EQ(IsValidName(c.name, ntfs), c.onLong) << c.name;
+  }
+}
+
+TEST(FileShareDirectory, JoinedPathsStayWithinThePathLimit) {
+  std::string joined;
+  ASSERT_TRUE(JoinToShareDirectory("\\", "a.txt", &joined));
+  EXPECT_EQ(joined, "\\a.txt");
+  ASSERT_TRUE(JoinToShareDirectory("\\dir", "sub\\a.txt", &joined));
+  EXPECT_EQ(joined, "\\dir\\sub\\a.txt");
+
+  const auto dir = [](std::size_t length) { return "\\" + std::string(length - 1, 'd'); };
+  struct Case {
+    std::string directory;
+    std::string relative;
+    bool fits;
+  };
+  const Case cases[] = {
+      {dir(253), "x", true},  // 253 + separator + 1 = 255
+      {dir(254), "x", false},
+      {dir(201), std::string(53, 'r'), true},
+      {dir(201), std::string(54, 'r'), false},
+      {"\\", std::string(254, 'r'), true},
+      {"\\", std::string(255, 'r'), false},
+      {dir(255), std::string(255, 'r'), false},
+  };
+  for (const Case& c : cases) {
+    joined = "untouched";
+    EXPECT_EQ(JoinToShareDirectory(c.directory, c.relative, &joined), c.fits)
+        << c.directory.size() << " + " << c.relative.size();
+    if (c.fits) {
+      EXPECT_EQ(joined.size(), (c.directory == "\\" ? 0 : c.directory.size()) + 1 + c.relative.size());
+      EXPECT_LE(joined.size(), kFileMaxPathText);
+    } else {
+      EXPECT_EQ(joined, "untouched");
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include <stdexcept>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file/file_test_fixture.h"
@@ -34,6 +36,9 @@ TEST_F(FilePathsTest, RenameKeepsToItsDirectoryAndItsRules) {
   const FileSpec old("R:\\d\\old.txt");
   EXPECT_EQ(fileRename(old, "bad*name"), kFileErrBadName);
   EXPECT_EQ(fileRename(old, ""), kFileErrBadName);
+  EXPECT_EQ(fileRename(old, "trailing."), kFileErrBadName);
+  EXPECT_EQ(fileRename(old, "trailing "), kFileErrBadName);
+  EXPECT_EQ(fileRename(old, "bell\a"), kFileErrBadName);
   EXPECT_EQ(fileRename(old, "taken.txt"), kFileErrExists);
   EXPECT_EQ(fileRename(FileSpec("R:\\d\\none.txt"), "x.txt"), kFileErrNotFound);
   {
@@ -132,6 +137,48 @@ TEST_F(FilePathsTest, CurrentDirectoryIsWalkedAndMeasured) {
   names.clear();
   EXPECT_EQ(fileEnumFiles(collect, &names), 0);
   EXPECT_TRUE(names.empty());
+}
+
+TEST_F(FilePathsTest, SizesAreAddedUpInSixtyFourBits) {
+  constexpr std::uint64_t kTwoGb = 0x80000000ull;
+  WriteSparseHost("ram/big/half.bin", kTwoGb);
+  WriteSparseHost("ram/big/sub/more.bin", kTwoGb + 5);  // with the first, 4 GB + 5
+  WriteHost("ram/big/small.txt", "abc");
+  WriteSparseHost("ram/huge/one.bin", 2 * kTwoGb + 7);  // its low 32 bits say 7
+  WriteHost("ram/small/a.txt", "12345");
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"R:\\big\\small.txt", 3},
+      {"R:\\big\\half.bin", INT32_MAX},
+      {"R:\\big", INT32_MAX},
+      {"R:\\huge\\one.bin", INT32_MAX},
+      {"R:\\huge", INT32_MAX},
+      {"R:\\", INT32_MAX},
+      {"R:\\small", 5},
+  };
+  for (const auto& [path, size] : cases) {
+    EXPECT_EQ(fileGetPathSize(FileSpec(path)), size) << path;
+    EXPECT_EQ(fileGetError(), 0) << path;
+  }
+}
+
+TEST_F(FilePathsTest, MeasuringLeavesEveryCurrentDirectoryAlone) {
+  WriteHost("ram/top/a.txt", "12345");
+  WriteHost("ram/top/sub/deeper/b.txt", "1");
+  // A drive's own current directory shows in paths relative to it.
+  ASSERT_EQ(FullPath(FileSpec("R:x")), "R:\\x");
+  FileSpec current;
+  ASSERT_EQ(fileGetCurrentDirectory(&current), 0);
+  char before[MAX_PATH] = "";
+  ASSERT_GT(GetCurrentDirectoryA(sizeof before, before), 0u);
+
+  EXPECT_EQ(fileGetPathSize(FileSpec("R:\\top")), 6);
+  char after[MAX_PATH] = "";
+  ASSERT_GT(GetCurrentDirectoryA(sizeof after, after), 0u);
+  EXPECT_STREQ(after, before);
+  EXPECT_EQ(FullPath(FileSpec("R:x")), "R:\\x");
+  FileSpec currentAfter;
+  ASSERT_EQ(fileGetCurrentDirectory(&currentAfter), 0);
+  EXPECT_EQ(currentAfter.Equals(current), 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // against the volume's naming rules.
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <utility>
 
 #include "file/file_state.h"
 
@@ -81,6 +83,16 @@ FileErr FoldComponents(const FileVolume& volume, std::string_view relative, std:
 
 }  // namespace
 
+bool JoinToShareDirectory(std::string_view directory, std::string_view relative, std::string* joined) {
+  if (directory == "\\") directory = {};  // the root adds only its separator
+  // The joined text is a path like any other given as text, and as bounded.
+  if (directory.size() + 1 + relative.size() > kFileMaxPathText) return false;
+  joined->assign(directory);
+  *joined += '\\';
+  joined->append(relative);
+  return true;
+}
+
 bool ParseShare(std::string_view path, ShareName* share, std::size_t* restStart) {
   if (!IsNetworkPath(path)) return false;
   const std::size_t serverEnd = path.find('\\', 2);
@@ -111,8 +123,9 @@ FileErr ResolvePath(FileVolume*& volume, std::string text, std::string& path) {
     // A share has no current directory of its own in Windows: relative
     // paths on it start from the manager's current directory.
     if (volume->drive == nullptr && text[0] != '\\') {
-      const std::string_view directory = current.Path();
-      text = std::string(directory == "\\" ? "" : directory) + "\\" + text;
+      std::string joined;
+      if (!JoinToShareDirectory(current.Path(), text, &joined)) return kFileErrBadPath;
+      text = std::move(joined);
     }
   }
   std::string_view relative = std::string_view(text).substr(relativeStart);

@@ -178,6 +178,36 @@ TEST_F(FileVolumesTest, AChangedDiscIsAskedBackThroughTheHook) {
   EXPECT_EQ(VolumeIn(kDriveD), first);
 }
 
+TEST_F(FileVolumesTest, AFailedCloseKeepsTheFileForAnotherTry) {
+  FileHandle* file = fileOpen(FileSpec("D:\\DATA.VLK"), kFileModeRead);
+  ASSERT_NE(file, nullptr);
+  ScopedFile closer(file);  // forces it shut should the test stop early
+  ChangeDiscWhileInactive(Host("disc2"), "VELMOR_2", kDisc2Serial);
+  platform::testing::AdvanceClock(kVerifyIntervalMs + 1);
+  EXPECT_EQ(fileClose(file, 0), kFileErrMediumMissing);
+  EXPECT_EQ(fileClose(file, 0), kFileErrMediumMissing);  // as often as it fails
+
+  // Still open: its lock and its spec answer, and once the disc is back it reads.
+  EXPECT_EQ(fileLock(file, 0), 0);
+  EXPECT_EQ(fileUnlock(file), 0);
+  FileSpec spec;
+  EXPECT_EQ(fileGetSpec(file, &spec), 0);
+  EXPECT_EQ(FullPath(spec), "D:\\DATA.VLK");
+  ChangeDiscWhileInactive(Host("disc1"), "VELMOR_1", kDisc1Serial);
+  EXPECT_EQ(ReadText(file, 5), "first");
+  ASSERT_EQ(closer.Close(), 0);
+  EXPECT_EQ(fileLock(file, 0), kFileErrBadHandle);
+
+  // Forced, a close that fails lets the file go all the same.
+  file = fileOpen(FileSpec("D:\\DATA.VLK"), kFileModeRead);
+  ASSERT_NE(file, nullptr);
+  ChangeDiscWhileInactive(Host("disc2"), "VELMOR_2", kDisc2Serial);
+  platform::testing::AdvanceClock(kVerifyIntervalMs + 1);
+  EXPECT_EQ(fileClose(file, 1), kFileErrMediumMissing);
+  EXPECT_EQ(fileClose(file, 0), kFileErrBadHandle);
+  EXPECT_EQ(fileUnmountVolume(fileFindVolume("VELMOR_1")), 0);  // no open file is left on it
+}
+
 TEST_F(FileVolumesTest, FailuresOfTheRequestKindsAreOfferedToTheHook) {
   fileSetVolumeRequestHook(&RecordRequest);
   // A write to a CD-ROM: write-protected.

@@ -3,6 +3,7 @@
 
 #include "res/archive_compact.h"
 #include "res/archive_store.h"
+#include "res/request_queue.h"
 #include "res/res_state.h"
 
 using namespace vorlak::res;
@@ -65,6 +66,8 @@ ResErr resCloseArchive(ResArchive archive, int compact, int force) {
       for (const ResourceStatus& status : map.status)
         if (const ResErr error = ReleaseBlocker(status)) return SetError(error);
     }
+    // The archive closes now: what was queued on it is cancelled.
+    CancelRequestsOf(map);
     FreeAllData(map);
     if (compact != 0 && map.compaction != 0 && !map.readOnly && firstError == 0) {
       note(CompactArchive(map));
@@ -72,8 +75,14 @@ ResErr resCloseArchive(ResArchive archive, int compact, int force) {
     }
   }
   const FileErr closeError = fileClose(map.file, force);
-  if (closeError != 0 && force == 0) return SetError(closeError);
+  if (closeError != 0 && force == 0) {
+    SetError(closeError);
+    DeliverNotices();
+    return closeError;
+  }
   if (closeError != 0) note(closeError);
   Unlink(map);
-  return SetError(firstError);
+  SetError(firstError);
+  DeliverNotices();
+  return firstError;
 }

@@ -56,6 +56,14 @@ bool ReadNameTable(std::span<const std::uint8_t> directory, std::size_t at, std:
   return true;
 }
 
+bool InOrder(const TypeEntry& type) {
+  for (std::size_t i = 1; i < type.ids.size(); ++i)
+    if (type.ids[i - 1].id >= type.ids[i].id) return false;
+  for (std::size_t i = 1; i < type.names.size(); ++i)
+    if (CompareNames(type.names[i - 1].name, type.names[i].name) >= 0) return false;
+  return true;
+}
+
 }  // namespace
 
 int CompareNames(std::string_view a, std::string_view b) {
@@ -134,6 +142,8 @@ bool ParseTables(std::span<const std::uint8_t> directory, std::span<const std::u
 
   BigEndianReader d(directory);
   const std::uint16_t poolOffset = d.U16();
+  // Finding is a binary search: tables out of order would hide resources,
+  // and duplicates would make a lookup's answer depend on the search path.
   const std::uint16_t typeCount = d.U16();
   if (d.Failed() || poolOffset > directory.size() || !d.Has(std::size_t{typeCount} * kTypeEntrySize)) return false;
   tables.types.reserve(typeCount);
@@ -142,8 +152,9 @@ bool ParseTables(std::span<const std::uint8_t> directory, std::span<const std::u
     const std::uint16_t idTable = d.U16();
     const std::uint16_t nameTable = d.U16();
     if (!ReadIdTable(directory, idTable, entryCount, type.ids) ||
-        !ReadNameTable(directory, nameTable, poolOffset, entryCount, type.names))
+        !ReadNameTable(directory, nameTable, poolOffset, entryCount, type.names) || !InOrder(type))
       return false;
+    if (!tables.types.empty() && tables.types.back().type >= type.type) return false;
     tables.types.push_back(std::move(type));
   }
   return !d.Failed();

@@ -76,7 +76,8 @@ bool ParseHeader(std::span<const std::uint8_t> bytes, std::uint32_t fileLength, 
 std::array<std::uint8_t, kHeaderSize> EncodeHeader(const ArchiveHeader& header);
 
 // Reads the directory and file table. Every offset, count and file index is
-// bounded; entries must lie inside the file's data area. False: not an archive.
+// bounded; entries must lie inside the file's data area; types, ids and names
+// must be in strictly ascending order. False: not an archive.
 bool ParseTables(std::span<const std::uint8_t> directory, std::span<const std::uint8_t> fileTable,
                  std::uint32_t dataEnd, ArchiveTables& tables);
 

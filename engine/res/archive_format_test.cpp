@@ -147,6 +147,34 @@ TEST(ArchiveFormat, RefusesDamagedArchives) {
   }
 }
 
+TEST(ArchiveFormat, RefusesTablesOutOfOrder) {
+  const auto withTypes = [](std::vector<TypeEntry> types) {
+    ArchiveTables tables;
+    tables.entries = {{28, 0, 0, 0}, {28, 0, 0, 0}};
+    tables.types = std::move(types);
+    return tables;
+  };
+  const std::uint32_t a = 0x41414141, b = 0x42424242;
+  struct Case {
+    const char* name;
+    ArchiveTables tables;
+    bool readable;
+  } cases[] = {
+      {"in order", withTypes({{a, {{1, 1}, {2, 2}}, {{"Apple", 1}, {"banana", 2}}}, {b, {}, {}}}), true},
+      {"types out of order", withTypes({{b, {}, {}}, {a, {}, {}}}), false},
+      {"one type twice", withTypes({{a, {}, {}}, {a, {}, {}}}), false},
+      {"ids out of order", withTypes({{a, {{2, 1}, {1, 2}}, {}}}), false},
+      {"one id twice", withTypes({{a, {{2, 1}, {2, 2}}, {}}}), false},
+      {"names out of order", withTypes({{a, {}, {{"banana", 1}, {"Apple", 2}}}}), false},
+      {"names equal but for case", withTypes({{a, {}, {{"door", 1}, {"DOOR", 2}}}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchiveTables read;
+    EXPECT_EQ(ParseTables(EncodeDirectory(c.tables), EncodeFileTable(c.tables), 28, read), c.readable);
+  }
+}
+
 TEST(ArchiveFormat, LongNamesAreStoredAsTheirFirst31Characters) {
   ArchiveTables tables;
   tables.entries.push_back({28, 0, 0, 0});

@@ -78,8 +78,9 @@ ResErr resGetError();
 ResArchive resOpenArchive(const FileSpec& spec, int readOnly);
 // Writes a new empty archive; kFileErrExists when the file exists.
 ResErr resCreateArchive(const FileSpec& spec);
-// The last close writes the changed tables back, frees the resources' data
-// and, with compact, removes unused space. Without force, a failure leaves
+// The last close writes the changed tables back, cancels the requests
+// queued on the archive, frees the resources' data and, with compact,
+// removes unused space. Without force, a failure leaves
 // the archive open; with force it closes anyway and reports the first
 // failure.
 ResErr resCloseArchive(ResArchive archive, int compact, int force);
@@ -99,7 +100,8 @@ std::uint8_t resGetFlags(ResRef ref);
 ResErr resSetFlags(ResRef ref, std::uint8_t flags);
 
 // The resource's data handle, loaded on first use and refilled (same handle
-// number) after a purge; count adds a use (at most 255).
+// number) after a purge; count adds a use (at most 255). Requests queued
+// for the resource complete with it.
 MemHandle resLoad(ResRef ref, int count);
 // count drops a use. The data is freed once nothing uses it.
 ResErr resRelease(ResRef ref, int count);
@@ -111,19 +113,58 @@ ResErr resGetFileLocation(ResRef ref, FileHandle** file, std::uint32_t* offset, 
 
 // Writes into the resource at offset (-1: its end), growing it as needed.
 // Loaded data no longer matches the file afterwards: it is read again on
-// the next resLoad, and resRead reads the file meanwhile.
+// the next resLoad, and resRead reads the file meanwhile. Requests queued
+// for the resource start again on the new data.
 ResErr resWrite(ResRef ref, const void* buffer, std::uint32_t length, std::int32_t offset);
 // A new empty resource in the current archive; name may be null.
 ResRef resAdd(ResType type, std::uint16_t id, const char* name);
 // Takes the resource out of its archive: its id and name leave the tables
 // and its entry is reused by the next resource added; its data becomes
 // unused space that compaction removes. Refused while it is in use, fixed
-// or protected.
+// or protected. Requests queued for it are cancelled.
 ResErr resRemove(ResRef ref);
 // Takes the data handle away from the resource (returned, now the caller's;
 // 0 when it had none) and, when newHandle is not 0, makes newHandle its
-// loaded data. 0xFFFF on failure.
+// loaded data. Requests queued for the resource are cancelled. 0xFFFF on
+// failure.
 MemHandle resDetachData(ResRef ref, MemHandle newHandle);
+
+// ---- Asynchronous loads ----------------------------------------------
+// A load is queued and served later, nearest the file's current position
+// first so that a disc's head moves as little as it can: by the reader
+// thread (a cooperative thread that exists while requests are queued and
+// reads a few sectors per turn), or at once by resServiceRequests(-1).
+//
+// The client callback is told the outcome exactly once: kResLoadDone (the
+// data is the resource's handle, resLoad gives it without reading),
+// kResLoadFailed (resGetError says why) or kResLoadCancelled. It is called
+// when the manager is between steps, never while it holds an archive's
+// file, so it may call the manager again (even close the archive).
+struct ResRequest;
+
+inline constexpr int kResLoadCancelled = 2;
+inline constexpr int kResLoadDone = 3;
+inline constexpr int kResLoadFailed = 4;
+// Requests one resource may have queued at once; one more is refused with
+// kResErrInUse.
+inline constexpr std::uint16_t kResMaxPendingPerResource = 0xFFFF;
+
+using ResLoadProc = void (*)(int kind, ResRef ref, std::uintptr_t* clientData);
+
+// Null when no request was needed (the callback has been told, with
+// kResLoadDone for a loaded or empty resource) or when none could be
+// queued (told kResLoadFailed). A bad ref gives null and kResErrBadRef
+// without a call. The returned request may be cancelled until the callback
+// is called; after that the handle is stale.
+ResRequest* resLoadAsync(ResRef ref, ResLoadProc callback, std::uintptr_t clientData);
+// budgetMs -1 serves every request to completion on the calling thread;
+// otherwise archives the reader thread serves are left to it, which is
+// given a turn at once. Returns the requests still queued.
+std::uint32_t resServiceRequests(std::int32_t budgetMs);
+// Cancels every request queued for the resource.
+ResErr resCancelRequests(ResRef ref);
+// kResErrBadRef for anything but a queued request.
+ResErr resCancelRequest(ResRequest* request);
 
 struct ResTypeEntry {
   ResType type;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -12,13 +13,18 @@
 #include "res/archive_format.h"
 #include "res/res.h"
 
+class OsThread;
+
 namespace vorlak::res {
 
 inline constexpr std::uint32_t kMapTag = MakeTag("RMAP");
 
 struct ResourceStatus {
   std::uint8_t uses = 0;
-  std::uint8_t pending = 0;   // asynchronous requests queued for it
+  // Asynchronous requests queued for it. Sixteen bits, where a five-bit
+  // count could wrap after 31 requests and lose track of them; queuing
+  // refuses the request that would pass kResMaxPendingPerResource.
+  std::uint16_t pending = 0;
   bool ownsData = false;      // data is the resource's handle (possibly emptied by a purge)
   bool loaded = false;        // data holds what the resource holds
   MemHandle data = 0;
@@ -36,16 +42,9 @@ struct ArchiveMap {
   bool readOnlyAsked = false;  // opened read-only by request, not for want of access
   ArchiveTables tables;
   std::vector<ResourceStatus> status;  // per file index - 1
-  // Room for asynchronous reads: the ring of archives with requests
-  // pending, this archive's own ring of requests sorted by file position,
-  // and the guards of serving them.
-  ResArchive ringNext = 0;
-  ResArchive ringPrevious = 0;
-  std::uint16_t pending = 0;
-  std::uint16_t serviceNesting = 0;
-  std::int32_t callbackDepth = 0;
-  struct ResRequest* ringCursor = nullptr;
-  struct ResRequest* lastInserted = nullptr;
+  // Asynchronous requests queued on this archive, sorted by where their
+  // data lies in the file (see request_queue.h).
+  std::list<ResRequest*> requests;
   // The header as it stands in the file. Between calls the file's length is
   // header.totalSize, and everything the header refers to is intact.
   ArchiveHeader header;
@@ -71,6 +70,23 @@ struct ResState {
   ResArchive lastHandle = 0;
   // Data handles the resources own, for the purge hook.
   std::unordered_map<MemHandle, ResRef> dataOwners;
+
+  // Asynchronous requests: how many are queued in all and on archives the
+  // reader thread serves, the archive served next, the reader thread, and
+  // the client callbacks waiting to be called once the manager's tables
+  // are consistent again.
+  std::uint32_t requestsPending = 0;
+  std::uint32_t threadServicedPending = 0;
+  ResArchive requestCursor = 0;
+  OsThread* reader = nullptr;
+  bool readerParked = false;  // between turns, holding nothing: safe to delete
+  struct Notice {
+    ResLoadProc callback;
+    int kind;
+    ResRef ref;
+    std::uintptr_t data;
+  };
+  std::deque<Notice> notices;
 };
 
 ResState& State();
@@ -111,7 +127,7 @@ void AdoptData(ArchiveMap& map, std::uint16_t fileIndex, MemHandle handle, bool 
 // one archive interleave across cooperative threads.
 class FileLockHold {
  public:
-  explicit FileLockHold(FileHandle* file) : file_(file), error_(fileLock(file, -1)) {}
+  explicit FileLockHold(FileHandle* file, std::int32_t timeoutMs = -1) : file_(file), error_(fileLock(file, timeoutMs)) {}
   ~FileLockHold() {
     if (error_ == 0) fileUnlock(file_);
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "res/archive_store.h"
+#include "res/request_queue.h"
 #include "res/res_state.h"
 
 using namespace vorlak::res;
@@ -64,16 +65,18 @@ MemHandle resLoad(ResRef ref, int count) {
     SetError(error);
     return 0;
   }
+  // Requests waiting for the resource need not read it again.
+  CompleteRequestsFor(*r.map, r.fileIndex);
   ResourceStatus& status = r.Status();
+  const MemHandle data = status.data;
+  ResErr error = 0;
   if (count != 0) {
-    if (status.uses == 255) {
-      SetError(kResErrInUse);
-      return 0;
-    }
-    ++status.uses;
+    if (status.uses == 255) error = kResErrInUse;
+    else ++status.uses;
   }
-  SetError(0);
-  return status.data;
+  SetError(error);
+  DeliverNotices();
+  return error == 0 ? data : 0;
 }
 
 ResErr resRelease(ResRef ref, int count) {
@@ -143,6 +146,7 @@ MemHandle resDetachData(ResRef ref, MemHandle newHandle) {
     SetError(error);
     return kFailed;
   }
+  CancelRequestsFor(*r.map, r.fileIndex);
   ResourceStatus& status = r.Status();
   MemHandle old = 0;
   if (status.ownsData) {
@@ -156,5 +160,6 @@ MemHandle resDetachData(ResRef ref, MemHandle newHandle) {
   // so it is never purgeable.
   if (newHandle != 0) AdoptData(*r.map, r.fileIndex, newHandle, false);
   SetError(0);
+  DeliverNotices();
   return old;
 }

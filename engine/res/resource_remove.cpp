@@ -1,6 +1,7 @@
 // Taking resources out of their archive.
 #include <algorithm>
 
+#include "res/request_queue.h"
 #include "res/res_state.h"
 
 using namespace vorlak::res;
@@ -25,9 +26,13 @@ ResErr resRemove(ResRef ref) {
   if (const ResErr error = ChangeRefused(map, r.Entry().flags)) return SetError(error);
   if (r.Status().uses != 0) return SetError(kResErrInUse);
   if (const ResErr error = FreeOwnedData(map, r.fileIndex, false)) return SetError(error);
+  // A request left queued would read whatever resource reuses the entry.
+  CancelRequestsFor(map, r.fileIndex);
   DropFromDirectory(map.tables, r.fileIndex);
   if (r.Entry().size != 0) map.compaction = 1;
   FreeEntry(map, r.fileIndex);
   map.tablesChanged = true;
-  return SetError(0);
+  SetError(0);
+  DeliverNotices();
+  return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "res/archive_store.h"
 #include "res/directory_search.h"
+#include "res/request_queue.h"
 #include "res/res_state.h"
 
 using namespace vorlak::res;
@@ -98,7 +99,10 @@ ResErr resWrite(ResRef ref, const void* buffer, std::uint32_t length, std::int32
   // Loaded data no longer matches the file: reads go to the file, and the
   // next resLoad refills the same handle.
   r.Status().loaded = false;
-  return SetError(0);
+  RestartRequestsFor(map, r.fileIndex);
+  SetError(0);
+  DeliverNotices();
+  return 0;
 }
 
 ResRef resAdd(ResType type, std::uint16_t id, const char* name) {

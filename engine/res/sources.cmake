@@ -5,6 +5,10 @@ list(APPEND VORLAK_SOURCES
   res/archive_open.cpp
   res/archive_store.cpp
   res/directory_search.cpp
+  res/reader_thread.cpp
+  res/request_queue.cpp
+  res/request_service.cpp
+  res/res_async.cpp
   res/res_manager.cpp
   res/res_state.cpp
   res/resource_find.cpp
@@ -20,4 +24,6 @@ list(APPEND VORLAK_TESTS
   res/res_find_test.cpp
   res/res_write_test.cpp
   res/res_open_test.cpp
+  res/res_async_test.cpp
+  res/res_async_cancel_test.cpp
 )
