@@ -6,6 +6,12 @@ if(VELMOR_SANITIZE)
   add_compile_definitions(VELMOR_ASAN=1)
 endif()
 
+# Fuzzing builds instrument every library for coverage, not only the fuzz
+# targets' own files, or the fuzzer cannot see into the code it tests.
+if(VELMOR_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Warnings are errors on our own code only.
 function(velmor_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)

@@ -9,7 +9,7 @@ bash scripts/setup.sh
 seconds=${1:-60}
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMOR_FUZZ=ON -DVELMOR_TESTS=OFF -DVELMOR_BENCH=OFF
+  -DVELMOR_FUZZ=ON -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=OFF -DVELMOR_BENCH=OFF
 cmake --build "$build" -j "$(nproc)"
 for fuzzer in "$build"/bin/*_fuzz; do
   name=$(basename "$fuzzer")

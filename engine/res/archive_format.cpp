@@ -147,6 +147,9 @@ bool ParseTables(std::span<const std::uint8_t> directory, std::span<const std::u
   const std::uint16_t typeCount = d.U16();
   if (d.Failed() || poolOffset > directory.size() || !d.Has(std::size_t{typeCount} * kTypeEntrySize)) return false;
   tables.types.reserve(typeCount);
+  // A resource has one type and id and at most one name: an entry named
+  // twice would let removing one resource take another with it.
+  std::vector<std::uint8_t> idsOf(std::size_t{entryCount} + 1, 0), namesOf(std::size_t{entryCount} + 1, 0);
   for (std::uint16_t t = 0; t < typeCount; ++t) {
     TypeEntry type{d.U32(), {}, {}};
     const std::uint16_t idTable = d.U16();
@@ -155,6 +158,10 @@ bool ParseTables(std::span<const std::uint8_t> directory, std::span<const std::u
         !ReadNameTable(directory, nameTable, poolOffset, entryCount, type.names) || !InOrder(type))
       return false;
     if (!tables.types.empty() && tables.types.back().type >= type.type) return false;
+    for (const IdEntry& id : type.ids)
+      if (idsOf[id.fileIndex]++ != 0) return false;
+    for (const NameEntry& name : type.names)
+      if (namesOf[name.fileIndex]++ != 0) return false;
     tables.types.push_back(std::move(type));
   }
   return !d.Failed();

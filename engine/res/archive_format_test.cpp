@@ -167,6 +167,9 @@ TEST(ArchiveFormat, RefusesTablesOutOfOrder) {
       {"one id twice", withTypes({{a, {{2, 1}, {2, 2}}, {}}}), false},
       {"names out of order", withTypes({{a, {}, {{"banana", 1}, {"Apple", 2}}}}), false},
       {"names equal but for case", withTypes({{a, {}, {{"door", 1}, {"DOOR", 2}}}}), false},
+      {"one entry under two types", withTypes({{a, {{1, 1}}, {}}, {b, {{1, 1}}, {}}}), false},
+      {"one entry under two ids", withTypes({{a, {{1, 2}, {2, 2}}, {}}}), false},
+      {"one entry with two names", withTypes({{a, {}, {{"x", 1}, {"y", 1}}}}), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
