@@ -88,11 +88,16 @@ class DesktopTest : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
-  // Every message now in the queue (taking the desktop's events first).
+  // Every message now in the queue (taking the desktop's events first);
+  // pending painting is validated, not listed.
   static std::vector<MSG> TakeMessages(bool translate = false) {
     std::vector<MSG> messages;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_PAINT) {
+        ValidateRect(msg.hwnd, nullptr);
+        continue;
+      }
       messages.push_back(msg);
       if (translate) TranslateMessage(&msg);
     }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "backend/backend.h"
+#include "backend/present_desktop.h"
 #include "platform/testing.h"
 #include "win/kernel.h"
 
@@ -94,6 +95,7 @@ SDL_Window* DesktopWindowOf(HWND window) {
 
 void ClearDesktopWindow(SDL_Window* desktopWindow) {
   if (desktopWindow == nullptr) return;
+  ForgetPresentedFrame(desktopWindow);
   SDL_Surface* surface = SDL_GetWindowSurface(desktopWindow);
   if (surface == nullptr) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "user/names.h"
+#include "user/paint.h"
 #include "user/window_text.h"
 
 using namespace platform::user;
@@ -26,6 +27,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_PAINT:
+      return DefaultPaint(window);
+    case WM_ERASEBKGND:
+      return DefaultEraseBackground(window, reinterpret_cast<HDC>(wParam));
     default:
       return 0;
   }

@@ -7,10 +7,13 @@
 #include <optional>
 
 #include "backend/backend.h"
+#include "backend/cursor.h"
+#include "backend/present.h"
 #include "kernel/clock.h"
 #include "user/hooks.h"
 #include "user/key_state.h"
 #include "user/message_filter.h"
+#include "user/paint.h"
 #include "user/send_message.h"
 #include "user/timers.h"
 #include "win/kernel.h"
@@ -37,7 +40,7 @@ bool FilterIsValid(const MessageFilter& filter) {
 }
 
 // With the mutex held: the next message the filter allows, in the order
-// posted and input messages, then WM_QUIT, then WM_TIMER.
+// posted and input messages, then WM_QUIT, then WM_PAINT, then WM_TIMER.
 std::optional<QueuedMessage> TakeNext(ThreadQueue& queue, const MessageFilter& filter, bool remove,
                                       POINT cursor) {
   const std::uint32_t now = NowMs();
@@ -54,6 +57,13 @@ std::optional<QueuedMessage> TakeNext(ThreadQueue& queue, const MessageFilter& f
   if (queue.quitPosted) {
     if (remove) queue.quitPosted = false;
     return QueuedMessage{MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, now, cursor}};
+  }
+  // Painting goes before timers, so that a busy timer cannot keep a
+  // window from ever being painted.
+  QueuedMessage paint{MSG{}};
+  if (TakePaintMessage(queue, filter, now, &paint.msg)) {
+    paint.msg.pt = cursor;
+    return paint;
   }
   QueuedMessage timer{MSG{}};
   if (TakeDueTimer(queue, filter, remove, now, &timer.msg)) {
@@ -102,7 +112,13 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
 
   for (;;) {
     const bool pumping = platform::backend::PumpsOnThisThread();
-    if (pumping) platform::backend::PumpEvents();
+    if (pumping) {
+      platform::backend::PumpEvents();
+      // What was drawn since the last look reaches the desktop, and the
+      // pointer follows what other threads asked for.
+      platform::backend::PresentChangedWindows();
+      platform::backend::SyncCursor();
+    }
     const POINT cursor = platform::backend::CursorPosition();
 
     std::unique_lock lock(state.mutex);
@@ -205,7 +221,13 @@ BOOL WaitMessage() {
   const MessageFilter everything{};
   for (;;) {
     const bool pumping = platform::backend::PumpsOnThisThread();
-    if (pumping) platform::backend::PumpEvents();
+    if (pumping) {
+      platform::backend::PumpEvents();
+      // What was drawn since the last look reaches the desktop, and the
+      // pointer follows what other threads asked for.
+      platform::backend::PresentChangedWindows();
+      platform::backend::SyncCursor();
+    }
     std::unique_lock lock(state.mutex);
     // Handling a message sent from another thread counts as something new.
     if (HandleOneSentMessage(lock, queue)) return TRUE;

@@ -1,5 +1,7 @@
 list(APPEND PLATFORM_SOURCES
   user/atoms.cpp
+  user/cursor_calls.cpp
+  user/cursor_objects.cpp
   user/def_window_proc.cpp
   user/desktop_input.cpp
   user/dispatch.cpp
@@ -11,6 +13,10 @@ list(APPEND PLATFORM_SOURCES
   user/message_queue.cpp
   user/metrics.cpp
   user/names.cpp
+  user/paint_calls.cpp
+  user/paint_dc.cpp
+  user/paint_queue.cpp
+  user/paint_state.cpp
   user/send_message.cpp
   user/timers.cpp
   user/to_ascii.cpp
@@ -21,9 +27,11 @@ list(APPEND PLATFORM_SOURCES
   user/window_text.cpp
 )
 list(APPEND PLATFORM_TESTS
+  user/cursor_test.cpp
   user/hooks_test.cpp
   user/message_box_test.cpp
   user/messages_test.cpp
+  user/paint_test.cpp
   user/send_message_test.cpp
   user/timers_test.cpp
   user/to_ascii_test.cpp

@@ -27,6 +27,7 @@ struct WindowClass {
   ATOM atom = 0;
   UINT style = 0;
   WNDPROC procedure = nullptr;
+  HBRUSH background = nullptr;  // what WM_ERASEBKGND paints by default
   int windowCount = 0;
 };
 

@@ -150,10 +150,12 @@ class ManualClock {
   void Advance(std::uint32_t ms) { platform::testing::AdvanceClock(ms); }
 };
 
-// Removes whatever the calling thread has queued.
+// Removes whatever the calling thread has queued. WM_PAINT stays until the
+// window is validated, so pending painting is validated instead.
 inline void DrainQueue() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
   }
 }
 

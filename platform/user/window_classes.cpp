@@ -50,6 +50,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
   record->atom = atom;
   record->style = windowClass->style;
   record->procedure = windowClass->lpfnWndProc;
+  record->background = windowClass->hbrBackground;
   state.classes.push_back(std::move(record));
   return atom;
 }

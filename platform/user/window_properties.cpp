@@ -6,6 +6,7 @@
 #include "backend/backend.h"
 #include "user/desktop_input.h"
 #include "user/names.h"
+#include "user/paint.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 
@@ -88,6 +89,7 @@ BOOL ShowWindow(HWND window, int command) {
       platform::backend::HideTopLevel(window);
     }
   }
+  if (show) InvalidateForNewLook(window);
   // Showing a top-level window activates it; hiding the active one leaves
   // the thread without an active window.
   if (show && topLevel && owned) ActivateWindow(window);
@@ -179,6 +181,9 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
   }
   if (resized && shownTopLevel) platform::backend::SetTopLevelSize(window, width, height);
   if (moved) SendMessageA(window, WM_MOVE, 0, MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)));
+  // A new size means new pixels (the backing surface starts afresh), so
+  // the whole window is painted again whatever repaint says.
+  if (resized) InvalidateForNewLook(window);
   if (resized) {
     SendMessageA(window, WM_SIZE, 0, MAKELONG(static_cast<WORD>(width), static_cast<WORD>(height)));
   }

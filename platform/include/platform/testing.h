@@ -90,3 +90,21 @@ namespace platform::testing {
 void WaitForDueTimers();
 
 }  // namespace platform::testing
+
+struct HWND__;
+
+namespace platform::testing {
+
+// ---- Presented frames ----------------------------------------------------
+// What a window's desktop window shows: its whole area, the window's pixels
+// scaled to fit with black bars around, as 0x00RRGGBB values, top row first.
+struct PresentedFrame {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+// False when the window has not been presented (it is hidden, was never
+// drawn, or belongs to a thread without the desktop).
+bool LastPresentedFrame(HWND__* window, PresentedFrame* out);
+
+}  // namespace platform::testing

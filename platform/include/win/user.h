@@ -314,3 +314,97 @@ inline constexpr int IDNO = 7;
 // Linux: shown through SDL; in headless runs no box appears and the answer
 // set by the test harness (default: the box's first button) is returned.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// ---- Painting ------------------------------------------------------------
+// Device context and region handles, as gdi.h declares them.
+struct HDC__;
+using HDC = HDC__*;
+struct HRGN__;
+using HRGN = HRGN__*;
+
+inline constexpr UINT WM_ERASEBKGND = 0x0014;
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;  // true when WM_ERASEBKGND left the background to the painter
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+};
+
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_INTERNALPAINT = 0x0002;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_VALIDATE = 0x0008;
+inline constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
+inline constexpr UINT RDW_NOERASE = 0x0020;
+inline constexpr UINT RDW_NOCHILDREN = 0x0040;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+inline constexpr UINT RDW_UPDATENOW = 0x0100;
+
+// A window's update region is kept in client coordinates, clipped to the
+// client area. WM_PAINT is made when the thread's queue holds no posted
+// message for the window, before WM_TIMER, and again until the update
+// region is validated. A NULL rect or region means the whole client area;
+// a NULL window means every top-level window.
+// Linux: children are invalidated with their parent only through
+// RDW_ALLCHILDREN (no implicit WS_CLIPCHILDREN rules).
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
+BOOL ValidateRect(HWND window, const RECT* rect);
+BOOL ValidateRgn(HWND window, HRGN region);
+// Non-zero when the update region is not empty; erase sends WM_ERASEBKGND
+// when the region was invalidated with erasing.
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
+// Copies the update region into region; returns its complexity.
+int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
+// Sends WM_PAINT at once when the update region is not empty.
+BOOL UpdateWindow(HWND window);
+// rect and region are in client coordinates; region wins when both given.
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+// The window's DC clipped to the update region, which becomes valid;
+// WM_ERASEBKGND is sent first when the update asked for erasing.
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+// Linux: a top-level window's pixels are presented on the desktop here.
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+// ---- Cursors ---------------------------------------------------------------
+inline constexpr DWORD ERROR_INVALID_CURSOR_HANDLE = 1402;
+inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+
+inline LPCSTR MAKEINTRESOURCEA(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id)); }
+inline LPCSTR const IDC_ARROW = MAKEINTRESOURCEA(32512);
+inline LPCSTR const IDC_IBEAM = MAKEINTRESOURCEA(32513);
+inline LPCSTR const IDC_WAIT = MAKEINTRESOURCEA(32514);
+inline LPCSTR const IDC_CROSS = MAKEINTRESOURCEA(32515);
+inline LPCSTR const IDC_UPARROW = MAKEINTRESOURCEA(32516);
+inline LPCSTR const IDC_SIZENWSE = MAKEINTRESOURCEA(32642);
+inline LPCSTR const IDC_SIZENESW = MAKEINTRESOURCEA(32643);
+inline LPCSTR const IDC_SIZEWE = MAKEINTRESOURCEA(32644);
+inline LPCSTR const IDC_SIZENS = MAKEINTRESOURCEA(32645);
+inline LPCSTR const IDC_SIZEALL = MAKEINTRESOURCEA(32646);
+inline LPCSTR const IDC_NO = MAKEINTRESOURCEA(32648);
+inline LPCSTR const IDC_HAND = MAKEINTRESOURCEA(32649);
+inline LPCSTR const IDC_APPSTARTING = MAKEINTRESOURCEA(32650);
+
+// Linux: only the system cursors (instance NULL and an IDC_ value); each
+// call gives the same shared handle.
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// Monochrome AND and XOR planes, rows padded to 16 bits, top row first.
+// Fails when a size is not 1 to 256 or the hotspot lies outside the cursor.
+HCURSOR CreateCursor(HINSTANCE instance, int xHotSpot, int yHotSpot, int width, int height,
+                     const void* andPlane, const void* xorPlane);
+// Fails for the cursor in use (ERROR_ACCESS_DENIED); system cursors are
+// shared and stay.
+BOOL DestroyCursor(HCURSOR cursor);
+// Returns the previous cursor; NULL hides the pointer.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+// The display counter: the pointer is shown while it is 0 or more.
+int ShowCursor(BOOL show);
+// Linux: screen coordinates are those of the emulated display.
+BOOL GetCursorPos(POINT* point);
+// Clamped to the emulated display; the pointer moves when the point lies
+// over a window shown on the desktop.
+BOOL SetCursorPos(int x, int y);

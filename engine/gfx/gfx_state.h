@@ -1,0 +1,59 @@
+// The graphics manager's process-wide state, shared by its source files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/live_set.h"
+#include "common/tag.h"
+#include "gfx/gfx.h"
+#include "os/os.h"
+
+namespace vorlak::gfx {
+
+inline constexpr std::uint32_t kPaletteTag = MakeTag("PALE");
+inline constexpr int kPaletteSize = 256;
+inline constexpr int kStaticColorCount = 20;
+
+struct PaletteRecord;
+
+struct CursorState {
+  std::int16_t showLevel = 0;
+  HCURSOR current = nullptr;
+  bool isSystem = true;
+  bool haveRecord = false;
+  GfxCursorRecord lastRecord{};
+};
+
+struct PaletteUseState {
+  std::uint16_t wantNoStatic = 0;
+  UINT applied = SYSPAL_STATIC;
+  std::uint16_t systemColorCount = 0;
+  std::array<COLORREF, 25> savedSystemColors{};
+};
+
+struct GfxState {
+  GfxErr lastError = 0;
+  std::uint16_t started = 0;
+  std::uint16_t active = 0;
+  std::uint16_t enableCVPalette = 0;
+  std::uint16_t charSet = 1;
+  OsActivateHook previousHook = nullptr;
+  HWND subclassedWindow = nullptr;
+  WNDPROC previousProc = nullptr;
+  std::uint16_t screenDepth = 0;
+  std::uint16_t reservedCount = kStaticColorCount;
+  std::array<PALETTEENTRY, kStaticColorCount> staticColors{};
+  PaletteUseState paletteUse;
+  CursorState cursor;
+  PaletteRecord* paletteRing = nullptr;  // newest first
+  PaletteRecord* defaultPalette = nullptr;
+  bool realizing = false;
+  std::vector<GfxCodecEntry> codecs;  // newest first
+};
+
+GfxState& State();
+GfxErr SetError(GfxErr error);
+
+}  // namespace vorlak::gfx

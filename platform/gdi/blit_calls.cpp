@@ -1,0 +1,141 @@
+// BitBlt, StretchBlt, PatBlt, ScrollDC and single pixels.
+#include <algorithm>
+#include <optional>
+
+#include "gdi/blit_engine.h"
+#include "gdi/rop.h"
+#include "win/kernel.h"
+
+using namespace platform::gdi;
+
+namespace {
+
+void DeviceSpans(const DcState& state, int x, int y, int width, int height, Span* xs, Span* ys) {
+  const POINT a = ToDevice(state, x, y);
+  const POINT b = ToDevice(state, AddCoordinates(x, width), AddCoordinates(y, height));
+  *xs = SpanOf(a.x, b.x - a.x);
+  *ys = SpanOf(a.y, b.y - a.y);
+}
+
+BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
+          int srcHeight, DWORD rop) {
+  auto lock = LockGdi();
+  const DrawTarget to = ResolveTarget(dest);
+  if (!to) return FALSE;
+  BlitSpec spec;
+  spec.dest = to.dc;
+  spec.destSurface = to.surface;
+  spec.rop = Rop3Index(rop);
+  spec.stretchMode = to.dc->state.stretchMode;
+  DeviceSpans(to.dc->state, x, y, width, height, &spec.destX, &spec.destY);
+  std::optional<PixelConverter> convert;
+  if (RopUsesSource(spec.rop)) {
+    const DrawTarget from = ResolveTarget(source);
+    if (!from) return FALSE;
+    DeviceSpans(from.dc->state, xSrc, ySrc, srcWidth, srcHeight, &spec.sourceX, &spec.sourceY);
+    convert.emplace(*from.surface, from.dc, *to.surface, *to.dc);
+    spec.source = from.surface;
+    spec.convert = &*convert;
+  }
+  Pattern pattern;
+  if (RopUsesPattern(spec.rop)) pattern = RealizeBrush(*to.dc, *to.surface, to.dc->state.brush);
+  spec.pattern = &pattern;
+  RunBlit(spec);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop) {
+  return Blit(dest, x, y, width, height, source, xSrc, ySrc, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop) {
+  return Blit(dest, x, y, width, height, source, xSrc, ySrc, srcWidth, srcHeight, rop);
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  const std::uint8_t code = Rop3Index(rop);
+  if (RopUsesSource(code)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto lock = LockGdi();
+  const DrawTarget to = ResolveTarget(dc);
+  if (!to) return FALSE;
+  const RECT area = ToDeviceRect(to.dc->state, RECT{x, y, AddCoordinates(x, width), AddCoordinates(y, height)});
+  const Pattern pattern = RealizeBrush(*to.dc, *to.surface, to.dc->state.brush);
+  FillDeviceRect(*to.dc, *to.surface, area, pattern, code);
+  return TRUE;
+}
+
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, void* updateRegion, RECT* update) {
+  if (updateRegion != nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto lock = LockGdi();
+  const DrawTarget to = ResolveTarget(dc);
+  if (!to) return FALSE;
+  DcState& state = to.dc->state;
+  const RECT whole{0, 0, to.surface->width, to.surface->height};
+  const RECT from = scroll != nullptr ? ToDeviceRect(state, *scroll) : whole;
+  const RECT limit = clip != nullptr ? ToDeviceRect(state, *clip) : whole;
+  const POINT origin = ToDevice(state, 0, 0);
+  const POINT moved = ToDevice(state, dx, dy);
+  const LONG ddx = AddCoordinates(moved.x, -static_cast<long long>(origin.x));
+  const LONG ddy = AddCoordinates(moved.y, -static_cast<long long>(origin.y));
+  const RECT to_rect{AddCoordinates(from.left, ddx), AddCoordinates(from.top, ddy), AddCoordinates(from.right, ddx),
+                     AddCoordinates(from.bottom, ddy)};
+
+  // The move is clipped to the clip rectangle on top of the DC's own clip.
+  std::optional<Region> saved = state.clip;
+  Region allowed(limit);
+  if (saved) allowed &= *saved;
+  state.clip = allowed;
+  BlitSpec spec;
+  spec.dest = to.dc;
+  spec.destSurface = to.surface;
+  spec.destX = Span{to_rect.left, std::max<LONG>(to_rect.right - to_rect.left, 0), false};
+  spec.destY = Span{to_rect.top, std::max<LONG>(to_rect.bottom - to_rect.top, 0), false};
+  spec.sourceX = Span{from.left, spec.destX.count, false};
+  spec.sourceY = Span{from.top, spec.destY.count, false};
+  spec.source = to.surface;
+  const PixelConverter identity(*to.surface, to.dc, *to.surface, *to.dc);
+  spec.convert = &identity;
+  spec.rop = Rop3Index(SRCCOPY);
+  RunBlit(spec);
+  state.clip = std::move(saved);
+
+  if (update != nullptr) {
+    // What the move left uncovered inside the clip area, in logical units.
+    Region uncovered(clip != nullptr ? limit : from);
+    uncovered -= Region(to_rect);
+    const RECT box = uncovered.Bounds();
+    const POINT a = ToLogical(state, box.left, box.top);
+    const POINT b = ToLogical(state, box.right, box.bottom);
+    *update = RECT{a.x, a.y, b.x, b.y};
+  }
+  return TRUE;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+  auto lock = LockGdi();
+  const DrawTarget at = ResolveTarget(dc);
+  if (!at) return CLR_INVALID;
+  const POINT p = ToDevice(at.dc->state, x, y);
+  if (!InClip(*at.dc, *at.surface, p.x, p.y)) return CLR_INVALID;
+  return at.surface->RawToRgb(at.surface->Get(p.x, p.y));
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+  auto lock = LockGdi();
+  const DrawTarget at = ResolveTarget(dc);
+  if (!at) return CLR_INVALID;
+  const POINT p = ToDevice(at.dc->state, x, y);
+  if (!InClip(*at.dc, *at.surface, p.x, p.y)) return CLR_INVALID;
+  const std::uint32_t raw = ColourToRaw(*at.dc, *at.surface, colour);
+  at.surface->Put(p.x, p.y, raw);
+  return at.surface->RawToRgb(raw);
+}

@@ -1,0 +1,297 @@
+#include "gdi/blit_engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "gdi/rop.h"
+
+namespace platform::gdi {
+
+// ---- Pixel conversion ------------------------------------------------------
+
+PixelConverter::PixelConverter(const Surface& source, const DcObject* sourceDc, const Surface& dest,
+                               const DcObject& destDc, std::span<const COLORREF> sourceColours)
+    : source_(&source), dest_(&dest), destDc_(&destDc) {
+  if (sourceDc != nullptr) sourceBackground_ = ResolveColour(*sourceDc, sourceDc->state.bkColour);
+  const bool toMonochrome = dest.monochromeDevice && !source.monochromeDevice;
+  const bool sameFormat = sourceColours.empty() && source.SameFormat(dest);
+  if (sameFormat) {
+    mode_ = Mode::Identity;
+    return;
+  }
+  if (source.bitsPerPixel > 8) {
+    mode_ = toMonochrome && sourceDc != nullptr ? Mode::ToMonochrome : Mode::Direct;
+    return;
+  }
+  // Indexed sources: every index converted once.
+  mode_ = Mode::Table;
+  const std::size_t count = std::size_t{1} << source.bitsPerPixel;
+  const auto colours = source.Colours();
+  table_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    COLORREF colour;
+    if (source.monochromeDevice && !dest.monochromeDevice) {
+      // A monochrome bitmap's black is drawn in the text colour and its
+      // white in the background colour of the destination.
+      colour = i == 0 ? destDc.state.textColour : destDc.state.bkColour;
+    } else if (!sourceColours.empty()) {
+      colour = i < sourceColours.size() ? sourceColours[i] : 0;
+    } else {
+      colour = i < colours.size() ? QuadToRgb(colours[i]) : 0;
+    }
+    if (toMonochrome && sourceDc != nullptr) {
+      table_[i] = (colour & 0xFFFFFF) == sourceBackground_ ? 1u : 0u;
+    } else if (source.monochromeDevice && !dest.monochromeDevice) {
+      table_[i] = ColourToRaw(destDc, dest, colour);
+    } else {
+      table_[i] = ImageColourToRaw(destDc, dest, colour);
+    }
+  }
+}
+
+std::uint32_t PixelConverter::operator()(std::uint32_t raw) const {
+  switch (mode_) {
+    case Mode::Identity:
+      return raw;
+    case Mode::Table:
+      return raw < table_.size() ? table_[raw] : 0;
+    case Mode::ToMonochrome:
+      return source_->RawToRgb(raw) == sourceBackground_ ? 1u : 0u;
+    case Mode::Direct:
+      break;
+  }
+  const std::size_t slot = (raw ^ (raw >> 6) ^ (raw >> 12) ^ (raw >> 18)) & 63;
+  if (cacheValid_[slot] && cacheKey_[slot] == raw) return cacheValue_[slot];
+  const std::uint32_t result = ImageColourToRaw(*destDc_, *dest_, source_->RawToRgb(raw));
+  cacheValid_[slot] = true;
+  cacheKey_[slot] = raw;
+  cacheValue_[slot] = result;
+  return result;
+}
+
+// ---- Patterns --------------------------------------------------------------
+
+namespace {
+
+// Hatch rows, top first, bit 7 = leftmost pixel.
+constexpr std::array<std::array<std::uint8_t, 8>, 6> kHatches = {{
+    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // HS_HORIZONTAL
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // HS_VERTICAL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // HS_FDIAGONAL
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // HS_BDIAGONAL
+    {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},  // HS_CROSS
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // HS_DIAGCROSS
+}};
+
+}  // namespace
+
+Pattern SolidPattern(std::uint32_t raw) {
+  Pattern pattern;
+  pattern.none = false;
+  pattern.raw.fill(raw);
+  return pattern;
+}
+
+Pattern RealizeBrush(const DcObject& dc, const Surface& surface, HBRUSH handle) {
+  const BrushObject* brush = FindBrush(handle);
+  if (brush == nullptr || brush->style == BS_NULL) return Pattern{};
+  Pattern pattern;
+  switch (brush->style) {
+    case BS_HATCHED: {
+      pattern = SolidPattern(ColourToRaw(dc, surface, brush->colour));
+      const std::uint32_t gap = ColourToRaw(dc, surface, dc.state.bkColour);
+      const auto& rows = kHatches[static_cast<std::size_t>(std::clamp(brush->hatch, 0, 5))];
+      for (int i = 0; i < 64; ++i) {
+        if ((rows[i >> 3] >> (7 - (i & 7))) & 1) continue;
+        pattern.raw[i] = gap;
+        pattern.transparent[i] = dc.state.bkMode == TRANSPARENT;
+      }
+      break;
+    }
+    case BS_DIBPATTERNPT:
+      pattern.none = false;
+      for (int i = 0; i < 64; ++i) pattern.raw[i] = ColourToRaw(dc, surface, brush->pattern[i]);
+      break;
+    default:
+      pattern = SolidPattern(ColourToRaw(dc, surface, brush->colour));
+      break;
+  }
+  pattern.origin = dc.state.brushOrg;
+  return pattern;
+}
+
+// ---- The blit loop ---------------------------------------------------------
+
+Span SpanOf(int origin, int extent) {
+  if (extent >= 0) return Span{origin, extent, false};
+  return Span{origin + extent + 1, -extent, true};
+}
+
+namespace {
+
+// For each destination offset along one axis: the source pixels it takes
+// (first, last exclusive) and the one it shows when not combining.
+// Only offsets from `lo` up to `hi` are mapped: those the surface can show.
+struct AxisMap {
+  int lo = 0;
+  std::vector<int> centre, first, last;
+};
+
+AxisMap MapAxis(const Span& dest, const Span& source, int lo, int hi) {
+  AxisMap map;
+  map.lo = lo;
+  const bool mirrored = dest.reversed != source.reversed;
+  const long long dc = dest.count, sc = source.count;
+  const auto n = static_cast<std::size_t>(std::max(hi - lo, 0));
+  map.centre.resize(n);
+  map.first.resize(n);
+  map.last.resize(n);
+  for (int i = lo; i < hi; ++i) {
+    long long k = ((2 * i + 1) * sc) / (2 * dc);
+    long long k0 = i * sc / dc;
+    long long k1 = std::max(k0 + 1, (i + 1) * sc / dc);
+    if (mirrored) {
+      k = sc - 1 - k;
+      const long long f = sc - k1;
+      k1 = sc - k0;
+      k0 = f;
+    }
+    const auto at = static_cast<std::size_t>(i - lo);
+    map.centre[at] = source.start + static_cast<int>(k);
+    map.first[at] = source.start + static_cast<int>(k0);
+    map.last[at] = source.start + static_cast<int>(k1);
+  }
+  return map;
+}
+
+// A plain copy of whole bytes between surfaces of one format, one size and
+// one direction: rows are moved as memory.
+bool IsPlainCopy(const BlitSpec& spec, const Surface& source, const Surface& dest) {
+  return spec.rop == 0xCC && spec.convert->IsIdentity() && source.bitsPerPixel % 8 == 0 &&
+         source.bitsPerPixel == dest.bitsPerPixel && spec.sourceX.count == spec.destX.count &&
+         spec.sourceY.count == spec.destY.count && spec.sourceX.reversed == spec.destX.reversed &&
+         spec.sourceY.reversed == spec.destY.reversed;
+}
+
+void CopyRows(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r) {
+  const int bytes = dest.bitsPerPixel / 8;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const int sy = spec.sourceY.start + (y - spec.destY.start);
+    if (sy < 0 || sy >= source.height) continue;
+    int x0 = r.left, x1 = r.right;
+    int sx0 = spec.sourceX.start + (x0 - spec.destX.start);
+    if (sx0 < 0) {
+      x0 -= sx0;
+      sx0 = 0;
+    }
+    x1 = std::min(x1, x0 + (source.width - sx0));
+    if (x0 >= x1) continue;
+    std::memcpy(dest.Row(y) + static_cast<std::ptrdiff_t>(x0) * bytes,
+                source.Row(sy) + static_cast<std::ptrdiff_t>(sx0) * bytes, static_cast<std::size_t>(x1 - x0) * bytes);
+  }
+}
+
+}  // namespace
+
+void RunBlit(const BlitSpec& spec) {
+  if (spec.destX.count <= 0 || spec.destY.count <= 0) return;
+  const std::uint8_t rop = spec.rop;
+  const bool usesSource = RopUsesSource(rop) && spec.source != nullptr;
+  const bool usesPattern = RopUsesPattern(rop);
+  if (usesPattern && (spec.pattern == nullptr || spec.pattern->none)) return;
+  if (RopUsesSource(rop) && (spec.source == nullptr || spec.sourceX.count <= 0 || spec.sourceY.count <= 0)) return;
+
+  Surface& dest = *spec.destSurface;
+  // A copy within one surface reads a snapshot, so overlapping areas move
+  // intact whichever way they overlap.
+  std::optional<Surface> snapshot;
+  const Surface* source = spec.source;
+  if (usesSource && source == &dest) {
+    snapshot.emplace(dest);
+    source = &*snapshot;
+  }
+
+  AxisMap xs, ys;
+  bool combine = false;
+  std::uint32_t combineStart = 0;
+  if (usesSource) {
+    // Offsets of the destination area that fall on the surface.
+    const auto visible = [](const Span& span, int size, int* lo, int* hi) {
+      *lo = std::clamp(-span.start, 0, span.count);
+      *hi = std::clamp(size - span.start, *lo, span.count);
+    };
+    int xLo, xHi, yLo, yHi;
+    visible(spec.destX, dest.width, &xLo, &xHi);
+    visible(spec.destY, dest.height, &yLo, &yHi);
+    if (xLo >= xHi || yLo >= yHi) return;
+    xs = MapAxis(spec.destX, spec.sourceX, xLo, xHi);
+    ys = MapAxis(spec.destY, spec.sourceY, yLo, yHi);
+    const bool shrinking = spec.sourceX.count > spec.destX.count || spec.sourceY.count > spec.destY.count;
+    combine = shrinking && (spec.stretchMode == BLACKONWHITE || spec.stretchMode == WHITEONBLACK);
+    combineStart = spec.stretchMode == BLACKONWHITE ? source->RawMask() : 0;
+  }
+  const auto sample = [&](int i, int j) -> std::optional<std::uint32_t> {
+    const auto at = static_cast<std::size_t>(i - xs.lo);
+    const auto row = static_cast<std::size_t>(j - ys.lo);
+    if (!combine) {
+      const int sx = xs.centre[at], sy = ys.centre[row];
+      if (!source->Contains(sx, sy)) return std::nullopt;
+      return source->Get(sx, sy);
+    }
+    std::uint32_t acc = combineStart;
+    bool any = false;
+    const int yEnd = std::min(ys.last[row], source->height);
+    const int xEnd = std::min(xs.last[at], source->width);
+    for (int sy = std::max(ys.first[row], 0); sy < yEnd; ++sy) {
+      for (int sx = std::max(xs.first[at], 0); sx < xEnd; ++sx) {
+        const std::uint32_t v = source->Get(sx, sy);
+        acc = spec.stretchMode == BLACKONWHITE ? (acc & v) : (acc | v);
+        any = true;
+      }
+    }
+    if (!any) return std::nullopt;
+    return acc;
+  };
+
+  const RECT area{spec.destX.start, spec.destY.start, spec.destX.start + spec.destX.count,
+                  spec.destY.start + spec.destY.count};
+  if (usesSource && IsPlainCopy(spec, *source, dest)) {
+    for (const RECT& clip : ClipRects(*spec.dest, dest)) CopyRows(spec, *source, dest, IntersectRects(clip, area));
+    return;
+  }
+  const std::uint32_t mask = dest.RawMask();
+  for (const RECT& clip : ClipRects(*spec.dest, dest)) {
+    const RECT r = IntersectRects(clip, area);
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) {
+        std::uint32_t p = 0, s = 0;
+        if (usesPattern) {
+          const int index = spec.pattern->IndexAt(x, y);
+          if (spec.pattern->transparent[index]) continue;
+          p = spec.pattern->raw[index];
+        }
+        if (usesSource) {
+          const auto raw = sample(x - spec.destX.start, y - spec.destY.start);
+          if (!raw) continue;
+          s = (*spec.convert)(*raw);
+        }
+        const std::uint32_t d = RopUsesDest(rop) ? dest.Get(x, y) : 0;
+        dest.Put(x, y, ApplyRop3(rop, p, s, d) & mask);
+      }
+    }
+  }
+}
+
+void FillDeviceRect(DcObject& dc, Surface& surface, const RECT& rect, const Pattern& pattern, std::uint8_t rop) {
+  BlitSpec spec;
+  spec.dest = &dc;
+  spec.destSurface = &surface;
+  spec.destX = Span{rect.left, std::max<LONG>(rect.right - rect.left, 0), false};
+  spec.destY = Span{rect.top, std::max<LONG>(rect.bottom - rect.top, 0), false};
+  spec.rop = rop;
+  spec.pattern = &pattern;
+  RunBlit(spec);
+}
+
+}  // namespace platform::gdi

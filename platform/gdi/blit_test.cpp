@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gdi/gdi_test_support.h"
+#include "win/gdi.h"
+
+namespace platform::gdi::test {
+namespace {
+
+using Pixels = std::vector<std::uint32_t>;
+
+struct Format {
+  const char* name;
+  int bits;
+  bool masks565;
+  std::uint32_t colourBits;  // the bits that carry colour
+};
+
+constexpr Format kFormats[] = {
+    {"8", 8, false, 0xFF},          {"16/555", 16, false, 0x7FFF},      {"16/565", 16, true, 0xFFFF},
+    {"24", 24, false, 0xFFFFFF},    {"32", 32, false, 0xFFFFFF},
+};
+
+std::uint32_t Repeat(std::uint8_t byte) { return byte * 0x01010101u; }
+
+// With pattern F0, source CC and destination AA in every bit position, any
+// ROP3 leaves its own truth-table byte: each code checks itself.
+TEST(BlitRop, EveryRop3CodeInEveryFormat) {
+  for (const Format& format : kFormats) {
+    SCOPED_TRACE(format.name);
+    DibDc dest(2, 1, format.bits, format.masks565);
+    DibDc source(1, 1, format.bits, format.masks565);
+    // The brush colour is whatever colour pixel value F0.. has here.
+    dest.SetRaw(1, 0, Repeat(0xF0) & format.colourBits);
+    const COLORREF patternColour = GetPixel(dest.dc(), 1, 0);
+    const HBRUSH brush = CreateSolidBrush(patternColour);
+    const HGDIOBJ oldBrush = SelectObject(dest.dc(), brush);
+    for (int code = 0; code < 256; ++code) {
+      dest.SetRaw(0, 0, Repeat(0xAA));
+      source.SetRaw(0, 0, Repeat(0xCC));
+      ASSERT_TRUE(BitBlt(dest.dc(), 0, 0, 1, 1, source.dc(), 0, 0, static_cast<DWORD>(code) << 16));
+      EXPECT_EQ(dest.Raw(0, 0) & format.colourBits, Repeat(static_cast<std::uint8_t>(code)) & format.colourBits)
+          << "ROP " << code;
+    }
+    SelectObject(dest.dc(), oldBrush);
+    DeleteObject(brush);
+  }
+}
+
+TEST(BlitRop, NamedCodesAreTheirTruthTables) {
+  const struct {
+    DWORD rop;
+    std::uint8_t table;
+  } cases[] = {{SRCCOPY, 0xCC},   {SRCPAINT, 0xEE},  {SRCAND, 0x88},    {SRCINVERT, 0x66}, {SRCERASE, 0x44},
+               {NOTSRCCOPY, 0x33}, {MERGECOPY, 0xC0}, {MERGEPAINT, 0xBB}, {PATCOPY, 0xF0},   {PATPAINT, 0xFB},
+               {PATINVERT, 0x5A}, {DSTINVERT, 0x55}, {BLACKNESS, 0x00},  {WHITENESS, 0xFF}};
+  DibDc dest(1, 1, 8);
+  DibDc source(1, 1, 8);
+  const HBRUSH brush = CreateSolidBrush(TableColour(0xF0));
+  const HGDIOBJ old = SelectObject(dest.dc(), brush);
+  for (const auto& c : cases) {
+    dest.SetRaw(0, 0, 0xAA);
+    source.SetRaw(0, 0, 0xCC);
+    ASSERT_TRUE(BitBlt(dest.dc(), 0, 0, 1, 1, source.dc(), 0, 0, c.rop));
+    EXPECT_EQ(dest.Raw(0, 0), c.table) << std::hex << c.rop;
+  }
+  SelectObject(dest.dc(), old);
+  DeleteObject(brush);
+}
+
+// A row of distinct indexes in an 8-bit DIB, stretched into another with
+// the same colour table so values compare directly.
+struct StretchCase {
+  const char* name;
+  int destX, destWidth, srcX, srcWidth, mode;
+  Pixels expected;
+};
+
+TEST(StretchBlt, RowsUpDownAndMirrored) {
+  const Pixels sourceRow = {0x0F, 0x3C, 0xF0, 0x55};
+  const StretchCase cases[] = {
+      {"same size", 0, 4, 0, 4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
+      {"doubled", 0, 8, 0, 4, COLORONCOLOR, {0x0F, 0x0F, 0x3C, 0x3C, 0xF0, 0xF0, 0x55, 0x55}},
+      {"mirrored by the destination", 3, -4, 0, 4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
+      {"mirrored by the source", 0, 4, 3, -4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
+      {"mirrored twice", 3, -4, 3, -4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
+      {"doubled and mirrored", 7, -8, 0, 4, COLORONCOLOR, {0x55, 0x55, 0xF0, 0xF0, 0x3C, 0x3C, 0x0F, 0x0F}},
+      {"halved, AND of the pairs", 0, 2, 0, 4, BLACKONWHITE, {0x0C, 0x50, 0, 0, 0, 0, 0, 0}},
+      {"halved, OR of the pairs", 0, 2, 0, 4, WHITEONBLACK, {0x3F, 0xF5, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const StretchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDc source(4, 1, 8);
+    DibDc dest(8, 1, 8);
+    for (int x = 0; x < 4; ++x) source.SetRaw(x, 0, sourceRow[static_cast<std::size_t>(x)]);
+    SetStretchBltMode(dest.dc(), c.mode);
+    ASSERT_TRUE(StretchBlt(dest.dc(), c.destX, 0, c.destWidth, 1, source.dc(), c.srcX, 0, c.srcWidth, 1, SRCCOPY));
+    EXPECT_EQ(dest.Row(0), c.expected);
+  }
+}
+
+TEST(StretchBlt, ColumnsMirrorVertically) {
+  DibDc source(1, 3, 24);
+  DibDc dest(1, 3, 24);
+  for (int y = 0; y < 3; ++y) source.SetRaw(0, y, 0x111111u * static_cast<std::uint32_t>(y + 1));
+  ASSERT_TRUE(StretchBlt(dest.dc(), 0, 2, 1, -3, source.dc(), 0, 0, 1, 3, SRCCOPY));
+  EXPECT_EQ(dest.Column(0), (Pixels{0x333333, 0x222222, 0x111111}));
+  // Shrinking a 3-high column to 1 with COLORONCOLOR keeps the middle row.
+  DibDc one(1, 1, 24);
+  SetStretchBltMode(one.dc(), COLORONCOLOR);
+  ASSERT_TRUE(StretchBlt(one.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 1, 3, SRCCOPY));
+  EXPECT_EQ(one.Raw(0, 0), 0x222222u);
+}
+
+TEST(BitBlt, ConvertsBetweenDepths) {
+  const std::vector<COLORREF> colours = {RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 255, 0),
+                                         RGB(0, 0, 255),   RGB(255, 255, 0),   RGB(0, 255, 255), RGB(255, 0, 255)};
+  struct Depth {
+    const char* name;
+    int bits;
+    bool masks565;
+  };
+  const Depth depths[] = {{"8", 8, false}, {"16/555", 16, false}, {"16/565", 16, true}, {"24", 24, false},
+                          {"32", 32, false}};
+  auto make = [&](const Depth& d) {
+    return d.bits == 8 ? std::make_unique<DibDc>(MakeDibInfo(8, 1, 8, colours))
+                       : std::make_unique<DibDc>(8, 1, d.bits, d.masks565);
+  };
+  for (const Depth& from : depths) {
+    for (const Depth& to : depths) {
+      SCOPED_TRACE(std::string(from.name) + " to " + to.name);
+      auto source = make(from);
+      auto dest = make(to);
+      for (int x = 0; x < 8; ++x) SetPixel(source->dc(), x, 0, colours[static_cast<std::size_t>(x)]);
+      ASSERT_TRUE(BitBlt(dest->dc(), 0, 0, 8, 1, source->dc(), 0, 0, SRCCOPY));
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(GetPixel(dest->dc(), x, 0), colours[static_cast<std::size_t>(x)]) << x;
+    }
+  }
+}
+
+TEST(BitBlt, MonochromeTakesTheDcColours) {
+  // 0b10100000: pixels 0 and 2 white (1), the rest black (0).
+  const WORD row = 0x00A0;
+  const HBITMAP mono = CreateBitmap(4, 1, 1, 1, &row);
+  const HDC monoDc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(monoDc, mono);
+  DibDc colour(4, 1, 24);
+
+  // Monochrome to colour: black bits take the text colour, white the background.
+  SetTextColor(colour.dc(), RGB(255, 0, 0));
+  SetBkColor(colour.dc(), RGB(0, 0, 255));
+  ASSERT_TRUE(BitBlt(colour.dc(), 0, 0, 4, 1, monoDc, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(colour.dc(), 0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(colour.dc(), 1, 0), RGB(255, 0, 0));
+
+  // Colour to monochrome: the source's background colour becomes white.
+  SetBkColor(colour.dc(), RGB(255, 0, 0));
+  ASSERT_TRUE(BitBlt(monoDc, 0, 0, 4, 1, colour.dc(), 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(monoDc, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(monoDc, 1, 0), RGB(255, 255, 255));
+
+  SelectObject(monoDc, old);
+  DeleteObject(mono);
+  DeleteDC(monoDc);
+}
+
+TEST(BitBlt, OverlappingCopiesWithinOneBitmap) {
+  const struct {
+    const char* name;
+    int destX, srcX, width;
+    Pixels expected;
+  } cases[] = {
+      {"to the right", 2, 0, 6, {1, 2, 1, 2, 3, 4, 5, 6}},
+      {"to the left", 0, 2, 6, {3, 4, 5, 6, 7, 8, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDc dib(8, 1, 8);
+    for (int x = 0; x < 8; ++x) dib.SetRaw(x, 0, static_cast<std::uint32_t>(x + 1));
+    ASSERT_TRUE(BitBlt(dib.dc(), c.destX, 0, c.width, 1, dib.dc(), c.srcX, 0, SRCCOPY));
+    EXPECT_EQ(dib.Row(0), c.expected);
+  }
+}
+
+TEST(BitBlt, SourceAreaOutsideTheSourceLeavesTheDestination) {
+  // The plain copy and the general path agree.
+  for (DWORD rop : {SRCCOPY, SRCPAINT}) {
+    SCOPED_TRACE(rop);
+    DibDc source(3, 1, 8);
+    DibDc dest(4, 1, 8);
+    for (int x = 0; x < 3; ++x) source.SetRaw(x, 0, static_cast<std::uint32_t>(x + 1));
+    for (int x = 0; x < 4; ++x) dest.SetRaw(x, 0, 0x40);
+    ASSERT_TRUE(BitBlt(dest.dc(), 0, 0, 4, 1, source.dc(), -1, 0, rop));
+    if (rop == SRCCOPY) {
+      EXPECT_EQ(dest.Row(0), (Pixels{0x40, 1, 2, 3}));
+    } else {
+      EXPECT_EQ(dest.Row(0), (Pixels{0x40, 0x41, 0x42, 0x43}));
+    }
+  }
+}
+
+TEST(BitBlt, ExtremeSizesStayOnTheSurface) {
+  DibDc source(2, 2, 8);
+  DibDc dest(4, 2, 8);
+  source.SetRaw(0, 0, 7);
+  EXPECT_TRUE(PatBlt(dest.dc(), 1, 0, 0x7FFFFFFF, 1, WHITENESS));
+  EXPECT_EQ(dest.Row(0), (Pixels{0, 0xFF, 0xFF, 0xFF}));
+  EXPECT_TRUE(StretchBlt(dest.dc(), -0x7FFFFFFF, 0, 0x7FFFFFFF, 2, source.dc(), 0, 0, 2, 2, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dest.dc(), 0, 0, 4, 2, source.dc(), 0x7FFFFFF0, 0, 0x7FFFFFFF, 2, SRCAND));
+  SetStretchBltMode(dest.dc(), BLACKONWHITE);
+  EXPECT_TRUE(StretchBlt(dest.dc(), 0, 1, 1, 1, source.dc(), -0x40000000, 0, 0x7FFFFFFF, 0x7FFFFFFF, SRCCOPY));
+  const DibInfo info = MakeDibInfo(2, 2, 8);
+  const BYTE bits[8] = {};
+  EXPECT_EQ(SetDIBitsToDevice(dest.dc(), 0, 0, 2, 2, 0x7FFFFFFF, 0x7FFFFFFF, 0, 2, bits, info.get(),
+                              DIB_RGB_COLORS),
+            2);
+}
+
+TEST(BitBlt, ClipLimitsTheDrawing) {
+  DibDc dib(6, 1, 8);
+  const HRGN region = CreateRectRgn(0, 0, 2, 1);
+  const HRGN second = CreateRectRgn(4, 0, 5, 1);
+  CombineRgn(region, region, second, RGN_OR);
+  ASSERT_EQ(SelectClipRgn(dib.dc(), region), COMPLEXREGION);
+  DeleteObject(region);  // the DC keeps its own copy
+  DeleteObject(second);
+  ASSERT_TRUE(PatBlt(dib.dc(), 0, 0, 6, 1, WHITENESS));
+  EXPECT_EQ(dib.Row(0), (Pixels{0xFF, 0xFF, 0, 0, 0xFF, 0}));
+
+  ASSERT_EQ(IntersectClipRect(dib.dc(), 1, 0, 6, 1), COMPLEXREGION);
+  RECT box{};
+  EXPECT_EQ(GetClipBox(dib.dc(), &box), COMPLEXREGION);
+  EXPECT_EQ(box.left, 1);
+  EXPECT_EQ(box.right, 5);
+  ASSERT_TRUE(PatBlt(dib.dc(), 0, 0, 6, 1, BLACKNESS));
+  EXPECT_EQ(dib.Row(0), (Pixels{0xFF, 0, 0, 0, 0, 0}));
+
+  SelectClipRgn(dib.dc(), nullptr);
+  ASSERT_TRUE(PatBlt(dib.dc(), 0, 0, 6, 1, BLACKNESS));
+  EXPECT_EQ(dib.Row(0), Pixels(6, 0));
+
+  // SelectObject of a region sets the clip as well.
+  const HRGN last = CreateRectRgn(5, 0, 6, 1);
+  EXPECT_EQ(SelectObject(dib.dc(), last), reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SIMPLEREGION)));
+  DeleteObject(last);
+  ASSERT_TRUE(PatBlt(dib.dc(), 0, 0, 6, 1, WHITENESS));
+  EXPECT_EQ(dib.Row(0), (Pixels{0, 0, 0, 0, 0, 0xFF}));
+}
+
+TEST(ScrollDC, MovesPixelsAndReportsTheUncoveredArea) {
+  DibDc dib(6, 1, 8);
+  for (int x = 0; x < 6; ++x) dib.SetRaw(x, 0, static_cast<std::uint32_t>(x + 1));
+  const RECT area{0, 0, 6, 1};
+  RECT update{};
+  ASSERT_TRUE(ScrollDC(dib.dc(), 2, 0, &area, &area, nullptr, &update));
+  EXPECT_EQ(dib.Row(0), (Pixels{1, 2, 1, 2, 3, 4}));
+  EXPECT_EQ(update.left, 0);
+  EXPECT_EQ(update.right, 2);
+}
+
+TEST(BitBlt, BadHandlesAndMissingSourceFail) {
+  DibDc dib(2, 2, 8);
+  EXPECT_FALSE(BitBlt(nullptr, 0, 0, 1, 1, dib.dc(), 0, 0, SRCCOPY));
+  EXPECT_FALSE(BitBlt(dib.dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
+  // Operations without a source need none.
+  EXPECT_TRUE(BitBlt(dib.dc(), 0, 0, 1, 1, nullptr, 0, 0, DSTINVERT));
+  EXPECT_EQ(dib.Raw(0, 0), 0xFFu);
+  EXPECT_FALSE(PatBlt(dib.dc(), 0, 0, 1, 1, SRCCOPY));
+  const HDC gone = CreateCompatibleDC(nullptr);
+  DeleteDC(gone);
+  EXPECT_FALSE(PatBlt(gone, 0, 0, 1, 1, BLACKNESS));
+}
+
+}  // namespace
+}  // namespace platform::gdi::test

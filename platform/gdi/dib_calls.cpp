@@ -1,0 +1,207 @@
+// The DIB calls: drawing a caller's DIB into a DC (StretchDIBits,
+// SetDIBitsToDevice) and reading a bitmap out as a DIB (GetDIBits).
+#include <algorithm>
+#include <cstring>
+
+#include "gdi/blit_engine.h"
+#include "gdi/dib_format.h"
+#include "gdi/rop.h"
+#include "win/kernel.h"
+
+using namespace platform::gdi;
+
+namespace {
+
+// A span of DIB rows given in the DIB's own numbering (from the bottom for
+// bottom-up DIBs) as rows of a top-down view of `height` rows.
+Span TopDownRows(const DibFormat& f, int height, int y, int extent) {
+  const Span rows = SpanOf(y, extent);
+  if (!f.bottomUp) return rows;
+  return Span{height - (rows.start + rows.count), rows.count, rows.reversed};
+}
+
+// Draws rows of a DIB (already in a view) into the DC.
+int DrawDib(DcObject& dc, Surface& dest, const DibFormat& f, const Surface& view, const Span& destX,
+            const Span& destY, const Span& srcX, const Span& srcY, std::uint8_t rop) {
+  const PixelConverter convert(view, nullptr, dest, dc, f.colours);
+  BlitSpec spec;
+  spec.dest = &dc;
+  spec.destSurface = &dest;
+  spec.destX = destX;
+  spec.destY = destY;
+  spec.source = &view;
+  spec.convert = &convert;
+  spec.sourceX = srcX;
+  spec.sourceY = srcY;
+  spec.rop = rop;
+  spec.stretchMode = dc.state.stretchMode;
+  Pattern pattern;
+  if (RopUsesPattern(rop)) pattern = RealizeBrush(dc, dest, dc.state.brush);
+  spec.pattern = &pattern;
+  RunBlit(spec);
+  return view.height;
+}
+
+// The DC to draw into and the DIB's format; no surface (and the last
+// error set) when either is unusable.
+struct DibTarget : DrawTarget {
+  std::optional<DibFormat> format;
+};
+
+DibTarget Prepare(HDC dc, const void* bits, const BITMAPINFO* info, UINT usage) {
+  DibTarget t;
+  static_cast<DrawTarget&>(t) = ResolveTarget(dc);
+  if (!t) return t;
+  t.format = ReadDibFormat(info, usage);
+  if (!t.format || bits == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    t.surface = nullptr;
+  }
+  return t;
+}
+
+}  // namespace
+
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  auto lock = LockGdi();
+  DibTarget t = Prepare(dc, bits, info, usage);
+  if (t.surface == nullptr) return 0;
+  const DibFormat& f = *t.format;
+  const Surface view = DibView(f, bits, f.height);
+  const POINT a = ToDevice(t.dc->state, xDest, yDest);
+  const POINT b = ToDevice(t.dc->state, AddCoordinates(xDest, destWidth), AddCoordinates(yDest, destHeight));
+  DrawDib(*t.dc, *t.surface, f, view, SpanOf(a.x, b.x - a.x), SpanOf(a.y, b.y - a.y),
+          SpanOf(AddCoordinates(xSrc, 0), AddCoordinates(srcWidth, 0)),
+          TopDownRows(f, f.height, AddCoordinates(ySrc, 0), AddCoordinates(srcHeight, 0)), Rop3Index(rop));
+  return f.height;
+}
+
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
+                      UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  auto lock = LockGdi();
+  DibTarget t = Prepare(dc, bits, info, usage);
+  if (t.surface == nullptr) return 0;
+  const DibFormat& f = *t.format;
+  if (startScan >= static_cast<UINT>(f.height) || lines == 0) return 0;
+  const int rows = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(f.height) - startScan));
+  // The bits hold only scan lines startScan .. startScan + rows - 1; the
+  // source rectangle is in whole-DIB scan numbers, so shift it into them.
+  const Surface view = DibView(f, bits, rows);
+  xSrc = AddCoordinates(xSrc, 0);
+  ySrc = AddCoordinates(ySrc, 0);
+  const int w = static_cast<int>(std::min<DWORD>(width, static_cast<DWORD>(f.width)));
+  const int h = static_cast<int>(std::min<DWORD>(height, static_cast<DWORD>(f.height)));
+  const int first = std::max(ySrc, static_cast<int>(startScan));
+  const int last = std::min(ySrc + h, static_cast<int>(startScan) + rows);
+  if (first >= last || w <= 0) return rows;
+  const POINT origin = ToDevice(t.dc->state, xDest, yDest);
+  // Scan `first` of the DIB lands at its row in the destination rectangle.
+  const int destRowOfFirst = f.bottomUp ? origin.y + (ySrc + h - last) : origin.y + (first - ySrc);
+  const Span destY{destRowOfFirst, last - first, false};
+  const Span srcY = TopDownRows(f, rows, first - static_cast<int>(startScan), last - first);
+  DrawDib(*t.dc, *t.surface, f, view, Span{origin.x, w, false}, destY, Span{xSrc, w, false}, srcY,
+          Rop3Index(SRCCOPY));
+  return rows;
+}
+
+namespace {
+
+// The colours an indexed DIB read from a bitmap gets, and fills in.
+std::vector<COLORREF> TableForRead(const Surface& source, const DcObject& dc, int bits, UINT usage) {
+  const std::size_t count = std::size_t{1} << bits;
+  std::vector<COLORREF> colours(count, 0);
+  if (usage == DIB_PAL_COLORS) {
+    for (std::size_t i = 0; i < count; ++i) colours[i] = PALETTEINDEX(static_cast<WORD>(i));
+    return colours;
+  }
+  if (source.bitsPerPixel == bits) {
+    const auto table = source.Colours();
+    for (std::size_t i = 0; i < count && i < table.size(); ++i) colours[i] = QuadToRgb(table[i]);
+  } else if (bits == 1) {
+    colours[1] = RGB(255, 255, 255);
+  } else {
+    const auto& entries = DcPalette(dc).entries;
+    for (std::size_t i = 0; i < count && i < entries.size(); ++i) {
+      colours[i] = RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue);
+    }
+  }
+  return colours;
+}
+
+void WriteTable(BITMAPINFO* info, const std::vector<COLORREF>& colours, UINT usage) {
+  BYTE* table = reinterpret_cast<BYTE*>(info) + info->bmiHeader.biSize;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    if (usage == DIB_PAL_COLORS) {
+      const WORD index = static_cast<WORD>(colours[i] & 0xFFFF);
+      std::memcpy(table + i * sizeof(WORD), &index, sizeof index);
+    } else {
+      const RGBQUAD q = RgbToQuad(colours[i]);
+      std::memcpy(table + i * sizeof(RGBQUAD), &q, sizeof q);
+    }
+  }
+}
+
+}  // namespace
+
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage) {
+  auto lock = LockGdi();
+  DcObject* context = FindDc(dc);
+  BitmapObject* object = FindBitmap(bitmap);
+  if (context == nullptr || object == nullptr || info == nullptr ||
+      info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || usage > DIB_PAL_COLORS) {
+    SetLastError(context == nullptr || object == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // Read out, a monochrome bitmap is plain black and white: the DC colours
+  // that drawing it would use do not apply.
+  Surface source = ViewOf(object->surface);
+  source.monochromeDevice = false;
+  BITMAPINFOHEADER& h = info->bmiHeader;
+  if (h.biBitCount == 0) {
+    // Only the description of the bitmap is wanted.
+    h.biWidth = source.width;
+    h.biHeight = source.height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(source.bitsPerPixel);
+    h.biCompression = source.bitsPerPixel == 16 && source.greenMask == 0x07E0 ? BI_BITFIELDS : BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(RowBytes(source.width, source.bitsPerPixel, 4) * source.height);
+    h.biClrUsed = 0;
+    if (h.biCompression == BI_BITFIELDS) {
+      const DWORD masks[3] = {source.redMask, source.greenMask, source.blueMask};
+      std::memcpy(reinterpret_cast<BYTE*>(info) + h.biSize, masks, sizeof masks);
+    }
+    return 1;
+  }
+  // The header names the wanted format; its width and height must be the
+  // bitmap's (the height's sign picks the row order).
+  h.biWidth = source.width;
+  if (h.biHeight != source.height && h.biHeight != -source.height) h.biHeight = source.height;
+  h.biClrUsed = 0;
+  std::vector<COLORREF> colours;
+  if (h.biBitCount <= 8) {
+    colours = TableForRead(source, *context, h.biBitCount, usage);
+    WriteTable(info, colours, usage);
+  }
+  std::optional<DibFormat> format = ReadDibFormat(info, usage);
+  if (!format) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  h.biSizeImage = static_cast<DWORD>(format->stride * format->height);
+  if (bits == nullptr) return static_cast<int>(lines);
+  if (start >= static_cast<UINT>(source.height)) return 0;
+  const int rows = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(source.height) - start));
+
+  // The caller's rows as a top-down view: memory row r is scan start + r.
+  Surface view = DibView(*format, bits, rows);
+  view.bottomUp = false;
+  view.colours = ResolvedColours(*format, context);
+  const PixelConverter convert(source, context, view, *context);
+  for (int r = 0; r < rows; ++r) {
+    const int scan = static_cast<int>(start) + r;
+    const int sourceRow = format->bottomUp ? source.height - 1 - scan : scan;
+    for (int x = 0; x < source.width; ++x) view.Put(x, r, convert(source.Get(x, sourceRow)));
+  }
+  return rows;
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gdi/gdi_test_support.h"
+#include "win/gdi.h"
+
+namespace platform::gdi::test {
+namespace {
+
+using Pixels = std::vector<std::uint32_t>;
+
+TEST(CreateDIBSection, FormatsAndOrientation) {
+  const struct {
+    const char* name;
+    int bits;
+    bool masks565;
+    bool topDown;
+    COLORREF colour;
+    std::uint32_t raw;  // the colour's pixel value
+  } cases[] = {
+      {"16 5-5-5", 16, false, false, RGB(255, 0, 0), 0x7C00},
+      {"16 5-6-5", 16, true, false, RGB(0, 255, 0), 0x07E0},
+      {"24", 24, false, false, RGB(1, 2, 3), 0x010203},
+      {"32 top-down", 32, false, true, RGB(1, 2, 3), 0x010203},
+      {"8", 8, false, false, TableColour(0x42), 0x42},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDc dib(3, 2, c.bits, c.masks565, c.topDown);
+    ASSERT_NE(dib.bitmap(), nullptr);
+    ASSERT_NE(dib.bits(), nullptr);
+    EXPECT_EQ(SetPixel(dib.dc(), 2, 0, c.colour), c.colour);
+    EXPECT_EQ(dib.Raw(2, 0), c.raw);
+    // Row 0 is first in memory only for top-down DIBs.
+    EXPECT_EQ(dib.PixelAddress(0, 0) == static_cast<BYTE*>(dib.bits()), c.topDown);
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObjectA(dib.bitmap(), sizeof ds, &ds), static_cast<int>(sizeof ds));
+    EXPECT_EQ(ds.dsBm.bmBits, dib.bits());
+    EXPECT_EQ(ds.dsBm.bmBitsPixel, c.bits);
+  }
+}
+
+TEST(CreateDIBSection, LowDepthsUseTheirColourTables) {
+  for (int bits : {1, 4}) {
+    SCOPED_TRACE(bits);
+    DibDc dib(9, 1, bits);
+    ASSERT_NE(dib.bits(), nullptr);
+    SetPixel(dib.dc(), 8, 0, TableColour(1));
+    SetPixel(dib.dc(), 7, 0, TableColour(0));
+    EXPECT_EQ(GetPixel(dib.dc(), 8, 0), TableColour(1));
+    EXPECT_EQ(GetPixel(dib.dc(), 7, 0), TableColour(0));
+    const BYTE second = static_cast<const BYTE*>(dib.bits())[bits == 1 ? 1 : 4];
+    EXPECT_EQ(second, bits == 1 ? 0x80 : 0x10);
+  }
+}
+
+TEST(CreateDIBSection, RejectsWhatItCannotDraw) {
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const struct {
+    const char* name;
+    DibInfo info;
+  } cases[] = {
+      {"7 bits", MakeDibInfo(4, 4, 7)},
+      {"zero height", MakeDibInfo(4, 0, 8)},
+      {"negative width", MakeDibInfo(-4, 4, 8)},
+      {"too large", MakeDibInfo(1 << 16, 4, 32)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* bits = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateDIBSection(dc, c.info.get(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(bits, nullptr);
+  }
+  DibInfo oddMasks = MakeDibInfo(4, 4, 16, true);
+  reinterpret_cast<DWORD*>(oddMasks.colours)[0] = 0xF000;
+  EXPECT_EQ(CreateDIBSection(dc, oddMasks.get(), DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+  DibInfo rle = MakeDibInfo(4, 4, 8);
+  rle.header.biCompression = BI_RLE8;
+  EXPECT_EQ(CreateDIBSection(dc, rle.get(), DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+  DeleteDC(dc);
+}
+
+TEST(StretchDIBits, BottomUpSourceRectsCountFromTheBottom) {
+  // A 1 x 4 bottom-up 8-bit DIB: memory rows (bottom first) 1, 2, 3, 4, so
+  // the picture reads 4, 3, 2, 1 from the top.
+  const DibInfo info = MakeDibInfo(1, 4, 8);
+  const BYTE bits[16] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+  const struct {
+    const char* name;
+    int ySrc, srcHeight, destY, destHeight;
+    Pixels column;
+  } cases[] = {
+      {"whole", 0, 4, 0, 4, {4, 3, 2, 1}},
+      {"bottom two rows", 0, 2, 0, 2, {2, 1, 0, 0}},
+      {"top two rows", 2, 2, 0, 2, {4, 3, 0, 0}},
+      {"mirrored", 0, 4, 3, -4, {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDc dest(1, 4, 8);
+    EXPECT_EQ(StretchDIBits(dest.dc(), 0, c.destY, 1, c.destHeight, 0, c.ySrc, 1, c.srcHeight, bits, info.get(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              4);
+    EXPECT_EQ(dest.Column(0), c.column);
+  }
+}
+
+TEST(StretchDIBits, PaletteColourTablesGoThroughTheDcPalette) {
+  // Entry i of the DIB's table names entry 3 - i of the DC's palette.
+  DibInfo info = MakeDibInfo(4, 1, 8);
+  info.header.biClrUsed = 4;
+  WORD* indexes = reinterpret_cast<WORD*>(info.colours);
+  for (WORD i = 0; i < 4; ++i) indexes[i] = static_cast<WORD>(3 - i);
+  std::vector<BYTE> logical(sizeof(LOGPALETTE) + 3 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(logical.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 4;
+  const COLORREF colours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+  for (int i = 0; i < 4; ++i) {
+    lp->palPalEntry[i] = PALETTEENTRY{GetRValue(colours[i]), GetGValue(colours[i]), GetBValue(colours[i]), 0};
+  }
+  const HPALETTE palette = CreatePalette(lp);
+  DibDc dest(4, 1, 24);
+  const HPALETTE old = SelectPalette(dest.dc(), palette, FALSE);
+  const BYTE bits[4] = {0, 1, 2, 3};
+  ASSERT_EQ(StretchDIBits(dest.dc(), 0, 0, 4, 1, 0, 0, 4, 1, bits, info.get(), DIB_PAL_COLORS, SRCCOPY), 1);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dest.dc(), x, 0), colours[3 - x]) << x;
+  SelectPalette(dest.dc(), old, FALSE);
+  DeleteObject(palette);
+}
+
+TEST(SetDIBitsToDevice, BandsOfScanLines) {
+  // A 2 x 4 bottom-up DIB given in two bands of two scan lines each.
+  const DibInfo info = MakeDibInfo(2, 4, 8);
+  const BYTE lower[8] = {1, 1, 0, 0, 2, 2, 0, 0};  // scans 0 and 1 (bottom rows)
+  const BYTE upper[8] = {3, 3, 0, 0, 4, 4, 0, 0};  // scans 2 and 3
+  DibDc dest(2, 4, 8);
+  EXPECT_EQ(SetDIBitsToDevice(dest.dc(), 0, 0, 2, 4, 0, 0, 0, 2, lower, info.get(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(dest.Column(0), (Pixels{0, 0, 2, 1}));
+  EXPECT_EQ(SetDIBitsToDevice(dest.dc(), 0, 0, 2, 4, 0, 0, 2, 2, upper, info.get(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(dest.Column(1), (Pixels{4, 3, 2, 1}));
+  EXPECT_EQ(SetDIBitsToDevice(dest.dc(), 0, 0, 2, 4, 0, 0, 4, 2, upper, info.get(), DIB_RGB_COLORS), 0);
+}
+
+TEST(GetDIBits, ReadsAnyBitmapAsTheWantedFormat) {
+  DibDc source(2, 2, 16, true);
+  SetPixel(source.dc(), 0, 0, RGB(255, 0, 0));
+  SetPixel(source.dc(), 1, 1, RGB(0, 0, 255));
+
+  DibInfo info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  ASSERT_NE(GetDIBits(source.dc(), source.bitmap(), 0, 2, nullptr, info.get(), DIB_RGB_COLORS), 0);
+  EXPECT_EQ(info.header.biWidth, 2);
+  EXPECT_EQ(info.header.biHeight, 2);
+  EXPECT_EQ(info.header.biBitCount, 16);
+  EXPECT_EQ(info.header.biCompression, BI_BITFIELDS);
+
+  // As 24 bits, bottom-up: memory row 0 is the bottom row.
+  info = MakeDibInfo(2, 2, 24);
+  BYTE bits[16] = {};
+  ASSERT_EQ(GetDIBits(source.dc(), source.bitmap(), 0, 2, bits, info.get(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(bits[3], 0xFF);      // bottom row, x = 1: blue
+  EXPECT_EQ(bits[8 + 2], 0xFF);  // top row, x = 0: red
+
+  // As 8 bits: the table comes from the DC's palette, pixels are its indexes.
+  info = MakeDibInfo(2, -2, 8);
+  BYTE indexes[8] = {};
+  ASSERT_EQ(GetDIBits(source.dc(), source.bitmap(), 0, 2, indexes, info.get(), DIB_RGB_COLORS), 2);
+  const RGBQUAD red = info.colours[indexes[0]];
+  EXPECT_EQ(red.rgbRed, 0xFF);
+  EXPECT_EQ(red.rgbBlue, 0);
+
+  EXPECT_EQ(GetDIBits(source.dc(), nullptr, 0, 2, bits, info.get(), DIB_RGB_COLORS), 0);
+}
+
+TEST(GetDIBits, MonochromeBitmapsReadAsBlackAndWhite) {
+  const WORD rows[2] = {0x0080, 0x0040};  // top row: pixel 0 set; bottom row: pixel 1 set
+  const HBITMAP mono = CreateBitmap(2, 2, 1, 1, rows);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  SetTextColor(dc, RGB(255, 0, 0));  // not used when reading
+  DibInfo info = MakeDibInfo(2, 2, 1);
+  DWORD bits[2] = {};
+  ASSERT_EQ(GetDIBits(dc, mono, 0, 2, bits, info.get(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(info.colours[0].rgbRed, 0);
+  EXPECT_EQ(info.colours[1].rgbRed, 255);
+  EXPECT_EQ(bits[0] & 0xFF, 0x40u);  // bottom-up: the bottom row first
+  EXPECT_EQ(bits[1] & 0xFF, 0x80u);
+
+  info = MakeDibInfo(2, -2, 24);
+  BYTE colour[16] = {};
+  ASSERT_EQ(GetDIBits(dc, mono, 0, 2, colour, info.get(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(colour[0], 0xFF);  // top-left white
+  EXPECT_EQ(colour[3], 0x00);  // top-right black
+  DeleteObject(mono);
+  DeleteDC(dc);
+}
+
+}  // namespace
+}  // namespace platform::gdi::test

@@ -1,0 +1,197 @@
+// The emulated display's mode and screen, GetDeviceCaps and the display
+// settings calls. Mode changes are recorded for tests; the real screen is
+// never switched.
+#include "gdi/display.h"
+
+#include <cstring>
+#include <vector>
+
+#include "gdi/gdi_objects.h"
+#include "gdi/system_palette.h"
+#include "platform/testing.h"
+#include "win/gdi.h"
+
+namespace platform::gdi {
+namespace {
+
+constexpr int kRefreshHz = 60;
+constexpr SIZE kOfferedSizes[] = {{640, 480}, {800, 600}, {1024, 768}};
+constexpr int kOfferedDepths[] = {8, 16, 24, 32};
+
+struct DisplayState {
+  DisplayMode mode;
+  std::uint64_t generation = 1;
+  Surface screen;
+  std::vector<testing::DisplayModeChange> changes;
+};
+
+Surface MakeSurfaceForMode(const DisplayMode& mode, int width, int height, int rowAlignment = 4) {
+  const int bits = mode.bitsPerPixel;
+  Surface surface = MakeSurface(width, height, bits == 15 ? 16 : bits, rowAlignment);
+  if (bits == 8) surface.usesSystemPalette = true;
+  if (bits == 16) SetRgbMasks(surface, 0xF800, 0x07E0, 0x001F);
+  return surface;
+}
+
+DisplayState& State() {
+  static DisplayState state = [] {
+    DisplayState s;
+    s.screen = MakeSurfaceForMode(s.mode, s.mode.width, s.mode.height);
+    return s;
+  }();
+  return state;
+}
+
+// What a program sees of the depth: the 5-5-5 mode reads as 16 bits.
+int ReportedBits(int bitsPerPixel) { return bitsPerPixel == 15 ? 16 : bitsPerPixel; }
+
+}  // namespace
+
+DisplayMode CurrentDisplayMode() { return State().mode; }
+
+DisplayMode ReadDisplayMode() {
+  auto lock = LockGdi();
+  return State().mode;
+}
+std::uint64_t DisplayGeneration() { return State().generation; }
+Surface& ScreenSurface() { return State().screen; }
+
+bool IsOfferedMode(const DisplayMode& mode) {
+  bool sizeOffered = false;
+  for (const SIZE& size : kOfferedSizes) {
+    sizeOffered = sizeOffered || (size.cx == mode.width && size.cy == mode.height);
+  }
+  const int b = mode.bitsPerPixel;
+  return sizeOffered && (b == 8 || b == 15 || b == 16 || b == 24 || b == 32);
+}
+
+bool SwitchDisplayMode(const DisplayMode& mode) {
+  if (!IsOfferedMode(mode)) return false;
+  DisplayState& state = State();
+  state.changes.push_back({mode.width, mode.height, mode.bitsPerPixel});
+  if (mode.width == state.mode.width && mode.height == state.mode.height &&
+      mode.bitsPerPixel == state.mode.bitsPerPixel) {
+    return true;
+  }
+  state.mode = mode;
+  ++state.generation;
+  if (mode.bitsPerPixel != 8) TheSystemPalette().use = SYSPAL_STATIC;
+  state.screen = MakeDisplaySurface(mode.width, mode.height);
+  return true;
+}
+
+Surface MakeDisplaySurface(int width, int height, int rowAlignment) {
+  return MakeSurfaceForMode(CurrentDisplayMode(), width, height, rowAlignment);
+}
+
+namespace {
+
+void FillDevMode(DEVMODEA* out, const DisplayMode& mode) {
+  const WORD size = out->dmSize >= sizeof(DEVMODEA) || out->dmSize == 0 ? sizeof(DEVMODEA) : out->dmSize;
+  std::memset(out, 0, size);
+  std::memcpy(out->dmDeviceName, "DISPLAY", 8);
+  out->dmSize = sizeof(DEVMODEA);
+  out->dmSpecVersion = 0x0401;
+  out->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+  out->dmBitsPerPel = static_cast<DWORD>(ReportedBits(mode.bitsPerPixel));
+  out->dmPelsWidth = static_cast<DWORD>(mode.width);
+  out->dmPelsHeight = static_cast<DWORD>(mode.height);
+  out->dmDisplayFrequency = kRefreshHz;
+}
+
+}  // namespace
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+int GetDeviceCaps(HDC dc, int index) {
+  auto lock = LockGdi();
+  if (FindDc(dc) == nullptr) return 0;
+  const DisplayMode mode = CurrentDisplayMode();
+  const bool palette = mode.bitsPerPixel == 8;
+  switch (index) {
+    case DRIVERVERSION: return 0x400;
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZSIZE: return 320;
+    case VERTSIZE: return 240;
+    case HORZRES:
+    case DESKTOPHORZRES: return mode.width;
+    case VERTRES:
+    case DESKTOPVERTRES: return mode.height;
+    case BITSPIXEL: return ReportedBits(mode.bitsPerPixel);
+    case PLANES: return 1;
+    case NUMBRUSHES:
+    case NUMPENS: return -1;
+    case NUMFONTS: return 0;
+    case NUMCOLORS: return palette ? kStaticColourCount : -1;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
+             RC_STRETCHDIB | (palette ? RC_PALETTE : 0);
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case SIZEPALETTE: return palette ? kSystemPaletteSize : 0;
+    case NUMRESERVED: return palette ? kStaticColourCount : 0;
+    case COLORRES: return palette ? 18 : 24;
+    case VREFRESH: return kRefreshHz;
+    default: return 0;
+  }
+}
+
+BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode) {
+  if (mode == nullptr || (device != nullptr && std::strcmp(device, "DISPLAY") != 0 &&
+                          std::strcmp(device, "\\\\.\\DISPLAY1") != 0)) {
+    return FALSE;
+  }
+  auto lock = LockGdi();
+  if (modeNumber == ENUM_CURRENT_SETTINGS) {
+    FillDevMode(mode, CurrentDisplayMode());
+    return TRUE;
+  }
+  if (modeNumber == ENUM_REGISTRY_SETTINGS) {
+    FillDevMode(mode, DisplayMode{});
+    return TRUE;
+  }
+  constexpr DWORD kDepths = std::size(kOfferedDepths);
+  if (modeNumber >= std::size(kOfferedSizes) * kDepths) return FALSE;
+  const SIZE size = kOfferedSizes[modeNumber / kDepths];
+  FillDevMode(mode, DisplayMode{size.cx, size.cy, kOfferedDepths[modeNumber % kDepths]});
+  return TRUE;
+}
+
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
+  auto lock = LockGdi();
+  DisplayMode wanted = mode == nullptr ? DisplayMode{} : CurrentDisplayMode();
+  if (mode != nullptr) {
+    if (mode->dmFields & DM_PELSWIDTH) wanted.width = static_cast<int>(mode->dmPelsWidth);
+    if (mode->dmFields & DM_PELSHEIGHT) wanted.height = static_cast<int>(mode->dmPelsHeight);
+    if (mode->dmFields & DM_BITSPERPEL) wanted.bitsPerPixel = static_cast<int>(mode->dmBitsPerPel);
+    if ((mode->dmFields & DM_DISPLAYFREQUENCY) && mode->dmDisplayFrequency > 1 &&
+        mode->dmDisplayFrequency != kRefreshHz) {
+      return DISP_CHANGE_BADMODE;
+    }
+  }
+  if (!IsOfferedMode(wanted)) return DISP_CHANGE_BADMODE;
+  if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
+  SwitchDisplayMode(wanted);
+  return DISP_CHANGE_SUCCESSFUL;
+}
+
+namespace platform::testing {
+
+bool SetDisplayMode(int width, int height, int bitsPerPixel) {
+  auto lock = LockGdi();
+  return SwitchDisplayMode(DisplayMode{width, height, bitsPerPixel});
+}
+
+const std::vector<DisplayModeChange>& DisplayModeChanges() {
+  auto lock = LockGdi();
+  return State().changes;
+}
+
+void ClearDisplayModeChanges() {
+  auto lock = LockGdi();
+  State().changes.clear();
+}
+
+}  // namespace platform::testing

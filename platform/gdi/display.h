@@ -1,0 +1,31 @@
+// The emulated display: its mode, the screen's pixels and the format every
+// display-compatible surface shares. (Call with the GDI lock held.)
+#pragma once
+
+#include <cstdint>
+
+#include "gdi/surface.h"
+
+namespace platform::gdi {
+
+struct DisplayMode {
+  int width = 640;
+  int height = 480;
+  int bitsPerPixel = 16;  // 8, 15 (5-5-5), 16 (5-6-5), 24 or 32
+};
+
+DisplayMode CurrentDisplayMode();
+// The same for code outside GDI: takes the GDI lock itself.
+DisplayMode ReadDisplayMode();
+// Switches the emulated display; false for a mode it does not offer.
+bool SwitchDisplayMode(const DisplayMode& mode);
+bool IsOfferedMode(const DisplayMode& mode);
+// Changes whenever the mode does, so surfaces made for the display can
+// tell they are out of date.
+std::uint64_t DisplayGeneration();
+
+// A cleared surface of the display's format (8 bits read the system palette).
+Surface MakeDisplaySurface(int width, int height, int rowAlignment = 4);
+Surface& ScreenSurface();
+
+}  // namespace platform::gdi

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gdi/gdi_test_support.h"
+#include "gdi/window_surface.h"
+#include "user/user_test_support.h"
+#include "win/gdi.h"
+#include "win/user.h"
+
+namespace platform::gdi::test {
+namespace {
+
+class DisplayTest : public DisplayModeTest {};
+
+TEST_F(DisplayTest, DeviceCapsFollowTheMode) {
+  const struct {
+    int bits, width, height;
+    int bitsPixel, sizePalette, numReserved;
+    bool palette;
+  } cases[] = {
+      {8, 640, 480, 8, 256, 20, true},     {15, 640, 480, 16, 0, 0, false}, {16, 800, 600, 16, 0, 0, false},
+      {24, 1024, 768, 24, 0, 0, false},    {32, 640, 480, 32, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    UseDisplay(c.bits, c.width, c.height);
+    const HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), c.bitsPixel);
+    EXPECT_EQ(GetDeviceCaps(dc, PLANES), 1);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.width);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.height);
+    EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), c.sizePalette);
+    EXPECT_EQ(GetDeviceCaps(dc, NUMRESERVED), c.numReserved);
+    EXPECT_EQ((GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0, c.palette);
+    EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_STRETCHDIB);
+    // Pixels keep their colour at every depth.
+    EXPECT_EQ(SetPixel(dc, c.width - 1, c.height - 1, RGB(255, 255, 255)), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, c.width - 1, c.height - 1), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, c.width, 0), CLR_INVALID);
+    DeleteDC(dc);
+  }
+  EXPECT_EQ(CreateDCA("PRINTER", nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(DisplayTest, ModesAreEnumeratedChangedAndRecorded) {
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_EQ(mode.dmBitsPerPel, 16u);
+  EXPECT_EQ(mode.dmPelsWidth, 640u);
+  int count = 0;
+  bool sawEight = false;
+  while (EnumDisplaySettingsA(nullptr, static_cast<DWORD>(count), &mode)) {
+    sawEight = sawEight || mode.dmBitsPerPel == 8;
+    ++count;
+  }
+  EXPECT_EQ(count, 12);
+  EXPECT_TRUE(sawEight);
+
+  const struct {
+    const char* name;
+    DWORD width, height, bits, flags;
+    LONG result;
+    int bitsAfter;
+  } cases[] = {
+      {"test only", 800, 600, 8, CDS_TEST, DISP_CHANGE_SUCCESSFUL, 16},
+      {"to 8 bits", 800, 600, 8, CDS_FULLSCREEN, DISP_CHANGE_SUCCESSFUL, 8},
+      {"odd size", 700, 500, 16, 0, DISP_CHANGE_BADMODE, 8},
+      {"odd depth", 640, 480, 12, 0, DISP_CHANGE_BADMODE, 8},
+      {"to 24 bits", 640, 480, 24, 0, DISP_CHANGE_SUCCESSFUL, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DEVMODEA wanted{};
+    wanted.dmSize = sizeof wanted;
+    wanted.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    wanted.dmPelsWidth = c.width;
+    wanted.dmPelsHeight = c.height;
+    wanted.dmBitsPerPel = c.bits;
+    EXPECT_EQ(ChangeDisplaySettingsA(&wanted, c.flags), c.result);
+    const HDC dc = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), c.bitsAfter);
+    ReleaseDC(nullptr, dc);
+  }
+  const auto& changes = platform::testing::DisplayModeChanges();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].bitsPerPixel, 8);
+  EXPECT_EQ(changes[1].bitsPerPixel, 24);
+  // NULL goes back to the default mode.
+  EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+  EXPECT_FALSE(platform::testing::SetDisplayMode(640, 480, 7));
+}
+
+TEST_F(DisplayTest, WindowDcsDrawIntoTheWindowSurface) {
+  user::test::ScopedClass windowClass("GdiSurfaceTest");
+  user::test::ScopedWindow window(windowClass);
+  ASSERT_NE(window.get(), nullptr);
+  RECT client{};
+  GetClientRect(window, &client);
+
+  const HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(WindowFromDC(dc), window.get());
+  const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  const RECT area{2, 1, 4, 3};
+  FillRect(dc, &area, red);
+  DeleteObject(red);
+  EXPECT_EQ(ReleaseDC(window, dc), 1);
+
+  WindowPixels pixels;
+  ASSERT_TRUE(ReadWindowPixels(window, &pixels));
+  EXPECT_EQ(pixels.width, client.right - client.left);
+  EXPECT_EQ(pixels.height, client.bottom - client.top);
+  EXPECT_EQ(pixels.rgb[1 * pixels.width + 2], 0xFF0000u);
+  EXPECT_EQ(pixels.rgb[0], 0u);
+
+  // Handing the DC back twice, or to the wrong window, fails.
+  EXPECT_EQ(ReleaseDC(window, dc), 0);
+  DestroyWindow(window);
+  EXPECT_EQ(GetDC(window), nullptr);
+  EXPECT_FALSE(ReadWindowPixels(window, &pixels));
+}
+
+TEST(SysColours, ReadAndChange) {
+  const COLORREF original = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(original, RGB(192, 192, 192));
+  const INT index = COLOR_BTNFACE;
+  const COLORREF changed = RGB(1, 2, 3);
+  ASSERT_TRUE(SetSysColors(1, &index, &changed));
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), changed);
+  const INT bad = 99;
+  EXPECT_FALSE(SetSysColors(1, &bad, &changed));
+  SetSysColors(1, &index, &original);
+  EXPECT_EQ(GetSysColor(99), 0u);
+}
+
+}  // namespace
+}  // namespace platform::gdi::test

@@ -1,0 +1,35 @@
+list(APPEND PLATFORM_SOURCES
+  gdi/region.cpp
+  gdi/region_calls.cpp
+  gdi/region_handles.cpp
+  gdi/bitmaps.cpp
+  gdi/blit_calls.cpp
+  gdi/blit_engine.cpp
+  gdi/brushes_pens.cpp
+  gdi/clipping.cpp
+  gdi/dc.cpp
+  gdi/dc_access.cpp
+  gdi/dib_calls.cpp
+  gdi/dib_format.cpp
+  gdi/display.cpp
+  gdi/drawing.cpp
+  gdi/gdi_objects.cpp
+  gdi/mapping.cpp
+  gdi/objects.cpp
+  gdi/palettes.cpp
+  gdi/surface.cpp
+  gdi/sys_colours.cpp
+  gdi/system_palette.cpp
+  gdi/window_surface.cpp
+)
+list(APPEND PLATFORM_TESTS
+  gdi/blit_test.cpp
+  gdi/brush_pen_test.cpp
+  gdi/dib_test.cpp
+  gdi/display_test.cpp
+  gdi/mapping_test.cpp
+  gdi/objects_test.cpp
+  gdi/palette_test.cpp
+  gdi/region_calls_test.cpp
+  gdi/region_test.cpp
+)
