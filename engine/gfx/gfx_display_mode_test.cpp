@@ -76,6 +76,21 @@ TEST_F(GfxDisplayModeTest, SetSwitchesTheDisplay) {
   EXPECT_EQ(now.colors, 1u << 24);
 }
 
+TEST_F(GfxDisplayModeTest, ARefusedSwitchIsAFailureAndLeavesTheMode) {
+  GfxDisplayMode before{};
+  gfxGetDisplayMode(&before);
+  platform::testing::RefuseNextDisplayChange();
+  GfxDisplayMode wanted{};
+  wanted.Set(1024, 768, 1u << 24, 0);
+  EXPECT_EQ(gfxSetDisplayMode(&wanted), 0xFFFF);
+  EXPECT_EQ(gfxGetError(), kGfxErrGdiFailed);
+  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+  GfxDisplayMode now{};
+  gfxGetDisplayMode(&now);
+  EXPECT_EQ(now.width, before.width);
+  EXPECT_EQ(now.colors, before.colors);
+}
+
 TEST_F(GfxDisplayModeTest, DisplayChangeOffTestsOnlyTheCurrentMode) {
   WriteSettings("[Graphics]\r\nfEnableDisplayChange=0\r\n");
   GfxDisplayMode wanted{};

@@ -23,8 +23,6 @@ GfxErr SetError(GfxErr error) {
 
 namespace {
 
-constexpr UINT kWmDisplayChange = 0x007E;
-constexpr UINT kWmPaletteIsChanging = 0x0310;
 constexpr std::uint16_t kVersionWithMoreSysColors = 0x395;
 constexpr int kFreeSystemEntries = kPaletteSize - kStaticColorCount;
 
@@ -54,9 +52,9 @@ bool BelongsToOtherProgram(HWND window) {
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   GfxState& state = State();
-  if (message == kWmDisplayChange) {
+  if (message == WM_DISPLAYCHANGE) {
     state.screenDepth = gfxCapDepth(static_cast<std::uint32_t>(wParam & 0xFFFF));
-  } else if (message == kWmPaletteIsChanging) {
+  } else if (message == WM_PALETTEISCHANGING) {
     if (state.active != 0 && BelongsToOtherProgram(reinterpret_cast<HWND>(wParam)) && ScreenInNoStaticUse()) {
       SwitchScreenPaletteUse(SYSPAL_STATIC);
     }

@@ -7,7 +7,6 @@
 namespace vorlak::gfx::testing {
 namespace {
 
-constexpr UINT kWmDisplayChange = 0x007E;
 
 std::vector<std::string> gHookCalls;
 void RecordingHook(std::uint16_t oldState, std::uint16_t newState) {
@@ -45,7 +44,7 @@ TEST_F(GfxStartupTest, DisplayChangeMessageSetsTheCappedDepth) {
     std::uint16_t depth;
   } const cases[] = {{8, 8}, {16, 16}, {24, 24}, {32, 24}};
   for (const Case& c : cases) {
-    SendMessageA(gOsSystemInfo.hiddenWindow, kWmDisplayChange, c.bits, 0);
+    SendMessageA(gOsSystemInfo.hiddenWindow, WM_DISPLAYCHANGE, c.bits, 0);
     EXPECT_EQ(gfxGetScreenDepth(), c.depth) << c.bits;
   }
   EXPECT_EQ(gfxCapDepth(32), 24);

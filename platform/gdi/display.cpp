@@ -2,6 +2,8 @@
 // settings calls. Mode changes are recorded for tests; the real screen is
 // never switched.
 #include "gdi/display.h"
+#include "win/kernel.h"
+#include "win/user.h"
 
 #include <cstring>
 #include <vector>
@@ -23,6 +25,7 @@ struct DisplayState {
   std::uint64_t generation = 1;
   Surface screen;
   std::vector<testing::DisplayModeChange> changes;
+  bool refuseNextChange = false;  // testing: the next change fails as a driver might
 };
 
 Surface MakeSurfaceForMode(const DisplayMode& mode, int width, int height, int rowAlignment = 4) {
@@ -159,7 +162,21 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode) {
   return TRUE;
 }
 
-LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
+namespace {
+
+BOOL TellWindow(HWND window, LPARAM mode) {
+  const auto* changed = reinterpret_cast<const platform::gdi::DisplayMode*>(mode);
+  const LPARAM size = MAKELONG(static_cast<WORD>(changed->width), static_cast<WORD>(changed->height));
+  // The caller's own windows hear of it before the call returns; others'
+  // threads are not waited for.
+  if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+    SendMessageA(window, WM_DISPLAYCHANGE, static_cast<WPARAM>(changed->bitsPerPixel), size);
+  else
+    PostMessageA(window, WM_DISPLAYCHANGE, static_cast<WPARAM>(changed->bitsPerPixel), size);
+  return TRUE;
+}
+
+LONG SwitchDisplay(DEVMODEA* mode, DWORD flags, platform::gdi::DisplayMode& switched) {
   auto lock = LockGdi();
   DisplayMode wanted = mode == nullptr ? DisplayMode{} : CurrentDisplayMode();
   if (mode != nullptr) {
@@ -173,8 +190,24 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
   }
   if (!IsOfferedMode(wanted)) return DISP_CHANGE_BADMODE;
   if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
+  if (State().refuseNextChange) {
+    State().refuseNextChange = false;
+    return DISP_CHANGE_FAILED;
+  }
   SwitchDisplayMode(wanted);
+  switched = wanted;
   return DISP_CHANGE_SUCCESSFUL;
+}
+
+}  // namespace
+
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
+  platform::gdi::DisplayMode switched{0, 0, 0};
+  const LONG result = SwitchDisplay(mode, flags, switched);
+  // Told outside the drawing lock: window procedures draw.
+  if (result == DISP_CHANGE_SUCCESSFUL && switched.bitsPerPixel != 0)
+    EnumWindows(TellWindow, reinterpret_cast<LPARAM>(&switched));
+  return result;
 }
 
 namespace platform::testing {
@@ -187,6 +220,11 @@ bool SetDisplayMode(int width, int height, int bitsPerPixel) {
 const std::vector<DisplayModeChange>& DisplayModeChanges() {
   auto lock = LockGdi();
   return State().changes;
+}
+
+void RefuseNextDisplayChange() {
+  auto lock = LockGdi();
+  State().refuseNextChange = true;
 }
 
 void ClearDisplayModeChanges() {

@@ -27,6 +27,7 @@ list(APPEND PLATFORM_TESTS
   gdi/brush_pen_test.cpp
   gdi/dib_test.cpp
   gdi/display_test.cpp
+  gdi/display_change_test.cpp
   gdi/mapping_test.cpp
   gdi/objects_test.cpp
   gdi/palette_test.cpp

@@ -35,16 +35,13 @@ BOOL PostNotice(HWND window, LPARAM param) {
 
 }  // namespace
 
-// Posted, not sent: a change may come from a worker thread while the
-// windows' thread waits for it, and the original delivers notices after
-// the change in the same way. The windows are those of the thread that
-// made the first top-level window, the program's user-interface thread.
+// Posted, not sent, to every top-level window of the process: a change may
+// come from a worker thread while the windows' thread waits for it, and the
+// original delivers notices after the change in the same way.
 void PostVolumeNotice(char letter, WPARAM event) {
   if (letter < 'A' || letter > 'Z') return;
-  HWND first = FindWindowA(nullptr, nullptr);
-  if (first == nullptr) return;
   const Notice notice{event, reinterpret_cast<LPARAM>(&VolumeRecords()[static_cast<std::size_t>(letter - 'A')])};
-  EnumThreadWindows(GetWindowThreadProcessId(first, nullptr), PostNotice, reinterpret_cast<LPARAM>(&notice));
+  EnumWindows(PostNotice, reinterpret_cast<LPARAM>(&notice));
 }
 
 }  // namespace platform::kernel

@@ -1,11 +1,10 @@
 // GetSystemMetrics and GetDoubleClickTime: the emulated display and the
 // fixed values of a standard desktop of the time.
+#include "gdi/display.h"
 #include "win/user.h"
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr UINT kDoubleClickMs = 500;
 
 }  // namespace
@@ -13,9 +12,9 @@ constexpr UINT kDoubleClickMs = 500;
 int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN:
-      return kScreenWidth;
+      return platform::gdi::ReadDisplayMode().width;
     case SM_CYSCREEN:
-      return kScreenHeight;
+      return platform::gdi::ReadDisplayMode().height;
     case SM_CYCAPTION:
       return 19;
     case SM_CXBORDER:

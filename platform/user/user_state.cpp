@@ -119,7 +119,7 @@ HWND TopLevelOf(HWND window) {
 std::vector<HWND> TopLevelWindowsOf(DWORD threadId) {
   std::vector<std::pair<std::uint64_t, HWND>> found;
   State().windows.ForEach([&](std::uint64_t key, const Window& window) {
-    if (window.threadId == threadId && window.parent == nullptr && !window.destroying) {
+    if ((threadId == kAnyThread || window.threadId == threadId) && window.parent == nullptr && !window.destroying) {
       found.emplace_back(window.creationOrder, ToHwnd(key));
     }
   });

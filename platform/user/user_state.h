@@ -132,6 +132,9 @@ void Wake(ThreadQueue& queue);
 bool IsDescendant(HWND window, HWND ancestor);
 HWND TopLevelOf(HWND window);
 // Windows of the thread that are not children, in creation order.
+// Top-level windows of one thread (kAnyThread: of every thread), in
+// creation order.
+inline constexpr DWORD kAnyThread = 0;
 std::vector<HWND> TopLevelWindowsOf(DWORD threadId);
 
 // ---- Without the mutex ---------------------------------------------------

@@ -1,4 +1,5 @@
 // CreateWindowExA, DestroyWindow and IsWindow.
+#include "gdi/window_surface.h"
 #include "user/window_lifetime.h"
 
 #include <algorithm>
@@ -62,6 +63,15 @@ void SendDestroy(HWND window) {
     children = ChildrenOf(window);
   }
   for (HWND child : children) SendDestroy(child);
+}
+
+// The window and all its children, children's children and so on.
+std::vector<HWND> WindowAndDescendants(HWND window) {
+  std::vector<HWND> family{window};
+  std::lock_guard lock(State().mutex);
+  for (std::size_t i = 0; i < family.size(); ++i)
+    for (HWND child : ChildrenOf(family[i])) family.push_back(child);
+  return family;
 }
 
 // WM_NCDESTROY goes to the children first; the record stays readable while
@@ -184,7 +194,11 @@ BOOL DestroyWindow(HWND window) {
   }
   if (wasShown) platform::backend::HideTopLevel(window);
   SendDestroy(window);
+  const std::vector<HWND> family = WindowAndDescendants(window);
   FreeWindow(window);
+  // Outside the window manager's lock: the drawing side takes its own lock
+  // and asks about windows while holding it.
+  for (HWND gone : family) platform::gdi::DropWindowSurface(gone);
   if (wasActive) DeactivateApplicationIfNoneActive();
   return TRUE;
 }

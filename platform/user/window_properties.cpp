@@ -237,18 +237,35 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
   return previous;
 }
 
-BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param) {
+namespace {
+
+BOOL EnumerateTopLevel(DWORD threadId, WNDENUMPROC callback, LPARAM param, bool emptyFails) {
   if (callback == nullptr) return FALSE;
   std::vector<HWND> windows;
   {
     std::lock_guard lock(State().mutex);
     windows = TopLevelWindowsOf(threadId);
   }
-  if (windows.empty()) return FALSE;
+  if (windows.empty() && emptyFails) return FALSE;
   for (HWND window : windows) {
     // A window the callback destroyed is not reported.
     if (!IsWindow(window)) continue;
     if (!callback(window, param)) return FALSE;
   }
   return TRUE;
+}
+
+}  // namespace
+
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param) {
+  if (threadId == kAnyThread) return FALSE;
+  return EnumerateTopLevel(threadId, callback, param, true);
+}
+
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM param) { return EnumerateTopLevel(kAnyThread, callback, param, false); }
+
+BOOL IsIconic(HWND window) {
+  // Windows are never minimised here: the desktop window stays as shown.
+  if (!IsWindow(window)) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return FALSE;
 }

@@ -77,6 +77,9 @@ struct DisplayModeChange {
 };
 const std::vector<DisplayModeChange>& DisplayModeChanges();
 void ClearDisplayModeChanges();
+// The next ChangeDisplaySettingsA that would switch modes fails with
+// DISP_CHANGE_FAILED, as a display driver may refuse a listed mode.
+void RefuseNextDisplayChange();
 
 }  // namespace platform::testing
 

@@ -25,6 +25,8 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
+// wParam: bits per pixel; lParam: width in the low word, height in the high.
+inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
@@ -44,6 +46,7 @@ inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+inline constexpr UINT WM_PALETTEISCHANGING = 0x0310;
 inline constexpr UINT WM_USER = 0x0400;
 
 // Low word of WM_ACTIVATE's wParam.
@@ -189,6 +192,10 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 using WNDENUMPROC = BOOL (*)(HWND window, LPARAM param);
 // Top-level windows of the thread, in creation order.
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param);
+// Top-level windows of every thread of the process, in creation order.
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
+// Linux: windows are never minimised; always FALSE.
+BOOL IsIconic(HWND window);
 
 // ---- Hooks -------------------------------------------------------------
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
