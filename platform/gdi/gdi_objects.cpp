@@ -1,63 +1,23 @@
 #include "gdi/gdi_objects.h"
 
-#include <deque>
+#include "common/handle_table.h"
 
 namespace platform::gdi {
 namespace {
 
-constexpr std::uint64_t kObjectMark = 0x4744;
-
+// GDI handles carry the mark "GD" (0x4744) in their top bits.
 class ObjectTable {
  public:
   HGDIOBJ Insert(std::unique_ptr<GdiObject> object) {
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-      // Oldest freed slot first, so one slot is not cycled through its
-      // generations while others sit idle.
-      index = freeSlots_.front();
-      freeSlots_.pop_front();
-    } else {
-      index = static_cast<std::uint32_t>(slots_.size());
-      slots_.push_back(Slot{});
-    }
-    Slot& slot = slots_[index];
-    slot.object = std::move(object);
-    return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(
-        (kObjectMark << 48) | (std::uint64_t{slot.generation} << 32) | (std::uint64_t{index} + 1)));
+    return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(table_.Add(std::move(object))));
   }
-
-  GdiObject* Find(const void* handle) const {
-    const Slot* slot = SlotOf(handle);
-    return slot != nullptr ? slot->object.get() : nullptr;
-  }
-
-  std::unique_ptr<GdiObject> Remove(const void* handle) {
-    Slot* slot = const_cast<Slot*>(SlotOf(handle));
-    if (slot == nullptr || !slot->object) return nullptr;
-    std::unique_ptr<GdiObject> object = std::move(slot->object);
-    if (++slot->generation == 0) slot->generation = 1;
-    freeSlots_.push_back(static_cast<std::uint32_t>(slot - slots_.data()));
-    return object;
-  }
+  GdiObject* Find(const void* handle) const { return table_.Find(KeyOf(handle)); }
+  std::unique_ptr<GdiObject> Remove(const void* handle) { return table_.Remove(KeyOf(handle)); }
 
  private:
-  struct Slot {
-    std::unique_ptr<GdiObject> object;
-    std::uint16_t generation = 1;
-  };
+  static std::uint64_t KeyOf(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
-  const Slot* SlotOf(const void* handle) const {
-    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
-    if ((key >> 48) != kObjectMark) return nullptr;
-    const auto low = static_cast<std::uint32_t>(key);
-    if (low == 0 || low > slots_.size()) return nullptr;
-    const Slot& slot = slots_[low - 1];
-    if (slot.generation != static_cast<std::uint16_t>(key >> 32)) return nullptr;
-    return &slot;
-  }
-
-  std::vector<Slot> slots_;
-  std::deque<std::uint32_t> freeSlots_;
+  HandleTable<GdiObject, 0x4744> table_;
 };
 
 ObjectTable& Table() {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "backend/cursor.h"
-#include "user/handle_table.h"
+#include "common/handle_table.h"
 
 namespace platform::user {
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "user/handle_table.h"
+#include "common/handle_table.h"
 #include "win/user.h"
 
 namespace platform::user {

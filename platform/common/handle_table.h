@@ -1,7 +1,11 @@
-// Handles that are table keys, never pointers: a slot index in the low 32
-// bits and the slot's generation in the high 32 bits. Freeing a slot bumps
-// its generation, so a stale handle fails its lookup instead of reaching
+// Handles that are table keys, never pointers: a slot index + 1 in the low
+// 32 bits and the slot's generation above it. Freeing a slot bumps its
+// generation, so a stale handle fails its lookup instead of reaching
 // whatever later took the slot.
+//
+// A table with a Mark keeps it in bits 48-63 and a 16-bit generation in bits
+// 32-47: user-space addresses never reach bit 48, so no pointer and no
+// handle of another kind looks like one of its keys.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-namespace platform::user {
+namespace platform {
 
-template <typename Record>
+template <typename Record, std::uint16_t Mark = 0>
 class HandleTable {
  public:
   // Returns the handle value (never 0) and keeps the record.
@@ -32,10 +36,11 @@ class HandleTable {
   }
 
   Record* Find(std::uint64_t key) const {
+    if (Mark != 0 && key >> 48 != Mark) return nullptr;
     const std::uint32_t low = static_cast<std::uint32_t>(key);
     if (low == 0 || low > slots_.size()) return nullptr;
     const Slot& slot = slots_[low - 1];
-    if (slot.generation != static_cast<std::uint32_t>(key >> 32)) return nullptr;
+    if (slot.generation != GenerationOf(key)) return nullptr;
     return slot.record.get();
   }
 
@@ -45,7 +50,7 @@ class HandleTable {
     const std::uint32_t index = static_cast<std::uint32_t>(key) - 1;
     Slot& slot = slots_[index];
     std::unique_ptr<Record> record = std::move(slot.record);
-    if (++slot.generation == 0) slot.generation = 1;
+    if (++slot.generation > kMaxGeneration || slot.generation == 0) slot.generation = 1;
     freeSlots_.push_back(index);
     return record;
   }
@@ -60,17 +65,23 @@ class HandleTable {
   }
 
  private:
+  static constexpr std::uint32_t kMaxGeneration = Mark != 0 ? 0xFFFFu : 0xFFFFFFFFu;
+
   struct Slot {
     std::unique_ptr<Record> record;
     std::uint32_t generation = 1;
   };
 
+  static std::uint32_t GenerationOf(std::uint64_t key) {
+    return Mark != 0 ? static_cast<std::uint32_t>((key >> 32) & 0xFFFF) : static_cast<std::uint32_t>(key >> 32);
+  }
+
   static std::uint64_t Key(std::uint32_t index, std::uint32_t generation) {
-    return (static_cast<std::uint64_t>(generation) << 32) | (index + 1u);
+    return (std::uint64_t{Mark} << 48) | (static_cast<std::uint64_t>(generation) << 32) | (index + 1u);
   }
 
   std::vector<Slot> slots_;
   std::deque<std::uint32_t> freeSlots_;
 };
 
-}  // namespace platform::user
+}  // namespace platform
