@@ -25,10 +25,7 @@ template <typename Change>
 int ChangeClip(HDC dc, Change change) {
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return ERROR;
-  }
+  if (context == nullptr) return ERROR;
   Region area = CurrentArea(*context);
   change(*context, area);
   context->state.clip = area;
@@ -40,10 +37,7 @@ int ChangeClip(HDC dc, Change change) {
 int SelectClipRgn(HDC dc, HRGN region) {
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return ERROR;
-  }
+  if (context == nullptr) return ERROR;
   if (region == nullptr) {
     context->state.clip.reset();
     return SIMPLEREGION;

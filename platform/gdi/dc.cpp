@@ -51,10 +51,7 @@ template <typename Result, typename Change>
 Result WithDc(HDC dc, Result failure, Change change) {
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return failure;
-  }
+  if (context == nullptr) return failure;
   return change(*context);
 }
 

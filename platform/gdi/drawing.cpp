@@ -87,10 +87,7 @@ int WithBrush(HDC dc, HBRUSH brush, Fill fill) {
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (context == nullptr) return FALSE;
   if (previous != nullptr) *previous = context->state.position;
   context->state.position = POINT{x, y};
   return TRUE;

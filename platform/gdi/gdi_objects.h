@@ -7,6 +7,8 @@
 // out to window procedures, so holding it across a call is safe.
 #pragma once
 
+#include "win/kernel.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -103,10 +105,14 @@ HGDIOBJ InsertObject(std::unique_ptr<GdiObject> object);
 GdiObject* FindObject(const void* handle);
 std::unique_ptr<GdiObject> RemoveObject(const void* handle);
 
+// The object of a handle of that kind; null with ERROR_INVALID_HANDLE for
+// anything else.
 template <typename T>
 T* Find(const void* handle, ObjectKind kind) {
   GdiObject* object = FindObject(handle);
-  return object != nullptr && object->kind == kind ? static_cast<T*>(object) : nullptr;
+  if (object != nullptr && object->kind == kind) return static_cast<T*>(object);
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
 }
 inline DcObject* FindDc(HDC dc) { return Find<DcObject>(dc, ObjectKind::Dc); }
 inline BitmapObject* FindBitmap(HBITMAP b) { return Find<BitmapObject>(b, ObjectKind::Bitmap); }

@@ -14,10 +14,7 @@ template <typename Change>
 BOOL WithState(HDC dc, Change change) {
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (context == nullptr) return FALSE;
   return change(context->state);
 }
 
@@ -60,10 +57,7 @@ int SetMapMode(HDC dc, int mode) {
   if (mode != MM_TEXT && mode != MM_ANISOTROPIC) return 0;
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (context == nullptr) return 0;
   DcState& s = context->state;
   const int previous = s.mapMode;
   s.mapMode = mode;

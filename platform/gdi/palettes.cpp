@@ -116,10 +116,7 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground) {
 UINT RealizePalette(HDC dc) {
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return static_cast<UINT>(GDI_ERROR);
-  }
+  if (context == nullptr) return static_cast<UINT>(GDI_ERROR);
   if (!PaletteDisplay()) return 0;
   return Realize(DcPalette(*context), context->state.palette, context->state.paletteBackground);
 }
