@@ -235,10 +235,20 @@ GfxErr gfxSetOrigin(std::int16_t x, std::int16_t y);
 GfxErr gfxGetOrigin(Point* origin);
 GfxErr gfxSetPortExtent(std::int16_t width, std::int16_t height);
 
+// A point of the current port from logical to device pixels and back.
+GfxErr gfxLocalToGlobal(Point* point);
+GfxErr gfxGlobalToLocal(Point* point);
+
 // The current port's clip region, in logical coordinates.
 GfxErr gfxSetClip(GfxRegion region);
 GfxErr gfxGetClip(GfxRegion region);
 GfxErr gfxClipRect(const Rect* rect);
+
+// Attaches a palette (null = the default palette) to the current port; the
+// previous palette (null when it was the default one), or kGfxPaletteFailed.
+// An 8-bit memory port keeps its pixels' palette indices.
+GfxPalette* gfxSetPalette(GfxPalette* palette);
+inline GfxPalette* const kGfxPaletteFailed = reinterpret_cast<GfxPalette*>(static_cast<std::intptr_t>(-1));
 
 // The port's device context prepared for drawing (null on failure); the
 // caller gives the state back with gfxRestorePortState.
@@ -251,3 +261,16 @@ GfxErr gfxCopyBits(GfxPort* destination, GfxPort* source, const Rect* destinatio
                    std::uint16_t mode);
 // Fills a rect of the current port with a colour.
 GfxErr gfxFillRect(const Rect* rect, GfxColor color, std::uint16_t mode);
+
+// A port drawing into a rect of a window's client area (null on failure).
+GfxPort* gfxCreateWindowPort(const Rect* rect, HWND window, GfxPalette* palette);
+inline constexpr GfxErr kGfxErrNotUpdating = 10871;      // ending an update that was not begun
+inline constexpr GfxErr kGfxErrAlreadyUpdating = 10872;  // beginning an update twice
+// Brackets the drawing of the window's pending update area (the whole port
+// when nothing is pending) in the current window port.
+GfxErr gfxBeginUpdate();
+GfxErr gfxEndUpdate();
+// Scrolls a rect of the current port by dx, dy. With a region, the region
+// receives the uncovered area, which the caller then draws; a window is
+// asked to redraw only what the caller does not.
+GfxErr gfxScrollRect(const Rect* rect, std::int16_t dx, std::int16_t dy, GfxRegion uncovered);

@@ -8,6 +8,7 @@
 #include "gfx/gfx_dc.h"
 #include "gfx/gfx_palette_record.h"
 #include "gfx/gfx_palette_use.h"
+#include "gfx/port_record.h"
 
 namespace vorlak::gfx {
 
@@ -210,6 +211,8 @@ void gfxTerm() {
   ReleaseMainWindow();
   ApplyActiveState(0);
   StopCursor();
+  // Ports hold their palettes: they go first.
+  vorlak::gfx::DisposeAllPorts();
   DisposeAllPalettes();
   state.codecs.clear();
   SwitchScreenPaletteUse(SYSPAL_STATIC);

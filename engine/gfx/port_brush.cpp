@@ -49,7 +49,8 @@ bool PatternPixels(const PortRecord& port, std::uint16_t size, const std::uint8_
           const std::uint8_t* word = data + (y * 8 + x) * 2;
           const int value = word[0] << 8 | word[1];
           pixel = {static_cast<std::uint8_t>(((value >> 10) & 0x1F) << 3),
-                   static_cast<std::uint8_t>(((value >> 5) & 0x1F) << 3), static_cast<std::uint8_t>((value & 0x1F) << 3)};
+                   static_cast<std::uint8_t>(((value >> 5) & 0x1F) << 3),
+                   static_cast<std::uint8_t>((value & 0x1F) << 3)};
           break;
         }
         case 192: {

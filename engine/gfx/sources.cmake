@@ -7,6 +7,12 @@ list(APPEND VORLAK_SOURCES
   gfx/gfx_palette_use.cpp
   gfx/gfx_realize.cpp
   gfx/gfx_startup.cpp
+  gfx/port.cpp
+  gfx/port_brush.cpp
+  gfx/port_clip.cpp
+  gfx/port_copy.cpp
+  gfx/port_geometry.cpp
+  gfx/window_port.cpp
   gfx/rect.cpp
   gfx/region_block.cpp
   gfx/region_calls.cpp
@@ -19,6 +25,9 @@ list(APPEND VORLAK_TESTS
   gfx/gfx_display_mode_test.cpp
   gfx/gfx_palette_test.cpp
   gfx/gfx_startup_test.cpp
+  gfx/port_brush_test.cpp
+  gfx/port_test.cpp
+  gfx/window_port_test.cpp
   gfx/rect_test.cpp
   gfx/region_algebra_test.cpp
   gfx/region_calls_test.cpp

@@ -1,0 +1,214 @@
+// Copies between ports and fills of the current port.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "gfx/port_record.h"
+#include "win/user.h"
+
+namespace vorlak::gfx {
+namespace {
+
+constexpr std::array<DWORD, 8> kCopyRops = {0xCC0020, 0x8800C6, 0xEE0086, 0x660046,
+                                            0x330008, 0x220326, 0xBB0226, 0x990066};
+constexpr std::array<DWORD, 8> kPatternRops = {0xF00021, 0xA000C9, 0xFA0089, 0x5A0049,
+                                               0x0F0001, 0x0A0329, 0xAF0229, 0xA50065};
+
+int Width(const Rect& rect) { return rect.right - rect.left; }
+int Height(const Rect& rect) { return rect.bottom - rect.top; }
+
+// Where a blit reads: start and signed size of each axis after mirroring.
+struct SourceSpan {
+  int x, y, width, height;
+};
+
+SourceSpan MirroredSpan(int left, int top, int width, int height, std::uint16_t flags) {
+  SourceSpan span{left, top, width, height};
+  if ((flags & kCopyMirrorX) != 0) {
+    span.x = left + width - 1;
+    span.width = -width;
+  }
+  if ((flags & kCopyMirrorY) != 0) {
+    span.y = top + height - 1;
+    span.height = -height;
+  }
+  return span;
+}
+
+int StretchModeFor(std::uint16_t flags) {
+  if ((flags & kCopyBlackOnWhite) != 0) return BLACKONWHITE;
+  if ((flags & kCopyWhiteOnBlack) != 0) return WHITEONBLACK;
+  return COLORONCOLOR;
+}
+
+// A memory DC with a bitmap selected for its lifetime.
+class ScratchBitmap {
+ public:
+  ScratchBitmap(HDC like, int width, int height)
+      : dc_(CreateCompatibleDC(like)), bitmap_(CreateCompatibleBitmap(like, width, height)) {
+    if (dc_ != nullptr && bitmap_.get() != nullptr) displaced_ = SelectObject(dc_, bitmap_.get());
+  }
+  ~ScratchBitmap() {
+    Deselect();
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  ScratchBitmap(const ScratchBitmap&) = delete;
+  ScratchBitmap& operator=(const ScratchBitmap&) = delete;
+  bool ok() const { return displaced_ != nullptr; }
+  HDC dc() const { return dc_; }
+  HBITMAP bitmap() const { return bitmap_.get(); }
+  // GetDIBits wants the bitmap out of every DC.
+  void Deselect() {
+    if (displaced_ != nullptr) SelectObject(dc_, displaced_);
+    displaced_ = nullptr;
+  }
+
+ private:
+  HDC dc_;
+  GdiOwned<HBITMAP> bitmap_;
+  HGDIOBJ displaced_ = nullptr;
+};
+
+// The source rect in device pixels of the source's DC, ordered.
+RECT SourceDeviceRect(const PortRecord& source, const Rect& sourceRect) {
+  POINT corners[2] = {{sourceRect.left, sourceRect.top}, {sourceRect.right, sourceRect.bottom}};
+  LPtoDP(source.dc, corners, 2);
+  return {std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+          std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
+}
+
+// The pixels the source really has: a memory port's bitmap, a window's
+// client area.
+RECT DeviceBounds(const PortRecord& port) {
+  RECT bounds{};
+  if (port.type == PortType::kWindow) {
+    GetClientRect(port.window, &bounds);
+    return bounds;
+  }
+  BITMAP bitmap{};
+  if (GetObjectA(port.bitmap.get(), sizeof(bitmap), &bitmap) != 0) bounds = {0, 0, bitmap.bmWidth, bitmap.bmHeight};
+  return bounds;
+}
+
+// One axis of a copy cut to the pixels that exist, [from, to), and where
+// that part lands in the destination; false when nothing is left.
+struct AxisCut {
+  int from, to, destinationFrom, destinationTo;
+};
+
+bool CutAxis(int from, int to, int boundFrom, int boundTo, int destinationFrom, int destinationTo, bool mirrored,
+             AxisCut* cut) {
+  cut->from = std::max(from, boundFrom);
+  cut->to = std::min(to, boundTo);
+  if (cut->from >= cut->to) return false;
+  const std::int64_t span = to - from;
+  const std::int64_t destinationSpan = destinationTo - destinationFrom;
+  const std::int64_t lead = mirrored ? to - cut->to : cut->from - from;
+  const std::int64_t tail = mirrored ? to - cut->from : cut->to - from;
+  cut->destinationFrom = destinationFrom + static_cast<int>(lead * destinationSpan / span);
+  cut->destinationTo = destinationFrom + static_cast<int>(tail * destinationSpan / span);
+  return cut->destinationFrom < cut->destinationTo;
+}
+
+// Between ports of different palettes or depths: the pixels go through a
+// device-independent image, 24 bits for deep sources, else 8 bits with the
+// source's colours.
+GfxErr CopyThroughDib(PortRecord& source, PortRecord& destination, const Rect& destinationRect,
+                      const Rect& sourceRect, std::uint16_t mode, std::uint16_t flags) {
+  // Only pixels the source has are read, so the image never outgrows it.
+  const RECT wanted = SourceDeviceRect(source, sourceRect);
+  const RECT bounds = DeviceBounds(source);
+  AxisCut x{}, y{};
+  if (!CutAxis(wanted.left, wanted.right, bounds.left, bounds.right, destinationRect.left, destinationRect.right,
+               (flags & kCopyMirrorX) != 0, &x) ||
+      !CutAxis(wanted.top, wanted.bottom, bounds.top, bounds.bottom, destinationRect.top, destinationRect.bottom,
+               (flags & kCopyMirrorY) != 0, &y)) {
+    return 0;
+  }
+  const RECT device{x.from, y.from, x.to, y.to};
+  const int width = device.right - device.left;
+  const int height = device.bottom - device.top;
+
+  ScratchBitmap scratch(source.dc, width, height);
+  if (!scratch.ok()) return kGfxErrGdiFailed;
+  const int saved = SaveDC(source.dc);
+  SetMapMode(source.dc, MM_TEXT);
+  SetWindowOrgEx(source.dc, 0, 0, nullptr);
+  SetViewportOrgEx(source.dc, 0, 0, nullptr);
+  const BOOL copied = BitBlt(scratch.dc(), 0, 0, width, height, source.dc, device.left, device.top, SRCCOPY);
+  RestoreDC(source.dc, saved);
+  if (!copied) return kGfxErrGdiFailed;
+  scratch.Deselect();
+
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[kPaletteSize];
+  } info{};
+  const int bitsPerPixel = source.depth > 8 ? 24 : 8;
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = width;
+  info.header.biHeight = -height;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = static_cast<WORD>(bitsPerPixel);
+  info.header.biCompression = BI_RGB;
+  if (bitsPerPixel == 8) info.header.biClrUsed = kPaletteSize;
+  const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bitsPerPixel + 31) / 32) * 4;
+  std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(height));
+  auto* header = reinterpret_cast<BITMAPINFO*>(&info);
+  if (GetDIBits(source.dc, scratch.bitmap(), 0, static_cast<UINT>(height), pixels.data(), header,
+                DIB_RGB_COLORS) != height) {
+    return kGfxErrGdiFailed;
+  }
+  const SourceSpan span = MirroredSpan(0, 0, width, height, flags);
+  const int drawn = StretchDIBits(destination.dc, x.destinationFrom, y.destinationFrom,
+                                  x.destinationTo - x.destinationFrom, y.destinationTo - y.destinationFrom, span.x, span.y, span.width, span.height, pixels.data(),
+                                  header, DIB_RGB_COLORS, CopyRop(mode));
+  return drawn != 0 ? 0 : kGfxErrGdiFailed;
+}
+
+}  // namespace
+
+DWORD CopyRop(std::uint16_t mode) { return mode < kCopyRops.size() ? kCopyRops[mode] : kCopyRops[0]; }
+DWORD PatternRop(std::uint16_t mode) { return mode < kPatternRops.size() ? kPatternRops[mode] : kPatternRops[0]; }
+
+GfxErr CopyPortBits(PortRecord& source, PortRecord& destination, const Rect& destinationRect, const Rect& sourceRect,
+                    std::uint16_t mode, std::uint16_t flags) {
+  DrawScope sourceDraw(source);
+  if (sourceDraw.error() != 0) return SetError(sourceDraw.error());
+  DrawScope destinationDraw(destination);
+  if (destinationDraw.error() != 0) return SetError(destinationDraw.error());
+  SetStretchBltMode(destination.dc, StretchModeFor(flags));
+  if (source.palette == destination.palette && source.depth == destination.depth) {
+    const SourceSpan span =
+        MirroredSpan(sourceRect.left, sourceRect.top, Width(sourceRect), Height(sourceRect), flags);
+    const BOOL done = StretchBlt(destination.dc, destinationRect.left, destinationRect.top, Width(destinationRect),
+                                 Height(destinationRect), source.dc, span.x, span.y, span.width, span.height,
+                                 CopyRop(mode));
+    return SetError(done ? 0 : kGfxErrGdiFailed);
+  }
+  return SetError(CopyThroughDib(source, destination, destinationRect, sourceRect, mode, flags));
+}
+
+}  // namespace vorlak::gfx
+
+using namespace vorlak::gfx;
+
+GfxErr gfxCopyBits(GfxPort* destination, GfxPort* source, const Rect* destinationRect, const Rect* sourceRect,
+                   std::uint16_t mode) {
+  PortRecord* from = CheckPort(source);
+  if (from == nullptr) return kGfxErrBadPort;
+  PortRecord* to = CheckPort(destination);
+  if (to == nullptr) return kGfxErrBadPort;
+  if (destinationRect == nullptr || sourceRect == nullptr) return SetError(kGfxErrBadPort);
+  if (rectIsEmpty(destinationRect) || rectIsEmpty(sourceRect)) return SetError(0);
+  return CopyPortBits(*from, *to, *destinationRect, *sourceRect, mode, 0);
+}
+
+GfxErr gfxFillRect(const Rect* rect, GfxColor color, std::uint16_t mode) {
+  PortRecord* port = CurrentPort();
+  if (port == nullptr) return kGfxErrBadPort;
+  if (rect == nullptr) return SetError(kGfxErrBadPort);
+  GdiOwned<HBRUSH> brush(MakeSolidBrush(*port, color));
+  if (brush.get() == nullptr) return gfxGetError();
+  return PatternBlt(*port, *rect, brush.get(), mode);
+}
