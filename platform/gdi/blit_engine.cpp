@@ -1,8 +1,10 @@
 #include "gdi/blit_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "gdi/rop.h"
 
@@ -174,7 +176,11 @@ bool IsPlainCopy(const BlitSpec& spec, const Surface& source, const Surface& des
          spec.sourceY.reversed == spec.destY.reversed;
 }
 
-void CopyRows(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r) {
+// The part of each destination row in `r` that has source pixels under it,
+// handed to `move(destRow, sourceRow, count)` with both pointers at the
+// first pixel of that part.
+template <typename Move>
+void ForEachRowPart(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r, Move move) {
   const int bytes = dest.bitsPerPixel / 8;
   for (int y = r.top; y < r.bottom; ++y) {
     const int sy = spec.sourceY.start + (y - spec.destY.start);
@@ -187,9 +193,123 @@ void CopyRows(const BlitSpec& spec, const Surface& source, Surface& dest, const 
     }
     x1 = std::min(x1, x0 + (source.width - sx0));
     if (x0 >= x1) continue;
-    std::memcpy(dest.Row(y) + static_cast<std::ptrdiff_t>(x0) * bytes,
-                source.Row(sy) + static_cast<std::ptrdiff_t>(sx0) * bytes, static_cast<std::size_t>(x1 - x0) * bytes);
+    move(dest.Row(y) + static_cast<std::ptrdiff_t>(x0) * bytes, source.Row(sy) + static_cast<std::ptrdiff_t>(sx0) * bytes,
+         x1 - x0);
   }
+}
+
+void CopyRows(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r) {
+  const auto bytes = static_cast<std::size_t>(dest.bitsPerPixel / 8);
+  ForEachRowPart(spec, source, dest, r, [bytes](std::uint8_t* to, const std::uint8_t* from, int count) {
+    std::memcpy(to, from, static_cast<std::size_t>(count) * bytes);
+  });
+}
+
+// One colour channel carried from a source mask to a destination mask with
+// the same arithmetic as Surface::RawToRgb followed by Surface::RgbToRaw:
+// widened to 8 bits by repeating its top bits, then cut to the
+// destination's width. Every shift is the same for the whole blit, so a
+// row converts in a loop the compiler can vectorize.
+struct ChannelMove {
+  std::uint32_t sourceMask = 0;
+  int sourceShift = 0;
+  int widenLeft = 0, widenRight = 0, sourceWidth = 0;
+  int narrowLeft = 0, narrowRight = 0, destShift = 0;
+  std::uint32_t destMask = 0;
+};
+
+// A non-empty run of set bits no wider than 24, the shape every shift
+// above stays defined for.
+bool IsSimpleMask(std::uint32_t mask) {
+  if (mask == 0) return false;
+  const std::uint32_t low = mask >> std::countr_zero(mask);
+  return (low & (low + 1)) == 0 && std::popcount(mask) <= 24;
+}
+
+ChannelMove MoveOf(std::uint32_t sourceMask, std::uint32_t destMask) {
+  ChannelMove move;
+  move.sourceMask = sourceMask;
+  move.sourceShift = std::countr_zero(sourceMask);
+  move.sourceWidth = std::popcount(sourceMask);
+  move.widenLeft = std::max(8 - move.sourceWidth, 0);
+  move.widenRight = std::max(move.sourceWidth - 8, 0);
+  const int destWidth = std::popcount(destMask);
+  move.narrowLeft = std::max(destWidth - 8, 0);
+  move.narrowRight = std::max(8 - destWidth, 0);
+  move.destShift = std::countr_zero(destMask);
+  move.destMask = destMask;
+  return move;
+}
+
+inline std::uint32_t Carry(std::uint32_t raw, const ChannelMove& m) {
+  const std::uint32_t value = (raw & m.sourceMask) >> m.sourceShift;
+  std::uint32_t eight = (value << m.widenLeft) >> m.widenRight;
+  eight |= eight >> m.sourceWidth;  // nothing left to repeat from 8 bits up
+  return (((eight << m.narrowLeft) >> m.narrowRight) << m.destShift) & m.destMask;
+}
+
+struct MaskConversion {
+  ChannelMove red, green, blue;
+};
+
+template <int Bytes>
+std::uint32_t LoadPixel(const std::uint8_t* p) {
+  if constexpr (Bytes == 3) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+  } else {
+    std::conditional_t<Bytes == 2, std::uint16_t, std::uint32_t> v;
+    std::memcpy(&v, p, Bytes);
+    return v;
+  }
+}
+
+template <int Bytes>
+void StorePixel(std::uint8_t* p, std::uint32_t raw) {
+  if constexpr (Bytes == 3) {
+    p[0] = static_cast<std::uint8_t>(raw);
+    p[1] = static_cast<std::uint8_t>(raw >> 8);
+    p[2] = static_cast<std::uint8_t>(raw >> 16);
+  } else {
+    const auto v = static_cast<std::conditional_t<Bytes == 2, std::uint16_t, std::uint32_t>>(raw);
+    std::memcpy(p, &v, Bytes);
+  }
+}
+
+template <int Bytes>
+void ConvertRow(std::uint8_t* to, const std::uint8_t* from, int count, MaskConversion c) {
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t raw = LoadPixel<Bytes>(from + static_cast<std::ptrdiff_t>(i) * Bytes);
+    StorePixel<Bytes>(to + static_cast<std::ptrdiff_t>(i) * Bytes,
+                      Carry(raw, c.red) | Carry(raw, c.green) | Carry(raw, c.blue));
+  }
+}
+
+// A plain copy between direct-colour surfaces of one pixel size whose
+// formats differ only in where the channels sit (5-5-5 and 5-6-5, or the
+// channel orders of 24 and 32 bits): rows are converted whole.
+bool IsMaskConversion(const BlitSpec& spec, const Surface& source, const Surface& dest) {
+  const bool sameGeometry = spec.sourceX.count == spec.destX.count && spec.sourceY.count == spec.destY.count &&
+                            spec.sourceX.reversed == spec.destX.reversed &&
+                            spec.sourceY.reversed == spec.destY.reversed;
+  const auto simple = [](const Surface& s) {
+    return !s.usesSystemPalette && IsSimpleMask(s.redMask) && IsSimpleMask(s.greenMask) && IsSimpleMask(s.blueMask);
+  };
+  return spec.rop == 0xCC && spec.convert->IsDirect() && sameGeometry && source.bitsPerPixel == dest.bitsPerPixel &&
+         (source.bitsPerPixel == 16 || source.bitsPerPixel == 24 || source.bitsPerPixel == 32) && simple(source) &&
+         simple(dest);
+}
+
+void ConvertRows(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r) {
+  const MaskConversion c{MoveOf(source.redMask, dest.redMask), MoveOf(source.greenMask, dest.greenMask),
+                         MoveOf(source.blueMask, dest.blueMask)};
+  const int bytes = dest.bitsPerPixel / 8;
+  ForEachRowPart(spec, source, dest, r, [&c, bytes](std::uint8_t* to, const std::uint8_t* from, int count) {
+    switch (bytes) {
+      case 2: ConvertRow<2>(to, from, count, c); break;
+      case 3: ConvertRow<3>(to, from, count, c); break;
+      default: ConvertRow<4>(to, from, count, c); break;
+    }
+  });
 }
 
 }  // namespace
@@ -258,6 +378,10 @@ void RunBlit(const BlitSpec& spec) {
                   spec.destY.start + spec.destY.count};
   if (usesSource && IsPlainCopy(spec, *source, dest)) {
     for (const RECT& clip : ClipRects(*spec.dest, dest)) CopyRows(spec, *source, dest, IntersectRects(clip, area));
+    return;
+  }
+  if (usesSource && IsMaskConversion(spec, *source, dest)) {
+    for (const RECT& clip : ClipRects(*spec.dest, dest)) ConvertRows(spec, *source, dest, IntersectRects(clip, area));
     return;
   }
   const std::uint32_t mask = dest.RawMask();

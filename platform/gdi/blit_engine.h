@@ -23,6 +23,9 @@ class PixelConverter {
                  std::span<const COLORREF> sourceColours = {});
   std::uint32_t operator()(std::uint32_t raw) const;
   bool IsIdentity() const { return mode_ == Mode::Identity; }
+  // Each value goes through its colour: source masks to RGB to the nearest
+  // value of the destination.
+  bool IsDirect() const { return mode_ == Mode::Direct; }
 
  private:
   enum class Mode { Identity, Table, ToMonochrome, Direct };

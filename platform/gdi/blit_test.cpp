@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "gdi/gdi_test_support.h"
@@ -135,6 +138,74 @@ TEST(BitBlt, ConvertsBetweenDepths) {
       for (int x = 0; x < 8; ++x) SetPixel(source->dc(), x, 0, colours[static_cast<std::size_t>(x)]);
       ASSERT_TRUE(BitBlt(dest->dc(), 0, 0, 8, 1, source->dc(), 0, 0, SRCCOPY));
       for (int x = 0; x < 8; ++x) EXPECT_EQ(GetPixel(dest->dc(), x, 0), colours[static_cast<std::size_t>(x)]) << x;
+    }
+  }
+}
+
+// Copies between surfaces whose channels sit in different places, clipped
+// to two rectangles and partly outside the source, against images worked
+// out channel by channel here. SRCPAINT onto zero takes the pixel-by-pixel
+// path to the same result, so both paths are held to one answer.
+TEST(BitBlt, ChannelLayoutsConvertWholeRows) {
+  struct LayoutCase {
+    const char* name;
+    int bits;
+    DWORD sourceMasks[3], destMasks[3];
+    std::uint32_t (*convert)(std::uint32_t);
+  };
+  const LayoutCase cases[] = {
+      {"16/555 to 16/565", 16, {0x7C00, 0x03E0, 0x001F}, {0xF800, 0x07E0, 0x001F},
+       [](std::uint32_t v) {
+         const std::uint32_t green = (v >> 5) & 0x1F;  // 5 bits widened to 6 by repeating the top bit
+         return ((v & 0x7C00) << 1) | (((green << 1) | (green >> 4)) << 5) | (v & 0x1F);
+       }},
+      {"16/565 to 16/555", 16, {0xF800, 0x07E0, 0x001F}, {0x7C00, 0x03E0, 0x001F},
+       [](std::uint32_t v) { return ((v >> 1) & 0x7C00) | ((v >> 1) & 0x03E0) | (v & 0x1F); }},
+  };
+  const auto info = [](int width, int height, int bits, const DWORD (&masks)[3]) {
+    DibInfo result = MakeDibInfo(width, height, bits);
+    result.header.biCompression = BI_BITFIELDS;
+    std::memcpy(result.colours, masks, sizeof masks);
+    return result;
+  };
+  constexpr int kSourceWidth = 13, kDestWidth = 17, kHeight = 5;
+  // The area starts one pixel left of the source and runs one past its end.
+  constexpr int kDestX = 2, kSourceX = -1, kCopyWidth = kSourceWidth + 2;
+  const RECT clips[] = {{0, 0, 6, 3}, {9, 1, 16, 5}};
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDc source(info(kSourceWidth, kHeight, c.bits, c.sourceMasks));
+    ASSERT_NE(source.bits(), nullptr);
+    std::uint32_t seed = 0x2468ACE1u;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kSourceWidth; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        source.SetRaw(x, y, seed >> 8);  // every bit, the unused top bit of 5-5-5 too
+      }
+    }
+    std::vector<Pixels> expected(kHeight, Pixels(kDestWidth, 0));
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kDestWidth; ++x) {
+        const int sx = kSourceX + (x - kDestX);
+        const bool clipped = std::none_of(std::begin(clips), std::end(clips), [&](const RECT& r) {
+          return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+        if (clipped || x < kDestX || x >= kDestX + kCopyWidth || sx < 0 || sx >= kSourceWidth) continue;
+        expected[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = c.convert(source.Raw(sx, y));
+      }
+    }
+    for (DWORD rop : {SRCCOPY, SRCPAINT}) {
+      SCOPED_TRACE(rop == SRCCOPY ? "SRCCOPY" : "SRCPAINT");
+      DibDc dest(info(kDestWidth, kHeight, c.bits, c.destMasks));
+      ASSERT_NE(dest.bits(), nullptr);
+      const HRGN region = CreateRectRgnIndirect(&clips[0]);
+      const HRGN second = CreateRectRgnIndirect(&clips[1]);
+      CombineRgn(region, region, second, RGN_OR);
+      ASSERT_EQ(SelectClipRgn(dest.dc(), region), COMPLEXREGION);
+      DeleteObject(region);
+      DeleteObject(second);
+      ASSERT_TRUE(BitBlt(dest.dc(), kDestX, 0, kCopyWidth, kHeight, source.dc(), kSourceX, 0, rop));
+      for (int y = 0; y < kHeight; ++y) EXPECT_EQ(dest.Row(y), expected[static_cast<std::size_t>(y)]) << "row " << y;
     }
   }
 }
