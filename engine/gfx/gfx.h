@@ -261,6 +261,8 @@ GfxErr gfxCopyBits(GfxPort* destination, GfxPort* source, const Rect* destinatio
                    std::uint16_t mode);
 // Fills a rect of the current port with a colour.
 GfxErr gfxFillRect(const Rect* rect, GfxColor color, std::uint16_t mode);
+// Fills a region of the current port with a colour (region 0: 10551).
+GfxErr gfxFillRegion(GfxRegion region, GfxColor color, std::uint16_t mode);
 
 // A port drawing into a rect of a window's client area (null on failure).
 GfxPort* gfxCreateWindowPort(const Rect* rect, HWND window, GfxPalette* palette);

@@ -55,6 +55,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   GfxState& state = State();
   if (message == WM_DISPLAYCHANGE) {
     state.screenDepth = gfxCapDepth(static_cast<std::uint32_t>(wParam & 0xFFFF));
+    PortsDisplayChanged();
   } else if (message == WM_PALETTEISCHANGING) {
     if (state.active != 0 && BelongsToOtherProgram(reinterpret_cast<HWND>(wParam)) && ScreenInNoStaticUse()) {
       SwitchScreenPaletteUse(SYSPAL_STATIC);

@@ -54,25 +54,7 @@ GfxErr MakeMemoryBitmap(PortRecord& port, int width, int height, std::int16_t de
   const std::uint16_t screen = gfxGetScreenDepth();
   const std::uint16_t wanted = depth <= 0 ? screen : gfxCapDepth(static_cast<std::uint32_t>(depth));
   port.depth = wanted == 8 || wanted == 16 ? wanted : 24;
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[kPaletteSize];
-  } info{};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = width;
-  info.header.biHeight = -height;  // top-down
-  info.header.biPlanes = 1;
-  info.header.biBitCount = port.depth;
-  info.header.biCompression = BI_RGB;
-  if (port.depth == 8) {
-    info.header.biClrUsed = kPaletteSize;
-    for (int i = 0; i < kPaletteSize; ++i) {
-      const PaletteEntry& entry = port.palette->entries[static_cast<std::size_t>(i)];
-      info.colors[i] = {entry.blue, entry.green, entry.red, 0};
-    }
-  }
-  port.bitmap.reset(CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                                     &port.bits, nullptr, 0));
+  port.bitmap.reset(MakePortDib(*port.palette, width, height, port.depth, &port.bits));
   return port.bitmap.get() != nullptr ? 0 : kGfxErrGdiFailed;
 }
 
@@ -121,13 +103,19 @@ HDC OpenDC(const PortRecord& port) {
   return CreateCompatibleDC(nullptr);
 }
 
+// Display and window ports draw in the display's own format.
+void ReadDeviceDepth(PortRecord& port) {
+  port.depth =
+      gfxCapDepth(static_cast<std::uint32_t>(GetDeviceCaps(port.dc, BITSPIXEL) * GetDeviceCaps(port.dc, PLANES)));
+}
+
 GfxErr LockPort(PortRecord& port) {
   if (port.lockCount == 0) {
     HDC dc = OpenDC(port);
     if (dc == nullptr) return SetError(kGfxErrGdiFailed);
     port.dc = dc;
     if (port.type != PortType::kMemory) {
-      port.depth = gfxCapDepth(static_cast<std::uint32_t>(GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES)));
+      ReadDeviceDepth(port);
     } else {
       port.displacedBitmap = SelectObject(dc, port.bitmap.get());
       if (port.displacedBitmap == nullptr) {
@@ -147,6 +135,27 @@ GfxErr LockPort(PortRecord& port) {
 }
 
 }  // namespace
+
+HBITMAP MakePortDib(const PaletteRecord& palette, int width, int height, std::uint16_t depth, void** bits) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[kPaletteSize];
+  } info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = width;
+  info.header.biHeight = -height;  // top-down
+  info.header.biPlanes = 1;
+  info.header.biBitCount = depth;
+  info.header.biCompression = BI_RGB;
+  if (depth == 8) {
+    info.header.biClrUsed = kPaletteSize;
+    for (int i = 0; i < kPaletteSize; ++i) {
+      const PaletteEntry& entry = palette.entries[static_cast<std::size_t>(i)];
+      info.colors[i] = {entry.blue, entry.green, entry.red, 0};
+    }
+  }
+  return CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, bits, nullptr, 0);
+}
 
 void DestroyPort(PortRecord* port) {
   LeavePalette(*port);
@@ -241,6 +250,14 @@ void DisposeAllPorts() {
     if (port->dc != nullptr) DetachDC(*port);
     port->lockCount = 0;
     DestroyPort(port);
+  }
+}
+
+void PortsDisplayChanged() {
+  for (PortRecord* port = gPortList; port != nullptr; port = port->next) {
+    // A memory port's pixels keep the format they were made in, whatever
+    // the display does; its depth must go on describing them.
+    if (port->dc != nullptr && port->type != PortType::kMemory) ReadDeviceDepth(*port);
   }
 }
 

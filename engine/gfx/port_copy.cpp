@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gfx/port_record.h"
+#include "gfx/port_scratch.h"
 #include "win/user.h"
 
 namespace vorlak::gfx {
@@ -40,34 +41,6 @@ int StretchModeFor(std::uint16_t flags) {
   if ((flags & kCopyWhiteOnBlack) != 0) return WHITEONBLACK;
   return COLORONCOLOR;
 }
-
-// A memory DC with a bitmap selected for its lifetime.
-class ScratchBitmap {
- public:
-  ScratchBitmap(HDC like, int width, int height)
-      : dc_(CreateCompatibleDC(like)), bitmap_(CreateCompatibleBitmap(like, width, height)) {
-    if (dc_ != nullptr && bitmap_.get() != nullptr) displaced_ = SelectObject(dc_, bitmap_.get());
-  }
-  ~ScratchBitmap() {
-    Deselect();
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  ScratchBitmap(const ScratchBitmap&) = delete;
-  ScratchBitmap& operator=(const ScratchBitmap&) = delete;
-  bool ok() const { return displaced_ != nullptr; }
-  HDC dc() const { return dc_; }
-  HBITMAP bitmap() const { return bitmap_.get(); }
-  // GetDIBits wants the bitmap out of every DC.
-  void Deselect() {
-    if (displaced_ != nullptr) SelectObject(dc_, displaced_);
-    displaced_ = nullptr;
-  }
-
- private:
-  HDC dc_;
-  GdiOwned<HBITMAP> bitmap_;
-  HGDIOBJ displaced_ = nullptr;
-};
 
 // The source rect in device pixels of the source's DC, ordered.
 RECT SourceDeviceRect(const PortRecord& source, const Rect& sourceRect) {
@@ -131,12 +104,11 @@ GfxErr CopyThroughDib(PortRecord& source, PortRecord& destination, const Rect& d
 
   ScratchBitmap scratch(source.dc, width, height);
   if (!scratch.ok()) return kGfxErrGdiFailed;
-  const int saved = SaveDC(source.dc);
-  SetMapMode(source.dc, MM_TEXT);
-  SetWindowOrgEx(source.dc, 0, 0, nullptr);
-  SetViewportOrgEx(source.dc, 0, 0, nullptr);
-  const BOOL copied = BitBlt(scratch.dc(), 0, 0, width, height, source.dc, device.left, device.top, SRCCOPY);
-  RestoreDC(source.dc, saved);
+  BOOL copied = FALSE;
+  {
+    DevicePixelMapping mapping(source.dc);
+    copied = BitBlt(scratch.dc(), 0, 0, width, height, source.dc, device.left, device.top, SRCCOPY);
+  }
   if (!copied) return kGfxErrGdiFailed;
   scratch.Deselect();
 

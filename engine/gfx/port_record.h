@@ -129,9 +129,26 @@ HBRUSH MakeSolidBrush(const PortRecord& port, GfxColor color);
 HBRUSH MakePatternBrush(const PortRecord& port, const std::uint8_t* record);
 // Fills a logical rect with a brush through a transfer mode.
 GfxErr PatternBlt(PortRecord& port, const Rect& rect, HBRUSH brush, std::uint16_t mode);
+// Fills an engine region (logical coordinates) within the port's clip with
+// a brush through a transfer mode.
+GfxErr FillRegion(PortRecord& port, GfxRegion region, HBRUSH brush, std::uint16_t mode);
+// Draws a 1-, 4- or 8-bit image (a source rect of it into a logical rect)
+// leaving the destination where the image has colour index 0; the image's
+// own colour 0 must be black. Other images give 10802.
+GfxErr DrawMasked(PortRecord& port, const Rect& destination, const Rect& source, const BITMAPINFO* info,
+                  const void* bits, UINT usage);
 // The pen in the fore colour and pen width, also the text colour.
 GfxErr SetForeColor(PortRecord& port, GfxColor color);
 void SetPenMode(PortRecord& port, std::uint16_t mode);
+
+// A top-down DIB section of a depth (8 takes the palette's entries as its
+// colour table); null on failure.
+HBITMAP MakePortDib(const PaletteRecord& palette, int width, int height, std::uint16_t depth, void** bits);
+
+// The colour at a logical point: a palette index at depth 8, else RGB;
+// RGB black outside the logical rect; no colour (with 10807) when the
+// device will not give it.
+GfxColor ReadPixel(PortRecord& port, Point point);
 
 // The copy between ports with copy flags (stretch mode, mirroring).
 GfxErr CopyPortBits(PortRecord& source, PortRecord& destination, const Rect& destinationRect, const Rect& sourceRect,
@@ -157,6 +174,10 @@ GfxErr SelectClip(PortRecord& port);
 void ApplyGeometry(PortRecord& port, const Rect& portRect, Point origin, std::uint32_t extent);
 // The device context's mapping for the port's geometry.
 void SetMapping(PortRecord& port);
+
+// After a display mode change: ports drawing on the display re-read its
+// depth.
+void PortsDisplayChanged();
 
 // Unlocks, detaches and destroys every port (the manager's shutdown).
 void DisposeAllPorts();

@@ -394,5 +394,31 @@ TEST_F(GfxPortTest, ShutdownDisposesPortsLeftOpenBeforeTheirPalettes) {
   EXPECT_EQ(gfxLockPort(port), kGfxErrBadPort);
 }
 
+TEST_F(GfxPortTest, DisplayChangesReachDisplayPortsButNotMemoryPixels) {
+  StartOn(640, 480, 16);
+  PortRecord* display = NewDisplayPort();
+  ASSERT_NE(display, nullptr);
+  ASSERT_EQ(gfxLockPort(display), 0);
+  GfxPort* memory = NewLockedPort(4, 4, 16);
+  struct Case {
+    std::uint32_t colors;
+    std::uint16_t depth;
+  };
+  for (const Case& c : {Case{1u << 24, 24}, Case{1u << 8, 8}, Case{1u << 16, 16}}) {
+    SCOPED_TRACE(c.depth);
+    GfxDisplayMode mode{};
+    mode.Set(800, 600, c.colors, c.depth == 8 ? 1 : 0);
+    ASSERT_EQ(gfxSetDisplayMode(&mode), 1);
+    EXPECT_EQ(display->depth, c.depth);
+    // The memory port's pixels are still 5-5-5 words, and it says so.
+    EXPECT_EQ(static_cast<PortRecord*>(memory)->depth, 16);
+    Fill(memory, {1, 1, 2, 2}, Rgb(0xF8, 0x00, 0x08));
+    EXPECT_EQ(PixelAt(memory, 1, 1), 0x7C01u);
+  }
+  gfxSetPort(nullptr);
+  EXPECT_EQ(gfxUnlockPort(display), 0);
+  EXPECT_EQ(gfxDisposePort(display), 0);
+}
+
 }  // namespace
 }  // namespace vorlak::gfx

@@ -11,7 +11,10 @@ list(APPEND VORLAK_SOURCES
   gfx/port_brush.cpp
   gfx/port_clip.cpp
   gfx/port_copy.cpp
+  gfx/port_fill.cpp
   gfx/port_geometry.cpp
+  gfx/port_masked.cpp
+  gfx/port_pixel.cpp
   gfx/window_port.cpp
   gfx/rect.cpp
   gfx/region_block.cpp
@@ -27,6 +30,9 @@ list(APPEND VORLAK_TESTS
   gfx/gfx_startup_test.cpp
   gfx/port_brush_test.cpp
   gfx/port_test.cpp
+  gfx/port_masked_test.cpp
+  gfx/port_fill_test.cpp
+  gfx/port_pixel_test.cpp
   gfx/window_port_test.cpp
   gfx/rect_test.cpp
   gfx/region_algebra_test.cpp
