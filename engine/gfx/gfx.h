@@ -276,3 +276,7 @@ GfxErr gfxEndUpdate();
 // receives the uncovered area, which the caller then draws; a window is
 // asked to redraw only what the caller does not.
 GfxErr gfxScrollRect(const Rect* rect, std::int16_t dx, std::int16_t dy, GfxRegion uncovered);
+
+// ---- Bitmaps
+inline constexpr GfxErr kGfxErrBadBitmap = 10851;     // unknown format, coding, compression, or damaged data
+inline constexpr GfxErr kGfxErrUnknownCodec = 10874;  // no external codec answers the bitmap's tag

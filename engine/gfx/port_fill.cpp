@@ -4,6 +4,16 @@
 
 namespace vorlak::gfx {
 
+GfxErr FillWithinShape(PortRecord& port, HRGN shape, const Rect& bounds, HBRUSH brush, std::uint16_t mode) {
+  if (CombineRgn(shape, shape, port.gdiClip.get(), RGN_AND) == ERROR) return kGfxErrGdiFailed;
+  SelectClipRgn(port.dc, shape);
+  const Rect& l = port.logicalRect;
+  IntersectClipRect(port.dc, l.left, l.top, l.right, l.bottom);
+  const GfxErr error = PatternBlt(port, bounds, brush, mode);
+  const GfxErr restored = SelectClip(port);
+  return error != 0 ? error : restored;
+}
+
 GfxErr FillRegion(PortRecord& port, GfxRegion region, HBRUSH brush, std::uint16_t mode) {
   const RegionHeader* header = ResolveRegion(region);
   if (header == nullptr) return SetError(kRgnErrBadRegion);
@@ -15,13 +25,7 @@ GfxErr FillRegion(PortRecord& port, GfxRegion region, HBRUSH brush, std::uint16_
   GdiOwned<HRGN> shape(CreateRectRgn(0, 0, 0, 0));
   if (shape.get() == nullptr) return SetError(kGfxErrGdiFailed);
   if (const GfxErr error = RegionToGdi(port, region, shape.get()); error != 0) return SetError(error);
-  if (CombineRgn(shape.get(), shape.get(), port.gdiClip.get(), RGN_AND) == ERROR) return SetError(kGfxErrGdiFailed);
-  SelectClipRgn(port.dc, shape.get());
-  const Rect& l = port.logicalRect;
-  IntersectClipRect(port.dc, l.left, l.top, l.right, l.bottom);
-  const GfxErr error = PatternBlt(port, header->bounds, brush, mode);
-  const GfxErr restored = SelectClip(port);
-  return SetError(error != 0 ? error : restored);
+  return SetError(FillWithinShape(port, shape.get(), header->bounds, brush, mode));
 }
 
 }  // namespace vorlak::gfx

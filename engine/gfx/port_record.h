@@ -131,6 +131,11 @@ HBRUSH MakePatternBrush(const PortRecord& port, const std::uint8_t* record);
 GfxErr PatternBlt(PortRecord& port, const Rect& rect, HBRUSH brush, std::uint16_t mode);
 // Fills an engine region (logical coordinates) within the port's clip with
 // a brush through a transfer mode.
+// Pattern-fills logical bounds within a Win32 region in device pixels (which
+// it narrows to the port's clip), then selects the port's own clip again.
+// The caller holds a draw level (DrawScope). Region, oval and polygon fills
+// all draw through it, so every transfer mode works alike.
+GfxErr FillWithinShape(PortRecord& port, HRGN shape, const Rect& bounds, HBRUSH brush, std::uint16_t mode);
 GfxErr FillRegion(PortRecord& port, GfxRegion region, HBRUSH brush, std::uint16_t mode);
 // Draws a 1-, 4- or 8-bit image (a source rect of it into a logical rect)
 // leaving the destination where the image has colour index 0; the image's

@@ -1,4 +1,6 @@
 list(APPEND VORLAK_SOURCES
+  gfx/bitmap_decode.cpp
+  gfx/bitmap_lz.cpp
   gfx/gfx_codecs.cpp
   gfx/gfx_color.cpp
   gfx/gfx_cursor.cpp
@@ -12,6 +14,7 @@ list(APPEND VORLAK_SOURCES
   gfx/port_clip.cpp
   gfx/port_copy.cpp
   gfx/port_fill.cpp
+  gfx/port_shapes.cpp
   gfx/port_geometry.cpp
   gfx/port_masked.cpp
   gfx/port_pixel.cpp
@@ -23,6 +26,9 @@ list(APPEND VORLAK_SOURCES
   gfx/region_sweep.cpp
 )
 list(APPEND VORLAK_TESTS
+  gfx/bitmap_decode_test.cpp
+  gfx/bitmap_lz_test.cpp
+  gfx/bitmap_round_trip_test.cpp
   gfx/gfx_color_test.cpp
   gfx/gfx_cursor_test.cpp
   gfx/gfx_display_mode_test.cpp
@@ -32,6 +38,7 @@ list(APPEND VORLAK_TESTS
   gfx/port_test.cpp
   gfx/port_masked_test.cpp
   gfx/port_fill_test.cpp
+  gfx/port_shapes_test.cpp
   gfx/port_pixel_test.cpp
   gfx/window_port_test.cpp
   gfx/rect_test.cpp

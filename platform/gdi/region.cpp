@@ -156,6 +156,29 @@ std::vector<RECT> Combine(std::span<const RECT> a, std::span<const RECT> b, Keep
 
 Region::Region(const RECT& rect) { SetRect(rect); }
 
+Region Region::FromRows(LONG top, std::span<const std::vector<Span>> rows) {
+  Region region;
+  BandWriter writer(region.rects_);
+  std::vector<Span> sorted;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const LONG y = top + static_cast<LONG>(i);
+    sorted.assign(rows[i].begin(), rows[i].end());
+    std::erase_if(sorted, [](const Span& s) { return s.left >= s.right; });
+    std::sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+    writer.BeginSlab(y, y + 1);
+    std::size_t k = 0;
+    while (k < sorted.size()) {
+      LONG right = sorted[k].right;
+      std::size_t next = k + 1;
+      while (next < sorted.size() && sorted[next].left <= right) right = std::max(right, sorted[next++].right);
+      writer.AddSpan(sorted[k].left, right);
+      k = next;
+    }
+    writer.EndSlab();
+  }
+  return region;
+}
+
 void Region::SetRect(const RECT& rect) {
   rects_.clear();
   if (!IsEmptyRect(rect)) rects_.push_back(rect);

@@ -28,6 +28,15 @@ class Region {
   // The area of one rectangle (empty for an empty or inverted one).
   explicit Region(const RECT& rect);
 
+  // One pixel row of an area built row by row: spans [left, right) in any
+  // order, possibly overlapping or touching; empty spans are ignored.
+  struct Span {
+    LONG left;
+    LONG right;
+  };
+  // The area whose row top + i holds the spans rows[i].
+  static Region FromRows(LONG top, std::span<const std::vector<Span>> rows);
+
   void SetEmpty() { rects_.clear(); }
   void SetRect(const RECT& rect);
 

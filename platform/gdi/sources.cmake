@@ -2,6 +2,7 @@ list(APPEND PLATFORM_SOURCES
   gdi/region.cpp
   gdi/region_calls.cpp
   gdi/region_handles.cpp
+  gdi/region_shapes.cpp
   gdi/bitmaps.cpp
   gdi/blit_calls.cpp
   gdi/blit_engine.cpp
@@ -33,4 +34,5 @@ list(APPEND PLATFORM_TESTS
   gdi/palette_test.cpp
   gdi/region_calls_test.cpp
   gdi/region_test.cpp
+  gdi/region_shapes_test.cpp
 )

@@ -538,6 +538,17 @@ int GetRgnBox(HRGN region, RECT* box);
 // otherwise fills data and returns count.
 DWORD GetRegionData(HRGN region, DWORD count, RGNDATA* data);
 
+// Shaped regions. A pixel belongs to the shape when its centre lies inside,
+// so a shape's right and bottom edges are excluded as for rectangles.
+// Coordinates beyond +-2^27 are refused (ERROR_INVALID_PARAMETER); only
+// the rows -65536..65535 are kept, which covers every drawing surface.
+inline constexpr int ALTERNATE = 1;
+inline constexpr int WINDING = 2;
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+HRGN CreateEllipticRgnIndirect(const RECT* rect);
+// At least two points; the last point joins back to the first.
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
+
 // ---- Clipping ------------------------------------------------------------
 // The clip is kept in device coordinates; a region is copied in, so the
 // caller may change or delete it afterwards. NULL removes the clip.

@@ -1,0 +1,44 @@
+// Writes tBMP bitmap records in every coding the engine reads: plain rows,
+// 8-bit run-length rows (8-bit pixels), 16-bit run-length rows (16-bit
+// pixels), optionally LZ compressed and with a colour table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace bmpw {
+
+struct Color {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+};
+
+// Pixels top row first, rows packed without padding; 16-bit pixels are
+// 5-5-5 values stored low byte first, 24-bit pixels blue, green, red.
+struct Image {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  unsigned bitsPerPixel = 8;  // 1, 4, 8, 16 or 24
+  std::vector<std::uint8_t> pixels;
+  std::vector<Color> colors;  // written as a colour table when not empty
+};
+
+enum class RowCoding { kPlain, kRunLength };
+
+struct WriteOptions {
+  RowCoding rows = RowCoding::kPlain;
+  unsigned lzBits = 0;         // 0: no compression; 8..12: LZ with a 2^N ring
+  bool lzLongHeader = false;   // the LZ kind whose stream starts 4 bytes later
+  unsigned tableEntryBits = 24;  // 16 or 24
+};
+
+// The whole record, or nothing when the image and options do not fit
+// (run-length rows need 8- or 16-bit pixels; sizes must match).
+std::optional<std::vector<std::uint8_t>> EncodeBitmap(const Image& image, const WriteOptions& options);
+
+// An LZ stream that the engine's expander turns back into data.
+std::vector<std::uint8_t> LzCompress(const std::vector<std::uint8_t>& data, unsigned bits);
+
+}  // namespace bmpw
