@@ -63,6 +63,9 @@ struct BitmapHeader {
   std::uint16_t Compression() const { return flags & kBitmapCompressionMask; }
 };
 
+// A big-endian u16 of the record.
+inline std::uint16_t BitmapLoadU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] << 8 | at[1]); }
+
 // Bits per pixel of a pixel format; 0 for the invalid formats 5-7.
 inline unsigned BitmapBitsPerPixel(std::uint16_t format) {
   constexpr unsigned kBits[] = {1, 4, 8, 16, 24, 0, 0, 0};

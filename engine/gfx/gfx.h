@@ -280,3 +280,18 @@ GfxErr gfxScrollRect(const Rect* rect, std::int16_t dx, std::int16_t dy, GfxRegi
 // ---- Bitmaps
 inline constexpr GfxErr kGfxErrBadBitmap = 10851;     // unknown format, coding, compression, or damaged data
 inline constexpr GfxErr kGfxErrUnknownCodec = 10874;  // no external codec answers the bitmap's tag
+
+// Transparent drawing: 8-bit pixels of index 0 (run-length fill runs of 0)
+// leave the destination; counts as the copy mode for 16- and 24-bit pixels.
+inline constexpr std::uint16_t kGfxModeTransparent = 8;
+
+// Makes the bitmap in a memory handle drawable in place: LZ expanded and
+// 16-bit pixels in processor order. The handle number stays; a failure
+// leaves the handle as it was.
+GfxErr gfxDecodeBitmap(std::uint16_t memHandle);
+// Draws a drawable bitmap (its header first) at x, y of the current port
+// through a transfer mode and the port's clip.
+GfxErr gfxDrawBitmap(const void* bitmap, std::int16_t x, std::int16_t y, std::uint16_t mode);
+// The same from the header's fields and the pixel data after the header.
+GfxErr gfxDrawBitmapData(std::uint16_t width, std::uint16_t height, std::int16_t rowBytes, std::uint16_t flags,
+                         const void* data, std::int16_t x, std::int16_t y, std::uint16_t mode);

@@ -1,5 +1,7 @@
 list(APPEND VORLAK_SOURCES
+  gfx/bitmap_calls.cpp
   gfx/bitmap_decode.cpp
+  gfx/bitmap_draw.cpp
   gfx/bitmap_lz.cpp
   gfx/gfx_codecs.cpp
   gfx/gfx_color.cpp
@@ -27,6 +29,7 @@ list(APPEND VORLAK_SOURCES
 )
 list(APPEND VORLAK_TESTS
   gfx/bitmap_decode_test.cpp
+  gfx/bitmap_draw_test.cpp
   gfx/bitmap_lz_test.cpp
   gfx/bitmap_round_trip_test.cpp
   gfx/gfx_color_test.cpp

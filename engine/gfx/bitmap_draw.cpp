@@ -1,0 +1,230 @@
+// gfxDrawBitmap and gfxDrawBitmapData: a drawable bitmap decoded to plain
+// pixels, then drawn row by row into the current port. Pixels that
+// run-length rows leave untouched (and 8-bit index 0 in transparent
+// drawing) are left out of the rows, so the destination shows through; all
+// drawing goes through the device context and so through the port's clip.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "gfx/bitmap_decode.h"
+#include "gfx/bitmap_format.h"
+#include "gfx/gfx_state.h"
+#include "gfx/port_record.h"
+
+namespace vorlak::gfx {
+namespace {
+
+
+// The bytes of pixel data a bitmap's rows occupy, found by walking them
+// (the caller hands a pointer, not a size); 0 for an unknown row coding.
+std::size_t PixelDataLength(const BitmapHeader& header, const std::uint8_t* data) {
+  std::size_t at = 0;
+  if (header.flags & kBitmapHasColorTable) at = BitmapLoadU16(data);
+  switch (header.RowCoding()) {
+    case kBitmapRowsPlain:
+      return at + std::size_t{header.height} * static_cast<std::size_t>(std::abs(header.rowBytes));
+    case kBitmapRowsRle8:
+      for (std::size_t row = 0; row < header.height; ++row) at += 2 + BitmapLoadU16(data + at);
+      return at;
+    case kBitmapRowsRle16:
+      for (std::size_t row = 0; row < header.height;) {
+        const std::uint16_t words = BitmapLoadU16(data + at);
+        const std::uint16_t skip = BitmapLoadU16(data + at + 2);
+        at += 4 + std::size_t{words} * 4;
+        row += words == 0 ? std::size_t{skip} + 1 : 1;
+      }
+      return at;
+    default:
+      return 0;
+  }
+}
+
+// Decoded pixels as rows the device takes: 8-bit indexes (palette indexes,
+// or the bitmap's own colours) or 24-bit blue, green, red.
+struct DeviceRows {
+  std::vector<std::uint8_t> info;  // BITMAPINFO of one row, with its colour table
+  UINT usage = DIB_RGB_COLORS;
+  std::size_t stride = 0;
+  std::vector<std::uint8_t> rows;
+  std::vector<std::uint8_t> drawn;  // per pixel: 1 = drawn
+};
+
+std::uint8_t IndexAt(const BitmapPixels& pixels, std::size_t x, std::size_t y) {
+  const std::uint8_t* row = pixels.pixels.data() + y * pixels.stride;
+  switch (pixels.bitsPerPixel) {
+    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xF;
+    default: return row[x];
+  }
+}
+
+void WriteInfo(DeviceRows& out, const BitmapPixels& pixels, WORD bitCount, std::size_t entries, std::size_t entrySize) {
+  out.info.assign(sizeof(BITMAPINFOHEADER) + entries * entrySize, 0);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = pixels.width;
+  header.biHeight = 1;
+  header.biPlanes = 1;
+  header.biBitCount = bitCount;
+  header.biCompression = BI_RGB;
+  header.biClrUsed = static_cast<DWORD>(entries);
+  std::memcpy(out.info.data(), &header, sizeof(header));
+}
+
+// The palette index of a port colour; 0 when it has none.
+WORD PaletteIndexOf(const PortRecord& port, GfxColor color) {
+  if (color.IsNone()) return 0;
+  const std::uint16_t index =
+      color.IsIndex() ? gfxColorToIndex(port.palette, color) : gfxNearestIndex(port.palette, color);
+  return index == kGfxFailed ? 0 : index;
+}
+
+// Palette indexes of a bitmap without colours: 1-bit pixels are the port's
+// back colour (palette entry 0 when drawn transparently) and fore colour,
+// 4-bit values 8-15 the palette's top eight entries.
+WORD PaletteIndexFor(const PortRecord& port, const BitmapPixels& pixels, bool transparent, WORD value) {
+  if (pixels.bitsPerPixel == 1 && value < 2) {
+    if (value == 1) return PaletteIndexOf(port, port.foreColor);
+    return transparent ? 0 : PaletteIndexOf(port, port.backColor);
+  }
+  if (pixels.bitsPerPixel == 4 && value >= 8 && value < 16) return static_cast<WORD>(240 + value);
+  return value;
+}
+
+void MakeIndexedRows(DeviceRows& out, const PortRecord& port, const BitmapPixels& pixels, bool transparent) {
+  out.stride = pixels.width;
+  out.rows.resize(out.stride * pixels.height);
+  for (std::size_t y = 0; y < pixels.height; ++y)
+    for (std::size_t x = 0; x < pixels.width; ++x) out.rows[y * out.stride + x] = IndexAt(pixels, x, y);
+  std::uint8_t* table = nullptr;
+  if (pixels.hasColorTable) {
+    WriteInfo(out, pixels, 8, 256, sizeof(RGBQUAD));
+    table = out.info.data() + sizeof(BITMAPINFOHEADER);
+    for (std::size_t i = 0; i < pixels.colors.size() && i < 256; ++i) {
+      const RGBQUAD quad{pixels.colors[i].blue, pixels.colors[i].green, pixels.colors[i].red, 0};
+      std::memcpy(table + i * sizeof(RGBQUAD), &quad, sizeof(quad));
+    }
+    out.usage = DIB_RGB_COLORS;
+    return;
+  }
+  WriteInfo(out, pixels, 8, 256, sizeof(WORD));
+  table = out.info.data() + sizeof(BITMAPINFOHEADER);
+  for (WORD i = 0; i < 256; ++i) {
+    const WORD index = PaletteIndexFor(port, pixels, transparent, i);
+    std::memcpy(table + i * sizeof(WORD), &index, sizeof(index));
+  }
+  out.usage = DIB_PAL_COLORS;
+}
+
+void MakeRgbRows(DeviceRows& out, const BitmapPixels& pixels) {
+  out.stride = std::size_t{pixels.width} * 3;
+  out.rows.resize(out.stride * pixels.height);
+  const std::size_t count = std::size_t{pixels.width} * pixels.height;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t* to = &out.rows[i * 3];
+    if (pixels.bitsPerPixel == 24) {
+      std::memcpy(to, &pixels.pixels[i * 3], 3);
+      continue;
+    }
+    const unsigned value = pixels.pixels[i * 2] | pixels.pixels[i * 2 + 1] << 8;
+    const auto expand = [](unsigned five) { return static_cast<std::uint8_t>((five & 0x1F) << 3); };
+    to[0] = expand(value);
+    to[1] = expand(value >> 5);
+    to[2] = expand(value >> 10);
+  }
+  WriteInfo(out, pixels, 24, 0, 0);
+  out.usage = DIB_RGB_COLORS;
+}
+
+DeviceRows MakeDeviceRows(const PortRecord& port, const BitmapPixels& pixels, bool transparent) {
+  DeviceRows out;
+  const bool indexed = pixels.bitsPerPixel <= 8;
+  if (indexed) {
+    MakeIndexedRows(out, port, pixels, transparent);
+  } else {
+    MakeRgbRows(out, pixels);
+  }
+  const std::size_t count = std::size_t{pixels.width} * pixels.height;
+  out.drawn.assign(count, 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!pixels.coverage.empty()) {
+      const std::uint8_t coverage = pixels.coverage[i];
+      out.drawn[i] = coverage == kBitmapPixelWritten || (coverage == kBitmapPixelZeroFill && !transparent);
+    } else if (transparent && indexed) {
+      out.drawn[i] = out.rows[i] != 0;
+    }
+  }
+  return out;
+}
+
+GfxErr DrawRows(PortRecord& port, const DeviceRows& rows, int width, int height, int x, int y, DWORD rop) {
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(rows.info.data());
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* drawn = &rows.drawn[static_cast<std::size_t>(row) * width];
+    const std::uint8_t* bits = &rows.rows[static_cast<std::size_t>(row) * rows.stride];
+    for (int from = 0; from < width;) {
+      if (!drawn[from]) {
+        ++from;
+        continue;
+      }
+      int to = from;
+      while (to < width && drawn[to]) ++to;
+      if (StretchDIBits(port.dc, x + from, y + row, to - from, 1, from, 0, to - from, 1, bits, info, rows.usage, rop) ==
+          0) {
+        return kGfxErrGdiFailed;
+      }
+      from = to;
+    }
+  }
+  return 0;
+}
+
+GfxErr DrawData(const BitmapHeader& header, const std::uint8_t* data, std::int16_t x, std::int16_t y,
+                std::uint16_t mode) {
+  PortRecord* port = CurrentPort();
+  if (port == nullptr) return kGfxErrBadPort;
+  if (header.Compression() != kBitmapUncompressed || data == nullptr) return kGfxErrBadBitmap;
+  const std::size_t length = PixelDataLength(header, data);
+  if (length == 0) return kGfxErrBadBitmap;
+
+  std::vector<std::uint8_t> record(kBitmapHeaderSize + length);
+  const auto put16 = [&](std::size_t at, std::uint16_t value) {
+    record[at] = static_cast<std::uint8_t>(value >> 8);
+    record[at + 1] = static_cast<std::uint8_t>(value);
+  };
+  put16(0, header.width);
+  put16(2, header.height);
+  put16(4, static_cast<std::uint16_t>(header.rowBytes));
+  put16(6, header.flags);
+  std::memcpy(record.data() + kBitmapHeaderSize, data, length);
+  BitmapPixels pixels;
+  if (const GfxErr err = DecodeBitmap(record, pixels)) return err;
+
+  const bool transparent = mode == kGfxModeTransparent && pixels.bitsPerPixel <= 8;
+  const std::uint16_t rasterMode = mode == kGfxModeTransparent ? kGfxModeCopy : mode;
+  const DeviceRows rows = MakeDeviceRows(*port, pixels, transparent);
+  DrawScope draw(*port);
+  if (draw.error() != 0) return draw.error();
+  return DrawRows(*port, rows, pixels.width, pixels.height, x, y, CopyRop(rasterMode));
+}
+
+}  // namespace
+}  // namespace vorlak::gfx
+
+using namespace vorlak::gfx;
+
+GfxErr gfxDrawBitmapData(std::uint16_t width, std::uint16_t height, std::int16_t rowBytes, std::uint16_t flags,
+                         const void* data, std::int16_t x, std::int16_t y, std::uint16_t mode) {
+  const BitmapHeader header{width, height, rowBytes, flags};
+  return SetError(DrawData(header, static_cast<const std::uint8_t*>(data), x, y, mode));
+}
+
+GfxErr gfxDrawBitmap(const void* bitmap, std::int16_t x, std::int16_t y, std::uint16_t mode) {
+  if (bitmap == nullptr) return SetError(kGfxErrBadBitmap);
+  const auto* bytes = static_cast<const std::uint8_t*>(bitmap);
+  const BitmapHeader header{BitmapLoadU16(bytes), BitmapLoadU16(bytes + 2), static_cast<std::int16_t>(BitmapLoadU16(bytes + 4)),
+                            BitmapLoadU16(bytes + 6)};
+  return gfxDrawBitmapData(header.width, header.height, header.rowBytes, header.flags, bytes + kBitmapHeaderSize, x, y,
+                           mode);
+}
