@@ -5,7 +5,7 @@ list(APPEND VORLAK_SOURCES
   file/file_handles.cpp
   file/file_io.cpp
   file/file_manager.cpp
-  file/file_spec.cpp
+  file/file_path.cpp
   file/file_state.cpp
   file/media.cpp
   file/medium_info.cpp
@@ -19,7 +19,7 @@ list(APPEND VORLAK_SOURCES
 )
 list(APPEND VORLAK_TESTS
   file/file_io_test.cpp
-  file/file_spec_test.cpp
+  file/file_path_test.cpp
   file/naming_rules_test.cpp
   file/path_calls_test.cpp
   file/volumes_test.cpp
