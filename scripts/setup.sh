@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang ccache pkg-config
   libsdl2-dev
+  libfreetype-dev libfontconfig-dev
+  fonts-liberation2 fonts-dejavu-core
+  zlib1g-dev libmpg123-dev twolame
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 
