@@ -6,6 +6,7 @@
 #include <utility>
 #include <span>
 
+#include "gfx/bitmap_codec_call.h"
 #include "gfx/bitmap_decode.h"
 #include "gfx/bitmap_format.h"
 #include "gfx/bitmap_lz.h"
@@ -46,7 +47,7 @@ class HandleLock {
   ~HandleLock() { Release(); }
   HandleLock(const HandleLock&) = delete;
   HandleLock& operator=(const HandleLock&) = delete;
-  const std::uint8_t* block() const { return block_; }
+  std::uint8_t* block() const { return block_; }
   void Release() {
     if (block_ != nullptr) memUnlock(handle_);
     block_ = nullptr;
@@ -81,6 +82,35 @@ GfxErr ExpandInPlace(MemHandle handle, std::size_t recordSize, std::uint16_t fla
   if (!BitmapLzExpand(record.subspan(streamAt), bits, {out + kBitmapHeaderSize, size})) return kGfxErrBadBitmap;
   lock.Release();
   return memSwapHandles(handle, expanded.get());
+}
+
+// Decodes a codec-coded body through the codec answering its tag into a
+// new block and exchanges it with the caller's; a failure leaves the
+// caller's handle as it was.
+GfxErr DecodeThroughCodec(MemHandle handle, std::size_t recordSize) {
+  HandleLock lock(handle);
+  if (lock.block() == nullptr) return memGetError();
+  CodecBody body;
+  if (const GfxErr err = ReadCodecBody({lock.block(), recordSize}, body)) return err;
+  const CodecRecord* codec = FindCodec(body.tag);
+  if (codec == nullptr) return kGfxErrUnknownCodec;
+
+  OwnedHandle decoded(body.decodedSize + kBitmapHeaderSize);
+  if (decoded.get() == 0) return memGetError();
+  HandleLock output(decoded.get());
+  if (output.block() == nullptr) return memGetError();
+  std::uint8_t* out = output.block();
+  std::memcpy(out, lock.block(), kBitmapHeaderSize);
+  std::uint16_t flags = body.header.flags & ~kBitmapCompressionMask;
+  // Codecs deliver 16-bit plain rows in processor order.
+  if (body.header.Format() == kBitmapFormat16 && body.header.RowCoding() == kBitmapRowsPlain)
+    flags |= kBitmapProcessorOrder16;
+  StoreU16(out + 6, flags);
+  if (const GfxErr err = RunCodec(codec->decode, codec->info.userValue, body, {out + kBitmapHeaderSize, body.decodedSize}))
+    return err;
+  output.Release();
+  lock.Release();
+  return memSwapHandles(handle, decoded.get());
 }
 
 // 16-bit run-length rows: the pixel words of every run swapped, the run
@@ -158,8 +188,8 @@ GfxErr gfxDecodeBitmap(MemHandle handle) {
       if (const GfxErr err = ExpandInPlace(handle, record.size(), flags)) return SetError(err);
       break;
     case kBitmapExternalCodec:
-      // No outside codec is loaded, so none answers the bitmap's tag.
-      return SetError(record.size() < kBitmapCodecDataOffset ? kGfxErrBadBitmap : kGfxErrUnknownCodec);
+      if (const GfxErr err = DecodeThroughCodec(handle, record.size())) return SetError(err);
+      break;
     default:
       return SetError(kGfxErrBadBitmap);
   }

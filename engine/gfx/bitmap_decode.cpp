@@ -212,7 +212,8 @@ GfxErr DecodeBitmap(std::span<const std::uint8_t> record, BitmapPixels& out) {
       body = expanded;
       break;
     case kBitmapExternalCodec:
-      // Outside codecs are not loaded; a well-formed record finds none.
+      // Codec-coded records are made plain by gfxDecodeBitmap, which holds
+      // the codecs; one still coded here finds none.
       return record.size() < kBitmapCodecDataOffset ? kGfxErrBadBitmap : kGfxErrUnknownCodec;
     default:
       return kGfxErrBadBitmap;

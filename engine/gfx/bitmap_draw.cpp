@@ -11,6 +11,7 @@
 #include "gfx/bitmap_format.h"
 #include "gfx/gfx_state.h"
 #include "gfx/port_record.h"
+#include "gfx/surface_port.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -187,6 +188,7 @@ GfxErr DrawData(const BitmapHeader& header, const std::uint8_t* data, std::int16
   if (header.Compression() != kBitmapUncompressed || data == nullptr) return kGfxErrBadBitmap;
   const std::size_t length = PixelDataLength(header, data);
   if (length == 0) return kGfxErrBadBitmap;
+  if (GfxErr error = 0; SurfaceDrawPlainRows(*port, header, data, x, y, mode, &error)) return error;
 
   std::vector<std::uint8_t> record(kBitmapHeaderSize + length);
   const auto put16 = [&](std::size_t at, std::uint16_t value) {
@@ -200,12 +202,14 @@ GfxErr DrawData(const BitmapHeader& header, const std::uint8_t* data, std::int16
   std::memcpy(record.data() + kBitmapHeaderSize, data, length);
   BitmapPixels pixels;
   if (const GfxErr err = DecodeBitmap(record, pixels)) return err;
+  if (GfxErr error = 0; SurfaceDrawDecodedRows(*port, header, pixels, x, y, mode, &error)) return error;
 
   const bool transparent = mode == kGfxModeTransparent && pixels.bitsPerPixel <= 8;
   const std::uint16_t rasterMode = mode == kGfxModeTransparent ? kGfxModeCopy : mode;
   const DeviceRows rows = MakeDeviceRows(*port, pixels, transparent);
   DrawScope draw(*port);
   if (draw.error() != 0) return draw.error();
+  IndexPreservingScope keepIndices(*port, rows.usage == DIB_PAL_COLORS);
   return DrawRows(*port, rows, pixels.width, pixels.height, x, y, CopyRop(rasterMode));
 }
 

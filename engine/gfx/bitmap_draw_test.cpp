@@ -126,7 +126,7 @@ TEST_F(GfxBitmapDrawPixelsTest, EightBitIndexZeroIsTransparentOnlyInTransparentM
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows == bmpw::RowCoding::kPlain ? "plain rows" : "run-length rows");
     Fill(port_, Rect{0, 0, kPortWidth, kPortHeight}, Rgb(0x0F, 0x0F, 0x0F));
-    const auto record = Encode(image, {c.rows, 0, false, 24});
+    const auto record = Encode(image, {c.rows, 0, false, 24, {}});
     ASSERT_EQ(gfxDrawBitmap(record.data(), 0, 0, kGfxModeTransparent), 0);
     ExpectPixels(Rect{0, 0, 6, 1}, {0xFF0000, kBack, kBack, kBack, 0x0000FF, c.lastPixel});
     ASSERT_EQ(gfxDrawBitmap(record.data(), 0, 0, kGfxModeCopy), 0);

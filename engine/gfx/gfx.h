@@ -19,7 +19,7 @@ inline constexpr GfxErr kGfxErrDirectDraw = 10800;          // a DirectDraw call
 inline constexpr GfxErr kGfxErrNotSupported = 10802;        // the display or driver does not offer it
 inline constexpr GfxErr kGfxErrModeUnavailable = 10806;     // the wanted display mode is not available
 inline constexpr GfxErr kGfxErrGdiFailed = 10807;           // a GDI call failed
-inline constexpr GfxErr kGfxErrBusy = 10850;                // re-entered realization, or entry flag 255
+inline constexpr GfxErr kGfxErrBusy = 10850;                // re-entered realization, entry flag 255, or a bad DirectDraw handler
 inline constexpr GfxErr kGfxErrNoColor = 10852;             // no colour, or an index outside the entries
 inline constexpr GfxErr kGfxErrBadHotspot = 10853;          // cursor hotspot outside 0..15
 inline constexpr GfxErr kGfxErrPaletteInUse = 10863;        // palette still used by a port
@@ -68,12 +68,12 @@ std::uint16_t gfxCheckDisplayMode(GfxDisplayMode* mode, std::uint16_t search);
 // Searches as gfxCheckDisplayMode and switches to the mode found: 1 when
 // set, 0 when none qualifies, 0xFFFF when the switch failed.
 std::uint16_t gfxSetDisplayMode(GfxDisplayMode* mode);
-// Without DirectDraw there is no vertical-blank wait: 10802 at once.
+// Waits for the display's vertical blank to begin (DirectDraw); 10802 when
+// DirectDraw is off or the display has none.
 GfxErr gfxWaitForVerticalBlank();
 
-// The codec list from the settings (section "Graphics.Decompressors"),
-// newest first: tag (up to 8 characters), library name, user value. The
-// libraries themselves are not loaded here.
+// The codecs loaded from the settings (section "Graphics.Decompressors"),
+// newest first: tag (up to 8 characters), library name, user value.
 struct GfxCodecEntry {
   char tag[9];
   char library[256];
@@ -214,9 +214,11 @@ inline constexpr std::uint16_t kGfxModeDestAndNotSource = 5;
 inline constexpr std::uint16_t kGfxModeDestOrNotSource = 6;
 inline constexpr std::uint16_t kGfxModeNotXor = 7;
 
-// An offscreen port of width x height pixels at depth 8, 16 or 24 (other
-// depths count as 24, 32 as 24), with the palette attached (null = the
-// default palette). Null on failure.
+// An offscreen port of width x height pixels at depth 8, 16 or 24 (0 = the
+// screen's; other depths count as 24), with the palette attached (null =
+// the default palette): its pixels live in a surface (a DIB section, or a
+// DirectDraw surface when the settings allow). Depth -1 makes a plain
+// memory port of the screen's depth. Null on failure.
 GfxPort* gfxCreateMemoryPort(std::int16_t width, std::int16_t height, std::int16_t depth, GfxPalette* palette);
 GfxErr gfxDisposePort(GfxPort* port);
 GfxErr gfxLockPort(GfxPort* port);
@@ -277,6 +279,51 @@ GfxErr gfxEndUpdate();
 // asked to redraw only what the caller does not.
 GfxErr gfxScrollRect(const Rect* rect, std::int16_t dx, std::int16_t dy, GfxRegion uncovered);
 
+// Outlines a rect of the current port with its pen (fore colour, pen width
+// and pen mode); the inside is left alone.
+GfxErr gfxDrawRect(const Rect* rect);
+// Moves the current port's pen, where text is drawn next.
+GfxErr gfxMoveTo(std::int16_t x, std::int16_t y);
+
+// ---- Fonts and text -------------------------------------------------------
+// An engine font: a face name, a character height and style bits, turned
+// into a system font by each port that draws with it.
+struct GfxFont;
+
+inline constexpr GfxErr kGfxErrFontInUse = 10854;  // disposing a font a port still draws with
+inline constexpr GfxErr kGfxErrBadFont = 10855;    // not a live font
+
+inline constexpr std::uint16_t kGfxFontBold = 0x01;
+inline constexpr std::uint16_t kGfxFontItalic = 0x02;
+inline constexpr std::uint16_t kGfxFontUnderline = 0x04;
+
+// A text length meaning "up to the terminating zero" (-1 as a signed value).
+inline constexpr std::uint16_t kGfxWholeText = 0xFFFF;
+
+// face null, empty or "default" (any case) names the manager's default
+// face; longer names are cut to 31 characters. Null on failure.
+GfxFont* gfxNewFont(const char* face, std::int16_t size, std::uint16_t style);
+GfxErr gfxDisposeFont(GfxFont* font);
+// Selects a font (null = the default font) into the current port; the
+// previous font (null when it was the default one), or kGfxFontFailed.
+GfxFont* gfxSetFont(GfxFont* font);
+inline GfxFont* const kGfxFontFailed = reinterpret_cast<GfxFont*>(static_cast<std::intptr_t>(-1));
+
+// Draws text at the pen in the fore colour through the pen mode, spreading
+// extraPerBlank more pixels after every blank; the pen moves to its end.
+GfxErr gfxDrawText(const char* text, std::uint16_t length, std::int16_t extraPerBlank);
+// The width of a text in the current port's font, -1 on failure.
+std::int16_t gfxTextWidth(const char* text, std::uint16_t length);
+// Where a text's ink lies: its start relative to the pen (negative when it
+// reaches left of the pen), its width, and the room after it to where the
+// pen ends (negative when the ink reaches past that).
+struct GfxTextMeasure {
+  std::int16_t before;
+  std::int16_t width;
+  std::int16_t after;
+};
+GfxErr gfxMeasureText(GfxTextMeasure* measure, const char* text, std::uint16_t length, std::int16_t extraPerBlank);
+
 // ---- Bitmaps
 inline constexpr GfxErr kGfxErrBadBitmap = 10851;     // unknown format, coding, compression, or damaged data
 inline constexpr GfxErr kGfxErrUnknownCodec = 10874;  // no external codec answers the bitmap's tag
@@ -295,3 +342,34 @@ GfxErr gfxDrawBitmap(const void* bitmap, std::int16_t x, std::int16_t y, std::ui
 // The same from the header's fields and the pixel data after the header.
 GfxErr gfxDrawBitmapData(std::uint16_t width, std::uint16_t height, std::int16_t rowBytes, std::uint16_t flags,
                          const void* data, std::int16_t x, std::int16_t y, std::uint16_t mode);
+
+// ---- Pixel access and DirectDraw
+// The pixels of the current port, handed out between gfxLockBits and
+// gfxUnlockBits. pixels addresses the first row in memory; pitch is the
+// signed distance from one row of the image to the one below it, so with a
+// negative pitch (bottom-up rows) the top row lies at
+// pixels + (height - 1) x |pitch| and each lower row |pitch| bytes lower.
+struct GfxBits {
+  Rect surfaceBounds;  // (0, 0, width, height) of the whole surface
+  Rect portRect;       // where the port lies on the surface
+  Rect logicalRect;
+  void* pixels;
+  std::int32_t pitch;
+  std::uint16_t depth;
+  std::uint16_t readable;  // 0 for write-only memory
+  std::uint16_t valid;     // 1
+};
+GfxErr gfxLockBits(GfxBits* bits);
+GfxErr gfxUnlockBits(GfxBits* bits);
+
+// Told when DirectDraw had to restore a lost surface: the port built on it
+// must be drawn again. event: 0 = a surface was restored.
+struct GfxDirectDrawEvent {
+  std::uint32_t event;
+  GfxPort* port;
+};
+using GfxDirectDrawCallback = void (*)(const GfxDirectDrawEvent* event, std::uintptr_t userValue);
+struct GfxDirectDrawHandler;
+// Null with DirectDraw's error when DirectDraw is not available.
+GfxDirectDrawHandler* gfxNewDirectDrawHandler(GfxDirectDrawCallback callback, std::uintptr_t userValue);
+GfxErr gfxDisposeDirectDrawHandler(GfxDirectDrawHandler* handler);

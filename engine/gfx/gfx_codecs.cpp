@@ -4,16 +4,21 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "file/file.h"
+#include "gfx/bitmap_format.h"
 #include "gfx/gfx_state.h"
 
 namespace vorlak::gfx {
 namespace {
 
 constexpr char kSection[] = "Graphics.Decompressors";
-constexpr std::size_t kMaxTag = 8;
+constexpr std::size_t kMaxTag = kBitmapCodecTagSize;
 constexpr char kSeparators[] = ",;:";
+// The names a codec library may export its entry under, in the order tried.
+constexpr const char* kEntryNames[] = {"gfxXDecProc", "_gfxXDecProc", "GFXXDECPROC", "_GFXXDECPROC"};
 
-bool ParseCodec(const char* key, const char* value, GfxCodecEntry* entry) {
+// Splits "library<separators>user value"; false when there is no library name.
+bool ParseValue(const char* key, const char* value, GfxCodecEntry* entry) {
   const std::size_t nameLength = std::strcspn(value, kSeparators);
   if (nameLength == 0 || nameLength >= sizeof entry->library) return false;
   *entry = GfxCodecEntry{};
@@ -25,10 +30,27 @@ bool ParseCodec(const char* key, const char* value, GfxCodecEntry* entry) {
   return true;
 }
 
+// By the name as given, else as a path below the engine's system directory.
+CodecLibrary LoadLibraryNamed(const char* name) {
+  if (HMODULE module = LoadLibraryA(name)) return CodecLibrary(module);
+  FileSpec system;
+  if (fileGetSystemDirectory(&system) != 0) return {};
+  const FileSpec beside(system, name);
+  char path[kFilePathBufferSize];
+  if (beside.IsEmpty() || beside.GetFullPath(path, sizeof path) != 0) return {};
+  return CodecLibrary(LoadLibraryA(path));
+}
+
+GfxXDecProc FindEntry(HMODULE module) {
+  for (const char* name : kEntryNames)
+    if (FARPROC entry = GetProcAddress(module, name)) return reinterpret_cast<GfxXDecProc>(entry);
+  return nullptr;
+}
+
 }  // namespace
 
 void LoadCodecList() {
-  std::vector<GfxCodecEntry>& codecs = State().codecs;
+  std::vector<CodecRecord>& codecs = State().codecs;
   codecs.clear();
   char keys[1024] = "";
   configGetString(nullptr, kSection, nullptr, keys, sizeof keys, nullptr);
@@ -36,9 +58,20 @@ void LoadCodecList() {
     if (std::strlen(key) > kMaxTag) continue;
     char value[256] = "";
     if (configGetString(nullptr, kSection, key, value, sizeof value, nullptr) != 0) continue;
-    GfxCodecEntry entry;
-    if (ParseCodec(key, value, &entry)) codecs.insert(codecs.begin(), entry);
+    CodecRecord codec;
+    if (!ParseValue(key, value, &codec.info)) continue;
+    codec.library = LoadLibraryNamed(codec.info.library);
+    if (codec.library.get() == nullptr) continue;
+    codec.decode = FindEntry(codec.library.get());
+    if (codec.decode == nullptr) continue;  // the library is freed with the record
+    codecs.insert(codecs.begin(), std::move(codec));
   }
+}
+
+const CodecRecord* FindCodec(const char* tag) {
+  for (const CodecRecord& codec : State().codecs)
+    if (std::memcmp(codec.info.tag, tag, kBitmapCodecTagSize) == 0) return &codec;
+  return nullptr;
 }
 
 }  // namespace vorlak::gfx
@@ -48,6 +81,6 @@ using namespace vorlak::gfx;
 std::uint16_t gfxGetCodecCount() { return static_cast<std::uint16_t>(State().codecs.size()); }
 
 const GfxCodecEntry* gfxGetCodec(std::uint16_t index) {
-  const std::vector<GfxCodecEntry>& codecs = State().codecs;
-  return index < codecs.size() ? &codecs[index] : nullptr;
+  const std::vector<CodecRecord>& codecs = State().codecs;
+  return index < codecs.size() ? &codecs[index].info : nullptr;
 }

@@ -179,4 +179,3 @@ std::uint16_t gfxSetDisplayMode(GfxDisplayMode* mode) {
   return 1;
 }
 
-GfxErr gfxWaitForVerticalBlank() { return SetError(kGfxErrNotSupported); }

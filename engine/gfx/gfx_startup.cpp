@@ -6,8 +6,11 @@
 #include "gfx/gfx_codecs.h"
 #include "gfx/gfx_cursor_state.h"
 #include "gfx/gfx_dc.h"
+#include "gfx/gfx_font_files.h"
+#include "gfx/gfx_font_record.h"
 #include "gfx/gfx_palette_record.h"
 #include "gfx/gfx_palette_use.h"
+#include "gfx/directdraw.h"
 #include "gfx/port_record.h"
 
 namespace vorlak::gfx {
@@ -166,7 +169,9 @@ GfxErr StartAfterModeTest() {
   GfxPalette* palette = gfxNewPalette(kPaletteSize, table.data());
   if (palette == nullptr) return gfxGetError();
   state.defaultPalette = static_cast<PaletteRecord*>(palette);
+  if (const GfxErr error = MakeDefaultFont(); error != 0) return error;
   ReadSettings();
+  LoadFontFiles();
   LoadCodecList();
   StartCursor();
   HoldMainWindow();
@@ -199,6 +204,7 @@ GfxErr gfxInit(const GfxDisplayMode* wanted, std::uint16_t changeMode) {
   }
   if (const GfxErr error = StartAfterModeTest(); error != 0) {
     DisposeAllPalettes();
+    DisposeAllFonts();
     if (switched) gfxSetDisplayMode(&saved);
     state = GfxState{};
     return SetError(error);
@@ -212,9 +218,12 @@ void gfxTerm() {
   ReleaseMainWindow();
   ApplyActiveState(0);
   StopCursor();
-  // Ports hold their palettes: they go first.
+  // Ports hold their palettes and fonts: they go first.
   vorlak::gfx::DisposeAllPorts();
+  vorlak::gfx::DirectDrawShutdown();
   DisposeAllPalettes();
+  DisposeAllFonts();
+  RemoveFontFiles();
   state.codecs.clear();
   SwitchScreenPaletteUse(SYSPAL_STATIC);
   state.started = 0;

@@ -110,16 +110,27 @@ TEST_F(GfxStartupTest, StopDisposesEveryPalette) {
   }
 }
 
-TEST_F(GfxStartupTest, CodecListIsReadFromTheSettings) {
-  WriteSettings("[Graphics.Decompressors]\r\nFIRST=first.so\r\nLONGERTAG=skipped.so\r\n"
-                "SECOND=second.so;;0x10\r\nEMPTY=,5\r\nEIGHTCHR=eight.so: 010\r\n");
+TEST_F(GfxStartupTest, CodecLibrariesAreLoadedFromTheSettingsAndFreedAtStop) {
+  // Away from the program's folder, the library in the folder below it is
+  // found only relative to the engine's system directory.
+  ASSERT_EQ(fileSetCurrentDirectory(FileSpec("R:\\")), 0);
+  ASSERT_EQ(LoadLibraryA("codecs\\UPCODEC.DLL"), nullptr);
+  FileSpec system;
+  ASSERT_EQ(fileGetSystemDirectory(&system), 0);
+  char upperPath[kFilePathBufferSize];
+  ASSERT_EQ(FileSpec(system, "codecs\\UPCODEC.DLL").GetFullPath(upperPath), 0);
+
+  WriteSettings("[Graphics.Decompressors]\r\nFIRST=TESTCODEC.DLL\r\nLONGERTAG=TESTCODEC.DLL\r\n"
+                "SECOND=TESTCODEC.DLL;;0x10\r\nEMPTY=,5\r\nMISSING=MISSING.DLL,1\r\nNOENTRY=NOCODEC.DLL:2\r\n"
+                "EIGHTCHR=codecs\\UPCODEC.DLL: 010\r\n");
   StartOn(640, 480, 16);
   ASSERT_EQ(gfxGetCodecCount(), 3);
   struct Expected {
     const char* tag;
     const char* library;
     std::uint32_t user;
-  } const expected[] = {{"EIGHTCHR", "eight.so", 8}, {"SECOND", "second.so", 16}, {"FIRST", "first.so", 0}};
+  } const expected[] = {
+      {"EIGHTCHR", "codecs\\UPCODEC.DLL", 8}, {"SECOND", "TESTCODEC.DLL", 16}, {"FIRST", "TESTCODEC.DLL", 0}};
   for (std::uint16_t i = 0; i < 3; ++i) {
     const GfxCodecEntry* codec = gfxGetCodec(i);
     ASSERT_NE(codec, nullptr);
@@ -128,6 +139,15 @@ TEST_F(GfxStartupTest, CodecListIsReadFromTheSettings) {
     EXPECT_EQ(codec->userValue, expected[i].user);
   }
   EXPECT_EQ(gfxGetCodec(3), nullptr);
+  // A library without the entry is not kept loaded.
+  EXPECT_EQ(GetModuleHandleA("NOCODEC.DLL"), nullptr);
+  EXPECT_NE(GetModuleHandleA("TESTCODEC.DLL"), nullptr);
+  EXPECT_NE(GetModuleHandleA(upperPath), nullptr);
+
+  gfxTerm();
+  EXPECT_EQ(gfxGetCodecCount(), 0);
+  EXPECT_EQ(GetModuleHandleA("TESTCODEC.DLL"), nullptr);
+  EXPECT_EQ(GetModuleHandleA(upperPath), nullptr);
 }
 
 TEST_F(GfxStartupTest, PaletteDisplayTakesStaticColoursFromTheSystemPalette) {

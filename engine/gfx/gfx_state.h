@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/live_set.h"
 #include "common/tag.h"
 #include "gfx/gfx.h"
+#include "gfx/gfx_codecs.h"
 #include "os/os.h"
 
 namespace vorlak::gfx {
@@ -17,6 +19,13 @@ inline constexpr int kPaletteSize = 256;
 inline constexpr int kStaticColorCount = 20;
 
 struct PaletteRecord;
+struct FontRecord;
+
+// A font file added for the program's use, taken back at the stop.
+struct FontFileEntry {
+  bool trueType = false;
+  std::string path;  // as given to AddFontResourceA
+};
 
 struct CursorState {
   std::int16_t showLevel = 0;
@@ -50,7 +59,10 @@ struct GfxState {
   PaletteRecord* paletteRing = nullptr;  // newest first
   PaletteRecord* defaultPalette = nullptr;
   bool realizing = false;
-  std::vector<GfxCodecEntry> codecs;  // newest first
+  FontRecord* fontRing = nullptr;  // newest first
+  FontRecord* defaultFont = nullptr;
+  std::vector<FontFileEntry> fontFiles;  // newest first
+  std::vector<CodecRecord> codecs;  // newest first
 };
 
 GfxState& State();

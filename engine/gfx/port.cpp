@@ -3,7 +3,9 @@
 #include <new>
 
 #include "gfx/gfx_dc.h"
+#include "gfx/gfx_font_record.h"
 #include "gfx/port_record.h"
+#include "gfx/surface_port.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -69,23 +71,33 @@ GfxErr AttachDC(PortRecord& port) {
   port.clipValid = false;
   SetBkMode(dc, TRANSPARENT);
   SetBkColor(dc, ColorToColorRef(port, port.backColor));
+  SetTextAlign(dc, TA_BASELINE | TA_UPDATECP);
+  MoveToEx(dc, port.penPosition.x, port.penPosition.y, nullptr);
   SetPenMode(port, port.penMode);
-  return SetForeColor(port, port.foreColor);
+  if (const GfxErr error = SetForeColor(port, port.foreColor); error != 0) return error;
+  return port.font != nullptr ? SelectPortFont(port, *port.font) : 0;
 }
 
 void DetachDC(PortRecord& port) {
   HDC dc = port.dc;
+  const POINT pen = PenPosition(dc);
+  port.penPosition = {static_cast<std::int16_t>(pen.x), static_cast<std::int16_t>(pen.y)};
   SelectClipRgn(dc, nullptr);
   if (port.displacedPalette != nullptr) SelectPalette(dc, port.displacedPalette, TRUE);
   if (port.displacedBitmap != nullptr) SelectObject(dc, port.displacedBitmap);
   if (port.displacedPen != nullptr) SelectObject(dc, port.displacedPen);
   port.displacedPen = nullptr;
   port.pen.reset();
+  if (port.displacedFont != nullptr) SelectObject(dc, port.displacedFont);
+  port.displacedFont = nullptr;
+  port.gdiFont.reset();
   port.displacedPalette = nullptr;
   port.displacedBitmap = nullptr;
   port.gdiClip.reset();
   if (port.type == PortType::kWindow) {
     ReleaseDC(port.window, dc);
+  } else if (port.surface != nullptr) {
+    port.surface->ReleaseDC(dc);  // the surface's own context
   } else {
     DeleteDC(dc);
   }
@@ -98,7 +110,7 @@ HDC OpenDC(const PortRecord& port) {
   switch (port.type) {
     case PortType::kWindow: return GetDC(port.window);
     case PortType::kDisplay: return CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    case PortType::kMemory: break;
+    default: break;
   }
   return CreateCompatibleDC(nullptr);
 }
@@ -110,6 +122,7 @@ void ReadDeviceDepth(PortRecord& port) {
 }
 
 GfxErr LockPort(PortRecord& port) {
+  if (IsSurfacePort(port)) return LockSurfacePort(port);
   if (port.lockCount == 0) {
     HDC dc = OpenDC(port);
     if (dc == nullptr) return SetError(kGfxErrGdiFailed);
@@ -132,6 +145,20 @@ GfxErr LockPort(PortRecord& port) {
   }
   ++port.lockCount;
   return SetError(0);
+}
+
+// A surface port draws with its surface's device context, taken at the
+// first draw level of a lock.
+GfxErr TakeSurfaceDC(PortRecord& port) {
+  if (port.lockCount == 0) return kGfxErrPortNotLocked;
+  HDC dc = nullptr;
+  if (const GfxErr error = port.surface->GetDC(&dc); error != 0) return error;
+  port.dc = dc;
+  if (const GfxErr error = AttachDC(port); error != 0) {
+    DetachDC(port);
+    return error;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -158,7 +185,9 @@ HBITMAP MakePortDib(const PaletteRecord& palette, int width, int height, std::ui
 }
 
 void DestroyPort(PortRecord* port) {
+  DestroySurfaceOf(*port);
   LeavePalette(*port);
+  HoldFont(port->font, nullptr);
   if (port->clip != 0) rgnDispose(port->clip);
   UnlinkPort(*port);
   port->tag = 0;
@@ -178,6 +207,7 @@ PortRecord* NewPort(PortType type, const Rect& portRect, GfxPalette* palette) {
   LinkPort(*port);
   ApplyGeometry(*port, portRect, {0, 0}, 0);
   JoinPalette(*port, *attached);
+  HoldFont(port->font, State().defaultFont);
   port->backColor.SetIndex(255);
   port->foreColor.SetIndex(0);
   port->clip = rgnNew();
@@ -211,11 +241,19 @@ PortRecord* CurrentPort() {
 }
 
 GfxErr BeginDraw(PortRecord& port) {
+  if (port.dc == nullptr && IsSurfacePort(port) && port.drawCount == 0) {
+    if (const GfxErr error = TakeSurfaceDC(port); error != 0) return error;
+  }
   if (port.dc == nullptr) return kGfxErrPortNotLocked;
   if (port.drawCount == 0) {
+    SurfaceColorsFollowPalette(port);
     SyncPalette(port);
     if (!port.clipValid) {
-      if (const GfxErr error = SelectClip(port); error != 0) return error;
+      if (const GfxErr error = SelectClip(port); error != 0) {
+        // A DirectDraw surface must not stay held by GDI between draws.
+        if (IsDirectDrawPort(port)) DetachDC(port);
+        return error;
+      }
       port.clipValid = true;
     }
   }
@@ -225,6 +263,7 @@ GfxErr BeginDraw(PortRecord& port) {
 
 void EndDraw(PortRecord& port) {
   if (port.drawCount > 0) --port.drawCount;
+  if (port.drawCount == 0 && port.dc != nullptr && IsDirectDrawPort(port)) DetachDC(port);
 }
 
 COLORREF ColorToColorRef(const PortRecord& port, GfxColor color) {
@@ -232,6 +271,7 @@ COLORREF ColorToColorRef(const PortRecord& port, GfxColor color) {
     SetError(kGfxErrNoColor);
     return CLR_INVALID;
   }
+  if (port.type == PortType::kSurface8) return SurfaceColorToColorRef(port, color);
   if (port.depth == 8) {
     const std::uint16_t index =
         color.IsIndex() ? gfxColorToIndex(port.palette, color) : gfxNearestIndex(port.palette, color);
@@ -257,7 +297,7 @@ void PortsDisplayChanged() {
   for (PortRecord* port = gPortList; port != nullptr; port = port->next) {
     // A memory port's pixels keep the format they were made in, whatever
     // the display does; its depth must go on describing them.
-    if (port->dc != nullptr && port->type != PortType::kMemory) ReadDeviceDepth(*port);
+    if (port->dc != nullptr && port->type != PortType::kMemory && !IsSurfacePort(*port)) ReadDeviceDepth(*port);
   }
 }
 
@@ -281,6 +321,7 @@ GfxPort* gfxCreateMemoryPort(std::int16_t width, std::int16_t height, std::int16
     SetError(kGfxErrGdiFailed);
     return nullptr;
   }
+  if (depth != kGfxPlainMemoryPort) return NewSurfacePort(width, height, depth, palette);
   PortRecord* port = NewPort(PortType::kMemory, {0, 0, width, height}, palette);
   if (port == nullptr) return nullptr;
   if (const GfxErr error = MakeMemoryBitmap(*port, width, height, depth); error != 0) {
@@ -310,7 +351,7 @@ GfxErr gfxUnlockPort(GfxPort* handle) {
   if (port == nullptr) return kGfxErrBadPort;
   if (port->lockCount == 0) return SetError(kGfxErrPortNotLocked);
   if (--port->lockCount == 0) {
-    DetachDC(*port);
+    if (port->dc != nullptr) DetachDC(*port);
     if (gCurrentPort == port) gCurrentPort = nullptr;
   }
   return SetError(0);
@@ -342,6 +383,7 @@ GfxPalette* gfxSetPalette(GfxPalette* palette) {
   PaletteRecord* previous = port->palette;
   LeavePalette(*port);
   JoinPalette(*port, *attached);
+  SurfaceColorsFollowPalette(*port);
   if (port->dc != nullptr) SelectPalette(port->dc, attached->gdiPalette, TRUE);
   SetError(0);
   return previous == gfxGetDefaultPalette() ? nullptr : previous;

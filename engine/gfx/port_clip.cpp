@@ -4,7 +4,6 @@
 #include "gfx/region_block.h"
 
 namespace vorlak::gfx {
-namespace {
 
 bool IsNoClip(GfxRegion region) {
   const RegionHeader* header = ResolveRegion(region);
@@ -12,8 +11,6 @@ bool IsNoClip(GfxRegion region) {
   const Rect& only = RegionRects(header)[0];
   return rectEqual(&only, &kNoClipRect) != 0 && !rectIsEmpty(&only);
 }
-
-}  // namespace
 
 // The clip region in device pixels.
 GfxErr RegionToGdi(PortRecord& port, GfxRegion region, HRGN target) {

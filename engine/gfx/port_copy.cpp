@@ -5,6 +5,7 @@
 
 #include "gfx/port_record.h"
 #include "gfx/port_scratch.h"
+#include "gfx/surface_port.h"
 #include "win/user.h"
 
 namespace vorlak::gfx {
@@ -59,15 +60,14 @@ RECT DeviceBounds(const PortRecord& port) {
     return bounds;
   }
   BITMAP bitmap{};
-  if (GetObjectA(port.bitmap.get(), sizeof(bitmap), &bitmap) != 0) bounds = {0, 0, bitmap.bmWidth, bitmap.bmHeight};
+  // The bitmap in the DC: a memory port's own, or a surface port's surface.
+  if (GetObjectA(GetCurrentObject(port.dc, OBJ_BITMAP), sizeof(bitmap), &bitmap) != 0) {
+    bounds = {0, 0, bitmap.bmWidth, bitmap.bmHeight};
+  }
   return bounds;
 }
 
-// One axis of a copy cut to the pixels that exist, [from, to), and where
-// that part lands in the destination; false when nothing is left.
-struct AxisCut {
-  int from, to, destinationFrom, destinationTo;
-};
+}  // namespace
 
 bool CutAxis(int from, int to, int boundFrom, int boundTo, int destinationFrom, int destinationTo, bool mirrored,
              AxisCut* cut) {
@@ -82,6 +82,8 @@ bool CutAxis(int from, int to, int boundFrom, int boundTo, int destinationFrom, 
   cut->destinationTo = destinationFrom + static_cast<int>(tail * destinationSpan / span);
   return cut->destinationFrom < cut->destinationTo;
 }
+
+namespace {
 
 // Between ports of different palettes or depths: the pixels go through a
 // device-independent image, 24 bits for deep sources, else 8 bits with the
@@ -145,6 +147,12 @@ DWORD PatternRop(std::uint16_t mode) { return mode < kPatternRops.size() ? kPatt
 
 GfxErr CopyPortBits(PortRecord& source, PortRecord& destination, const Rect& destinationRect, const Rect& sourceRect,
                     std::uint16_t mode, std::uint16_t flags) {
+  if (IsSurfacePort(source)) return SurfacePortCopyBits(source, destination, destinationRect, sourceRect, mode, flags);
+  return GdiCopyPortBits(source, destination, destinationRect, sourceRect, mode, flags);
+}
+
+GfxErr GdiCopyPortBits(PortRecord& source, PortRecord& destination, const Rect& destinationRect,
+                       const Rect& sourceRect, std::uint16_t mode, std::uint16_t flags) {
   DrawScope sourceDraw(source);
   if (sourceDraw.error() != 0) return SetError(sourceDraw.error());
   DrawScope destinationDraw(destination);
@@ -180,6 +188,7 @@ GfxErr gfxFillRect(const Rect* rect, GfxColor color, std::uint16_t mode) {
   PortRecord* port = CurrentPort();
   if (port == nullptr) return kGfxErrBadPort;
   if (rect == nullptr) return SetError(kGfxErrBadPort);
+  if (GfxErr error = 0; SurfaceFillRect(*port, *rect, color, mode, &error)) return SetError(error);
   GdiOwned<HBRUSH> brush(MakeSolidBrush(*port, color));
   if (brush.get() == nullptr) return gfxGetError();
   return PatternBlt(*port, *rect, brush.get(), mode);

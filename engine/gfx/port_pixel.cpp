@@ -1,6 +1,7 @@
 // Reading a pixel back from a port.
 #include "gfx/port_record.h"
 #include "gfx/port_scratch.h"
+#include "gfx/surface_port.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -52,6 +53,7 @@ GfxColor ReadRgb(PortRecord& port, Point point) {
 }  // namespace
 
 GfxColor ReadPixel(PortRecord& port, Point point) {
+  if (GfxColor direct; SurfaceReadPixel(port, point, &direct)) return direct;
   if (rectContainsPoint(&port.logicalRect, point) == 0) {
     GfxColor black;
     black.SetRGB(RGB(0, 0, 0));

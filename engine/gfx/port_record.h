@@ -12,9 +12,18 @@ struct GfxPort {};
 
 namespace vorlak::gfx {
 
+class Surface;
+
 inline constexpr std::uint32_t kPortTag = MakeTag("PORT");
 
-enum class PortType : std::uint32_t { kDisplay = 3, kMemory = 4, kWindow = 6 };
+enum class PortType : std::uint32_t {
+  kSurface24 = 0,  // also any depth but 8 and 16
+  kSurface8 = 1,
+  kSurface16 = 2,
+  kDisplay = 3,
+  kMemory = 4,
+  kWindow = 6,
+};
 
 // Copy flags of CopyPortBits.
 inline constexpr std::uint16_t kCopyBlackOnWhite = 0x01;
@@ -72,6 +81,13 @@ struct PortRecord : GfxPort {
   std::uint16_t penWidth = 1;
   GdiOwned<HPEN> pen;
   HGDIOBJ displacedPen = nullptr;
+  // Text: the engine font drawn with, its system font in the DC, the DC's
+  // own font while ours is selected, and the selected font's metrics.
+  FontRecord* font = nullptr;
+  GdiOwned<HFONT> gdiFont;
+  HGDIOBJ displacedFont = nullptr;
+  TEXTMETRICA textMetrics{};
+  Point penPosition{};  // kept while the port has no device context
   GfxRegion clip = 0;
   bool clipValid = false;
   std::uint16_t lockCount = 0;
@@ -88,6 +104,10 @@ struct PortRecord : GfxPort {
   // Window ports: the window, and the area of an update in progress.
   HWND window = nullptr;
   GdiOwned<HRGN> updateRegion;
+  // Surface ports: the surface they own (surface_port.h), and whether its
+  // pixels are handed out (gfxLockBits).
+  Surface* surface = nullptr;
+  bool bitsLocked = false;
 };
 
 LiveSet& LivePorts();
@@ -145,6 +165,11 @@ GfxErr DrawMasked(PortRecord& port, const Rect& destination, const Rect& source,
 // The pen in the fore colour and pen width, also the text colour.
 GfxErr SetForeColor(PortRecord& port, GfxColor color);
 void SetPenMode(PortRecord& port, std::uint16_t mode);
+// Makes and selects the system font of an engine font and reads its
+// metrics; on failure the port keeps the font it had (10807).
+GfxErr SelectPortFont(PortRecord& port, const FontRecord& font);
+// The current position of a device context, in logical units.
+POINT PenPosition(HDC dc);
 
 // A top-down DIB section of a depth (8 takes the palette's entries as its
 // colour table); null on failure.
@@ -158,6 +183,17 @@ GfxColor ReadPixel(PortRecord& port, Point point);
 // The copy between ports with copy flags (stretch mode, mirroring).
 GfxErr CopyPortBits(PortRecord& source, PortRecord& destination, const Rect& destinationRect, const Rect& sourceRect,
                     std::uint16_t mode, std::uint16_t flags);
+// The same through the device contexts only, whatever the source's kind.
+GfxErr GdiCopyPortBits(PortRecord& source, PortRecord& destination, const Rect& destinationRect,
+                       const Rect& sourceRect, std::uint16_t mode, std::uint16_t flags);
+
+// One axis of a copy cut to the pixels that exist, [from, to), and where
+// that part lands in the destination; false when nothing is left.
+struct AxisCut {
+  int from, to, destinationFrom, destinationTo;
+};
+bool CutAxis(int from, int to, int boundFrom, int boundTo, int destinationFrom, int destinationTo, bool mirrored,
+             AxisCut* cut);
 
 // Raster operations of the transfer modes; the copy mode for unknown ones.
 DWORD CopyRop(std::uint16_t mode);
@@ -173,6 +209,8 @@ PortRecord* NewDisplayPort();
 GfxErr RegionToGdi(PortRecord& port, GfxRegion region, HRGN target);
 // Selects the clip region (within an update, only its area) into the DC.
 GfxErr SelectClip(PortRecord& port);
+// The clip region that is the single no-clipping rectangle.
+bool IsNoClip(GfxRegion region);
 
 // Port rect, origin and extent together decide the logical rect and scale;
 // with a device context its mapping follows and the clip is rebuilt.

@@ -8,6 +8,7 @@
 
 #include "gfx/gfx_test_fixture.h"
 #include "gfx/port_record.h"
+#include "gfx/surface.h"
 
 namespace vorlak::gfx::testing {
 
@@ -33,7 +34,10 @@ class GfxPortTest : public GfxTest {
     const auto& port = *static_cast<PortRecord*>(handle);
     const int width = port.portRect.right - port.portRect.left;
     const std::size_t rowBytes = ((static_cast<std::size_t>(width) * port.depth + 31) / 32) * 4;
-    const auto* row = static_cast<const std::uint8_t*>(port.bits) + rowBytes * static_cast<std::size_t>(y);
+    // Surface ports keep their rows in the surface's own order.
+    const auto* row = port.surface != nullptr ? port.surface->Row(y)
+                                              : static_cast<const std::uint8_t*>(port.bits) +
+                                                    rowBytes * static_cast<std::size_t>(y);
     const std::size_t bytes = port.depth / 8;
     std::uint32_t value = 0;
     std::memcpy(&value, row + bytes * static_cast<std::size_t>(x), bytes);

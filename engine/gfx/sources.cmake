@@ -1,5 +1,6 @@
 list(APPEND VORLAK_SOURCES
   gfx/bitmap_calls.cpp
+  gfx/bitmap_codec_call.cpp
   gfx/bitmap_decode.cpp
   gfx/bitmap_draw.cpp
   gfx/bitmap_lz.cpp
@@ -7,6 +8,11 @@ list(APPEND VORLAK_SOURCES
   gfx/gfx_color.cpp
   gfx/gfx_cursor.cpp
   gfx/gfx_display_mode.cpp
+  gfx/gfx_font.cpp
+  gfx/gfx_font_files.cpp
+  gfx/draw_calls.cpp
+  gfx/text_calls.cpp
+  gfx/port_font.cpp
   gfx/gfx_palette.cpp
   gfx/gfx_palette_use.cpp
   gfx/gfx_realize.cpp
@@ -22,12 +28,25 @@ list(APPEND VORLAK_SOURCES
   gfx/port_pixel.cpp
   gfx/window_port.cpp
   gfx/rect.cpp
+  gfx/directdraw_binding.cpp
+  gfx/directdraw_handlers.cpp
+  gfx/directdraw_port.cpp
+  gfx/surface_bits.cpp
+  gfx/surface_dib.cpp
+  gfx/surface_directdraw.cpp
+  gfx/surface_draw.cpp
+  gfx/surface_port.cpp
+  gfx/surface_port_bitmap.cpp
+  gfx/surface_port_copy.cpp
+  gfx/surface_port_pixels.cpp
+  gfx/surface_rows.cpp
   gfx/region_block.cpp
   gfx/region_calls.cpp
   gfx/region_gdi.cpp
   gfx/region_sweep.cpp
 )
 list(APPEND VORLAK_TESTS
+  gfx/bitmap_codec_test.cpp
   gfx/bitmap_decode_test.cpp
   gfx/bitmap_draw_test.cpp
   gfx/bitmap_lz_test.cpp
@@ -35,6 +54,10 @@ list(APPEND VORLAK_TESTS
   gfx/gfx_color_test.cpp
   gfx/gfx_cursor_test.cpp
   gfx/gfx_display_mode_test.cpp
+  gfx/gfx_font_test.cpp
+  gfx/gfx_font_files_test.cpp
+  gfx/draw_calls_test.cpp
+  gfx/text_calls_test.cpp
   gfx/gfx_palette_test.cpp
   gfx/gfx_startup_test.cpp
   gfx/port_brush_test.cpp
@@ -43,6 +66,8 @@ list(APPEND VORLAK_TESTS
   gfx/port_fill_test.cpp
   gfx/port_shapes_test.cpp
   gfx/port_pixel_test.cpp
+  gfx/surface_directdraw_test.cpp
+  gfx/surface_port_test.cpp
   gfx/window_port_test.cpp
   gfx/rect_test.cpp
   gfx/region_algebra_test.cpp

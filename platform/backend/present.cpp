@@ -10,9 +10,11 @@
 
 #include "backend/present_desktop.h"
 #include "backend/sdl_video.h"
+#include "gdi/dc_access.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/window_surface.h"
 #include "platform/testing.h"
+#include "user/child_windows.h"
 #include "win/kernel.h"
 
 namespace platform::backend {
@@ -31,11 +33,30 @@ struct SurfaceContents {
 
 };
 
+// One window's share of a top-level window's frame: where its client area
+// lies in the frame and the part of it that shows there.
+struct Layer {
+  HWND window = nullptr;
+  POINT origin{};
+  RECT visible{};
+};
+
+bool SamePlace(const Layer& a, const Layer& b) {
+  return a.window == b.window && a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
+         a.visible.left == b.visible.left && a.visible.top == b.visible.top && a.visible.right == b.visible.right &&
+         a.visible.bottom == b.visible.bottom;
+}
+
+struct PresentedLayer {
+  Layer place;
+  SurfaceContents contents;
+};
+
 struct Presented {
   Uint32 desktopId = 0;
   int desktopWidth = 0;
   int desktopHeight = 0;
-  SurfaceContents contents;
+  std::vector<PresentedLayer> layers;
   PresentedFrame frame;
 };
 
@@ -94,23 +115,40 @@ std::uint32_t ToXrgb(COLORREF colour) {
   return (std::uint32_t{GetRValue(colour)} << 16) | (std::uint32_t{GetGValue(colour)} << 8) | GetBValue(colour);
 }
 
-// The surface as 0x00RRGGBB values; indexed formats go through a table of
-// their colours, the others through their channel masks.
-std::vector<std::uint32_t> ToXrgbPixels(const platform::gdi::Surface& surface) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface.width) * surface.height);
+// The window and its visible descendants, bottom first: a parent before
+// its children, a lower sibling (with all its children) before a higher
+// one. Each child shows only inside its parent's shown part.
+void CollectLayers(HWND window, POINT origin, RECT visible, std::vector<Layer>& out) {
+  out.push_back(Layer{window, origin, visible});
+  const std::vector<platform::user::ChildPlacement> children = platform::user::VisibleChildrenOf(window);
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    const RECT placed{origin.x + child->rect.left, origin.y + child->rect.top, origin.x + child->rect.right,
+                      origin.y + child->rect.bottom};
+    const RECT shown = platform::gdi::IntersectRects(placed, visible);
+    if (!platform::gdi::IsEmptyRect(shown)) CollectLayers(child->window, POINT{placed.left, placed.top}, shown, out);
+  }
+}
+
+// The layer's shown part as 0x00RRGGBB values into the frame; indexed
+// formats go through a table of their colours, the others through their
+// channel masks.
+void PaintLayer(const platform::gdi::Surface& surface, const Layer& layer, std::vector<std::uint32_t>& frame,
+                int frameWidth) {
+  const RECT own{layer.origin.x, layer.origin.y, layer.origin.x + surface.width, layer.origin.y + surface.height};
+  const RECT area = platform::gdi::IntersectRects(layer.visible, own);
+  if (platform::gdi::IsEmptyRect(area)) return;
   std::vector<std::uint32_t> lookup;
   if (surface.bitsPerPixel <= 8) {
     lookup.resize(std::size_t{1} << surface.bitsPerPixel);
     for (std::uint32_t raw = 0; raw < lookup.size(); ++raw) lookup[raw] = ToXrgb(surface.RawToRgb(raw));
   }
-  std::size_t at = 0;
-  for (int y = 0; y < surface.height; ++y) {
-    for (int x = 0; x < surface.width; ++x) {
-      const std::uint32_t raw = surface.Get(x, y);
-      pixels[at++] = lookup.empty() ? ToXrgb(surface.RawToRgb(raw)) : lookup[raw & (lookup.size() - 1)];
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    std::uint32_t* out = frame.data() + static_cast<std::size_t>(y) * frameWidth;
+    for (LONG x = area.left; x < area.right; ++x) {
+      const std::uint32_t raw = surface.Get(x - layer.origin.x, y - layer.origin.y);
+      out[x] = lookup.empty() ? ToXrgb(surface.RawToRgb(raw)) : lookup[raw & (lookup.size() - 1)];
     }
   }
-  return pixels;
 }
 
 // The largest rectangle of the source's aspect that fits the target,
@@ -175,6 +213,11 @@ void PresentWindow(HWND window) {
   SDL_GetWindowSize(desktopWindow, &desktopWidth, &desktopHeight);
   const Uint32 desktopId = SDL_GetWindowID(desktopWindow);
 
+  RECT client{};
+  if (!GetClientRect(window, &client)) return;
+  std::vector<Layer> layers;
+  CollectLayers(window, POINT{0, 0}, client, layers);
+
   Presenter& presenter = ThePresenter();
   std::lock_guard lock(presenter.mutex);
   Presented& presented = presenter.windows[window];
@@ -183,15 +226,27 @@ void PresentWindow(HWND window) {
   int height = 0;
   {
     auto gdiLock = platform::gdi::LockGdi();
-    const platform::gdi::Surface* surface = platform::gdi::WindowSurface(window);
-    if (surface == nullptr) return;
-    const bool sameDesktop = presented.desktopId == desktopId && presented.desktopWidth == desktopWidth &&
-                             presented.desktopHeight == desktopHeight;
-    if (sameDesktop && SameContents(*surface, presented.contents)) return;
-    pixels = ToXrgbPixels(*surface);
-    width = surface->width;
-    height = surface->height;
-    presented.contents = ContentsOf(*surface);
+    std::vector<const platform::gdi::Surface*> surfaces;
+    for (const Layer& layer : layers) surfaces.push_back(platform::gdi::WindowSurface(layer.window));
+    if (surfaces.front() == nullptr) return;
+    bool same = presented.desktopId == desktopId && presented.desktopWidth == desktopWidth &&
+                presented.desktopHeight == desktopHeight && presented.layers.size() == layers.size();
+    for (std::size_t i = 0; same && i < layers.size(); ++i) {
+      const PresentedLayer& before = presented.layers[i];
+      same = SamePlace(before.place, layers[i]) &&
+             (surfaces[i] == nullptr ? before.contents.width == 0 : SameContents(*surfaces[i], before.contents));
+    }
+    if (same) return;
+    width = surfaces.front()->width;
+    height = surfaces.front()->height;
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    presented.layers.clear();
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      PresentedLayer& layer = presented.layers.emplace_back(PresentedLayer{layers[i], {}});
+      if (surfaces[i] == nullptr) continue;  // gone since it was listed
+      PaintLayer(*surfaces[i], layers[i], pixels, width);
+      layer.contents = ContentsOf(*surfaces[i]);
+    }
   }
   presented.desktopId = desktopId;
   presented.desktopWidth = desktopWidth;

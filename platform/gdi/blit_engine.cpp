@@ -332,6 +332,18 @@ void RunBlit(const BlitSpec& spec) {
     source = &*snapshot;
   }
 
+  const RECT area{spec.destX.start, spec.destY.start, spec.destX.start + spec.destX.count,
+                  spec.destY.start + spec.destY.count};
+  // Unscaled copies move or convert whole rows and need no pixel map.
+  if (usesSource && IsPlainCopy(spec, *source, dest)) {
+    for (const RECT& clip : ClipRects(*spec.dest, dest)) CopyRows(spec, *source, dest, IntersectRects(clip, area));
+    return;
+  }
+  if (usesSource && IsMaskConversion(spec, *source, dest)) {
+    for (const RECT& clip : ClipRects(*spec.dest, dest)) ConvertRows(spec, *source, dest, IntersectRects(clip, area));
+    return;
+  }
+
   AxisMap xs, ys;
   bool combine = false;
   std::uint32_t combineStart = 0;
@@ -374,16 +386,6 @@ void RunBlit(const BlitSpec& spec) {
     return acc;
   };
 
-  const RECT area{spec.destX.start, spec.destY.start, spec.destX.start + spec.destX.count,
-                  spec.destY.start + spec.destY.count};
-  if (usesSource && IsPlainCopy(spec, *source, dest)) {
-    for (const RECT& clip : ClipRects(*spec.dest, dest)) CopyRows(spec, *source, dest, IntersectRects(clip, area));
-    return;
-  }
-  if (usesSource && IsMaskConversion(spec, *source, dest)) {
-    for (const RECT& clip : ClipRects(*spec.dest, dest)) ConvertRows(spec, *source, dest, IntersectRects(clip, area));
-    return;
-  }
   const std::uint32_t mask = dest.RawMask();
   for (const RECT& clip : ClipRects(*spec.dest, dest)) {
     const RECT r = IntersectRects(clip, area);

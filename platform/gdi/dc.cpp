@@ -21,6 +21,7 @@ HDC MakeDc(DcKind kind, HWND window) {
   s.brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   s.pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
   s.palette = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+  s.font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
   if (kind == DcKind::Memory) s.bitmap = DefaultBitmap();
   RetainState(s);
   return static_cast<HDC>(InsertObject(std::move(dc)));
@@ -161,6 +162,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT objectType) {
       case OBJ_PEN: return c.state.pen;
       case OBJ_BRUSH: return c.state.brush;
       case OBJ_PAL: return c.state.palette;
+      case OBJ_FONT: return c.state.font;
       case OBJ_BITMAP: return c.state.bitmap;
       default: return nullptr;
     }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "gdi/display.h"
 #include "gdi/system_palette.h"
+#include "gdi/window_clip.h"
 #include "gdi/window_surface.h"
 #include "win/kernel.h"
 
@@ -144,11 +146,25 @@ RECT IntersectRects(const RECT& a, const RECT& b) {
               std::min(a.bottom, b.bottom)};
 }
 
+namespace {
+
+// What the DC's window leaves to it (its visible children cut out when it
+// clips them); null when nothing.
+const Region* WindowArea(const DcObject& dc) {
+  return dc.dcKind == DcKind::Window ? WindowDrawArea(dc.window) : nullptr;
+}
+
+}  // namespace
+
 std::vector<RECT> ClipRects(const DcObject& dc, const Surface& surface) {
   const RECT bounds{0, 0, surface.width, surface.height};
-  if (!dc.state.clip) return {bounds};
+  const Region* window = WindowArea(dc);
+  if (!dc.state.clip && window == nullptr) return {bounds};
+  std::optional<Region> both;
+  if (dc.state.clip && window != nullptr) both = Region::Intersect(*dc.state.clip, *window);
+  const Region& area = both ? *both : dc.state.clip ? *dc.state.clip : *window;
   std::vector<RECT> rects;
-  for (const RECT& r : dc.state.clip->Rects()) {
+  for (const RECT& r : area.Rects()) {
     const RECT clipped = IntersectRects(r, bounds);
     if (!IsEmptyRect(clipped)) rects.push_back(clipped);
   }
@@ -156,7 +172,9 @@ std::vector<RECT> ClipRects(const DcObject& dc, const Surface& surface) {
 }
 
 bool InClip(const DcObject& dc, const Surface& surface, int x, int y) {
-  return surface.Contains(x, y) && (!dc.state.clip || dc.state.clip->Contains(x, y));
+  if (!surface.Contains(x, y) || (dc.state.clip && !dc.state.clip->Contains(x, y))) return false;
+  const Region* window = WindowArea(dc);
+  return window == nullptr || window->Contains(x, y);
 }
 
 }  // namespace platform::gdi

@@ -30,9 +30,10 @@ struct DisplayState {
 
 Surface MakeSurfaceForMode(const DisplayMode& mode, int width, int height, int rowAlignment = 4) {
   const int bits = mode.bitsPerPixel;
+  // Both 16-bit depths are laid out 5-5-5, as the engine's own 16-bit
+  // pictures are, so copying them to the screen moves rows unchanged.
   Surface surface = MakeSurface(width, height, bits == 15 ? 16 : bits, rowAlignment);
   if (bits == 8) surface.usesSystemPalette = true;
-  if (bits == 16) SetRgbMasks(surface, 0xF800, 0x07E0, 0x001F);
   return surface;
 }
 

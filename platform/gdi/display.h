@@ -11,7 +11,7 @@ namespace platform::gdi {
 struct DisplayMode {
   int width = 640;
   int height = 480;
-  int bitsPerPixel = 16;  // 8, 15 (5-5-5), 16 (5-6-5), 24 or 32
+  int bitsPerPixel = 16;  // 8, 15 or 16 (both 5-5-5), 24 or 32
 };
 
 DisplayMode CurrentDisplayMode();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gdi/gdi_objects.h"
 #include "gdi/gdi_test_support.h"
 #include "gdi/window_surface.h"
 #include "user/user_test_support.h"
@@ -122,6 +123,27 @@ TEST_F(DisplayTest, WindowDcsDrawIntoTheWindowSurface) {
   DestroyWindow(window);
   EXPECT_EQ(GetDC(window), nullptr);
   EXPECT_FALSE(ReadWindowPixels(window, &pixels));
+}
+
+TEST_F(DisplayTest, SixteenBitDisplayTakesFiveFiveFivePixelsUnchanged) {
+  // The engine's 16-bit pictures are 5-5-5 DIBs; on a display of the same
+  // layout they reach a window word for word.
+  for (int bits : {15, 16}) {
+    SCOPED_TRACE(bits);
+    UseDisplay(bits);
+    user::test::ScopedClass windowClass("GdiSurfaceTest");
+    user::test::ScopedWindow window(windowClass);
+    ASSERT_NE(window.get(), nullptr);
+    const std::uint16_t words[4] = {0x7FFF, 0x0421, 0x3DEF, 0x7C1F};
+    const DibInfo info = MakeDibInfo(4, -1, 16);
+    const HDC dc = GetDC(window);
+    ASSERT_EQ(StretchDIBits(dc, 3, 2, 4, 1, 0, 0, 4, 1, words, info.get(), DIB_RGB_COLORS, SRCCOPY), 1);
+    ReleaseDC(window, dc);
+    auto lock = LockGdi();
+    const Surface* surface = WindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(surface->Get(3 + i, 2), words[i]) << i;
+  }
 }
 
 TEST(SysColours, ReadAndChange) {

@@ -34,6 +34,15 @@ void Adjust(const void* handle, int delta) {
   }
 }
 
+// Every object a DC state names.
+void AdjustState(const DcState& state, int delta) {
+  for (const void* h : {static_cast<const void*>(state.bitmap), static_cast<const void*>(state.brush),
+                        static_cast<const void*>(state.pen), static_cast<const void*>(state.palette),
+                        static_cast<const void*>(state.font)}) {
+    Adjust(h, delta);
+  }
+}
+
 }  // namespace
 
 std::unique_lock<std::recursive_mutex> LockGdi() {
@@ -61,18 +70,7 @@ HBITMAP DefaultBitmap() {
 void RetainObject(const void* handle) { Adjust(handle, +1); }
 void ReleaseObject(const void* handle) { Adjust(handle, -1); }
 
-void RetainState(const DcState& state) {
-  for (const void* h : {static_cast<const void*>(state.bitmap), static_cast<const void*>(state.brush),
-                        static_cast<const void*>(state.pen), static_cast<const void*>(state.palette)}) {
-    Adjust(h, +1);
-  }
-}
-
-void ReleaseState(const DcState& state) {
-  for (const void* h : {static_cast<const void*>(state.bitmap), static_cast<const void*>(state.brush),
-                        static_cast<const void*>(state.pen), static_cast<const void*>(state.palette)}) {
-    Adjust(h, -1);
-  }
-}
+void RetainState(const DcState& state) { AdjustState(state, +1); }
+void ReleaseState(const DcState& state) { AdjustState(state, -1); }
 
 }  // namespace platform::gdi

@@ -22,7 +22,14 @@
 
 namespace platform::gdi {
 
-enum class ObjectKind { Pen = OBJ_PEN, Brush = OBJ_BRUSH, Dc = OBJ_DC, Palette = OBJ_PAL, Bitmap = OBJ_BITMAP };
+enum class ObjectKind {
+  Pen = OBJ_PEN,
+  Brush = OBJ_BRUSH,
+  Dc = OBJ_DC,
+  Palette = OBJ_PAL,
+  Font = OBJ_FONT,
+  Bitmap = OBJ_BITMAP
+};
 
 struct GdiObject {
   explicit GdiObject(ObjectKind k) : kind(k) {}
@@ -66,6 +73,25 @@ struct PaletteObject : GdiObject {
   std::uint64_t realizedEpoch = 0;
 };
 
+namespace text {
+class RealizedFont;
+}
+
+struct FontObject : GdiObject {
+  FontObject() : GdiObject(ObjectKind::Font) {}
+  LOGFONTA logFont{};
+  // The face and size it draws with, found on first use and shared by
+  // fonts that resolve alike.
+  std::shared_ptr<text::RealizedFont> realized;
+};
+
+// Extra space SetTextJustification gives each break character; the
+// remainder goes one unit at a time to the next breaks drawn.
+struct Justification {
+  int perBreak = 0;
+  int remainder = 0;
+};
+
 enum class DcKind { Memory, Display, Window, Information };
 
 struct DcState {
@@ -73,11 +99,14 @@ struct DcState {
   HBRUSH brush = nullptr;
   HPEN pen = nullptr;
   HPALETTE palette = nullptr;
+  HFONT font = nullptr;
   bool paletteBackground = false;
   int rop2 = R2_COPYPEN;
   COLORREF textColour = RGB(0, 0, 0);
   COLORREF bkColour = RGB(255, 255, 255);
   int bkMode = OPAQUE;
+  UINT textAlign = TA_LEFT | TA_TOP;
+  Justification justification;
   int stretchMode = BLACKONWHITE;
   int mapMode = MM_TEXT;
   POINT windowOrg{};
@@ -119,6 +148,7 @@ inline BitmapObject* FindBitmap(HBITMAP b) { return Find<BitmapObject>(b, Object
 inline BrushObject* FindBrush(HBRUSH b) { return Find<BrushObject>(b, ObjectKind::Brush); }
 inline PenObject* FindPen(HPEN p) { return Find<PenObject>(p, ObjectKind::Pen); }
 inline PaletteObject* FindPalette(HPALETTE p) { return Find<PaletteObject>(p, ObjectKind::Palette); }
+inline FontObject* FindFont(HFONT f) { return Find<FontObject>(f, ObjectKind::Font); }
 
 // The 1 x 1 monochrome bitmap every new memory DC starts with.
 HBITMAP DefaultBitmap();

@@ -5,6 +5,7 @@
 #include "gdi/gdi_objects.h"
 #include "gdi/region_handles.h"
 #include "gdi/system_palette.h"
+#include "gdi/text/font_access.h"
 #include "win/kernel.h"
 
 using namespace platform::gdi;
@@ -35,7 +36,10 @@ HGDIOBJ MakeDefaultPalette() {
   return InsertObject(std::move(palette));
 }
 
-bool ValidStockIndex(int index) { return (index >= WHITE_BRUSH && index <= NULL_PEN) || index == DEFAULT_PALETTE; }
+bool ValidStockIndex(int index) {
+  return (index >= WHITE_BRUSH && index <= NULL_PEN) || index == DEFAULT_PALETTE ||
+         platform::gdi::text::IsStockFontIndex(index);
+}
 
 int BitmapInfo(const BitmapObject& bitmap, int size, void* buffer) {
   const Surface& s = bitmap.surface;
@@ -72,7 +76,7 @@ int CopyOut(const T& value, int size, void* buffer) {
 
 HGDIOBJ GetStockObject(int index) {
   auto lock = LockGdi();
-  static HGDIOBJ stock[DEFAULT_PALETTE + 1] = {};
+  static HGDIOBJ stock[DEFAULT_GUI_FONT + 1] = {};
   if (!ValidStockIndex(index)) return nullptr;
   if (stock[index] == nullptr) {
     switch (index) {
@@ -85,7 +89,8 @@ HGDIOBJ GetStockObject(int index) {
       case WHITE_PEN: stock[index] = MakeStockPen(PS_SOLID, RGB(255, 255, 255)); break;
       case BLACK_PEN: stock[index] = MakeStockPen(PS_SOLID, RGB(0, 0, 0)); break;
       case NULL_PEN: stock[index] = MakeStockPen(PS_NULL, 0); break;
-      default: stock[index] = MakeDefaultPalette(); break;
+      case DEFAULT_PALETTE: stock[index] = MakeDefaultPalette(); break;
+      default: stock[index] = platform::gdi::text::MakeStockFont(index); break;
     }
   }
   return stock[index];
@@ -114,6 +119,10 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     case ObjectKind::Pen:
       previous = state.pen;
       state.pen = static_cast<HPEN>(object);
+      break;
+    case ObjectKind::Font:
+      previous = state.font;
+      state.font = static_cast<HFONT>(object);
       break;
     case ObjectKind::Bitmap: {
       auto* bitmap = static_cast<BitmapObject*>(target);
@@ -174,6 +183,8 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
       const auto count = static_cast<WORD>(static_cast<PaletteObject*>(target)->entries.size());
       return CopyOut(count, size, buffer);
     }
+    case ObjectKind::Font:
+      return CopyOut(static_cast<FontObject*>(target)->logFont, size, buffer);
     default:
       return 0;
   }

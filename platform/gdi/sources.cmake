@@ -21,6 +21,7 @@ list(APPEND PLATFORM_SOURCES
   gdi/surface.cpp
   gdi/sys_colours.cpp
   gdi/system_palette.cpp
+  gdi/window_clip.cpp
   gdi/window_surface.cpp
 )
 list(APPEND PLATFORM_TESTS

@@ -1,5 +1,6 @@
 list(APPEND PLATFORM_SOURCES
   user/atoms.cpp
+  user/child_windows.cpp
   user/cursor_calls.cpp
   user/cursor_objects.cpp
   user/def_window_proc.cpp

@@ -29,6 +29,7 @@ void ReleaseThreadQueue(DWORD threadId) {
     for (HWND window : gone) {
       std::unique_ptr<Window> record = state.windows.Remove(KeyOf(window));
       record->windowClass->windowCount--;
+      ++state.layoutGeneration;
       if (state.foreground == window) state.foreground = nullptr;
     }
     std::vector<std::uint64_t> hooks;

@@ -109,6 +109,10 @@ struct UserState {
   std::uint64_t nextOrder = 1;
   HWND foreground = nullptr;
   bool applicationActive = false;
+  // Counts changes to which windows exist, where they lie and which are
+  // shown or clip their children; what was worked out from them is stale
+  // once it moves.
+  std::uint64_t layoutGeneration = 1;
 };
 
 UserState& State();

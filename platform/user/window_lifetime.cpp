@@ -51,6 +51,7 @@ std::vector<HWND> OwnedBy(HWND owner) {
 
 void MarkDestroying(HWND window) {
   if (Window* record = FindWindowRecord(window)) record->destroying = true;
+  ++State().layoutGeneration;
   for (HWND child : ChildrenOf(window)) MarkDestroying(child);
 }
 
@@ -89,6 +90,7 @@ void FreeWindow(HWND window) {
   std::lock_guard lock(state.mutex);
   std::unique_ptr<Window> record = state.windows.Remove(KeyOf(window));
   if (!record) return;
+  ++state.layoutGeneration;
   record->windowClass->windowCount--;
   if (state.foreground == window) state.foreground = nullptr;
   if (ThreadQueue* queue = QueueOf(record->threadId)) {
@@ -151,6 +153,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->creationOrder = state.nextOrder++;
     windowClass->windowCount++;
     window = ToHwnd(state.windows.Add(std::move(record)));
+    ++state.layoutGeneration;
   }
 
   CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),

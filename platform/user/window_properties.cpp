@@ -74,6 +74,7 @@ BOOL ShowWindow(HWND window, int command) {
     Window* record = FindWindowRecord(window);
     if (record == nullptr) return wasVisible ? TRUE : FALSE;
     record->style = show ? (record->style | WS_VISIBLE) : (record->style & ~WS_VISIBLE);
+    ++State().layoutGeneration;
     title = record->text;
     rect = record->rect;
     topLevel = record->parent == nullptr;
@@ -177,6 +178,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     moved = record->rect.left != x || record->rect.top != y;
     resized = Width(record->rect) != width || Height(record->rect) != height;
     record->rect = RECT{x, y, x + width, y + height};
+    ++State().layoutGeneration;
     shownTopLevel = record->parent == nullptr && (record->style & WS_VISIBLE);
   }
   if (resized && shownTopLevel) platform::backend::SetTopLevelSize(window, width, height);
@@ -225,6 +227,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
     case GWL_STYLE:
       previous = static_cast<LONG_PTR>(record->style);
       record->style = static_cast<DWORD>(value);
+      ++State().layoutGeneration;
       break;
     case GWL_USERDATA:
       previous = record->userData;

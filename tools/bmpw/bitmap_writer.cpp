@@ -43,11 +43,12 @@ void WriteColorTable(const std::vector<Color>& colors, unsigned entryBits, BigEn
 }
 
 // Rows padded to 4 bytes, the row size drawing expects; 16-bit pixels
-// big-endian as stored on disk.
-void WritePlainRows(const Image& image, std::size_t packed, std::size_t rowBytes, BigEndianWriter& out) {
+// big-endian as stored on disk unless processor order is asked for.
+void WritePlainRows(const Image& image, std::size_t packed, std::size_t rowBytes, bool processorOrder,
+                    BigEndianWriter& out) {
   for (std::size_t y = 0; y < image.height; ++y) {
     const std::uint8_t* row = image.pixels.data() + y * packed;
-    if (image.bitsPerPixel == 16) {
+    if (image.bitsPerPixel == 16 && !processorOrder) {
       for (std::size_t x = 0; x < packed; x += 2) out.U16(static_cast<std::uint16_t>(row[x] | row[x + 1] << 8));
     } else {
       out.Bytes(row, packed);
@@ -188,6 +189,9 @@ std::optional<std::vector<std::uint8_t>> EncodeBitmap(const Image& image, const 
   if (options.rows == RowCoding::kRunLength && bits != 8 && bits != 16) return std::nullopt;
   if (options.lzBits != 0 && (options.lzBits < fmt::kBitmapLzMinBits || options.lzBits > fmt::kBitmapLzMaxBits))
     return std::nullopt;
+  if (options.codec && (options.lzBits != 0 || options.codec->tag.empty() ||
+                        options.codec->tag.size() > fmt::kBitmapCodecTagSize || !options.codec->encode))
+    return std::nullopt;
   const std::size_t rowBytes = (packed + 3) & ~std::size_t{3};
   if (rowBytes > 0x7FFF) return std::nullopt;
 
@@ -198,7 +202,7 @@ std::optional<std::vector<std::uint8_t>> EncodeBitmap(const Image& image, const 
     WriteColorTable(image.colors, options.tableEntryBits, body);
   }
   if (options.rows == RowCoding::kPlain) {
-    WritePlainRows(image, packed, rowBytes, body);
+    WritePlainRows(image, packed, rowBytes, options.codec.has_value(), body);
   } else if (bits == 8) {
     flags |= fmt::kBitmapRowsRle8;
     WriteRle8Rows(image, body);
@@ -211,6 +215,17 @@ std::optional<std::vector<std::uint8_t>> EncodeBitmap(const Image& image, const 
   out.U16(image.width);
   out.U16(image.height);
   out.I16(static_cast<std::int16_t>(rowBytes));
+  if (options.codec) {
+    const std::vector<std::uint8_t> coded = options.codec->encode(
+        {image.width, image.height, bits, static_cast<std::int16_t>(rowBytes), body.Data()});
+    out.U16(static_cast<std::uint16_t>(flags | fmt::kBitmapExternalCodec));
+    out.Bytes(reinterpret_cast<const std::uint8_t*>(options.codec->tag.data()), options.codec->tag.size());
+    out.Zeros(fmt::kBitmapCodecTagSize - options.codec->tag.size());
+    out.U32(static_cast<std::uint32_t>(body.Size()));
+    out.U32(static_cast<std::uint32_t>(coded.size()));
+    out.Bytes(coded.data(), coded.size());
+    return out.Take();
+  }
   if (options.lzBits == 0) {
     out.U16(flags);
     out.Bytes(body.Data().data(), body.Size());

@@ -1,10 +1,13 @@
 // Writes tBMP bitmap records in every coding the engine reads: plain rows,
 // 8-bit run-length rows (8-bit pixels), 16-bit run-length rows (16-bit
-// pixels), optionally LZ compressed and with a colour table.
+// pixels), optionally LZ compressed or coded by an outside codec, and with a
+// colour table.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace bmpw {
@@ -27,11 +30,31 @@ struct Image {
 
 enum class RowCoding { kPlain, kRunLength };
 
+// What an outside codec's encoder is given: the record's header values and
+// the pixel data to code (colour table and rows, 16-bit plain rows in
+// processor order, as the codec must deliver them back).
+struct CodecInput {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  unsigned bitsPerPixel = 0;
+  std::int16_t rowBytes = 0;
+  const std::vector<std::uint8_t>& body;
+};
+using CodecEncoder = std::function<std::vector<std::uint8_t>(const CodecInput&)>;
+
+// A record coded by an outside codec: the tag (1 to 8 characters) the
+// engine finds the codec by, and the codec's encoder.
+struct CodecCoding {
+  std::string tag;
+  CodecEncoder encode;
+};
+
 struct WriteOptions {
   RowCoding rows = RowCoding::kPlain;
   unsigned lzBits = 0;         // 0: no compression; 8..12: LZ with a 2^N ring
   bool lzLongHeader = false;   // the LZ kind whose stream starts 4 bytes later
   unsigned tableEntryBits = 24;  // 16 or 24
+  std::optional<CodecCoding> codec;  // instead of LZ
 };
 
 // The whole record, or nothing when the image and options do not fit

@@ -111,3 +111,81 @@ struct PresentedFrame {
 bool LastPresentedFrame(HWND__* window, PresentedFrame* out);
 
 }  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- Sound devices -------------------------------------------------------
+// Replaces the desktop's sound outputs in the wave device list (the null
+// device still follows them); UseDesktopWaveOutputs lists the desktop's again.
+void UseWaveOutputs(const std::vector<std::string>& names);
+void UseDesktopWaveOutputs();
+
+}  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- DirectDraw ------------------------------------------------------------
+// The built-in DirectDraw driver's reports and misbehaviour, so that callers'
+// fallback paths can run. ResetDirectDraw puts back the default driver:
+// certified, blits from system memory, no alignment demands, no blit queue,
+// a vertical blank, nothing failing, nothing busy.
+struct DirectDrawDriverCaps {
+  std::uint32_t caps;   // DDCAPS.dwCaps
+  std::uint32_t caps2;  // DDCAPS.dwCaps2
+  // Alignment demands in pixels (0: none). A demand is reported with its
+  // DDCAPS_ALIGN* bit, and a blit that breaks it fails with DDERR_XALIGN.
+  std::uint32_t alignBoundaryDest;
+  std::uint32_t alignSizeDest;
+  std::uint32_t alignBoundarySrc;
+  std::uint32_t alignSizeSrc;
+};
+DirectDrawDriverCaps DefaultDirectDrawDriverCaps();
+void SetDirectDrawDriverCaps(const DirectDrawDriverCaps& caps);
+// The next `count` calls of the named method ("DirectDrawCreate",
+// "QueryInterface", "GetCaps", "SetCooperativeLevel", "SetDisplayMode",
+// "CreateSurface", "CreateClipper", "Blt", "Lock", "Unlock", "GetDC",
+// "Restore", "SetClipper", "GetVerticalBlankStatus", "WaitForVerticalBlank")
+// return `result` (an HRESULT) and do nothing else.
+void FailNextDirectDrawCalls(const std::string& method, std::int32_t result, int count = 1);
+// The next `count` Blt or Lock calls made without DDBLT_WAIT / DDLOCK_WAIT
+// answer DDERR_WASSTILLDRAWING; calls that wait are not refused.
+void SetDirectDrawBusy(int count);
+// Every DirectDraw surface becomes lost, as when another program took the
+// display without changing the mode; Restore brings each back.
+void LoseDirectDrawSurfaces();
+// Without a vertical blank, GetVerticalBlankStatus and WaitForVerticalBlank
+// answer E_NOTIMPL. With one, the blank begins every 1/60 s on the layer's
+// clock (the manual clock when one is in use) and lasts a millisecond.
+void SetVerticalBlankAvailable(bool available);
+// The last SetCooperativeLevel that succeeded; a null window and 0 when none.
+struct DirectDrawCooperativeLevel {
+  HWND__* window;
+  std::uint32_t flags;
+};
+DirectDrawCooperativeLevel LastDirectDrawCooperativeLevel();
+void ResetDirectDraw();
+
+}  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- Sound output ----------------------------------------------------------
+// The null wave device (the last in the list; DirectSound's last device too)
+// mixes 16-bit stereo frames at this rate (44100 by default) into memory.
+// While anything plays on it, a thread of its own keeps it level with the
+// layer's clock; under the manual clock it moves only when the clock does,
+// or by RenderNullAudio.
+void SetNullAudioRate(std::uint32_t framesPerSecond);
+// Mixes exactly that many frames of the null device now, on the calling thread.
+void RenderNullAudio(std::uint32_t frames);
+// Mixes what the clock says is due, on the calling thread.
+void CatchUpNullAudio();
+// Starts keeping the frames the null device mixes (true), or stops; either drops what was kept.
+void CaptureNullAudio(bool on);
+// The kept frames (left and right interleaved), emptying the store.
+std::vector<std::int16_t> TakeNullAudio();
+// Returns once every wave callback message posted so far has been delivered.
+// Never call it from a wave callback.
+void WaitForWaveCallbacks();
+
+}  // namespace platform::testing

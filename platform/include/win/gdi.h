@@ -72,7 +72,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // returned, so no DC is left drawing with a freed object; stock objects
 // succeed and stay.
 BOOL DeleteObject(HGDIOBJ object);
-// Fills BITMAP, DIBSECTION, LOGBRUSH, LOGPEN or a WORD entry count.
+// Fills BITMAP, DIBSECTION, LOGBRUSH, LOGPEN, LOGFONTA or a WORD entry count.
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 DWORD GetObjectType(HGDIOBJ object);
 
@@ -102,6 +102,157 @@ COLORREF SetBkColor(HDC dc, COLORREF colour);
 COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
+
+// ---- Fonts and text -----------------------------------------------------
+// Stock fonts for GetStockObject. Linux: drawn with outline faces standing in
+// for the original's bitmap faces, so they report TMPF_TRUETYPE.
+inline constexpr int OEM_FIXED_FONT = 10;
+inline constexpr int ANSI_FIXED_FONT = 11;
+inline constexpr int ANSI_VAR_FONT = 12;
+inline constexpr int SYSTEM_FONT = 13;
+inline constexpr int DEVICE_DEFAULT_FONT = 14;
+inline constexpr int SYSTEM_FIXED_FONT = 16;
+inline constexpr int DEFAULT_GUI_FONT = 17;
+
+inline constexpr int LF_FACESIZE = 32;
+inline constexpr LONG FW_DONTCARE = 0;
+inline constexpr LONG FW_THIN = 100;
+inline constexpr LONG FW_LIGHT = 300;
+inline constexpr LONG FW_NORMAL = 400;
+inline constexpr LONG FW_REGULAR = 400;
+inline constexpr LONG FW_MEDIUM = 500;
+inline constexpr LONG FW_SEMIBOLD = 600;
+inline constexpr LONG FW_BOLD = 700;
+inline constexpr LONG FW_HEAVY = 900;
+
+inline constexpr BYTE ANSI_CHARSET = 0;
+inline constexpr BYTE DEFAULT_CHARSET = 1;
+inline constexpr BYTE SYMBOL_CHARSET = 2;
+inline constexpr BYTE OEM_CHARSET = 255;
+
+inline constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+inline constexpr BYTE OUT_TT_PRECIS = 4;
+inline constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
+inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+inline constexpr BYTE DEFAULT_QUALITY = 0;
+inline constexpr BYTE DRAFT_QUALITY = 1;
+inline constexpr BYTE PROOF_QUALITY = 2;
+inline constexpr BYTE NONANTIALIASED_QUALITY = 3;
+inline constexpr BYTE ANTIALIASED_QUALITY = 4;
+
+inline constexpr BYTE DEFAULT_PITCH = 0;
+inline constexpr BYTE FIXED_PITCH = 1;
+inline constexpr BYTE VARIABLE_PITCH = 2;
+inline constexpr BYTE FF_DONTCARE = 0x00;
+inline constexpr BYTE FF_ROMAN = 0x10;
+inline constexpr BYTE FF_SWISS = 0x20;
+inline constexpr BYTE FF_MODERN = 0x30;
+inline constexpr BYTE FF_SCRIPT = 0x40;
+inline constexpr BYTE FF_DECORATIVE = 0x50;
+
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+
+// tmPitchAndFamily bits (low nibble) beside the family (high nibble).
+// TMPF_FIXED_PITCH set means a variable-pitch font, as on the original.
+inline constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+inline constexpr BYTE TMPF_VECTOR = 0x02;
+inline constexpr BYTE TMPF_TRUETYPE = 0x04;
+inline constexpr BYTE TMPF_DEVICE = 0x08;
+
+struct TEXTMETRICA {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+
+struct ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+};
+
+// A negative height is the em in pixels, a positive one the cell height,
+// 0 a 16-pixel cell.
+// Linux: faces come from fontconfig; the usual Windows families resolve to
+// metric-compatible free faces (Liberation, then DejaVu), and bold or italic
+// is synthesised where the family has no such face. The height is in
+// pixels whatever the mapping mode; escapement, orientation, width and
+// strike-out are kept but not drawn.
+HFONT CreateFontIndirectA(const LOGFONTA* logFont);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
+
+inline constexpr UINT TA_NOUPDATECP = 0;
+inline constexpr UINT TA_UPDATECP = 1;
+inline constexpr UINT TA_LEFT = 0;
+inline constexpr UINT TA_RIGHT = 2;
+inline constexpr UINT TA_CENTER = 6;
+inline constexpr UINT TA_TOP = 0;
+inline constexpr UINT TA_BOTTOM = 8;
+inline constexpr UINT TA_BASELINE = 24;
+// Returns the previous alignment, GDI_ERROR on a bad DC.
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+// Spreads `breakExtra` logical units over the `breakCount` break characters
+// of the following TextOutA and GetTextExtentPointA calls, the remainder one
+// unit each to the first breaks; (0, 0) ends it and clears the error term.
+// Linux: the extra space is in device pixels whatever the mapping mode.
+BOOL SetTextJustification(HDC dc, int breakExtra, int breakCount);
+
+// Characters are of the ANSI code page (Windows-1252). Linux: glyphs are
+// rendered monochrome (never smoothed) and not scaled by the mapping mode;
+// only the position goes through it.
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
+// The extent in logical units: the pixel extent taken back through the
+// mapping mode, so TA_UPDATECP moves the position by exactly this width.
+BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int count, SIZE* size);
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
+// Fails for a font that is not an outline font, as on the original.
+// Linux: characters 0-255 only.
+BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths);
+// Linux: in pixels whatever the mapping mode; tmOverhang is always 0.
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
+
+// Linux: a TrueType (or FreeType-readable bitmap) file found through the
+// drives; its families are found before the system's. Returns the faces
+// added (0 on failure).
+int AddFontResourceA(LPCSTR fileName);
+// Linux: takes back one AddFontResourceA of the file; fonts made from it
+// keep drawing until deleted.
+BOOL RemoveFontResourceA(LPCSTR fileName);
 
 // ---- Mapping modes ------------------------------------------------------
 inline constexpr int MM_TEXT = 1;

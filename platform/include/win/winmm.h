@@ -14,9 +14,24 @@ DWORD timeGetTime();
 MMRESULT timeBeginPeriod(UINT period);
 MMRESULT timeEndPeriod(UINT period);
 
-// ---- Multimedia timers ---------------------------------------------------
+// ---- Results of the device calls ---------------------------------------
 inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
+inline constexpr MMRESULT MMSYSERR_ERROR = 1;
+inline constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+inline constexpr MMRESULT MMSYSERR_NOTENABLED = 3;
+inline constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
+inline constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+inline constexpr MMRESULT MMSYSERR_NOMEM = 7;
+inline constexpr MMRESULT MMSYSERR_NOTSUPPORTED = 8;
+inline constexpr MMRESULT MMSYSERR_BADERRNUM = 9;
+inline constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
 inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
+inline constexpr MMRESULT WAVERR_BADFORMAT = 32;
+inline constexpr MMRESULT WAVERR_STILLPLAYING = 33;
+inline constexpr MMRESULT WAVERR_UNPREPARED = 34;
+
+// ---- Multimedia timers ---------------------------------------------------
 
 inline constexpr UINT TIME_ONESHOT = 0x0000;
 inline constexpr UINT TIME_PERIODIC = 0x0001;
@@ -42,3 +57,237 @@ UINT timeSetEvent(UINT delayMs, UINT resolutionMs, LPTIMECALLBACK callback, DWOR
 // from another thread while the timer's callback runs, waits until it has
 // returned; called from inside the callback, returns at once.
 MMRESULT timeKillEvent(UINT timerId);
+
+// ---- Output devices ------------------------------------------------------
+inline constexpr UINT MAXPNAMELEN = 32;
+inline constexpr UINT WAVE_MAPPER = 0xFFFFFFFFu;
+inline constexpr UINT MIDI_MAPPER = 0xFFFFFFFFu;
+
+// dwFormats bits: 11025, 22050 and 44100 Hz, each as mono 8-bit, stereo
+// 8-bit, mono 16-bit, stereo 16-bit.
+inline constexpr DWORD WAVE_FORMAT_1M08 = 0x001;
+inline constexpr DWORD WAVE_FORMAT_1S08 = 0x002;
+inline constexpr DWORD WAVE_FORMAT_1M16 = 0x004;
+inline constexpr DWORD WAVE_FORMAT_1S16 = 0x008;
+inline constexpr DWORD WAVE_FORMAT_2M08 = 0x010;
+inline constexpr DWORD WAVE_FORMAT_2S08 = 0x020;
+inline constexpr DWORD WAVE_FORMAT_2M16 = 0x040;
+inline constexpr DWORD WAVE_FORMAT_2S16 = 0x080;
+inline constexpr DWORD WAVE_FORMAT_4M08 = 0x100;
+inline constexpr DWORD WAVE_FORMAT_4S08 = 0x200;
+inline constexpr DWORD WAVE_FORMAT_4M16 = 0x400;
+inline constexpr DWORD WAVE_FORMAT_4S16 = 0x800;
+
+// dwSupport bits of a wave device.
+inline constexpr DWORD WAVECAPS_PITCH = 0x01;
+inline constexpr DWORD WAVECAPS_PLAYBACKRATE = 0x02;
+inline constexpr DWORD WAVECAPS_VOLUME = 0x04;
+inline constexpr DWORD WAVECAPS_LRVOLUME = 0x08;
+inline constexpr DWORD WAVECAPS_SYNC = 0x10;
+inline constexpr DWORD WAVECAPS_SAMPLEACCURATE = 0x20;
+
+// 52 bytes, as callers that ask for part of it by size expect.
+struct WAVEOUTCAPSA {
+  WORD wMid;
+  WORD wPid;
+  UINT vDriverVersion;  // major in the high byte, minor in the low byte
+  CHAR szPname[MAXPNAMELEN];
+  DWORD dwFormats;
+  WORD wChannels;
+  WORD wReserved1;
+  DWORD dwSupport;
+};
+using LPWAVEOUTCAPSA = WAVEOUTCAPSA*;
+
+// ---- Wave formats, buffers and callbacks ----------------------------------
+inline constexpr WORD WAVE_FORMAT_PCM = 1;
+
+// Byte-packed: PCMWAVEFORMAT is 16 bytes and WAVEFORMATEX 18, and the first
+// 16 bytes of both read the same.
+#pragma pack(push, 1)
+struct WAVEFORMAT {
+  WORD wFormatTag;
+  WORD nChannels;
+  DWORD nSamplesPerSec;
+  DWORD nAvgBytesPerSec;
+  WORD nBlockAlign;
+};
+
+// 16 bytes.
+struct PCMWAVEFORMAT {
+  WAVEFORMAT wf;
+  WORD wBitsPerSample;
+};
+
+struct WAVEFORMATEX {
+  WORD wFormatTag;
+  WORD nChannels;
+  DWORD nSamplesPerSec;
+  DWORD nAvgBytesPerSec;
+  WORD nBlockAlign;
+  WORD wBitsPerSample;
+  WORD cbSize;
+};
+#pragma pack(pop)
+using LPCWAVEFORMATEX = const WAVEFORMATEX*;
+
+// Open flags.
+inline constexpr DWORD WAVE_FORMAT_QUERY = 0x0001;
+inline constexpr DWORD WAVE_ALLOWSYNC = 0x0002;
+inline constexpr DWORD WAVE_MAPPED = 0x0004;
+inline constexpr DWORD CALLBACK_TYPEMASK = 0x00070000;
+inline constexpr DWORD CALLBACK_NULL = 0x00000000;
+inline constexpr DWORD CALLBACK_WINDOW = 0x00010000;
+inline constexpr DWORD CALLBACK_TASK = 0x00020000;
+inline constexpr DWORD CALLBACK_FUNCTION = 0x00030000;
+inline constexpr DWORD CALLBACK_THREAD = CALLBACK_TASK;
+inline constexpr DWORD CALLBACK_EVENT = 0x00050000;
+
+// Messages to a wave output callback.
+inline constexpr UINT WOM_OPEN = 0x3BB;
+inline constexpr UINT WOM_CLOSE = 0x3BC;
+inline constexpr UINT WOM_DONE = 0x3BD;
+
+struct WAVEHDR {
+  LPSTR lpData;
+  DWORD dwBufferLength;
+  DWORD dwBytesRecorded;
+  DWORD_PTR dwUser;
+  DWORD dwFlags;
+  DWORD dwLoops;
+  WAVEHDR* lpNext;
+  DWORD_PTR reserved;
+};
+using LPWAVEHDR = WAVEHDR*;
+
+inline constexpr DWORD WHDR_DONE = 0x01;
+inline constexpr DWORD WHDR_PREPARED = 0x02;
+inline constexpr DWORD WHDR_BEGINLOOP = 0x04;
+inline constexpr DWORD WHDR_ENDLOOP = 0x08;
+inline constexpr DWORD WHDR_INQUEUE = 0x10;
+
+// Time records; 12 bytes.
+inline constexpr UINT TIME_MS = 0x01;
+inline constexpr UINT TIME_SAMPLES = 0x02;
+inline constexpr UINT TIME_BYTES = 0x04;
+inline constexpr UINT TIME_SMPTE = 0x08;
+inline constexpr UINT TIME_MIDI = 0x10;
+inline constexpr UINT TIME_TICKS = 0x20;
+
+struct MMTIME {
+  UINT wType;
+  union {
+    DWORD ms;
+    DWORD sample;
+    DWORD cb;
+    DWORD ticks;
+    struct {
+      BYTE hour;
+      BYTE min;
+      BYTE sec;
+      BYTE frame;
+      BYTE fps;
+      BYTE dummy;
+      BYTE pad[2];
+    } smpte;
+    struct {
+      DWORD songptrpos;
+    } midi;
+  } u;
+};
+using LPMMTIME = MMTIME*;
+
+// wTechnology of a MIDI output device.
+inline constexpr WORD MOD_MIDIPORT = 1;
+inline constexpr WORD MOD_SYNTH = 2;
+inline constexpr WORD MOD_SQSYNTH = 3;
+inline constexpr WORD MOD_FMSYNTH = 4;
+inline constexpr WORD MOD_MAPPER = 5;
+inline constexpr WORD MOD_WAVETABLE = 6;
+inline constexpr WORD MOD_SWSYNTH = 7;
+
+struct MIDIOUTCAPSA {
+  WORD wMid;
+  WORD wPid;
+  UINT vDriverVersion;
+  CHAR szPname[MAXPNAMELEN];
+  WORD wTechnology;
+  WORD wVoices;
+  WORD wNotes;
+  WORD wChannelMask;
+  DWORD dwSupport;
+};
+using LPMIDIOUTCAPSA = MIDIOUTCAPSA*;
+
+struct HMIDIOUT__;
+using HMIDIOUT = HMIDIOUT__*;
+using LPHMIDIOUT = HMIDIOUT*;
+
+// The caps calls copy min(size, 52) bytes; a bad id gives
+// MMSYSERR_BADDEVICEID, a null record MMSYSERR_INVALPARAM.
+// Linux: the desktop's outputs (listed once, at the first call), then a null device, so at least 1.
+UINT waveOutGetNumDevs();
+// Linux: the desktop's name cut to 31 characters, every format; WAVE_MAPPER is no device.
+MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSize);
+
+// Linux: one software synthesizer until MIDI output is built.
+UINT midiOutGetNumDevs();
+// Linux: the synthesizer's caps; MIDI_MAPPER is no device.
+MMRESULT midiOutGetDevCapsA(UINT_PTR deviceId, LPMIDIOUTCAPSA caps, UINT capsSize);
+// Linux: only reserves the device (the mapper reserves device 0): a second open is MMSYSERR_ALLOCATED, nothing plays.
+MMRESULT midiOutOpen(LPHMIDIOUT out, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
+// Linux: gives the device back; a handle closed before is MMSYSERR_INVALHANDLE.
+MMRESULT midiOutClose(HMIDIOUT midiOut);
+
+// ---- Wave output streams ---------------------------------------------------
+struct HWAVEOUT__;
+using HWAVEOUT = HWAVEOUT__*;
+using LPHWAVEOUT = HWAVEOUT*;
+
+// CALLBACK_FUNCTION callbacks: (handle, WOM_*, instance, param1, param2).
+// WOM_DONE carries the header in param1.
+using LPWAVECALLBACK = void (*)(HWAVEOUT waveOut, UINT message, DWORD_PTR instance, DWORD_PTR param1,
+                                DWORD_PTR param2);
+
+// Every stream plays on one shared output: the desktop's devices all on the
+// desktop's sound output (SDL), the null device in memory at the pace of the
+// layer's clock. Formats are converted to the output's (16-bit stereo) with
+// linear interpolation between rates. Bad handles give MMSYSERR_INVALHANDLE.
+
+// Linux: PCM, 1-2 channels, 8 or 16 bits, 100-200000 Hz (else WAVERR_BADFORMAT);
+// CALLBACK_NULL or CALLBACK_FUNCTION (WINDOW, THREAD, EVENT: MMSYSERR_NOTSUPPORTED;
+// others MMSYSERR_INVALFLAG). Callbacks run on one thread of the layer, in order.
+MMRESULT waveOutOpen(LPHWAVEOUT out, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
+                     DWORD flags);
+// Linux: WAVERR_STILLPLAYING while headers are queued; WOM_CLOSE is delivered before it returns.
+MMRESULT waveOutClose(HWAVEOUT waveOut);
+// Linux: size must be sizeof(WAVEHDR); sets WHDR_PREPARED (again: no change).
+MMRESULT waveOutPrepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT size);
+// Linux: WAVERR_STILLPLAYING while queued; an unprepared header is no error.
+MMRESULT waveOutUnprepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT size);
+// Linux: unprepared: WAVERR_UNPREPARED; queued: WAVERR_STILLPLAYING; WHDR_ENDLOOP with no
+// queued WHDR_BEGINLOOP header before it: MMSYSERR_INVALPARAM. dwLoops 0 or 1 plays once.
+// dwBytesRecorded is left to the caller.
+MMRESULT waveOutWrite(HWAVEOUT waveOut, LPWAVEHDR header, UINT size);
+// Linux: holds the position; headers written meanwhile wait.
+MMRESULT waveOutPause(HWAVEOUT waveOut);
+MMRESULT waveOutRestart(HWAVEOUT waveOut);
+// Linux: every queued header is marked done and its WOM_DONE delivered before
+// it returns; the position goes back to 0; a paused stream stays paused.
+MMRESULT waveOutReset(HWAVEOUT waveOut);
+// Linux: the playing loop ends after its current pass.
+MMRESULT waveOutBreakLoop(HWAVEOUT waveOut);
+// Linux: frames taken by the output since the open or reset (loop passes
+// counted), as TIME_SAMPLES, TIME_BYTES or TIME_MS; other types get TIME_BYTES.
+// The desktop output takes frames one mixing period (about 23 ms) before they sound.
+MMRESULT waveOutGetPosition(HWAVEOUT waveOut, LPMMTIME time, UINT size);
+// Linux: low word left, high word right, 0xFFFF full; per stream, handles only.
+MMRESULT waveOutSetVolume(HWAVEOUT waveOut, DWORD volume);
+MMRESULT waveOutGetVolume(HWAVEOUT waveOut, LPDWORD volume);
+// Linux: the device id the stream was opened on (WAVE_MAPPER: 0).
+MMRESULT waveOutGetID(HWAVEOUT waveOut, UINT* deviceId);
+// Linux: no device has pitch or playback-rate control: MMSYSERR_NOTSUPPORTED.
+MMRESULT waveOutGetPitch(HWAVEOUT waveOut, LPDWORD pitch);
+MMRESULT waveOutSetPitch(HWAVEOUT waveOut, DWORD pitch);
+MMRESULT waveOutGetPlaybackRate(HWAVEOUT waveOut, LPDWORD rate);
+MMRESULT waveOutSetPlaybackRate(HWAVEOUT waveOut, DWORD rate);

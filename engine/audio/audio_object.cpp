@@ -1,0 +1,133 @@
+// The shared behaviour of audio objects: opening, activation, rate and gain,
+// play, stop, close, and the notifications to the object's callback.
+#include "audio/audio_object.h"
+
+#include "audio/audio_state.h"
+#include "mem/mem.h"
+
+void* AudioObject::operator new(std::size_t size) noexcept {
+  if (size > kMemMaxBlockSize) return nullptr;
+  return memAllocPtr(static_cast<std::uint32_t>(size));
+}
+
+void AudioObject::operator delete(void* block) noexcept {
+  if (block != nullptr) memFreePtr(block);
+}
+
+AudioObject::AudioObject(Kind kind) : kind(kind) {
+  deliver_.callback = &AudioObject::DeliverNext;
+  deliver_.userData = this;
+}
+
+template <typename Then>
+AudioErr AudioObject::BringUpDevice(Then then) {
+  AudioErr error = OpenDevice();
+  if (error == 0) error = ApplyRate(rate);
+  if (error == 0) error = ApplyGain(gain);
+  if (error == 0) error = then();
+  if (error != 0) CloseDevice();
+  return error;
+}
+
+AudioErr AudioObject::SetActive(bool flag) {
+  if (active && !flag) {
+    if (paused || playing) StopDevice();
+    if (open) CloseDevice();
+  } else if (!active && flag && open) {
+    const AudioErr error = BringUpDevice([this]() -> AudioErr { return paused || playing ? Start(paused) : 0; });
+    if (error != 0) return error;
+  }
+  active = flag;
+  return 0;
+}
+
+AudioErr AudioObject::Open(std::uint16_t newDevice) {
+  device = newDevice;
+  // The block is the whole object, whatever class derives from this one.
+  void* const block = dynamic_cast<void*>(this);
+  const AudioErr error = BringUpDevice([block] { return memLockBlockPages(block); });
+  if (error == 0) open = true;
+  return error;
+}
+
+void AudioObject::Unlock() {}
+
+AudioErr AudioObject::Lock(std::int32_t) { return 0; }
+
+AudioErr AudioObject::SetRate(AudioFixed newRate) {
+  if (open) {
+    if (const AudioErr error = ApplyRate(newRate)) return error;
+  }
+  rate = newRate;
+  return 0;
+}
+
+AudioErr AudioObject::SetGain(AudioFixed newGain) {
+  if (active && open) {
+    if (const AudioErr error = ApplyGain(newGain)) return error;
+  }
+  gain = newGain;
+  return 0;
+}
+
+AudioErr AudioObject::Play(AudioCallback newCallback, std::uintptr_t newUserData) {
+  callback = newCallback;
+  userData = newUserData;
+  CallbackLockHold hold(*this);
+  playing = true;
+  const AudioErr error = Start(false);
+  if (error != 0) {
+    playing = false;
+  } else {
+    Notify(kAudioStarted);
+  }
+  return error;
+}
+
+// An inactive object's device was stopped and closed when it went to the
+// background; it is not stopped or closed a second time.
+AudioErr AudioObject::Stop() {
+  const bool wasRunning = paused || playing;
+  if (wasRunning && active) StopDevice();
+  DiscardNotifications();
+  paused = false;
+  playing = false;
+  if (wasRunning) Notify(kAudioStopped);
+  return 0;
+}
+
+void AudioObject::Close() {
+  memUnlockBlockPages(dynamic_cast<void*>(this));
+  if (active) CloseDevice();
+  open = false;
+}
+
+void AudioObject::Notify(std::uint16_t code, std::uint16_t value, const char* text) {
+  {
+    std::lock_guard lock(notificationMutex_);
+    notifications_.push_back({code, value, text});
+  }
+  osDeferLockPost(&callbackLock, &deliver_);
+}
+
+void AudioObject::DiscardNotifications() {
+  osDeferLockDiscard(&callbackLock);
+  std::lock_guard lock(notificationMutex_);
+  notifications_.clear();
+}
+
+// Runs once per Notify, so each run delivers the oldest waiting one; a run
+// whose notification was discarded meanwhile finds none.
+void AudioObject::DeliverNext(void* userData) {
+  auto* object = static_cast<AudioObject*>(userData);
+  AudioNotification notification;
+  {
+    std::lock_guard lock(object->notificationMutex_);
+    if (object->notifications_.empty()) return;
+    notification = object->notifications_.front();
+    object->notifications_.pop_front();
+  }
+  if (object->callback == nullptr) return;
+  vorlak::audio::CallbackRun run;
+  object->callback(object, &notification, object->userData);
+}

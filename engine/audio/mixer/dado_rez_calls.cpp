@@ -1,0 +1,191 @@
+// The waveOut-shaped calls on WMIX handles, and the device caps.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "audio/mixer/dado_rez.h"
+#include "audio/mixer/mixer_devices.h"
+#include "audio/mixer/mixer_state.h"
+#include "audio/mixer/mixing_channel.h"
+#include "common/tag.h"
+
+using vorlak::mixer::Mixer;
+using vorlak::mixer::MixerChannel;
+using vorlak::mixer::MixerDevice;
+using vorlak::mixer::MixerState;
+
+namespace {
+
+MixerChannel* ChannelOf(HWMIX handle) {
+  auto* channel = reinterpret_cast<MixerChannel*>(handle);
+  if (!Mixer().liveChannels.Contains(channel) || channel->tag() != vorlak::MakeTag("WMIX")) return nullptr;
+  return channel;
+}
+
+// Runs the operation on the channel the handle names.
+template <typename Operation>
+MMRESULT OnChannel(HWMIX handle, Operation operation) {
+  MixerChannel* channel = ChannelOf(handle);
+  return channel != nullptr ? operation(*channel) : MMSYSERR_INVALHANDLE;
+}
+
+// Deletes a channel, and the device that served only it.
+void DeleteChannel(MixerChannel* channel) {
+  MixerState& mixer = Mixer();
+  MixerDevice* device = nullptr;
+  if (auto* mixing = dynamic_cast<vorlak::mixer::MixingChannel*>(channel); mixing != nullptr)
+    device = &mixing->device();
+  mixer.liveChannels.Remove(channel);
+  mixer.channels.remove_if([channel](const auto& each) { return each.get() == channel; });
+  if (device != nullptr && device->perChannel() && device->channelCount() == 0)
+    vorlak::mixer::DeleteMixerDevice(device);
+}
+
+bool AnyDeviceHasChannels() {
+  return std::any_of(Mixer().devices.begin(), Mixer().devices.end(),
+                     [](const auto& device) { return device->channelCount() != 0; });
+}
+
+// Mixing is off or the driver refused the device: the stream would go
+// straight to the wave device, which this build cannot reach yet.
+MMRESULT OpenPassThrough() { return MMSYSERR_NODRIVER; }
+
+MMRESULT OpenMixing(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& format, DWORD_PTR callback,
+                    DWORD_PTR instance, DWORD flags) {
+  if (format.wf.wFormatTag != WAVE_FORMAT_PCM) return WAVERR_BADFORMAT;
+  if ((flags & WAVE_FORMAT_QUERY) != 0) return MMSYSERR_NOERROR;
+  const DWORD callbackKind = flags & CALLBACK_TYPEMASK;
+  if (callbackKind != CALLBACK_NULL && callbackKind != CALLBACK_FUNCTION) return MMSYSERR_INVALPARAM;
+
+  MixerDevice* device = vorlak::mixer::FindSharedDevice(deviceId);
+  MixerDevice* made = nullptr;
+  if (device == nullptr) {
+    const MMRESULT opened = vorlak::mixer::OpenMixerDevice(deviceId, &format, &device);
+    if (opened == MMSYSERR_NOTSUPPORTED) return OpenPassThrough();
+    if (opened != MMSYSERR_NOERROR) return opened;
+    made = device;
+  }
+  const auto dropMade = [made] {
+    if (made != nullptr) vorlak::mixer::DeleteMixerDevice(made);
+  };
+  if (const MMRESULT started = device->Start(); started != MMSYSERR_NOERROR) {
+    dropMade();
+    return started;
+  }
+  auto channel = std::make_unique<vorlak::mixer::MixingChannel>(*device);
+  if (const MMRESULT opened = channel->Open(format, callback, instance, flags); opened != MMSYSERR_NOERROR) {
+    channel.reset();
+    dropMade();
+    return opened;
+  }
+  MixerState& mixer = Mixer();
+  MixerChannel* opened = channel.get();
+  mixer.liveChannels.Add(opened);
+  mixer.channels.push_back(std::move(channel));
+  opened->NotifyOpened();
+  *handle = opened->handle();
+  return MMSYSERR_NOERROR;
+}
+
+unsigned FromBcd(unsigned value) { return (value >> 4) * 10 + (value & 0x0F); }
+
+}  // namespace
+
+MMRESULT dadoRezOpen(HWMIX* channel, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags) {
+  if (channel == nullptr || format == nullptr) return MMSYSERR_INVALPARAM;
+  *channel = nullptr;
+  const MixerState& mixer = Mixer();
+  if (!mixer.initialised) return MMSYSERR_NODRIVER;
+  // Only the PCM part is read: callers pass 16-byte PCM formats.
+  PCMWAVEFORMAT pcm;
+  std::memcpy(&pcm, format, sizeof pcm);
+  if (mixer.settings.enable) return OpenMixing(channel, deviceId, pcm, callback, instance, flags);
+  if (AnyDeviceHasChannels()) return MMSYSERR_ALLOCATED;
+  return OpenPassThrough();
+}
+
+MMRESULT dadoRezClose(HWMIX handle) {
+  MixerChannel* channel = ChannelOf(handle);
+  if (channel == nullptr) return MMSYSERR_INVALHANDLE;
+  if (const MMRESULT closed = channel->Close(); closed != MMSYSERR_NOERROR) return closed;
+  DeleteChannel(channel);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT dadoRezPrepareHeader(HWMIX handle, WAVEHDR* header, UINT size) {
+  return OnChannel(handle, [&](MixerChannel& c) { return c.PrepareHeader(header, size); });
+}
+MMRESULT dadoRezUnprepareHeader(HWMIX handle, WAVEHDR* header, UINT size) {
+  return OnChannel(handle, [&](MixerChannel& c) { return c.UnprepareHeader(header, size); });
+}
+MMRESULT dadoRezWrite(HWMIX handle, WAVEHDR* header, UINT size) {
+  return OnChannel(handle, [&](MixerChannel& c) { return c.Write(header, size); });
+}
+MMRESULT dadoRezPause(HWMIX handle) {
+  return OnChannel(handle, [](MixerChannel& c) { return c.Pause(); });
+}
+MMRESULT dadoRezRestart(HWMIX handle) {
+  return OnChannel(handle, [](MixerChannel& c) { return c.Restart(); });
+}
+MMRESULT dadoRezReset(HWMIX handle) {
+  return OnChannel(handle, [](MixerChannel& c) { return c.Reset(); });
+}
+MMRESULT dadoRezBreakLoop(HWMIX handle) {
+  return OnChannel(handle, [](MixerChannel& c) { return c.BreakLoop(); });
+}
+MMRESULT dadoRezGetPosition(HWMIX handle, MMTIME* time, UINT size) {
+  return OnChannel(handle, [&](MixerChannel& c) { return c.GetPosition(time, size); });
+}
+MMRESULT dadoRezSetVolume(HWMIX handle, DWORD volume) {
+  return OnChannel(handle, [&](MixerChannel& c) { return c.SetVolume(volume); });
+}
+MMRESULT dadoRezGetVolume(HWMIX handle, DWORD* volume) {
+  return OnChannel(handle, [&](MixerChannel& c) { return c.GetVolume(volume); });
+}
+MMRESULT dadoRezSetPlaybackRate(HWMIX handle, DWORD rate) {
+  return OnChannel(handle, [&](MixerChannel& c) { return c.SetPlaybackRate(rate); });
+}
+MMRESULT dadoRezSetGain(HWMIX handle, DWORD gain) {
+  return OnChannel(handle, [&](MixerChannel& c) { return c.SetGain(gain); });
+}
+
+MMRESULT dadoRezGetDevCaps(UINT deviceId, void* caps, UINT size) {
+  if (caps == nullptr) return MMSYSERR_INVALPARAM;
+  const MixerState& mixer = Mixer();
+  WAVEOUTCAPSA described{};
+  DWORD extra[3] = {11025, 0, 0};  // base rate, format mask, latency in ms
+  MMRESULT found = MMSYSERR_NOTSUPPORTED;
+  if (mixer.initialised && mixer.settings.enable) {
+    MixerDevice* device = vorlak::mixer::FindAnyDevice(deviceId);
+    found = device != nullptr ? MMSYSERR_NOERROR : vorlak::mixer::OpenMixerDevice(deviceId, nullptr, &device);
+    if (found != MMSYSERR_NOERROR && found != MMSYSERR_NOTSUPPORTED) return found;
+    if (found == MMSYSERR_NOERROR) {
+      vorlak::mixer::OutputDriver& driver = device->driver();
+      const vorlak::mixer::OutputDriverInfo& info = driver.Info();
+      described.vDriverVersion = FromBcd(info.versionBcd >> 8) << 8 | FromBcd(info.versionBcd & 0xFF);
+      std::memcpy(described.szPname, info.name, sizeof described.szPname);
+      described.szPname[MAXPNAMELEN - 1] = '\0';
+      described.wChannels = 2;
+      described.dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME | WAVECAPS_PLAYBACKRATE;
+      described.dwFormats = 0xFFF;
+      std::uint32_t baseRate = 11025;
+      std::uint32_t formats = 0;
+      driver.GetOutputFormats(&baseRate, &formats);
+      std::uint32_t latency = 0;
+      driver.GetOutputLatency(device->format(), &latency);
+      extra[0] = baseRate;
+      extra[1] = formats;
+      extra[2] = latency;
+      if (size >= 64) described.dwSupport |= kDadoRezCapsMixed | (info.directSound ? kDadoRezCapsDirectSound : 0);
+    }
+  }
+  if (found != MMSYSERR_NOERROR) {
+    if (const MMRESULT system = waveOutGetDevCapsA(deviceId, &described, sizeof described); system != 0)
+      return system;
+    extra[1] = described.dwFormats;
+  }
+  std::memcpy(caps, &described, std::min<std::size_t>(size, sizeof described));
+  if (size >= 64) std::memcpy(static_cast<std::uint8_t*>(caps) + sizeof described, extra, sizeof extra);
+  return MMSYSERR_NOERROR;
+}

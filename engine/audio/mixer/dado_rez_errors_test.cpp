@@ -1,0 +1,206 @@
+// Bad input to the mixer's calls is refused with its waveOut code and
+// leaves nothing behind.
+#include <functional>
+
+#include "audio/mixer/mixer_test_fixture.h"
+
+namespace vorlak::mixer::testing {
+namespace {
+
+struct ErrorCase {
+  const char* name;
+  std::function<MMRESULT()> call;
+  MMRESULT expected;
+};
+
+void ExpectCodes(const std::vector<ErrorCase>& cases) {
+  for (const ErrorCase& c : cases) EXPECT_EQ(c.call(), c.expected) << c.name;
+}
+
+WAVEFORMATEX With(void (*change)(WAVEFORMATEX&)) {
+  WAVEFORMATEX format = Pcm(1, 22050, 16);
+  change(format);
+  return format;
+}
+
+TEST_F(MixerTest, OpenRefusesBadFormatsCallbacksAndDevices) {
+  StartWideMixer();
+  const auto open = [](UINT device, WAVEFORMATEX format, DWORD flags) {
+    HWMIX channel = reinterpret_cast<HWMIX>(&format);  // stale: must become null
+    const MMRESULT result = dadoRezOpen(&channel, device, &format, 0, 0, flags);
+    EXPECT_TRUE(result == MMSYSERR_NOERROR || channel == nullptr);
+    return result;
+  };
+  ExpectCodes({
+      {"not PCM", [&] { return open(0, With([](WAVEFORMATEX& f) { f.wFormatTag = 2; }), 0); }, WAVERR_BADFORMAT},
+      {"three channels", [&] { return open(0, With([](WAVEFORMATEX& f) { f.nChannels = 3; }), 0); },
+       WAVERR_BADFORMAT},
+      {"12-bit samples", [&] { return open(0, With([](WAVEFORMATEX& f) { f.wBitsPerSample = 12; }), 0); },
+       WAVERR_BADFORMAT},
+      {"zero frame rate", [&] { return open(0, With([](WAVEFORMATEX& f) { f.nSamplesPerSec = 0; }), 0); },
+       WAVERR_BADFORMAT},
+      {"frame rate beyond any step",
+       [&] { return open(0, With([](WAVEFORMATEX& f) { f.nSamplesPerSec = 0xFFFFFFFF; }), 0); }, WAVERR_BADFORMAT},
+      {"block align not one frame", [&] { return open(0, With([](WAVEFORMATEX& f) { f.nBlockAlign = 3; }), 0); },
+       WAVERR_BADFORMAT},
+      {"window callback", [&] { return open(0, Pcm(1, 22050, 16), CALLBACK_WINDOW); }, MMSYSERR_INVALPARAM},
+      {"event callback", [&] { return open(0, Pcm(1, 22050, 16), CALLBACK_EVENT); }, MMSYSERR_INVALPARAM},
+      {"query of a PCM format", [&] { return open(0, Pcm(2, 44100, 16), WAVE_FORMAT_QUERY); }, MMSYSERR_NOERROR},
+      {"device the driver refuses (no pass-through yet)", [&] { return open(1, Pcm(1, 22050, 16), 0); },
+       MMSYSERR_NODRIVER},
+      {"device past the last", [&] { return open(5, Pcm(1, 22050, 16), 0); }, MMSYSERR_BADDEVICEID},
+      {"null format", [] { HWMIX c; return dadoRezOpen(&c, 0, nullptr, 0, 0, 0); }, MMSYSERR_INVALPARAM},
+  });
+  // No device was left behind by the refused opens.
+  EXPECT_EQ(layer_.shared.driver, nullptr);
+}
+
+TEST_F(MixerTest, ChannelCallsRefuseBadHandlesAndValues) {
+  StartWideMixer();
+  HWMIX channel = Open(Pcm(1, 22050, 16));
+  int notAChannel = 0;
+  HWMIX foreign = reinterpret_cast<HWMIX>(&notAChannel);
+  MMTIME time{};
+  ExpectCodes({
+      {"null handle", [] { return dadoRezPause(nullptr); }, MMSYSERR_INVALHANDLE},
+      {"foreign pointer", [&] { return dadoRezSetGain(foreign, 0x10000); }, MMSYSERR_INVALHANDLE},
+      {"zero playback rate", [&] { return dadoRezSetPlaybackRate(channel, 0); }, MMSYSERR_INVALPARAM},
+      {"negative playback rate", [&] { return dadoRezSetPlaybackRate(channel, 0x80000000); }, MMSYSERR_INVALPARAM},
+      {"rate so slow the step overflows", [&] { return dadoRezSetPlaybackRate(channel, 1); }, MMSYSERR_INVALPARAM},
+      {"fastest rate", [&] { return dadoRezSetPlaybackRate(channel, 0x7FFFFFFF); }, MMSYSERR_NOERROR},
+      {"negative gain", [&] { return dadoRezSetGain(channel, 0xFFFF0000); }, MMSYSERR_INVALPARAM},
+      {"SMPTE time", [&] { time.wType = TIME_SMPTE; return dadoRezGetPosition(channel, &time, sizeof time); },
+       MMSYSERR_INVALPARAM},
+      {"short time record", [&] { time.wType = TIME_MS; return dadoRezGetPosition(channel, &time, 8); },
+       MMSYSERR_INVALPARAM},
+  });
+}
+
+// Headers go prepared -> queued -> done -> unprepared; every step out of
+// turn is refused, and loops that could never advance are refused too.
+TEST_F(MixerTest, HeadersAndLoopsOutOfTurnAreRefused) {
+  StartWideMixer();
+  HWMIX channel = Open(Pcm(1, 22050, 16));
+  const auto prepare = [&](Sound& s) { return dadoRezPrepareHeader(channel, &s.header, sizeof(WAVEHDR)); };
+  const auto write = [&](Sound& s) { return dadoRezWrite(channel, &s.header, sizeof(WAVEHDR)); };
+  const auto unprepare = [&](Sound& s) { return dadoRezUnprepareHeader(channel, &s.header, sizeof(WAVEHDR)); };
+  Sound fresh(std::vector<std::uint8_t>(64));
+  Sound unprepared(std::vector<std::uint8_t>(64));
+  Sound lonelyEnd(std::vector<std::uint8_t>(64), WHDR_ENDLOOP, 3);
+  Sound emptyLoop(std::vector<std::uint8_t>(), WHDR_BEGINLOOP | WHDR_ENDLOOP, 3);
+  Sound oddByteLoop(std::vector<std::uint8_t>(1), WHDR_BEGINLOOP | WHDR_ENDLOOP, 3);
+  Sound queued(std::vector<std::uint8_t>(64));
+  Sound forged(std::vector<std::uint8_t>(64));
+  for (Sound* s : {&fresh, &unprepared, &lonelyEnd, &emptyLoop, &oddByteLoop, &queued}) s->channel = channel;
+  forged.header.reserved = unprepared.header.reserved;
+  ExpectCodes({
+      {"write of a header never prepared", [&] { return write(fresh); }, MMSYSERR_INVALPARAM},
+      {"prepare with a wrong size", [&] { return dadoRezPrepareHeader(channel, &fresh.header, 32); },
+       MMSYSERR_INVALPARAM},
+      {"prepare", [&] { return prepare(unprepared); }, MMSYSERR_NOERROR},
+      {"prepare twice", [&] { return prepare(unprepared); }, MMSYSERR_ERROR},
+      {"unprepare", [&] { return unprepare(unprepared); }, MMSYSERR_NOERROR},
+      {"write after unprepare", [&] { return write(unprepared); }, WAVERR_UNPREPARED},
+      {"unprepare twice", [&] { return unprepare(unprepared); }, WAVERR_UNPREPARED},
+      {"forged tag and flag", [&] {
+         forged.header.reserved = static_cast<DWORD_PTR>(MakeTag("WMIX"));
+         forged.header.dwFlags = WHDR_PREPARED;
+         forged.header.lpNext = &fresh.header;
+         return write(forged);
+       }, MMSYSERR_INVALPARAM},
+      {"end of loop without a beginning", [&] { prepare(lonelyEnd); return write(lonelyEnd); }, MMSYSERR_INVALPARAM},
+      {"loop of no frames", [&] { prepare(emptyLoop); return write(emptyLoop); }, MMSYSERR_INVALPARAM},
+      {"loop shorter than one frame", [&] { prepare(oddByteLoop); return write(oddByteLoop); }, MMSYSERR_INVALPARAM},
+      {"write", [&] { prepare(queued); return write(queued); }, MMSYSERR_NOERROR},
+      {"write twice", [&] { return write(queued); }, WAVERR_STILLPLAYING},
+      {"write twice with the flag cleared by hand", [&] {
+         queued.header.dwFlags &= ~WHDR_INQUEUE;
+         const MMRESULT result = write(queued);
+         queued.header.dwFlags |= WHDR_INQUEUE;
+         return result;
+       }, WAVERR_STILLPLAYING},
+      {"unprepare while queued", [&] { return unprepare(queued); }, WAVERR_STILLPLAYING},
+      {"close while queued", [&] { return dadoRezClose(channel); }, WAVERR_STILLPLAYING},
+      {"reset", [&] { return dadoRezReset(channel); }, MMSYSERR_NOERROR},
+      {"unprepare when done", [&] { return unprepare(queued); }, MMSYSERR_NOERROR},
+      {"unprepare the refused loops", [&] {
+         return unprepare(lonelyEnd) | unprepare(emptyLoop) | unprepare(oddByteLoop);
+       }, MMSYSERR_NOERROR},
+      {"close", [&] { return dadoRezClose(channel); }, MMSYSERR_NOERROR},
+      {"call on the closed handle", [&] { return dadoRezReset(channel); }, MMSYSERR_INVALHANDLE},
+  });
+  EXPECT_EQ(queued.header.dwFlags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+  EXPECT_EQ(MessagesOf(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE, WOM_CLOSE}));
+  // The last channel gone, the output stopped.
+  EXPECT_FALSE(driver().playing());
+}
+
+TEST_F(MixerTest, SettingsOutOfRangeFailTheStart) {
+  struct SettingsCase {
+    const char* settings;
+    MMRESULT expected;
+  };
+  for (const SettingsCase& c : {SettingsCase{"ulFrameRate=32000", MMSYSERR_ERROR},
+                                SettingsCase{"ulFrameRate=0", MMSYSERR_ERROR},
+                                SettingsCase{"uSampleSize=12", MMSYSERR_ERROR},
+                                SettingsCase{"ulFrameSize=24", MMSYSERR_ERROR},
+                                SettingsCase{"ulFrameRate=11025\r\nuSampleSize=16", MMSYSERR_NOERROR}}) {
+    WriteSettings(std::string("[DadoRez]\r\n") + c.settings + "\r\n");
+    EXPECT_EQ(dadoRezInit(), c.expected) << c.settings;
+    dadoRezTerm();
+  }
+}
+
+// The output format: the settings narrow what the driver offers, but never
+// to nothing.
+TEST_F(MixerTest, OutputFormatFollowsSettingsWithinWhatTheDriverOffers) {
+  struct FormatCase {
+    const char* settings;
+    std::uint32_t offered;
+    DWORD rate;
+    WORD channels;
+    WORD bits;
+  };
+  const FormatCase cases[] = {
+      {"", 0xFFF, 22050, 1, 8},
+      {"ulFrameSize=16", 0xFFF, 22050, 1, 16},                    // the older key stands in for uSampleSize
+      {"fStereo=0", WAVE_FORMAT_4S16 | WAVE_FORMAT_2S08, 22050, 2, 8},  // only stereo offered
+      {"ulFrameRate=44100\r\nuSampleSize=16", WAVE_FORMAT_1M08, 11025, 1, 8},
+      {"", 0, 11025, 1, 8},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.settings);
+    layer_.shared.formats = c.offered;
+    WriteSettings(std::string("[DadoRez]\r\n") + c.settings + "\r\n");
+    ASSERT_EQ(dadoRezInit(), MMSYSERR_NOERROR);
+    HWMIX channel = Open(Pcm(1, 22050, 8));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(driver().format().wf.nSamplesPerSec, c.rate);
+    EXPECT_EQ(driver().format().wf.nChannels, c.channels);
+    EXPECT_EQ(driver().format().wBitsPerSample, c.bits);
+    dadoRezTerm();
+  }
+}
+
+TEST_F(MixerTest, CapsDescribeTheMixedDevice) {
+  layer_.shared.directSound = true;
+  StartMixer();
+  struct {
+    WAVEOUTCAPSA caps;
+    DWORD extra[3];
+  } answer{};
+  ASSERT_EQ(dadoRezGetDevCaps(0, &answer, 64), MMSYSERR_NOERROR);
+  EXPECT_STREQ(answer.caps.szPname, "Test Output");
+  EXPECT_EQ(answer.caps.vDriverVersion, 0x040Cu);  // 4.12
+  EXPECT_EQ(answer.caps.wChannels, 2);
+  EXPECT_EQ(answer.caps.dwFormats, 0xFFFu);
+  EXPECT_EQ(answer.caps.dwSupport, 14u | kDadoRezCapsMixed | kDadoRezCapsDirectSound);
+  EXPECT_EQ(answer.extra[0], 11025u);
+  EXPECT_EQ(answer.extra[1], 0xFFFu);
+  EXPECT_EQ(answer.extra[2], 20u);
+  ASSERT_EQ(dadoRezGetDevCaps(0, &answer.caps, sizeof answer.caps), MMSYSERR_NOERROR);
+  EXPECT_EQ(answer.caps.dwSupport, 14u);
+}
+
+}  // namespace
+}  // namespace vorlak::mixer::testing

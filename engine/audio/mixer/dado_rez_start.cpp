@@ -1,0 +1,100 @@
+// Starting and stopping the mixer, and turning remixing on and off.
+#include "audio/mixer/dado_rez.h"
+#include "audio/mixer/mixer_state.h"
+#include "config/config.h"
+#include "os/os_core.h"
+
+using vorlak::mixer::Mixer;
+using vorlak::mixer::MixerSettings;
+using vorlak::mixer::MixerState;
+
+namespace {
+
+constexpr char kSection[] = "DadoRez";
+
+bool ReadFlag(const char* key, bool fallback) {
+  std::uint16_t value = fallback ? 1 : 0;
+  configGetBool(nullptr, kSection, key, &value);
+  return value != 0;
+}
+
+// False when the rate or sample size is one the mixer cannot render.
+bool ReadSettings(MixerSettings& settings) {
+  settings.enable = ReadFlag("fEnable", true);
+  settings.deviceMixing = ReadFlag("fEnableDeviceMixing", false);
+  settings.remix = ReadFlag("fEnableRemix", true);
+  settings.stereo = ReadFlag("fStereo", false);
+  std::int32_t rate = 22050;
+  configGetInt(nullptr, kSection, "ulFrameRate", &rate, INT32_MIN, INT32_MAX);
+  std::int32_t size = 8;
+  if (configGetInt(nullptr, kSection, "uSampleSize", &size, INT32_MIN, INT32_MAX) == kConfigErrNoEntry)
+    configGetInt(nullptr, kSection, "ulFrameSize", &size, INT32_MIN, INT32_MAX);
+  if (rate != 11025 && rate != 22050 && rate != 44100) return false;
+  if (size != 8 && size != 16) return false;
+  settings.frameRate = static_cast<std::uint32_t>(rate);
+  settings.sampleSize = static_cast<std::uint16_t>(size);
+  return true;
+}
+
+void DeleteEverything(MixerState& mixer) {
+  while (!mixer.channels.empty()) {
+    mixer.liveChannels.Remove(mixer.channels.front().get());
+    mixer.channels.pop_front();
+  }
+  mixer.devices.clear();
+}
+
+}  // namespace
+
+MMRESULT dadoRezInit() {
+  MixerState& mixer = Mixer();
+  DeleteEverything(mixer);
+  mixer.initialised = false;
+  MixerSettings settings;
+  if (!ReadSettings(settings)) return MMSYSERR_ERROR;
+  mixer.settings = settings;
+  mixer.kernels = vorlak::mixer::DefaultMixKernels();
+  mixer.accelerated = false;
+  // An accelerated kernel library, when the OS manager found one, may
+  // replace any kernel in the table.
+  if (gOsSystemInfo.mmxLibrary != nullptr) {
+    if (FARPROC entry = GetProcAddress(gOsSystemInfo.mmxLibrary, "dadoRezInitMMX"); entry != nullptr) {
+      reinterpret_cast<void (*)(vorlak::mixer::MixKernelTable*)>(entry)(&mixer.kernels);
+      mixer.accelerated = true;
+    }
+  }
+  if (vorlak::mixer::OutputDriverLayer* layer = vorlak::mixer::CurrentOutputDriverLayer(); layer != nullptr)
+    layer->Start();
+  mixer.initialised = true;
+  return MMSYSERR_NOERROR;
+}
+
+void dadoRezTerm() {
+  MixerState& mixer = Mixer();
+  DeleteEverything(mixer);
+  if (vorlak::mixer::OutputDriverLayer* layer = vorlak::mixer::CurrentOutputDriverLayer();
+      layer != nullptr && mixer.initialised)
+    layer->Stop();
+  mixer.initialised = false;
+}
+
+BOOL dadoRezEnableRemix(BOOL enable) {
+  MixerState& mixer = Mixer();
+  const bool previous = mixer.settings.remix;
+  mixer.settings.remix = enable != 0;
+  if (enable != 0 && !previous) {
+    for (const auto& device : mixer.devices) {
+      if (!device->started() || !device->remixPending()) continue;
+      {
+        vorlak::mixer::OutputLock lock(device->driver());
+        device->RemixOrRenderOn();
+      }
+      device->driver().StartOutput();
+    }
+  }
+  return previous ? TRUE : FALSE;
+}
+
+void dadoRezFreeIdleDevices() {
+  Mixer().devices.remove_if([](const auto& device) { return device->channelCount() == 0; });
+}

@@ -1,0 +1,75 @@
+// What a WMIX handle names: one sound stream opened on a wave device
+// through the mixer, with the waveOut operations. The mixing channel
+// (audio/mixer/mixing_channel.h) places its buffers on a mixer device's
+// timeline; a pass-through channel would hand them to the real device.
+#pragma once
+
+#include <cstdint>
+
+#include "win/winmm.h"
+
+namespace vorlak::mixer {
+
+// Open flags of the mixer, above the waveOut ones.
+inline constexpr DWORD kMixShortMessages = 0x80000000;  // no loop-pass message; messages cut to 16 bits
+inline constexpr DWORD kMixNativeOrder = 0x40000000;    // 16-bit samples are little-endian, else big-endian
+inline constexpr DWORD kMixSwapChannels = 0x20000000;   // exchange the two channels of a stereo source
+inline constexpr DWORD kMixOwnFlags = kMixShortMessages | kMixNativeOrder | kMixSwapChannels;
+
+// Sent with the header each time a loop pass of a buffer completes.
+inline constexpr UINT kMixLoopPassMessage = 0x8000;
+
+// A channel's handle, as the calls and callbacks see it.
+struct WMIX__;
+using HWMIX = WMIX__*;
+
+using MixerCallback = void (*)(HWMIX channel, UINT message, DWORD_PTR instance, DWORD_PTR param1,
+                               DWORD_PTR param2);
+
+class MixerChannel {
+ public:
+  MixerChannel();
+  virtual ~MixerChannel();
+  MixerChannel(const MixerChannel&) = delete;
+  MixerChannel& operator=(const MixerChannel&) = delete;
+
+  virtual MMRESULT Open(const PCMWAVEFORMAT& format, DWORD_PTR callback, DWORD_PTR instance, DWORD flags) = 0;
+  virtual MMRESULT BreakLoop() = 0;
+  virtual MMRESULT Close() = 0;
+  virtual MMRESULT GetVolume(DWORD* volume) = 0;
+  virtual MMRESULT GetID(UINT* deviceId) = 0;
+  virtual MMRESULT GetPitch(DWORD* pitch) = 0;
+  virtual MMRESULT GetPlaybackRate(DWORD* rate) = 0;
+  virtual MMRESULT GetPosition(MMTIME* time, UINT size) = 0;
+  virtual MMRESULT GetGain(DWORD* gain) = 0;
+  virtual MMRESULT Pause() = 0;
+  virtual MMRESULT PrepareHeader(WAVEHDR* header, UINT size) = 0;
+  virtual MMRESULT Reset() = 0;
+  virtual MMRESULT Restart() = 0;
+  virtual MMRESULT SetVolume(DWORD volume) = 0;
+  virtual MMRESULT SetPitch(DWORD pitch) = 0;
+  virtual MMRESULT SetPlaybackRate(DWORD rate) = 0;
+  virtual MMRESULT SetGain(DWORD gain) = 0;
+  virtual MMRESULT UnprepareHeader(WAVEHDR* header, UINT size) = 0;
+  virtual MMRESULT Write(WAVEHDR* header, UINT size) = 0;
+
+  // The tag every handle call checks; cleared on destruction.
+  std::uint32_t tag() const { return tag_; }
+  HWMIX handle() { return reinterpret_cast<HWMIX>(this); }
+  // WOM_OPEN, once the open has succeeded.
+  void NotifyOpened() const { Notify(WOM_OPEN, 0); }
+
+ protected:
+  // To the open's CALLBACK_FUNCTION, if any, as the open flags say.
+  void Notify(UINT message, DWORD_PTR param1) const;
+  void KeepOpenArguments(DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
+
+  DWORD flags_ = 0;
+
+ private:
+  std::uint32_t tag_;
+  MixerCallback callback_ = nullptr;
+  DWORD_PTR instance_ = 0;
+};
+
+}  // namespace vorlak::mixer

@@ -1,0 +1,14 @@
+#include "audio/mixer/output_driver.h"
+
+namespace vorlak::mixer {
+namespace {
+
+OutputDriverLayer* currentLayer = nullptr;
+
+}  // namespace
+
+void UseOutputDriverLayer(OutputDriverLayer* layer) { currentLayer = layer; }
+
+OutputDriverLayer* CurrentOutputDriverLayer() { return currentLayer; }
+
+}  // namespace vorlak::mixer

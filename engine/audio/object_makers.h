@@ -1,0 +1,22 @@
+// How the audio manager makes the objects behind its creation calls. Each
+// maker returns a new object, not yet listed, or null with the reason in
+// *error, leaving nothing behind.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/audio.h"
+
+namespace vorlak::audio {
+
+struct ObjectMakers {
+  // The handle holds a whole WAVE or MIDI container.
+  AudioObject* (*wave)(MemHandle handle, AudioErr* error) = nullptr;
+  AudioObject* (*midi)(MemHandle handle, AudioErr* error) = nullptr;
+  AudioObject* (*streamedWave)(ResRef resource, std::uint32_t bufferMs, AudioErr* error) = nullptr;
+};
+
+// Tests replace them; a missing maker refuses with kAudioErrUnsupported.
+ObjectMakers& Makers();
+
+}  // namespace vorlak::audio

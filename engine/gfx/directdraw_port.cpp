@@ -1,0 +1,168 @@
+// What ports do with DirectDraw: blits from a DirectDraw surface through
+// their clip, and the primary surface's pixels handed out as GfxBits.
+#include <cstdlib>
+
+#include "gfx/directdraw.h"
+#include "gfx/region_block.h"
+#include "gfx/surface_directdraw.h"
+#include "gfx/surface_port.h"
+
+namespace vorlak::gfx {
+namespace {
+
+// More clip rectangles than this are drawn by GDI in one call instead.
+constexpr std::uint16_t kMaxBlitRects = 64;
+
+// The DirectDraw surface a port draws into and where its port rect lies on
+// it. Only the display port and DirectDraw surface ports have one: a
+// memory port's pixels are its own bitmap, not the screen's, and a window
+// port would need a clipper bound to its window.
+GfxErr TargetOf(PortRecord& port, IDirectDrawSurface** surface, RECT* area) {
+  const Rect& r = port.portRect;
+  *area = {r.left, r.top, r.right, r.bottom};
+  if (IsDirectDrawPort(port)) {
+    auto& own = static_cast<DirectDrawSurface&>(*port.surface);
+    if (const GfxErr error = own.RestoreIfLost(); error != 0) return error;
+    *surface = own.surface();
+    return 0;
+  }
+  if (port.type != PortType::kDisplay) return kGfxErrNotSupported;
+  return DirectDrawPrimary(surface);
+}
+
+// v of [from, from + span) mapped onto [to, to + toSpan).
+LONG Scale(long long v, long long from, long long span, long long to, long long toSpan) {
+  if (span == 0) return static_cast<LONG>(to);
+  return static_cast<LONG>(to + (v - from) * toSpan / span);
+}
+
+// Meets the driver's demand that an edge or a size be a multiple; with
+// relaxed clipping a left edge moves left and a size grows to the next
+// multiple, otherwise the blit cannot be made.
+bool Align(LONG* left, LONG* right, DWORD caps, DWORD boundaryBit, DWORD boundary, DWORD sizeBit, DWORD size,
+           bool relax) {
+  const auto step = static_cast<LONG>(boundary);
+  if ((caps & boundaryBit) != 0 && boundary > 1 && *left % step != 0) {
+    if (!relax) return false;
+    *left -= ((*left % step) + step) % step;  // down to the boundary, also for negative edges
+  }
+  const LONG width = *right - *left;
+  if ((caps & sizeBit) != 0 && size > 1 && width % static_cast<LONG>(size) != 0) {
+    if (!relax) return false;
+    *right = *left + (width / static_cast<LONG>(size) + 1) * static_cast<LONG>(size);
+  }
+  return true;
+}
+
+bool DepthsAllowBlit(std::uint16_t destination, std::uint16_t source, DWORD rop) {
+  if (destination > 8 && source > 8) return true;
+  return destination == source && (destination > 8 || rop == SRCCOPY);
+}
+
+// The clip rectangles of the port, in logical coordinates; count 0 for an
+// empty clip.
+bool ClipRects(const PortRecord& port, std::vector<Rect>* rects) {
+  if (IsNoClip(port.clip)) {
+    rects->assign(1, port.logicalRect);
+    return true;
+  }
+  const RegionHeader* header = ResolveRegion(port.clip);
+  if (header == nullptr) return false;
+  rects->assign(RegionRects(header).begin(), RegionRects(header).end());
+  return true;
+}
+
+GfxErr BuildBatch(PortRecord& port, const Rect& destinationRect, const PixelRect& source, IDirectDrawSurface* from,
+                  DWORD rop, const RECT& area, std::vector<BlitRequest>* batch) {
+  std::vector<Rect> clip;
+  if (!ClipRects(port, &clip)) return kRgnErrBadRegion;
+  if (clip.size() > kMaxBlitRects) return kGfxErrNotSupported;
+  const DDCAPS& caps = DirectDrawDriverCaps();
+  const bool relax = DirectDrawRelaxClipping();
+  const Rect& logical = port.logicalRect;
+  const PixelRect wanted{destinationRect.left, destinationRect.top, destinationRect.right, destinationRect.bottom};
+  const PixelRect inside = wanted.Intersect({logical.left, logical.top, logical.right, logical.bottom});
+  for (const Rect& c : clip) {
+    const PixelRect part = inside.Intersect({c.left, c.top, c.right, c.bottom});
+    if (part.empty()) continue;
+    BlitRequest blit{};
+    blit.source = from;
+    blit.sourceRect = {Scale(part.left, wanted.left, wanted.width(), source.left, source.width()),
+                        Scale(part.top, wanted.top, wanted.height(), source.top, source.height()),
+                        Scale(part.right, wanted.left, wanted.width(), source.left, source.width()),
+                        Scale(part.bottom, wanted.top, wanted.height(), source.top, source.height())};
+    const int logicalWidth = logical.right - logical.left;
+    const int logicalHeight = logical.bottom - logical.top;
+    blit.destination = {Scale(part.left, logical.left, logicalWidth, area.left, area.right - area.left),
+                        Scale(part.top, logical.top, logicalHeight, area.top, area.bottom - area.top),
+                        Scale(part.right, logical.left, logicalWidth, area.left, area.right - area.left),
+                        Scale(part.bottom, logical.top, logicalHeight, area.top, area.bottom - area.top)};
+    if (!Align(&blit.destination.left, &blit.destination.right, caps.dwCaps, DDCAPS_ALIGNBOUNDARYDEST,
+               caps.dwAlignBoundaryDest, DDCAPS_ALIGNSIZEDEST, caps.dwAlignSizeDest, relax) ||
+        !Align(&blit.sourceRect.left, &blit.sourceRect.right, caps.dwCaps, DDCAPS_ALIGNBOUNDARYSRC,
+               caps.dwAlignBoundarySrc, DDCAPS_ALIGNSIZESRC, caps.dwAlignSizeSrc, relax)) {
+      return kGfxErrNotSupported;
+    }
+    blit.flags = DDBLT_ROP;
+    blit.effects.dwSize = sizeof(DDBLTFX);
+    blit.effects.dwROP = rop;
+    batch->push_back(blit);
+  }
+  return 0;
+}
+
+}  // namespace
+
+GfxErr PortDirectDrawBlit(PortRecord& port, const Rect& destinationRect, const PixelRect& sourcePixels,
+                          IDirectDrawSurface* source, std::uint16_t sourceDepth, DWORD rop) {
+  if (!DepthsAllowBlit(port.depth, sourceDepth, rop)) return kGfxErrNotSupported;
+  if (rgnIsEmpty(port.clip) == 1) return 0;
+  IDirectDrawSurface* target = nullptr;
+  RECT area{};
+  if (const GfxErr error = TargetOf(port, &target, &area); error != 0) return error;
+  std::vector<BlitRequest> batch;
+  if (const GfxErr error = BuildBatch(port, destinationRect, sourcePixels, source, rop, area, &batch); error != 0) {
+    return error;
+  }
+  if (batch.empty()) return 0;
+  GfxErr error = DirectDrawBlitBatch(target, batch);
+  if (error != 0 && DirectDrawLastResult() == DDERR_SURFACELOST) {
+    if (const GfxErr restored = TargetOf(port, &target, &area); restored != 0) return restored;
+    error = DirectDrawBlitBatch(target, batch);
+  }
+  return error;
+}
+
+GfxErr LockPrimaryBits(PortRecord& port, GfxBits& bits) {
+  if (port.type != PortType::kDisplay) return kGfxErrNotSupported;
+  if (port.bitsLocked) return kGfxErrPortLocked;
+  IDirectDrawSurface* primary = nullptr;
+  if (const GfxErr error = DirectDrawPrimary(&primary); error != 0) return error;
+  DDSURFACEDESC locked{};
+  if (const GfxErr error = DirectDrawLock(primary, &locked); error != 0) return error;
+  bits.surfaceBounds = {0, 0, static_cast<std::int16_t>(locked.dwWidth), static_cast<std::int16_t>(locked.dwHeight)};
+  bits.portRect = port.portRect;
+  bits.logicalRect = port.logicalRect;
+  // The primary's rows run top-down: its first row in memory is the top.
+  bits.pixels = locked.lpSurface;
+  bits.pitch = locked.lPitch;
+  bits.depth = gfxCapDepth(locked.ddpfPixelFormat.dwRGBBitCount);
+  DDSCAPS caps{};
+  primary->GetCaps(&caps);
+  bits.readable = (caps.dwCaps & DDSCAPS_WRITEONLY) != 0 ? 0 : 1;
+  bits.valid = 1;
+  port.bitsLocked = true;
+  return 0;
+}
+
+GfxErr UnlockPrimaryBits(PortRecord& port, GfxBits* bits) {
+  if (port.type != PortType::kDisplay) return kGfxErrNotSupported;
+  if (!port.bitsLocked) return kGfxErrPortNotLocked;
+  IDirectDrawSurface* primary = nullptr;
+  if (const GfxErr error = DirectDrawPrimary(&primary); error != 0) return error;
+  port.bitsLocked = false;
+  const HRESULT result = primary->Unlock(bits != nullptr ? bits->pixels : nullptr);
+  return FAILED(result) ? DirectDrawFailed(result) : 0;
+}
+
+}  // namespace vorlak::gfx

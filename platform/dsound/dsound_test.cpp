@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "win/dsound.h"
+#include "win/kernel.h"
+#include "win/version.h"
+
+namespace {
+
+namespace testing_hooks = platform::testing;
+
+constexpr DWORD kRate = 8000;
+constexpr DWORD kRingFrames = 200;
+constexpr DWORD kFrameBytes = 4;  // 16-bit stereo
+
+using CreateFunction = HRESULT (*)(GUID*, LPDIRECTSOUND*, IUnknown*);
+using EnumerateFunction = HRESULT (*)(LPDSENUMCALLBACKA, LPVOID);
+
+// Releases an interface at the end of a scope.
+template <typename Interface>
+class Held {
+ public:
+  Held() = default;
+  ~Held() {
+    if (object_ != nullptr) object_->Release();
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  Interface** out() { return &object_; }
+  Interface* operator->() const { return object_; }
+  Interface* get() const { return object_; }
+
+ private:
+  Interface* object_ = nullptr;
+};
+
+WAVEFORMATEX Format(WORD channels, WORD bits, DWORD rate) {
+  WAVEFORMATEX format{};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = channels;
+  format.wBitsPerSample = bits;
+  format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+  format.nSamplesPerSec = rate;
+  format.nAvgBytesPerSec = rate * format.nBlockAlign;
+  return format;
+}
+
+// Stereo frame i of the ring holds (base + i, -(base + i)).
+std::vector<std::int16_t> RingFrames(std::int16_t base, DWORD first, DWORD count) {
+  std::vector<std::int16_t> samples;
+  for (DWORD i = first; i < first + count; ++i) {
+    samples.push_back(static_cast<std::int16_t>(base + i));
+    samples.push_back(static_cast<std::int16_t>(-(base + i)));
+  }
+  return samples;
+}
+
+std::vector<std::int16_t> Join(std::initializer_list<std::vector<std::int16_t>> parts) {
+  std::vector<std::int16_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// DirectSound on the null device (the only device here), mixing at the
+// buffers' own rate so that every frame comes out as it was written.
+class DirectSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_hooks::UseManualClock(5000);
+    testing_hooks::UseWaveOutputs({});
+    testing_hooks::SetNullAudioRate(kRate);
+    testing_hooks::CaptureNullAudio(true);
+    module_ = LoadLibraryA("dsound.dll");
+    ASSERT_NE(module_, nullptr);
+    create_ = reinterpret_cast<CreateFunction>(GetProcAddress(module_, "DirectSoundCreate"));
+    enumerate_ = reinterpret_cast<EnumerateFunction>(GetProcAddress(module_, "DirectSoundEnumerateA"));
+    ASSERT_NE(create_, nullptr);
+    ASSERT_NE(enumerate_, nullptr);
+    ASSERT_EQ(create_(nullptr, sound_.out(), nullptr), DS_OK);
+    ASSERT_EQ(sound_->SetCooperativeLevel(kWindow, DSSCL_EXCLUSIVE), DS_OK);
+  }
+
+  void TearDown() override {
+    testing_hooks::CaptureNullAudio(false);
+    testing_hooks::SetNullAudioRate(44100);
+    testing_hooks::UseDesktopWaveOutputs();
+    testing_hooks::UseRealClock();
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+
+  // The engine's kind of buffer: software, with frequency, pan and volume.
+  HRESULT MakeBuffer(IDirectSoundBuffer** buffer, DWORD frames = kRingFrames, DWORD flags = 0xE8,
+                     WAVEFORMATEX format = Format(2, 16, kRate)) {
+    DSBUFFERDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = flags;
+    desc.dwBufferBytes = frames * format.nBlockAlign;
+    desc.lpwfxFormat = &format;
+    return sound_->CreateSoundBuffer(&desc, buffer, nullptr);
+  }
+
+  // Writes samples at a byte offset through Lock and Unlock.
+  static void WriteRing(IDirectSoundBuffer* buffer, DWORD offset, const std::vector<std::int16_t>& samples) {
+    const auto bytes = static_cast<DWORD>(samples.size() * sizeof(std::int16_t));
+    void* first = nullptr;
+    void* second = nullptr;
+    DWORD firstBytes = 0;
+    DWORD secondBytes = 0;
+    ASSERT_EQ(buffer->Lock(offset, bytes, &first, &firstBytes, &second, &secondBytes, 0), DS_OK);
+    ASSERT_EQ(firstBytes + secondBytes, bytes);
+    std::memcpy(first, samples.data(), firstBytes);
+    if (secondBytes != 0) std::memcpy(second, reinterpret_cast<const char*>(samples.data()) + firstBytes, secondBytes);
+    ASSERT_EQ(buffer->Unlock(first, firstBytes, second, secondBytes), DS_OK);
+  }
+
+  static std::vector<std::int16_t> Render(DWORD frames) {
+    testing_hooks::RenderNullAudio(frames);
+    return testing_hooks::TakeNullAudio();
+  }
+
+  static std::pair<DWORD, DWORD> Cursors(IDirectSoundBuffer* buffer) {
+    DWORD play = 99;
+    DWORD write = 99;
+    EXPECT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
+    return {play / kFrameBytes, write / kFrameBytes};
+  }
+
+  // SetCooperativeLevel only records the window.
+  inline static HWND const kWindow = reinterpret_cast<HWND>(0x10);
+
+  HMODULE module_ = nullptr;
+  CreateFunction create_ = nullptr;
+  EnumerateFunction enumerate_ = nullptr;
+  Held<IDirectSound> sound_;
+};
+
+TEST_F(DirectSoundTest, DevicesAreTheWaveDevicesAfterThePrimaryDriver) {
+  struct Entry {
+    bool hasGuid;
+    GUID guid;
+    std::string description, module;
+  };
+  std::vector<Entry> entries;
+  const auto collect = [](GUID* guid, LPCSTR description, LPCSTR module, LPVOID context) -> BOOL {
+    static_cast<std::vector<Entry>*>(context)->push_back(
+        {guid != nullptr, guid != nullptr ? *guid : GUID{}, description, module});
+    return TRUE;
+  };
+  testing_hooks::UseWaveOutputs({"Speakers"});
+  ASSERT_EQ(enumerate_(collect, &entries), DS_OK);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_FALSE(entries[0].hasGuid);
+  EXPECT_EQ(entries[0].description, "Primary Sound Driver");
+  EXPECT_EQ(entries[1].description, "Speakers");
+  EXPECT_EQ(entries[2].description, "Null Output");
+  EXPECT_EQ(entries[2].module, "DSOUND.DLL");
+  EXPECT_FALSE(entries[1].guid == entries[2].guid);
+
+  // The null device's GUID opens it; one of nobody's does not.
+  Held<IDirectSound> byGuid;
+  EXPECT_EQ(create_(&entries[2].guid, byGuid.out(), nullptr), DS_OK);
+  GUID unknown{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  Held<IDirectSound> none;
+  EXPECT_EQ(create_(&unknown, none.out(), nullptr), DSERR_NODRIVER);
+  EXPECT_EQ(none.get(), nullptr);
+
+  // The callback can stop the walk.
+  int calls = 0;
+  enumerate_([](GUID*, LPCSTR, LPCSTR, LPVOID context) -> BOOL { return ++*static_cast<int*>(context) < 2; }, &calls);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(DirectSoundTest, CapsAndPrimaryBufferAsTheEngineUsesThem) {
+  DSCAPS caps{};
+  caps.dwSize = sizeof caps;
+  ASSERT_EQ(sizeof caps, 96u);
+  ASSERT_EQ(sound_->GetCaps(&caps), DS_OK);
+  const DWORD wanted = DSCAPS_PRIMARY8BIT | DSCAPS_PRIMARY16BIT | DSCAPS_PRIMARYMONO | DSCAPS_PRIMARYSTEREO |
+                       DSCAPS_CERTIFIED;
+  EXPECT_EQ(caps.dwFlags & wanted, wanted);
+  EXPECT_EQ(caps.dwFlags & DSCAPS_EMULDRIVER, 0u);
+
+  DSBUFFERDESC desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
+  Held<IDirectSoundBuffer> primary;
+  ASSERT_EQ(sound_->CreateSoundBuffer(&desc, primary.out(), nullptr), DS_OK);
+  Held<IDirectSoundBuffer> again;
+  ASSERT_EQ(sound_->CreateSoundBuffer(&desc, again.out(), nullptr), DS_OK);
+  EXPECT_EQ(again.get(), primary.get());
+
+  const WAVEFORMATEX format = Format(2, 16, 22050);
+  ASSERT_EQ(primary->SetFormat(&format), DS_OK);
+  WAVEFORMATEX read{};
+  DWORD written = 0;
+  ASSERT_EQ(primary->GetFormat(&read, sizeof read, &written), DS_OK);
+  EXPECT_EQ(read.nSamplesPerSec, 22050u);
+  EXPECT_EQ(read.wBitsPerSample, 16);
+  ASSERT_EQ(primary->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  DWORD status = 0;
+  ASSERT_EQ(primary->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+
+  // Without a priority level the format stays.
+  Held<IDirectSound> polite;
+  ASSERT_EQ(create_(nullptr, polite.out(), nullptr), DS_OK);
+  ASSERT_EQ(polite->SetCooperativeLevel(kWindow, DSSCL_NORMAL), DS_OK);
+  Held<IDirectSoundBuffer> politePrimary;
+  ASSERT_EQ(polite->CreateSoundBuffer(&desc, politePrimary.out(), nullptr), DS_OK);
+  EXPECT_EQ(politePrimary->SetFormat(&format), DSERR_PRIORITYLEVELNEEDED);
+}
+
+TEST_F(DirectSoundTest, ALoopingBufferPlaysExactlyAndItsCursorsWrapHoweverLongTheCallerWaits) {
+  Held<IDirectSoundBuffer> buffer;
+  ASSERT_EQ(MakeBuffer(buffer.out()), DS_OK);
+  WriteRing(buffer.get(), 0, RingFrames(1000, 0, kRingFrames));
+  EXPECT_EQ(Cursors(buffer.get()), std::make_pair(0u, 0u));
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  DWORD status = 0;
+  ASSERT_EQ(buffer->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+
+  EXPECT_EQ(Render(250), Join({RingFrames(1000, 0, kRingFrames), RingFrames(1000, 0, 50)}));
+  // The write cursor leads by what the output may take at once (10 ms) and one frame.
+  EXPECT_EQ(Cursors(buffer.get()), std::make_pair(50u, 131u));
+
+  // Five passes and more go by unseen: the cursors still say where in the ring it plays.
+  Render(5 * kRingFrames + 30);
+  EXPECT_EQ(Cursors(buffer.get()), std::make_pair(80u, 161u));
+  EXPECT_EQ(Render(150), Join({RingFrames(1000, 80, 120), RingFrames(1000, 0, 30)}));
+  EXPECT_EQ(Cursors(buffer.get()), std::make_pair(30u, 111u));
+
+  // A region across the ring's end comes in two pieces, both played.
+  WriteRing(buffer.get(), 180 * kFrameBytes, RingFrames(7000, 180, 40));
+  EXPECT_EQ(Render(190), Join({RingFrames(1000, 30, 150), RingFrames(7000, 180, 20), RingFrames(7000, 200, 20)}));
+
+  ASSERT_EQ(buffer->Stop(), DS_OK);
+  EXPECT_EQ(Cursors(buffer.get()), std::make_pair(20u, 20u));
+  EXPECT_EQ(Render(3), std::vector<std::int16_t>(6, 0));
+}
+
+
+TEST_F(DirectSoundTest, AStoppedBufferIsSilentAndAOneShotStopsAtItsEnd) {
+  Held<IDirectSoundBuffer> buffer;
+  ASSERT_EQ(MakeBuffer(buffer.out(), 4), DS_OK);
+  WriteRing(buffer.get(), 0, RingFrames(10, 0, 4));
+  EXPECT_EQ(Render(3), std::vector<std::int16_t>(6, 0));
+  ASSERT_EQ(buffer->SetCurrentPosition(2 * kFrameBytes), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  EXPECT_EQ(Render(4), Join({RingFrames(10, 2, 2), std::vector<std::int16_t>(4, 0)}));
+  DWORD status = 99;
+  ASSERT_EQ(buffer->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(Cursors(buffer.get()), std::make_pair(0u, 0u));
+}
+
+TEST_F(DirectSoundTest, VolumePanAndFrequencyShapeWhatIsMixed) {
+  Held<IDirectSoundBuffer> buffer;
+  ASSERT_EQ(MakeBuffer(buffer.out(), 4), DS_OK);
+  const std::vector<std::int16_t> ring{1000, 1000, 2000, 2000, 3000, 3000, 4000, 4000};
+  WriteRing(buffer.get(), 0, ring);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+
+  ASSERT_EQ(buffer->SetVolume(DSBVOLUME_MIN), DS_OK);
+  EXPECT_EQ(Render(4), std::vector<std::int16_t>(8, 0));
+  ASSERT_EQ(buffer->SetVolume(-600), DS_OK);  // -6 dB: about half
+  EXPECT_EQ(Render(1), (std::vector<std::int16_t>{501, 501}));
+  ASSERT_EQ(buffer->SetVolume(0), DS_OK);
+  ASSERT_EQ(buffer->SetPan(DSBPAN_RIGHT), DS_OK);  // the left side silent
+  EXPECT_EQ(Render(1), (std::vector<std::int16_t>{0, 2000}));
+  ASSERT_EQ(buffer->SetPan(DSBPAN_CENTER), DS_OK);
+  LONG volume = 1;
+  ASSERT_EQ(buffer->GetVolume(&volume), DS_OK);
+  EXPECT_EQ(volume, 0);
+
+  // Half the output's rate: every other output frame lies halfway between two.
+  ASSERT_EQ(buffer->SetFrequency(kRate / 2), DS_OK);
+  EXPECT_EQ(Render(4), (std::vector<std::int16_t>{3000, 3000, 3500, 3500, 4000, 4000, 2500, 2500}));
+  DWORD frequency = 0;
+  ASSERT_EQ(buffer->GetFrequency(&frequency), DS_OK);
+  EXPECT_EQ(frequency, kRate / 2);
+}
+
+TEST_F(DirectSoundTest, TheBufferFollowsTheManualClock) {
+  Held<IDirectSoundBuffer> buffer;
+  ASSERT_EQ(MakeBuffer(buffer.out()), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  testing_hooks::AdvanceClock(30);  // 240 frames: one pass and 40
+  testing_hooks::CatchUpNullAudio();
+  EXPECT_EQ(Cursors(buffer.get()).first, 40u);
+}
+
+TEST_F(DirectSoundTest, BuffersAndWaveStreamsShareTheOneOutput) {
+  Held<IDirectSoundBuffer> buffer;
+  ASSERT_EQ(MakeBuffer(buffer.out(), 2), DS_OK);
+  WriteRing(buffer.get(), 0, {100, 200, 100, 200});
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+
+  const WAVEFORMATEX format = Format(2, 16, kRate);
+  HWAVEOUT stream = nullptr;
+  ASSERT_EQ(waveOutOpen(&stream, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  std::vector<std::int16_t> samples{1, 2, 3, 4};
+  WAVEHDR header{};
+  header.lpData = reinterpret_cast<LPSTR>(samples.data());
+  header.dwBufferLength = 8;
+  ASSERT_EQ(waveOutPrepareHeader(stream, &header, sizeof header), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutWrite(stream, &header, sizeof header), MMSYSERR_NOERROR);
+  EXPECT_EQ(Render(3), (std::vector<std::int16_t>{101, 202, 103, 204, 100, 200}));
+  EXPECT_NE(header.dwFlags & WHDR_DONE, 0u);
+  ASSERT_EQ(waveOutUnprepareHeader(stream, &header, sizeof header), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutClose(stream), MMSYSERR_NOERROR);
+}
+
+TEST_F(DirectSoundTest, BadRequestsAreRefused) {
+  Held<IDirectSoundBuffer> refused;
+  WAVEFORMATEX adpcm = Format(1, 8, kRate);
+  adpcm.wFormatTag = 2;
+  EXPECT_EQ(MakeBuffer(refused.out(), kRingFrames, 0xE8, adpcm), DSERR_BADFORMAT);
+  EXPECT_EQ(MakeBuffer(refused.out(), kRingFrames, 0xE8, Format(2, 16, 50)), DSERR_BADFORMAT);
+  EXPECT_EQ(MakeBuffer(refused.out(), 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(sound_->CreateSoundBuffer(nullptr, refused.out(), nullptr), DSERR_INVALIDPARAM);
+  DSBUFFERDESC desc{};
+  desc.dwSize = sizeof desc - 1;
+  EXPECT_EQ(sound_->CreateSoundBuffer(&desc, refused.out(), nullptr), DSERR_INVALIDPARAM);
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
+  desc.dwBufferBytes = 64;
+  EXPECT_EQ(sound_->CreateSoundBuffer(&desc, refused.out(), nullptr), DSERR_INVALIDPARAM);
+  EXPECT_EQ(refused.get(), nullptr);
+  DSCAPS caps{};
+  caps.dwSize = 12;
+  EXPECT_EQ(sound_->GetCaps(&caps), DSERR_INVALIDPARAM);
+  EXPECT_EQ(sound_->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DSERR_INVALIDPARAM);
+  EXPECT_EQ(sound_->SetCooperativeLevel(kWindow, 9), DSERR_INVALIDPARAM);
+
+  Held<IDirectSoundBuffer> buffer;
+  ASSERT_EQ(MakeBuffer(buffer.out(), 16), DS_OK);
+  void* first = nullptr;
+  void* second = nullptr;
+  DWORD firstBytes = 0;
+  DWORD secondBytes = 0;
+  EXPECT_EQ(buffer->Lock(64, 4, &first, &firstBytes, &second, &secondBytes, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->Lock(0, 65, &first, &firstBytes, &second, &secondBytes, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->Lock(0, 0, &first, &firstBytes, &second, &secondBytes, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->Lock(60, 8, &first, &firstBytes, nullptr, nullptr, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->Unlock(first, 4, nullptr, 0), DSERR_INVALIDCALL);
+  ASSERT_EQ(buffer->Lock(60, 8, &first, &firstBytes, &second, &secondBytes, 0), DS_OK);
+  EXPECT_EQ(firstBytes, 4u);
+  EXPECT_EQ(secondBytes, 4u);
+  void* again = nullptr;
+  DWORD againBytes = 0;
+  EXPECT_EQ(buffer->Lock(0, 4, &again, &againBytes, nullptr, nullptr, 0), DSERR_INVALIDCALL);
+  int elsewhere = 0;
+  EXPECT_EQ(buffer->Unlock(&elsewhere, 4, second, 4), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->Unlock(first, 8, second, 4), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->Unlock(first, 4, second, 4), DS_OK);
+  EXPECT_EQ(buffer->Play(0, 0, 2), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->Play(1, 0, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->SetVolume(1), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->SetFrequency(50), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->SetCurrentPosition(64), DSERR_INVALIDPARAM);
+  EXPECT_EQ(buffer->SetFormat(&adpcm), DSERR_INVALIDCALL);
+
+  Held<IDirectSoundBuffer> plain;
+  ASSERT_EQ(MakeBuffer(plain.out(), 16, DSBCAPS_GETCURRENTPOSITION2), DS_OK);
+  EXPECT_EQ(plain->SetVolume(0), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(plain->SetPan(0), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(plain->SetFrequency(22050), DSERR_CONTROLUNAVAIL);
+
+  Held<IDirectSoundBuffer> primary;
+  desc.dwBufferBytes = 0;
+  ASSERT_EQ(sound_->CreateSoundBuffer(&desc, primary.out(), nullptr), DS_OK);
+  EXPECT_EQ(primary->Lock(0, 4, &first, &firstBytes, &second, &secondBytes, 0), DSERR_PRIORITYLEVELNEEDED);
+  EXPECT_EQ(primary->Play(0, 0, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(primary->SetFormat(&adpcm), DSERR_BADFORMAT);
+  EXPECT_EQ(create_(nullptr, nullptr, nullptr), DSERR_INVALIDPARAM);
+  EXPECT_EQ(enumerate_(nullptr, nullptr), DSERR_INVALIDPARAM);
+}
+
+TEST(FileVersion, TheBuiltInDirectSoundHasAVersionOtherFilesNone) {
+  for (const char* name : {"DSOUND.DLL", "dsound.dll", "C:\\WINDOWS\\SYSTEM\\DSOUND.DLL"}) {
+    SCOPED_TRACE(name);
+    DWORD handle = 99;
+    const DWORD size = GetFileVersionInfoSizeA(name, &handle);
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(handle, 0u);
+    std::vector<unsigned char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(name, handle, size, block.data()));
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwSignature, VS_FFI_SIGNATURE);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00040003u);
+    EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904E4\\FileVersion", &value, &length));
+    EXPECT_FALSE(GetFileVersionInfoA(name, 0, size - 1, block.data()));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  }
+  DWORD handle = 0;
+  EXPECT_EQ(GetFileVersionInfoSizeA("KERNEL32.DLL", &handle), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
+  EXPECT_EQ(GetFileVersionInfoSizeA("DSOUND.DLL.BAK", &handle), 0u);
+  unsigned char block[64] = {};
+  EXPECT_FALSE(GetFileVersionInfoA("VELMOR.EXE", 0, sizeof block, block));
+  void* value = nullptr;
+  UINT length = 0;
+  EXPECT_FALSE(VerQueryValueA(block, "\\", &value, &length));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "dsound/primary_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dsound/direct_sound.h"
+#include "winmm/pcm_format.h"
+
+namespace platform::dsound {
+
+// Until told otherwise a device plays 22050 Hz 8-bit stereo.
+PrimaryBuffer::PrimaryBuffer(DirectSound& owner, DWORD flags)
+    : owner_(owner), flags_(flags), format_{WAVE_FORMAT_PCM, 2, 22050, 44100, 2, 8, 0} {
+  owner_.AddRef();
+}
+
+HRESULT PrimaryBuffer::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer) {
+    return platform::ddraw::GiveInterface<IDirectSoundBuffer>(this, object);
+  }
+  return E_NOINTERFACE;
+}
+
+ULONG PrimaryBuffer::Release() { return owner_.ReleasePrimary(this); }
+
+HRESULT PrimaryBuffer::GetCaps(LPDSBCAPS caps) {
+  if (caps == nullptr || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mutex_);
+  caps->dwFlags = flags_ | DSBCAPS_LOCSOFTWARE;
+  // A tenth of a second at the format's rate, as a device's own ring might be.
+  caps->dwBufferBytes = format_.nAvgBytesPerSec / 10 / format_.nBlockAlign * format_.nBlockAlign;
+  caps->dwUnlockTransferRate = 0;
+  caps->dwPlayCpuOverhead = 0;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) {
+  if (playCursor != nullptr) *playCursor = 0;
+  if (writeCursor != nullptr) *writeCursor = 0;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::GetFormat(WAVEFORMATEX* format, DWORD size, LPDWORD written) {
+  if (format == nullptr) {
+    if (written == nullptr) return DSERR_INVALIDPARAM;
+    *written = sizeof(WAVEFORMATEX);
+    return DS_OK;
+  }
+  if (size < sizeof(PCMWAVEFORMAT)) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mutex_);
+  const DWORD copied = std::min<DWORD>(size, sizeof(WAVEFORMATEX));
+  std::memcpy(format, &format_, copied);
+  if (written != nullptr) *written = copied;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::GetVolume(LONG* volume) {
+  if (volume == nullptr) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mutex_);
+  *volume = volume_;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::GetPan(LONG* pan) {
+  if (pan == nullptr) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mutex_);
+  *pan = pan_;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::GetFrequency(LPDWORD frequency) {
+  if (frequency == nullptr) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mutex_);
+  *frequency = format_.nSamplesPerSec;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::GetStatus(LPDWORD status) {
+  if (status == nullptr) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mutex_);
+  *status = playing_ ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::Play(DWORD reserved, DWORD, DWORD flags) {
+  if (reserved != 0 || flags != DSBPLAY_LOOPING) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mutex_);
+  playing_ = true;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::Stop() {
+  std::lock_guard lock(mutex_);
+  playing_ = false;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::SetFormat(const WAVEFORMATEX* format) {
+  if (format == nullptr) return DSERR_INVALIDPARAM;
+  if (owner_.CooperativeLevel() < DSSCL_PRIORITY) return DSERR_PRIORITYLEVELNEEDED;
+  backend::PcmLayout layout;
+  if (!winmm::ReadPcmFormat(*format, DSBFREQUENCY_MIN, DSBFREQUENCY_MAX, &layout)) return DSERR_BADFORMAT;
+  std::lock_guard lock(mutex_);
+  format_ = {WAVE_FORMAT_PCM, layout.channels, layout.rate, layout.rate * layout.blockAlign,
+             layout.blockAlign, layout.bits, 0};
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::SetVolume(LONG volume) {
+  if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mutex_);
+  volume_ = volume;
+  return DS_OK;
+}
+
+HRESULT PrimaryBuffer::SetPan(LONG pan) {
+  if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
+  std::lock_guard lock(mutex_);
+  pan_ = pan;
+  return DS_OK;
+}
+
+}  // namespace platform::dsound

@@ -1,0 +1,46 @@
+#include "gdi/text/text_layout.h"
+
+#include <cstdlib>
+
+#include "gdi/dc_access.h"
+#include "win/kernel.h"
+
+namespace platform::gdi::text {
+
+TextRun LayOutText(RealizedFont& font, std::string_view text, const Justification& justification) {
+  TextRun run;
+  run.rest = justification;
+  run.advances.reserve(text.size());
+  for (const char c : text) {
+    const auto character = static_cast<unsigned char>(c);
+    int advance = font.GlyphOf(character).advance;
+    if (character == kBreakCharacter) {
+      advance += run.rest.perBreak;
+      // The remainder is one unit more (or less) for each break until used.
+      if (run.rest.remainder != 0) {
+        const int unit = run.rest.remainder > 0 ? 1 : -1;
+        advance += unit;
+        run.rest.remainder -= unit;
+      }
+    }
+    run.advances.push_back(advance);
+    run.width += advance;
+  }
+  return run;
+}
+
+bool ValidText(const char* text, int count) {
+  if (count < 0 || (count > 0 && text == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
+SIZE LogicalExtent(const DcState& state, int width, int height) {
+  const POINT origin = ToLogical(state, 0, 0);
+  const POINT corner = ToLogical(state, width, height);
+  return SIZE{std::abs(corner.x - origin.x), std::abs(corner.y - origin.y)};
+}
+
+}  // namespace platform::gdi::text

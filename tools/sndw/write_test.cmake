@@ -1,0 +1,45 @@
+# sndw: each kind of resource starts with the container header and its form
+# type; bad arguments stop the tool with exit code 2 and write nothing.
+# Run with -DSNDW=<tool> -DWORK=<scratch dir>.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/samples.raw "ABCDEFGHIJKLMNOP")
+file(WRITE ${WORK}/track.bin "MIDI")
+
+function(expect_written out form)
+  file(READ ${out} head LIMIT 12 HEX)
+  string(SUBSTRING "${head}" 0 8 magic)
+  string(SUBSTRING "${head}" 16 8 type)
+  if(NOT magic STREQUAL "56524c4b" OR NOT type STREQUAL "${form}")
+    message(FATAL_ERROR "${out} starts ${head}")
+  endif()
+endfunction()
+
+function(run expect_rc)
+  execute_process(COMMAND ${SNDW} ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL expect_rc)
+    message(FATAL_ERROR "sndw ${ARGN}: exit ${rc}, expected ${expect_rc}")
+  endif()
+endfunction()
+
+set(wave 57415645)
+foreach(kind pcm8 pcm16 adpcm)
+  run(0 ${kind} ${WORK}/samples.raw ${WORK}/${kind}.twav --rate 22050 --channels 2 --cue 1:one --loop 1:0:2
+      --record-every 2)
+  expect_written(${WORK}/${kind}.twav ${wave})
+endforeach()
+run(0 mpeg ${WORK}/samples.raw ${WORK}/mpeg.twav --rate 44100 --channels 2 --frames 1152)
+expect_written(${WORK}/mpeg.twav ${wave})
+run(0 midi ${WORK}/music.tmid --division 96 --program 1:1 --key 36:512 ${WORK}/track.bin)
+expect_written(${WORK}/music.tmid 4d494449)
+
+run(2 pcm16 ${WORK}/samples.raw ${WORK}/bad1.twav --rate 0 --channels 1)
+run(2 pcm16 ${WORK}/samples.raw ${WORK}/bad2.twav --rate 8000 --channels 3)
+run(2 mpeg ${WORK}/samples.raw ${WORK}/bad3.twav --rate 8000 --channels 1)
+run(2 pcm8 ${WORK}/missing.raw ${WORK}/bad4.twav --rate 8000 --channels 1)
+run(2 midi ${WORK}/bad5.tmid --division 96)
+foreach(n 1 2 3 4)
+  if(EXISTS ${WORK}/bad${n}.twav)
+    message(FATAL_ERROR "bad${n}.twav was written")
+  endif()
+endforeach()
