@@ -1,5 +1,6 @@
 #include "audio/sound_devices.h"
 
+#include "audio/drivers/output_drivers.h"
 #include "audio/mixer/dado_rez.h"
 
 namespace vorlak::audio {
@@ -9,7 +10,10 @@ namespace {
 // without doing anything and holds no map.
 class EngineSoundDevices final : public SoundDevices {
  public:
-  std::uint16_t StartMixer() override { return static_cast<std::uint16_t>(dadoRezInit()); }
+  std::uint16_t StartMixer() override {
+    vorlak::drivers::UseEngineOutputDrivers();
+    return static_cast<std::uint16_t>(dadoRezInit());
+  }
   void StopMixer() override { dadoRezTerm(); }
   void FreeIdleMixerDevices() override { dadoRezFreeIdleDevices(); }
   std::uint16_t StartMidiMap() override { return 0; }

@@ -33,10 +33,8 @@ GfxErr SelectPortFont(PortRecord& port, const FontRecord& font) {
 }
 
 POINT PenPosition(HDC dc) {
-  // Moving the pen reports where it was; it is put straight back.
   POINT position{};
-  MoveToEx(dc, 0, 0, &position);
-  MoveToEx(dc, position.x, position.y, nullptr);
+  GetCurrentPositionEx(dc, &position);
   return position;
 }
 

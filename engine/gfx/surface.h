@@ -74,8 +74,6 @@ class Surface {
   void SetColorsFromPalette(const PaletteRecord& palette);
   void SetColors(int first, int count, const RGBQUAD* colors);
   virtual void EndAccess();
-  // True while a colour change would wait for the access to end.
-  virtual bool ColorTableHeld() const { return false; }
 
   SurfaceKind kind() const { return kind_; }
   std::int16_t width() const { return width_; }
@@ -133,8 +131,6 @@ class DibSurface : public Surface {
   GfxErr Create(bool clear) override;
   GfxErr BeginAccess() override;
   void Release() override;
-  void EndAccess() override;
-  bool ColorTableHeld() const override { return accessDepth_ > 0; }
 
  protected:
   void ApplyColorTable() override;
@@ -143,8 +139,6 @@ class DibSurface : public Surface {
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ displaced_ = nullptr;
-  int accessDepth_ = 0;
-  bool tablePending_ = false;  // a colour change waits for access to end
 };
 
 // Holds a surface's access for a scope.

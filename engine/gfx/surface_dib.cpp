@@ -121,15 +121,7 @@ GfxErr DibSurface::GetDC(HDC* dc) {
 
 // The layer's GDI draws synchronously, so there is no batch to flush
 // before the pixels are read or written directly.
-GfxErr DibSurface::BeginAccess() {
-  if (!created_) return kGfxErrGdiFailed;
-  ++accessDepth_;
-  return 0;
-}
-
-void DibSurface::EndAccess() {
-  if (accessDepth_ > 0 && --accessDepth_ == 0 && tablePending_) ApplyColorTable();
-}
+GfxErr DibSurface::BeginAccess() { return created_ ? 0 : kGfxErrGdiFailed; }
 
 void DibSurface::Release() {
   if (displaced_ != nullptr) SelectObject(dc_, displaced_);
@@ -140,34 +132,14 @@ void DibSurface::Release() {
   dc_ = nullptr;
   bits_ = nullptr;
   created_ = false;
-  accessDepth_ = 0;
-  tablePending_ = false;
   Surface::Release();
 }
 
-// The DIB section's colour table follows the colour header. The layer has
-// no call that changes a DIB section's table, so the pixels move into a new
-// section made with the new table, which takes the old one's place in the
-// device context. The pixel address changes, so this waits while the
-// pixels are handed out.
+// The DIB section's colour table follows the colour header; the pixels
+// stay where they are, so this may happen while they are handed out.
 void DibSurface::ApplyColorTable() {
-  if (!created_) return;
-  if (accessDepth_ > 0) {
-    tablePending_ = true;
-    return;
-  }
-  tablePending_ = false;
-  void* bits = nullptr;
-  HBITMAP replacement = CreateDIBSection(dc_, colorHeader_->info(), DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (replacement == nullptr || bits == nullptr) {
-    if (replacement != nullptr) DeleteObject(replacement);
-    return;
-  }
-  std::memcpy(bits, bits_, static_cast<std::size_t>(rowBytes_) * static_cast<std::size_t>(height_));
-  SelectObject(dc_, replacement);
-  DeleteObject(bitmap_);
-  bitmap_ = replacement;
-  SetLayout(static_cast<std::uint8_t*>(bits), rowBytes_);
+  if (!created_ || depth_ > 8) return;
+  SetDIBColorTable(dc_, 0, 1u << depth_, colorHeader_->table.colors);
 }
 
 }  // namespace vorlak::gfx

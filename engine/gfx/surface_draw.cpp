@@ -10,9 +10,6 @@ namespace vorlak::gfx {
 
 IndexPreservingScope::IndexPreservingScope(PortRecord& port, bool paletteIndices) : port_(port) {
   if (!paletteIndices || port.type != PortType::kSurface8 || port.dc == nullptr) return;
-  // While the pixels are in use the table cannot change; indices then go
-  // through the port's own palette, which keeps all but duplicate colours.
-  if (port.surface->ColorTableHeld()) return;
   std::array<PALETTEENTRY, kPaletteSize> entries{};
   std::array<RGBQUAD, kPaletteSize> colors{};
   for (int i = 0; i < kPaletteSize; ++i) {

@@ -226,34 +226,9 @@ TEST_F(SurfacePortTest, EightBitBitmapsKeepIndicesAndHoles) {
   EXPECT_EQ(ColorToColorRef(Record(port), GfxColor{}), CLR_INVALID);
 }
 
-// Whether the layer's GDI takes DIBINDEX colours as raw pixel values.
-bool LayerTakesDibIndex() {
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-  } info{};
-  info.header = {sizeof(BITMAPINFOHEADER), 1, -1, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
-  for (int i = 0; i < 256; ++i) info.colors[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-  HDC dc = CreateCompatibleDC(nullptr);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  HBRUSH brush = CreateSolidBrush(0x10FF0007);
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
-  PatBlt(dc, 0, 0, 1, 1, PATCOPY);
-  const bool taken = bits != nullptr && *static_cast<const std::uint8_t*>(bits) == 7;
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, old);
-  DeleteObject(brush);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return taken;
-}
-
 // Drawing through GDI on an 8-bit surface port names pixel values, so it
 // gives what a memory port on a palette display gives.
 TEST_F(SurfacePortTest, GdiDrawingOnEightBitPortsNamesPixelValues) {
-  if (!LayerTakesDibIndex()) GTEST_SKIP() << "the layer's GDI does not take DIBINDEX colours yet";
   StartOn(640, 480, 8);
   std::vector<std::vector<std::uint32_t>> results;
   for (const std::int16_t kind : {kGfxPlainMemoryPort, std::int16_t{8}}) {
@@ -395,6 +370,22 @@ TEST_F(SurfacePortTest, EightBitColoursFollowThePalette) {
   ASSERT_EQ(gfxCopyBits(deep, indexed, &all, &all, kGfxModeCopy), 0);
   EXPECT_EQ(PixelAt(deep, 2, 1), 0xF01020u);
   EXPECT_EQ(PixelAt(indexed, 2, 1), 40u) << "the pixels keep their index";
+
+  // While the pixels are handed out the colours still change, in place:
+  // the pixel memory stays where it was.
+  gfxSetPort(indexed);
+  GfxBits bits{};
+  ASSERT_EQ(gfxLockBits(&bits), 0);
+  red.Set(0x10, 0xE0, 0x30, 0);
+  ASSERT_EQ(gfxSetPaletteEntries(palette, 40, 1, &red), 0);
+  ASSERT_EQ(gfxCopyBits(deep, indexed, &all, &all, kGfxModeCopy), 0);
+  EXPECT_EQ(PixelAt(deep, 0, 0), 0x10E030u);
+  gfxSetPort(indexed);
+  ASSERT_EQ(gfxUnlockBits(&bits), 0);
+  GfxBits again{};
+  ASSERT_EQ(gfxLockBits(&again), 0);
+  EXPECT_EQ(again.pixels, bits.pixels);
+  ASSERT_EQ(gfxUnlockBits(&again), 0);
   gfxSetPort(nullptr);
   gfxUnlockPort(indexed);
   gfxDisposePort(indexed);

@@ -99,7 +99,7 @@ TEST_F(TextCallsTest, TextIsDrawnInTheForeColourWithinItsMeasure) {
 
 // At every depth the ink is the colour a fill of the fore colour gives.
 TEST_F(TextCallsTest, EveryDepthDrawsInTheForeColour) {
-  for (const std::int16_t depth : {16, 24}) {
+  for (const std::int16_t depth : {8, 16, 24}) {
     SCOPED_TRACE(depth);
     GfxPort* port = NewLockedPort(kWidth, kHeight, depth);
     const GfxColor ink = Rgb(0x24, 0x90, 0xB4);  // a colour of the default palette

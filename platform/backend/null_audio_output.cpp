@@ -4,6 +4,7 @@
 // tests can also render exact frame counts and read every frame back.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <thread>
 #include <utility>
@@ -20,6 +21,9 @@ constexpr std::uint32_t kPaceMs = 10;
 // A clock that leaps further than this (a test's, or a suspended machine)
 // is followed by a jump rather than by minutes of mixing.
 constexpr std::uint32_t kMostSecondsAtOnce = 60;
+
+class NullOutput;
+NullOutput& TheNullOutput();
 
 class NullOutput final : public AudioOutput {
  public:
@@ -56,6 +60,14 @@ class NullOutput final : public AudioOutput {
     baseFrames_ += frames;
   }
 
+  // The pacing thread uses the clock, which goes away with the program's
+  // statics; it is stopped before that, whatever is still attached.
+  void StopAtExit() {
+    std::lock_guard control(controlMutex_);
+    exiting_ = true;
+    StopPacer();
+  }
+
   void SetCapture(bool on) {
     std::lock_guard lock(renderMutex_);
     capture_ = on;
@@ -71,28 +83,36 @@ class NullOutput final : public AudioOutput {
   void VoicesChanged() override {
     std::lock_guard control(controlMutex_);
     const bool any = HasVoices();
-    if (any && !pacer_.joinable()) {
+    if (any && !pacer_.joinable() && !exiting_) {
       {
         std::lock_guard lock(renderMutex_);
-        Rebase();
+        Rebase();  // the clock exists from here on, so the exit handler runs before it goes
       }
+      static std::once_flag registered;
+      std::call_once(registered, [] { std::atexit([] { TheNullOutput().StopAtExit(); }); });
       quit_ = false;
       pacer_ = std::thread([this] { Pace(); });
-    } else if (!any && pacer_.joinable()) {
-      {
-        std::lock_guard lock(paceMutex_);
-        quit_ = true;
-      }
-      paceWake_.notify_all();
-      if (pacer_.get_id() == std::this_thread::get_id()) {
-        pacer_.detach();
-      } else {
-        pacer_.join();
-      }
+    } else if (!any) {
+      StopPacer();
     }
   }
 
  private:
+  // With controlMutex_ held.
+  void StopPacer() {
+    if (!pacer_.joinable()) return;
+    {
+      std::lock_guard lock(paceMutex_);
+      quit_ = true;
+    }
+    paceWake_.notify_all();
+    if (pacer_.get_id() == std::this_thread::get_id()) {
+      pacer_.detach();
+    } else {
+      pacer_.join();
+    }
+  }
+
   void Pace() {
     for (;;) {
       {
@@ -139,6 +159,7 @@ class NullOutput final : public AudioOutput {
   std::mutex paceMutex_;
   std::condition_variable paceWake_;
   bool quit_ = false;
+  bool exiting_ = false;
 };
 
 NullOutput& TheNullOutput() {

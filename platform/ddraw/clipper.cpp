@@ -11,7 +11,7 @@ namespace platform::ddraw {
 HRESULT Clipper::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return DDERR_INVALIDPARAMS;
   *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDirectDrawClipper) return GiveInterface<IDirectDrawClipper>(this, object);
+  if (iid == IID_IUnknown || iid == IID_IDirectDrawClipper) return com::GiveInterface<IDirectDrawClipper>(this, object);
   return E_NOINTERFACE;
 }
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ddraw/ref_count.h"
+#include "common/com_ref_count.h"
 #include "gdi/region.h"
 #include "win/ddraw.h"
 
@@ -25,7 +25,7 @@ class Clipper final : public IDirectDrawClipper {
   std::optional<gdi::Region> ClipArea() const;
 
  private:
-  RefCount refs_;
+  com::RefCount refs_;
   HWND window_ = nullptr;
   std::optional<gdi::Region> lastReported_;
 };

@@ -55,8 +55,8 @@ HRESULT DirectDraw::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return DDERR_INVALIDPARAMS;
   *object = nullptr;
   if (auto failure = TakeInjectedFailure("QueryInterface")) return *failure;
-  if (iid == IID_IUnknown || iid == IID_IDirectDraw) return GiveInterface<IDirectDraw>(this, object);
-  if (iid == IID_IDirectDraw2) return GiveInterface<IDirectDraw2>(this, object);
+  if (iid == IID_IUnknown || iid == IID_IDirectDraw) return com::GiveInterface<IDirectDraw>(this, object);
+  if (iid == IID_IDirectDraw2) return com::GiveInterface<IDirectDraw2>(this, object);
   return E_NOINTERFACE;
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ddraw/device.h"
-#include "ddraw/ref_count.h"
+#include "common/com_ref_count.h"
 #include "win/ddraw.h"
 
 namespace platform::ddraw {
@@ -34,7 +34,7 @@ class DirectDraw final : public IDirectDraw, public IDirectDraw2 {
   // Puts back the mode this object changed from, if it changed one.
   void PutBackDisplayMode();
 
-  RefCount refs_;
+  com::RefCount refs_;
   DevicePtr device_;
 };
 

@@ -49,7 +49,7 @@ HRESULT SurfaceObject::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return DDERR_INVALIDPARAMS;
   *object = nullptr;
   if (auto failure = TakeInjectedFailure("QueryInterface")) return *failure;
-  if (iid == IID_IUnknown || iid == IID_IDirectDrawSurface) return GiveInterface<IDirectDrawSurface>(this, object);
+  if (iid == IID_IUnknown || iid == IID_IDirectDrawSurface) return com::GiveInterface<IDirectDrawSurface>(this, object);
   return E_NOINTERFACE;
 }
 
@@ -166,6 +166,7 @@ HRESULT SurfaceObject::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE
     // The display may have changed since the checks above (the primary's
     // pixels are then another screen).
     if (pixels == nullptr || Lost()) return DDERR_SURFACELOST;
+    backing_->HoldPixels(true);
     lockPointer_ = pixels->Row(area.top) + static_cast<std::ptrdiff_t>(area.left) * (pixels->bitsPerPixel / 8);
   }
   DescribeInto(desc);
@@ -188,6 +189,8 @@ HRESULT SurfaceObject::Unlock(void* surfaceData) {
   --device_->lockedSurfaces;
   // A surface lost meanwhile has nothing to hand on.
   if (lockWrites_ && device_->alive && !Lost()) backing_->AfterWrite(lockRect_);
+  auto gdiLock = gdi::LockGdi();
+  backing_->HoldPixels(false);
   return DD_OK;
 }
 

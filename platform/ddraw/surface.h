@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ddraw/device.h"
-#include "ddraw/ref_count.h"
+#include "common/com_ref_count.h"
 #include "ddraw/surface_backing.h"
 #include "win/ddraw.h"
 
@@ -56,7 +56,7 @@ class SurfaceObject final : public IDirectDrawSurface {
   void DescribeInto(DDSURFACEDESC* desc) const;
   HRESULT DrawBlt(const RECT& destRect, SurfaceObject* source, const RECT& sourceRect, const BltRequest& request);
 
-  RefCount refs_;
+  com::RefCount refs_;
   DevicePtr device_;
   std::unique_ptr<SurfaceBacking> backing_;
   DWORD caps_;

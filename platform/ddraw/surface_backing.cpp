@@ -1,5 +1,7 @@
 #include "ddraw/surface_backing.h"
 
+#include <optional>
+
 #include "ddraw/screen_windows.h"
 #include "gdi/gdi_objects.h"
 
@@ -29,8 +31,17 @@ class ScreenBacking final : public SurfaceBacking {
            now.bitsPerPixel == madeFor_.bitsPerPixel;
   }
 
+  void HoldPixels(bool hold) override {
+    if (hold) {
+      pin_.emplace();
+    } else {
+      pin_.reset();
+    }
+  }
+
  private:
   gdi::DisplayMode madeFor_;
+  std::optional<gdi::ScreenPin> pin_;
 };
 
 // Kept as a top-down DIB section, so that GetDC can select it into a
@@ -65,6 +76,7 @@ class BitmapBacking final : public SurfaceBacking {
   }
 
   bool FitsDisplayMode() const override { return true; }
+  void HoldPixels(bool) override {}  // a bitmap's pixels never move
 
  private:
   HBITMAP bitmap_;

@@ -27,6 +27,9 @@ class SurfaceBacking {
   // False when the surface was made for another display mode and cannot be
   // restored in this one.
   virtual bool FitsDisplayMode() const = 0;
+  // While locked: the pixels may not move (the screen's would with a
+  // display mode change). (GDI lock held.)
+  virtual void HoldPixels(bool hold) = 0;
 };
 
 // The emulated screen as it is in the current display mode.

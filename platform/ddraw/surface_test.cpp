@@ -175,6 +175,38 @@ TEST_F(DirectDrawSurfaceTest, ModeChangeLosesSurfacesAndThePrimaryNeedsRemaking)
   ASSERT_EQ(offscreen->Unlock(nullptr), DD_OK);
 }
 
+// The display mode changed from outside DirectDraw (the display settings,
+// another DirectDraw object) while the primary is locked: refused, so the
+// locked pointer keeps pointing at the screen; allowed again after Unlock.
+TEST_F(DirectDrawSurfaceTest, LockedPrimaryHoldsTheDisplayModeForEveryCaller) {
+  Ref<IDirectDrawSurface> primary;
+  ASSERT_EQ(CreatePrimary(primary), DD_OK);
+  DDSURFACEDESC desc = SurfaceDesc();
+  ASSERT_EQ(primary->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+  mode.dmPelsWidth = 800;
+  mode.dmPelsHeight = 600;
+  mode.dmBitsPerPel = 24;
+  platform::testing::ClearDisplayModeChanges();
+  EXPECT_EQ(ChangeDisplaySettingsA(&mode, 0), DISP_CHANGE_FAILED);
+  EXPECT_FALSE(platform::testing::SetDisplayMode(640, 480, 8));
+  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+  // The same mode again changes nothing and is no trouble.
+  mode.dmPelsWidth = desc.dwWidth;
+  mode.dmPelsHeight = desc.dwHeight;
+  mode.dmBitsPerPel = desc.ddpfPixelFormat.dwRGBBitCount;
+  EXPECT_EQ(ChangeDisplaySettingsA(&mode, 0), DISP_CHANGE_SUCCESSFUL);
+  // The locked memory is still the screen's (the sanitizer sees a write
+  // to freed memory otherwise).
+  std::memset(desc.lpSurface, 0x5A, static_cast<std::size_t>(desc.lPitch) * desc.dwHeight);
+  EXPECT_EQ(primary->IsLost(), DD_OK);
+  ASSERT_EQ(primary->Unlock(nullptr), DD_OK);
+  EXPECT_TRUE(platform::testing::SetDisplayMode(640, 480, 8));
+  EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
+}
+
 TEST_F(DirectDrawSurfaceTest, SurfacesLostWithoutModeChangeAllRestore) {
   Ref<IDirectDrawSurface> offscreen, primary;
   ASSERT_EQ(Create(OffscreenDesc(8, 8, 8), offscreen), DD_OK);

@@ -4,14 +4,14 @@
 
 #include "dsound/primary_buffer.h"
 #include "dsound/sound_buffer.h"
-#include "winmm/pcm_format.h"
+#include "winmm/wave_out_format.h"
 
 namespace platform::dsound {
 
 HRESULT DirectSound::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDirectSound) return platform::ddraw::GiveInterface<IDirectSound>(this, object);
+  if (iid == IID_IUnknown || iid == IID_IDirectSound) return platform::com::GiveInterface<IDirectSound>(this, object);
   return E_NOINTERFACE;
 }
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "backend/audio_output.h"
-#include "ddraw/ref_count.h"
+#include "common/com_ref_count.h"
 #include "win/dsound.h"
 
 namespace platform::dsound {
@@ -40,7 +40,7 @@ class DirectSound final : public IDirectSound {
   HRESULT CreatePrimary(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer);
   HRESULT CreateSecondary(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer);
 
-  platform::ddraw::RefCount refs_;
+  platform::com::RefCount refs_;
   backend::AudioOutput& output_;
   std::mutex mutex_;
   DWORD level_ = 0;

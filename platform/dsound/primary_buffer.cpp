@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dsound/direct_sound.h"
-#include "winmm/pcm_format.h"
+#include "winmm/wave_out_format.h"
 
 namespace platform::dsound {
 
@@ -18,7 +18,7 @@ HRESULT PrimaryBuffer::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer) {
-    return platform::ddraw::GiveInterface<IDirectSoundBuffer>(this, object);
+    return platform::com::GiveInterface<IDirectSoundBuffer>(this, object);
   }
   return E_NOINTERFACE;
 }

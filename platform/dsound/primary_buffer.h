@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "ddraw/ref_count.h"
+#include "common/com_ref_count.h"
 #include "win/dsound.h"
 
 namespace platform::dsound {
@@ -45,7 +45,7 @@ class PrimaryBuffer final : public IDirectSoundBuffer {
   friend class DirectSound;
   ~PrimaryBuffer() = default;
 
-  platform::ddraw::RefCount refs_;
+  platform::com::RefCount refs_;
   DirectSound& owner_;
   DWORD flags_;
   std::mutex mutex_;

@@ -69,7 +69,7 @@ HRESULT SoundBuffer::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer) {
-    return platform::ddraw::GiveInterface<IDirectSoundBuffer>(this, object);
+    return platform::com::GiveInterface<IDirectSoundBuffer>(this, object);
   }
   return E_NOINTERFACE;
 }

@@ -9,7 +9,7 @@
 
 #include "backend/audio_output.h"
 #include "backend/pcm_mix.h"
-#include "ddraw/ref_count.h"
+#include "common/com_ref_count.h"
 #include "win/dsound.h"
 
 namespace platform::dsound {
@@ -57,7 +57,7 @@ class SoundBuffer final : public IDirectSoundBuffer, public backend::AudioVoice 
   DWORD WriteCursorBytes() const;
   void UpdateGain();
 
-  platform::ddraw::RefCount refs_;
+  platform::com::RefCount refs_;
   DirectSound& owner_;
   backend::AudioOutput& output_;
   const WAVEFORMATEX format_;

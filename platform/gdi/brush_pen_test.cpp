@@ -140,6 +140,26 @@ TEST(Pens, DiagonalAndNullPen) {
   EXPECT_EQ(dib.Row(3), (Pixels{0, 0, 0, 7}));
 }
 
+TEST(Pens, CurrentPositionFollowsMovesLinesAndSavedStates) {
+  DibDc dib(4, 4, 8);
+  POINT at{-1, -1};
+  ASSERT_TRUE(GetCurrentPositionEx(dib.dc(), &at));
+  EXPECT_EQ(at.x, 0);
+  EXPECT_EQ(at.y, 0);
+  MoveToEx(dib.dc(), 3, -2, nullptr);
+  const int saved = SaveDC(dib.dc());
+  LineTo(dib.dc(), 1, 2);
+  ASSERT_TRUE(GetCurrentPositionEx(dib.dc(), &at));
+  EXPECT_EQ(at.x, 1);
+  EXPECT_EQ(at.y, 2);
+  RestoreDC(dib.dc(), saved);
+  ASSERT_TRUE(GetCurrentPositionEx(dib.dc(), &at));
+  EXPECT_EQ(at.x, 3);
+  EXPECT_EQ(at.y, -2);
+  EXPECT_FALSE(GetCurrentPositionEx(dib.dc(), nullptr));
+  EXPECT_FALSE(GetCurrentPositionEx(nullptr, &at));
+}
+
 TEST(Rectangles, OutlineFillAndFrames) {
   DibDc dib(5, 4, 8);
   Selected pen(dib.dc(), CreatePen(PS_SOLID, 1, TableColour(1)));

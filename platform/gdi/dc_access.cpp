@@ -12,7 +12,7 @@
 
 namespace platform::gdi {
 
-Surface* DcSurface(DcObject& dc) {
+Surface* DcSurface(const DcObject& dc) {
   switch (dc.dcKind) {
     case DcKind::Memory: {
       BitmapObject* bitmap = FindBitmap(dc.state.bitmap);
@@ -59,9 +59,28 @@ std::uint32_t PaletteEntryToRaw(const PaletteObject& palette, std::size_t index,
   return surface.RgbToRaw(RGB(e.peRed, e.peGreen, e.peBlue));
 }
 
+// DIBINDEX(i) on a surface without indexes: the colour of entry i of the
+// palette the program selected, else of the system palette.
+COLORREF DibIndexColour(const DcObject& dc, std::uint32_t index) {
+  if (dc.state.palette != nullptr && dc.state.palette != GetStockObject(DEFAULT_PALETTE)) {
+    const PaletteObject* selected = FindPalette(dc.state.palette);
+    if (selected != nullptr && index < selected->entries.size()) {
+      const PALETTEENTRY& e = selected->entries[index];
+      return RGB(e.peRed, e.peGreen, e.peBlue);
+    }
+  }
+  const auto system = SystemPaletteColours();
+  return index < system.size() ? QuadToRgb(system[index]) : 0;
+}
+
 }  // namespace
 
 std::uint32_t ColourToRaw(const DcObject& dc, const Surface& surface, COLORREF colour) {
+  if (IsDibIndex(colour)) {
+    // A pixel value as it stands where pixels are indexes.
+    if (surface.bitsPerPixel <= 8) return DibIndexOf(colour) & surface.RawMask();
+    return surface.RgbToRaw(DibIndexColour(dc, DibIndexOf(colour)));
+  }
   const PaletteObject& palette = DcPalette(dc);
   switch (colour >> 24) {
     case 1:
@@ -90,6 +109,13 @@ std::uint32_t ImageColourToRaw(const DcObject& dc, const Surface& surface, COLOR
 }
 
 COLORREF ResolveColour(const DcObject& dc, COLORREF colour) {
+  if (IsDibIndex(colour)) {
+    const std::uint32_t index = DibIndexOf(colour);
+    if (const Surface* surface = DcSurface(dc); surface != nullptr && surface->bitsPerPixel <= 8) {
+      return surface->RawToRgb(index & surface->RawMask());
+    }
+    return DibIndexColour(dc, index);
+  }
   const PaletteObject& palette = DcPalette(dc);
   std::size_t index;
   switch (colour >> 24) {

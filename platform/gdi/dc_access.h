@@ -12,7 +12,7 @@ namespace platform::gdi {
 // The pixels the DC draws into (the selected bitmap, the screen or the
 // window's backing surface); null for an information context or a window
 // that is gone.
-Surface* DcSurface(DcObject& dc);
+Surface* DcSurface(const DcObject& dc);
 // A DC that can be drawn on, with its surface; both null (and the last
 // error set) for a bad handle or a DC without pixels.
 struct DrawTarget {
@@ -25,8 +25,14 @@ DrawTarget ResolveTarget(HDC dc);
 // The selected palette (the stock default palette when none was selected).
 PaletteObject& DcPalette(const DcObject& dc);
 
-// A colour as the DC means it (RGB, PALETTEINDEX, PALETTERGB) in the
-// surface's pixel values.
+// DIBINDEX(i): pixel value i itself on surfaces of indexes (8 bits and
+// fewer); elsewhere the colour of entry i of the selected palette (or of
+// the system palette when the program selected none).
+inline constexpr bool IsDibIndex(COLORREF colour) { return (colour & 0xFFFF0000u) == DIBINDEX(0); }
+inline constexpr std::uint32_t DibIndexOf(COLORREF colour) { return colour & 0xFFFFu; }
+
+// A colour as the DC means it (RGB, PALETTEINDEX, PALETTERGB, DIBINDEX) in
+// the surface's pixel values.
 std::uint32_t ColourToRaw(const DcObject& dc, const Surface& surface, COLORREF colour);
 // A colour of an image (a bitmap's pixel, a DIB's colour table). On the
 // palette display plain colours go to the nearest colour of the DC's

@@ -26,6 +26,7 @@ struct DisplayState {
   Surface screen;
   std::vector<testing::DisplayModeChange> changes;
   bool refuseNextChange = false;  // testing: the next change fails as a driver might
+  int screenPins = 0;             // ScreenPins alive
 };
 
 Surface MakeSurfaceForMode(const DisplayMode& mode, int width, int height, int rowAlignment = 4) {
@@ -72,16 +73,26 @@ bool IsOfferedMode(const DisplayMode& mode) {
 bool SwitchDisplayMode(const DisplayMode& mode) {
   if (!IsOfferedMode(mode)) return false;
   DisplayState& state = State();
+  const bool same = mode.width == state.mode.width && mode.height == state.mode.height &&
+                    mode.bitsPerPixel == state.mode.bitsPerPixel;
+  if (!same && state.screenPins > 0) return false;
   state.changes.push_back({mode.width, mode.height, mode.bitsPerPixel});
-  if (mode.width == state.mode.width && mode.height == state.mode.height &&
-      mode.bitsPerPixel == state.mode.bitsPerPixel) {
-    return true;
-  }
+  if (same) return true;
   state.mode = mode;
   ++state.generation;
   if (mode.bitsPerPixel != 8) TheSystemPalette().use = SYSPAL_STATIC;
   state.screen = MakeDisplaySurface(mode.width, mode.height);
   return true;
+}
+
+ScreenPin::ScreenPin() {
+  auto lock = LockGdi();
+  ++State().screenPins;
+}
+
+ScreenPin::~ScreenPin() {
+  auto lock = LockGdi();
+  --State().screenPins;
 }
 
 Surface MakeDisplaySurface(int width, int height, int rowAlignment) {
@@ -195,7 +206,8 @@ LONG SwitchDisplay(DEVMODEA* mode, DWORD flags, platform::gdi::DisplayMode& swit
     State().refuseNextChange = false;
     return DISP_CHANGE_FAILED;
   }
-  SwitchDisplayMode(wanted);
+  // The screen's pixels may be held in place (a locked primary surface).
+  if (!SwitchDisplayMode(wanted)) return DISP_CHANGE_FAILED;
   switched = wanted;
   return DISP_CHANGE_SUCCESSFUL;
 }

@@ -17,7 +17,8 @@ struct DisplayMode {
 DisplayMode CurrentDisplayMode();
 // The same for code outside GDI: takes the GDI lock itself.
 DisplayMode ReadDisplayMode();
-// Switches the emulated display; false for a mode it does not offer.
+// Switches the emulated display; false for a mode it does not offer, or
+// for another mode while a ScreenPin holds the screen.
 bool SwitchDisplayMode(const DisplayMode& mode);
 bool IsOfferedMode(const DisplayMode& mode);
 // Changes whenever the mode does, so surfaces made for the display can
@@ -27,5 +28,16 @@ std::uint64_t DisplayGeneration();
 // A cleared surface of the display's format (8 bits read the system palette).
 Surface MakeDisplaySurface(int width, int height, int rowAlignment = 4);
 Surface& ScreenSurface();
+
+// Keeps the screen's pixels where they are while a pointer into them is
+// out (a locked DirectDraw primary surface): the display mode cannot change
+// meanwhile, as the change would free them. Takes the GDI lock itself.
+class ScreenPin {
+ public:
+  ScreenPin();
+  ~ScreenPin();
+  ScreenPin(const ScreenPin&) = delete;
+  ScreenPin& operator=(const ScreenPin&) = delete;
+};
 
 }  // namespace platform::gdi

@@ -1,4 +1,5 @@
-// Lines and rectangles: MoveToEx, LineTo, Rectangle, FillRect, FrameRect.
+// Lines and rectangles: MoveToEx, GetCurrentPositionEx, LineTo, Rectangle,
+// FillRect, FrameRect.
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -90,6 +91,14 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   if (context == nullptr) return FALSE;
   if (previous != nullptr) *previous = context->state.position;
   context->state.position = POINT{x, y};
+  return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
+  auto lock = LockGdi();
+  const DcObject* context = FindDc(dc);
+  if (context == nullptr || position == nullptr) return FALSE;
+  *position = context->state.position;
   return TRUE;
 }
 

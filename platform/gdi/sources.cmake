@@ -11,6 +11,7 @@ list(APPEND PLATFORM_SOURCES
   gdi/dc.cpp
   gdi/dc_access.cpp
   gdi/dib_calls.cpp
+  gdi/dib_colour_table.cpp
   gdi/dib_format.cpp
   gdi/display.cpp
   gdi/drawing.cpp
@@ -27,6 +28,8 @@ list(APPEND PLATFORM_SOURCES
 list(APPEND PLATFORM_TESTS
   gdi/blit_test.cpp
   gdi/brush_pen_test.cpp
+  gdi/dib_colour_table_test.cpp
+  gdi/dib_index_test.cpp
   gdi/dib_test.cpp
   gdi/display_test.cpp
   gdi/display_change_test.cpp

@@ -1,4 +1,5 @@
-// RegisterClassA and UnregisterClassA: a class name is unique per instance.
+// RegisterClassA and UnregisterClassA: a class name is unique per instance;
+// a class's procedure read and replaced through one of its windows.
 #include "user/window_classes.h"
 
 #include <algorithm>
@@ -69,4 +70,36 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
   }
   std::erase(state.classes, windowClass);
   return TRUE;
+}
+
+// The class of a window: its procedure, which windows made from then on
+// start with (windows already made keep theirs).
+ULONG_PTR GetClassLongPtrA(HWND window, int index) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowOrFail(window);
+  if (record == nullptr) return 0;
+  if (index != GCLP_WNDPROC) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+  }
+  return reinterpret_cast<ULONG_PTR>(record->windowClass->procedure);
+}
+
+ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowOrFail(window);
+  if (record == nullptr) return 0;
+  if (index != GCLP_WNDPROC) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+  }
+  // A class always has a procedure for its next window.
+  if (value == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  WNDPROC& procedure = record->windowClass->procedure;
+  const auto previous = reinterpret_cast<ULONG_PTR>(procedure);
+  procedure = reinterpret_cast<WNDPROC>(value);
+  return previous;
 }

@@ -165,6 +165,23 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   return TRUE;
 }
 
+namespace {
+
+// A point moved by the client area's screen position, times sign.
+BOOL OffsetByClientOrigin(HWND window, POINT* point, int sign) {
+  std::lock_guard lock(State().mutex);
+  if (FindWindowOrFail(window) == nullptr || point == nullptr) return FALSE;
+  const POINT origin = ScreenOrigin(window);
+  point->x += sign * origin.x;
+  point->y += sign * origin.y;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL ClientToScreen(HWND window, POINT* point) { return OffsetByClientOrigin(window, point, 1); }
+BOOL ScreenToClient(HWND window, POINT* point) { return OffsetByClientOrigin(window, point, -1); }
+
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
   width = std::max(width, 0);
   height = std::max(height, 0);

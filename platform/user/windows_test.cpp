@@ -301,6 +301,68 @@ TEST_F(WindowsTest, ParentsOwnersAndGeometry) {
   EXPECT_FALSE(IsWindow(child));
 }
 
+TEST_F(WindowsTest, ClientPointsToTheScreenAndBack) {
+  ScopedWindow frame(CreateWindowExA(0, class_.name(), "", WS_OVERLAPPEDWINDOW, 100, 50, 608, 436, nullptr,
+                                     nullptr, nullptr, nullptr));
+  ScopedWindow child(CreateWindowExA(0, class_.name(), "", WS_CHILD, 10, 20, 30, 40, frame, nullptr, nullptr,
+                                     nullptr));
+  ScopedWindow grandchild(CreateWindowExA(0, class_.name(), "", WS_CHILD, -3, 4, 5, 5, child, nullptr, nullptr,
+                                          nullptr));
+  struct Case {
+    HWND window;
+    POINT client, screen;
+  };
+  for (const Case& c : {Case{frame, {0, 0}, {100, 50}}, Case{child, {5, -6}, {115, 64}},
+                        Case{grandchild, {1, 1}, {108, 75}}}) {
+    POINT p = c.client;
+    ASSERT_TRUE(ClientToScreen(c.window, &p));
+    EXPECT_EQ(p.x, c.screen.x);
+    EXPECT_EQ(p.y, c.screen.y);
+    ASSERT_TRUE(ScreenToClient(c.window, &p));
+    EXPECT_EQ(p.x, c.client.x);
+    EXPECT_EQ(p.y, c.client.y);
+  }
+  // A moved window moves its children's points with it.
+  MoveWindow(frame, 0, 0, 608, 436, FALSE);
+  POINT p{0, 0};
+  ASSERT_TRUE(ClientToScreen(child, &p));
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 20);
+
+  HWND gone = grandchild.get();
+  DestroyWindow(gone);
+  p = POINT{7, 7};
+  EXPECT_FALSE(ClientToScreen(gone, &p));
+  EXPECT_FALSE(ScreenToClient(gone, &p));
+  EXPECT_EQ(p.x, 7);
+  EXPECT_FALSE(ClientToScreen(frame, nullptr));
+}
+
+TEST_F(WindowsTest, ClassProcedureIsWhatNewWindowsStartWith) {
+  ScopedWindow before(class_);
+  const auto original = reinterpret_cast<ULONG_PTR>(&RecordingProcedure);
+  EXPECT_EQ(GetClassLongPtrA(before, GCL_WNDPROC), original);
+  EXPECT_EQ(SetClassLongPtrA(before, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReplacementProcedure)), original);
+  EXPECT_EQ(GetClassLongPtrA(before, GCLP_WNDPROC), reinterpret_cast<ULONG_PTR>(&ReplacementProcedure));
+  // The window made before keeps its own procedure; a new one takes the class's.
+  EXPECT_EQ(GetWindowLongPtrA(before, GWL_WNDPROC), static_cast<LONG_PTR>(original));
+  gReplaced = RecordingProcedure;
+  {
+    ScopedWindow after(class_);
+    EXPECT_EQ(SendMessageA(after, kPosted, 0, 0), 77);
+    EXPECT_EQ(SendMessageA(before, kPosted, 0, 0), 0);
+  }
+  // Refused: no procedure, other indexes, bad windows; nothing changes.
+  EXPECT_EQ(SetClassLongPtrA(before, GCLP_WNDPROC, 0), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SetClassLongPtrA(before, -26, 1), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+  EXPECT_EQ(GetClassLongPtrA(before, -26), 0u);
+  EXPECT_EQ(GetClassLongPtrA(nullptr, GCLP_WNDPROC), 0u);
+  EXPECT_EQ(SetClassLongPtrA(before, GCLP_WNDPROC, static_cast<LONG_PTR>(original)),
+            reinterpret_cast<ULONG_PTR>(&ReplacementProcedure));
+}
+
 TEST_F(WindowsTest, VisibilityFollowsTheParents) {
   ScopedWindow parent(class_);
   ScopedWindow child(class_, "", WS_CHILD | WS_VISIBLE, parent);

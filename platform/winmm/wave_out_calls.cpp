@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "common/handle_table.h"
-#include "winmm/pcm_format.h"
+#include "winmm/wave_out_format.h"
 #include "winmm/wave_out_devices.h"
 #include "winmm/wave_out_stream.h"
 
@@ -25,8 +25,10 @@ struct Streams {
 };
 
 Streams& TheStreams() {
-  static Streams streams;
-  return streams;
+  // Never destroyed: the outputs' threads may still mix a stream left open
+  // while the program exits.
+  static Streams* streams = new Streams;
+  return *streams;
 }
 
 std::uint64_t KeyOf(HWAVEOUT waveOut) { return reinterpret_cast<std::uintptr_t>(waveOut); }
@@ -91,18 +93,23 @@ MMRESULT waveOutOpen(LPHWAVEOUT out, UINT deviceId, LPCWAVEFORMATEX format, DWOR
   open->output = output;
   open->deviceId = deviceId == WAVE_MAPPER ? 0 : deviceId;
 
-  Streams& streams = TheStreams();
-  std::lock_guard lock(streams.mutex);
-  OpenStream* kept = open.get();
-  const auto handle = reinterpret_cast<HWAVEOUT>(streams.table.Add(std::move(open)));
-  WaveOutStream::Callback notify;
-  if ((flags & CALLBACK_TYPEMASK) == CALLBACK_FUNCTION) {
-    notify = {reinterpret_cast<LPWAVECALLBACK>(callback), handle, instance};
+  HWAVEOUT handle;
+  WaveNotice opened;
+  {
+    Streams& streams = TheStreams();
+    std::lock_guard lock(streams.mutex);
+    OpenStream* kept = open.get();
+    handle = reinterpret_cast<HWAVEOUT>(streams.table.Add(std::move(open)));
+    WaveOutStream::Callback notify;
+    if ((flags & CALLBACK_TYPEMASK) == CALLBACK_FUNCTION) {
+      notify = {reinterpret_cast<LPWAVECALLBACK>(callback), handle, instance};
+    }
+    kept->stream = std::make_unique<WaveOutStream>(layout, notify);
+    opened = kept->stream->NoticeOf(WOM_OPEN);
+    output->Attach(kept->stream.get());
   }
-  kept->stream = std::make_unique<WaveOutStream>(layout, notify);
-  output->Attach(kept->stream.get());
-  platform::winmm::PostWaveNotice(kept->stream->NoticeOf(WOM_OPEN));
   *out = handle;
+  platform::winmm::DeliverWaveNoticesNow(handle, {opened});
   return MMSYSERR_NOERROR;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -139,6 +140,7 @@ class WaveOut : public ::testing::Test {
 
 TEST_F(WaveOut, HeadersPlayInOrderExactlyAndComeBackDone) {
   Open();
+  EXPECT_EQ(heard_.Take(), (std::vector<Message>{{WOM_OPEN, nullptr}}));  // before the open returned
   auto first = Frames(100, 5);
   auto second = Frames(200, 3);
   WAVEHDR* a = Prepared(first);
@@ -149,7 +151,7 @@ TEST_F(WaveOut, HeadersPlayInOrderExactlyAndComeBackDone) {
 
   EXPECT_EQ(Render(3), Frames(100, 3));
   EXPECT_EQ(PlayedSamples(), 3u);
-  EXPECT_EQ(heard_.Take(), (std::vector<Message>{{WOM_OPEN, nullptr}}));
+  EXPECT_EQ(heard_.Take(), std::vector<Message>{});
 
   EXPECT_EQ(Render(7), Join({Frames(103, 2), second, Silence(2)}));
   EXPECT_EQ(PlayedSamples(), 8u);
@@ -280,6 +282,31 @@ TEST_F(WaveOut, OtherFormatsAreConvertedAndVolumeApplies) {
   const std::vector<std::int16_t> expected{0, 4096, 0, 8192, 0, 12288, 0, 2048, 0, -8192, 0, -8192, 0, 0};
   EXPECT_EQ(Render(7), expected);
   EXPECT_EQ(PlayedSamples(), 3u);
+}
+
+// The streaming pattern: each returned header is filled again and written
+// from inside the callback.
+TEST_F(WaveOut, ACallbackMayWriteAgainFromInsideItself) {
+  struct Refill {
+    int left = 2;
+    std::vector<std::int16_t> samples = Frames(40, 2);
+  } refill;
+  const WAVEFORMATEX format = Format(2, 16, kRate);
+  const auto callback = [](HWAVEOUT waveOut, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
+    auto* state = reinterpret_cast<Refill*>(instance);
+    if (message != WOM_DONE || state->left-- == 0) return;
+    const std::vector<std::int16_t> next = Frames(static_cast<std::int16_t>(state->samples[0] + 100), 2);
+    std::copy(next.begin(), next.end(), state->samples.begin());
+    waveOutWrite(waveOut, reinterpret_cast<WAVEHDR*>(param1), sizeof(WAVEHDR));
+  };
+  ASSERT_EQ(waveOutOpen(&stream_, 0, &format, reinterpret_cast<DWORD_PTR>(+callback),
+                        reinterpret_cast<DWORD_PTR>(&refill), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  Write(Prepared(refill.samples));
+  EXPECT_EQ(Render(2), Frames(40, 2));
+  EXPECT_EQ(Render(2), Frames(140, 2));
+  EXPECT_EQ(Render(3), Join({Frames(240, 2), Silence(1)}));
+  EXPECT_EQ(PlayedSamples(), 6u);
 }
 
 TEST_F(WaveOut, PositionComesInSamplesBytesOrMilliseconds) {

@@ -189,6 +189,7 @@ class IDirectSoundBuffer : public IUnknown {
 };
 using LPDIRECTSOUNDBUFFER = IDirectSoundBuffer*;
 
+// Linux: a buffer keeps its DirectSound object alive until the buffer's own last Release.
 class IDirectSound : public IUnknown {
  public:
   // Linux: secondary buffers are PCM, 1-2 channels, 8 or 16 bits, DSBFREQUENCY_MIN

@@ -28,6 +28,8 @@ inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
 }
 inline constexpr COLORREF PALETTEINDEX(WORD index) { return 0x01000000u | index; }
 inline constexpr COLORREF PALETTERGB(BYTE r, BYTE g, BYTE b) { return 0x02000000u | RGB(r, g, b); }
+// A pixel value itself on surfaces of 8 bits and fewer.
+inline constexpr COLORREF DIBINDEX(WORD index) { return 0x10FF0000u | index; }
 inline constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
 inline constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
 inline constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
@@ -341,6 +343,11 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 // Returns the scan lines copied; with bits NULL and biBitCount 0 only fills
 // the header.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
+// The colour table of the DIB section (8 bits or fewer) selected into a
+// memory DC: entries [start, start + count) within the depth's table;
+// returns the entries set or read, 0 when the DC holds no such section.
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours);
+UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colours);
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
@@ -459,6 +466,8 @@ int SetROP2(HDC dc, int mode);
 int GetROP2(HDC dc);
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+// In logical units, as MoveToEx and the drawing calls leave it.
+BOOL GetCurrentPositionEx(HDC dc, POINT* position);
 // Draws up to, not including, the end point, with the pen and ROP2 mode.
 BOOL LineTo(HDC dc, int x, int y);
 // Outline with the pen, inside with the brush, both through the ROP2 mode.

@@ -179,6 +179,10 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// A client-area point to the screen and back (the client area is the
+// whole window; children add their parents' positions).
+BOOL ClientToScreen(HWND window, POINT* point);
+BOOL ScreenToClient(HWND window, POINT* point);
 HWND SetFocus(HWND window);
 HWND GetFocus();
 HWND GetActiveWindow();
@@ -191,6 +195,13 @@ inline constexpr int GWL_USERDATA = -21;
 // Pointer-sized on this platform: the 32-bit calls cannot carry a procedure.
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+
+// The class of the window: only its procedure (GCLP_WNDPROC, the same
+// index as GCL_WNDPROC), which windows made afterwards start with.
+inline constexpr int GCLP_WNDPROC = -24;
+inline constexpr int GCL_WNDPROC = GCLP_WNDPROC;
+ULONG_PTR GetClassLongPtrA(HWND window, int index);
+ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
 
 using WNDENUMPROC = BOOL (*)(HWND window, LPARAM param);
 // Top-level windows of the thread, in creation order.

@@ -256,7 +256,8 @@ using LPWAVECALLBACK = void (*)(HWAVEOUT waveOut, UINT message, DWORD_PTR instan
 
 // Linux: PCM, 1-2 channels, 8 or 16 bits, 100-200000 Hz (else WAVERR_BADFORMAT);
 // CALLBACK_NULL or CALLBACK_FUNCTION (WINDOW, THREAD, EVENT: MMSYSERR_NOTSUPPORTED;
-// others MMSYSERR_INVALFLAG). Callbacks run on one thread of the layer, in order.
+// others MMSYSERR_INVALFLAG). WOM_OPEN is delivered before it returns; WOM_DONE
+// comes from one thread of the layer, in order.
 MMRESULT waveOutOpen(LPHWAVEOUT out, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags);
 // Linux: WAVERR_STILLPLAYING while headers are queued; WOM_CLOSE is delivered before it returns.
@@ -272,8 +273,8 @@ MMRESULT waveOutWrite(HWAVEOUT waveOut, LPWAVEHDR header, UINT size);
 // Linux: holds the position; headers written meanwhile wait.
 MMRESULT waveOutPause(HWAVEOUT waveOut);
 MMRESULT waveOutRestart(HWAVEOUT waveOut);
-// Linux: every queued header is marked done and its WOM_DONE delivered before
-// it returns; the position goes back to 0; a paused stream stays paused.
+// Linux: queued headers are marked done and their WOM_DONE delivered on the caller's thread
+// before it returns (hold no lock the callback takes); position 0; a paused stream stays paused.
 MMRESULT waveOutReset(HWAVEOUT waveOut);
 // Linux: the playing loop ends after its current pass.
 MMRESULT waveOutBreakLoop(HWAVEOUT waveOut);

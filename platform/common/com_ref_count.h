@@ -1,4 +1,4 @@
-// The reference count of the library's objects: made with one reference,
+// The reference count of the layer's COM-style objects: made with one reference,
 // destroyed by the Release that drops the last.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include "win/com.h"
 
-namespace platform::ddraw {
+namespace platform::com {
 
 class RefCount {
  public:
@@ -27,4 +27,4 @@ HRESULT GiveInterface(Object* object, void** out) {
   return S_OK;
 }
 
-}  // namespace platform::ddraw
+}  // namespace platform::com

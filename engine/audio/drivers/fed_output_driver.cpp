@@ -1,0 +1,121 @@
+#include "audio/drivers/fed_output_driver.h"
+
+namespace vorlak::drivers {
+
+FedOutputDriver::FedOutputDriver(const Feeding& feeding)
+    : feeding_(feeding), lock_([this] { RunFeed(); }) {}
+
+FedOutputDriver::~FedOutputDriver() = default;
+
+void FedOutputDriver::CloseBeforeDestruction() {
+  if (open_) CloseOutput();
+}
+
+MMRESULT FedOutputDriver::OpenOutput(const PCMWAVEFORMAT& format, mixer::OutputFeedCallback feed, void* user) {
+  std::lock_guard hold(section());
+  if (open_ || !usable_) return feeding_.openRefused;
+  if (const MMRESULT opened = OpenDevice(format); opened != MMSYSERR_NOERROR) return opened;
+  feeder_ = FeederThread::Make(feeding_.priority, feeding_.periodMs, [this] { FeederPass(); });
+  if (feeder_ == nullptr) {
+    CloseDevice();
+    return MMSYSERR_ERROR;
+  }
+  format_ = format;
+  feed_ = feed;
+  user_ = user;
+  playing_ = false;
+  regionOut_ = false;
+  seenPlay_ = play_;
+  seenWrite_ = write_;
+  open_ = true;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT FedOutputDriver::CloseOutput() {
+  std::unique_ptr<FeederThread> feeder;
+  {
+    std::lock_guard hold(section());
+    if (!open_) return MMSYSERR_NODRIVER;
+    // A region still out is given back: the device goes away under it.
+    if (regionOut_) ReleaseRegion();
+    StopOutput();
+    feeder = std::move(feeder_);
+  }
+  // Ended outside the section: its last pass may be waiting for it.
+  feeder.reset();
+  std::lock_guard hold(section());
+  CloseDevice();
+  open_ = false;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT FedOutputDriver::StartOutput() {
+  std::lock_guard hold(section());
+  if (!open_) return MMSYSERR_NODRIVER;
+  if (playing_) return MMSYSERR_NOERROR;
+  PrepareStart();
+  playing_ = true;
+  PostFeed();
+  StartDevice();
+  feeder_->Resume();
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT FedOutputDriver::StopOutput() {
+  std::lock_guard hold(section());
+  if (!open_) return MMSYSERR_NODRIVER;
+  if (regionOut_) return MMSYSERR_ERROR;
+  if (!playing_) return MMSYSERR_NOERROR;
+  feeder_->Pause();
+  StopDevice();
+  playing_ = false;
+  seenPlay_ = play_;
+  seenWrite_ = write_;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT FedOutputDriver::GetOutputPosition(Frame* play, Frame* write) {
+  std::lock_guard hold(section());
+  if (!open_) return MMSYSERR_NODRIVER;
+  if (playing_) ReadDevicePosition();
+  if (play != nullptr) *play = play_;
+  if (write != nullptr) *write = write_;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT FedOutputDriver::GetWritableRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
+                                            std::uint32_t* secondFrames) {
+  std::lock_guard hold(section());
+  if (!open_) return MMSYSERR_NODRIVER;
+  if (regionOut_ || first == nullptr || firstFrames == nullptr || second == nullptr || secondFrames == nullptr)
+    return MMSYSERR_ERROR;
+  const MMRESULT taken = TakeRegion(position, first, firstFrames, second, secondFrames);
+  regionOut_ = taken == MMSYSERR_NOERROR;
+  return taken;
+}
+
+MMRESULT FedOutputDriver::ReleaseRegion() {
+  std::lock_guard hold(section());
+  if (!open_) return MMSYSERR_NODRIVER;
+  if (!regionOut_) return MMSYSERR_ERROR;
+  // The mark goes even when the device refuses the region back: kept, it
+  // would refuse every later region and stop for good.
+  regionOut_ = false;
+  return GiveRegionBack();
+}
+
+void FedOutputDriver::FeederPass() {
+  std::lock_guard hold(section());
+  if (!open_ || !playing_) return;
+  ReadDevicePosition();
+  if (play_ == seenPlay_ && write_ == seenWrite_) return;
+  PostFeed();
+}
+
+void FedOutputDriver::RunFeed() {
+  seenPlay_ = play_;
+  seenWrite_ = write_;
+  if (feed_ != nullptr && open_) feed_(user_, play_, write_);
+}
+
+}  // namespace vorlak::drivers

@@ -1,0 +1,93 @@
+// The shape both output drivers share: the lock with its deferred feed,
+// open / start / stop / close in the order the mixer relies on, the
+// region-out mark and a feeder thread that tells the mixer whenever the
+// play or write position has moved. A driver supplies the device calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "audio/drivers/driver_lock.h"
+#include "audio/drivers/feeder_thread.h"
+#include "audio/mixer/output_driver.h"
+
+namespace vorlak::drivers {
+
+using mixer::Frame;
+
+class FedOutputDriver : public mixer::OutputDriver {
+ public:
+  // How the feeder thread runs, and the open's answer when the driver is
+  // open already (or unusable).
+  struct Feeding {
+    int priority;
+    DWORD periodMs;
+    MMRESULT openRefused;
+  };
+
+  const mixer::OutputDriverInfo& Info() const final { return info_; }
+  bool usable() const { return usable_; }
+
+  MMRESULT OpenOutput(const PCMWAVEFORMAT& format, mixer::OutputFeedCallback feed, void* user) final;
+  MMRESULT CloseOutput() final;
+  MMRESULT StartOutput() final;
+  MMRESULT StopOutput() final;
+  void LockOutput() final { lock_.Enter(); }
+  void UnlockOutput() final { lock_.Leave(); }
+  MMRESULT GetOutputPosition(Frame* play, Frame* write) final;
+  MMRESULT GetWritableRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
+                             std::uint32_t* secondFrames) final;
+  MMRESULT ReleaseRegion() final;
+
+ protected:
+  explicit FedOutputDriver(const Feeding& feeding);
+  ~FedOutputDriver() override;
+  // Derived destructors call this first: closing needs their device calls.
+  void CloseBeforeDestruction();
+
+  // Device calls, made with the section held.
+  virtual MMRESULT OpenDevice(const PCMWAVEFORMAT& format) = 0;
+  virtual void CloseDevice() = 0;
+  // Before playing is set and the feed posted; then after.
+  virtual void PrepareStart() {}
+  virtual void StartDevice() = 0;
+  // Stops the device and sets both positions back to where it now stands.
+  virtual void StopDevice() = 0;
+  // While playing: brings play_ and write_ up to the device.
+  virtual void ReadDevicePosition() = 0;
+  // The writable pieces from the position on; the region-out mark is the
+  // base's (0: taken).
+  virtual MMRESULT TakeRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
+                              std::uint32_t* secondFrames) = 0;
+  virtual MMRESULT GiveRegionBack() = 0;
+
+  void PostFeed() { lock_.PostFeed(); }
+  bool regionOut() const { return regionOut_; }
+  bool playing() const { return playing_; }
+  const PCMWAVEFORMAT& format() const { return format_; }
+  std::recursive_mutex& section() { return lock_.section(); }
+
+  mixer::OutputDriverInfo info_{};
+  bool usable_ = true;
+  Frame play_ = 0;
+  Frame write_ = 0;
+
+ private:
+  void FeederPass();
+  void RunFeed();
+
+  Feeding feeding_;
+  DriverLock lock_;
+  std::unique_ptr<FeederThread> feeder_;
+  mixer::OutputFeedCallback feed_ = nullptr;
+  void* user_ = nullptr;
+  PCMWAVEFORMAT format_{};
+  bool open_ = false;
+  bool playing_ = false;
+  bool regionOut_ = false;
+  // The positions the feeder last saw.
+  Frame seenPlay_ = 0;
+  Frame seenWrite_ = 0;
+};
+
+}  // namespace vorlak::drivers

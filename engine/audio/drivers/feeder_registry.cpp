@@ -1,0 +1,53 @@
+#include "audio/drivers/feeder_registry.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "audio/drivers/drivers_testing.h"
+#include "audio/drivers/feeder_thread.h"
+
+namespace vorlak::drivers {
+namespace {
+
+struct Feeders {
+  std::mutex mutex;
+  std::vector<FeederThread*> alive;
+};
+
+Feeders& TheFeeders() {
+  static Feeders feeders;
+  return feeders;
+}
+
+}  // namespace
+
+void FeederRegistry::Add(FeederThread* feeder) {
+  Feeders& feeders = TheFeeders();
+  std::lock_guard lock(feeders.mutex);
+  feeders.alive.push_back(feeder);
+}
+
+void FeederRegistry::Remove(FeederThread* feeder) {
+  Feeders& feeders = TheFeeders();
+  std::lock_guard lock(feeders.mutex);
+  std::erase(feeders.alive, feeder);
+}
+
+void FeederRegistry::RunEveryFeederOnce() {
+  std::vector<FeederThread*> alive;
+  {
+    Feeders& feeders = TheFeeders();
+    std::lock_guard lock(feeders.mutex);
+    alive = feeders.alive;
+  }
+  // Feeders are made and ended by the thread that calls this.
+  for (FeederThread* feeder : alive) feeder->RunOneTurn();
+}
+
+namespace testing {
+
+void RunOutputFeedersOnce() { FeederRegistry::RunEveryFeederOnce(); }
+
+}  // namespace testing
+}  // namespace vorlak::drivers

@@ -1,0 +1,79 @@
+#include "audio/drivers/feeder_thread.h"
+
+#include <chrono>
+#include <new>
+
+#include "audio/drivers/feeder_registry.h"
+
+namespace vorlak::drivers {
+
+FeederThread::FeederThread(DWORD periodMs, std::function<void()> pass) : periodMs_(periodMs), pass_(std::move(pass)) {}
+
+std::unique_ptr<FeederThread> FeederThread::Make(int priority, DWORD periodMs, std::function<void()> pass) {
+  std::unique_ptr<FeederThread> feeder(new (std::nothrow) FeederThread(periodMs, std::move(pass)));
+  if (feeder == nullptr) return nullptr;
+  feeder->wake_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (feeder->wake_ == nullptr) return nullptr;
+  feeder->thread_ = CreateThread(nullptr, 0, &FeederThread::Main, feeder.get(), CREATE_SUSPENDED, nullptr);
+  if (feeder->thread_ == nullptr) return nullptr;
+  SetThreadPriority(feeder->thread_, priority);  // best effort
+  FeederRegistry::Add(feeder.get());
+  return feeder;
+}
+
+FeederThread::~FeederThread() {
+  if (thread_ != nullptr) {
+    FeederRegistry::Remove(this);
+    quit_ = true;
+    SetEvent(wake_);
+    if (!started_) ResumeThread(thread_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+  if (wake_ != nullptr) CloseHandle(wake_);
+}
+
+void FeederThread::Resume() {
+  running_ = true;
+  if (!started_) {
+    started_ = true;
+    ResumeThread(thread_);
+  }
+  SetEvent(wake_);
+}
+
+void FeederThread::Pause() { running_ = false; }
+
+void FeederThread::RunOneTurn() {
+  std::unique_lock lock(turnMutex_);
+  const std::uint64_t asked = ++turnsAsked_;
+  if (!started_) return;  // a thread never resumed has nothing to do
+  SetEvent(wake_);
+  // Only a guard against a wedged thread; a turn takes microseconds.
+  turnDone_.wait_for(lock, std::chrono::seconds(30), [&] { return turnsDone_ >= asked; });
+}
+
+DWORD FeederThread::Main(LPVOID self) {
+  static_cast<FeederThread*>(self)->Loop();
+  return 0;
+}
+
+void FeederThread::Loop() {
+  for (;;) {
+    WaitForSingleObject(wake_, running_ ? periodMs_ : INFINITE);
+    if (quit_) return;
+    std::uint64_t asked = 0;
+    {
+      std::lock_guard lock(turnMutex_);
+      asked = turnsAsked_;
+    }
+    if (running_) pass_();
+    {
+      std::lock_guard lock(turnMutex_);
+      turnsDone_ = asked;
+    }
+    turnDone_.notify_all();
+  }
+}
+
+}  // namespace vorlak::drivers

@@ -1,0 +1,57 @@
+// The Windows thread that keeps an output driver fed: every period it runs
+// the driver's pass (read the device position, tell the mixer when it
+// moved). It is made suspended with the driver's open, runs while the
+// driver plays and idles, without waking, while it does not.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "win/kernel.h"
+
+namespace vorlak::drivers {
+
+class FeederThread {
+ public:
+  // Null when the thread or its wake event cannot be made.
+  static std::unique_ptr<FeederThread> Make(int priority, DWORD periodMs, std::function<void()> pass);
+  // Ends the thread and waits for it; never call it from the pass.
+  ~FeederThread();
+  FeederThread(const FeederThread&) = delete;
+  FeederThread& operator=(const FeederThread&) = delete;
+
+  // Passes run every period from now on.
+  void Resume();
+  // No pass starts after this returns, unless resumed. A pass already
+  // running finishes: callers hold the driver's lock, so it is not inside it.
+  void Pause();
+
+  // For tests: wakes the thread and returns once it has gone through one
+  // turn that began after the call (a pass when it runs, nothing when paused).
+  void RunOneTurn();
+
+ private:
+  FeederThread(DWORD periodMs, std::function<void()> pass);
+  static DWORD Main(LPVOID self);
+  void Loop();
+
+  DWORD periodMs_;
+  std::function<void()> pass_;
+  HANDLE wake_ = nullptr;
+  HANDLE thread_ = nullptr;
+  std::atomic<bool> started_{false};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> quit_{false};
+
+  // Turns asked for by tests and turns done since.
+  std::mutex turnMutex_;
+  std::condition_variable turnDone_;
+  std::uint64_t turnsAsked_ = 0;
+  std::uint64_t turnsDone_ = 0;
+};
+
+}  // namespace vorlak::drivers

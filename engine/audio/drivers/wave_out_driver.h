@@ -1,0 +1,67 @@
+// The output driver over a waveOut device: the ring is cut into a fixed
+// set of headers that cycle through waveOutWrite; a header the device has
+// finished with is writable again. The write position is the end of the
+// headers handed to the device, the play position what it has played.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "audio/drivers/device_counter.h"
+#include "audio/drivers/fed_output_driver.h"
+#include "audio/drivers/wave_out_settings.h"
+
+namespace vorlak::drivers {
+
+class WaveOutDriver final : public FedOutputDriver {
+ public:
+  // Reads the device's caps and its settings; unusable when they mark the
+  // device "not supported" or it has no caps.
+  explicit WaveOutDriver(UINT deviceId);
+  ~WaveOutDriver() override;
+
+  std::uint16_t GetOutputFlags() override { return 0; }
+  MMRESULT GetOutputFormats(std::uint32_t* baseRate, std::uint32_t* formats) override;
+  MMRESULT GetOutputLatency(const PCMWAVEFORMAT& format, std::uint32_t* milliseconds) override;
+
+  const WaveOutFeeding& feeding() const { return feeding_; }
+
+ private:
+  MMRESULT OpenDevice(const PCMWAVEFORMAT& format) override;
+  void CloseDevice() override;
+  void PrepareStart() override;
+  void StartDevice() override;
+  void StopDevice() override;
+  void ReadDevicePosition() override;
+  MMRESULT TakeRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
+                      std::uint32_t* secondFrames) override;
+  MMRESULT GiveRegionBack() override { return MMSYSERR_NOERROR; }
+
+  static void DeviceCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR);
+  // Hands headers to the device from the write position on while it is
+  // less than the write-ahead in front of the played position, and at
+  // least `frames` frames; the feed is posted when any went.
+  void Commit(Frame frames);
+  std::size_t HeaderAt(Frame position) const;
+  void FillSilence();
+
+  UINT deviceId_;
+  std::uint32_t deviceFormats_ = 0;
+  WaveOutFeeding feeding_;
+  HWAVEOUT device_ = nullptr;
+  PCMWAVEFORMAT wave_{};
+  std::uint32_t framesPerHeader_ = 0;
+  std::vector<WAVEHDR> headers_;
+  std::vector<std::uint8_t> ring_;
+  // Per header: free for writing (the device gave it back), and the frame
+  // position of its end while it is with the device. The device's callback
+  // thread sets both; it takes no lock, so that resetting the device with
+  // the section held cannot wait on it.
+  std::unique_ptr<std::atomic<bool>[]> free_;
+  std::unique_ptr<std::atomic<Frame>[]> headerEnd_;
+  std::atomic<Frame> played_{0};
+  DeviceCounter deviceCounter_;
+};
+
+}  // namespace vorlak::drivers
