@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "gfx/directdraw.h"
 #include "gfx/gfx_state.h"
+#include "win/user.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -69,6 +70,33 @@ void ReleaseAll(DirectDrawState& state) {
   state.library = nullptr;
 }
 
+// For its lifetime the window's class names the procedure the window
+// really runs (the manager subclasses its main window), so whatever
+// DirectDraw takes from the class while it sets the exclusive level leads
+// to the subclass and no message passes it by.
+class ClassProcedureOfWindow {
+ public:
+  explicit ClassProcedureOfWindow(HWND window) : window_(window) {
+    const LONG_PTR own = GetWindowLongPtrA(window, GWL_WNDPROC);
+    if (own != 0) previous_ = SetClassLongPtrA(window, GCLP_WNDPROC, own);
+  }
+  ~ClassProcedureOfWindow() {
+    if (previous_ != 0) SetClassLongPtrA(window_, GCLP_WNDPROC, static_cast<LONG_PTR>(previous_));
+  }
+  ClassProcedureOfWindow(const ClassProcedureOfWindow&) = delete;
+  ClassProcedureOfWindow& operator=(const ClassProcedureOfWindow&) = delete;
+
+ private:
+  HWND window_;
+  ULONG_PTR previous_ = 0;
+};
+
+HRESULT SetExclusiveLevel(IDirectDraw2* directDraw, HWND window) {
+  ClassProcedureOfWindow swapped(window);
+  return directDraw->SetCooperativeLevel(
+      window, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_NOWINDOWCHANGES | DDSCL_EXCLUSIVE);
+}
+
 // Everything after the settings allowed DirectDraw and a main window
 // exists; on failure the caller releases what was made.
 GfxErr Connect(DirectDrawState& state, bool certifiedOnly, HWND window) {
@@ -91,9 +119,7 @@ GfxErr Connect(DirectDrawState& state, bool certifiedOnly, HWND window) {
              FAILED(result)) {
     state.directDraw = nullptr;
     error = kGfxErrNotSupported;
-  } else if (result = state.directDraw->SetCooperativeLevel(
-                 window, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_NOWINDOWCHANGES | DDSCL_EXCLUSIVE);
-             FAILED(result)) {
+  } else if (result = SetExclusiveLevel(state.directDraw, window); FAILED(result)) {
     error = kGfxErrDirectDraw;
   }
   if (FAILED(result)) state.lastResult = result;
@@ -131,8 +157,6 @@ IDirectDraw2* DirectDrawStart(GfxErr* error) {
     *error = kGfxErrNotSupported;
     return nullptr;
   }
-  // (The original swapped the window class's procedure around
-  // SetCooperativeLevel; the layer does not subclass the window there.)
   *error = Connect(state, certifiedOnly, window);
   if (*error != 0) {
     state.startError = *error;

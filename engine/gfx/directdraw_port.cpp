@@ -1,11 +1,14 @@
 // What ports do with DirectDraw: blits from a DirectDraw surface through
-// their clip, and the primary surface's pixels handed out as GfxBits.
+// their clip (window ports through a clipper bound to their window), and
+// the primary surface's pixels handed out as GfxBits.
 #include <cstdlib>
+#include <memory>
 
 #include "gfx/directdraw.h"
 #include "gfx/region_block.h"
 #include "gfx/surface_directdraw.h"
 #include "gfx/surface_port.h"
+#include "win/user.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -13,22 +16,82 @@ namespace {
 // More clip rectangles than this are drawn by GDI in one call instead.
 constexpr std::uint16_t kMaxBlitRects = 64;
 
-// The DirectDraw surface a port draws into and where its port rect lies on
-// it. Only the display port and DirectDraw surface ports have one: a
-// memory port's pixels are its own bitmap, not the screen's, and a window
-// port would need a clipper bound to its window.
-GfxErr TargetOf(PortRecord& port, IDirectDrawSurface** surface, RECT* area) {
-  const Rect& r = port.portRect;
-  *area = {r.left, r.top, r.right, r.bottom};
-  if (IsDirectDrawPort(port)) {
-    auto& own = static_cast<DirectDrawSurface&>(*port.surface);
-    if (const GfxErr error = own.RestoreIfLost(); error != 0) return error;
-    *surface = own.surface();
+// The window's client rect on the screen.
+RECT OnScreen(HWND window, const Rect& r) {
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  ClientToScreen(window, &corners[0]);
+  ClientToScreen(window, &corners[1]);
+  return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+// A window port draws on the primary surface through a clipper bound to
+// its window, so blits land only where the window shows.
+GfxErr AttachWindowClipper(PortRecord& port, IDirectDrawSurface* primary) {
+  if (port.clipper == nullptr) {
+    GfxErr error = 0;
+    IDirectDraw2* directDraw = DirectDrawStart(&error);
+    if (directDraw == nullptr) return error;
+    IDirectDrawClipper* made = nullptr;
+    if (const HRESULT result = directDraw->CreateClipper(0, &made, nullptr); FAILED(result)) {
+      return DirectDrawFailed(result);
+    }
+    std::unique_ptr<IDirectDrawClipper, ClipperRelease> clipper(made);
+    if (const HRESULT result = clipper->SetHWnd(0, port.window); FAILED(result)) return DirectDrawFailed(result);
+    port.clipper = std::move(clipper);
+  }
+  const HRESULT result = primary->SetClipper(port.clipper.get());
+  return FAILED(result) ? DirectDrawFailed(result) : 0;
+}
+
+// GetSurface / ReleaseSurface of a port: the DirectDraw surface it draws
+// into and where its port rect lies on it. Only the display port, window
+// ports and DirectDraw surface ports have one: a memory port's pixels are
+// its own bitmap, not the screen's. A window port's clipper stays attached
+// to the primary surface while this holds it.
+class PortSurface {
+ public:
+  explicit PortSurface(PortRecord& port) : port_(port) {}
+  ~PortSurface() { Release(); }
+  PortSurface(const PortSurface&) = delete;
+  PortSurface& operator=(const PortSurface&) = delete;
+
+  GfxErr Take() {
+    Release();
+    const Rect& r = port_.portRect;
+    area_ = {r.left, r.top, r.right, r.bottom};
+    if (IsDirectDrawPort(port_)) {
+      auto& own = static_cast<DirectDrawSurface&>(*port_.surface);
+      if (const GfxErr error = own.RestoreIfLost(); error != 0) return error;
+      surface_ = own.surface();
+      return 0;
+    }
+    if (port_.type != PortType::kDisplay && port_.type != PortType::kWindow) return kGfxErrNotSupported;
+    IDirectDrawSurface* primary = nullptr;
+    if (const GfxErr error = DirectDrawPrimary(&primary); error != 0) return error;
+    if (port_.type == PortType::kWindow) {
+      area_ = OnScreen(port_.window, r);
+      if (const GfxErr error = AttachWindowClipper(port_, primary); error != 0) return error;
+      clipped_ = primary;
+    }
+    surface_ = primary;
     return 0;
   }
-  if (port.type != PortType::kDisplay) return kGfxErrNotSupported;
-  return DirectDrawPrimary(surface);
-}
+
+  void Release() {
+    if (clipped_ != nullptr) clipped_->SetClipper(nullptr);
+    clipped_ = nullptr;
+    surface_ = nullptr;
+  }
+
+  IDirectDrawSurface* surface() const { return surface_; }
+  const RECT& area() const { return area_; }
+
+ private:
+  PortRecord& port_;
+  IDirectDrawSurface* surface_ = nullptr;
+  IDirectDrawSurface* clipped_ = nullptr;  // the clipper is to come off it again
+  RECT area_{};
+};
 
 // v of [from, from + span) mapped onto [to, to + toSpan).
 LONG Scale(long long v, long long from, long long span, long long to, long long toSpan) {
@@ -117,24 +180,32 @@ GfxErr PortDirectDrawBlit(PortRecord& port, const Rect& destinationRect, const P
                           IDirectDrawSurface* source, std::uint16_t sourceDepth, DWORD rop) {
   if (!DepthsAllowBlit(port.depth, sourceDepth, rop)) return kGfxErrNotSupported;
   if (rgnIsEmpty(port.clip) == 1) return 0;
-  IDirectDrawSurface* target = nullptr;
-  RECT area{};
-  if (const GfxErr error = TargetOf(port, &target, &area); error != 0) return error;
+  PortSurface target(port);
+  if (const GfxErr error = target.Take(); error != 0) return error;
   std::vector<BlitRequest> batch;
-  if (const GfxErr error = BuildBatch(port, destinationRect, sourcePixels, source, rop, area, &batch); error != 0) {
+  if (const GfxErr error = BuildBatch(port, destinationRect, sourcePixels, source, rop, target.area(), &batch);
+      error != 0) {
     return error;
   }
   if (batch.empty()) return 0;
-  GfxErr error = DirectDrawBlitBatch(target, batch);
+  GfxErr error = DirectDrawBlitBatch(target.surface(), batch);
   if (error != 0 && DirectDrawLastResult() == DDERR_SURFACELOST) {
-    if (const GfxErr restored = TargetOf(port, &target, &area); restored != 0) return restored;
-    error = DirectDrawBlitBatch(target, batch);
+    if (const GfxErr restored = target.Take(); restored != 0) return restored;
+    error = DirectDrawBlitBatch(target.surface(), batch);
   }
   return error;
 }
 
+namespace {
+
+bool DrawsOnPrimary(const PortRecord& port) {
+  return port.type == PortType::kDisplay || port.type == PortType::kWindow;
+}
+
+}  // namespace
+
 GfxErr LockPrimaryBits(PortRecord& port, GfxBits& bits) {
-  if (port.type != PortType::kDisplay) return kGfxErrNotSupported;
+  if (!DrawsOnPrimary(port)) return kGfxErrNotSupported;
   if (port.bitsLocked) return kGfxErrPortLocked;
   IDirectDrawSurface* primary = nullptr;
   if (const GfxErr error = DirectDrawPrimary(&primary); error != 0) return error;
@@ -142,6 +213,12 @@ GfxErr LockPrimaryBits(PortRecord& port, GfxBits& bits) {
   if (const GfxErr error = DirectDrawLock(primary, &locked); error != 0) return error;
   bits.surfaceBounds = {0, 0, static_cast<std::int16_t>(locked.dwWidth), static_cast<std::int16_t>(locked.dwHeight)};
   bits.portRect = port.portRect;
+  if (port.type == PortType::kWindow) {
+    // The pixels are the whole screen's; the window's lie where it shows.
+    POINT origin{0, 0};
+    ClientToScreen(port.window, &origin);
+    rectOffset(&bits.portRect, static_cast<std::int16_t>(origin.x), static_cast<std::int16_t>(origin.y));
+  }
   bits.logicalRect = port.logicalRect;
   // The primary's rows run top-down: its first row in memory is the top.
   bits.pixels = locked.lpSurface;
@@ -156,13 +233,17 @@ GfxErr LockPrimaryBits(PortRecord& port, GfxBits& bits) {
 }
 
 GfxErr UnlockPrimaryBits(PortRecord& port, GfxBits* bits) {
-  if (port.type != PortType::kDisplay) return kGfxErrNotSupported;
+  if (!DrawsOnPrimary(port)) return kGfxErrNotSupported;
   if (!port.bitsLocked) return kGfxErrPortNotLocked;
   IDirectDrawSurface* primary = nullptr;
   if (const GfxErr error = DirectDrawPrimary(&primary); error != 0) return error;
   port.bitsLocked = false;
   const HRESULT result = primary->Unlock(bits != nullptr ? bits->pixels : nullptr);
   return FAILED(result) ? DirectDrawFailed(result) : 0;
+}
+
+void ClipperRelease::operator()(IDirectDrawClipper* clipper) const {
+  if (clipper != nullptr) clipper->Release();
 }
 
 }  // namespace vorlak::gfx

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "common/live_set.h"
 #include "common/tag.h"
@@ -9,6 +10,7 @@
 #include "gfx/gfx_palette_record.h"
 
 struct GfxPort {};
+class IDirectDrawClipper;
 
 namespace vorlak::gfx {
 
@@ -30,6 +32,11 @@ inline constexpr std::uint16_t kCopyBlackOnWhite = 0x01;
 inline constexpr std::uint16_t kCopyWhiteOnBlack = 0x02;
 inline constexpr std::uint16_t kCopyMirrorX = 0x10;
 inline constexpr std::uint16_t kCopyMirrorY = 0x20;
+
+// Releases a DirectDraw clipper (COM reference).
+struct ClipperRelease {
+  void operator()(IDirectDrawClipper* clipper) const;
+};
 
 // The clip region that means "no clipping".
 inline constexpr Rect kNoClipRect = {-16384, -16384, 16383, 16383};
@@ -101,9 +108,11 @@ struct PortRecord : GfxPort {
   void* bits = nullptr;
   HGDIOBJ displacedBitmap = nullptr;
   HPALETTE displacedPalette = nullptr;
-  // Window ports: the window, and the area of an update in progress.
+  // Window ports: the window, the area of an update in progress, and the
+  // DirectDraw clipper bound to the window (made on first use).
   HWND window = nullptr;
   GdiOwned<HRGN> updateRegion;
+  std::unique_ptr<IDirectDrawClipper, ClipperRelease> clipper;
   // Surface ports: the surface they own (surface_port.h), and whether its
   // pixels are handed out (gfxLockBits).
   Surface* surface = nullptr;

@@ -69,6 +69,7 @@ list(APPEND VORLAK_TESTS
   gfx/surface_directdraw_test.cpp
   gfx/surface_port_test.cpp
   gfx/window_port_test.cpp
+  gfx/window_port_directdraw_test.cpp
   gfx/rect_test.cpp
   gfx/region_algebra_test.cpp
   gfx/region_calls_test.cpp

@@ -93,7 +93,7 @@ COLORREF SurfaceColorToColorRef(const PortRecord& port, GfxColor color) {
       color.IsIndex() ? gfxColorToIndex(port.palette, color) : gfxNearestIndex(port.palette, color);
   if (index == kGfxFailed) return CLR_INVALID;
   // The pixel value itself: the DIB's colour table is not consulted.
-  return 0x10FF0000u | index;
+  return DIBINDEX(index);
 }
 
 }  // namespace vorlak::gfx

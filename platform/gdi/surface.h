@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "gdi/cache_line_allocator.h"
 #include "win/gdi.h"
 
 namespace platform::gdi {
@@ -28,7 +29,7 @@ struct Surface {
   int stride = 0;        // bytes from one row to the next in memory
   bool bottomUp = false;  // row 0 is the last in memory, as in most DIBs
   std::uint8_t* bits = nullptr;
-  std::vector<std::uint8_t> storage;  // owns bits unless the surface is a view
+  std::vector<std::uint8_t, CacheLineAllocator<std::uint8_t>> storage;  // owns bits unless the surface is a view
 
   // Indexed formats: the colours of the indexes. A surface of the display
   // at 8 bits reads the system palette instead.

@@ -67,8 +67,9 @@ namespace platform::testing {
 
 // ---- Emulated display --------------------------------------------------
 // Switches the emulated display (8, 15, 16, 24 or 32 bits at 640 x 480,
-// 800 x 600 or 1024 x 768); false for a mode it does not offer. Like
-// ChangeDisplaySettingsA, the change is recorded.
+// 800 x 600 or 1024 x 768; 15 and 16 bits are both laid out 5-5-5); false
+// for a mode it does not offer. Like ChangeDisplaySettingsA, the change is
+// recorded.
 bool SetDisplayMode(int width, int height, int bitsPerPixel);
 struct DisplayModeChange {
   int width;
