@@ -15,6 +15,7 @@
 #include "audio/mixer/mix_kernels.h"
 #include "audio/mixer/mixer_device.h"
 #include "audio/mixer/mixing_channel.h"
+#include "audio/mixer/pcm_format.h"
 #include "audio/mixer/test_output_driver.h"
 #include "ratio_reporter.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using vorlak::mixer::Frame;
 using vorlak::mixer::MixingChannel;
+using vorlak::mixer::PcmFormat;
 
 constexpr int kChannels = 16;
 constexpr std::uint32_t kFramesPerPass = 1024;  // output frames rendered per iteration
@@ -33,23 +35,12 @@ std::vector<std::int16_t> Tone(std::size_t samples, double step) {
   return tone;
 }
 
-PCMWAVEFORMAT Pcm(WORD channels, DWORD rate, WORD bits) {
-  PCMWAVEFORMAT format{};
-  format.wf.wFormatTag = WAVE_FORMAT_PCM;
-  format.wf.nChannels = channels;
-  format.wf.nSamplesPerSec = rate;
-  format.wf.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  format.wf.nAvgBytesPerSec = rate * format.wf.nBlockAlign;
-  format.wBitsPerSample = bits;
-  return format;
-}
-
 void BM_MixerSixteenChannels(benchmark::State& state) {
   vorlak::mixer::testing::TestOutputDriver::Shared shared;
   auto driver = std::make_unique<vorlak::mixer::testing::TestOutputDriver>(shared);
   driver->capture = false;
   vorlak::mixer::MixerDevice device(0, std::move(driver), false);
-  device.UseFormat(Pcm(2, 44100, 16));
+  device.UseFormat(PcmFormat(2, 44100, 16));
   if (device.Start() != MMSYSERR_NOERROR) {
     state.SkipWithError("the device did not start");
     return;
@@ -59,7 +50,7 @@ void BM_MixerSixteenChannels(benchmark::State& state) {
   std::vector<std::unique_ptr<MixingChannel>> channels;
   for (int c = 0; c < kChannels; ++c) {
     auto channel = std::make_unique<MixingChannel>(device);
-    if (channel->Open(Pcm(1, 22050, 16), 0, 0, vorlak::mixer::kMixNativeOrder) != MMSYSERR_NOERROR) {
+    if (channel->Open(PcmFormat(1, 22050, 16), 0, 0, vorlak::mixer::kMixNativeOrder) != MMSYSERR_NOERROR) {
       state.SkipWithError("a channel did not open");
       return;
     }

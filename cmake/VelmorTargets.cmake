@@ -48,8 +48,8 @@ function(velmor_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   velmor_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VELMOR_HEADLESS=1")
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/headless_test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # The program itself makes every run headless (see headless_test_main.cpp).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()

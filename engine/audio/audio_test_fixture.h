@@ -15,7 +15,7 @@
 #include "audio/audio_object.h"
 #include "audio/audio_state.h"
 #include "audio/sound_devices.h"
-#include "config/config_test_fixture.h"
+#include "config/engine_settings_test_fixture.h"
 #include "platform/testing.h"
 
 namespace vorlak::audio::testing {
@@ -114,10 +114,10 @@ class RecordingSoundDevices final : public SoundDevices {
   int cachedMap_ = 0;
 };
 
-class AudioTest : public vorlak::config::testing::ConfigTest {
+class AudioTest : public vorlak::config::testing::EngineSettingsTest {
  protected:
   void SetUp() override {
-    ConfigTest::SetUp();
+    EngineSettingsTest::SetUp();
     if (HasFatalFailure()) return;
     platform::testing::UseWaveOutputs({"Speakers", "Headphones"});
     UseSoundDevices(&devices_);
@@ -127,24 +127,7 @@ class AudioTest : public vorlak::config::testing::ConfigTest {
     audioTerm();
     UseSoundDevices(nullptr);
     platform::testing::UseDesktopWaveOutputs();
-    if (wroteSettings_) fileDelete(SettingsFile());
-    ConfigTest::TearDown();
-  }
-
-  // Makes the engine's own settings file hold text.
-  void WriteSettings(const std::string& text) {
-    FileHandle* file = fileOpen(SettingsFile(), kFileModeWrite | kFileModeOpenAlways | kFileModeTruncate);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(vorlak::file::testing::WriteText(file, text), 0);
-    ASSERT_EQ(fileClose(file, 0), 0);
-    wroteSettings_ = true;
-    ASSERT_EQ(configInit(), 0);
-  }
-
-  static FileSpec SettingsFile() {
-    FileSpec system;
-    fileGetSystemDirectory(&system);
-    return FileSpec(system, "VORLAK.INI");
+    EngineSettingsTest::TearDown();
   }
 
   // Starts the manager and clears the log.
@@ -172,9 +155,6 @@ class AudioTest : public vorlak::config::testing::ConfigTest {
 
   CallLog log_;
   RecordingSoundDevices devices_{log_};
-
- private:
-  bool wroteSettings_ = false;
 };
 
 // Collects the notifications a callback receives; userData is the list.

@@ -70,6 +70,7 @@ list(APPEND VORLAK_TESTS
   gfx/surface_port_test.cpp
   gfx/window_port_test.cpp
   gfx/window_port_directdraw_test.cpp
+  gfx/card_round_trip_test.cpp
   gfx/rect_test.cpp
   gfx/region_algebra_test.cpp
   gfx/region_calls_test.cpp

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/directdraw.h"
-#include "gfx/port_test_support.h"
+#include "gfx/window_port_test_support.h"
 #include "gfx/surface_port.h"
 #include "platform/testing.h"
 #include "win/kernel.h"
@@ -13,7 +13,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using testing::WindowPortTest;
 
 constexpr char kClassName[] = "VorlakDirectDrawWindow";
 constexpr int kLeft = 100;
@@ -26,44 +26,20 @@ constexpr std::uint16_t kBlue = 0x001F;
 
 PortRecord& Record(GfxPort* port) { return *static_cast<PortRecord*>(port); }
 
-class WindowPortDirectDrawTest : public GfxPortTest {
+class WindowPortDirectDrawTest : public WindowPortTest {
  protected:
   void SetUp() override {
-    GfxPortTest::SetUp();
+    WindowPortTest::SetUp();
     platform::testing::ResetDirectDraw();
     WriteSettings("[DirectDraw]\nfEnable=1\n[DirectDraw.DefaultUsage]\nfEnableSystemSurfaces=1\n");
     StartOn(640, 480, 16);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kClassName;
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, kClassName, "", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(window_, nullptr);
-    port_ = gfxCreateWindowPort(&kAll, window_, nullptr);
-    ASSERT_NE(port_, nullptr);
-    ASSERT_EQ(gfxLockPort(port_), 0);
-    reader_ = NewLockedPort(kWidth, kHeight, kGfxPlainMemoryPort);
+    ASSERT_NO_FATAL_FAILURE(OpenWindowPort(kClassName, kLeft, kTop, kWidth, kHeight, kGfxPlainMemoryPort));
     Fill(port_, kAll, Rgb(0, 0, 0));
   }
   void TearDown() override {
-    DisposeAllPorts();
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
-    GfxPortTest::TearDown();
+    WindowPortTest::TearDown();
     platform::testing::ResetDirectDraw();
   }
-
-  // The window's pixel at (x, y), read back through a memory port.
-  std::uint32_t WindowPixel(int x, int y) {
-    EXPECT_EQ(gfxCopyBits(reader_, port_, &kAll, &kAll, kGfxModeCopy), 0);
-    return PixelAt(reader_, x, y);
-  }
-
-  HWND window_ = nullptr;
-  GfxPort* port_ = nullptr;
-  GfxPort* reader_ = nullptr;
 };
 
 TEST_F(WindowPortDirectDrawTest, LockedBitsAreTheScreensWithThePortRectWhereTheWindowShows) {

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "gfx/port_test_support.h"
-#include "win/kernel.h"
+#include "gfx/window_port_test_support.h"
 #include "win/user.h"
 
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using testing::WindowPortTest;
 
 constexpr char kClassName[] = "VorlakPortTestWindow";
 constexpr int kWidth = 32;
@@ -15,49 +14,20 @@ constexpr int kHeight = 24;
 
 // A window port over the whole client area of a small visible window, and
 // a memory port of the same depth to read its pixels back through.
-class GfxPortWindowTest : public GfxPortTest {
+class GfxPortWindowTest : public WindowPortTest {
  protected:
   void SetUp() override {
-    GfxPortTest::SetUp();
+    WindowPortTest::SetUp();
     StartOn(640, 480, 16);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kClassName;
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, kClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(window_, nullptr);
-    const Rect rect{0, 0, kWidth, kHeight};
-    port_ = gfxCreateWindowPort(&rect, window_, nullptr);
-    ASSERT_NE(port_, nullptr);
-    ASSERT_EQ(gfxLockPort(port_), 0);
-    reader_ = NewLockedPort(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(OpenWindowPort(kClassName, 0, 0, kWidth, kHeight));
     gfxSetPort(port_);
     ValidateRect(window_, nullptr);
-  }
-  void TearDown() override {
-    DisposeAllPorts();
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
-    GfxPortTest::TearDown();
-  }
-
-  // The window's pixel at (x, y) as the memory port holds it.
-  std::uint32_t WindowPixel(int x, int y) {
-    const Rect all{0, 0, kWidth, kHeight};
-    EXPECT_EQ(gfxCopyBits(reader_, port_, &all, &all, kGfxModeCopy), 0);
-    return PixelAt(reader_, x, y);
   }
 
   bool WindowHasUpdate() {
     GdiOwned<HRGN> update(CreateRectRgn(0, 0, 0, 0));
     return GetUpdateRgn(window_, update.get(), FALSE) != NULLREGION;
   }
-
-  HWND window_ = nullptr;
-  GfxPort* port_ = nullptr;
-  GfxPort* reader_ = nullptr;
 };
 
 TEST_F(GfxPortWindowTest, UpdateBracketsMustPair) {

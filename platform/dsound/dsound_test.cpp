@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/null_audio_test_support.h"
 #include "platform/testing.h"
 #include "win/dsound.h"
 #include "win/kernel.h"
@@ -12,6 +13,7 @@
 namespace {
 
 namespace testing_hooks = platform::testing;
+using namespace platform::testing::null_audio;
 
 constexpr DWORD kRate = 8000;
 constexpr DWORD kRingFrames = 200;
@@ -38,31 +40,9 @@ class Held {
   Interface* object_ = nullptr;
 };
 
-WAVEFORMATEX Format(WORD channels, WORD bits, DWORD rate) {
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = channels;
-  format.wBitsPerSample = bits;
-  format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  format.nSamplesPerSec = rate;
-  format.nAvgBytesPerSec = rate * format.nBlockAlign;
-  return format;
-}
-
 // Stereo frame i of the ring holds (base + i, -(base + i)).
 std::vector<std::int16_t> RingFrames(std::int16_t base, DWORD first, DWORD count) {
-  std::vector<std::int16_t> samples;
-  for (DWORD i = first; i < first + count; ++i) {
-    samples.push_back(static_cast<std::int16_t>(base + i));
-    samples.push_back(static_cast<std::int16_t>(-(base + i)));
-  }
-  return samples;
-}
-
-std::vector<std::int16_t> Join(std::initializer_list<std::vector<std::int16_t>> parts) {
-  std::vector<std::int16_t> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
+  return StereoFrames(static_cast<std::int16_t>(base + first), static_cast<int>(count));
 }
 
 // DirectSound on the null device (the only device here), mixing at the
@@ -70,10 +50,6 @@ std::vector<std::int16_t> Join(std::initializer_list<std::vector<std::int16_t>> 
 class DirectSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_hooks::UseManualClock(5000);
-    testing_hooks::UseWaveOutputs({});
-    testing_hooks::SetNullAudioRate(kRate);
-    testing_hooks::CaptureNullAudio(true);
     module_ = LoadLibraryA("dsound.dll");
     ASSERT_NE(module_, nullptr);
     create_ = reinterpret_cast<CreateFunction>(GetProcAddress(module_, "DirectSoundCreate"));
@@ -85,16 +61,12 @@ class DirectSoundTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    testing_hooks::CaptureNullAudio(false);
-    testing_hooks::SetNullAudioRate(44100);
-    testing_hooks::UseDesktopWaveOutputs();
-    testing_hooks::UseRealClock();
     if (module_ != nullptr) FreeLibrary(module_);
   }
 
   // The engine's kind of buffer: software, with frequency, pan and volume.
   HRESULT MakeBuffer(IDirectSoundBuffer** buffer, DWORD frames = kRingFrames, DWORD flags = 0xE8,
-                     WAVEFORMATEX format = Format(2, 16, kRate)) {
+                     WAVEFORMATEX format = PcmFormat(2, 16, kRate)) {
     DSBUFFERDESC desc{};
     desc.dwSize = sizeof desc;
     desc.dwFlags = flags;
@@ -132,6 +104,7 @@ class DirectSoundTest : public ::testing::Test {
   // SetCooperativeLevel only records the window.
   inline static HWND const kWindow = reinterpret_cast<HWND>(0x10);
 
+  NullAudioScope audio_{5000, kRate};
   HMODULE module_ = nullptr;
   CreateFunction create_ = nullptr;
   EnumerateFunction enumerate_ = nullptr;
@@ -193,7 +166,7 @@ TEST_F(DirectSoundTest, CapsAndPrimaryBufferAsTheEngineUsesThem) {
   ASSERT_EQ(sound_->CreateSoundBuffer(&desc, again.out(), nullptr), DS_OK);
   EXPECT_EQ(again.get(), primary.get());
 
-  const WAVEFORMATEX format = Format(2, 16, 22050);
+  const WAVEFORMATEX format = PcmFormat(2, 16, 22050);
   ASSERT_EQ(primary->SetFormat(&format), DS_OK);
   WAVEFORMATEX read{};
   DWORD written = 0;
@@ -300,7 +273,7 @@ TEST_F(DirectSoundTest, BuffersAndWaveStreamsShareTheOneOutput) {
   WriteRing(buffer.get(), 0, {100, 200, 100, 200});
   ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
-  const WAVEFORMATEX format = Format(2, 16, kRate);
+  const WAVEFORMATEX format = PcmFormat(2, 16, kRate);
   HWAVEOUT stream = nullptr;
   ASSERT_EQ(waveOutOpen(&stream, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
   std::vector<std::int16_t> samples{1, 2, 3, 4};
@@ -317,10 +290,10 @@ TEST_F(DirectSoundTest, BuffersAndWaveStreamsShareTheOneOutput) {
 
 TEST_F(DirectSoundTest, BadRequestsAreRefused) {
   Held<IDirectSoundBuffer> refused;
-  WAVEFORMATEX adpcm = Format(1, 8, kRate);
+  WAVEFORMATEX adpcm = PcmFormat(1, 8, kRate);
   adpcm.wFormatTag = 2;
   EXPECT_EQ(MakeBuffer(refused.out(), kRingFrames, 0xE8, adpcm), DSERR_BADFORMAT);
-  EXPECT_EQ(MakeBuffer(refused.out(), kRingFrames, 0xE8, Format(2, 16, 50)), DSERR_BADFORMAT);
+  EXPECT_EQ(MakeBuffer(refused.out(), kRingFrames, 0xE8, PcmFormat(2, 16, 50)), DSERR_BADFORMAT);
   EXPECT_EQ(MakeBuffer(refused.out(), 0), DSERR_INVALIDPARAM);
   EXPECT_EQ(sound_->CreateSoundBuffer(nullptr, refused.out(), nullptr), DSERR_INVALIDPARAM);
   DSBUFFERDESC desc{};

@@ -1,8 +1,6 @@
 #include "dsound/primary_buffer.h"
 
-#include <algorithm>
-#include <cstring>
-
+#include "dsound/buffer_calls.h"
 #include "dsound/direct_sound.h"
 #include "winmm/wave_out_format.h"
 
@@ -14,26 +12,14 @@ PrimaryBuffer::PrimaryBuffer(DirectSound& owner, DWORD flags)
   owner_.AddRef();
 }
 
-HRESULT PrimaryBuffer::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer) {
-    return platform::com::GiveInterface<IDirectSoundBuffer>(this, object);
-  }
-  return E_NOINTERFACE;
-}
+HRESULT PrimaryBuffer::QueryInterface(REFIID iid, void** object) { return QueryBufferInterface(this, iid, object); }
 
 ULONG PrimaryBuffer::Release() { return owner_.ReleasePrimary(this); }
 
 HRESULT PrimaryBuffer::GetCaps(LPDSBCAPS caps) {
-  if (caps == nullptr || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
   std::lock_guard lock(mutex_);
-  caps->dwFlags = flags_ | DSBCAPS_LOCSOFTWARE;
   // A tenth of a second at the format's rate, as a device's own ring might be.
-  caps->dwBufferBytes = format_.nAvgBytesPerSec / 10 / format_.nBlockAlign * format_.nBlockAlign;
-  caps->dwUnlockTransferRate = 0;
-  caps->dwPlayCpuOverhead = 0;
-  return DS_OK;
+  return FillBufferCaps(caps, flags_, format_.nAvgBytesPerSec / 10 / format_.nBlockAlign * format_.nBlockAlign);
 }
 
 HRESULT PrimaryBuffer::GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) {
@@ -43,17 +29,8 @@ HRESULT PrimaryBuffer::GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCurso
 }
 
 HRESULT PrimaryBuffer::GetFormat(WAVEFORMATEX* format, DWORD size, LPDWORD written) {
-  if (format == nullptr) {
-    if (written == nullptr) return DSERR_INVALIDPARAM;
-    *written = sizeof(WAVEFORMATEX);
-    return DS_OK;
-  }
-  if (size < sizeof(PCMWAVEFORMAT)) return DSERR_INVALIDPARAM;
   std::lock_guard lock(mutex_);
-  const DWORD copied = std::min<DWORD>(size, sizeof(WAVEFORMATEX));
-  std::memcpy(format, &format_, copied);
-  if (written != nullptr) *written = copied;
-  return DS_OK;
+  return CopyFormatOut(format_, format, size, written);
 }
 
 HRESULT PrimaryBuffer::GetVolume(LONG* volume) {

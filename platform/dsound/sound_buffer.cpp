@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsound/buffer_calls.h"
 #include "dsound/direct_sound.h"
 
 namespace platform::dsound {
@@ -65,14 +66,7 @@ SoundBuffer::~SoundBuffer() {
   owner_.Release();
 }
 
-HRESULT SoundBuffer::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer) {
-    return platform::com::GiveInterface<IDirectSoundBuffer>(this, object);
-  }
-  return E_NOINTERFACE;
-}
+HRESULT SoundBuffer::QueryInterface(REFIID iid, void** object) { return QueryBufferInterface(this, iid, object); }
 
 ULONG SoundBuffer::Release() {
   const ULONG left = refs_.Drop();
@@ -81,12 +75,7 @@ ULONG SoundBuffer::Release() {
 }
 
 HRESULT SoundBuffer::GetCaps(LPDSBCAPS caps) {
-  if (caps == nullptr || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
-  caps->dwFlags = flags_ | DSBCAPS_LOCSOFTWARE;
-  caps->dwBufferBytes = static_cast<DWORD>(bytes_.size());
-  caps->dwUnlockTransferRate = 0;
-  caps->dwPlayCpuOverhead = 0;
-  return DS_OK;
+  return FillBufferCaps(caps, flags_, static_cast<DWORD>(bytes_.size()));
 }
 
 DWORD SoundBuffer::WriteCursorBytes() const {
@@ -107,17 +96,7 @@ HRESULT SoundBuffer::GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor)
 }
 
 HRESULT SoundBuffer::GetFormat(WAVEFORMATEX* format, DWORD size, LPDWORD written) {
-  if (format == nullptr) {
-    if (written == nullptr) return DSERR_INVALIDPARAM;
-    *written = sizeof(WAVEFORMATEX);
-    return DS_OK;
-  }
-  if (size < sizeof(PCMWAVEFORMAT)) return DSERR_INVALIDPARAM;
-  const DWORD copied = std::min<DWORD>(size, sizeof(WAVEFORMATEX));
-  std::memcpy(format, &format_, copied);
-  if (copied == sizeof(WAVEFORMATEX)) format->cbSize = 0;
-  if (written != nullptr) *written = copied;
-  return DS_OK;
+  return CopyFormatOut(format_, format, size, written);
 }
 
 HRESULT SoundBuffer::GetVolume(LONG* volume) {

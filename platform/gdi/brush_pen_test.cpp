@@ -11,23 +11,6 @@ namespace {
 
 using Pixels = std::vector<std::uint32_t>;
 
-// A brush selected into a DC for the length of a scope.
-class Selected {
- public:
-  Selected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), previous_(SelectObject(dc, object)) {}
-  ~Selected() {
-    SelectObject(dc_, previous_);
-    DeleteObject(object_);
-  }
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ object_;
-  HGDIOBJ previous_;
-};
-
 // An 8 x 8 pattern DIB whose pixel (x, y) is index (x + y) & 1 ? 2 : 1.
 struct PatternDib {
   DibInfo info = MakeDibInfo(8, 8, 8);

@@ -25,23 +25,6 @@ std::uint32_t IndexAt(const DibDc& dib, int x, int y) {
   return (byte >> shift) & ((1u << bits) - 1u);
 }
 
-template <typename Handle>
-class Selected {
- public:
-  Selected(HDC dc, Handle object) : dc_(dc), object_(object), previous_(SelectObject(dc, object)) {}
-  ~Selected() {
-    SelectObject(dc_, previous_);
-    DeleteObject(object_);
-  }
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-
- private:
-  HDC dc_;
-  Handle object_;
-  HGDIOBJ previous_;
-};
-
 // Pixel x of row 0 drawn in the colour by each way GDI turns a colour into
 // a pixel: SetPixel, a solid brush, a pen, a hatch brush's background, a
 // monochrome bitmap's black and (last, its cell runs on to the right) an
@@ -49,11 +32,11 @@ class Selected {
 void DrawEachWay(HDC dc, COLORREF colour) {
   SetPixel(dc, 0, 0, colour);
   {
-    Selected<HBRUSH> brush(dc, CreateSolidBrush(colour));
+    Selected brush(dc, CreateSolidBrush(colour));
     PatBlt(dc, 1, 0, 1, 1, PATCOPY);
   }
   {
-    Selected<HPEN> pen(dc, CreatePen(PS_SOLID, 1, colour));
+    Selected pen(dc, CreatePen(PS_SOLID, 1, colour));
     MoveToEx(dc, 2, 0, nullptr);
     LineTo(dc, 3, 0);
   }
@@ -61,7 +44,7 @@ void DrawEachWay(HDC dc, COLORREF colour) {
   SetBkColor(dc, colour);
   {
     // Row 0 of a horizontal hatch is all gap.
-    Selected<HBRUSH> hatch(dc, CreateHatchBrush(HS_HORIZONTAL, RGB(0, 0, 0)));
+    Selected hatch(dc, CreateHatchBrush(HS_HORIZONTAL, RGB(0, 0, 0)));
     PatBlt(dc, 3, 0, 1, 1, PATCOPY);
   }
   {

@@ -121,6 +121,24 @@ class DibDc {
   void* bits_ = nullptr;
 };
 
+// A GDI object selected into a DC for the length of a scope; at the end the
+// DC gets its previous object back and this one is deleted.
+class Selected {
+ public:
+  Selected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), previous_(SelectObject(dc, object)) {}
+  ~Selected() {
+    SelectObject(dc_, previous_);
+    DeleteObject(object_);
+  }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ object_;
+  HGDIOBJ previous_;
+};
+
 // Runs each test on the given display mode and puts the default back.
 class DisplayModeTest : public ::testing::Test {
  protected:

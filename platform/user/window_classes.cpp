@@ -17,6 +17,19 @@ bool ClassMatches(const WindowClass& windowClass, LPCSTR className, HINSTANCE in
   return EqualsIgnoreCase(windowClass.name, className);
 }
 
+// The class behind a window for a class field; nullptr, with the error set,
+// for no such window or a field other than the procedure. The caller holds
+// the state's lock.
+WindowClass* ClassFieldOrFail(HWND window, int index) {
+  const Window* record = FindWindowOrFail(window);
+  if (record == nullptr) return nullptr;
+  if (index != GCLP_WNDPROC) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return nullptr;
+  }
+  return record->windowClass.get();
+}
+
 }  // namespace
 
 std::shared_ptr<WindowClass> FindClass(LPCSTR className, HINSTANCE instance) {
@@ -76,29 +89,21 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
 // start with (windows already made keep theirs).
 ULONG_PTR GetClassLongPtrA(HWND window, int index) {
   std::lock_guard lock(State().mutex);
-  const Window* record = FindWindowOrFail(window);
-  if (record == nullptr) return 0;
-  if (index != GCLP_WNDPROC) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  return reinterpret_cast<ULONG_PTR>(record->windowClass->procedure);
+  const WindowClass* windowClass = ClassFieldOrFail(window, index);
+  if (windowClass == nullptr) return 0;
+  return reinterpret_cast<ULONG_PTR>(windowClass->procedure);
 }
 
 ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value) {
   std::lock_guard lock(State().mutex);
-  const Window* record = FindWindowOrFail(window);
-  if (record == nullptr) return 0;
-  if (index != GCLP_WNDPROC) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
+  WindowClass* windowClass = ClassFieldOrFail(window, index);
+  if (windowClass == nullptr) return 0;
   // A class always has a procedure for its next window.
   if (value == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDPROC& procedure = record->windowClass->procedure;
+  WNDPROC& procedure = windowClass->procedure;
   const auto previous = reinterpret_cast<ULONG_PTR>(procedure);
   procedure = reinterpret_cast<WNDPROC>(value);
   return previous;

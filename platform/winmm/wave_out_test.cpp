@@ -7,12 +7,14 @@
 #include <mutex>
 #include <vector>
 
+#include "backend/null_audio_test_support.h"
 #include "platform/testing.h"
 #include "win/winmm.h"
 
 namespace {
 
 namespace testing_hooks = platform::testing;
+using namespace platform::testing::null_audio;
 
 constexpr DWORD kRate = 8000;
 
@@ -39,46 +41,12 @@ void Listen(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_
   heard->messages.push_back({message, reinterpret_cast<WAVEHDR*>(param1)});
 }
 
-WAVEFORMATEX Format(WORD channels, WORD bits, DWORD rate) {
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = channels;
-  format.wBitsPerSample = bits;
-  format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  format.nSamplesPerSec = rate;
-  format.nAvgBytesPerSec = rate * format.nBlockAlign;
-  return format;
-}
-
-// 16-bit stereo frames whose samples say where they came from.
-std::vector<std::int16_t> Frames(std::int16_t first, int count) {
-  std::vector<std::int16_t> samples;
-  for (int i = 0; i < count; ++i) {
-    samples.push_back(static_cast<std::int16_t>(first + i));
-    samples.push_back(static_cast<std::int16_t>(-(first + i)));
-  }
-  return samples;
-}
-
 std::vector<std::int16_t> Silence(int frames) { return std::vector<std::int16_t>(2 * frames, 0); }
-
-std::vector<std::int16_t> Join(std::initializer_list<std::vector<std::int16_t>> parts) {
-  std::vector<std::int16_t> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // Streams on the null device (the only device here), mixing at the
 // streams' own rate so that every frame comes out as it went in.
 class WaveOut : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing_hooks::UseManualClock(1000);
-    testing_hooks::UseWaveOutputs({});
-    testing_hooks::SetNullAudioRate(kRate);
-    testing_hooks::CaptureNullAudio(true);
-  }
-
   void TearDown() override {
     if (stream_ != nullptr) {
       waveOutReset(stream_);
@@ -86,13 +54,9 @@ class WaveOut : public ::testing::Test {
       EXPECT_EQ(waveOutClose(stream_), MMSYSERR_NOERROR);
     }
     testing_hooks::WaitForWaveCallbacks();
-    testing_hooks::CaptureNullAudio(false);
-    testing_hooks::SetNullAudioRate(44100);
-    testing_hooks::UseDesktopWaveOutputs();
-    testing_hooks::UseRealClock();
   }
 
-  void Open(const WAVEFORMATEX& format = Format(2, 16, kRate)) {
+  void Open(const WAVEFORMATEX& format = PcmFormat(2, 16, kRate)) {
     ASSERT_EQ(waveOutOpen(&stream_, 0, &format, reinterpret_cast<DWORD_PTR>(&Listen),
                           reinterpret_cast<DWORD_PTR>(&heard_), CALLBACK_FUNCTION),
               MMSYSERR_NOERROR);
@@ -133,6 +97,7 @@ class WaveOut : public ::testing::Test {
     return done;
   }
 
+  NullAudioScope audio_{1000, kRate};
   HWAVEOUT stream_ = nullptr;
   Heard heard_;
   std::deque<WAVEHDR> headers_;
@@ -141,19 +106,19 @@ class WaveOut : public ::testing::Test {
 TEST_F(WaveOut, HeadersPlayInOrderExactlyAndComeBackDone) {
   Open();
   EXPECT_EQ(heard_.Take(), (std::vector<Message>{{WOM_OPEN, nullptr}}));  // before the open returned
-  auto first = Frames(100, 5);
-  auto second = Frames(200, 3);
+  auto first = StereoFrames(100, 5);
+  auto second = StereoFrames(200, 3);
   WAVEHDR* a = Prepared(first);
   WAVEHDR* b = Prepared(second);
   Write(a);
   Write(b);
   EXPECT_EQ(a->dwFlags & (WHDR_INQUEUE | WHDR_DONE | WHDR_PREPARED), WHDR_INQUEUE | WHDR_PREPARED);
 
-  EXPECT_EQ(Render(3), Frames(100, 3));
+  EXPECT_EQ(Render(3), StereoFrames(100, 3));
   EXPECT_EQ(PlayedSamples(), 3u);
   EXPECT_EQ(heard_.Take(), std::vector<Message>{});
 
-  EXPECT_EQ(Render(7), Join({Frames(103, 2), second, Silence(2)}));
+  EXPECT_EQ(Render(7), Join({StereoFrames(103, 2), second, Silence(2)}));
   EXPECT_EQ(PlayedSamples(), 8u);
   EXPECT_EQ(heard_.Take(), (std::vector<Message>{{WOM_DONE, a}, {WOM_DONE, b}}));
   EXPECT_EQ(a->dwFlags & (WHDR_INQUEUE | WHDR_DONE), WHDR_DONE);
@@ -179,9 +144,9 @@ TEST_F(WaveOut, LoopsPlayDwLoopsTimesAndReturnTheirHeadersAtTheEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Open();
-    auto first = Frames(100, 4);
-    auto second = Frames(200, 2);
-    auto after = Frames(300, 2);
+    auto first = StereoFrames(100, 4);
+    auto second = StereoFrames(200, 2);
+    auto after = StereoFrames(300, 2);
     WAVEHDR* a = Prepared(first, c.firstFlags, c.loops);
     WAVEHDR* b = Prepared(second, c.secondFlags);
     WAVEHDR* z = Prepared(after);
@@ -217,31 +182,31 @@ TEST_F(WaveOut, LoopsPlayDwLoopsTimesAndReturnTheirHeadersAtTheEnd) {
 
 TEST_F(WaveOut, BreakLoopEndsTheLoopAfterItsCurrentPass) {
   Open();
-  auto looped = Frames(100, 4);
-  auto after = Frames(300, 2);
+  auto looped = StereoFrames(100, 4);
+  auto after = StereoFrames(300, 2);
   Write(Prepared(looped, WHDR_BEGINLOOP | WHDR_ENDLOOP, 1000));
   Write(Prepared(after));
-  EXPECT_EQ(Render(6), Join({looped, Frames(100, 2)}));
+  EXPECT_EQ(Render(6), Join({looped, StereoFrames(100, 2)}));
   ASSERT_EQ(waveOutBreakLoop(stream_), MMSYSERR_NOERROR);
-  EXPECT_EQ(Render(6), Join({Frames(102, 2), after, Silence(2)}));
+  EXPECT_EQ(Render(6), Join({StereoFrames(102, 2), after, Silence(2)}));
   EXPECT_EQ(DoneMessages().size(), 2u);
 }
 
 TEST_F(WaveOut, PauseHoldsRestartGoesOnResetReturnsEverythingAtOnce) {
   Open();
-  auto first = Frames(100, 4);
-  auto second = Frames(200, 4);
+  auto first = StereoFrames(100, 4);
+  auto second = StereoFrames(200, 4);
   WAVEHDR* a = Prepared(first);
   WAVEHDR* b = Prepared(second);
   Write(a);
   Write(b);
-  EXPECT_EQ(Render(2), Frames(100, 2));
+  EXPECT_EQ(Render(2), StereoFrames(100, 2));
 
   ASSERT_EQ(waveOutPause(stream_), MMSYSERR_NOERROR);
   EXPECT_EQ(Render(3), Silence(3));
   EXPECT_EQ(PlayedSamples(), 2u);
   ASSERT_EQ(waveOutRestart(stream_), MMSYSERR_NOERROR);
-  EXPECT_EQ(Render(3), Join({Frames(102, 2), Frames(200, 1)}));
+  EXPECT_EQ(Render(3), Join({StereoFrames(102, 2), StereoFrames(200, 1)}));
   EXPECT_EQ(PlayedSamples(), 5u);
   EXPECT_EQ(DoneMessages(), (std::vector<Message>{{WOM_DONE, a}}));
 
@@ -259,7 +224,7 @@ TEST_F(WaveOut, AnEmptyQueueRendersSilenceAndPlaysWhatComesLater) {
   Open();
   EXPECT_EQ(Render(4), Silence(4));
   EXPECT_EQ(PlayedSamples(), 0u);
-  auto late = Frames(50, 3);
+  auto late = StereoFrames(50, 3);
   Write(Prepared(late));
   EXPECT_EQ(Render(4), Join({late, Silence(1)}));
   EXPECT_EQ(PlayedSamples(), 3u);
@@ -268,7 +233,7 @@ TEST_F(WaveOut, AnEmptyQueueRendersSilenceAndPlaysWhatComesLater) {
 TEST_F(WaveOut, OtherFormatsAreConvertedAndVolumeApplies) {
   // 8-bit mono at half the output's rate: every other output frame lies
   // halfway between two source frames.
-  Open(Format(1, 8, kRate / 2));
+  Open(PcmFormat(1, 8, kRate / 2));
   std::vector<std::uint8_t> bytes{128 + 16, 128 + 48, 128 - 32};
   WAVEHDR& header = headers_.emplace_back();
   header.lpData = reinterpret_cast<LPSTR>(bytes.data());
@@ -289,13 +254,13 @@ TEST_F(WaveOut, OtherFormatsAreConvertedAndVolumeApplies) {
 TEST_F(WaveOut, ACallbackMayWriteAgainFromInsideItself) {
   struct Refill {
     int left = 2;
-    std::vector<std::int16_t> samples = Frames(40, 2);
+    std::vector<std::int16_t> samples = StereoFrames(40, 2);
   } refill;
-  const WAVEFORMATEX format = Format(2, 16, kRate);
+  const WAVEFORMATEX format = PcmFormat(2, 16, kRate);
   const auto callback = [](HWAVEOUT waveOut, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
     auto* state = reinterpret_cast<Refill*>(instance);
     if (message != WOM_DONE || state->left-- == 0) return;
-    const std::vector<std::int16_t> next = Frames(static_cast<std::int16_t>(state->samples[0] + 100), 2);
+    const std::vector<std::int16_t> next = StereoFrames(static_cast<std::int16_t>(state->samples[0] + 100), 2);
     std::copy(next.begin(), next.end(), state->samples.begin());
     waveOutWrite(waveOut, reinterpret_cast<WAVEHDR*>(param1), sizeof(WAVEHDR));
   };
@@ -303,15 +268,15 @@ TEST_F(WaveOut, ACallbackMayWriteAgainFromInsideItself) {
                         reinterpret_cast<DWORD_PTR>(&refill), CALLBACK_FUNCTION),
             MMSYSERR_NOERROR);
   Write(Prepared(refill.samples));
-  EXPECT_EQ(Render(2), Frames(40, 2));
-  EXPECT_EQ(Render(2), Frames(140, 2));
-  EXPECT_EQ(Render(3), Join({Frames(240, 2), Silence(1)}));
+  EXPECT_EQ(Render(2), StereoFrames(40, 2));
+  EXPECT_EQ(Render(2), StereoFrames(140, 2));
+  EXPECT_EQ(Render(3), Join({StereoFrames(240, 2), Silence(1)}));
   EXPECT_EQ(PlayedSamples(), 6u);
 }
 
 TEST_F(WaveOut, PositionComesInSamplesBytesOrMilliseconds) {
   Open();
-  auto samples = Frames(0, 400);
+  auto samples = StereoFrames(0, 400);
   Write(Prepared(samples));
   Render(400);
   const struct {
@@ -330,7 +295,7 @@ TEST_F(WaveOut, PositionComesInSamplesBytesOrMilliseconds) {
 
 TEST_F(WaveOut, TheNullDeviceFollowsTheManualClock) {
   Open();
-  auto samples = Frames(0, 400);
+  auto samples = StereoFrames(0, 400);
   Write(Prepared(samples));
   testing_hooks::AdvanceClock(10);
   testing_hooks::CatchUpNullAudio();
@@ -347,24 +312,24 @@ TEST_F(WaveOut, BadOpensAreRefused) {
     if (stream != nullptr) waveOutClose(stream);
     return result;
   };
-  WAVEFORMATEX adpcm = Format(1, 8, kRate);
+  WAVEFORMATEX adpcm = PcmFormat(1, 8, kRate);
   adpcm.wFormatTag = 2;
-  WAVEFORMATEX threeChannels = Format(3, 16, kRate);
-  WAVEFORMATEX badAlign = Format(2, 16, kRate);
+  WAVEFORMATEX threeChannels = PcmFormat(3, 16, kRate);
+  WAVEFORMATEX badAlign = PcmFormat(2, 16, kRate);
   badAlign.nBlockAlign = 2;
   const auto callback = reinterpret_cast<DWORD_PTR>(&Listen);
   EXPECT_EQ(open(adpcm, 0, CALLBACK_NULL), WAVERR_BADFORMAT);
   EXPECT_EQ(open(threeChannels, 0, CALLBACK_NULL), WAVERR_BADFORMAT);
   EXPECT_EQ(open(badAlign, 0, CALLBACK_NULL), WAVERR_BADFORMAT);
-  EXPECT_EQ(open(Format(2, 12, kRate), 0, CALLBACK_NULL), WAVERR_BADFORMAT);
-  EXPECT_EQ(open(Format(2, 16, kRate), 0, 0x00040000), MMSYSERR_INVALFLAG);
-  EXPECT_EQ(open(Format(2, 16, kRate), 0, CALLBACK_FUNCTION), MMSYSERR_INVALPARAM);
-  EXPECT_EQ(open(Format(2, 16, kRate), callback, CALLBACK_WINDOW), MMSYSERR_NOTSUPPORTED);
-  EXPECT_EQ(open(Format(2, 16, kRate), 0, CALLBACK_NULL, 7), MMSYSERR_BADDEVICEID);
-  EXPECT_EQ(open(Format(2, 16, kRate), 0, CALLBACK_NULL, WAVE_MAPPER), MMSYSERR_NOERROR);
+  EXPECT_EQ(open(PcmFormat(2, 12, kRate), 0, CALLBACK_NULL), WAVERR_BADFORMAT);
+  EXPECT_EQ(open(PcmFormat(2, 16, kRate), 0, 0x00040000), MMSYSERR_INVALFLAG);
+  EXPECT_EQ(open(PcmFormat(2, 16, kRate), 0, CALLBACK_FUNCTION), MMSYSERR_INVALPARAM);
+  EXPECT_EQ(open(PcmFormat(2, 16, kRate), callback, CALLBACK_WINDOW), MMSYSERR_NOTSUPPORTED);
+  EXPECT_EQ(open(PcmFormat(2, 16, kRate), 0, CALLBACK_NULL, 7), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(open(PcmFormat(2, 16, kRate), 0, CALLBACK_NULL, WAVE_MAPPER), MMSYSERR_NOERROR);
 
   // A query opens nothing and needs no handle.
-  const WAVEFORMATEX good = Format(1, 8, 11025);
+  const WAVEFORMATEX good = PcmFormat(1, 8, 11025);
   EXPECT_EQ(waveOutOpen(nullptr, 0, &good, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
   EXPECT_EQ(waveOutOpen(nullptr, 0, &adpcm, 0, 0, WAVE_FORMAT_QUERY), WAVERR_BADFORMAT);
   EXPECT_EQ(waveOutOpen(nullptr, 0, &good, 0, 0, 0), MMSYSERR_INVALPARAM);
@@ -372,7 +337,7 @@ TEST_F(WaveOut, BadOpensAreRefused) {
 
 TEST_F(WaveOut, BadHeadersAndHandlesAreRefused) {
   Open();
-  auto samples = Frames(0, 4);
+  auto samples = StereoFrames(0, 4);
   WAVEHDR unprepared{};
   unprepared.lpData = reinterpret_cast<LPSTR>(samples.data());
   unprepared.dwBufferLength = 16;
@@ -387,7 +352,7 @@ TEST_F(WaveOut, BadHeadersAndHandlesAreRefused) {
   EXPECT_EQ(waveOutWrite(stream_, endOnly, sizeof *endOnly), MMSYSERR_INVALPARAM);
   EXPECT_EQ(endOnly->dwFlags & WHDR_INQUEUE, 0u);
 
-  auto more = Frames(10, 4);
+  auto more = StereoFrames(10, 4);
   WAVEHDR* queued = Prepared(more);
   Write(queued);
   EXPECT_EQ(waveOutWrite(stream_, queued, sizeof *queued), WAVERR_STILLPLAYING);

@@ -23,7 +23,7 @@ LRESULT RelayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                              ? CallWindowProcA(relay.hiddenProcedure, window, message, wParam, lParam)
                              : DefWindowProcA(window, message, wParam, lParam);
   if (message == WM_ACTIVATEAPP && wParam != 0 && relay.directSoundObjects > 0 && relay.focusWindow != nullptr &&
-      relay.focusProcedure != nullptr)
+      relay.focusProcedure != nullptr && relay.focusProcedure != &RelayProcedure)
     CallWindowProcA(relay.focusProcedure, relay.focusWindow, message, wParam, lParam);
   return result;
 }

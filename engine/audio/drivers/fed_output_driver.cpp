@@ -51,7 +51,7 @@ MMRESULT FedOutputDriver::CloseOutput() {
 
 MMRESULT FedOutputDriver::StartOutput() {
   std::lock_guard hold(section());
-  if (!open_) return MMSYSERR_NODRIVER;
+  if (!open_ || feeder_ == nullptr) return MMSYSERR_NODRIVER;
   if (playing_) return MMSYSERR_NOERROR;
   PrepareStart();
   playing_ = true;

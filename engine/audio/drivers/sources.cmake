@@ -12,4 +12,9 @@ list(APPEND VORLAK_SOURCES
   audio/drivers/wave_out_settings.cpp
 )
 list(APPEND VORLAK_TESTS
+  audio/drivers/activation_relay_test.cpp
+  audio/drivers/direct_sound_driver_test.cpp
+  audio/drivers/output_drivers_test.cpp
+  audio/drivers/position_counters_test.cpp
+  audio/drivers/wave_out_driver_test.cpp
 )

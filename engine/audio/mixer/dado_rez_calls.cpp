@@ -7,6 +7,7 @@
 #include "audio/mixer/mixer_devices.h"
 #include "audio/mixer/mixer_state.h"
 #include "audio/mixer/mixing_channel.h"
+#include "audio/mixer/pass_through_channel.h"
 #include "common/tag.h"
 
 using vorlak::mixer::Mixer;
@@ -46,9 +47,25 @@ bool AnyDeviceHasChannels() {
                      [](const auto& device) { return device->channelCount() != 0; });
 }
 
-// Mixing is off or the driver refused the device: the stream would go
-// straight to the wave device, which this build cannot reach yet.
-MMRESULT OpenPassThrough() { return MMSYSERR_NODRIVER; }
+// Mixing is off or the driver refused the device: the stream goes straight
+// to the wave device.
+MMRESULT OpenPassThrough(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& format, DWORD_PTR callback,
+                         DWORD_PTR instance, DWORD flags) {
+  if ((flags & WAVE_FORMAT_QUERY) != 0) {
+    WAVEFORMATEX wave{};
+    std::memcpy(&wave, &format, sizeof format);
+    return waveOutOpen(nullptr, deviceId, &wave, callback, instance, flags & ~vorlak::mixer::kMixOwnFlags);
+  }
+  auto channel = std::make_unique<vorlak::mixer::PassThroughChannel>(deviceId);
+  if (const MMRESULT opened = channel->Open(format, callback, instance, flags); opened != MMSYSERR_NOERROR)
+    return opened;
+  MixerState& mixer = Mixer();
+  MixerChannel* opened = channel.get();
+  mixer.liveChannels.Add(opened);
+  mixer.channels.push_back(std::move(channel));
+  *handle = opened->handle();
+  return MMSYSERR_NOERROR;
+}
 
 MMRESULT OpenMixing(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags) {
@@ -61,7 +78,7 @@ MMRESULT OpenMixing(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& format, D
   MixerDevice* made = nullptr;
   if (device == nullptr) {
     const MMRESULT opened = vorlak::mixer::OpenMixerDevice(deviceId, &format, &device);
-    if (opened == MMSYSERR_NOTSUPPORTED) return OpenPassThrough();
+    if (opened == MMSYSERR_NOTSUPPORTED) return OpenPassThrough(handle, deviceId, format, callback, instance, flags);
     if (opened != MMSYSERR_NOERROR) return opened;
     made = device;
   }
@@ -102,7 +119,7 @@ MMRESULT dadoRezOpen(HWMIX* channel, UINT deviceId, const WAVEFORMATEX* format, 
   std::memcpy(&pcm, format, sizeof pcm);
   if (mixer.settings.enable) return OpenMixing(channel, deviceId, pcm, callback, instance, flags);
   if (AnyDeviceHasChannels()) return MMSYSERR_ALLOCATED;
-  return OpenPassThrough();
+  return OpenPassThrough(channel, deviceId, pcm, callback, instance, flags);
 }
 
 MMRESULT dadoRezClose(HWMIX handle) {

@@ -31,6 +31,14 @@ TEST_F(MixerTest, OpenRefusesBadFormatsCallbacksAndDevices) {
     EXPECT_TRUE(result == MMSYSERR_NOERROR || channel == nullptr);
     return result;
   };
+  // What the wave device itself answers (its output may be missing).
+  const MMRESULT straight = [] {
+    const WAVEFORMATEX format = Pcm(1, 22050, 16);
+    HWAVEOUT device = nullptr;
+    const MMRESULT opened = waveOutOpen(&device, 1, &format, 0, 0, 0);
+    if (opened == MMSYSERR_NOERROR) waveOutClose(device);
+    return opened;
+  }();
   ExpectCodes({
       {"not PCM", [&] { return open(0, With([](WAVEFORMATEX& f) { f.wFormatTag = 2; }), 0); }, WAVERR_BADFORMAT},
       {"three channels", [&] { return open(0, With([](WAVEFORMATEX& f) { f.nChannels = 3; }), 0); },
@@ -46,8 +54,8 @@ TEST_F(MixerTest, OpenRefusesBadFormatsCallbacksAndDevices) {
       {"window callback", [&] { return open(0, Pcm(1, 22050, 16), CALLBACK_WINDOW); }, MMSYSERR_INVALPARAM},
       {"event callback", [&] { return open(0, Pcm(1, 22050, 16), CALLBACK_EVENT); }, MMSYSERR_INVALPARAM},
       {"query of a PCM format", [&] { return open(0, Pcm(2, 44100, 16), WAVE_FORMAT_QUERY); }, MMSYSERR_NOERROR},
-      {"device the driver refuses (no pass-through yet)", [&] { return open(1, Pcm(1, 22050, 16), 0); },
-       MMSYSERR_NODRIVER},
+      {"device the driver refuses goes straight to the wave device",
+       [&] { return open(1, Pcm(1, 22050, 16), 0); }, straight},
       {"device past the last", [&] { return open(5, Pcm(1, 22050, 16), 0); }, MMSYSERR_BADDEVICEID},
       {"null format", [] { HWMIX c; return dadoRezOpen(&c, 0, nullptr, 0, 0, 0); }, MMSYSERR_INVALPARAM},
   });

@@ -1,7 +1,8 @@
 // What a WMIX handle names: one sound stream opened on a wave device
 // through the mixer, with the waveOut operations. The mixing channel
 // (audio/mixer/mixing_channel.h) places its buffers on a mixer device's
-// timeline; a pass-through channel would hand them to the real device.
+// timeline; the pass-through channel (audio/mixer/pass_through_channel.h)
+// hands them to the real device.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "audio/mixer/mixing_channel.h"
 #include "audio/mixer/mixer_state.h"
+#include "audio/mixer/pcm_format.h"
 #include "os/os_core.h"
 
 namespace vorlak::mixer {
@@ -22,17 +23,6 @@ std::uint32_t RateGroup(std::uint32_t frameRate) {
     case 22050: return 0x0F0;
     default: return 0xF00;
   }
-}
-
-PCMWAVEFORMAT PcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
-  PCMWAVEFORMAT format{};
-  format.wf.wFormatTag = WAVE_FORMAT_PCM;
-  format.wf.nChannels = channels;
-  format.wf.nSamplesPerSec = rate;
-  format.wf.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  format.wf.nAvgBytesPerSec = rate * format.wf.nBlockAlign;
-  format.wBitsPerSample = bits;
-  return format;
 }
 
 constexpr std::uint8_t kIdentity[256] = {

@@ -7,4 +7,5 @@ list(APPEND VORLAK_SOURCES
   audio/wave/wave_timing.cpp
 )
 list(APPEND VORLAK_TESTS
+  audio/wave/wave_object_test.cpp
 )

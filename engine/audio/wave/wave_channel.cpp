@@ -113,7 +113,9 @@ AudioErr WaveAudioObject::Start(bool startPaused) {
   StopDevice();
   paused = startPaused;
   dadoRezPause(channel_);
-  endQueued_ = false;
+  // From the end (a sound that finished while in the background) there is
+  // nothing left to queue.
+  endQueued_ = position_ >= frameCount_;
   base_ = fillPosition_ = position_;
   correction_ = 0;
   loopBuffer_ = nullptr;

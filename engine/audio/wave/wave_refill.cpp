@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "audio/audio_state.h"
 #include "audio/wave/wave_object.h"
 
 namespace vorlak::wave {
@@ -63,13 +64,13 @@ AudioErr WaveAudioObject::RefillNow() {
 AudioErr WaveAudioObject::RefillPass() {
   if (!playing || paused) return 0;
   AudioErr error = 0;
+  bool stopAfterHead = false;
   {
     PassFileLock fileLock(lockFile_);
     RetireFinishedBuffers();
     std::uint32_t need = targetFrames_ > queuedFrames_ ? targetFrames_ - queuedFrames_ : 0;
-    bool stopAfter = false;
-    while (!stopAfter && !endQueued_ && stopping_ == 0 && !(queue_.size() > 1 && need == 0)) {
-      error = QueueNextBuffer(fileLock, need, stopAfter);
+    while (!stopAfterHead && !endQueued_ && stopping_ == 0 && !(queue_.size() > 1 && need == 0)) {
+      error = QueueNextBuffer(fileLock, need, stopAfterHead);
       if (error != 0) break;
     }
     if (error == 0 && playing && stopping_ == 0 && endQueued_ && queue_.empty()) {
@@ -83,13 +84,21 @@ AudioErr WaveAudioObject::RefillPass() {
     }
   }
   FreeSpareBuffers();
-  if (error != 0) Finish(error);
+  if (error != 0) {
+    Finish(error);
+  } else if (stopAfterHead) {
+    // The rest follows at the refill thread's next turn, while the head
+    // plays; waiting for the head's last buffer to finish would leave the
+    // channel empty in between.
+    osSetEvent(refillEvent_.get());
+  }
   return error;
 }
 
 void WaveAudioObject::Finish(AudioErr error) {
   StopDevice();
   playing = false;
+  audio::SetError(error);
   Notify(kAudioFinished, error);
 }
 

@@ -1,0 +1,181 @@
+// The waveOut driver's settings and its ring, on the null device.
+#include "audio/drivers/drivers_test_fixture.h"
+#include "audio/drivers/wave_out_driver.h"
+#include "audio/mixer/mixer_state.h"
+
+namespace vorlak::drivers::testing {
+namespace {
+
+TEST(WaveOutFeedingTest, ParsesTheDeviceValue) {
+  struct Case {
+    const char* text;
+    bool parses;
+    WaveOutFeeding expected;
+  };
+  const Case cases[] = {
+      {"8, 2048, 8192", true, {8, 2048, 8192, 0, 0, 0}},
+      {"8;2048:8192,,1024", true, {8, 2048, 8192, 1024, 0, 0}},
+      {" 4 , 512 , 1024 , 0 , 22050 , 16", true, {4, 512, 1024, 0, 22050, 16}},
+      {"4,512,1024,0,32000,12", true, {4, 512, 1024, 0, 0, 0}},  // neither a rate nor a size of ours
+      {"4,512", false, {}},
+      {"4 512 1024", false, {}},  // numbers need separators
+      {"not a number", false, {}},
+      {"0,512,1024", false, {}},             // no headers
+      {"4,7,1024", false, {}},               // a header below one kernel granule
+      {"-4,512,1024", false, {}},
+      {"4,512,-1", false, {}},
+      {"4,512,1024,-5", false, {}},
+      {"65536,65536,1024", false, {}},       // a ring beyond any memory
+      {"99999999999,99999999999,1", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<WaveOutFeeding> parsed = ParseWaveOutFeeding(c.text);
+    ASSERT_EQ(parsed.has_value(), c.parses);
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->headers, c.expected.headers);
+    EXPECT_EQ(parsed->framesPerHeader, c.expected.framesPerHeader);
+    EXPECT_EQ(parsed->writeAheadFrames, c.expected.writeAheadFrames);
+    EXPECT_EQ(parsed->initialCommitFrames, c.expected.initialCommitFrames);
+    EXPECT_EQ(parsed->onlyRate, c.expected.onlyRate);
+    EXPECT_EQ(parsed->onlyBits, c.expected.onlyBits);
+  }
+}
+
+// What the last feed told the mixer.
+struct Feed {
+  Frame play = -1;
+  Frame write = -1;
+};
+
+class WaveOutDriverTest : public OutputDriversTest {
+ protected:
+  // The feeds come from the feeder thread; each turn waited for orders them.
+  static void CountFeed(void* user, Frame play, Frame write) {
+    ++*static_cast<int*>(user);
+    lastFeed_ = {play, write};
+  }
+  static inline Feed lastFeed_;
+
+  static PCMWAVEFORMAT Pcm(WORD channels, WORD bits) {
+    PCMWAVEFORMAT format{};
+    format.wf.wFormatTag = WAVE_FORMAT_PCM;
+    format.wf.nChannels = channels;
+    format.wf.nSamplesPerSec = 22050;
+    format.wf.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+    format.wf.nAvgBytesPerSec = 22050 * format.wf.nBlockAlign;
+    format.wBitsPerSample = bits;
+    return format;
+  }
+
+  // Frames of the writable region from the position; -1 when refused.
+  static std::int64_t RegionFrames(mixer::OutputDriver& driver, Frame position, MMRESULT* result = nullptr) {
+    void* first = nullptr;
+    void* second = nullptr;
+    std::uint32_t firstFrames = 0;
+    std::uint32_t secondFrames = 0;
+    const MMRESULT taken = driver.GetWritableRegion(position, &first, &firstFrames, &second, &secondFrames);
+    if (result != nullptr) *result = taken;
+    if (taken != MMSYSERR_NOERROR) return -1;
+    driver.ReleaseRegion();
+    return std::int64_t{firstFrames} + secondFrames;
+  }
+};
+
+TEST_F(WaveOutDriverTest, SettingsNameTheDeviceOrFallBackToTheDefault) {
+  WriteSettings(
+      "[DadoRez.DeviceInfo]\r\n"
+      "\"Headphones\"=NOT SUPPORTED\r\n"
+      "'Null'=6, 1023, 2048, 512\r\n"
+      "\"Speakers\"=garbage\r\n"
+      "default=8, 2048, 8192\r\n");
+  // Speakers: its own value does not parse, the default does.
+  WaveOutDriver speakers(0);
+  ASSERT_TRUE(speakers.usable());
+  EXPECT_EQ(speakers.feeding().headers, 8u);
+  EXPECT_EQ(speakers.feeding().framesPerHeader, 2048u);
+  EXPECT_EQ(speakers.feeding().writeAheadFrames, 8192u);
+  std::uint32_t latency = 0;
+  ASSERT_EQ(speakers.GetOutputLatency(Pcm(2, 16), &latency), MMSYSERR_NOERROR);
+  EXPECT_EQ(latency, 8192u * 1000 / 22050);
+  // Not supported, whatever the letters' case.
+  EXPECT_FALSE(WaveOutDriver(1).usable());
+
+  // The null device: 1,023 frames of 8-bit stereo are cut to whole 8-byte
+  // granules, 1,020 frames per header.
+  WaveOutDriver null(NullDevice());
+  ASSERT_TRUE(null.usable());
+  EXPECT_EQ(null.feeding().initialCommitFrames, 512u);
+  int feeds = 0;
+  ASSERT_EQ(null.OpenOutput(Pcm(2, 8), &CountFeed, &feeds), MMSYSERR_NOERROR);
+  EXPECT_EQ(null.OpenOutput(Pcm(2, 8), &CountFeed, &feeds), MMSYSERR_ERROR);  // open already
+  EXPECT_EQ(RegionFrames(null, 0), 6 * 1020);
+  ASSERT_EQ(null.CloseOutput(), MMSYSERR_NOERROR);
+  EXPECT_EQ(null.CloseOutput(), MMSYSERR_NODRIVER);
+}
+
+TEST_F(WaveOutDriverTest, RefusedDeviceGoesStraightToTheWaveDevice) {
+  StartMixer(std::string(kWideOutput) + "[DirectSound]\r\nfEnable=0\r\n[DadoRez.DeviceInfo]\r\ndefault=not supported\r\n");
+  struct {
+    WAVEOUTCAPSA caps;
+    DWORD extra[3];
+  } answer{};
+  ASSERT_EQ(dadoRezGetDevCaps(NullDevice(), &answer, 64), MMSYSERR_NOERROR);
+  EXPECT_EQ(answer.caps.dwSupport & kDadoRezCapsMixed, 0u);
+  HWMIX channel = Open(Stereo16());
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(mixer::Mixer().devices.empty());  // the refusing driver left no device behind
+  EXPECT_EQ(dadoRezSetGain(channel, 0x8000), MMSYSERR_NOTSUPPORTED);  // only a real device under it
+}
+
+TEST_F(WaveOutDriverTest, RegionsStayInsideTheRingAndTheMarkIsKeptRight) {
+  WriteSettings("[DadoRez.DeviceInfo]\r\ndefault=4, 256, 512\r\n");
+  WaveOutDriver driver(NullDevice());
+  int feeds = 0;
+  ASSERT_EQ(driver.OpenOutput(Pcm(2, 16), &CountFeed, &feeds), MMSYSERR_NOERROR);
+  // Nothing out: giving back is refused, and changes nothing.
+  EXPECT_EQ(driver.ReleaseRegion(), MMSYSERR_ERROR);
+  EXPECT_EQ(RegionFrames(driver, 0), 1024);
+  EXPECT_EQ(RegionFrames(driver, 300), 4 * 256 - (300 - 256));  // from inside a header, round to its start
+  MMRESULT refused = 0;
+  EXPECT_EQ(RegionFrames(driver, 1024, &refused), -1);  // a whole ring beyond the write position
+  EXPECT_EQ(refused, MMSYSERR_ERROR);
+
+  // Playing: the start hands the write-ahead to the device.
+  ASSERT_EQ(driver.StartOutput(), MMSYSERR_NOERROR);
+  EXPECT_GE(feeds, 1);
+  Frame play = -1;
+  Frame write = -1;
+  ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
+  EXPECT_EQ(play, 0);
+  EXPECT_EQ(write, 512);
+  EXPECT_EQ(RegionFrames(driver, 0, &refused), -1);  // before the write position
+  EXPECT_EQ(RegionFrames(driver, 512), 512);          // the two headers not with the device
+  {
+    // A region out blocks the stop, a second region and the commit.
+    void* first = nullptr;
+    void* second = nullptr;
+    std::uint32_t firstFrames = 0;
+    std::uint32_t secondFrames = 0;
+    ASSERT_EQ(driver.GetWritableRegion(512, &first, &firstFrames, &second, &secondFrames), MMSYSERR_NOERROR);
+    EXPECT_EQ(driver.GetWritableRegion(512, &first, &firstFrames, &second, &secondFrames), MMSYSERR_ERROR);
+    EXPECT_EQ(driver.StopOutput(), MMSYSERR_ERROR);
+    ASSERT_EQ(driver.ReleaseRegion(), MMSYSERR_NOERROR);
+  }
+  // The device plays a header; the feeder hands on the next.
+  platform::testing::RenderNullAudio(2 * 256 * 2);  // 22,050 Hz frames at 44,100 Hz
+  platform::testing::WaitForWaveCallbacks();
+  RunOutputFeedersOnce();
+  ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
+  EXPECT_EQ(play, 512);
+  EXPECT_EQ(write, 1024);
+  EXPECT_EQ(lastFeed_.play, 512);  // the mixer was told
+  EXPECT_EQ(lastFeed_.write, 1024);
+  ASSERT_EQ(driver.StopOutput(), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
+  EXPECT_EQ(play, 0);
+  EXPECT_EQ(write, 0);
+}
+
+}  // namespace
+}  // namespace vorlak::drivers::testing
