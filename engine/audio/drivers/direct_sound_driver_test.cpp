@@ -1,6 +1,7 @@
 // The DirectSound driver's buffer and positions, on the null device.
 #include "audio/drivers/direct_sound_driver.h"
 #include "audio/drivers/drivers_test_fixture.h"
+#include "audio/mixer/pcm_format.h"
 
 namespace vorlak::drivers::testing {
 namespace {
@@ -15,16 +16,7 @@ class DirectSoundDriverTest : public OutputDriversTest {
 
   static void IgnoreFeed(void*, Frame, Frame) {}
 
-  static PCMWAVEFORMAT Pcm(WORD channels, DWORD rate, WORD bits) {
-    PCMWAVEFORMAT format{};
-    format.wf.wFormatTag = WAVE_FORMAT_PCM;
-    format.wf.nChannels = channels;
-    format.wf.nSamplesPerSec = rate;
-    format.wf.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    format.wf.nAvgBytesPerSec = rate * format.wf.nBlockAlign;
-    format.wBitsPerSample = bits;
-    return format;
-  }
+  static PCMWAVEFORMAT Pcm(WORD channels, DWORD rate, WORD bits) { return mixer::PcmFormat(channels, rate, bits); }
 };
 
 // A quarter second, in whole 8-byte granules.

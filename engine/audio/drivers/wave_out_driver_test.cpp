@@ -2,6 +2,7 @@
 #include "audio/drivers/drivers_test_fixture.h"
 #include "audio/drivers/wave_out_driver.h"
 #include "audio/mixer/mixer_state.h"
+#include "audio/mixer/pcm_format.h"
 
 namespace vorlak::drivers::testing {
 namespace {
@@ -57,16 +58,7 @@ class WaveOutDriverTest : public OutputDriversTest {
   }
   static inline Feed lastFeed_;
 
-  static PCMWAVEFORMAT Pcm(WORD channels, WORD bits) {
-    PCMWAVEFORMAT format{};
-    format.wf.wFormatTag = WAVE_FORMAT_PCM;
-    format.wf.nChannels = channels;
-    format.wf.nSamplesPerSec = 22050;
-    format.wf.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    format.wf.nAvgBytesPerSec = 22050 * format.wf.nBlockAlign;
-    format.wBitsPerSample = bits;
-    return format;
-  }
+  static PCMWAVEFORMAT Pcm(WORD channels, WORD bits) { return mixer::PcmFormat(channels, 22050, bits); }
 
   // Frames of the writable region from the position; -1 when refused.
   static std::int64_t RegionFrames(mixer::OutputDriver& driver, Frame position, MMRESULT* result = nullptr) {
