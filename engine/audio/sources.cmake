@@ -13,5 +13,6 @@ list(APPEND VORLAK_TESTS
   audio/audio_calls_test.cpp
   audio/audio_create_test.cpp
   audio/audio_manager_test.cpp
+  audio/audio_smoke_test.cpp
   audio/device_choice_test.cpp
 )

@@ -23,8 +23,10 @@ struct ShareTable {
 };
 
 ShareTable& Table() {
-  static ShareTable table;
-  return table;
+  // Never destroyed: files still open when the program exits are closed by
+  // the handle table's own static, which may outlive this one.
+  static ShareTable* table = new ShareTable;
+  return *table;
 }
 
 bool Conflicts(const OpenClaim& open, DWORD access, DWORD shareMode) {

@@ -16,8 +16,10 @@ struct Feeders {
 };
 
 Feeders& TheFeeders() {
-  static Feeders feeders;
-  return feeders;
+  // Never destroyed: a program that exits with a device still open ends its
+  // feeders from the mixer's own static state, after this would be gone.
+  static Feeders* feeders = new Feeders;
+  return *feeders;
 }
 
 }  // namespace

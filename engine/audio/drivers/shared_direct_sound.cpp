@@ -12,8 +12,10 @@ namespace vorlak::drivers {
 namespace {
 
 std::list<std::unique_ptr<SharedDirectSound>>& SharedObjects() {
-  static std::list<std::unique_ptr<SharedDirectSound>> objects;
-  return objects;
+  // Never destroyed: a program that exits with a device still open releases
+  // its objects from the mixer's own static state, after this would be gone.
+  static auto* objects = new std::list<std::unique_ptr<SharedDirectSound>>;
+  return *objects;
 }
 
 // While the library takes the window for its own, the window's class
