@@ -172,7 +172,11 @@ MMRESULT WaveOutDriver::TakeRegion(Frame position, void** first, std::uint32_t* 
   std::size_t taken = 0;
   while (taken < count && free_[(start + taken) % count]) ++taken;
   if (taken == 0) return WAVERR_STILLPLAYING;
-  const auto total = static_cast<std::uint32_t>(taken * framesPerHeader_ - offset);
+  // One lap of the ring from the write position at most: with every header
+  // back from the device, the free run wraps on to the header at the write
+  // position, whose frames the device has still to take.
+  const Frame room = write_ + ringFrames - position;
+  const auto total = static_cast<std::uint32_t>(std::min<Frame>(Frame(taken * framesPerHeader_) - offset, room));
   const auto toRingEnd = static_cast<std::uint32_t>((count - start) * framesPerHeader_ - offset);
   *firstFrames = std::min(total, toRingEnd);
   *secondFrames = total - *firstFrames;

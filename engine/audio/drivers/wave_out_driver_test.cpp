@@ -128,7 +128,9 @@ TEST_F(WaveOutDriverTest, RegionsStayInsideTheRingAndTheMarkIsKeptRight) {
   // Nothing out: giving back is refused, and changes nothing.
   EXPECT_EQ(driver.ReleaseRegion(), MMSYSERR_ERROR);
   EXPECT_EQ(RegionFrames(driver, 0), 1024);
-  EXPECT_EQ(RegionFrames(driver, 300), 4 * 256 - (300 - 256));  // from inside a header, round to its start
+  // From inside a header: up to one ring past the write position, not round
+  // onto the frames at the write position that the device has yet to take.
+  EXPECT_EQ(RegionFrames(driver, 300), 1024 - 300);
   MMRESULT refused = 0;
   EXPECT_EQ(RegionFrames(driver, 1024, &refused), -1);  // a whole ring beyond the write position
   EXPECT_EQ(refused, MMSYSERR_ERROR);

@@ -31,6 +31,15 @@ Frame MulDiv(Frame value, std::uint32_t multiplier, std::uint32_t divisor) {
   return static_cast<Frame>(static_cast<__int128>(value) * multiplier / divisor);
 }
 
+// Moves the buffers from the first on, loops and all, by delta output frames.
+void Shift(MixBuffer* first, Frame delta) {
+  for (MixBuffer* buffer = first; buffer != nullptr; buffer = buffer->next) {
+    buffer->start += delta;
+    buffer->end += delta;
+    buffer->loopStart += delta;
+  }
+}
+
 void GiveLoop(MixBuffer& buffer, MixBuffer& begin, MixBuffer& last, std::uint32_t extraPasses) {
   buffer.extraPasses = extraPasses;
   buffer.loopBegin = extraPasses != 0 ? &begin : nullptr;
@@ -45,6 +54,9 @@ void GiveLoop(MixBuffer& buffer, MixBuffer& begin, MixBuffer& last, std::uint32_
 }  // namespace
 
 MMRESULT MixingChannel::Write(WAVEHDR* header, UINT size) {
+  // Held from the first look at the header: the feeder completes queued
+  // buffers, flags and all, under it.
+  OutputLock lock(device_.driver());
   MixBuffer* found = nullptr;
   const MMRESULT prepared = FindPreparedBuffer(header, size, &found);
   if (prepared != MMSYSERR_NOERROR) return prepared;
@@ -57,7 +69,6 @@ MMRESULT MixingChannel::Write(WAVEHDR* header, UINT size) {
   buffer.loopBegin = nullptr;
   buffer.closesLoop = false;
 
-  OutputLock lock(device_.driver());
   Frame play = 0;
   Frame write = 0;
   device_.driver().GetOutputPosition(&play, &write);
@@ -145,13 +156,7 @@ void MixingChannel::ScheduleAt(Frame start) {
 }
 
 void MixingChannel::MoveTimeline(Frame headStart) {
-  if (head_ == nullptr) return;
-  const Frame delta = headStart - head_->start;
-  for (MixBuffer* buffer = head_; buffer != nullptr; buffer = buffer->next) {
-    buffer->start += delta;
-    buffer->end += delta;
-    buffer->loopStart += delta;
-  }
+  if (head_ != nullptr) Shift(head_, headStart - head_->start);
 }
 
 // Places the queue again from the head's start at the current step.
@@ -346,14 +351,7 @@ MMRESULT MixingChannel::BreakLoop() {
       break;
     }
   }
-  if (after != nullptr) {
-    const Frame delta = position - after->start;
-    for (MixBuffer* buffer = after; buffer != nullptr; buffer = buffer->next) {
-      buffer->start += delta;
-      buffer->end += delta;
-      buffer->loopStart += delta;
-    }
-  }
+  if (after != nullptr) Shift(after, position - after->start);
   while (head_ != nullptr && head_->end <= play) Complete(*head_, false);
   device_.RenderFromWritePosition();
   return MMSYSERR_NOERROR;

@@ -8,6 +8,7 @@
 #include "audio/mixer/mixer_state.h"
 #include "audio/mixer/mixing_channel.h"
 #include "audio/mixer/pass_through_channel.h"
+#include "audio/mixer/pcm_format.h"
 #include "common/tag.h"
 
 using vorlak::mixer::Mixer;
@@ -70,7 +71,8 @@ MMRESULT OpenPassThrough(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& form
 MMRESULT OpenMixing(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags) {
   if (format.wf.wFormatTag != WAVE_FORMAT_PCM) return WAVERR_BADFORMAT;
-  if ((flags & WAVE_FORMAT_QUERY) != 0) return MMSYSERR_NOERROR;
+  if ((flags & WAVE_FORMAT_QUERY) != 0)
+    return vorlak::mixer::PlayableFormat(format) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
   const DWORD callbackKind = flags & CALLBACK_TYPEMASK;
   if (callbackKind != CALLBACK_NULL && callbackKind != CALLBACK_FUNCTION) return MMSYSERR_INVALPARAM;
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "audio/mixer/mixer_test_fixture.h"
+#include "audio/mixer/pcm_format.h"
 
 namespace vorlak::mixer::testing {
 namespace {
@@ -54,6 +55,8 @@ TEST_F(MixerTest, OpenRefusesBadFormatsCallbacksAndDevices) {
       {"window callback", [&] { return open(0, Pcm(1, 22050, 16), CALLBACK_WINDOW); }, MMSYSERR_INVALPARAM},
       {"event callback", [&] { return open(0, Pcm(1, 22050, 16), CALLBACK_EVENT); }, MMSYSERR_INVALPARAM},
       {"query of a PCM format", [&] { return open(0, Pcm(2, 44100, 16), WAVE_FORMAT_QUERY); }, MMSYSERR_NOERROR},
+      {"query of a PCM format the mixer cannot render",
+       [&] { return open(0, With([](WAVEFORMATEX& f) { f.nChannels = 3; }), WAVE_FORMAT_QUERY); }, WAVERR_BADFORMAT},
       {"device the driver refuses goes straight to the wave device",
        [&] { return open(1, Pcm(1, 22050, 16), 0); }, straight},
       {"device past the last", [&] { return open(5, Pcm(1, 22050, 16), 0); }, MMSYSERR_BADDEVICEID},
@@ -61,6 +64,21 @@ TEST_F(MixerTest, OpenRefusesBadFormatsCallbacksAndDevices) {
   });
   // No device was left behind by the refused opens.
   EXPECT_EQ(layer_.shared.driver, nullptr);
+}
+
+// A device of its own is opened in the stream's format: an unplayable one
+// must not size the driver's ring or the calibration pass over it.
+TEST_F(MixerTest, DeviceMixingNeverOpensADeviceInAnUnplayableFormat) {
+  layer_.shared.flags = kOutputOnePerChannel;
+  StartMixer("fEnableDeviceMixing=1\r\n");
+  WAVEFORMATEX format = Pcm(2, 22050, 16);
+  format.nBlockAlign = 1;  // a quarter of a frame
+  HWMIX channel = nullptr;
+  EXPECT_EQ(dadoRezOpen(&channel, 0, &format, 0, 0, 0), WAVERR_BADFORMAT);
+  EXPECT_EQ(channel, nullptr);
+  EXPECT_EQ(layer_.shared.driver, nullptr);
+  // Any device opened on the way played a format of the mixer's choosing.
+  EXPECT_TRUE(layer_.shared.opens == 0 || PlayableFormat(layer_.shared.lastOpened));
 }
 
 TEST_F(MixerTest, ChannelCallsRefuseBadHandlesAndValues) {

@@ -1,4 +1,6 @@
 // Starting and stopping the mixer, and turning remixing on and off.
+#include <atomic>
+
 #include "audio/mixer/dado_rez.h"
 #include "audio/mixer/mixer_state.h"
 #include "config/config.h"
@@ -81,12 +83,14 @@ void dadoRezTerm() {
 BOOL dadoRezEnableRemix(BOOL enable) {
   MixerState& mixer = Mixer();
   const bool previous = mixer.settings.remix;
-  mixer.settings.remix = enable != 0;
+  std::atomic_ref<bool>(mixer.settings.remix).store(enable != 0);
   if (enable != 0 && !previous) {
     for (const auto& device : mixer.devices) {
-      if (!device->started() || !device->remixPending()) continue;
+      if (!device->started()) continue;
       {
+        // The feeder may remix (and clear the mark) meanwhile.
         vorlak::mixer::OutputLock lock(device->driver());
+        if (!device->remixPending()) continue;
         device->RemixOrRenderOn();
       }
       device->driver().StartOutput();

@@ -1,6 +1,7 @@
 #include "audio/mixer/mixer_devices.h"
 
 #include "audio/mixer/mixer_state.h"
+#include "audio/mixer/pcm_format.h"
 
 namespace vorlak::mixer {
 
@@ -27,7 +28,9 @@ MMRESULT OpenMixerDevice(UINT deviceId, const PCMWAVEFORMAT* format, MixerDevice
   MixerState& mixer = Mixer();
   auto fresh = std::make_unique<MixerDevice>(deviceId, std::move(driver), mixer.settings.deviceMixing);
   bool started = false;
-  if (fresh->perChannel() && format != nullptr) {
+  // A caller's format reaches the driver only once it is one the mixer can
+  // render: the ring and the calibration pass are sized from it.
+  if (fresh->perChannel() && format != nullptr && PlayableFormat(*format)) {
     fresh->UseFormat(*format);
     started = fresh->Start() == MMSYSERR_NOERROR;
   }

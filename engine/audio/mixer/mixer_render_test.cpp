@@ -270,5 +270,21 @@ TEST_F(MixerTest, DeviceMixingGivesEachStreamItsOwnDevice) {
   ASSERT_EQ(dadoRezClose(one), MMSYSERR_NOERROR);
 }
 
+// The position in milliseconds is the source frames played over the source
+// rate, without rounding that drifts with play.
+TEST_F(MixerTest, PositionInMillisecondsIsExact) {
+  StartWideMixer();
+  HWMIX channel = Open(Pcm(1, 22050, 8));
+  Sound second(std::vector<std::uint8_t>(22050, 128 + 40));  // one second
+  Play(channel, second);
+  driver().capture = false;
+  CommitFrames(44100 + 4096, 4096);
+  ASSERT_EQ(MessagesOf(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE}));
+  MMTIME time{};
+  time.wType = TIME_MS;
+  ASSERT_EQ(dadoRezGetPosition(channel, &time, sizeof time), MMSYSERR_NOERROR);
+  EXPECT_EQ(time.u.ms, 1000u);
+}
+
 }  // namespace
 }  // namespace vorlak::mixer::testing

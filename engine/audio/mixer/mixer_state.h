@@ -1,6 +1,7 @@
 // The mixer's one state: its settings, kernels, devices and channels.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -33,7 +34,8 @@ struct MixerState {
 
 MixerState& Mixer();
 inline const MixKernelTable& MixKernels() { return Mixer().kernels; }
-inline bool RemixEnabled() { return Mixer().settings.remix; }
+// Read by the feeders while dadoRezEnableRemix changes it.
+inline bool RemixEnabled() { return std::atomic_ref<bool>(Mixer().settings.remix).load(); }
 void DeleteMixerDevice(MixerDevice* device);
 
 }  // namespace vorlak::mixer

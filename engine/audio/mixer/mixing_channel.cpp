@@ -5,18 +5,11 @@
 #include "audio/mixer/mixer_device.h"
 #include "audio/mixer/mixer_state.h"
 #include "audio/mixer/mixing_channel.h"
+#include "audio/mixer/pcm_format.h"
 #include "audio/mixer/prepared_buffers.h"
-#include "os/math/fixed.h"
 
 namespace vorlak::mixer {
 namespace {
-
-bool PlayableFormat(const PCMWAVEFORMAT& format) {
-  const WAVEFORMAT& wf = format.wf;
-  const WORD bits = format.wBitsPerSample;
-  return wf.wFormatTag == WAVE_FORMAT_PCM && (wf.nChannels == 1 || wf.nChannels == 2) && wf.nSamplesPerSec != 0 &&
-         (bits == 8 || bits == 16) && wf.nBlockAlign == bits / 8 * wf.nChannels;
-}
 
 // Output frames per source frame, 16.16: device rate / (source rate x rate).
 // 0 when it does not fit: a zero step would never advance through the
@@ -57,7 +50,11 @@ MMRESULT MixingChannel::Open(const PCMWAVEFORMAT& format, DWORD_PTR callback, DW
 }
 
 MMRESULT MixingChannel::Close() {
-  if (queued()) return WAVERR_STILLPLAYING;
+  {
+    // The feeder completes buffers under the lock.
+    OutputLock lock(device_.driver());
+    if (queued()) return WAVERR_STILLPLAYING;
+  }
   Notify(WOM_CLOSE, 0);
   return MMSYSERR_NOERROR;
 }
@@ -102,11 +99,12 @@ MMRESULT MixingChannel::GetPosition(MMTIME* time, UINT size) {
     position = position_;
   }
   switch (time->wType) {
-    case TIME_MS: {
-      const std::int32_t msPerFrame = fixedDivide(1000, static_cast<std::int32_t>(format_.wf.nSamplesPerSec));
-      time->u.ms = static_cast<DWORD>(position * msPerFrame >> 16);
+    case TIME_MS:
+      // Exact: a 16.16 milliseconds-per-frame falls short (one second of
+      // play read as 999 ms, more as play goes on), and turns negative for
+      // rates past 2^31.
+      time->u.ms = static_cast<DWORD>(position * 1000 / format_.wf.nSamplesPerSec);
       return MMSYSERR_NOERROR;
-    }
     case TIME_SAMPLES: time->u.sample = static_cast<DWORD>(position); return MMSYSERR_NOERROR;
     case TIME_BYTES: time->u.cb = static_cast<DWORD>(position * format_.wf.nBlockAlign); return MMSYSERR_NOERROR;
     default: return MMSYSERR_INVALPARAM;
@@ -168,6 +166,10 @@ void MixingChannel::RerenderQueued() {
 
 MMRESULT MixingChannel::PrepareHeader(WAVEHDR* header, UINT size) { return PrepareBuffer(header, size); }
 
-MMRESULT MixingChannel::UnprepareHeader(WAVEHDR* header, UINT size) { return UnprepareBuffer(header, size); }
+MMRESULT MixingChannel::UnprepareHeader(WAVEHDR* header, UINT size) {
+  // Whether the buffer is still queued is the feeder's to change.
+  OutputLock lock(device_.driver());
+  return UnprepareBuffer(header, size);
+}
 
 }  // namespace vorlak::mixer

@@ -28,6 +28,7 @@ class TestOutputDriver final : public OutputDriver {
     // Filled by the driver while it exists.
     TestOutputDriver* driver = nullptr;
     int opens = 0;
+    PCMWAVEFORMAT lastOpened{};  // the format of the latest open
     int stops = 0;
   };
 
@@ -62,6 +63,7 @@ class TestOutputDriver final : public OutputDriver {
     play_ = write_ = 0;
     open_ = true;
     ++shared_.opens;
+    shared_.lastOpened = format;
     return MMSYSERR_NOERROR;
   }
   MMRESULT CloseOutput() override {

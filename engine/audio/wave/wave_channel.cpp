@@ -196,11 +196,12 @@ void WaveAudioObject::ChannelCallback(HWMIX, UINT message, DWORD_PTR instance, D
   if (message != WOM_DONE && message != mixer::kMixLoopPassMessage) return;
   auto* self = reinterpret_cast<WaveAudioObject*>(instance);
   auto* buffer = reinterpret_cast<WaveBuffer*>(reinterpret_cast<WAVEHDR*>(param1)->dwUser);
-  if (message == WOM_DONE) buffer->done = true;
+  const bool done = message == WOM_DONE;
+  if (done) buffer->done = true;
   if (self->stopping_ != 0) return;
   {
     std::lock_guard hold(self->completionMutex_);
-    self->completions_.push_back(buffer);
+    self->completions_.push_back({buffer, done});
   }
   osDeferLockPost(&self->callbackLock, &self->completionCall_);
 }
@@ -209,22 +210,21 @@ void WaveAudioObject::ChannelCallback(HWMIX, UINT message, DWORD_PTR instance, D
 // by a stop meanwhile finds none.
 void WaveAudioObject::RunCompletions(void* object) {
   auto& self = *static_cast<WaveAudioObject*>(object);
-  WaveBuffer* buffer = nullptr;
+  Completion completion{};
   {
     std::lock_guard hold(self.completionMutex_);
     if (self.completions_.empty()) return;
-    buffer = self.completions_.front();
+    completion = self.completions_.front();
     self.completions_.pop_front();
   }
-  self.BufferDone(*buffer);
+  self.BufferDone(*completion.buffer, completion.done);
 }
 
-void WaveAudioObject::BufferDone(WaveBuffer& buffer) {
+void WaveAudioObject::BufferDone(WaveBuffer& buffer, bool done) {
   osSetEvent(refillEvent_.get());
   position_ = buffer.EndFrame();
   if (buffer.cue != nullptr)
     Notify(kAudioCue, static_cast<std::uint16_t>(buffer.cue->name.size()), buffer.cue->name.data());
-  const bool done = buffer.done;
   const LoopSpan loop = Loop();
   if (done && looping && !loop.Empty() && buffer.EndFrame() == loop.end) {
     if (&buffer == loopBuffer_) {

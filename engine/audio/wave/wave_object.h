@@ -112,7 +112,7 @@ class WaveAudioObject final : public AudioObject, private waveXDecOwner {
   void TranslateRate(WAVEFORMATEX& format);
   static void ChannelCallback(HWMIX channel, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
   static void RunCompletions(void* object);
-  void BufferDone(WaveBuffer& buffer);
+  void BufferDone(WaveBuffer& buffer, bool done);
 
   OsObjectPtr<OsMutex> objectMutex_;
   std::atomic<int> stopping_{0};
@@ -175,9 +175,15 @@ class WaveAudioObject final : public AudioObject, private waveXDecOwner {
   std::vector<std::uint8_t> ownHead_;  // a streamed sound's decoded head
   std::vector<std::uint8_t> headState_;
 
-  // Buffers the channel finished, for the main thread.
+  // What the channel reported, for the main thread: a pass of a repeating
+  // buffer, or the buffer done. Which of the two is fixed when it is
+  // reported; the buffer's own flag may already be set by a later report.
+  struct Completion {
+    WaveBuffer* buffer;
+    bool done;
+  };
   std::mutex completionMutex_;
-  std::deque<WaveBuffer*> completions_;
+  std::deque<Completion> completions_;
   DeferredCall completionCall_;
 };
 

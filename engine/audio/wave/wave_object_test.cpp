@@ -525,6 +525,34 @@ TEST_F(WaveObjectTest, ABufferOutlivesItsWaitingCompletion) {
   EXPECT_EQ(heard_, expected);
 }
 
+// A repeating buffer reports each pass before it is done; when those
+// reports wait together with its last one, only the last may let the buffer
+// go, or the passes still waiting would run on a freed buffer.
+TEST_F(WaveObjectTest, LoopPassesWaitingWithTheBuffersEndKeepItAlive) {
+  Begin();
+  const std::vector<std::int16_t> tone = Tone(3000);
+  sndw::WaveParts parts = sndw::Pcm16Sound(kRate, 1, tone);
+  parts.loop = {2, 1000, 2000};
+  const AOBJ object = FromMemory(Written(parts));
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(OpenAndPlay(object), 0);
+  driver().committed.clear();
+  // Between the waiting completions the refill thread gets its turns.
+  DeferredCall yield;
+  yield.callback = [](void*) { osSleep(0); };
+  {
+    CallbackLockHold hold(*object);
+    for (int step = 0; step < 60; ++step) {
+      driver().Commit(100);
+      osDeferLockPost(&object->callbackLock, &yield);
+    }
+  }
+  Run(kRate);
+  ExpectHeard(driver().Samples16(), Looped(tone, 1000, 2000, 2));
+  EXPECT_EQ(heard_, (std::vector<Heard>{kStarted, kEnded}));
+  EXPECT_EQ(audioGetPosition(object), audioGetLength(object));
+}
+
 // The last frames were played just before the application went to the
 // background: coming back ends the sound normally.
 TEST_F(WaveObjectTest, ASoundThatRanOutInTheBackgroundEndsWhenBack) {
