@@ -133,9 +133,12 @@ void CollectLayers(HWND window, POINT origin, RECT visible, std::vector<Layer>& 
 // formats go through a table of their colours, the others through their
 // channel masks.
 void PaintLayer(const platform::gdi::Surface& surface, const Layer& layer, std::vector<std::uint32_t>& frame,
-                int frameWidth) {
+                int frameWidth, int frameHeight) {
   const RECT own{layer.origin.x, layer.origin.y, layer.origin.x + surface.width, layer.origin.y + surface.height};
-  const RECT area = platform::gdi::IntersectRects(layer.visible, own);
+  // The layers were listed before the GDI lock was taken: a window resized
+  // since then has a frame smaller than the places they were given.
+  const RECT frameArea{0, 0, frameWidth, frameHeight};
+  const RECT area = platform::gdi::IntersectRects(platform::gdi::IntersectRects(layer.visible, own), frameArea);
   if (platform::gdi::IsEmptyRect(area)) return;
   std::vector<std::uint32_t> lookup;
   if (surface.bitsPerPixel <= 8) {
@@ -244,7 +247,7 @@ void PresentWindow(HWND window) {
     for (std::size_t i = 0; i < layers.size(); ++i) {
       PresentedLayer& layer = presented.layers.emplace_back(PresentedLayer{layers[i], {}});
       if (surfaces[i] == nullptr) continue;  // gone since it was listed
-      PaintLayer(*surfaces[i], layers[i], pixels, width);
+      PaintLayer(*surfaces[i], layers[i], pixels, width, height);
       layer.contents = ContentsOf(*surfaces[i]);
     }
   }

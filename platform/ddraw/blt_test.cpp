@@ -1,6 +1,8 @@
 // Blt between surfaces and onto the primary surface: copies, stretches,
 // raster operations, fills, clippers, and what the primary shares with the
 // windows on the screen.
+#include <climits>
+
 #include "ddraw/ddraw_test_support.h"
 #include "win/gdi.h"
 
@@ -211,6 +213,26 @@ TEST_F(DirectDrawBltTest, ClipperKeepsPrimaryBlitsInsideTheVisibleClientArea) {
   EXPECT_EQ(ScreenPixel(99, 50), kBlack);
   EXPECT_EQ(ScreenPixel(100, 50), kBlue);
   EXPECT_EQ(ScreenPixel(300, 50), kBlack);
+
+  // With a clipper the rect may leave the surface far behind, and only what
+  // lies in the clip list is drawn; a rect wider or taller than a
+  // coordinate can count is refused.
+  RECT wide{INT_MIN / 2, 60, INT_MAX / 2, 61};
+  ASSERT_EQ(Fill(primary.get(), nullptr, 0), DD_OK);
+  EXPECT_EQ(primary->Blt(&wide, blue.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(ScreenPixel(100, 60), kBlue);
+  EXPECT_EQ(ScreenPixel(99, 60), kBlack);
+  EXPECT_EQ(ScreenPixel(100, 61), kBlack);
+  ASSERT_EQ(Fill(primary.get(), nullptr, 0), DD_OK);
+  EXPECT_EQ(Fill(primary.get(), &wide, kBlue555), DD_OK);
+  EXPECT_EQ(ScreenPixel(299, 60), kBlue);
+  EXPECT_EQ(ScreenPixel(300, 60), kBlack);
+  RECT huge{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  RECT tall{0, INT_MIN, 10, 1};
+  for (RECT* rect : {&huge, &tall}) {
+    EXPECT_EQ(primary->Blt(rect, blue.get(), nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+    EXPECT_EQ(Fill(primary.get(), rect, kBlue555), DDERR_INVALIDRECT);
+  }
 
   // Without a window the clipper has nothing to clip to.
   ASSERT_EQ(clipper->SetHWnd(0, nullptr), DD_OK);

@@ -1,5 +1,6 @@
 #include "ddraw/surface.h"
 
+#include <limits>
 #include <optional>
 
 #include "ddraw/blt_request.h"
@@ -17,6 +18,14 @@ namespace {
 bool Inside(const RECT& inner, const RECT& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
+}
+
+// A clipper lets the rect leave the surface, but its width and height must
+// still be numbers the blit can work with.
+bool SizeFits(const RECT& rect) {
+  constexpr long long kLargest = std::numeric_limits<LONG>::max();
+  return static_cast<long long>(rect.right) - rect.left <= kLargest &&
+         static_cast<long long>(rect.bottom) - rect.top <= kLargest;
 }
 
 }  // namespace
@@ -105,7 +114,9 @@ HRESULT SurfaceObject::Blt(RECT* destRect, IDirectDrawSurface* sourceInterface, 
   // Without a clipper the rect must lie on the surface, as the driver does
   // not clip by itself.
   const RECT dest = destRect != nullptr ? *destRect : Bounds();
-  if (gdi::IsEmptyRect(dest) || (clipper_ == nullptr && !Inside(dest, Bounds()))) return DDERR_INVALIDRECT;
+  if (gdi::IsEmptyRect(dest) || !SizeFits(dest) || (clipper_ == nullptr && !Inside(dest, Bounds()))) {
+    return DDERR_INVALIDRECT;
+  }
   RECT from{};
   if (source != nullptr) {
     from = sourceRect != nullptr ? *sourceRect : source->Bounds();

@@ -150,7 +150,7 @@ AxisMap MapAxis(const Span& dest, const Span& source, int lo, int hi) {
   map.first.resize(n);
   map.last.resize(n);
   for (int i = lo; i < hi; ++i) {
-    long long k = ((2 * i + 1) * sc) / (2 * dc);
+    long long k = ((2ll * i + 1) * sc) / (2 * dc);
     long long k0 = i * sc / dc;
     long long k1 = std::max(k0 + 1, (i + 1) * sc / dc);
     if (mirrored) {

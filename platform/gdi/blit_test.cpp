@@ -286,6 +286,15 @@ TEST(BitBlt, ExtremeSizesStayOnTheSurface) {
   EXPECT_EQ(SetDIBitsToDevice(dest.dc(), 0, 0, 2, 2, 0x7FFFFFFF, 0x7FFFFFFF, 0, 2, bits, info.get(),
                               DIB_RGB_COLORS),
             2);
+  // Scaled up fourfold, both ends of the destination land on the edges of
+  // the coordinate range, whose width must still be a number.
+  SetStretchBltMode(dest.dc(), COLORONCOLOR);
+  ASSERT_NE(SetMapMode(dest.dc(), MM_ANISOTROPIC), 0);
+  SetWindowExtEx(dest.dc(), 1, 1, nullptr);
+  SetViewportExtEx(dest.dc(), 4, 4, nullptr);
+  EXPECT_TRUE(StretchBlt(dest.dc(), -0x20000000, 0, 0x40000000, 1, source.dc(), 0, 0, 2, 2, SRCCOPY));
+  EXPECT_TRUE(PatBlt(dest.dc(), -0x20000000, -0x20000000, 0x40000000, 0x40000000, BLACKNESS));
+  EXPECT_EQ(dest.Row(1), (Pixels{0, 0, 0, 0}));
 }
 
 TEST(BitBlt, ClipLimitsTheDrawing) {

@@ -131,8 +131,9 @@ COLORREF ResolveColour(const DcObject& dc, COLORREF colour) {
 
 namespace {
 
-// Coordinates stay within +-2^30, so a difference of two still fits.
-constexpr long long kCoordinateLimit = 1ll << 30;
+// Coordinates stay within +-(2^30 - 1), so a difference of two still fits
+// an int (2^30 - -2^30 would not).
+constexpr long long kCoordinateLimit = (1ll << 30) - 1;
 
 LONG Clamp(long long v) { return static_cast<LONG>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)); }
 

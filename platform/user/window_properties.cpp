@@ -172,8 +172,12 @@ BOOL OffsetByClientOrigin(HWND window, POINT* point, int sign) {
   std::lock_guard lock(State().mutex);
   if (FindWindowOrFail(window) == nullptr || point == nullptr) return FALSE;
   const POINT origin = ScreenOrigin(window);
-  point->x += sign * origin.x;
-  point->y += sign * origin.y;
+  // A point near the end of the range wraps round, as 32-bit sums do.
+  const auto moved = [sign](LONG value, LONG by) {
+    return static_cast<LONG>(static_cast<long long>(value) + static_cast<long long>(sign) * by);
+  };
+  point->x = moved(point->x, origin.x);
+  point->y = moved(point->y, origin.y);
   return TRUE;
 }
 

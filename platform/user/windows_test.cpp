@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -321,6 +322,14 @@ TEST_F(WindowsTest, ClientPointsToTheScreenAndBack) {
     ASSERT_TRUE(ScreenToClient(c.window, &p));
     EXPECT_EQ(p.x, c.client.x);
     EXPECT_EQ(p.y, c.client.y);
+  }
+  // Points at the ends of the range go there and back unharmed.
+  for (const POINT far : {POINT{INT_MAX, INT_MIN}, POINT{INT_MIN, INT_MAX}}) {
+    POINT p = far;
+    ASSERT_TRUE(ClientToScreen(child, &p));
+    ASSERT_TRUE(ScreenToClient(child, &p));
+    EXPECT_EQ(p.x, far.x);
+    EXPECT_EQ(p.y, far.y);
   }
   // A moved window moves its children's points with it.
   MoveWindow(frame, 0, 0, 608, 436, FALSE);

@@ -3,6 +3,7 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -225,7 +226,8 @@ class AddedFonts : public platform::kernel::test::FileWorld {
  protected:
   static constexpr const char* kFamily = "Velmortest Mono";
 
-  bool MakeRenamedFont(const std::string& hostPath) {
+  // edit, when given, changes the file's bytes further.
+  bool MakeRenamedFont(const std::string& hostPath, void (*edit)(std::string& bytes) = nullptr) {
     const std::optional<std::string> source = InstalledFamilyFile("Liberation Mono");
     if (!source) return false;
     std::ifstream in(*source, std::ios::binary);
@@ -233,9 +235,30 @@ class AddedFonts : public platform::kernel::test::FileWorld {
     const std::string from = "Liberation Mono", to = kFamily;
     ReplaceAll(bytes, from, to);
     ReplaceAll(bytes, Utf16(from), Utf16(to));
+    if (edit != nullptr) edit(bytes);
     std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path());
     std::ofstream(hostPath, std::ios::binary) << bytes;
     return true;
+  }
+
+  // Sets the cell the face asks for on Windows (the OS/2 table's
+  // usWinAscent and usWinDescent), in font units.
+  static void SetWindowsCell(std::string& bytes, std::uint16_t ascent, std::uint16_t descent) {
+    const auto byteAt = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+    };
+    const auto u16 = [&](std::size_t at) { return byteAt(at) << 8 | byteAt(at + 1); };
+    const auto put16 = [&](std::size_t at, std::uint16_t value) {
+      bytes[at] = static_cast<char>(value >> 8);
+      bytes[at + 1] = static_cast<char>(value & 0xFF);
+    };
+    for (std::uint32_t i = 0; i < u16(4); ++i) {
+      const std::size_t entry = 12 + 16 * std::size_t{i};
+      if (bytes.compare(entry, 4, "OS/2") != 0) continue;
+      const std::size_t table = u16(entry + 8) << 16 | u16(entry + 10);
+      put16(table + 74, ascent);
+      put16(table + 76, descent);
+    }
   }
 
   static std::string Utf16(const std::string& text) {
@@ -280,6 +303,23 @@ TEST_F(AddedFonts, AddedFileIsFoundFirstUntilRemoved) {
   ASSERT_TRUE(RemoveFontResourceA("c:\\fonts\\velmor.ttf"));
   EXPECT_FALSE(FamilyIsFixedPitch(dib.dc()));
   EXPECT_FALSE(RemoveFontResourceA("c:\\fonts\\velmor.ttf")) << "removed once per addition";
+}
+
+// A file whose cell is one font unit tall: a large font of it still gets an
+// em no larger than the largest height, and draws.
+TEST_F(AddedFonts, ASliverOfACellDoesNotBlowUpTheEm) {
+  const auto sliver = [](std::string& bytes) { SetWindowsCell(bytes, 1, 0); };
+  if (!MakeRenamedFont(Host("c/fonts/sliver.ttf"), sliver)) GTEST_SKIP() << "Liberation Mono is not installed";
+  ASSERT_EQ(AddFontResourceA("C:\\FONTS\\SLIVER.TTF"), 1);
+  DibDc dib(8, 8, 8);
+  {
+    SelectedFont font(dib.dc(), kFamily, 2048);
+    const TEXTMETRICA tm = Metrics(dib.dc());
+    EXPECT_EQ(tm.tmHeight, 2048);
+    ASSERT_LE(tm.tmHeight - tm.tmInternalLeading, 2048) << "the em";
+    EXPECT_TRUE(TextOutA(dib.dc(), 0, 0, "x", 1));
+  }
+  EXPECT_TRUE(RemoveFontResourceA("C:\\FONTS\\SLIVER.TTF"));
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ void RealizedFont::SetOutlineSize(int requestedHeight) {
     metrics_.ascent = Scale(winAscent, ppem, unitsPerEm);
     metrics_.descent = Scale(winDescent, ppem, unitsPerEm);
   } else {
-    ppem = std::max(1, Scale(requestedHeight, unitsPerEm, static_cast<int>(cellUnits)));
+    // A file whose cell is a sliver of its em would ask for glyphs of
+    // millions of pixels; the em is held to the largest height.
+    ppem = std::clamp(Scale(requestedHeight, unitsPerEm, static_cast<int>(cellUnits)), 1, kLargestHeight);
     metrics_.ascent = Scale(winAscent, requestedHeight, static_cast<int>(cellUnits));
     metrics_.descent = requestedHeight - metrics_.ascent;
   }

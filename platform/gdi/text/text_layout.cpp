@@ -13,7 +13,7 @@ TextRun LayOutText(RealizedFont& font, std::string_view text, const Justificatio
   run.advances.reserve(text.size());
   for (const char c : text) {
     const auto character = static_cast<unsigned char>(c);
-    int advance = font.GlyphOf(character).advance;
+    long long advance = font.GlyphOf(character).advance;
     if (character == kBreakCharacter) {
       advance += run.rest.perBreak;
       // The remainder is one unit more (or less) for each break until used.
@@ -23,8 +23,10 @@ TextRun LayOutText(RealizedFont& font, std::string_view text, const Justificatio
         run.rest.remainder -= unit;
       }
     }
-    run.advances.push_back(advance);
-    run.width += advance;
+    // The caller's justification and a long text could pass any int; both
+    // stay inside the coordinates drawing works in.
+    run.advances.push_back(AddCoordinates(advance, 0));
+    run.width = AddCoordinates(run.width, advance);
   }
   return run;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "gdi/gdi_test_support.h"
@@ -211,6 +212,27 @@ TEST(TextOut, JustificationSpreadsExtraSpaceOverTheBlanks) {
 
   ASSERT_TRUE(SetTextJustification(justified.dc(), 0, 0));
   EXPECT_EQ(Extent(justified.dc(), "a b c").cx, natural.cx);
+}
+
+// Extra space no coordinate can hold still measures and draws: the widths
+// stop at the edge of the drawing range instead of wrapping round.
+TEST(TextOut, JustificationBeyondTheCoordinateRangeIsHeldInsideIt) {
+  DibDc dib(40, 20, 8);
+  SelectedFont font(dib.dc(), "Arial", -16);
+  const struct {
+    int extra;
+    int breaks;
+  } cases[] = {{INT_MAX, 1}, {INT_MAX, 2}, {INT_MIN, 1}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetTextJustification(dib.dc(), c.extra, c.breaks));
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dib.dc(), "a  b  c", 7, &size)) << c.extra << "/" << c.breaks;
+    EXPECT_GT(size.cx, INT_MAX / 4) << c.extra << "/" << c.breaks;
+    SetTextAlign(dib.dc(), TA_UPDATECP);
+    MoveToEx(dib.dc(), 0, 0, nullptr);
+    EXPECT_TRUE(TextOutA(dib.dc(), 0, 0, "a  b  c", 7));
+    SetTextAlign(dib.dc(), TA_LEFT);
+  }
 }
 
 }  // namespace

@@ -294,7 +294,8 @@ class IDirectDrawSurface : public IUnknown {
   // Rects are right/bottom exclusive; null means the whole surface. Without
   // DDBLT_WAIT a busy surface answers DDERR_WASSTILLDRAWING. Linux: drawn at
   // once in software (DDBLT_ASYNC too), formats converted; ROPs that need a
-  // pattern answer DDERR_NORASTEROPHW.
+  // pattern answer DDERR_NORASTEROPHW; a rect wider or taller than 2^31 - 1
+  // (possible off a clipped surface) answers DDERR_INVALIDRECT.
   virtual HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags,
                       DDBLTFX* effects) = 0;
   virtual HRESULT GetCaps(DDSCAPS* caps) = 0;
