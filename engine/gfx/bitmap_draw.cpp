@@ -23,8 +23,13 @@ std::size_t PixelDataLength(const BitmapHeader& header, const std::uint8_t* data
   std::size_t at = 0;
   if (header.flags & kBitmapHasColorTable) at = BitmapLoadU16(data);
   switch (header.RowCoding()) {
-    case kBitmapRowsPlain:
-      return at + std::size_t{header.height} * static_cast<std::size_t>(std::abs(header.rowBytes));
+    case kBitmapRowsPlain: {
+      // The last row ends with its pixels; its padding need not be there.
+      if (header.height == 0) return at;
+      const std::size_t distance = static_cast<std::size_t>(std::abs(header.rowBytes));
+      return at + (header.height - std::size_t{1}) * distance +
+             BitmapPackedRowBytes(header.width, BitmapBitsPerPixel(header.Format()));
+    }
     case kBitmapRowsRle8:
       for (std::size_t row = 0; row < header.height; ++row) at += 2 + BitmapLoadU16(data + at);
       return at;

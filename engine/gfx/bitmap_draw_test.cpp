@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,18 @@ using GfxBitmapDrawPixelsTest = GfxBitmapDrawTest;
 TEST_F(GfxBitmapDrawPixelsTest, TwentyFourBitRowsLandAtTheirPlace) {
   const auto record = Encode(Image24());
   ASSERT_EQ(gfxDrawBitmap(record.data(), 2, 1, kGfxModeCopy), 0);
+  ExpectPixels(Rect{2, 1, 5, 3}, {0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF, 0x102030});
+}
+
+// Rows are read up to the last row's pixels, not its padding: data that
+// ends there is whole (the sanitizer sees a read past it).
+TEST_F(GfxBitmapDrawPixelsTest, PlainRowsAreReadUpToTheLastRowsPixels) {
+  const auto record = Encode(Image24());  // rows of 9 pixel bytes, 12 apart
+  constexpr std::size_t kExact = 12 + 9;
+  ASSERT_GE(record.size(), kBitmapHeaderSize + kExact);
+  auto data = std::make_unique<std::uint8_t[]>(kExact);
+  std::memcpy(data.get(), record.data() + kBitmapHeaderSize, kExact);
+  ASSERT_EQ(gfxDrawBitmapData(3, 2, 12, kBitmapFormat24, data.get(), 2, 1, kGfxModeCopy), 0);
   ExpectPixels(Rect{2, 1, 5, 3}, {0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF, 0x102030});
 }
 

@@ -130,6 +130,11 @@ GfxErr Connect(DirectDrawState& state, bool certifiedOnly, HWND window) {
 }  // namespace
 
 IDirectDraw2* DirectDrawStart(GfxErr* error) {
+  // Only a running manager may take the display: its stop lets go of it.
+  if (State().started == 0) {
+    *error = kGfxErrNotSupported;
+    return nullptr;
+  }
   DirectDrawState& state = Binding();
   if (state.directDraw != nullptr) {
     *error = 0;

@@ -1,5 +1,6 @@
 // The handlers told when DirectDraw surfaces were restored.
 #include <new>
+#include <vector>
 
 #include "common/live_set.h"
 #include "common/tag.h"
@@ -55,15 +56,21 @@ class CurrentPortKeeper {
 
 GfxErr NotifySurfaceRestored(PortRecord* port) {
   const GfxErr kept = gfxGetError();
+  // A handler may dispose of itself or of others: the ones to tell are
+  // taken first, and each is told only while it still lives.
+  std::vector<HandlerRecord*> toTell;
+  try {
+    for (HandlerRecord* handler = gHandlers; handler != nullptr; handler = handler->next) toTell.push_back(handler);
+  } catch (const std::bad_alloc&) {
+    return SetError(kGfxErrNoMemory);
+  }
   {
     CurrentPortKeeper keeper;
     const GfxDirectDrawEvent event{0, port};
     try {
-      for (HandlerRecord* handler = gHandlers; handler != nullptr;) {
-        // A handler may dispose of itself.
-        HandlerRecord* next = handler->next;
+      for (HandlerRecord* handler : toTell) {
+        if (!LiveHandlers().Contains(handler) || handler->tag != kHandlerTag) continue;
         handler->callback(&event, handler->userValue);
-        handler = next;
       }
     } catch (...) {
       return SetError(kErrHandlerThrew);

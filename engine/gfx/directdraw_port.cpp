@@ -179,6 +179,8 @@ GfxErr BuildBatch(PortRecord& port, const Rect& destinationRect, const PixelRect
 GfxErr PortDirectDrawBlit(PortRecord& port, const Rect& destinationRect, const PixelRect& sourcePixels,
                           IDirectDrawSurface* source, std::uint16_t sourceDepth, DWORD rop) {
   if (!DepthsAllowBlit(port.depth, sourceDepth, rop)) return kGfxErrNotSupported;
+  // An update's area is a device region only GDI's clip takes in.
+  if (port.updateRegion.get() != nullptr) return kGfxErrNotSupported;
   if (rgnIsEmpty(port.clip) == 1) return 0;
   PortSurface target(port);
   if (const GfxErr error = target.Take(); error != 0) return error;

@@ -51,8 +51,8 @@ RECT SourceDeviceRect(const PortRecord& source, const Rect& sourceRect) {
           std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
 }
 
-// The pixels the source really has: a memory port's bitmap, a window's
-// client area.
+// The pixels the source really has, from (0, 0): a memory port's bitmap,
+// a window's client area.
 RECT DeviceBounds(const PortRecord& port) {
   RECT bounds{};
   if (port.type == PortType::kWindow) {
@@ -93,16 +93,14 @@ GfxErr CopyThroughDib(PortRecord& source, PortRecord& destination, const Rect& d
   // Only pixels the source has are read, so the image never outgrows it.
   const RECT wanted = SourceDeviceRect(source, sourceRect);
   const RECT bounds = DeviceBounds(source);
-  AxisCut x{}, y{};
-  if (!CutAxis(wanted.left, wanted.right, bounds.left, bounds.right, destinationRect.left, destinationRect.right,
-               (flags & kCopyMirrorX) != 0, &x) ||
-      !CutAxis(wanted.top, wanted.bottom, bounds.top, bounds.bottom, destinationRect.top, destinationRect.bottom,
-               (flags & kCopyMirrorY) != 0, &y)) {
+  PixelRect device{};
+  Rect to{};
+  if (!CutToSurface(bounds.right, bounds.bottom, {wanted.left, wanted.top, wanted.right, wanted.bottom},
+                    destinationRect, flags, &device, &to)) {
     return 0;
   }
-  const RECT device{x.from, y.from, x.to, y.to};
-  const int width = device.right - device.left;
-  const int height = device.bottom - device.top;
+  const int width = device.width();
+  const int height = device.height();
 
   ScratchBitmap scratch(source.dc, width, height);
   if (!scratch.ok()) return kGfxErrGdiFailed;
@@ -134,9 +132,9 @@ GfxErr CopyThroughDib(PortRecord& source, PortRecord& destination, const Rect& d
     return kGfxErrGdiFailed;
   }
   const SourceSpan span = MirroredSpan(0, 0, width, height, flags);
-  const int drawn = StretchDIBits(destination.dc, x.destinationFrom, y.destinationFrom,
-                                  x.destinationTo - x.destinationFrom, y.destinationTo - y.destinationFrom, span.x, span.y, span.width, span.height, pixels.data(),
-                                  header, DIB_RGB_COLORS, CopyRop(mode));
+  const int drawn = StretchDIBits(destination.dc, to.left, to.top, to.right - to.left, to.bottom - to.top, span.x,
+                                  span.y, span.width, span.height, pixels.data(), header, DIB_RGB_COLORS,
+                                  CopyRop(mode));
   return drawn != 0 ? 0 : kGfxErrGdiFailed;
 }
 

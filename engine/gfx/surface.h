@@ -3,6 +3,7 @@
 // direct access to their pixels and can copy themselves into any port.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -86,7 +87,7 @@ class Surface {
   // Subtracted from a row's address to reach the next row down: positive
   // for bottom-up rows, negative for top-down ones.
   std::int32_t rowBytes() const { return rowBytes_; }
-  std::int32_t lastRowOffset() const { return lastRowOffset_; }
+  std::ptrdiff_t lastRowOffset() const { return lastRowOffset_; }
   // Row y (0 = top) of the pixels; needs access.
   std::uint8_t* Row(int y) const { return bits_ + lastRowOffset_ - static_cast<std::ptrdiff_t>(y) * rowBytes_; }
   PixelRect Bounds() const { return {0, 0, width_, height_}; }
@@ -106,7 +107,8 @@ class Surface {
   void SetLayout(std::uint8_t* bits, std::int32_t rowBytes) {
     bits_ = bits;
     rowBytes_ = rowBytes;
-    lastRowOffset_ = rowBytes > 0 ? (height_ - 1) * rowBytes : 0;
+    // Beyond 2 GiB for the largest bottom-up surfaces.
+    lastRowOffset_ = rowBytes > 0 ? static_cast<std::ptrdiff_t>(height_ - 1) * rowBytes : 0;
   }
 
   SurfaceKind kind_ = SurfaceKind::kDibSection;
@@ -115,7 +117,7 @@ class Surface {
   std::uint16_t depth_;
   std::uint8_t* bits_ = nullptr;
   std::int32_t rowBytes_ = 0;
-  std::int32_t lastRowOffset_ = 0;
+  std::ptrdiff_t lastRowOffset_ = 0;
   bool created_ = false;
   bool writeOnly_ = false;
   std::unique_ptr<SurfaceHeader> indexHeader_;

@@ -147,6 +147,30 @@ TEST_F(DirectDrawTest, SurfacePortsDrawLikeDibSections) {
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(results[i + 6], results[i]) << i;
 }
 
+// A copy within one DirectDraw surface port that DirectDraw cannot blit
+// (here an 8-bit xor) is drawn by GDI through the port's device context:
+// the surface cannot also be locked to read it meanwhile.
+TEST_F(DirectDrawTest, CopiesWithinOnePortThatDirectDrawRefusesGoThroughGdi) {
+  for (const char* usage : {"", "[DirectDraw.DefaultUsage]\nfEnableSystemSurfaces=1\n"}) {
+    SCOPED_TRACE(usage);
+    StartWith(usage);
+    GfxPort* port = NewLockedPort(16, 4, 8);
+    Fill(port, {0, 0, 16, 4}, Index(0x0F));
+    Fill(port, {0, 0, 8, 4}, Index(0x35));
+    const Rect from{0, 0, 4, 4}, to{8, 0, 12, 4};
+    EXPECT_EQ(gfxCopyBits(port, port, &to, &from, kGfxModeXor), 0);
+    {
+      Access access(port);
+      ASSERT_TRUE(access.ok());
+      EXPECT_EQ(PixelAt(port, 9, 2), 0x35u ^ 0x0Fu);
+      EXPECT_EQ(PixelAt(port, 12, 2), 0x0Fu);
+    }
+    gfxSetPort(nullptr);
+    gfxUnlockPort(port);
+    gfxTerm();
+  }
+}
+
 class DirectDrawBlitTest : public DirectDrawTest {
  protected:
   void Open(const std::string& extra = "") {
@@ -246,6 +270,38 @@ TEST_F(DirectDrawBlitTest, AThrowingHandlerEndsTheNotification) {
   EXPECT_EQ(later, 0) << "the older handler is not told";
 }
 
+// A handler may dispose of others while it is told: those not yet told are
+// not told any more, and the rest still are.
+TEST_F(DirectDrawBlitTest, AHandlerMayDisposeOfOthersWhileTold) {
+  Open();
+  struct Told {
+    int count = 0;
+    GfxDirectDrawHandler* victim = nullptr;
+  };
+  const auto count = [](const GfxDirectDrawEvent*, std::uintptr_t told) { ++reinterpret_cast<Told*>(told)->count; };
+  Told oldest, victim, disposer;
+  ASSERT_NE(gfxNewDirectDrawHandler(count, reinterpret_cast<std::uintptr_t>(&oldest)), nullptr);
+  GfxDirectDrawHandler* doomed = gfxNewDirectDrawHandler(count, reinterpret_cast<std::uintptr_t>(&victim));
+  ASSERT_NE(doomed, nullptr);
+  disposer.victim = doomed;
+  ASSERT_NE(gfxNewDirectDrawHandler(
+                [](const GfxDirectDrawEvent*, std::uintptr_t told) {
+                  auto* self = reinterpret_cast<Told*>(told);
+                  ++self->count;
+                  if (self->victim == nullptr) return;
+                  EXPECT_EQ(gfxDisposeDirectDrawHandler(self->victim), 0);
+                  self->victim = nullptr;
+                },
+                reinterpret_cast<std::uintptr_t>(&disposer)),
+            nullptr);
+  platform::testing::LoseDirectDrawSurfaces();
+  const Rect all{0, 0, 16, 8};
+  ASSERT_EQ(Copy(all, all), 0);
+  EXPECT_EQ(disposer.count, 2);
+  EXPECT_EQ(victim.count, 0);
+  EXPECT_EQ(oldest.count, 2);
+}
+
 TEST_F(DirectDrawBlitTest, MisalignedRectsFallBackOrMoveWhenRelaxed) {
   auto caps = platform::testing::DefaultDirectDrawDriverCaps();
   caps.alignBoundaryDest = 4;
@@ -306,6 +362,22 @@ TEST_F(DirectDrawTest, DisplayBitsAreThePrimarySurface) {
     gfxUnlockPort(display);
     gfxTerm();
   }
+}
+
+// Once the manager has stopped, nothing takes the display through
+// DirectDraw again: there would be no stop left to let go of it.
+TEST_F(DirectDrawTest, NothingStartsDirectDrawAfterTheStop) {
+  StartWith("");
+  platform::testing::SetVerticalBlankAvailable(false);
+  EXPECT_EQ(gfxWaitForVerticalBlank(), kGfxErrNotSupported);
+  ASSERT_NE(platform::testing::LastDirectDrawCooperativeLevel().window, nullptr);
+  gfxTerm();
+  platform::testing::ResetDirectDraw();
+  platform::testing::SetVerticalBlankAvailable(false);
+  EXPECT_EQ(gfxNewDirectDrawHandler([](const GfxDirectDrawEvent*, std::uintptr_t) {}, 0), nullptr);
+  EXPECT_EQ(gfxGetError(), kGfxErrNotSupported);
+  EXPECT_EQ(gfxWaitForVerticalBlank(), kGfxErrNotSupported);
+  EXPECT_EQ(platform::testing::LastDirectDrawCooperativeLevel().window, nullptr);
 }
 
 TEST_F(DirectDrawTest, VerticalBlankWithoutOneIsNotSupported) {

@@ -32,12 +32,9 @@ IndexPreservingScope::~IndexPreservingScope() {
 
 int StretchDib(PortRecord& port, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
-  const auto draw = [&] {
-    return StretchDIBits(port.dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, bits, info, usage,
-                         rop);
-  };
   IndexPreservingScope keep(port, usage == DIB_PAL_COLORS && info->bmiHeader.biBitCount == 8);
-  return draw();
+  return StretchDIBits(port.dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, bits, info, usage,
+                       rop);
 }
 
 bool CutToSurface(int width, int height, const PixelRect& source, const Rect& destination, std::uint16_t flags,

@@ -46,17 +46,15 @@ bool SurfaceDrawPlainRows(PortRecord& port, const BitmapHeader& header, const st
   if (!DirectPort(port, mode) || header.RowCoding() != kBitmapRowsPlain || header.width == 0 || header.height == 0) {
     return false;  // the decoder judges what is not plainly drawable
   }
+  // A colour table, whatever it means to the pixels, is the decoder's to
+  // judge before any row is trusted.
+  if ((header.flags & kBitmapHasColorTable) != 0) return false;
   const std::uint16_t format = header.Format();
-  const bool hasTable = (header.flags & kBitmapHasColorTable) != 0;
   std::function<void(const RowTarget&, const SourceBlock&)> writer;
   if (port.type == PortType::kSurface16) {
-    // 16-bit pixels in processor order copy as they are; a colour table
-    // means nothing to them.
+    // 16-bit pixels in processor order copy as they are.
     if (format != kBitmapFormat16 || (header.flags & kBitmapProcessorOrder16) == 0) return false;
-    if (hasTable) data += BitmapLoadU16(data);
     writer = [](const RowTarget& rows, const SourceBlock& block) { CopyRows16(rows, block); };
-  } else if (hasTable) {
-    return false;
   } else if (format == kBitmapFormat8) {
     writer = [mode](const RowTarget& rows, const SourceBlock& block) { CopyRows8(rows, block, Transparent(mode)); };
   } else if (format == kBitmapFormat1 && Transparent(mode)) {

@@ -85,7 +85,10 @@ GfxErr SurfacesCopy(PortRecord& source, PortRecord& destination, const Rect& des
 GfxErr SurfacePortCopyBits(PortRecord& source, PortRecord& destination, const Rect& destinationRect,
                            const Rect& sourceRect, std::uint16_t mode, std::uint16_t flags) {
   if (source.lockCount == 0 || destination.lockCount == 0) return SetError(kGfxErrPortNotLocked);
-  if (&source == &destination && Overlap(destinationRect, sourceRect)) {
+  // Within one port GDI copies through its device context: overlapping
+  // rects read the source as it was, and a DirectDraw surface, which
+  // cannot be locked while GDI holds it, is never both.
+  if (&source == &destination && (Overlap(destinationRect, sourceRect) || IsDirectDrawPort(source))) {
     return GdiCopyPortBits(source, destination, destinationRect, sourceRect, mode, flags);
   }
   if (DirectCopyApplies(source, destination, destinationRect, sourceRect, mode, flags)) {

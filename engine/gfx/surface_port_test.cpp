@@ -54,6 +54,24 @@ bmpw::Image Ramp(std::uint16_t width, std::uint16_t height, unsigned bits, unsig
   return image;
 }
 
+// A surface's layout without its pixels, to look at the row arithmetic of
+// sizes too large to allocate in a test.
+class LayoutOnly : public Surface {
+ public:
+  LayoutOnly(std::int16_t width, std::int16_t height, std::uint16_t depth) : Surface(width, height, depth) {}
+  void Lay() { SetLayout(nullptr, PackedRowBytes()); }
+};
+
+// The bottom row of a bottom-up surface lies more than 2 GiB in when it is
+// wide, tall and deep enough: its offset must not wrap.
+TEST(SurfaceLayout, RowOffsetsOfTheLargestSurfacesDoNotWrap) {
+  LayoutOnly largest(32767, 32767, 24);
+  largest.Lay();
+  const std::int64_t rowBytes = SurfaceRowBytes(32767, 24);
+  ASSERT_EQ(largest.rowBytes(), rowBytes);
+  EXPECT_EQ(largest.lastRowOffset(), rowBytes * 32766);
+}
+
 class SurfacePortTest : public GfxPortTest {
  protected:
   static std::vector<std::uint32_t> Pixels(GfxPort* port) {
@@ -224,6 +242,44 @@ TEST_F(SurfacePortTest, EightBitBitmapsKeepIndicesAndHoles) {
 
   EXPECT_EQ(ColorToColorRef(Record(port), Index(7)), 0x10FF0007u);
   EXPECT_EQ(ColorToColorRef(Record(port), GfxColor{}), CLR_INVALID);
+}
+
+// A colour table before 16-bit pixels means nothing to them, but it is
+// judged alike on every port: a table shorter than its own header is a
+// damaged record, never the start of the pixels.
+TEST_F(SurfacePortTest, SixteenBitRowsAfterAColourTableAreJudgedAlike) {
+  StartOn(640, 480, 16);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> table;  // length, reserved, entry bits, count - 1, entries
+    GfxErr expected;
+  };
+  const Case cases[] = {
+      {"whole", {0, 7, 0, 16, 0, 0x12, 0x34}, 0},
+      {"shorter than its header", {0, 2}, kGfxErrBadBitmap},
+      {"shorter than its entries", {0, 5, 0, 16, 3}, kGfxErrBadBitmap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 2 x 1 pixels in processor order after the table.
+    const std::uint16_t flags = kBitmapFormat16 | kBitmapHasColorTable | kBitmapProcessorOrder16;
+    std::vector<std::uint8_t> record = {0, 2, 0, 1, 0, 4, static_cast<std::uint8_t>(flags >> 8),
+                                        static_cast<std::uint8_t>(flags)};
+    record.insert(record.end(), c.table.begin(), c.table.end());
+    record.insert(record.end(), {0x00, 0x7C, 0x1F, 0x00});  // red, blue
+    for (const std::int16_t kind : {kGfxPlainMemoryPort, std::int16_t{16}}) {
+      SCOPED_TRACE(kind);
+      GfxPort* port = NewLockedPort(4, 2, kind);
+      Fill(port, {0, 0, 4, 2}, Rgb(0, 0, 0));
+      gfxSetPort(port);
+      EXPECT_EQ(gfxDrawBitmap(record.data(), 1, 1, kGfxModeCopy), c.expected);
+      EXPECT_EQ(PixelAt(port, 1, 1), c.expected == 0 ? 0x7C00u : 0u);
+      EXPECT_EQ(PixelAt(port, 2, 1), c.expected == 0 ? 0x001Fu : 0u);
+      gfxSetPort(nullptr);
+      gfxUnlockPort(port);
+      gfxDisposePort(port);
+    }
+  }
 }
 
 // Drawing through GDI on an 8-bit surface port names pixel values, so it

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -18,7 +19,7 @@ PixelRect LogicalToPixels(const PortRecord& port, const Rect& logical);
 // that may be written.
 struct RowTarget {
   std::uint8_t* bits;
-  std::int32_t lastRowOffset;
+  std::ptrdiff_t lastRowOffset;
   std::int32_t rowBytes;
   PixelRect clip;
   std::uint8_t* Row(int y) const { return bits + lastRowOffset - static_cast<std::ptrdiff_t>(y) * rowBytes; }

@@ -1,5 +1,6 @@
 // Text in the current port: drawing at the pen, widths and measurements.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gfx/gdi_selection.h"
@@ -16,6 +17,12 @@ struct Text {
   const char* chars;
   int length;
 };
+
+// Text spans as the calls answer them: ones too long for 16 bits stay at
+// the nearest value that fits instead of wrapping.
+std::int16_t Saturated16(long value) {
+  return static_cast<std::int16_t>(std::clamp<long>(value, INT16_MIN, INT16_MAX));
+}
 
 Text TextOf(const char* chars, std::uint16_t length) {
   if (chars == nullptr) return {"", 0};
@@ -61,7 +68,7 @@ GfxErr Measure(PortRecord& port, Text text, int extraPerBlank, TextExtent* exten
   extent->advance = size.cx;
   const TEXTMETRICA& metrics = port.textMetrics;
   if ((metrics.tmPitchAndFamily & TMPF_TRUETYPE) == 0) {
-    extent->measure = {0, static_cast<std::int16_t>(size.cx), static_cast<std::int16_t>(-metrics.tmOverhang)};
+    extent->measure = {0, Saturated16(size.cx), Saturated16(-metrics.tmOverhang)};
     return 0;
   }
   const auto first = static_cast<unsigned char>(text.chars[0]);
@@ -70,9 +77,8 @@ GfxErr Measure(PortRecord& port, Text text, int extraPerBlank, TextExtent* exten
   if (!GetCharABCWidthsA(port.dc, first, first, &leading) || !GetCharABCWidthsA(port.dc, last, last, &trailing)) {
     return kGfxErrGdiFailed;
   }
-  extent->measure = {static_cast<std::int16_t>(leading.abcA),
-                     static_cast<std::int16_t>(size.cx - leading.abcA - trailing.abcC),
-                     static_cast<std::int16_t>(trailing.abcC)};
+  extent->measure = {Saturated16(leading.abcA), Saturated16(size.cx - leading.abcA - trailing.abcC),
+                     Saturated16(trailing.abcC)};
   return 0;
 }
 
@@ -178,7 +184,7 @@ std::int16_t gfxTextWidth(const char* chars, std::uint16_t length) {
     return -1;
   }
   SetError(0);
-  return static_cast<std::int16_t>(size.cx - port->textMetrics.tmOverhang);
+  return Saturated16(size.cx - port->textMetrics.tmOverhang);
 }
 
 GfxErr gfxMeasureText(GfxTextMeasure* measure, const char* chars, std::uint16_t length, std::int16_t extraPerBlank) {

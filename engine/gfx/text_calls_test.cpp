@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "gfx/drawing_test_support.h"
@@ -139,6 +140,17 @@ TEST_F(TextCallsTest, LengthsCountCharactersOrRunToTheZero) {
   EXPECT_EQ(measure.after, 0);
   EXPECT_EQ(DrawAt(10, ""), 10);
   EXPECT_EQ(InkOver(kWhite).count, 0);
+}
+
+// A text wider than the answer can hold gives the largest width, never a
+// wrapped negative one (-1 being the failure).
+TEST_F(TextCallsTest, WidthsBeyondTheLargestAnswerStayAtIt) {
+  const std::string wide(4000, 'W');
+  ASSERT_GT(gfxTextWidth("W", kGfxWholeText) * 4000, 32767);
+  EXPECT_EQ(gfxTextWidth(wide.c_str(), kGfxWholeText), 32767);
+  GfxTextMeasure measure{};
+  ASSERT_EQ(gfxMeasureText(&measure, wide.c_str(), kGfxWholeText, 0), 0);
+  EXPECT_EQ(measure.width, 32767);
 }
 
 TEST_F(TextCallsTest, ExtraPixelsGoToEveryBlank) {

@@ -94,6 +94,26 @@ TEST_F(WindowPortDirectDrawTest, DirectDrawPortsBlitOntoTheWindowThroughItsClipp
   EXPECT_EQ(primary->GetClipper(&attached), DDERR_NOCLIPPERATTACHED);
 }
 
+// Within an update a blit reaches only the update's area, as GDI drawing
+// does.
+TEST_F(WindowPortDirectDrawTest, BlitsWithinAnUpdateReachOnlyItsArea) {
+  GfxPort* source = NewLockedPort(kWidth, kHeight, 16);
+  ASSERT_TRUE(IsDirectDrawPort(Record(source)));
+  Fill(source, kAll, Rgb(0xF8, 0, 0));
+  ValidateRect(window_, nullptr);
+  const RECT pending{4, 4, 12, 10};
+  InvalidateRect(window_, &pending, FALSE);
+  gfxSetPort(port_);
+  ASSERT_EQ(gfxBeginUpdate(), 0);
+  EXPECT_EQ(gfxCopyBits(port_, source, &kAll, &kAll, kGfxModeCopy), 0);
+  ASSERT_EQ(gfxEndUpdate(), 0);
+  EXPECT_EQ(WindowPixel(4, 4), kRed);
+  EXPECT_EQ(WindowPixel(11, 9), kRed);
+  EXPECT_EQ(WindowPixel(3, 4), 0u);
+  EXPECT_EQ(WindowPixel(12, 9), 0u);
+  EXPECT_EQ(WindowPixel(20, 20), 0u);
+}
+
 LRESULT SubclassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gdi/gdi_test_support.h"
+#include "gdi/text/face_resolver.h"
 #include "gdi/text/text_test_support.h"
 #include "kernel/files_test_support.h"
 #include "win/gdi.h"
@@ -23,6 +24,12 @@ namespace {
 // The file of an installed family, asked of fontconfig directly; none when
 // the family is not installed.
 std::optional<std::string> InstalledFamilyFile(const char* family) {
+  // The layer keeps fontconfig from its first look-up to the end of the
+  // process and gives its caches back then; a look-up through the layer
+  // first makes sure that keeper exists even in a test that asks only here.
+  LOGFONTA any{};
+  std::strcpy(any.lfFaceName, "Courier New");
+  text::ResolveFace(any);
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
