@@ -1,5 +1,6 @@
 // gfxDecodeBitmap: a bitmap held in a memory handle made drawable in place
-// (LZ expanded, 16-bit pixels in processor order), the handle number kept.
+// (LZ expanded, 16-bit pixels in processor order), the handle number kept;
+// a record whose rows would run past its block is refused.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,15 @@ class HandleLock {
   std::uint8_t* block_;
 };
 
+// A drawable record whose rows lie within its block: drawing is handed a
+// pointer without a size and walks the rows the header describes.
+bool RowsWithinRecord(std::span<const std::uint8_t> record) {
+  if (record.size() < kBitmapHeaderSize) return false;
+  const BitmapHeader header{BitmapLoadU16(&record[0]), BitmapLoadU16(&record[2]),
+                            static_cast<std::int16_t>(BitmapLoadU16(&record[4])), BitmapLoadU16(&record[6])};
+  return BitmapDataLength(header, record.data() + kBitmapHeaderSize, record.size() - kBitmapHeaderSize).has_value();
+}
+
 // Expands an LZ body into a new block and exchanges it with the caller's;
 // a damaged stream leaves the caller's handle as it was.
 GfxErr ExpandInPlace(MemHandle handle, std::size_t recordSize, std::uint16_t flags) {
@@ -80,6 +90,7 @@ GfxErr ExpandInPlace(MemHandle handle, std::size_t recordSize, std::uint16_t fla
   std::memcpy(out, record.data(), kBitmapHeaderSize);
   StoreU16(out + 6, flags & ~kBitmapCompressionMask);
   if (!BitmapLzExpand(record.subspan(streamAt), bits, {out + kBitmapHeaderSize, size})) return kGfxErrBadBitmap;
+  if (!RowsWithinRecord({out, kBitmapHeaderSize + std::size_t{size}})) return kGfxErrBadBitmap;
   lock.Release();
   return memSwapHandles(handle, expanded.get());
 }
@@ -108,6 +119,7 @@ GfxErr DecodeThroughCodec(MemHandle handle, std::size_t recordSize) {
   StoreU16(out + 6, flags);
   if (const GfxErr err = RunCodec(codec->decode, codec->info.userValue, body, {out + kBitmapHeaderSize, body.decodedSize}))
     return err;
+  if (!RowsWithinRecord({out, kBitmapHeaderSize + std::size_t{body.decodedSize}})) return kGfxErrBadBitmap;
   output.Release();
   lock.Release();
   return memSwapHandles(handle, decoded.get());
@@ -182,6 +194,7 @@ GfxErr gfxDecodeBitmap(MemHandle handle) {
   const std::uint16_t flags = BitmapLoadU16(block + 6);
   switch (flags & kBitmapCompressionMask) {
     case kBitmapUncompressed:
+      if (!RowsWithinRecord(record)) return SetError(kGfxErrBadBitmap);
       break;
     case kBitmapLz:
     case kBitmapLzLong:

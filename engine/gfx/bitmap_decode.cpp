@@ -189,6 +189,50 @@ GfxErr DecodeRle16Rows(Bytes data, const BitmapHeader& header, BitmapPixels& out
 
 }  // namespace
 
+std::optional<std::size_t> BitmapDataLength(const BitmapHeader& header, const std::uint8_t* data,
+                                            std::size_t available) {
+  // Each read is checked against what is there before it is made.
+  const auto word = [&](std::size_t at) -> std::optional<std::uint16_t> {
+    if (at > available || available - at < 2) return std::nullopt;
+    return BitmapLoadU16(data + at);
+  };
+  std::size_t at = 0;
+  if (header.flags & kBitmapHasColorTable) {
+    const auto table = word(0);
+    if (!table) return std::nullopt;
+    at = *table;
+  }
+  switch (header.RowCoding()) {
+    case kBitmapRowsPlain:
+      if (header.height != 0) {
+        const std::size_t distance = static_cast<std::size_t>(std::abs(header.rowBytes));
+        at += (header.height - std::size_t{1}) * distance +
+              BitmapPackedRowBytes(header.width, BitmapBitsPerPixel(header.Format()));
+      }
+      break;
+    case kBitmapRowsRle8:
+      for (std::size_t row = 0; row < header.height; ++row) {
+        const auto bytes = word(at);
+        if (!bytes) return std::nullopt;
+        at += 2 + std::size_t{*bytes};
+      }
+      break;
+    case kBitmapRowsRle16:
+      for (std::size_t row = 0; row < header.height;) {
+        const auto words = word(at);
+        const auto skip = word(at + 2);
+        if (!words || !skip) return std::nullopt;
+        at += 4 + std::size_t{*words} * 4;
+        row += *words == 0 ? std::size_t{*skip} + 1 : 1;
+      }
+      break;
+    default:
+      return 0;
+  }
+  if (at > available) return std::nullopt;
+  return at;
+}
+
 GfxErr DecodeBitmap(std::span<const std::uint8_t> record, BitmapPixels& out) {
   out = BitmapPixels{};
   BigEndianReader in(record);

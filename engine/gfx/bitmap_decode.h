@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "gfx/bitmap_format.h"
 #include "gfx/gfx.h"
 
 namespace vorlak::gfx {
@@ -40,6 +42,13 @@ struct BitmapPixels {
 // The largest pixel buffer a record may ask for; beyond it the decoder
 // answers the memory error instead of trusting sizes from the data.
 inline constexpr std::size_t kBitmapMaxDecodedBytes = std::size_t{64} << 20;
+
+// The bytes of pixel data (colour table included) a drawable record's rows
+// occupy, found by walking them: the last plain row ends with its pixels,
+// its padding need not be there. Nothing when the walk would pass
+// `available` bytes; 0 for an unknown row coding.
+std::optional<std::size_t> BitmapDataLength(const BitmapHeader& header, const std::uint8_t* data,
+                                            std::size_t available);
 
 // 0, or kGfxErrBadBitmap, kGfxErrUnknownCodec or kGfxErrNoMemory.
 GfxErr DecodeBitmap(std::span<const std::uint8_t> record, BitmapPixels& out);

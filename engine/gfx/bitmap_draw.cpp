@@ -3,8 +3,10 @@
 // run-length rows leave untouched (and 8-bit index 0 in transparent
 // drawing) are left out of the rows, so the destination shows through; all
 // drawing goes through the device context and so through the port's clip.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "gfx/bitmap_decode.h"
@@ -16,35 +18,6 @@
 namespace vorlak::gfx {
 namespace {
 
-
-// The bytes of pixel data a bitmap's rows occupy, found by walking them
-// (the caller hands a pointer, not a size); 0 for an unknown row coding.
-std::size_t PixelDataLength(const BitmapHeader& header, const std::uint8_t* data) {
-  std::size_t at = 0;
-  if (header.flags & kBitmapHasColorTable) at = BitmapLoadU16(data);
-  switch (header.RowCoding()) {
-    case kBitmapRowsPlain: {
-      // The last row ends with its pixels; its padding need not be there.
-      if (header.height == 0) return at;
-      const std::size_t distance = static_cast<std::size_t>(std::abs(header.rowBytes));
-      return at + (header.height - std::size_t{1}) * distance +
-             BitmapPackedRowBytes(header.width, BitmapBitsPerPixel(header.Format()));
-    }
-    case kBitmapRowsRle8:
-      for (std::size_t row = 0; row < header.height; ++row) at += 2 + BitmapLoadU16(data + at);
-      return at;
-    case kBitmapRowsRle16:
-      for (std::size_t row = 0; row < header.height;) {
-        const std::uint16_t words = BitmapLoadU16(data + at);
-        const std::uint16_t skip = BitmapLoadU16(data + at + 2);
-        at += 4 + std::size_t{words} * 4;
-        row += words == 0 ? std::size_t{skip} + 1 : 1;
-      }
-      return at;
-    default:
-      return 0;
-  }
-}
 
 // Decoded pixels as rows the device takes: 8-bit indexes (palette indexes,
 // or the bitmap's own colours) or 24-bit blue, green, red.
@@ -191,11 +164,13 @@ GfxErr DrawData(const BitmapHeader& header, const std::uint8_t* data, std::int16
   PortRecord* port = CurrentPort();
   if (port == nullptr) return kGfxErrBadPort;
   if (header.Compression() != kBitmapUncompressed || data == nullptr) return kGfxErrBadBitmap;
-  const std::size_t length = PixelDataLength(header, data);
-  if (length == 0) return kGfxErrBadBitmap;
+  // The caller hands a pointer, not a size: the rows are trusted to be
+  // there (gfxDecodeBitmap checked them for records it made drawable).
+  const std::optional<std::size_t> length = BitmapDataLength(header, data, SIZE_MAX);
+  if (!length || *length == 0) return kGfxErrBadBitmap;
   if (GfxErr error = 0; SurfaceDrawPlainRows(*port, header, data, x, y, mode, &error)) return error;
 
-  std::vector<std::uint8_t> record(kBitmapHeaderSize + length);
+  std::vector<std::uint8_t> record(kBitmapHeaderSize + *length);
   const auto put16 = [&](std::size_t at, std::uint16_t value) {
     record[at] = static_cast<std::uint8_t>(value >> 8);
     record[at + 1] = static_cast<std::uint8_t>(value);
@@ -204,7 +179,7 @@ GfxErr DrawData(const BitmapHeader& header, const std::uint8_t* data, std::int16
   put16(2, header.height);
   put16(4, static_cast<std::uint16_t>(header.rowBytes));
   put16(6, header.flags);
-  std::memcpy(record.data() + kBitmapHeaderSize, data, length);
+  std::memcpy(record.data() + kBitmapHeaderSize, data, *length);
   BitmapPixels pixels;
   if (const GfxErr err = DecodeBitmap(record, pixels)) return err;
   if (GfxErr error = 0; SurfaceDrawDecodedRows(*port, header, pixels, x, y, mode, &error)) return error;

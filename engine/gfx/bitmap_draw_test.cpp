@@ -232,12 +232,23 @@ TEST_F(GfxBitmapDrawErrorsTest, DecodeRefusesBadHandlesAndDamagedRecordsLeavingT
   truncated.resize(kBitmapLzStreamOffset + 1);
   auto unknownCompression = compressed;
   unknownCompression[6] = (unknownCompression[6] & 0xF0) | 0x03;
+  // Drawing is handed a pointer, not a size: rows the block does not hold
+  // would be read past its end.
+  auto plainCutShort = Encode(image);
+  plainCutShort.pop_back();
+  bmpw::WriteOptions runLength;
+  runLength.rows = bmpw::RowCoding::kRunLength;
+  auto runLengthCutShort = Encode(image, runLength);
+  runLengthCutShort.resize(runLengthCutShort.size() - 2);
+  auto lzShorterThanItsRows = compressed;
+  lzShorterThanItsRows[11] = static_cast<std::uint8_t>(lzShorterThanItsRows[11] - 1);  // one byte less expanded
 
   const struct {
     const char* name;
     const std::vector<std::uint8_t>& record;
-  } cases[] = {{"dictionary size", badDictionary}, {"stream cut short", truncated},
-               {"compression kind", unknownCompression}};
+  } cases[] = {{"dictionary size", badDictionary},        {"stream cut short", truncated},
+               {"compression kind", unknownCompression},  {"plain rows cut short", plainCutShort},
+               {"run-length rows cut short", runLengthCutShort}, {"expanded body shorter than its rows", lzShorterThanItsRows}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const MemHandle handle = HandleWith(c.record);

@@ -334,7 +334,8 @@ inline constexpr std::uint16_t kGfxModeTransparent = 8;
 
 // Makes the bitmap in a memory handle drawable in place: LZ expanded and
 // 16-bit pixels in processor order. The handle number stays; a failure
-// leaves the handle as it was.
+// leaves the handle as it was. A record whose rows would run past its block
+// is refused (drawing walks the rows without knowing the block's size).
 GfxErr gfxDecodeBitmap(std::uint16_t memHandle);
 // Draws a drawable bitmap (its header first) at x, y of the current port
 // through a transfer mode and the port's clip.
