@@ -12,7 +12,7 @@
 
 #include "file/file.h"
 #include "os/os.h"
-#include "platform/testing.h"
+#include "platform/testing/files.h"
 #include "ratio_reporter.h"
 
 namespace {

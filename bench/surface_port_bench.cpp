@@ -6,7 +6,7 @@
 
 #include "gfx/gfx.h"
 #include "os/os.h"
-#include "platform/testing.h"
+#include "platform/testing/display.h"
 #include "ratio_reporter.h"
 #include "session/engine_session.h"
 

@@ -49,7 +49,125 @@ function(velmor_tests name)
   add_executable(${name} ${ARG_SOURCES})
   velmor_warnings(${name})
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/headless_test_main.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_testing GTest::gtest GTest::gmock)
   # The program itself makes every run headless (see headless_test_main.cpp).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# ---- Shared objects --------------------------------------------------------
+# Every shared object of the system shows only its interface: everything is
+# compiled hidden and only declarations marked visible (the layer's headers
+# mark theirs) reach the dynamic symbol table. A CTest test reads that table
+# and fails on any symbol missing from, or not on, the object's export list.
+
+set(VELMOR_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+find_program(VELMOR_CXXFILT NAMES c++filt)
+
+function(velmor_hidden_visibility target)
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# velmor_shared_object_link_options(target): the standard library's template
+# instances stay inside the shared object (they would otherwise be exported
+# whatever our visibility; see shared_object.map).
+function(velmor_shared_object_link_options target)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${VELMOR_CMAKE_DIR}/shared_object.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELMOR_CMAKE_DIR}/shared_object.map)
+endfunction()
+
+# velmor_check_exports(target LIST file): registers <target>_exports.
+function(velmor_check_exports target)
+  cmake_parse_arguments(ARG "" "LIST" "" ${ARGN})
+  if(NOT VELMOR_TESTS)
+    return()
+  endif()
+  add_test(NAME ${target}_exports
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DEXPORTS=${ARG_LIST}
+            -DNM=${CMAKE_NM} -DCXXFILT=${VELMOR_CXXFILT} -P ${VELMOR_CMAKE_DIR}/check_exports.cmake)
+endfunction()
+
+# Targets a shared object may never link: the engine's libraries (their
+# managers' state belongs to the program) and the layer's objects (a second
+# window manager and clock beside the shared layer's).
+function(_velmor_is_forbidden_link item out)
+  string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+  if(item MATCHES "^(vorlak|vorlak_.*|platform_objects|platform_sdl)$")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Walks what a target links, directly and through other targets, at the end
+# of configuration (when every target and link is known).
+function(_velmor_refuse_engine_links name)
+  set(pending ${name})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending target)
+    if(target IN_LIST seen OR NOT TARGET ${target})
+      continue()
+    endif()
+    list(APPEND seen ${target})
+    get_target_property(type ${target} TYPE)
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${target} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(item ${links})
+      _velmor_is_forbidden_link("${item}" forbidden)
+      if(forbidden)
+        message(FATAL_ERROR "shared object ${name} links ${item} (through ${target}): shared objects link "
+                            "the layer's shared object (platform) only, never the engine's libraries or "
+                            "the layer's objects, so that process-wide state has one owner")
+      endif()
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+      list(APPEND pending ${item})
+    endforeach()
+  endwhile()
+endfunction()
+
+# velmor_shared_object(name SOURCES ... EXPORTS <list file> [LIBS ...]
+#                      [OUTPUT_NAME name] [SUFFIX .so] [TEST_INTERFACE])
+# A shared object the program (or the registry) loads at run time: hidden
+# visibility, linked against the layer's shared object and nothing of the
+# engine, its export list checked in CTest. TEST_INTERFACE adds the layer's
+# test interface to its include path (test modules only).
+function(velmor_shared_object name)
+  cmake_parse_arguments(ARG "TEST_INTERFACE" "EXPORTS;OUTPUT_NAME;SUFFIX" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_EXPORTS)
+    message(FATAL_ERROR "velmor_shared_object(${name}): EXPORTS <list file> is required")
+  endif()
+  foreach(item ${ARG_LIBS})
+    _velmor_is_forbidden_link("${item}" forbidden)
+    if(forbidden)
+      message(FATAL_ERROR "velmor_shared_object(${name}) may not link ${item}: shared objects link the "
+                          "layer's shared object only")
+    endif()
+  endforeach()
+  add_library(${name} SHARED ${ARG_SOURCES})
+  velmor_warnings(${name})
+  velmor_hidden_visibility(${name})
+  velmor_shared_object_link_options(${name})
+  target_link_libraries(${name} PRIVATE platform ${ARG_LIBS})
+  if(ARG_TEST_INTERFACE)
+    target_link_libraries(${name} PRIVATE platform_testing)
+  endif()
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME} PREFIX "")
+  endif()
+  if(ARG_SUFFIX)
+    set_target_properties(${name} PROPERTIES SUFFIX ${ARG_SUFFIX})
+  endif()
+  get_filename_component(list_file ${ARG_EXPORTS} ABSOLUTE)
+  velmor_check_exports(${name} LIST ${list_file})
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _velmor_refuse_engine_links ${name})
 endfunction()

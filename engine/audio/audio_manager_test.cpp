@@ -1,5 +1,6 @@
 #include "audio/audio_test_fixture.h"
 #include "audio/decode/wave_decoder.h"
+#include "platform/testing/audio.h"
 
 namespace vorlak::audio::testing {
 namespace {

@@ -20,6 +20,8 @@
 #include "audio/sound_devices.h"
 #include "mem/mem.h"
 #include "os/os.h"
+#include "platform/testing/audio.h"
+#include "platform/testing/clock.h"
 #include "res/res.h"
 #include "sound_writer.h"
 #include "timer/timer.h"

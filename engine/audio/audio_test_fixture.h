@@ -16,7 +16,7 @@
 #include "audio/audio_state.h"
 #include "audio/sound_devices.h"
 #include "config/engine_settings_test_fixture.h"
-#include "platform/testing.h"
+#include "platform/testing/audio.h"
 
 namespace vorlak::audio::testing {
 

@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "file/file_test_fixture.h"
 #include "mem/mem.h"
+#include "platform/testing/files.h"
 
 namespace vorlak::config::testing {
 

@@ -14,8 +14,8 @@
 
 #include "file/file.h"
 #include "os/os_test_fixture.h"
-#include "platform/temp_folder.h"
-#include "platform/testing.h"
+#include "platform/testing/files.h"
+#include "platform/testing/temp_folder.h"
 
 namespace vorlak::file::testing {
 

@@ -3,6 +3,8 @@
 
 #include "file/file_state.h"
 #include "file/file_test_fixture.h"
+#include "platform/testing/clock.h"
+#include "platform/testing/files.h"
 
 namespace vorlak::file::testing {
 namespace {

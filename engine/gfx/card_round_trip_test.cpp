@@ -11,7 +11,7 @@
 #include "bitmap_writer.h"
 #include "gfx/port_test_support.h"
 #include "mem/mem.h"
-#include "platform/testing.h"
+#include "platform/testing/desktop.h"
 #include "res/res.h"
 #include "win/kernel.h"
 #include "win/user.h"

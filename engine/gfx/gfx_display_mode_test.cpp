@@ -1,4 +1,5 @@
 #include "gfx/gfx_test_fixture.h"
+#include "platform/testing/display.h"
 
 namespace vorlak::gfx::testing {
 namespace {

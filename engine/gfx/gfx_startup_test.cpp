@@ -3,6 +3,7 @@
 
 #include "gfx/gfx_dc.h"
 #include "gfx/gfx_test_fixture.h"
+#include "platform/testing/display.h"
 
 namespace vorlak::gfx::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "config/engine_settings_test_fixture.h"
 #include "gfx/gfx.h"
-#include "platform/testing.h"
+#include "platform/testing/display.h"
 
 namespace vorlak::gfx::testing {
 

@@ -8,7 +8,7 @@
 #include "gfx/port_test_support.h"
 #include "gfx/surface_directdraw.h"
 #include "gfx/surface_port.h"
-#include "platform/testing.h"
+#include "platform/testing/directdraw.h"
 
 namespace vorlak::gfx {
 namespace {

@@ -6,7 +6,7 @@
 #include "gfx/directdraw.h"
 #include "gfx/window_port_test_support.h"
 #include "gfx/surface_port.h"
-#include "platform/testing.h"
+#include "platform/testing/directdraw.h"
 #include "win/kernel.h"
 #include "win/user.h"
 

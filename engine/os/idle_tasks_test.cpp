@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "os/os_test_fixture.h"
+#include "platform/testing/clock.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "os/os_test_fixture.h"
+#include "platform/testing/desktop.h"
+#include "platform/testing/system.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "os/os.h"
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
 
 namespace vorlak::testing {
 

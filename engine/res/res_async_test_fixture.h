@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "os/threads/os_threads.h"
+#include "platform/testing/clock.h"
 #include "res/res_state.h"
 #include "res/res_test_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "os/os_test_fixture.h"
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
 #include "timer/timer.h"
 #include "win/winmm.h"
 

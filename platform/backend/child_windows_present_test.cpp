@@ -8,7 +8,7 @@
 
 #include "backend/desktop_test_fixture.h"
 #include "gdi/window_surface.h"
-#include "platform/testing.h"
+#include "platform/testing/desktop.h"
 #include "win/gdi.h"
 
 namespace platform::backend::test {

@@ -11,7 +11,7 @@
 
 #include "backend/audio_output.h"
 #include "kernel/clock.h"
-#include "platform/testing.h"
+#include "platform/testing/audio.h"
 
 namespace platform::backend {
 namespace {

@@ -7,7 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/audio.h"
+#include "platform/testing/clock.h"
 #include "win/winmm.h"
 
 namespace platform::testing::null_audio {

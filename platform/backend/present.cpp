@@ -13,7 +13,7 @@
 #include "gdi/dc_access.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/window_surface.h"
-#include "platform/testing.h"
+#include "platform/testing/desktop.h"
 #include "user/child_windows.h"
 #include "win/kernel.h"
 

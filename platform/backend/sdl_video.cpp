@@ -13,7 +13,7 @@
 
 #include "backend/backend.h"
 #include "backend/present_desktop.h"
-#include "platform/testing.h"
+#include "platform/testing/desktop.h"
 #include "win/kernel.h"
 
 namespace platform::backend {

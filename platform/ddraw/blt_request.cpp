@@ -2,6 +2,7 @@
 
 #include "ddraw/driver.h"
 #include "gdi/rop.h"
+#include "platform/testing/directdraw.h"
 
 namespace platform::ddraw {
 namespace {

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ddraw/ddraw_test_support.h"
+#include "platform/testing/directdraw.h"
 #include "win/gdi.h"
 
 namespace platform::ddraw::test {

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
+#include "platform/testing/directdraw.h"
+#include "platform/testing/display.h"
 #include "win/ddraw.h"
 #include "win/kernel.h"
 #include "win/user.h"

@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "ddraw/ddraw_test_support.h"
+#include "platform/testing/clock.h"
+#include "platform/testing/directdraw.h"
+#include "platform/testing/display.h"
 #include "win/gdi.h"
 #include "win/winmm.h"
 

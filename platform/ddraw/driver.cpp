@@ -1,4 +1,5 @@
 #include "ddraw/driver.h"
+#include "platform/testing/directdraw.h"
 
 #include <map>
 #include <string>

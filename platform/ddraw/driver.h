@@ -1,13 +1,13 @@
 // The one emulated display driver behind every DirectDraw object: what it
 // reports, the lock all DirectDraw objects share, and the misbehaviour tests
-// ask of it (platform/testing.h).
+// ask of it (platform/testing/directdraw.h).
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 #include <optional>
 
-#include "platform/testing.h"
+#include "platform/testing/directdraw.h"
 #include "win/ddraw.h"
 
 namespace platform::ddraw {

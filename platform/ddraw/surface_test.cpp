@@ -1,6 +1,8 @@
 // Surfaces: making them, their memory through Lock and through GetDC, what
 // they refuse, and losing and restoring them.
 #include "ddraw/ddraw_test_support.h"
+#include "platform/testing/directdraw.h"
+#include "platform/testing/display.h"
 #include "win/gdi.h"
 
 namespace platform::ddraw::test {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backend/null_audio_test_support.h"
-#include "platform/testing.h"
+#include "platform/testing/audio.h"
 #include "win/dsound.h"
 #include "win/kernel.h"
 #include "win/version.h"

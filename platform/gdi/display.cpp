@@ -10,7 +10,7 @@
 
 #include "gdi/gdi_objects.h"
 #include "gdi/system_palette.h"
-#include "platform/testing.h"
+#include "platform/testing/display.h"
 #include "win/gdi.h"
 
 namespace platform::gdi {

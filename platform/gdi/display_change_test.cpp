@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/display.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"

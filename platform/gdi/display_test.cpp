@@ -5,6 +5,7 @@
 #include "gdi/gdi_objects.h"
 #include "gdi/gdi_test_support.h"
 #include "gdi/window_surface.h"
+#include "platform/testing/display.h"
 #include "user/user_test_support.h"
 #include "win/gdi.h"
 #include "win/user.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gdi/system_palette.h"
-#include "platform/testing.h"
+#include "platform/testing/display.h"
 #include "win/gdi.h"
 
 namespace platform::gdi::test {

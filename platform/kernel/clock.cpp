@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
 #include "win/winmm.h"
 
 namespace platform::clock {

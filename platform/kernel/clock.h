@@ -1,6 +1,6 @@
 // The layer's one millisecond clock, behind timeGetTime, the message
 // queues' timers and every timed wait. Tests may replace it with a manual
-// clock (platform/testing.h); waits then end when the clock is advanced.
+// clock (platform/testing/clock.h); waits then end when the clock is advanced.
 #pragma once
 
 #include <condition_variable>

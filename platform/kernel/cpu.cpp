@@ -5,21 +5,19 @@
 #include <x86intrin.h>
 #endif
 
-namespace platform {
-
 #if defined(__x86_64__) || defined(__i386__)
 
-bool HasCpuid() { return true; }
+int platformHasCpuid() { return 1; }
 
-CpuidRegisters Cpuid(std::uint32_t leaf) {
-  CpuidRegisters r{};
+void platformCpuid(std::uint32_t leaf, PlatformCpuidRegisters* out) {
+  PlatformCpuidRegisters r{};
   __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);
-  return r;
+  if (out != nullptr) *out = r;
 }
 
-std::uint64_t ReadTimeStampCounter() { return __rdtsc(); }
+std::uint64_t platformReadTimeStampCounter() { return __rdtsc(); }
 
-bool FpuPresent() {
+int platformFpuPresent() {
   unsigned short status = 0xFFFF;
   // FNINIT resets the x87 unit; keep the caller's control word around it so
   // the rest of the program sees the rounding and precision it set.
@@ -27,16 +25,16 @@ bool FpuPresent() {
   __asm__ volatile("fnstcw %0" : "=m"(control));
   __asm__ volatile("fninit\n\tfnstsw %0" : "=m"(status));
   __asm__ volatile("fldcw %0" : : "m"(control));
-  return status == 0;
+  return status == 0 ? 1 : 0;
 }
 
 #else
 
-bool HasCpuid() { return false; }
-CpuidRegisters Cpuid(std::uint32_t) { return {}; }
-std::uint64_t ReadTimeStampCounter() { return 0; }
-bool FpuPresent() { return true; }
+int platformHasCpuid() { return 0; }
+void platformCpuid(std::uint32_t, PlatformCpuidRegisters* out) {
+  if (out != nullptr) *out = {};
+}
+std::uint64_t platformReadTimeStampCounter() { return 0; }
+int platformFpuPresent() { return 1; }
 
 #endif
-
-}  // namespace platform

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/temp_folder.h"
-#include "platform/testing.h"
+#include "platform/testing/files.h"
+#include "platform/testing/temp_folder.h"
 #include "win/kernel.h"
 
 namespace platform::kernel::test {

@@ -1,7 +1,7 @@
-// The testing calls for files and volumes (platform/testing.h).
+// The testing calls for files and volumes (platform/testing/files.h).
 #include "kernel/file_overlay.h"
 #include "kernel/volume_table.h"
-#include "platform/testing.h"
+#include "platform/testing/files.h"
 
 namespace platform::testing {
 

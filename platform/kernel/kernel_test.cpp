@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
 #include "win/kernel.h"
 #include "win/winmm.h"
 

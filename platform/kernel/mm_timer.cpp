@@ -2,8 +2,6 @@
 // clock reaches the timer's due time. It sleeps until the earliest due time
 // on the monotonic clock (an absolute deadline, so wake-ups do not drift),
 // or, under the manual test clock, until the clock is moved.
-#include "platform/testing.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -12,7 +10,7 @@
 #include <thread>
 
 #include "kernel/clock.h"
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
 #include "win/winmm.h"
 
 namespace platform::mmtimer {

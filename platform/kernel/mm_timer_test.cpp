@@ -13,8 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/testing.h"
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
 #include "win/winmm.h"
 
 namespace {

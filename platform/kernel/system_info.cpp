@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/testing.h"
+#include "platform/testing/system.h"
 #include "win/kernel.h"
 
 void GetSystemInfo(SYSTEM_INFO* info) {

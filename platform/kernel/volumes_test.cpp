@@ -7,6 +7,7 @@
 
 #include "kernel/files_test_support.h"
 #include "kernel/volume_table.h"
+#include "platform/testing/files.h"
 #include "win/dbt.h"
 #include "win/user.h"
 #include "win/vwin32.h"

@@ -2,7 +2,7 @@
 #include <mutex>
 
 #include "backend/backend.h"
-#include "platform/testing.h"
+#include "platform/testing/desktop.h"
 #include "user/message_box_buttons.h"
 
 namespace platform::user {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/testing.h"
+#include "platform/testing/desktop.h"
 #include "win/user.h"
 
 namespace {

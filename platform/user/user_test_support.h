@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
 #include "win/kernel.h"
 #include "win/user.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/testing.h"
+#include "platform/testing/audio.h"
 #include "win/advapi.h"
 #include "win/winmm.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backend/audio_devices.h"
-#include "platform/testing.h"
+#include "platform/testing/audio.h"
 #include "winmm/device_caps.h"
 
 namespace {

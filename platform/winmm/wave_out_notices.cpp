@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/testing.h"
+#include "platform/testing/audio.h"
 
 namespace platform::winmm {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backend/null_audio_test_support.h"
-#include "platform/testing.h"
+#include "platform/testing/audio.h"
 #include "win/winmm.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include "audio/drivers/direct_sound_driver.h"
 #include "audio/drivers/drivers_test_fixture.h"
 #include "audio/mixer/pcm_format.h"
+#include "platform/testing/audio.h"
 
 namespace vorlak::drivers::testing {
 namespace {

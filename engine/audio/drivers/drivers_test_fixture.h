@@ -17,7 +17,7 @@
 #include "audio/drivers/drivers_testing.h"
 #include "audio/drivers/output_drivers.h"
 #include "audio/mixer/dado_rez.h"
-#include "platform/testing.h"
+#include "platform/testing/audio.h"
 
 namespace vorlak::drivers::testing {
 

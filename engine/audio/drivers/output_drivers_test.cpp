@@ -4,6 +4,8 @@
 
 #include "audio/drivers/drivers_test_fixture.h"
 #include "audio/mixer/mixer_state.h"
+#include "platform/testing/audio.h"
+#include "platform/testing/clock.h"
 
 namespace vorlak::drivers::testing {
 namespace {

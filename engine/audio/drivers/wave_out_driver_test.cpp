@@ -3,6 +3,7 @@
 #include "audio/drivers/wave_out_driver.h"
 #include "audio/mixer/mixer_state.h"
 #include "audio/mixer/pcm_format.h"
+#include "platform/testing/audio.h"
 
 namespace vorlak::drivers::testing {
 namespace {

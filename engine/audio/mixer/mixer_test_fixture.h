@@ -12,7 +12,7 @@
 #include "audio/audio_test_fixture.h"
 #include "audio/mixer/dado_rez.h"
 #include "audio/mixer/test_output_driver.h"
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
 
 namespace vorlak::mixer::testing {
 

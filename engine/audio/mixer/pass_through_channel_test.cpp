@@ -1,6 +1,7 @@
 // Channels with mixing off: straight to the wave device (the layer's null
 // device, read back frame by frame).
 #include "audio/drivers/drivers_test_fixture.h"
+#include "platform/testing/audio.h"
 
 namespace vorlak::drivers::testing {
 namespace {

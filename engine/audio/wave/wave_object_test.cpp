@@ -12,6 +12,7 @@
 #include "audio/decode/memory_sound.h"
 #include "audio/mixer/mixer_test_fixture.h"
 #include "audio/wave/wave_object.h"
+#include "platform/testing/clock.h"
 #include "res/res_test_fixture.h"
 #include "sound_writer.h"
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "os/threads/threads_test_support.h"
+#include "platform/testing/clock.h"
 
 namespace vorlak::threads::testing {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "os/threads/threads_test_support.h"
 #include "os/threads/thread_stack.h"
+#include "platform/testing/clock.h"
 
 namespace vorlak::threads::testing {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "os/os_test_fixture.h"
 #include "os/threads/os_threads.h"
-#include "platform/testing.h"
+#include "platform/testing/clock.h"
 
 namespace vorlak::threads::testing {
 

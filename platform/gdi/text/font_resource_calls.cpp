@@ -5,6 +5,7 @@
 
 #include "gdi/text/added_fonts.h"
 #include "kernel/host_paths.h"
+#include "win/gdi.h"
 #include "win/kernel.h"
 
 namespace {

@@ -31,6 +31,7 @@ inline constexpr DWORD REG_DWORD = 4;
 
 inline constexpr LSTATUS ERROR_MORE_DATA = 234;
 
+WIN_CALLS_BEGIN
 // A key that is not a root key gives ERROR_INVALID_HANDLE, a null result ERROR_INVALID_PARAMETER.
 // Linux: a null or empty subkey opens the root key itself; any other gives ERROR_FILE_NOT_FOUND.
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
@@ -38,3 +39,4 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHK
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
 // Linux: closing a root key succeeds and changes nothing.
 LSTATUS RegCloseKey(HKEY key);
+WIN_CALLS_END

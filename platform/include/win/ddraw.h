@@ -330,7 +330,7 @@ class IDirectDrawCommon : public IUnknown {
   // formats: 8 bits palette-indexed (the display's palette), 16 bits 5-5-5
   // or 5-6-5, 24 or 32 bits 8-8-8; others give DDERR_UNSUPPORTEDMODE.
   virtual HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, IUnknown* outer) = 0;
-  // Linux: the emulated driver (platform/testing.h can change what it reports).
+  // Linux: the emulated driver (platform/testing/directdraw.h can change what it reports).
   virtual HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) = 0;
   virtual HRESULT GetDisplayMode(DDSURFACEDESC* desc) = 0;
   // Linux: a 60 Hz schedule on the layer's clock, not the real screen's;
@@ -376,8 +376,10 @@ using LPDIRECTDRAW2 = IDirectDraw2*;
 using LPDIRECTDRAWSURFACE = IDirectDrawSurface*;
 using LPDIRECTDRAWCLIPPER = IDirectDrawClipper*;
 
+WIN_CALLS_BEGIN
 // ---- Entry point -----------------------------------------------------------
 // driver: null (the display); outer must be null. Exported by the built-in
 // module "DDRAW"; the engine looks it up by name.
-extern "C" HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer);
+HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer);
+WIN_CALLS_END
 using LPDIRECTDRAWCREATE = HRESULT (*)(GUID* driver, IDirectDraw** directDraw, IUnknown* outer);

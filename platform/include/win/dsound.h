@@ -217,8 +217,10 @@ using LPDIRECTSOUND = IDirectSound*;
 // description, module: the device's name and its driver's file.
 using LPDSENUMCALLBACKA = BOOL (*)(GUID* device, LPCSTR description, LPCSTR module, LPVOID context);
 
+WIN_CALLS_BEGIN
 // Linux: device null is the first device; a GUID from the enumeration names its device.
-extern "C" HRESULT DirectSoundCreate(GUID* device, LPDIRECTSOUND* directSound, IUnknown* outer);
+HRESULT DirectSoundCreate(GUID* device, LPDIRECTSOUND* directSound, IUnknown* outer);
 // First the primary driver (null GUID, "Primary Sound Driver"), then one entry per
 // wave device in the wave devices' order; the driver file is "DSOUND.DLL".
-extern "C" HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, LPVOID context);
+HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, LPVOID context);
+WIN_CALLS_END

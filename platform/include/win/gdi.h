@@ -63,6 +63,7 @@ inline constexpr int OBJ_FONT = 6;
 inline constexpr int OBJ_BITMAP = 7;
 inline constexpr int OBJ_MEMDC = 10;
 
+WIN_CALLS_BEGIN
 // Handles are table keys with a generation: a deleted handle fails every
 // call instead of reaching a later object.
 HGDIOBJ GetStockObject(int index);
@@ -95,15 +96,18 @@ HWND WindowFromDC(HDC dc);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int savedDc);
 HGDIOBJ GetCurrentObject(HDC dc, UINT objectType);
+WIN_CALLS_END
 
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
+WIN_CALLS_BEGIN
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF GetTextColor(HDC dc);
 COLORREF SetBkColor(HDC dc, COLORREF colour);
 COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
+WIN_CALLS_END
 
 // ---- Fonts and text -----------------------------------------------------
 // Stock fonts for GetStockObject. Linux: drawn with outline faces standing in
@@ -205,6 +209,7 @@ struct ABC {
   int abcC;
 };
 
+WIN_CALLS_BEGIN
 // A negative height is the em in pixels, a positive one the cell height,
 // 0 a 16-pixel cell.
 // Linux: faces come from fontconfig; the usual Windows families resolve to
@@ -216,6 +221,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* logFont);
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
+WIN_CALLS_END
 
 inline constexpr UINT TA_NOUPDATECP = 0;
 inline constexpr UINT TA_UPDATECP = 1;
@@ -225,6 +231,7 @@ inline constexpr UINT TA_CENTER = 6;
 inline constexpr UINT TA_TOP = 0;
 inline constexpr UINT TA_BOTTOM = 8;
 inline constexpr UINT TA_BASELINE = 24;
+WIN_CALLS_BEGIN
 // Returns the previous alignment, GDI_ERROR on a bad DC.
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
@@ -255,10 +262,12 @@ int AddFontResourceA(LPCSTR fileName);
 // Linux: takes back one AddFontResourceA of the file; fonts made from it
 // keep drawing until deleted.
 BOOL RemoveFontResourceA(LPCSTR fileName);
+WIN_CALLS_END
 
 // ---- Mapping modes ------------------------------------------------------
 inline constexpr int MM_TEXT = 1;
 inline constexpr int MM_ANISOTROPIC = 8;
+WIN_CALLS_BEGIN
 // Linux: only MM_TEXT and MM_ANISOTROPIC; other modes fail (0).
 int SetMapMode(HDC dc, int mode);
 int GetMapMode(HDC dc);
@@ -273,6 +282,7 @@ BOOL GetViewportOrgEx(HDC dc, POINT* point);
 BOOL GetViewportExtEx(HDC dc, SIZE* size);
 BOOL LPtoDP(HDC dc, POINT* points, int count);
 BOOL DPtoLP(HDC dc, POINT* points, int count);
+WIN_CALLS_END
 
 // ---- Bitmaps and DIBs ---------------------------------------------------
 struct BITMAP {
@@ -329,6 +339,7 @@ inline constexpr UINT DIB_RGB_COLORS = 0;
 // The colour table holds WORD indexes into the DC's selected palette.
 inline constexpr UINT DIB_PAL_COLORS = 1;
 
+WIN_CALLS_BEGIN
 // Linux: 1, 4, 8, 16, 24 and 32 bits; BI_BITFIELDS only with 5-6-5 or
 // 5-5-5 masks at 16 bits and 8-8-8 masks at 32; no RLE; section and
 // offset must be NULL and 0 (no file mappings).
@@ -357,6 +368,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
 COLORREF GetPixel(HDC dc, int x, int y);
 // Returns the colour actually set.
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+WIN_CALLS_END
 
 // ---- Raster operations and blits ----------------------------------------
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
@@ -383,6 +395,7 @@ inline constexpr int STRETCH_ANDSCANS = BLACKONWHITE;
 inline constexpr int STRETCH_ORSCANS = WHITEONBLACK;
 inline constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
 inline constexpr int STRETCH_HALFTONE = HALFTONE;
+WIN_CALLS_BEGIN
 // Linux: HALFTONE picks pixels as COLORONCOLOR does (no averaging).
 int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
@@ -399,6 +412,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 // updateRegion is reserved and must be NULL.
 BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, void* updateRegion,
               RECT* update);
+WIN_CALLS_END
 
 // ---- Brushes and pens ---------------------------------------------------
 inline constexpr UINT BS_SOLID = 0;
@@ -418,6 +432,7 @@ struct LOGBRUSH {
   ULONG_PTR lbHatch;
 };
 
+WIN_CALLS_BEGIN
 HBRUSH CreateSolidBrush(COLORREF colour);
 // Hatch lines take the brush colour; the gaps the DC's background colour
 // in OPAQUE mode and are left alone in TRANSPARENT mode.
@@ -430,6 +445,7 @@ HBRUSH CreateDIBPatternBrush(HANDLE packedDib, UINT usage);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL GetBrushOrgEx(HDC dc, POINT* point);
+WIN_CALLS_END
 
 inline constexpr int PS_SOLID = 0;
 inline constexpr int PS_NULL = 5;
@@ -441,10 +457,12 @@ struct LOGPEN {
   COLORREF lopnColor;
 };
 
+WIN_CALLS_BEGIN
 // Linux: lines are one pixel wide whatever the width; PS_INSIDEFRAME draws
 // as PS_SOLID, other styles fail.
 HPEN CreatePen(int style, int width, COLORREF colour);
 HPEN CreatePenIndirect(const LOGPEN* logPen);
+WIN_CALLS_END
 
 inline constexpr int R2_BLACK = 1;
 inline constexpr int R2_NOTMERGEPEN = 2;
@@ -462,6 +480,7 @@ inline constexpr int R2_COPYPEN = 13;
 inline constexpr int R2_MERGEPENNOT = 14;
 inline constexpr int R2_MERGEPEN = 15;
 inline constexpr int R2_WHITE = 16;
+WIN_CALLS_BEGIN
 int SetROP2(HDC dc, int mode);
 int GetROP2(HDC dc);
 
@@ -475,6 +494,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 // brush may be a system colour index plus one, as on the original.
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+WIN_CALLS_END
 
 // ---- Palettes -----------------------------------------------------------
 struct PALETTEENTRY {
@@ -498,6 +518,7 @@ inline constexpr UINT SYSPAL_ERROR = 0;
 inline constexpr UINT SYSPAL_STATIC = 1;
 inline constexpr UINT SYSPAL_NOSTATIC = 2;
 
+WIN_CALLS_BEGIN
 HPALETTE CreatePalette(const LOGPALETTE* logPalette);
 // A background palette only takes system entries no foreground palette uses.
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
@@ -517,6 +538,7 @@ BOOL UnrealizeObject(HGDIOBJ object);
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 UINT SetSystemPaletteUse(HDC dc, UINT use);
 UINT GetSystemPaletteUse(HDC dc);
+WIN_CALLS_END
 
 // ---- Device capabilities and the emulated display -----------------------
 inline constexpr int DRIVERVERSION = 0;
@@ -551,9 +573,11 @@ inline constexpr int RC_DIBTODEV = 0x0200;
 inline constexpr int RC_STRETCHBLT = 0x0800;
 inline constexpr int RC_STRETCHDIB = 0x2000;
 
+WIN_CALLS_BEGIN
 // Linux: every DC reports the emulated display (memory DCs included, as
 // on the original); the 15-bit mode reports 16 bits per pixel.
 int GetDeviceCaps(HDC dc, int index);
+WIN_CALLS_END
 
 inline constexpr DWORD DM_BITSPERPEL = 0x00040000;
 inline constexpr DWORD DM_PELSWIDTH = 0x00080000;
@@ -601,9 +625,11 @@ static_assert(sizeof(DEVMODEA) == 156);
 
 inline constexpr DWORD ENUM_CURRENT_SETTINGS = 0xFFFFFFFFu;
 inline constexpr DWORD ENUM_REGISTRY_SETTINGS = 0xFFFFFFFEu;
+WIN_CALLS_BEGIN
 // Linux: the emulated display offers 640 x 480, 800 x 600 and 1024 x 768
 // at 8, 16, 24 and 32 bits, all at 60 Hz; device is NULL or "DISPLAY".
 BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode);
+WIN_CALLS_END
 
 inline constexpr DWORD CDS_UPDATEREGISTRY = 0x00000001;
 inline constexpr DWORD CDS_TEST = 0x00000002;
@@ -614,10 +640,12 @@ inline constexpr LONG DISP_CHANGE_FAILED = -1;
 inline constexpr LONG DISP_CHANGE_BADMODE = -2;
 inline constexpr LONG DISP_CHANGE_BADFLAGS = -4;
 inline constexpr LONG DISP_CHANGE_BADPARAM = -5;
+WIN_CALLS_BEGIN
 // Linux: switches the emulated display only (the real screen never
 // changes) and records the change; NULL goes back to 640 x 480 x 16.
 // Windows are not sent WM_DISPLAYCHANGE by this call.
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
+WIN_CALLS_END
 
 // ---- System colours ------------------------------------------------------
 inline constexpr int COLOR_SCROLLBAR = 0;
@@ -645,10 +673,12 @@ inline constexpr int COLOR_3DDKSHADOW = 21;
 inline constexpr int COLOR_3DLIGHT = 22;
 inline constexpr int COLOR_INFOTEXT = 23;
 inline constexpr int COLOR_INFOBK = 24;
+WIN_CALLS_BEGIN
 // Linux: the colours of the standard desktop scheme; an unknown index is 0.
 DWORD GetSysColor(int index);
 // Linux: changes this process's colours only; no WM_SYSCOLORCHANGE is sent.
 BOOL SetSysColors(int count, const INT* indexes, const COLORREF* colours);
+WIN_CALLS_END
 
 // ---- Regions ------------------------------------------------------------
 // Rectangle coordinates may come in either order; a rectangle with no width
@@ -685,6 +715,7 @@ struct RGNDATA {
   char Buffer[1];
 };
 
+WIN_CALLS_BEGIN
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
@@ -697,6 +728,7 @@ int GetRgnBox(HRGN region, RECT* box);
 // With data null, returns the bytes needed; with count too small, 0;
 // otherwise fills data and returns count.
 DWORD GetRegionData(HRGN region, DWORD count, RGNDATA* data);
+WIN_CALLS_END
 
 // Shaped regions. A pixel belongs to the shape when its centre lies inside,
 // so a shape's right and bottom edges are excluded as for rectangles.
@@ -704,6 +736,7 @@ DWORD GetRegionData(HRGN region, DWORD count, RGNDATA* data);
 // the rows -65536..65535 are kept, which covers every drawing surface.
 inline constexpr int ALTERNATE = 1;
 inline constexpr int WINDING = 2;
+WIN_CALLS_BEGIN
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 HRGN CreateEllipticRgnIndirect(const RECT* rect);
 // At least two points; the last point joins back to the first.
@@ -717,3 +750,4 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 // The bounds of what can be drawn, in logical units.
 int GetClipBox(HDC dc, RECT* rect);
+WIN_CALLS_END

@@ -26,8 +26,10 @@ inline constexpr DWORD ERROR_INVALID_INDEX = 1413;
 inline constexpr DWORD ERROR_HOOK_TYPE_NOT_ALLOWED = 1426;
 inline constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 
+WIN_CALLS_BEGIN
 DWORD GetLastError();
 void SetLastError(DWORD error);
+WIN_CALLS_END
 
 // ---- System facts ------------------------------------------------------
 inline constexpr DWORD PROCESSOR_INTEL_386 = 386;
@@ -51,6 +53,7 @@ struct SYSTEM_INFO {
   WORD wProcessorRevision;
 };
 
+WIN_CALLS_BEGIN
 // Linux: reports the real page size and processor count; the processor type is 586.
 void GetSystemInfo(SYSTEM_INFO* info);
 // Linux: reports Windows NT 4.0 (0x0004 in the low word, top bit clear).
@@ -61,10 +64,12 @@ DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+WIN_CALLS_END
 
 // ---- Modules -----------------------------------------------------------
 using FARPROC = void (*)();
 
+WIN_CALLS_BEGIN
 // Linux: "X.DLL" loads the shared object "X.so" (other names exactly, e.g. ".CVC"
 // component files) from the program's folder, then the library search path;
 // built-in modules (the system's own libraries) answer first.
@@ -75,6 +80,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 // Finds an already loaded (or built-in) module without loading it.
 HMODULE GetModuleHandleA(LPCSTR moduleName);
+WIN_CALLS_END
 
 // ---- Threads -----------------------------------------------------------
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);
@@ -89,6 +95,7 @@ inline constexpr int THREAD_PRIORITY_HIGHEST = 2;
 inline constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 inline constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
 
+WIN_CALLS_BEGIN
 // Linux: the stack size is a minimum; CREATE_SUSPENDED is honoured.
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD flags, LPDWORD threadId);
@@ -100,25 +107,29 @@ HANDLE GetCurrentThread();
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
-inline constexpr DWORD STILL_ACTIVE = 259;
 void Sleep(DWORD milliseconds);
+WIN_CALLS_END
+inline constexpr DWORD STILL_ACTIVE = 259;
 
 // ---- Synchronisation ---------------------------------------------------
 inline constexpr DWORD WAIT_OBJECT_0 = 0;
 inline constexpr DWORD WAIT_TIMEOUT = 258;
 inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 
+WIN_CALLS_BEGIN
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 // Waits for an event or a thread's end.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
+WIN_CALLS_END
 
 // Our own layout: one pointer to the recursive lock behind it.
 struct CRITICAL_SECTION {
   void* impl;
 };
+WIN_CALLS_BEGIN
 void InitializeCriticalSection(CRITICAL_SECTION* section);
 void EnterCriticalSection(CRITICAL_SECTION* section);
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* section);
@@ -131,6 +142,7 @@ LONG InterlockedExchange(LONG volatile* target, LONG value);
 LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG comparand);
 LONG InterlockedExchangeAdd(LONG volatile* target, LONG value);
 void* InterlockedExchangePointer(void* volatile* target, void* value);
+WIN_CALLS_END
 
 // ---- Memory ------------------------------------------------------------
 inline constexpr DWORD MEM_COMMIT = 0x1000;
@@ -142,18 +154,22 @@ inline constexpr DWORD PAGE_READONLY = 0x02;
 inline constexpr DWORD PAGE_READWRITE = 0x04;
 inline constexpr DWORD PAGE_GUARD = 0x100;
 
+WIN_CALLS_BEGIN
 // Linux: over mmap/mprotect; a reservation is mapped without access.
 LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect);
 BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, DWORD* oldProtect);
 // MEM_RELEASE needs the base and size 0, as on the original system.
 BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
+WIN_CALLS_END
 
 inline constexpr UINT LMEM_FIXED = 0x0000;
 inline constexpr UINT LMEM_ZEROINIT = 0x0040;
 using HLOCAL = void*;
+WIN_CALLS_BEGIN
 // Linux: blocks are aligned for any type.
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL block);
+WIN_CALLS_END
 
 // ---- Global memory -----------------------------------------------------
 inline constexpr UINT GMEM_FIXED = 0x0000;
@@ -162,6 +178,7 @@ inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 inline constexpr DWORD ERROR_NOT_LOCKED = 158;
 using HGLOBAL = void*;
 
+WIN_CALLS_BEGIN
 // Linux: a fixed block's handle is its address; a moveable block's handle is
 // a number that stays while the block moves and never equals an address.
 // Blocks are aligned for any type. Together they may not pass the 2 GB that
@@ -178,6 +195,7 @@ BOOL GlobalUnlock(HGLOBAL block);
 SIZE_T GlobalSize(HGLOBAL block);
 // The handle of the block that starts at this address; null for any other address.
 HGLOBAL GlobalHandle(LPCVOID address);
+WIN_CALLS_END
 
 // Linux: 32-bit fields, clamped, as a 32-bit program saw them; the virtual
 // memory is the 2 GB global blocks may take, less what they hold.
@@ -191,6 +209,7 @@ struct MEMORYSTATUS {
   DWORD dwTotalVirtual;
   DWORD dwAvailVirtual;
 };
+WIN_CALLS_BEGIN
 void GlobalMemoryStatus(MEMORYSTATUS* status);
 
 // ---- Debugging ---------------------------------------------------------
@@ -199,6 +218,7 @@ void OutputDebugStringA(LPCSTR text);
 void DebugBreak();
 // Linux: ends the process with _exit, after flushing standard streams.
 [[noreturn]] void ExitProcess(UINT exitCode);
+WIN_CALLS_END
 
 // ---- Files, volumes and drives ----------------------------------------
 // Paths "X:\dir\file" (either separator) resolve through the volume table
@@ -261,6 +281,7 @@ inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;
 inline constexpr DWORD FILE_END = 2;
 
+WIN_CALLS_BEGIN
 // Linux: a device name ("\\.\NAME") opens only VWIN32 (media lock, eject and
 // drive reset through DeviceIoControl); other devices, such as the engine's
 // own Windows 95 driver, do not exist and fail with ERROR_FILE_NOT_FOUND.
@@ -280,10 +301,12 @@ BOOL FlushFileBuffers(HANDLE file);
 // Fails with ERROR_ALREADY_EXISTS when the new name exists (a change of case
 // only is a rename). Linux: files move across file systems by copying.
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
+WIN_CALLS_END
 // With MOVEFILE_REPLACE_EXISTING an existing file of the new name is replaced
 // in one step (a folder or a read-only file is not: ERROR_ACCESS_DENIED);
 // without it, as MoveFileA.
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+WIN_CALLS_BEGIN
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes);
@@ -292,6 +315,7 @@ BOOL RemoveDirectoryA(LPCSTR pathName);
 // CD-ROM volume), DIRECTORY or NORMAL; setting keeps only READONLY.
 DWORD GetFileAttributesA(LPCSTR fileName);
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes);
+WIN_CALLS_END
 
 struct FILETIME {
   DWORD dwLowDateTime;
@@ -311,6 +335,7 @@ struct WIN32_FIND_DATAA {
   CHAR cAlternateFileName[14];
 };
 
+WIN_CALLS_BEGIN
 // Names compare without regard to case; "*" and "?" match as on the original
 // ("?" also matches nothing before a dot or at the end, "x.*" matches "x").
 // Linux: entries come sorted by name; no short names (cAlternateFileName is
@@ -326,6 +351,7 @@ BOOL SetCurrentDirectoryA(LPCSTR pathName);
 // Linux: a per-user folder under $TMPDIR (or /tmp), named through the volume
 // that holds it ("C:\tmp\velmor-1000\").
 DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
+WIN_CALLS_END
 
 inline constexpr UINT DRIVE_UNKNOWN = 0;
 inline constexpr UINT DRIVE_NO_ROOT_DIR = 1;
@@ -338,6 +364,7 @@ inline constexpr UINT DRIVE_RAMDISK = 6;
 inline constexpr DWORD FS_CASE_SENSITIVE = 0x1;
 inline constexpr DWORD FS_CASE_IS_PRESERVED = 0x2;
 
+WIN_CALLS_BEGIN
 // Linux: the drives of the volume table.
 DWORD GetLogicalDrives();
 UINT GetDriveTypeA(LPCSTR rootPathName);
@@ -347,11 +374,14 @@ UINT GetDriveTypeA(LPCSTR rootPathName);
 BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD volumeNameSize,
                            LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength,
                            LPDWORD fileSystemFlags, LPSTR fileSystemNameBuffer, DWORD fileSystemNameSize);
+WIN_CALLS_END
 
 inline constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
+WIN_CALLS_BEGIN
 // Linux: recorded only; no system dialog ever appears for a failed drive.
 UINT SetErrorMode(UINT mode);
 
 // Linux: only handles from "\\.\VWIN32" take requests (see win/vwin32.h).
 BOOL DeviceIoControl(HANDLE device, DWORD controlCode, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                      LPDWORD returned, LPVOID overlapped);
+WIN_CALLS_END

@@ -8,6 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// The layer's calls have C linkage, as the system's libraries export them,
+// and are the only functions its shared object shows: everything else in it
+// is built hidden. Each run of declarations sits between these two.
+#define WIN_CALLS_BEGIN extern "C" { _Pragma("GCC visibility push(default)")
+#define WIN_CALLS_END _Pragma("GCC visibility pop") }
+
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;

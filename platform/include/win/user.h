@@ -74,6 +74,7 @@ struct MSG {
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 
+WIN_CALLS_BEGIN
 // Sent-message handling for other threads happens inside these, as on the
 // original system; the WH_GETMESSAGE hooks see every message they return.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
@@ -95,6 +96,7 @@ BOOL WaitMessage();
 DWORD GetMessageTime();
 // Linux: a name maps to one number from 0xC000 up for the life of the process.
 UINT RegisterWindowMessageA(LPCSTR name);
+WIN_CALLS_END
 
 // ---- Window classes and windows ----------------------------------------
 using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -145,6 +147,7 @@ inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
+WIN_CALLS_BEGIN
 // Returns the class atom; a class name is unique per instance handle.
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
@@ -152,11 +155,13 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 // that answers -1 to WM_CREATE makes it fail. The calling thread owns it.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+WIN_CALLS_END
 inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                           int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, instance,
                          param);
 }
+WIN_CALLS_BEGIN
 // Sends WM_DESTROY then WM_NCDESTROY, children first; a window's pending
 // posted messages and timers go with it.
 BOOL DestroyWindow(HWND window);
@@ -164,10 +169,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
+WIN_CALLS_END
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
+WIN_CALLS_BEGIN
 // Linux: showing a top-level window opens its SDL window; hiding closes it.
 BOOL ShowWindow(HWND window, int command);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
@@ -188,48 +195,59 @@ HWND GetFocus();
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
+WIN_CALLS_END
 
 inline constexpr int GWL_WNDPROC = -4;
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_USERDATA = -21;
+WIN_CALLS_BEGIN
 // Pointer-sized on this platform: the 32-bit calls cannot carry a procedure.
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+WIN_CALLS_END
 
 // The class of the window: only its procedure (GCLP_WNDPROC, the same
 // index as GCL_WNDPROC), which windows made afterwards start with.
 inline constexpr int GCLP_WNDPROC = -24;
 inline constexpr int GCL_WNDPROC = GCLP_WNDPROC;
+WIN_CALLS_BEGIN
 ULONG_PTR GetClassLongPtrA(HWND window, int index);
 ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
+WIN_CALLS_END
 
 using WNDENUMPROC = BOOL (*)(HWND window, LPARAM param);
+WIN_CALLS_BEGIN
 // Top-level windows of the thread, in creation order.
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param);
 // Top-level windows of every thread of the process, in creation order.
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
 // Linux: windows are never minimised; always FALSE.
 BOOL IsIconic(HWND window);
+WIN_CALLS_END
 
 // ---- Hooks -------------------------------------------------------------
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
 inline constexpr int WH_GETMESSAGE = 3;
 inline constexpr int HC_ACTION = 0;
 
+WIN_CALLS_BEGIN
 // Only WH_GETMESSAGE on a thread of this process: the hook sees each message
 // PeekMessageA or GetMessageA returns (wParam is the remove flag, lParam the
 // MSG, which the hook may change). The newest hook is called first.
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC procedure, HINSTANCE module, DWORD threadId);
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+WIN_CALLS_END
 
 // ---- Timers ------------------------------------------------------------
 using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
 inline constexpr UINT USER_TIMER_MINIMUM = 10;
+WIN_CALLS_BEGIN
 // Elapses below 10 ms become 10 ms. WM_TIMER is made when the queue has no
 // posted message, at most one pending per timer.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
+WIN_CALLS_END
 
 // ---- System metrics ----------------------------------------------------
 inline constexpr int SM_CXSCREEN = 0;
@@ -242,10 +260,12 @@ inline constexpr int SM_MOUSEPRESENT = 19;
 inline constexpr int SM_DEBUG = 22;
 inline constexpr int SM_CXDOUBLECLK = 36;
 inline constexpr int SM_CYDOUBLECLK = 37;
+WIN_CALLS_BEGIN
 // Linux: the screen is the emulated display; SM_DEBUG is 0.
 int GetSystemMetrics(int index);
 // Milliseconds between the clicks of a double click (500).
 UINT GetDoubleClickTime();
+WIN_CALLS_END
 
 // ---- Keyboard ----------------------------------------------------------
 inline constexpr BYTE VK_LBUTTON = 0x01;
@@ -302,6 +322,7 @@ inline constexpr BYTE VK_OEM_6 = 0xDD;
 inline constexpr BYTE VK_OEM_7 = 0xDE;
 inline constexpr BYTE VK_OEM_102 = 0xE2;
 
+WIN_CALLS_BEGIN
 // The calling thread's key state as of the last key message it retrieved:
 // bit 7 down, bit 0 toggled.
 BOOL GetKeyboardState(PBYTE keyState);
@@ -312,6 +333,7 @@ SHORT GetAsyncKeyState(int virtualKey);
 // learnt from SDL text input, with a US layout where none was seen yet.
 // Returns 1 with one character, 0 for none.
 int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWORD character, UINT flags);
+WIN_CALLS_END
 
 // ---- Message boxes -----------------------------------------------------
 inline constexpr UINT MB_OK = 0x0000;
@@ -332,9 +354,11 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
+WIN_CALLS_BEGIN
 // Linux: shown through SDL; in headless runs no box appears and the answer
 // set by the test harness (default: the box's first button) is returned.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+WIN_CALLS_END
 
 // ---- Painting ------------------------------------------------------------
 // Device context and region handles, as gdi.h declares them.
@@ -364,6 +388,7 @@ inline constexpr UINT RDW_NOCHILDREN = 0x0040;
 inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
 inline constexpr UINT RDW_UPDATENOW = 0x0100;
 
+WIN_CALLS_BEGIN
 // A window's update region is kept in client coordinates, clipped to the
 // client area. WM_PAINT is made when the thread's queue holds no posted
 // message for the window, before WM_TIMER, and again until the update
@@ -389,6 +414,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 // Linux: a top-level window's pixels are presented on the desktop here.
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+WIN_CALLS_END
 
 // ---- Cursors ---------------------------------------------------------------
 inline constexpr DWORD ERROR_INVALID_CURSOR_HANDLE = 1402;
@@ -409,6 +435,7 @@ inline LPCSTR const IDC_NO = MAKEINTRESOURCEA(32648);
 inline LPCSTR const IDC_HAND = MAKEINTRESOURCEA(32649);
 inline LPCSTR const IDC_APPSTARTING = MAKEINTRESOURCEA(32650);
 
+WIN_CALLS_BEGIN
 // Linux: only the system cursors (instance NULL and an IDC_ value); each
 // call gives the same shared handle.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
@@ -429,3 +456,4 @@ BOOL GetCursorPos(POINT* point);
 // Clamped to the emulated display; the pointer moves when the point lies
 // over a window shown on the desktop.
 BOOL SetCursorPos(int x, int y);
+WIN_CALLS_END

@@ -28,6 +28,7 @@ struct VS_FIXEDFILEINFO {
   DWORD dwFileDateLS;
 };
 
+WIN_CALLS_BEGIN
 // Linux: only the layer's built-in libraries carry version information (for
 // now DSOUND.DLL, version 4.03.00.1096), found by base name with or without a
 // folder; every other file answers 0 with ERROR_RESOURCE_TYPE_NOT_FOUND.
@@ -36,3 +37,4 @@ DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle);
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD size, LPVOID data);
 // Linux: only "\\" (the VS_FIXEDFILEINFO) is answered.
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* length);
+WIN_CALLS_END

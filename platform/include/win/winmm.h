@@ -7,12 +7,14 @@ using MMRESULT = UINT;
 inline constexpr MMRESULT TIMERR_NOERROR = 0;
 inline constexpr MMRESULT TIMERR_NOCANDO = 97;
 
+WIN_CALLS_BEGIN
 // Milliseconds from one monotonic clock shared by the whole layer; tests can
-// replace it (platform/testing.h). Wraps round at 2^32 as on the original.
+// replace it (platform/testing/clock.h). Wraps round at 2^32 as on the original.
 DWORD timeGetTime();
 // Linux: the clock is always precise to 1 ms; these only count calls.
 MMRESULT timeBeginPeriod(UINT period);
 MMRESULT timeEndPeriod(UINT period);
+WIN_CALLS_END
 
 // ---- Results of the device calls ---------------------------------------
 inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
@@ -46,6 +48,7 @@ using LPTIMECAPS = TIMECAPS*;
 // Called on the layer's one timer thread; message, dw1 and dw2 are 0.
 using LPTIMECALLBACK = void (*)(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR dw1, DWORD_PTR dw2);
 
+WIN_CALLS_BEGIN
 // Periods from 1 ms to 1,000,000 ms.
 MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT capsSize);
 // Only TIME_CALLBACK_FUNCTION callbacks. The delay (and period) must lie
@@ -57,6 +60,7 @@ UINT timeSetEvent(UINT delayMs, UINT resolutionMs, LPTIMECALLBACK callback, DWOR
 // from another thread while the timer's callback runs, waits until it has
 // returned; called from inside the callback, returns at once.
 MMRESULT timeKillEvent(UINT timerId);
+WIN_CALLS_END
 
 // ---- Output devices ------------------------------------------------------
 inline constexpr UINT MAXPNAMELEN = 32;
@@ -223,6 +227,7 @@ struct HMIDIOUT__;
 using HMIDIOUT = HMIDIOUT__*;
 using LPHMIDIOUT = HMIDIOUT*;
 
+WIN_CALLS_BEGIN
 // The caps calls copy min(size, 52) bytes; a bad id gives
 // MMSYSERR_BADDEVICEID, a null record MMSYSERR_INVALPARAM.
 // Linux: the desktop's outputs (listed once, at the first call), then a null device, so at least 1.
@@ -238,6 +243,7 @@ MMRESULT midiOutGetDevCapsA(UINT_PTR deviceId, LPMIDIOUTCAPSA caps, UINT capsSiz
 MMRESULT midiOutOpen(LPHMIDIOUT out, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
 // Linux: gives the device back; a handle closed before is MMSYSERR_INVALHANDLE.
 MMRESULT midiOutClose(HMIDIOUT midiOut);
+WIN_CALLS_END
 
 // ---- Wave output streams ---------------------------------------------------
 struct HWAVEOUT__;
@@ -254,6 +260,7 @@ using LPWAVECALLBACK = void (*)(HWAVEOUT waveOut, UINT message, DWORD_PTR instan
 // layer's clock. Formats are converted to the output's (16-bit stereo) with
 // linear interpolation between rates. Bad handles give MMSYSERR_INVALHANDLE.
 
+WIN_CALLS_BEGIN
 // Linux: PCM, 1-2 channels, 8 or 16 bits, 100-200000 Hz (else WAVERR_BADFORMAT);
 // CALLBACK_NULL or CALLBACK_FUNCTION (WINDOW, THREAD, EVENT: MMSYSERR_NOTSUPPORTED;
 // others MMSYSERR_INVALFLAG). WOM_OPEN is delivered before it returns; WOM_DONE
@@ -292,3 +299,4 @@ MMRESULT waveOutGetPitch(HWAVEOUT waveOut, LPDWORD pitch);
 MMRESULT waveOutSetPitch(HWAVEOUT waveOut, DWORD pitch);
 MMRESULT waveOutGetPlaybackRate(HWAVEOUT waveOut, LPDWORD rate);
 MMRESULT waveOutSetPlaybackRate(HWAVEOUT waveOut, DWORD rate);
+WIN_CALLS_END

@@ -1,0 +1,90 @@
+# Compares a shared object's dynamic symbol table with its export list.
+# Run with -DLIBRARY=<shared object> -DEXPORTS=<list file> -DNM=<nm>
+# [-DCXXFILT=<c++filt>].
+#
+# The list holds one symbol a line as it reads demangled ("PostMessageA",
+# "platform::testing::AdvanceClock(unsigned int)"); '#' starts a comment.
+# Fails on every defined symbol the list lacks and every listed symbol the
+# object does not define.
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var LIBRARY EXPORTS NM)
+  if(NOT ${var})
+    message(FATAL_ERROR "check_exports.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
+                RESULT_VARIABLE status OUTPUT_VARIABLE table ERROR_VARIABLE error)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}: ${error}")
+endif()
+
+# "name type value size" lines; the name has no spaces while mangled.
+string(REPLACE "\n" ";" lines "${table}")
+set(mangled)
+foreach(line ${lines})
+  string(REGEX MATCH "^[^ ]+" name "${line}")
+  if(name)
+    list(APPEND mangled ${name})
+  endif()
+endforeach()
+
+# The linker's own markers of a shared object's layout are no interface.
+list(REMOVE_ITEM mangled _init _fini _edata _end __bss_start)
+
+set(exported)
+if(mangled)
+  if(CXXFILT)
+    string(REPLACE ";" "\n" input "${mangled}")
+    get_filename_component(library_name ${LIBRARY} NAME)
+    set(mangled_file ${CMAKE_CURRENT_BINARY_DIR}/${library_name}.exports)
+    file(WRITE ${mangled_file} "${input}\n")
+    execute_process(COMMAND ${CXXFILT} INPUT_FILE ${mangled_file}
+                    OUTPUT_VARIABLE demangled RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${CXXFILT} failed")
+    endif()
+    string(STRIP "${demangled}" demangled)
+    string(REPLACE ";" "\\;" demangled "${demangled}")
+    string(REPLACE "\n" ";" exported "${demangled}")
+  else()
+    set(exported ${mangled})
+  endif()
+endif()
+
+file(STRINGS ${EXPORTS} listed_lines)
+set(listed)
+foreach(line IN LISTS listed_lines)
+  string(REGEX REPLACE "#.*$" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line)
+    list(APPEND listed "${line}")
+  endif()
+endforeach()
+
+set(unexpected)
+foreach(symbol IN LISTS exported)
+  if(NOT symbol IN_LIST listed)
+    list(APPEND unexpected "${symbol}")
+  endif()
+endforeach()
+set(missing)
+foreach(symbol IN LISTS listed)
+  if(NOT symbol IN_LIST exported)
+    list(APPEND missing "${symbol}")
+  endif()
+endforeach()
+
+if(unexpected OR missing)
+  list(SORT unexpected)
+  list(SORT missing)
+  list(JOIN unexpected "\n  " unexpected_text)
+  list(JOIN missing "\n  " missing_text)
+  message(FATAL_ERROR "${LIBRARY} does not export what ${EXPORTS} lists.\n"
+                      "Exported but not listed:\n  ${unexpected_text}\n"
+                      "Listed but not exported:\n  ${missing_text}\n")
+endif()
+list(LENGTH exported count)
+message(STATUS "${LIBRARY}: ${count} exported symbols, all listed")

@@ -1,0 +1,35 @@
+// Test interface: the sound devices and the null output that tests listen to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+#pragma GCC visibility push(default)
+
+// Replaces the desktop's sound outputs in the wave device list (the null
+// device still follows them); UseDesktopWaveOutputs lists the desktop's again.
+void UseWaveOutputs(const std::vector<std::string>& names);
+void UseDesktopWaveOutputs();
+
+// The null wave device (the last in the list; DirectSound's last device too)
+// mixes 16-bit stereo frames at this rate (44100 by default) into memory.
+// While anything plays on it, a thread of its own keeps it level with the
+// layer's clock; under the manual clock it moves only when the clock does,
+// or by RenderNullAudio.
+void SetNullAudioRate(std::uint32_t framesPerSecond);
+// Mixes exactly that many frames of the null device now, on the calling thread.
+void RenderNullAudio(std::uint32_t frames);
+// Mixes what the clock says is due, on the calling thread.
+void CatchUpNullAudio();
+// Starts keeping the frames the null device mixes (true), or stops; either drops what was kept.
+void CaptureNullAudio(bool on);
+// The kept frames (left and right interleaved), emptying the store.
+std::vector<std::int16_t> TakeNullAudio();
+// Returns once every wave callback message posted so far has been delivered.
+// Never call it from a wave callback.
+void WaitForWaveCallbacks();
+
+#pragma GCC visibility pop
+}  // namespace platform::testing

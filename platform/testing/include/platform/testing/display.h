@@ -1,0 +1,26 @@
+// Test interface: the emulated display's mode.
+#pragma once
+
+#include <vector>
+
+namespace platform::testing {
+#pragma GCC visibility push(default)
+
+// Switches the emulated display (8, 15, 16, 24 or 32 bits at 640 x 480,
+// 800 x 600 or 1024 x 768; 15 and 16 bits are both laid out 5-5-5); false
+// for a mode it does not offer. Like ChangeDisplaySettingsA, the change is
+// recorded.
+bool SetDisplayMode(int width, int height, int bitsPerPixel);
+struct DisplayModeChange {
+  int width;
+  int height;
+  int bitsPerPixel;
+};
+const std::vector<DisplayModeChange>& DisplayModeChanges();
+void ClearDisplayModeChanges();
+// The next ChangeDisplaySettingsA that would switch modes fails with
+// DISP_CHANGE_FAILED, as a display driver may refuse a listed mode.
+void RefuseNextDisplayChange();
+
+#pragma GCC visibility pop
+}  // namespace platform::testing
