@@ -99,8 +99,8 @@ function(_velmor_is_forbidden_link item out)
   endif()
 endfunction()
 
-# Walks what a target links, directly and through other targets, at the end
-# of configuration (when every target and link is known).
+# Walks what a shared object links, directly and through other targets, at
+# the end of configuration (when every target and link is known).
 function(_velmor_refuse_engine_links name)
   set(pending ${name})
   set(seen)
@@ -110,9 +110,10 @@ function(_velmor_refuse_engine_links name)
       continue()
     endif()
     list(APPEND seen ${target})
-    get_target_property(type ${target} TYPE)
     set(links)
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    # The object's own links; of what it links, only what they pass on to
+    # their users (a static library's private links included).
+    if(target STREQUAL name)
       get_target_property(direct ${target} LINK_LIBRARIES)
       if(direct)
         list(APPEND links ${direct})
@@ -169,5 +170,7 @@ function(velmor_shared_object name)
   endif()
   get_filename_component(list_file ${ARG_EXPORTS} ABSOLUTE)
   velmor_check_exports(${name} LIST ${list_file})
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _velmor_refuse_engine_links ${name})
+  # Deferred calls read their arguments when they run: the name goes in now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _velmor_refuse_engine_links [[${name}]])")
 endfunction()
