@@ -38,12 +38,14 @@ void CombinePixels(gdi::Surface& dest, const RECT& destRect, const gdi::Surface*
     spec.sourceY = SpanOf(sourceRect.top, sourceRect.bottom);
   }
   gdi::RunBlit(spec);
+  dest.NoteChange();
 }
 
 void FillPixels(gdi::Surface& dest, const RECT& rect, std::uint32_t raw, const gdi::Region* clip) {
   gdi::DcObject context;
   LimitTo(context, clip);
   gdi::FillDeviceRect(context, dest, rect, gdi::SolidPattern(raw & dest.RawMask()), kPatternCopy);
+  dest.NoteChange();
 }
 
 }  // namespace platform::ddraw

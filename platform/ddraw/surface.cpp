@@ -201,6 +201,7 @@ HRESULT SurfaceObject::Unlock(void* surfaceData) {
   // A surface lost meanwhile has nothing to hand on.
   if (lockWrites_ && device_->alive && !Lost()) backing_->AfterWrite(lockRect_);
   auto gdiLock = gdi::LockGdi();
+  if (gdi::Surface* pixels = lockWrites_ ? backing_->Pixels() : nullptr) pixels->NoteChange();
   backing_->HoldPixels(false);
   return DD_OK;
 }

@@ -45,7 +45,7 @@ HRESULT DirectSound::CreatePrimary(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* bu
 
 HRESULT DirectSound::CreateSecondary(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer) {
   if (desc->lpwfxFormat == nullptr) return DSERR_INVALIDPARAM;
-  backend::PcmLayout layout;
+  audio::PcmLayout layout;
   if (!winmm::ReadPcmFormat(*desc->lpwfxFormat, DSBFREQUENCY_MIN, DSBFREQUENCY_MAX, &layout)) return DSERR_BADFORMAT;
   if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
   // The ring holds whole frames.

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "backend/audio_output.h"
+#include "audio/audio_output.h"
 #include "common/com_ref_count.h"
 #include "win/dsound.h"
 
@@ -14,7 +14,7 @@ class PrimaryBuffer;
 
 class DirectSound final : public IDirectSound {
  public:
-  explicit DirectSound(backend::AudioOutput& output) : output_(output) {}
+  explicit DirectSound(audio::AudioOutput& output) : output_(output) {}
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override { return refs_.Add(); }
@@ -29,7 +29,7 @@ class DirectSound final : public IDirectSound {
   HRESULT SetSpeakerConfig(DWORD config) override;
   HRESULT Initialize(GUID*) override { return DSERR_ALREADYINITIALIZED; }
 
-  backend::AudioOutput& Output() { return output_; }
+  audio::AudioOutput& Output() { return output_; }
   DWORD CooperativeLevel();
   // PrimaryBuffer::Release.
   ULONG ReleasePrimary(PrimaryBuffer* primary);
@@ -41,7 +41,7 @@ class DirectSound final : public IDirectSound {
   HRESULT CreateSecondary(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer);
 
   platform::com::RefCount refs_;
-  backend::AudioOutput& output_;
+  audio::AudioOutput& output_;
   std::mutex mutex_;
   DWORD level_ = 0;
   DWORD speakers_ = DSSPEAKER_STEREO;

@@ -36,7 +36,7 @@ extern "C" HRESULT DirectSoundCreate(GUID* device, LPDIRECTSOUND* directSound, I
   if (outer != nullptr) return DSERR_NOAGGREGATION;
   UINT index = 0;
   if (device != nullptr && !DeviceOfGuid(*device, &index)) return DSERR_NODRIVER;
-  platform::backend::AudioOutput* output = nullptr;
+  platform::audio::AudioOutput* output = nullptr;
   switch (platform::winmm::OutputOfWaveDevice(index, &output)) {
     case MMSYSERR_NOERROR:
       break;

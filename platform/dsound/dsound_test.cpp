@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/null_audio_test_support.h"
+#include "audio/null_audio_test_support.h"
 #include "platform/testing/audio.h"
 #include "win/dsound.h"
 #include "win/kernel.h"

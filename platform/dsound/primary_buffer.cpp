@@ -77,7 +77,7 @@ HRESULT PrimaryBuffer::Stop() {
 HRESULT PrimaryBuffer::SetFormat(const WAVEFORMATEX* format) {
   if (format == nullptr) return DSERR_INVALIDPARAM;
   if (owner_.CooperativeLevel() < DSSCL_PRIORITY) return DSERR_PRIORITYLEVELNEEDED;
-  backend::PcmLayout layout;
+  audio::PcmLayout layout;
   if (!winmm::ReadPcmFormat(*format, DSBFREQUENCY_MIN, DSBFREQUENCY_MAX, &layout)) return DSERR_BADFORMAT;
   std::lock_guard lock(mutex_);
   format_ = {WAVE_FORMAT_PCM, layout.channels, layout.rate, layout.rate * layout.blockAlign,

@@ -24,8 +24,8 @@ class SoundBuffer::Reader {
   explicit Reader(SoundBuffer& buffer) : b_(buffer) {}
 
   bool AtFrame() const { return b_.playing_; }
-  backend::StereoSample Current() const { return FrameAt(b_.Cursor()); }
-  backend::StereoSample Following() const {
+  audio::StereoSample Current() const { return FrameAt(b_.Cursor()); }
+  audio::StereoSample Following() const {
     const std::uint32_t next = b_.Cursor() + 1;
     if (next < b_.frames_) return FrameAt(next);
     return b_.looping_ ? FrameAt(0) : Current();
@@ -40,14 +40,14 @@ class SoundBuffer::Reader {
   }
 
  private:
-  backend::StereoSample FrameAt(std::uint32_t frame) const {
-    return backend::ReadFrame(b_.bytes_.data() + std::size_t{frame} * b_.layout_.blockAlign, b_.layout_);
+  audio::StereoSample FrameAt(std::uint32_t frame) const {
+    return audio::ReadFrame(b_.bytes_.data() + std::size_t{frame} * b_.layout_.blockAlign, b_.layout_);
   }
 
   SoundBuffer& b_;
 };
 
-SoundBuffer::SoundBuffer(DirectSound& owner, const WAVEFORMATEX& format, const backend::PcmLayout& layout,
+SoundBuffer::SoundBuffer(DirectSound& owner, const WAVEFORMATEX& format, const audio::PcmLayout& layout,
                          DWORD flags, DWORD bytes)
     : owner_(owner),
       output_(owner.Output()),
@@ -227,7 +227,7 @@ void SoundBuffer::UpdateGain() {
 
 void SoundBuffer::MixInto(std::int32_t* mix, std::uint32_t frames, std::uint32_t outputRate) {
   Reader reader(*this);
-  backend::MixResampled(reader, mix, frames, frequency_, outputRate, phase_, gain_);
+  audio::MixResampled(reader, mix, frames, frequency_, outputRate, phase_, gain_);
 }
 
 }  // namespace platform::dsound

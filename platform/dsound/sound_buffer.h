@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "backend/audio_output.h"
-#include "backend/pcm_mix.h"
+#include "audio/audio_output.h"
+#include "audio/pcm_mix.h"
 #include "common/com_ref_count.h"
 #include "win/dsound.h"
 
@@ -16,10 +16,10 @@ namespace platform::dsound {
 
 class DirectSound;
 
-class SoundBuffer final : public IDirectSoundBuffer, public backend::AudioVoice {
+class SoundBuffer final : public IDirectSoundBuffer, public audio::AudioVoice {
  public:
   // bytes holds a whole number of frames, at least one.
-  SoundBuffer(DirectSound& owner, const WAVEFORMATEX& format, const backend::PcmLayout& layout, DWORD flags,
+  SoundBuffer(DirectSound& owner, const WAVEFORMATEX& format, const audio::PcmLayout& layout, DWORD flags,
               DWORD bytes);
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -59,9 +59,9 @@ class SoundBuffer final : public IDirectSoundBuffer, public backend::AudioVoice 
 
   platform::com::RefCount refs_;
   DirectSound& owner_;
-  backend::AudioOutput& output_;
+  audio::AudioOutput& output_;
   const WAVEFORMATEX format_;
-  const backend::PcmLayout layout_;
+  const audio::PcmLayout layout_;
   const DWORD flags_;
   const std::uint32_t frames_;
 
@@ -74,7 +74,7 @@ class SoundBuffer final : public IDirectSoundBuffer, public backend::AudioVoice 
   DWORD frequency_;
   LONG volume_ = 0;
   LONG pan_ = 0;
-  backend::Gain gain_;
+  audio::Gain gain_;
 
   // The one region out (Lock to Unlock): a copy of its bytes.
   bool locked_ = false;

@@ -20,7 +20,7 @@ void DeviceSpans(const DcState& state, int x, int y, int width, int height, Span
 BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
           int srcHeight, DWORD rop) {
   auto lock = LockGdi();
-  const DrawTarget to = ResolveTarget(dest);
+  const DrawTarget to = ResolveDrawTarget(dest);
   if (!to) return FALSE;
   BlitSpec spec;
   spec.dest = to.dc;
@@ -62,7 +62,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     return FALSE;
   }
   auto lock = LockGdi();
-  const DrawTarget to = ResolveTarget(dc);
+  const DrawTarget to = ResolveDrawTarget(dc);
   if (!to) return FALSE;
   const RECT area = ToDeviceRect(to.dc->state, RECT{x, y, AddCoordinates(x, width), AddCoordinates(y, height)});
   const Pattern pattern = RealizeBrush(*to.dc, *to.surface, to.dc->state.brush);
@@ -76,7 +76,7 @@ BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, void
     return FALSE;
   }
   auto lock = LockGdi();
-  const DrawTarget to = ResolveTarget(dc);
+  const DrawTarget to = ResolveDrawTarget(dc);
   if (!to) return FALSE;
   DcState& state = to.dc->state;
   const RECT whole{0, 0, to.surface->width, to.surface->height};
@@ -131,7 +131,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
   auto lock = LockGdi();
-  const DrawTarget at = ResolveTarget(dc);
+  const DrawTarget at = ResolveDrawTarget(dc);
   if (!at) return CLR_INVALID;
   const POINT p = ToDevice(at.dc->state, x, y);
   if (!InClip(*at.dc, *at.surface, p.x, p.y)) return CLR_INVALID;

@@ -39,6 +39,12 @@ DrawTarget ResolveTarget(HDC dc) {
   return target;
 }
 
+DrawTarget ResolveDrawTarget(HDC dc) {
+  DrawTarget target = ResolveTarget(dc);
+  if (target) target.surface->NoteChange();
+  return target;
+}
+
 PaletteObject& DcPalette(const DcObject& dc) {
   if (PaletteObject* palette = FindPalette(dc.state.palette)) return *palette;
   return *FindPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));

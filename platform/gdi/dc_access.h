@@ -21,6 +21,9 @@ struct DrawTarget {
   explicit operator bool() const { return surface != nullptr; }
 };
 DrawTarget ResolveTarget(HDC dc);
+// As ResolveTarget, for a call about to draw: the surface takes a new
+// change stamp.
+DrawTarget ResolveDrawTarget(HDC dc);
 
 // The selected palette (the stock default palette when none was selected).
 PaletteObject& DcPalette(const DcObject& dc);

@@ -50,7 +50,7 @@ struct DibTarget : DrawTarget {
 
 DibTarget Prepare(HDC dc, const void* bits, const BITMAPINFO* info, UINT usage) {
   DibTarget t;
-  static_cast<DrawTarget&>(t) = ResolveTarget(dc);
+  static_cast<DrawTarget&>(t) = ResolveDrawTarget(dc);
   if (!t) return t;
   t.format = ReadDibFormat(info, usage);
   if (!t.format || bits == nullptr) {

@@ -37,6 +37,7 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours) {
   if (n == 0) return 0;
   // A table shorter than the depth allows (biClrUsed) grows to take them.
   if (surface->colours.size() < start + n) surface->colours.resize(start + n, RGBQUAD{0, 0, 0, 0});
+  surface->NoteChange();
   for (UINT i = 0; i < n; ++i) {
     const RGBQUAD& c = colours[i];
     surface->colours[start + i] = RGBQUAD{c.rgbBlue, c.rgbGreen, c.rgbRed, 0};

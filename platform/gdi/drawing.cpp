@@ -70,7 +70,7 @@ std::vector<RECT> Outline(const RECT& r) {
 template <typename Fill>
 int WithBrush(HDC dc, HBRUSH brush, Fill fill) {
   auto lock = LockGdi();
-  const DrawTarget t = ResolveTarget(dc);
+  const DrawTarget t = ResolveDrawTarget(dc);
   if (!t) return 0;
   std::optional<HBRUSH> temporary;
   const HBRUSH use = BrushArgument(brush, &temporary);
@@ -104,7 +104,7 @@ BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
 
 BOOL LineTo(HDC dc, int x, int y) {
   auto lock = LockGdi();
-  const DrawTarget t = ResolveTarget(dc);
+  const DrawTarget t = ResolveDrawTarget(dc);
   if (!t) return FALSE;
   DcState& s = t.dc->state;
   DrawLine(*t.dc, *t.surface, ToDevice(s, s.position.x, s.position.y), ToDevice(s, x, y));
@@ -114,7 +114,7 @@ BOOL LineTo(HDC dc, int x, int y) {
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   auto lock = LockGdi();
-  const DrawTarget t = ResolveTarget(dc);
+  const DrawTarget t = ResolveDrawTarget(dc);
   if (!t) return FALSE;
   const RECT r = ToDeviceRect(t.dc->state, RECT{left, top, right, bottom});
   if (IsEmptyRect(r)) return TRUE;

@@ -24,6 +24,7 @@ list(APPEND PLATFORM_SOURCES
   gdi/system_palette.cpp
   gdi/window_clip.cpp
   gdi/window_surface.cpp
+  gdi/xrgb.cpp
 )
 list(APPEND PLATFORM_TESTS
   gdi/blit_test.cpp

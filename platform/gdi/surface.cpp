@@ -1,5 +1,6 @@
 #include "gdi/surface.h"
 
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -65,6 +66,11 @@ std::uint32_t NearestIndex(std::span<const PALETTEENTRY> table, COLORREF rgb) {
     g = e.peGreen;
     b = e.peBlue;
   });
+}
+
+std::uint64_t NextChangeStamp() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Surface::Surface(const Surface& other)

@@ -15,6 +15,10 @@
 
 namespace platform::gdi {
 
+// A number no surface has had: every surface starts with one, and every
+// write into it takes a new one.
+std::uint64_t NextChangeStamp();
+
 struct Surface {
   Surface() = default;
   Surface(Surface&&) = default;
@@ -43,6 +47,14 @@ struct Surface {
   std::uint32_t redMask = 0;
   std::uint32_t greenMask = 0;
   std::uint32_t blueMask = 0;
+
+  // Changes with every write into the pixels or the colour table through
+  // the layer (drawing calls, bitmap and DIB calls, DirectDraw blits and
+  // unlocks), so that whoever shows the pixels compares one number instead
+  // of the pixels. Writes a program makes through a pointer it was given to
+  // a DIB section's bits are not seen until one of those calls.
+  std::uint64_t changeStamp = NextChangeStamp();
+  void NoteChange() { changeStamp = NextChangeStamp(); }
 
   std::uint8_t* Row(int y) const {
     return bits + static_cast<std::ptrdiff_t>(bottomUp ? height - 1 - y : y) * stride;

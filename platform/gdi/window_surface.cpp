@@ -5,6 +5,7 @@
 
 #include "gdi/display.h"
 #include "gdi/gdi_objects.h"
+#include "gdi/xrgb.h"
 #include "win/user.h"
 
 namespace platform::gdi {
@@ -53,13 +54,7 @@ bool ReadWindowPixels(HWND window, WindowPixels* out) {
   out->width = surface->width;
   out->height = surface->height;
   out->rgb.resize(static_cast<std::size_t>(surface->width) * surface->height);
-  std::size_t i = 0;
-  for (int y = 0; y < surface->height; ++y) {
-    for (int x = 0; x < surface->width; ++x) {
-      const COLORREF c = surface->RawToRgb(surface->Get(x, y));
-      out->rgb[i++] = (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c);
-    }
-  }
+  PaintXrgb(*surface, POINT{0, 0}, RECT{0, 0, surface->width, surface->height}, out->rgb.data(), surface->width);
   return true;
 }
 

@@ -1,6 +1,6 @@
 // Each window's backing surface: the pixels its DCs draw into, made on
 // first use at the size of its client area in the display's format.
-// Presenting them on screen is the backend's business; it reads them here.
+// Presenting them on screen is the desktop's business; it reads them here.
 #pragma once
 
 #include <cstdint>

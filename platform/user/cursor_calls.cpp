@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "backend/backend.h"
+#include "desktop/desktop.h"
 #include "user/cursors.h"
 #include "user/names.h"
 #include "win/kernel.h"
@@ -47,7 +47,7 @@ HCURSOR CreateCursor(HINSTANCE, int xHotSpot, int yHotSpot, int width, int heigh
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto shape = std::make_shared<platform::backend::CursorShape>();
+  auto shape = std::make_shared<platform::desktop::CursorShape>();
   shape->width = width;
   shape->height = height;
   shape->hotX = xHotSpot;
@@ -75,7 +75,7 @@ BOOL DestroyCursor(HCURSOR cursor) {
     return FALSE;
   }
   state.cursors.Remove(KeyOf(cursor));
-  platform::backend::ForgetCursor(KeyOf(cursor));
+  platform::desktop::ForgetCursor(KeyOf(cursor));
   return TRUE;
 }
 
@@ -110,13 +110,13 @@ BOOL GetCursorPos(POINT* point) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  *point = platform::backend::CursorPosition();
+  *point = platform::desktop::CursorPosition();
   return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
   const POINT clamped{std::clamp(x, 0, GetSystemMetrics(SM_CXSCREEN) - 1),
                       std::clamp(y, 0, GetSystemMetrics(SM_CYSCREEN) - 1)};
-  platform::backend::WarpCursor(clamped);
+  platform::desktop::WarpCursor(clamped);
   return TRUE;
 }

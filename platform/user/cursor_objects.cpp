@@ -27,7 +27,7 @@ std::uint64_t SystemCursor(CursorState& state, int id) {
   if (std::find(kSystemCursorIds.begin(), kSystemCursorIds.end(), id) == kSystemCursorIds.end()) return 0;
   auto found = state.systemCursors.find(id);
   if (found != state.systemCursors.end()) return found->second;
-  auto shape = std::make_shared<platform::backend::CursorShape>();
+  auto shape = std::make_shared<platform::desktop::CursorShape>();
   shape->systemId = id;
   const std::uint64_t key = state.cursors.Add(std::make_unique<CursorRecord>(CursorRecord{std::move(shape), true}));
   state.systemCursors.emplace(id, key);
@@ -36,7 +36,7 @@ std::uint64_t SystemCursor(CursorState& state, int id) {
 
 void ShowWantedPointer(const CursorState& state) {
   const CursorRecord* record = state.cursors.Find(state.current);
-  platform::backend::WantCursor(state.current, record != nullptr ? record->shape : nullptr,
+  platform::desktop::WantCursor(state.current, record != nullptr ? record->shape : nullptr,
                                 state.displayCount >= 0 && record != nullptr);
 }
 

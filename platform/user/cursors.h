@@ -6,13 +6,13 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "backend/cursor.h"
+#include "desktop/cursor.h"
 #include "common/handle_table.h"
 
 namespace platform::user {
 
 struct CursorRecord {
-  std::shared_ptr<const platform::backend::CursorShape> shape;
+  std::shared_ptr<const platform::desktop::CursorShape> shape;
   bool shared = false;  // a system cursor: never destroyed
 };
 

@@ -1,4 +1,4 @@
-// Input messages from the desktop backend.
+// Input messages from the desktop.
 #include "user/desktop_input.h"
 
 #include "user/message_queue.h"

@@ -1,4 +1,4 @@
-// What the desktop backend feeds into the window manager: input messages,
+// What the desktop feeds into the window manager: input messages,
 // activation changes and the characters the desktop typed. Call these on
 // the thread that owns the windows, without the window manager's lock.
 #pragma once

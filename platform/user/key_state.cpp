@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "backend/backend.h"
+#include "desktop/desktop.h"
 
 namespace platform::user {
 namespace {
@@ -132,4 +132,4 @@ SHORT GetKeyState(int virtualKey) {
   return static_cast<SHORT>(((entry & kKeyDown) ? 0xFF80 : 0) | (entry & kKeyToggled));
 }
 
-SHORT GetAsyncKeyState(int virtualKey) { return platform::backend::AsyncKeyState(virtualKey); }
+SHORT GetAsyncKeyState(int virtualKey) { return platform::desktop::AsyncKeyState(virtualKey); }

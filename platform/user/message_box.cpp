@@ -1,8 +1,6 @@
-// MessageBoxA and the hooks tests use to answer and read message boxes.
-#include <mutex>
-
-#include "backend/backend.h"
-#include "platform/testing/desktop.h"
+// MessageBoxA: the desktop shows the box (the null desktop records it and
+// answers as tests say).
+#include "desktop/desktop.h"
 #include "user/message_box_buttons.h"
 
 namespace platform::user {
@@ -10,17 +8,6 @@ namespace {
 
 constexpr UINT kButtonsMask = 0x000F;
 constexpr UINT kAbortRetryIgnore = 0x0002;
-
-struct HeadlessBoxes {
-  std::mutex mutex;
-  int answer = 0;
-  std::vector<platform::testing::MessageBoxRecord> shown;
-};
-
-HeadlessBoxes& Boxes() {
-  static HeadlessBoxes* boxes = new HeadlessBoxes;
-  return *boxes;
-}
 
 }  // namespace
 
@@ -64,33 +51,9 @@ const char* ButtonLabel(int id) {
 
 }  // namespace platform::user
 
-namespace platform::testing {
-
-void SetMessageBoxAnswer(int answer) {
-  auto& boxes = user::Boxes();
-  std::lock_guard lock(boxes.mutex);
-  boxes.answer = answer;
-}
-
-const std::vector<MessageBoxRecord>& MessageBoxesShown() { return user::Boxes().shown; }
-
-void ClearMessageBoxesShown() {
-  auto& boxes = user::Boxes();
-  std::lock_guard lock(boxes.mutex);
-  boxes.shown.clear();
-}
-
-}  // namespace platform::testing
-
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (text == nullptr) text = "";
   // The original titles a box without a caption this way.
   if (caption == nullptr) caption = "Error";
-  if (platform::testing::IsHeadless()) {
-    auto& boxes = platform::user::Boxes();
-    std::lock_guard lock(boxes.mutex);
-    boxes.shown.push_back({text, caption, type});
-    return boxes.answer != 0 ? boxes.answer : platform::user::ButtonsOf(type).ids[0];
-  }
-  return platform::backend::ShowMessageBox(owner, text, caption, type);
+  return platform::desktop::ShowMessageBox(owner, text, caption, type);
 }

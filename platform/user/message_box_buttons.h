@@ -1,5 +1,5 @@
 // The buttons each kind of message box offers (the low four bits of its
-// type), shared by the headless answer and the desktop box.
+// type), shared by the null desktop's answer and the SDL box.
 #pragma once
 
 #include "win/user.h"

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <optional>
 
-#include "backend/backend.h"
-#include "backend/cursor.h"
-#include "backend/present.h"
+#include "desktop/desktop.h"
+#include "desktop/cursor.h"
+#include "desktop/present.h"
 #include "kernel/clock.h"
 #include "user/hooks.h"
 #include "user/key_state.h"
@@ -111,15 +111,15 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
   const bool remove = (removeFlags & PM_REMOVE) != 0;
 
   for (;;) {
-    const bool pumping = platform::backend::PumpsOnThisThread();
+    const bool pumping = platform::desktop::PumpsOnThisThread();
     if (pumping) {
-      platform::backend::PumpEvents();
+      platform::desktop::PumpEvents();
       // What was drawn since the last look reaches the desktop, and the
       // pointer follows what other threads asked for.
-      platform::backend::PresentChangedWindows();
-      platform::backend::SyncCursor();
+      platform::desktop::PresentChangedWindows();
+      platform::desktop::SyncCursor();
     }
-    const POINT cursor = platform::backend::CursorPosition();
+    const POINT cursor = platform::desktop::CursorPosition();
 
     std::unique_lock lock(state.mutex);
     if (!FilterIsValid(filter)) return Retrieved::kBadFilter;
@@ -152,7 +152,7 @@ void Enqueue(ThreadQueue& queue, const MSG& msg, int lockToggles, QueueEnd end) 
 
 BOOL PostToWindowQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, QueueEnd end, int lockToggles,
                        const POINT* screenPoint) {
-  const POINT cursor = screenPoint != nullptr ? *screenPoint : platform::backend::CursorPosition();
+  const POINT cursor = screenPoint != nullptr ? *screenPoint : platform::desktop::CursorPosition();
   std::lock_guard lock(State().mutex);
   ThreadQueue* queue;
   if (window == nullptr) {
@@ -178,7 +178,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
-  const POINT cursor = platform::backend::CursorPosition();
+  const POINT cursor = platform::desktop::CursorPosition();
   std::lock_guard lock(State().mutex);
   CurrentQueue();  // a thread posting to itself has a queue
   ThreadQueue* queue = QueueOf(threadId);
@@ -220,13 +220,13 @@ BOOL WaitMessage() {
   platform::clock::WakeOnClockChange clockWake(state.mutex, queue.wake);
   const MessageFilter everything{};
   for (;;) {
-    const bool pumping = platform::backend::PumpsOnThisThread();
+    const bool pumping = platform::desktop::PumpsOnThisThread();
     if (pumping) {
-      platform::backend::PumpEvents();
+      platform::desktop::PumpEvents();
       // What was drawn since the last look reaches the desktop, and the
       // pointer follows what other threads asked for.
-      platform::backend::PresentChangedWindows();
-      platform::backend::SyncCursor();
+      platform::desktop::PresentChangedWindows();
+      platform::desktop::SyncCursor();
     }
     std::unique_lock lock(state.mutex);
     // Handling a message sent from another thread counts as something new.

@@ -2,7 +2,7 @@
 // handling of WM_PAINT and WM_ERASEBKGND.
 #include <cstring>
 
-#include "backend/present.h"
+#include "desktop/present.h"
 #include "gdi/region_handles.h"
 #include "user/paint.h"
 #include "user/paint_erase.h"
@@ -84,6 +84,6 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
     std::lock_guard lock(State().mutex);
     topLevel = TopLevelOf(window);
   }
-  if (topLevel != nullptr) platform::backend::PresentWindow(topLevel);
+  if (topLevel != nullptr) platform::desktop::PresentWindow(topLevel);
   return TRUE;
 }

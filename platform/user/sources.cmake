@@ -7,6 +7,7 @@ list(APPEND PLATFORM_SOURCES
   user/desktop_input.cpp
   user/dispatch.cpp
   user/focus.cpp
+  user/frame_layers.cpp
   user/hooks.cpp
   user/key_characters.cpp
   user/key_state.cpp

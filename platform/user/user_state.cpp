@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backend/backend.h"
+#include "desktop/desktop.h"
 #include "win/kernel.h"
 
 namespace platform::user {
@@ -39,7 +39,7 @@ void ReleaseThreadQueue(DWORD threadId) {
     for (std::uint64_t key : hooks) state.hooks.Remove(key);
     state.queues.erase(found);
   }
-  for (HWND window : gone) backend::HideTopLevel(window);
+  for (HWND window : gone) desktop::HideTopLevel(window);
 }
 
 struct QueueOwner {

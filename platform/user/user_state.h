@@ -2,7 +2,7 @@
 // message queues and hooks, all guarded by one mutex.
 //
 // Rule for every caller: never call a window procedure, a hook, a timer
-// procedure or the backend while holding the mutex; look up what is needed,
+// procedure or the desktop while holding the mutex; look up what is needed,
 // unlock, then call. Records may be gone after any such call, so they are
 // found again by handle instead of being kept by pointer.
 #pragma once

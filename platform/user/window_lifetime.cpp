@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "backend/backend.h"
+#include "desktop/desktop.h"
 #include "user/desktop_input.h"
 #include "user/message_filter.h"
 #include "user/timers.h"
@@ -195,7 +195,7 @@ BOOL DestroyWindow(HWND window) {
     wasActive = ForgetFocusWithin(CurrentQueue(), window);
     MarkDestroying(window);
   }
-  if (wasShown) platform::backend::HideTopLevel(window);
+  if (wasShown) platform::desktop::HideTopLevel(window);
   SendDestroy(window);
   const std::vector<HWND> family = WindowAndDescendants(window);
   FreeWindow(window);

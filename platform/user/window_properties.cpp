@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "backend/backend.h"
+#include "desktop/desktop.h"
 #include "user/desktop_input.h"
 #include "user/names.h"
 #include "user/paint.h"
@@ -85,9 +85,9 @@ BOOL ShowWindow(HWND window, int command) {
   }
   if (topLevel) {
     if (show) {
-      platform::backend::ShowTopLevel(window, title.c_str(), Width(rect), Height(rect));
+      platform::desktop::ShowTopLevel(window, title.c_str(), Width(rect), Height(rect));
     } else {
-      platform::backend::HideTopLevel(window);
+      platform::desktop::HideTopLevel(window);
     }
   }
   if (show) InvalidateForNewLook(window);
@@ -202,7 +202,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     ++State().layoutGeneration;
     shownTopLevel = record->parent == nullptr && (record->style & WS_VISIBLE);
   }
-  if (resized && shownTopLevel) platform::backend::SetTopLevelSize(window, width, height);
+  if (resized && shownTopLevel) platform::desktop::SetTopLevelSize(window, width, height);
   if (moved) SendMessageA(window, WM_MOVE, 0, MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)));
   // A new size means new pixels (the backing surface starts afresh), so
   // the whole window is painted again whatever repaint says.

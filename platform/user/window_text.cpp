@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "backend/backend.h"
+#include "desktop/desktop.h"
 #include "user/user_state.h"
 
 namespace platform::user {
@@ -21,7 +21,7 @@ void StoreWindowText(HWND window, LPCSTR text) {
     title = record->text;
     shown = record->parent == nullptr && (record->style & WS_VISIBLE);
   }
-  if (shown) platform::backend::SetTopLevelTitle(window, title.c_str());
+  if (shown) platform::desktop::SetTopLevelTitle(window, title.c_str());
 }
 
 int CopyWindowText(HWND window, LPSTR buffer, int size) {

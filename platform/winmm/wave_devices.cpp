@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/audio_devices.h"
+#include "audio/audio_devices.h"
 #include "platform/testing/audio.h"
 #include "winmm/device_caps.h"
 
@@ -27,7 +27,7 @@ std::vector<std::string> DeviceNames() {
   WaveOutputs& outputs = TheOutputs();
   std::lock_guard lock(outputs.mutex);
   if (!outputs.names) {
-    outputs.names = platform::backend::AudioOutputDeviceNames();
+    outputs.names = platform::audio::AudioOutputDeviceNames();
     outputs.names->push_back(kNullDeviceName);
   }
   return *outputs.names;

@@ -15,7 +15,7 @@ using platform::winmm::WaveOutStream;
 
 struct OpenStream {
   std::unique_ptr<WaveOutStream> stream;
-  platform::backend::AudioOutput* output = nullptr;
+  platform::audio::AudioOutput* output = nullptr;
   UINT deviceId = 0;
 };
 
@@ -83,11 +83,11 @@ MMRESULT waveOutOpen(LPHWAVEOUT out, UINT deviceId, LPCWAVEFORMATEX format, DWOR
   if (format == nullptr || (out == nullptr && !query)) return MMSYSERR_INVALPARAM;
   if (MMRESULT bad = CheckFlags(flags, callback)) return bad;
   if (deviceId != WAVE_MAPPER && deviceId >= waveOutGetNumDevs()) return MMSYSERR_BADDEVICEID;
-  platform::backend::PcmLayout layout;
+  platform::audio::PcmLayout layout;
   if (!platform::winmm::ReadPcmFormat(*format, kSlowestRate, kFastestRate, &layout)) return WAVERR_BADFORMAT;
   if (query) return MMSYSERR_NOERROR;
 
-  platform::backend::AudioOutput* output = nullptr;
+  platform::audio::AudioOutput* output = nullptr;
   if (MMRESULT failed = platform::winmm::OutputOfWaveDevice(deviceId, &output)) return failed;
   auto open = std::make_unique<OpenStream>();
   open->output = output;
@@ -187,7 +187,7 @@ MMRESULT waveOutGetPosition(HWAVEOUT waveOut, LPMMTIME time, UINT size) {
   return WithStream(waveOut, [&](OpenStream& open) -> MMRESULT {
     if (time == nullptr || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
     const std::uint64_t frames = open.stream->PlayedFrames();
-    const platform::backend::PcmLayout& layout = open.stream->Layout();
+    const platform::audio::PcmLayout& layout = open.stream->Layout();
     switch (time->wType) {
       case TIME_SAMPLES:
         time->u.sample = static_cast<DWORD>(frames);

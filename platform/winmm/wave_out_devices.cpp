@@ -2,16 +2,16 @@
 
 namespace platform::winmm {
 
-MMRESULT OutputOfWaveDevice(UINT deviceId, backend::AudioOutput** output) {
+MMRESULT OutputOfWaveDevice(UINT deviceId, audio::AudioOutput** output) {
   *output = nullptr;
   const UINT count = waveOutGetNumDevs();
   if (deviceId == WAVE_MAPPER) deviceId = 0;
   if (deviceId >= count) return MMSYSERR_BADDEVICEID;
   if (deviceId == count - 1) {
-    *output = &backend::NullAudioOutput();
+    *output = &audio::NullAudioOutput();
     return MMSYSERR_NOERROR;
   }
-  *output = backend::DesktopAudioOutput();
+  *output = audio::DesktopAudioOutput();
   return *output != nullptr ? MMSYSERR_NOERROR : MMSYSERR_ALLOCATED;
 }
 

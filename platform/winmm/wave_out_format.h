@@ -2,13 +2,13 @@
 // channels of 8 or 16 bits, with the block alignment those imply.
 #pragma once
 
-#include "backend/pcm_mix.h"
+#include "audio/pcm_mix.h"
 #include "win/winmm.h"
 
 namespace platform::winmm {
 
 // False for any other tag, shape or a rate outside [minRate, maxRate].
-inline bool ReadPcmFormat(const WAVEFORMATEX& format, DWORD minRate, DWORD maxRate, backend::PcmLayout* layout) {
+inline bool ReadPcmFormat(const WAVEFORMATEX& format, DWORD minRate, DWORD maxRate, audio::PcmLayout* layout) {
   if (format.wFormatTag != WAVE_FORMAT_PCM) return false;
   if (format.nChannels < 1 || format.nChannels > 2) return false;
   if (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) return false;

@@ -15,11 +15,11 @@ class WaveOutStream::Reader {
     return false;
   }
 
-  backend::StereoSample Current() const {
+  audio::StereoSample Current() const {
     return FrameAt(*s_.queue_[s_.current_].header, s_.offset_);
   }
 
-  backend::StereoSample Following() const {
+  audio::StereoSample Following() const {
     const WAVEHDR& header = *s_.queue_[s_.current_].header;
     const std::uint32_t next = s_.offset_ + s_.layout_.blockAlign;
     if (next + s_.layout_.blockAlign <= header.dwBufferLength) return FrameAt(header, next);
@@ -39,8 +39,8 @@ class WaveOutStream::Reader {
   }
 
  private:
-  backend::StereoSample FrameAt(const WAVEHDR& header, std::uint32_t offset) const {
-    return backend::ReadFrame(reinterpret_cast<const std::uint8_t*>(header.lpData) + offset, s_.layout_);
+  audio::StereoSample FrameAt(const WAVEHDR& header, std::uint32_t offset) const {
+    return audio::ReadFrame(reinterpret_cast<const std::uint8_t*>(header.lpData) + offset, s_.layout_);
   }
 
   WaveOutStream& s_;
@@ -154,7 +154,7 @@ void WaveOutStream::SetVolume(DWORD volume) {
 void WaveOutStream::MixInto(std::int32_t* mix, std::uint32_t frames, std::uint32_t outputRate) {
   if (paused_) return;
   Reader reader(*this);
-  backend::MixResampled(reader, mix, frames, layout_.rate, outputRate, phase_, gain_);
+  audio::MixResampled(reader, mix, frames, layout_.rate, outputRate, phase_, gain_);
 }
 
 }  // namespace platform::winmm

@@ -6,14 +6,14 @@
 #include <deque>
 #include <vector>
 
-#include "backend/audio_output.h"
-#include "backend/pcm_mix.h"
+#include "audio/audio_output.h"
+#include "audio/pcm_mix.h"
 #include "win/winmm.h"
 #include "winmm/wave_out_notices.h"
 
 namespace platform::winmm {
 
-class WaveOutStream final : public backend::AudioVoice {
+class WaveOutStream final : public audio::AudioVoice {
  public:
   struct Callback {
     LPWAVECALLBACK function = nullptr;  // null: no messages
@@ -21,7 +21,7 @@ class WaveOutStream final : public backend::AudioVoice {
     DWORD_PTR instance = 0;
   };
 
-  WaveOutStream(const backend::PcmLayout& layout, const Callback& callback) : layout_(layout), callback_(callback) {}
+  WaveOutStream(const audio::PcmLayout& layout, const Callback& callback) : layout_(layout), callback_(callback) {}
 
   // Everything below runs with the output's lock held.
 
@@ -40,7 +40,7 @@ class WaveOutStream final : public backend::AudioVoice {
   bool HasQueued() const { return !queue_.empty(); }
   // Source frames played since the open or the last reset, loop passes included.
   std::uint64_t PlayedFrames() const { return played_; }
-  const backend::PcmLayout& Layout() const { return layout_; }
+  const audio::PcmLayout& Layout() const { return layout_; }
   DWORD Volume() const { return volume_; }
   void SetVolume(DWORD volume);
 
@@ -68,7 +68,7 @@ class WaveOutStream final : public backend::AudioVoice {
   void CompleteThrough(std::size_t index);
   std::size_t FollowingIndex() const;
 
-  backend::PcmLayout layout_;
+  audio::PcmLayout layout_;
   Callback callback_;
   std::deque<Queued> queue_;
   std::uint64_t nextSerial_ = 1;
@@ -78,7 +78,7 @@ class WaveOutStream final : public backend::AudioVoice {
   std::uint32_t phase_ = 0;
   bool paused_ = false;
   DWORD volume_ = 0xFFFFFFFF;
-  backend::Gain gain_;
+  audio::Gain gain_;
 };
 
 }  // namespace platform::winmm

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "backend/null_audio_test_support.h"
+#include "audio/null_audio_test_support.h"
 #include "platform/testing/audio.h"
 #include "win/winmm.h"
 

@@ -74,7 +74,7 @@ POINT PositionAfter(const DcState& state, UINT align, POINT cell, int width, POI
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
   if (!ValidText(text, count)) return FALSE;
   auto lock = LockGdi();
-  const DrawTarget target = ResolveTarget(dc);
+  const DrawTarget target = ResolveDrawTarget(dc);
   if (!target) return FALSE;
   DcObject& context = *target.dc;
   Surface& surface = *target.surface;

@@ -1,8 +1,9 @@
 // USER32: windows, messages, hooks, timers, keyboard state and message boxes.
 //
 // Windows live in an in-process window manager; each visible top-level
-// window is shown through one SDL window, hidden and child windows exist
-// only in the layer. Where the Linux behaviour differs, the declaration
+// window is shown through one desktop window (an SDL window on a real
+// desktop, an in-memory one headless), hidden and child windows exist only
+// in the layer. Where the Linux behaviour differs, the declaration
 // says so in one line.
 #pragma once
 
@@ -175,7 +176,7 @@ inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
 WIN_CALLS_BEGIN
-// Linux: showing a top-level window opens its SDL window; hiding closes it.
+// Linux: showing a top-level window opens its desktop window; hiding closes it.
 BOOL ShowWindow(HWND window, int command);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 // Copies at most size - 1 characters and a zero; returns the count copied.
@@ -330,7 +331,7 @@ BOOL SetKeyboardState(const BYTE* keyState);
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 // Linux: characters come from the text the desktop typed for that key,
-// learnt from SDL text input, with a US layout where none was seen yet.
+// learnt from the desktop's text input, with a US layout where none was seen yet.
 // Returns 1 with one character, 0 for none.
 int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWORD character, UINT flags);
 WIN_CALLS_END
@@ -355,8 +356,8 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 WIN_CALLS_BEGIN
-// Linux: shown through SDL; in headless runs no box appears and the answer
-// set by the test harness (default: the box's first button) is returned.
+// Linux: shown through SDL; headless, the null desktop records the box and
+// returns the answer tests set (default: the box's first button).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 WIN_CALLS_END
 

@@ -1,0 +1,191 @@
+// The null output: mixes like the desktop's, but into memory. A thread of
+// its own keeps it level with the layer's clock while any voice is
+// attached (under the manual clock it moves only when the clock does);
+// tests can also render exact frame counts and read every frame back.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <condition_variable>
+#include <thread>
+#include <utility>
+
+#include "audio/audio_output.h"
+#include "kernel/clock.h"
+#include "platform/testing/audio.h"
+
+namespace platform::audio {
+namespace {
+
+constexpr std::uint32_t kDefaultRate = 44100;
+constexpr std::uint32_t kPaceMs = 10;
+// A clock that leaps further than this (a test's, or a suspended machine)
+// is followed by a jump rather than by minutes of mixing.
+constexpr std::uint32_t kMostSecondsAtOnce = 60;
+
+class NullOutput;
+NullOutput& TheNullOutput();
+
+class NullOutput final : public AudioOutput {
+ public:
+  std::uint32_t Rate() const override { return rate_.load(std::memory_order_relaxed); }
+  std::uint32_t ChunkFrames() const override { return std::max<std::uint32_t>(Rate() * kPaceMs / 1000, 1); }
+
+  void SetRate(std::uint32_t rate) {
+    std::lock_guard lock(renderMutex_);
+    rate_.store(rate, std::memory_order_relaxed);
+    Rebase();
+  }
+
+  // Renders what the clock says is due since the pace began.
+  void CatchUp() {
+    std::lock_guard lock(renderMutex_);
+    const std::uint32_t now = clock::NowMs();
+    const std::int32_t elapsed = -clock::MsUntil(baseMs_, now);
+    if (elapsed < 0) {
+      Rebase();
+      return;
+    }
+    const std::uint64_t rate = Rate();
+    const std::uint64_t due = baseFrames_ + static_cast<std::uint64_t>(elapsed) * rate / 1000;
+    if (due <= rendered_) return;
+    const std::uint64_t most = rate * kMostSecondsAtOnce;
+    RenderCounted(std::min(due - rendered_, most));
+    if (rendered_ < due) Rebase();
+  }
+
+  // Renders exactly `frames`, on top of what the clock asks for.
+  void RenderFrames(std::uint32_t frames) {
+    std::lock_guard lock(renderMutex_);
+    RenderCounted(frames);
+    baseFrames_ += frames;
+  }
+
+  // The pacing thread uses the clock, which goes away with the program's
+  // statics; it is stopped before that, whatever is still attached.
+  void StopAtExit() {
+    std::lock_guard control(controlMutex_);
+    exiting_ = true;
+    StopPacer();
+  }
+
+  void SetCapture(bool on) {
+    std::lock_guard lock(renderMutex_);
+    capture_ = on;
+    captured_.clear();
+  }
+
+  std::vector<std::int16_t> TakeCaptured() {
+    std::lock_guard lock(renderMutex_);
+    return std::exchange(captured_, {});
+  }
+
+ protected:
+  void VoicesChanged() override {
+    std::lock_guard control(controlMutex_);
+    const bool any = HasVoices();
+    if (any && !pacer_.joinable() && !exiting_) {
+      {
+        std::lock_guard lock(renderMutex_);
+        Rebase();  // the clock exists from here on, so the exit handler runs before it goes
+      }
+      static std::once_flag registered;
+      std::call_once(registered, [] { std::atexit([] { TheNullOutput().StopAtExit(); }); });
+      quit_ = false;
+      pacer_ = std::thread([this] { Pace(); });
+    } else if (!any) {
+      StopPacer();
+    }
+  }
+
+ private:
+  // With controlMutex_ held.
+  void StopPacer() {
+    if (!pacer_.joinable()) return;
+    {
+      std::lock_guard lock(paceMutex_);
+      quit_ = true;
+    }
+    paceWake_.notify_all();
+    if (pacer_.get_id() == std::this_thread::get_id()) {
+      pacer_.detach();
+    } else {
+      pacer_.join();
+    }
+  }
+
+  void Pace() {
+    for (;;) {
+      {
+        clock::WakeOnClockChange wake(paceMutex_, paceWake_);
+        std::unique_lock lock(paceMutex_);
+        clock::WaitUntil(lock, paceWake_, true, clock::NowMs() + kPaceMs, [this] { return quit_; });
+        if (quit_) return;
+      }
+      CatchUp();
+    }
+  }
+
+  // With renderMutex_ held.
+  void Rebase() {
+    baseMs_ = clock::NowMs();
+    baseFrames_ = rendered_;
+  }
+
+  // With renderMutex_ held.
+  void RenderCounted(std::uint64_t frames) {
+    constexpr std::uint32_t kPiece = 4096;
+    while (frames > 0) {
+      const std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, kPiece));
+      scratch_.resize(std::size_t{piece} * 2);
+      Render(scratch_.data(), piece);
+      if (capture_) captured_.insert(captured_.end(), scratch_.begin(), scratch_.end());
+      rendered_ += piece;
+      frames -= piece;
+    }
+  }
+
+  std::atomic<std::uint32_t> rate_{kDefaultRate};
+
+  std::mutex renderMutex_;
+  std::uint64_t rendered_ = 0;
+  std::uint32_t baseMs_ = 0;
+  std::uint64_t baseFrames_ = 0;
+  bool capture_ = false;
+  std::vector<std::int16_t> captured_;
+  std::vector<std::int16_t> scratch_;
+
+  std::mutex controlMutex_;
+  std::thread pacer_;
+  std::mutex paceMutex_;
+  std::condition_variable paceWake_;
+  bool quit_ = false;
+  bool exiting_ = false;
+};
+
+NullOutput& TheNullOutput() {
+  // Never destroyed: voices may still be released while the program exits.
+  static NullOutput* output = new NullOutput;
+  return *output;
+}
+
+}  // namespace
+
+AudioOutput& NullAudioOutput() { return TheNullOutput(); }
+
+}  // namespace platform::audio
+
+namespace platform::testing {
+
+void SetNullAudioRate(std::uint32_t framesPerSecond) {
+  audio::TheNullOutput().SetRate(std::clamp<std::uint32_t>(framesPerSecond, 1000, 192000));
+}
+
+void RenderNullAudio(std::uint32_t frames) { audio::TheNullOutput().RenderFrames(frames); }
+
+void CatchUpNullAudio() { audio::TheNullOutput().CatchUp(); }
+
+void CaptureNullAudio(bool on) { audio::TheNullOutput().SetCapture(on); }
+
+std::vector<std::int16_t> TakeNullAudio() { return audio::TheNullOutput().TakeCaptured(); }
+
+}  // namespace platform::testing

@@ -1,0 +1,39 @@
+// The desktop pointer. Call these without holding the window manager's lock.
+//
+// The window manager says which pointer it wants from any thread; the
+// desktop thread has the driver show it at the next chance.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "win/user.h"
+
+namespace platform::desktop {
+
+// A cursor's picture: a system cursor, or monochrome AND and XOR planes
+// with rows padded to 16 bits, top row first.
+struct CursorShape {
+  int systemId = 0;  // the IDC_ number of a system cursor, else 0
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
+  std::vector<std::uint8_t> andPlane;
+  std::vector<std::uint8_t> xorPlane;
+
+  int RowBytes() const { return (width + 15) / 16 * 2; }
+};
+
+// The pointer wanted now: key names the shape (0 or visible false: none).
+void WantCursor(std::uint64_t key, std::shared_ptr<const CursorShape> shape, bool visible);
+// The shape behind key is gone; what the driver made of it is freed.
+void ForgetCursor(std::uint64_t key);
+// On the desktop thread: makes the desktop show the wanted pointer.
+void SyncCursor();
+// The pointer goes to a screen point: GetCursorPos reports it at once, and
+// over a window shown on the desktop the desktop pointer moves there too.
+void WarpCursor(POINT screenPoint);
+
+}  // namespace platform::desktop

@@ -1,0 +1,173 @@
+// The generic desktop: which driver shows the windows, which thread owns
+// the desktop, which windows have desktop windows.
+#include "desktop/desktop.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+#include "desktop/desktop_driver.h"
+#include "desktop/frame_record.h"
+#include "desktop/present.h"
+#include "platform/testing/desktop.h"
+#include "win/kernel.h"
+
+namespace platform::desktop {
+namespace {
+
+struct Desktop {
+  std::mutex startMutex;
+  std::atomic<DWORD> thread{0};
+  // The driver in use; chosen when the desktop opens (or by a test).
+  std::atomic<const DesktopDriver*> driver{nullptr};
+  // Whether the driver in use was started on the desktop thread.
+  bool started = false;
+  // The real desktop would not open, so the null one stands in.
+  std::atomic<bool> fellBack{false};
+  // Used on the desktop thread only.
+  std::unordered_set<HWND> shown;
+};
+
+Desktop& TheDesktop() {
+  static Desktop* desktop = new Desktop;
+  return *desktop;
+}
+
+bool EnvironmentIs(const char* name, const char* value) {
+  const char* actual = std::getenv(name);
+  return actual != nullptr && strcasecmp(actual, value) == 0;
+}
+
+bool NoDisplayToOpen() { return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr; }
+
+bool HeadlessByEnvironment() {
+  return EnvironmentIs("VELMOR_HEADLESS", "1") || EnvironmentIs("SDL_VIDEODRIVER", "dummy") || NoDisplayToOpen();
+}
+
+const DesktopDriver& ChosenDriver(Desktop& desktop) {
+  if (const DesktopDriver* driver = desktop.driver.load()) return *driver;
+  const DesktopDriver& chosen = HeadlessByEnvironment() ? NullDesktopDriver() : SdlDesktopDriver();
+  desktop.driver.store(&chosen);
+  return chosen;
+}
+
+// With startMutex held, on the desktop thread: starts the driver in use,
+// the null one in its place when it cannot.
+void StartDriver(Desktop& desktop) {
+  if (desktop.started) return;
+  const DesktopDriver& driver = ChosenDriver(desktop);
+  if (!driver.start()) {
+    // No desktop could be opened: run on without one.
+    desktop.fellBack.store(true);
+    desktop.driver.store(&NullDesktopDriver());
+    NullDesktopDriver().start();
+  }
+  desktop.started = true;
+}
+
+// Opens the desktop on the calling thread unless another thread has it.
+bool DesktopOnThisThread() {
+  Desktop& desktop = TheDesktop();
+  const DWORD self = GetCurrentThreadId();
+  const DWORD owner = desktop.thread.load(std::memory_order_acquire);
+  if (owner != 0 && owner != self) return false;
+  std::lock_guard lock(desktop.startMutex);
+  if (desktop.thread.load() != 0 && desktop.thread.load() != self) return false;
+  StartDriver(desktop);
+  desktop.thread.store(self, std::memory_order_release);
+  return true;
+}
+
+const DesktopDriver& Driver() { return *TheDesktop().driver.load(std::memory_order_acquire); }
+
+}  // namespace
+
+const DesktopDriver& ActiveDriver() { return Driver(); }
+
+bool IsDesktopThread() {
+  const DWORD owner = TheDesktop().thread.load(std::memory_order_acquire);
+  return owner != 0 && owner == GetCurrentThreadId();
+}
+
+bool IsShown(HWND window) { return IsDesktopThread() && TheDesktop().shown.count(window) != 0; }
+
+void ShowTopLevel(HWND window, const char* title, int width, int height) {
+  if (!DesktopOnThisThread()) return;
+  TheDesktop().shown.insert(window);
+  Driver().show(window, title, std::max(width, 1), std::max(height, 1));
+  ForgetPresented(window);
+}
+
+void HideTopLevel(HWND window) {
+  if (!IsShown(window)) return;
+  TheDesktop().shown.erase(window);
+  Driver().hide(window);
+  ForgetPresented(window);
+  ForgetRecordedFrame(window);
+}
+
+void SetTopLevelTitle(HWND window, const char* title) {
+  if (IsShown(window)) Driver().setTitle(window, title);
+}
+
+void SetTopLevelSize(HWND window, int width, int height) {
+  if (!IsShown(window)) return;
+  Driver().setSize(window, std::max(width, 1), std::max(height, 1));
+  ForgetPresented(window);
+}
+
+bool PumpsOnThisThread() { return IsDesktopThread() && !TheDesktop().shown.empty(); }
+
+void PumpEvents() {
+  if (PumpsOnThisThread()) Driver().pumpEvents();
+}
+
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  Desktop& desktop = TheDesktop();
+  const DesktopDriver* driver = desktop.driver.load();
+  if (driver == nullptr) {
+    // A box before any window was shown: the desktop's choice stands
+    // without opening it on this thread.
+    std::lock_guard lock(desktop.startMutex);
+    driver = &ChosenDriver(desktop);
+  }
+  return driver->messageBox(owner, text, caption, type);
+}
+
+}  // namespace platform::desktop
+
+namespace platform::testing {
+
+bool IsHeadless() {
+  auto& desktop = desktop::TheDesktop();
+  const desktop::DesktopDriver* driver = desktop.driver.load();
+  return desktop::HeadlessByEnvironment() || desktop.fellBack.load() || driver == &desktop::NullDesktopDriver();
+}
+
+bool UseDesktopDriver(const std::string& name) {
+  const desktop::DesktopDriver* wanted = nullptr;
+  for (const desktop::DesktopDriver* driver : {&desktop::NullDesktopDriver(), &desktop::SdlDesktopDriver()}) {
+    if (name == driver->name) wanted = driver;
+  }
+  auto& desktop = desktop::TheDesktop();
+  std::lock_guard lock(desktop.startMutex);
+  const DWORD owner = desktop.thread.load();
+  if (wanted == nullptr || (owner != 0 && owner != GetCurrentThreadId()) || !desktop.shown.empty()) return false;
+  if (desktop.driver.load() == wanted) return true;
+  desktop.driver.store(wanted);
+  desktop.started = false;
+  desktop.fellBack.store(false);
+  // Started now on a desktop thread that has one, so that a driver that
+  // cannot start falls back at once.
+  if (owner != 0) desktop::StartDriver(desktop);
+  return desktop.driver.load() == wanted;
+}
+
+bool ShownOnDesktop(HWND__* window) { return desktop::IsShown(window); }
+
+}  // namespace platform::testing

@@ -1,0 +1,46 @@
+// What the window manager asks of the desktop: the generic core of the
+// desktop seam. The core keeps what every desktop shares (which thread owns
+// the desktop, which windows are shown on it, the key and pointer state its
+// events left, presentation and the pointer wanted) and hands the rest to
+// one driver (desktop_driver.h): the SDL driver on a real desktop, the null
+// driver headless. This header carries no SDL types: only platform/sdl/
+// includes SDL.
+//
+// Call these without holding the window manager's lock: the core turns
+// desktop events into messages and sends activation messages itself.
+#pragma once
+
+#include <cstdint>
+
+#include "win/user.h"
+
+namespace platform::desktop {
+
+// A visible top-level window is one desktop window. The desktop opens on the
+// first thread that shows one; windows shown from other threads stay in the
+// layer.
+void ShowTopLevel(HWND window, const char* title, int width, int height);
+void HideTopLevel(HWND window);
+void SetTopLevelTitle(HWND window, const char* title);
+void SetTopLevelSize(HWND window, int width, int height);
+
+// True when the calling thread owns desktop windows whose events it must
+// take; its message waits then stay short so that it keeps pumping.
+bool PumpsOnThisThread();
+// Turns the pending desktop events into messages for their windows.
+void PumpEvents();
+
+// True on the thread that opened the desktop.
+bool IsDesktopThread();
+// Whether the window has a desktop window (on the desktop thread).
+bool IsShown(HWND window);
+
+// Key and button state as the desktop last reported it (bit 15: down).
+SHORT AsyncKeyState(int virtualKey);
+// Where the pointer was last seen, in screen coordinates.
+POINT CursorPosition();
+
+// Shows a modal desktop message box; 0 when none could be shown.
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+}  // namespace platform::desktop

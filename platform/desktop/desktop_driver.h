@@ -1,0 +1,73 @@
+// One desktop backend, as a table of calls, one table per backend: the SDL
+// driver (platform/sdl/) and the null driver (null_driver.cpp). The generic
+// core (desktop.cpp) picks one when the desktop opens and calls it on the
+// desktop thread only. A driver knows windows by their HWND and keeps its
+// own record of the desktop window behind each; it reports what happens on
+// the desktop through desktop_events.h.
+#pragma once
+
+#include <cstdint>
+
+#include "desktop/cursor.h"
+#include "win/user.h"
+
+namespace platform::desktop {
+
+// A window's composed frame: 0x00RRGGBB values, top row first.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  const std::uint32_t* pixels = nullptr;
+};
+
+// Where the frame goes in the desktop window, scaled to this size; the rest
+// of the desktop window is black.
+struct Placement {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct DesktopDriver {
+  const char* name;
+  // Opens the desktop on the calling thread; false when it cannot.
+  bool (*start)();
+  // A desktop window for the window at that size, cleared to black; for a
+  // window already shown: retitled, resized and cleared.
+  void (*show)(HWND window, const char* title, int width, int height);
+  void (*hide)(HWND window);
+  void (*setTitle)(HWND window, const char* title);
+  // Resizes and clears.
+  void (*setSize)(HWND window, int width, int height);
+  // The desktop window's size now (its user may have changed it); false
+  // when the window has none.
+  bool (*getSize)(HWND window, int* width, int* height);
+  // Draws the frame at the placement, black around it; false when the
+  // desktop could not (the core tries again at its next look).
+  bool (*present)(HWND window, const Frame& frame, const Placement& placed);
+  // Hands the desktop events waiting now to desktop_events.h, a bounded
+  // batch at a time, ending with EndOfEvents.
+  void (*pumpEvents)();
+  // A modal message box; the id of the button chosen, 0 when none could be
+  // shown.
+  int (*messageBox)(HWND owner, const char* text, const char* caption, UINT type);
+  // The pointer to show: shape null for the desktop's own arrow; visible
+  // false hides it. key names the shape across calls.
+  void (*showCursor)(std::uint64_t key, const CursorShape* shape, bool visible);
+  // The shape behind key is gone; whatever the driver made of it is freed
+  // (the desktop's own arrow shows if it was showing).
+  void (*forgetCursor)(std::uint64_t key);
+  // Moves the desktop's pointer to a point of the window's desktop window.
+  void (*warpCursor)(HWND window, int x, int y);
+};
+
+// The driver in use; call it on the desktop thread once the desktop is open.
+const DesktopDriver& ActiveDriver();
+
+// The drivers there are: the null one always, the SDL one where the layer
+// was built with it.
+const DesktopDriver& NullDesktopDriver();
+const DesktopDriver& SdlDesktopDriver();
+
+}  // namespace platform::desktop

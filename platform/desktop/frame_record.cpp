@@ -1,0 +1,56 @@
+#include "desktop/frame_record.h"
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/testing/desktop.h"
+
+namespace platform::desktop {
+namespace {
+
+struct Recorded {
+  std::atomic<bool> requested{false};
+  std::mutex mutex;
+  std::unordered_map<HWND, platform::testing::PresentedFrame> frames;
+};
+
+Recorded& TheRecord() {
+  static Recorded* record = new Recorded;
+  return *record;
+}
+
+}  // namespace
+
+bool RecordingRequested() { return TheRecord().requested.load(std::memory_order_relaxed); }
+
+void RecordFrame(HWND window, int width, int height, std::vector<std::uint32_t> pixels) {
+  Recorded& record = TheRecord();
+  std::lock_guard lock(record.mutex);
+  platform::testing::PresentedFrame& frame = record.frames[window];
+  frame = platform::testing::PresentedFrame{width, height, std::move(pixels), frame.number + 1};
+}
+
+void ForgetRecordedFrame(HWND window) {
+  Recorded& record = TheRecord();
+  std::lock_guard lock(record.mutex);
+  record.frames.erase(window);
+}
+
+}  // namespace platform::desktop
+
+namespace platform::testing {
+
+void RecordPresentedFrames(bool on) { desktop::TheRecord().requested.store(on, std::memory_order_relaxed); }
+
+bool LastPresentedFrame(HWND__* window, PresentedFrame* out) {
+  auto& record = desktop::TheRecord();
+  std::lock_guard lock(record.mutex);
+  auto found = record.frames.find(window);
+  if (found == record.frames.end() || found->second.width == 0 || out == nullptr) return false;
+  *out = found->second;
+  return true;
+}
+
+}  // namespace platform::testing

@@ -1,0 +1,147 @@
+// Desktop pointer and window events become mouse messages, activation and
+// closing.
+#include "desktop/desktop_test_fixture.h"
+
+namespace platform::desktop::test {
+namespace {
+
+using platform::user::test::ManualClock;
+
+LPARAM PointLParam(int x, int y) { return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+class MouseEventsTest : public DesktopTest {
+ protected:
+  ManualClock clock_;
+};
+
+TEST_F(MouseEventsTest, PointerGivesClientCoordinatesAndButtonFlags) {
+  Motion(10, 20);
+  Button(ScriptedButton::kLeft, true, 10, 20);
+  Key(kLeftShift, true, platform::testing::kScriptShift);
+  Motion(-5, 30);
+  Button(ScriptedButton::kLeft, false, -5, 30);
+  std::vector<MSG> mouse;
+  for (const MSG& msg : TakeMessages()) {
+    if (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONDBLCLK) mouse.push_back(msg);
+  }
+  ASSERT_EQ(mouse.size(), 4u);
+  EXPECT_EQ(mouse[0].message, WM_MOUSEMOVE);
+  EXPECT_EQ(mouse[0].wParam, 0u);
+  EXPECT_EQ(mouse[0].lParam, PointLParam(10, 20));
+  EXPECT_EQ(mouse[0].pt.x, kLeft + 10);
+  EXPECT_EQ(mouse[0].pt.y, kTop + 20);
+  EXPECT_EQ(mouse[1].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(mouse[1].wParam, MK_LBUTTON);
+  EXPECT_EQ(mouse[2].message, WM_MOUSEMOVE);
+  EXPECT_EQ(mouse[2].wParam, MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(mouse[2].lParam, PointLParam(-5, 30));
+  EXPECT_EQ(mouse[3].message, WM_LBUTTONUP);
+  EXPECT_EQ(mouse[3].wParam, MK_SHIFT);
+  EXPECT_EQ(GetKeyState(VK_LBUTTON), 1);  // taken down and up again
+}
+
+TEST_F(MouseEventsTest, DoubleClicksWithinTimeAndPlace) {
+  ScopedClass plainClass("MouseEventsPlain");
+  struct Case {
+    const char* what;
+    std::uint32_t apartMs;
+    int dx;
+    ScriptedButton secondButton;
+    bool classWantsDoubleClicks;
+    UINT second;
+  };
+  const Case cases[] = {
+      {"quick", 100, 0, ScriptedButton::kLeft, true, WM_LBUTTONDBLCLK},
+      {"at the limit", 500, 2, ScriptedButton::kLeft, true, WM_LBUTTONDBLCLK},
+      {"too slow", 501, 0, ScriptedButton::kLeft, true, WM_LBUTTONDOWN},
+      {"too far", 100, 3, ScriptedButton::kLeft, true, WM_LBUTTONDOWN},
+      {"other button", 100, 0, ScriptedButton::kRight, true, WM_RBUTTONDOWN},
+      {"right twice", 100, 0, ScriptedButton::kRight, true, WM_RBUTTONDBLCLK},
+      {"class without double clicks", 100, 0, ScriptedButton::kLeft, false, WM_LBUTTONDOWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedWindow plain(c.classWantsDoubleClicks ? nullptr
+                                                : CreateWindowExA(0, plainClass.name(), "", WS_POPUP, 0, 0, 50,
+                                                                  50, nullptr, nullptr, nullptr, nullptr));
+    if (plain.get() != nullptr) {
+      ShowWindow(plain, SW_SHOW);
+      target_ = plain;
+    }
+    const ScriptedButton first = c.secondButton == ScriptedButton::kRight && c.second == WM_RBUTTONDBLCLK ? ScriptedButton::kRight
+                                                                                          : ScriptedButton::kLeft;
+    Button(first, true, 20, 20);
+    Button(first, false, 20, 20);
+    TakeMessages();
+    clock_.Advance(c.apartMs);
+    Button(c.secondButton, true, 20 + c.dx, 20);
+    Button(c.secondButton, false, 20 + c.dx, 20);
+    const auto messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].message, c.second);
+    // A later click starts over.
+    clock_.Advance(1000);
+    target_ = window_;
+  }
+}
+
+TEST_F(MouseEventsTest, ThirdClickIsASingleClickAgain) {
+  for (int click = 0; click < 3; ++click) {
+    Button(ScriptedButton::kLeft, true, 5, 5);
+    Button(ScriptedButton::kLeft, false, 5, 5);
+    clock_.Advance(100);
+  }
+  std::vector<UINT> downs;
+  for (const MSG& msg : TakeMessages()) {
+    if (msg.message != WM_LBUTTONUP) downs.push_back(msg.message);
+  }
+  EXPECT_EQ(downs, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
+}
+
+using WindowEventsTest = DesktopTest;
+
+TEST_F(WindowEventsTest, FocusChangesActivateAndDeactivate) {
+  ASSERT_EQ(GetActiveWindow(), window_.get());  // showing it activated it
+  Focus(false);
+  TakeMessages();
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const auto& received : ReceivedLog::Take()) got.emplace_back(received.message, received.wParam);
+  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{
+                     {WM_ACTIVATE, WA_INACTIVE}, {WM_KILLFOCUS, 0}, {WM_ACTIVATEAPP, FALSE}}));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+
+  Focus(true);
+  TakeMessages();
+  got.clear();
+  for (const auto& received : ReceivedLog::Take()) got.emplace_back(received.message, received.wParam);
+  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{
+                     {WM_ACTIVATEAPP, TRUE}, {WM_ACTIVATE, WA_ACTIVE}, {WM_SETFOCUS, 0}}));
+  EXPECT_EQ(GetActiveWindow(), window_.get());
+  EXPECT_EQ(GetFocus(), window_.get());
+  EXPECT_EQ(GetForegroundWindow(), window_.get());
+}
+
+TEST_F(WindowEventsTest, ClosingTheDesktopWindowClosesTheWindow) {
+  platform::testing::ScriptClose(window_);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_CLOSE);
+  DispatchMessageA(&msg);
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_FALSE(platform::testing::ShownOnDesktop(window_));
+}
+
+TEST_F(WindowEventsTest, OnlyShownTopLevelWindowsHaveDesktopWindows) {
+  ScopedWindow hidden(class_, "VORLAK OS Manager", WS_POPUP);
+  ScopedWindow child(class_, "", WS_CHILD | WS_VISIBLE, window_);
+  EXPECT_FALSE(platform::testing::ShownOnDesktop(hidden));
+  EXPECT_FALSE(platform::testing::ShownOnDesktop(child));
+  ShowWindow(window_, SW_HIDE);
+  EXPECT_FALSE(platform::testing::ShownOnDesktop(window_));
+  ShowWindow(window_, SW_SHOW);
+  EXPECT_TRUE(platform::testing::ShownOnDesktop(window_));
+}
+
+}  // namespace
+}  // namespace platform::desktop::test

@@ -1,0 +1,260 @@
+// The null desktop driver: a desktop that exists only in memory. Its windows
+// are frame buffers of their desktop size, whatever is presented is drawn
+// into them (scaled as a real desktop would) and recorded for tests, its
+// input is what tests script, and its message boxes answer as tests say.
+#include <deque>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "desktop/desktop_driver.h"
+#include "desktop/desktop_events.h"
+#include "desktop/frame_record.h"
+#include "platform/testing/desktop.h"
+#include "user/message_box_buttons.h"
+
+namespace platform::desktop {
+namespace {
+
+// Scripted modifiers go to the core as they are.
+static_assert(unsigned{platform::testing::kScriptShift} == kShiftDown &&
+              unsigned{platform::testing::kScriptCapsLock} == kCapsLockOn &&
+              unsigned{platform::testing::kScriptNumLock} == kNumLockOn &&
+              unsigned{platform::testing::kScriptScrollLock} == kScrollLockOn);
+
+// Events handled in one pump, as a real desktop's would be.
+constexpr int kEventsPerPump = 256;
+
+struct NullWindow {
+  std::string title;
+  int width = 0;
+  int height = 0;
+};
+
+struct Key {
+  HWND window;
+  DesktopKey key;
+  bool down;
+  bool repeat;
+  unsigned modifiers;
+};
+struct Text {
+  std::string utf8;
+};
+struct Motion {
+  HWND window;
+  int x, y;
+};
+struct Button {
+  HWND window;
+  MouseButton button;
+  bool down;
+  int x, y;
+};
+struct Focus {
+  HWND window;
+  bool gained;
+};
+struct Close {
+  HWND window;
+};
+struct Resize {
+  HWND window;
+  int width, height;
+};
+using ScriptedEvent = std::variant<Key, Text, Motion, Button, Focus, Close, Resize>;
+
+struct NullDesktop {
+  std::mutex mutex;
+  std::unordered_map<HWND, NullWindow> windows;
+  std::deque<ScriptedEvent> script;
+  // Message boxes.
+  int answer = 0;
+  std::vector<platform::testing::MessageBoxRecord> boxes;
+  // The pointer.
+  platform::testing::DesktopPointer pointer{true, 0, 0, 0};
+};
+
+NullDesktop& TheNullDesktop() {
+  static auto* desktop = new NullDesktop;
+  return *desktop;
+}
+
+void Script(ScriptedEvent event) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  desktop.script.push_back(std::move(event));
+}
+
+bool Start() { return true; }
+
+void Show(HWND window, const char* title, int width, int height) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  desktop.windows[window] = NullWindow{title != nullptr ? title : "", width, height};
+}
+
+void Hide(HWND window) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  desktop.windows.erase(window);
+}
+
+void SetTitle(HWND window, const char* title) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  if (auto found = desktop.windows.find(window); found != desktop.windows.end()) found->second.title = title;
+}
+
+void SetSize(HWND window, int width, int height) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  if (auto found = desktop.windows.find(window); found != desktop.windows.end()) {
+    found->second.width = width;
+    found->second.height = height;
+  }
+}
+
+bool GetSize(HWND window, int* width, int* height) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  auto found = desktop.windows.find(window);
+  if (found == desktop.windows.end()) return false;
+  *width = found->second.width;
+  *height = found->second.height;
+  return true;
+}
+
+// Draws the frame into a black picture of the desktop window's size, each
+// pixel taken from the nearest of the frame.
+bool Present(HWND window, const Frame& frame, const Placement& placed) {
+  int width = 0;
+  int height = 0;
+  if (!GetSize(window, &width, &height) || frame.width <= 0 || frame.height <= 0) return false;
+  std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height, 0);
+  for (int y = 0; y < placed.height; ++y) {
+    const int toY = placed.y + y;
+    if (toY < 0 || toY >= height) continue;
+    const std::uint32_t* from =
+        frame.pixels + static_cast<std::size_t>(static_cast<long long>(y) * frame.height / placed.height) * frame.width;
+    std::uint32_t* to = shown.data() + static_cast<std::size_t>(toY) * width;
+    for (int x = 0; x < placed.width; ++x) {
+      const int toX = placed.x + x;
+      if (toX >= 0 && toX < width) to[toX] = from[static_cast<long long>(x) * frame.width / placed.width];
+    }
+  }
+  RecordFrame(window, width, height, std::move(shown));
+  return true;
+}
+
+void Deliver(const ScriptedEvent& event) {
+  struct Visitor {
+    void operator()(const Key& e) const { KeyEvent(e.window, e.key, e.down, e.repeat, e.modifiers); }
+    void operator()(const Text& e) const { TextEvent(e.utf8.c_str()); }
+    void operator()(const Motion& e) const { MouseMotionEvent(e.window, e.x, e.y); }
+    void operator()(const Button& e) const { MouseButtonEvent(e.window, e.button, e.down, e.x, e.y); }
+    void operator()(const Focus& e) const { FocusEvent(e.window, e.gained); }
+    void operator()(const Close& e) const { CloseEvent(e.window); }
+    void operator()(const Resize& e) const {
+      // The user resized the desktop window: what it showed is gone.
+      SetSize(e.window, e.width, e.height);
+      ExposedEvent(e.window);
+    }
+  };
+  std::visit(Visitor{}, event);
+}
+
+void PumpScript() {
+  NullDesktop& desktop = TheNullDesktop();
+  for (int handled = 0; handled < kEventsPerPump; ++handled) {
+    ScriptedEvent event;
+    {
+      std::lock_guard lock(desktop.mutex);
+      if (desktop.script.empty()) break;
+      event = std::move(desktop.script.front());
+      desktop.script.pop_front();
+    }
+    Deliver(event);
+  }
+  EndOfEvents();
+}
+
+int AnswerMessageBox(HWND, const char* text, const char* caption, UINT type) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  desktop.boxes.push_back({text, caption, type});
+  return desktop.answer != 0 ? desktop.answer : platform::user::ButtonsOf(type).ids[0];
+}
+
+void ShowPointer(std::uint64_t, const CursorShape* shape, bool visible) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  desktop.pointer = platform::testing::DesktopPointer{visible, shape != nullptr ? shape->systemId : 0,
+                                                      shape != nullptr ? shape->width : 0,
+                                                      shape != nullptr ? shape->height : 0};
+}
+
+void ForgetPointer(std::uint64_t) {}
+
+void WarpPointer(HWND, int, int) {}
+
+constexpr DesktopDriver kNullDriver{
+    "null",  Start,     Show,    Hide,       SetTitle,         SetSize,     GetSize,
+    Present, PumpScript, AnswerMessageBox, ShowPointer, ForgetPointer, WarpPointer,
+};
+
+}  // namespace
+
+const DesktopDriver& NullDesktopDriver() { return kNullDriver; }
+
+}  // namespace platform::desktop
+
+namespace platform::testing {
+
+using desktop::Script;
+
+void ScriptKey(HWND__* window, const ScriptedKey& key, bool down, unsigned modifiers, bool repeat) {
+  Script(desktop::Key{window, desktop::DesktopKey{key.virtualKey, key.sidedKey, key.scanCode, key.extended}, down,
+                      repeat, modifiers});
+}
+
+void ScriptText(const char* utf8) { Script(desktop::Text{utf8 != nullptr ? utf8 : ""}); }
+
+void ScriptMouseMove(HWND__* window, int x, int y) { Script(desktop::Motion{window, x, y}); }
+
+void ScriptMouseButton(HWND__* window, ScriptedButton button, bool down, int x, int y) {
+  const desktop::MouseButton which = button == ScriptedButton::kRight    ? desktop::MouseButton::kRight
+                                     : button == ScriptedButton::kMiddle ? desktop::MouseButton::kMiddle
+                                                                         : desktop::MouseButton::kLeft;
+  Script(desktop::Button{window, which, down, x, y});
+}
+
+void ScriptFocus(HWND__* window, bool gained) { Script(desktop::Focus{window, gained}); }
+
+void ScriptClose(HWND__* window) { Script(desktop::Close{window}); }
+
+void ScriptDesktopResize(HWND__* window, int width, int height) { Script(desktop::Resize{window, width, height}); }
+
+DesktopPointer ShownPointer() {
+  auto& desktop = desktop::TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  return desktop.pointer;
+}
+
+void SetMessageBoxAnswer(int answer) {
+  auto& desktop = desktop::TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  desktop.answer = answer;
+}
+
+const std::vector<MessageBoxRecord>& MessageBoxesShown() { return desktop::TheNullDesktop().boxes; }
+
+void ClearMessageBoxesShown() {
+  auto& desktop = desktop::TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  desktop.boxes.clear();
+}
+
+}  // namespace platform::testing

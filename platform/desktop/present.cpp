@@ -1,0 +1,171 @@
+// Presenting windows' frames through the desktop driver.
+#include "desktop/present.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "desktop/desktop_driver.h"
+#include "gdi/dc_access.h"
+#include "gdi/gdi_objects.h"
+#include "gdi/window_surface.h"
+#include "gdi/xrgb.h"
+#include "user/frame_layers.h"
+#include "win/kernel.h"
+
+namespace platform::desktop {
+namespace {
+
+using platform::user::FrameLayer;
+
+// What one layer's surface was when it was last presented.
+struct LayerLook {
+  FrameLayer place;
+  bool hasSurface = false;
+  std::uint64_t changeStamp = 0;
+  // Indexed surfaces show through colours that change without a write into
+  // the pixels (the system palette).
+  std::vector<RGBQUAD> colours;
+};
+
+struct Presented {
+  bool valid = false;
+  int desktopWidth = 0;
+  int desktopHeight = 0;
+  std::vector<LayerLook> layers;
+};
+
+struct Presenter {
+  std::mutex mutex;
+  std::unordered_map<HWND, Presented> windows;
+};
+
+Presenter& ThePresenter() {
+  static auto* presenter = new Presenter;
+  return *presenter;
+}
+
+bool SamePlace(const FrameLayer& a, const FrameLayer& b) {
+  return a.window == b.window && a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
+         a.visible.left == b.visible.left && a.visible.top == b.visible.top && a.visible.right == b.visible.right &&
+         a.visible.bottom == b.visible.bottom;
+}
+
+LayerLook LookOf(const FrameLayer& place, const platform::gdi::Surface* surface) {
+  LayerLook look{place, surface != nullptr, 0, {}};
+  if (surface == nullptr) return look;
+  look.changeStamp = surface->changeStamp;
+  if (surface->bitsPerPixel <= 8) {
+    const auto table = surface->Colours();
+    look.colours.assign(table.begin(), table.end());
+  }
+  return look;
+}
+
+bool SameLook(const LayerLook& a, const LayerLook& b) {
+  return SamePlace(a.place, b.place) && a.hasSurface == b.hasSurface && a.changeStamp == b.changeStamp &&
+         a.colours.size() == b.colours.size() &&
+         (a.colours.empty() || std::memcmp(a.colours.data(), b.colours.data(), a.colours.size() * sizeof(RGBQUAD)) == 0);
+}
+
+// The layer's shown part into the frame.
+void PaintLayer(const platform::gdi::Surface& surface, const FrameLayer& layer, std::vector<std::uint32_t>& frame,
+                int frameWidth, int frameHeight) {
+  const RECT own{layer.origin.x, layer.origin.y, layer.origin.x + surface.width, layer.origin.y + surface.height};
+  // The layers were listed before the GDI lock was taken: a window resized
+  // since then has a frame smaller than the places they were given.
+  const RECT frameArea{0, 0, frameWidth, frameHeight};
+  const RECT area = platform::gdi::IntersectRects(platform::gdi::IntersectRects(layer.visible, own), frameArea);
+  if (platform::gdi::IsEmptyRect(area)) return;
+  platform::gdi::PaintXrgb(surface, layer.origin, area, frame.data(), frameWidth);
+}
+
+// The largest rectangle of the source's aspect that fits the target,
+// centred.
+Placement Letterbox(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
+  const long long widthIfFullHeight = static_cast<long long>(sourceWidth) * targetHeight / sourceHeight;
+  Placement fitted{0, 0, targetWidth, targetHeight};
+  if (widthIfFullHeight <= targetWidth) {
+    fitted.width = std::max(static_cast<int>(widthIfFullHeight), 1);
+  } else {
+    fitted.height = std::max(static_cast<int>(static_cast<long long>(sourceHeight) * targetWidth / sourceWidth), 1);
+  }
+  fitted.x = (targetWidth - fitted.width) / 2;
+  fitted.y = (targetHeight - fitted.height) / 2;
+  return fitted;
+}
+
+}  // namespace
+
+void PresentWindow(HWND window) {
+  if (!IsShown(window)) return;
+  const DesktopDriver& driver = ActiveDriver();
+  int desktopWidth = 0;
+  int desktopHeight = 0;
+  if (!driver.getSize(window, &desktopWidth, &desktopHeight)) return;
+  const std::vector<FrameLayer> layers = platform::user::FrameLayersOf(window);
+  if (layers.empty()) return;
+
+  Presenter& presenter = ThePresenter();
+  std::lock_guard lock(presenter.mutex);
+  Presented& presented = presenter.windows[window];
+  std::vector<std::uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  {
+    auto gdiLock = platform::gdi::LockGdi();
+    std::vector<const platform::gdi::Surface*> surfaces;
+    std::vector<LayerLook> looks;
+    for (const FrameLayer& layer : layers) {
+      surfaces.push_back(platform::gdi::WindowSurface(layer.window));
+      looks.push_back(LookOf(layer, surfaces.back()));
+    }
+    if (surfaces.front() == nullptr) return;
+    const bool same = presented.valid && presented.desktopWidth == desktopWidth &&
+                      presented.desktopHeight == desktopHeight &&
+                      std::equal(looks.begin(), looks.end(), presented.layers.begin(), presented.layers.end(), SameLook);
+    if (same) return;
+    width = surfaces.front()->width;
+    height = surfaces.front()->height;
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      if (surfaces[i] != nullptr) PaintLayer(*surfaces[i], layers[i], pixels, width, height);  // else gone since listed
+    }
+    presented.layers = std::move(looks);
+  }
+  presented.desktopWidth = desktopWidth;
+  presented.desktopHeight = desktopHeight;
+  const Frame frame{width, height, pixels.data()};
+  // A failed draw is tried again at the next look.
+  presented.valid = driver.present(window, frame, Letterbox(width, height, desktopWidth, desktopHeight));
+}
+
+void PresentChangedWindows() {
+  if (!IsDesktopThread()) return;
+  std::vector<HWND> windows;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM param) {
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  {
+    // Window handles are not reused: what gone windows showed is dropped.
+    Presenter& presenter = ThePresenter();
+    std::lock_guard lock(presenter.mutex);
+    std::erase_if(presenter.windows, [](const auto& entry) { return !IsWindow(entry.first); });
+  }
+  for (HWND window : windows) PresentWindow(window);
+}
+
+void ForgetPresented(HWND window) {
+  Presenter& presenter = ThePresenter();
+  std::lock_guard lock(presenter.mutex);
+  presenter.windows.erase(window);
+}
+
+}  // namespace platform::desktop

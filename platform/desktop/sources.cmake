@@ -1,0 +1,18 @@
+list(APPEND PLATFORM_SOURCES
+  desktop/cursor.cpp
+  desktop/desktop.cpp
+  desktop/frame_record.cpp
+  desktop/input_state.cpp
+  desktop/keyboard_events.cpp
+  desktop/mouse_events.cpp
+  desktop/null_driver.cpp
+  desktop/present.cpp
+  desktop/window_events.cpp
+)
+list(APPEND PLATFORM_TESTS
+  desktop/child_windows_present_test.cpp
+  desktop/cursor_test.cpp
+  desktop/keyboard_events_test.cpp
+  desktop/mouse_and_window_events_test.cpp
+  desktop/present_test.cpp
+)
