@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "common/lock_order.h"
+
 namespace platform::audio {
 
 // Something an output mixes: a wave stream, a sound buffer.
@@ -37,7 +39,7 @@ class AudioOutput {
 
   // Guards the state of every voice attached to this output: the output
   // holds it while it mixes, callers hold it while they change a voice.
-  std::mutex& Mutex() { return mutex_; }
+  RankedMutex& Mutex() { return mutex_; }
 
   // Both take the lock themselves. After Detach the voice is never mixed again.
   void Attach(AudioVoice* voice);
@@ -53,7 +55,7 @@ class AudioOutput {
   bool HasVoices();
 
  private:
-  std::mutex mutex_;
+  RankedMutex mutex_{LockRank::kAudioOutput};
   std::vector<AudioVoice*> voices_;
   std::vector<std::int32_t> mix_;
 };

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "audio/audio_output.h"
+#include "common/lock_order.h"
 #include "kernel/clock.h"
 #include "platform/testing/audio.h"
 
@@ -146,7 +147,7 @@ class NullOutput final : public AudioOutput {
 
   std::atomic<std::uint32_t> rate_{kDefaultRate};
 
-  std::mutex renderMutex_;
+  RankedMutex renderMutex_{LockRank::kNullAudioRender};
   std::uint64_t rendered_ = 0;
   std::uint32_t baseMs_ = 0;
   std::uint64_t baseFrames_ = 0;
@@ -154,10 +155,10 @@ class NullOutput final : public AudioOutput {
   std::vector<std::int16_t> captured_;
   std::vector<std::int16_t> scratch_;
 
-  std::mutex controlMutex_;
+  RankedMutex controlMutex_{LockRank::kNullAudioControl};
   std::thread pacer_;
-  std::mutex paceMutex_;
-  std::condition_variable paceWake_;
+  RankedMutex paceMutex_{LockRank::kNullAudioPace};
+  ConditionVariable paceWake_;
   bool quit_ = false;
   bool exiting_ = false;
 };

@@ -18,8 +18,8 @@ struct DriverState {
   testing::DirectDrawCooperativeLevel level{nullptr, 0};
 };
 
-std::recursive_mutex& Mutex() {
-  static std::recursive_mutex mutex;
+RankedRecursiveMutex& Mutex() {
+  static RankedRecursiveMutex mutex{LockRank::kDirectDraw};
   return mutex;
 }
 
@@ -38,7 +38,7 @@ void FillRops(DWORD* rops) {
 
 }  // namespace
 
-std::unique_lock<std::recursive_mutex> LockDirectDraw() { return std::unique_lock(Mutex()); }
+std::unique_lock<RankedRecursiveMutex> LockDirectDraw() { return std::unique_lock(Mutex()); }
 
 testing::DirectDrawDriverCaps DriverCaps() {
   auto lock = LockDirectDraw();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "common/lock_order.h"
 #include "platform/testing/directdraw.h"
 #include "win/ddraw.h"
 
@@ -14,7 +15,7 @@ namespace platform::ddraw {
 
 // Guards every DirectDraw object. Taken before the GDI lock; never held
 // while window procedures may run (display changes) or while waiting.
-std::unique_lock<std::recursive_mutex> LockDirectDraw();
+std::unique_lock<RankedRecursiveMutex> LockDirectDraw();
 
 testing::DirectDrawDriverCaps DriverCaps();
 // The driver's capabilities as DDCAPS (dwSize already checked by the caller).

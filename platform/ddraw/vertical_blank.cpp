@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "common/lock_order.h"
 #include "kernel/clock.h"
 
 namespace platform::ddraw {
@@ -25,8 +26,8 @@ std::uint32_t NextBlankStart(std::uint32_t nowMs) {
 }
 
 void WaitForClock(std::uint32_t deadlineMs) {
-  std::mutex mutex;
-  std::condition_variable condition;
+  RankedMutex mutex{LockRank::kVerticalBlank};
+  ConditionVariable condition;
   clock::WakeOnClockChange wake(mutex, condition);
   std::unique_lock lock(mutex);
   clock::WaitUntil(lock, condition, true, deadlineMs, [] { return false; });

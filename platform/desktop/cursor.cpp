@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "common/lock_order.h"
 #include "desktop/desktop.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/input_state.h"
@@ -13,7 +14,7 @@ namespace platform::desktop {
 namespace {
 
 struct WantedPointer {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kDesktopPointer};
   // Until the window manager says otherwise, the desktop's own pointer.
   std::uint64_t wantedKey = 0;
   std::shared_ptr<const CursorShape> wantedShape;

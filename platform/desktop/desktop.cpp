@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "common/lock_order.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/frame_record.h"
 #include "desktop/present.h"
@@ -21,7 +22,7 @@ namespace platform::desktop {
 namespace {
 
 struct Desktop {
-  std::mutex startMutex;
+  RankedMutex startMutex{LockRank::kDesktopStart};
   std::atomic<DWORD> thread{0};
   // The driver in use; chosen when the desktop opens (or by a test).
   std::atomic<const DesktopDriver*> driver{nullptr};

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/lock_order.h"
 #include "platform/testing/desktop.h"
 
 namespace platform::desktop {
@@ -12,7 +13,7 @@ namespace {
 
 struct Recorded {
   std::atomic<bool> requested{false};
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kFrameRecord};
   std::unordered_map<HWND, platform::testing::PresentedFrame> frames;
 };
 

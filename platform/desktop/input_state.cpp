@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 
+#include "common/lock_order.h"
 #include "desktop/desktop.h"
 #include "user/key_state.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // Written on the video thread, read by GetAsyncKeyState on any thread.
 struct InputState {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kInputState};
   std::array<BYTE, 256> keys{};
   POINT cursor{0, 0};
 };

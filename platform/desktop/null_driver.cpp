@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/lock_order.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/desktop_events.h"
 #include "desktop/frame_record.h"
@@ -67,7 +68,7 @@ struct Resize {
 using ScriptedEvent = std::variant<Key, Text, Motion, Button, Focus, Close, Resize>;
 
 struct NullDesktop {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kNullDesktop};
   std::unordered_map<HWND, NullWindow> windows;
   std::deque<ScriptedEvent> script;
   // Message boxes.

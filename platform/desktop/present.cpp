@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/lock_order.h"
 #include "desktop/desktop.h"
 #include "desktop/desktop_driver.h"
 #include "gdi/dc_access.h"
@@ -39,7 +40,7 @@ struct Presented {
 };
 
 struct Presenter {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kPresenter};
   std::unordered_map<HWND, Presented> windows;
 };
 

@@ -6,6 +6,7 @@
 
 #include "audio/audio_output.h"
 #include "common/com_ref_count.h"
+#include "common/lock_order.h"
 #include "win/dsound.h"
 
 namespace platform::dsound {
@@ -42,7 +43,7 @@ class DirectSound final : public IDirectSound {
 
   platform::com::RefCount refs_;
   audio::AudioOutput& output_;
-  std::mutex mutex_;
+  RankedMutex mutex_{LockRank::kDirectSound};
   DWORD level_ = 0;
   DWORD speakers_ = DSSPEAKER_STEREO;
   PrimaryBuffer* primary_ = nullptr;

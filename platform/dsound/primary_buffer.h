@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/com_ref_count.h"
+#include "common/lock_order.h"
 #include "win/dsound.h"
 
 namespace platform::dsound {
@@ -48,7 +49,7 @@ class PrimaryBuffer final : public IDirectSoundBuffer {
   platform::com::RefCount refs_;
   DirectSound& owner_;
   DWORD flags_;
-  std::mutex mutex_;
+  RankedMutex mutex_{LockRank::kPrimaryBuffer};
   WAVEFORMATEX format_;
   bool playing_ = false;
   LONG volume_ = 0;

@@ -45,8 +45,8 @@ void AdjustState(const DcState& state, int delta) {
 
 }  // namespace
 
-std::unique_lock<std::recursive_mutex> LockGdi() {
-  static std::recursive_mutex mutex;
+std::unique_lock<RankedRecursiveMutex> LockGdi() {
+  static RankedRecursiveMutex mutex{LockRank::kGdi};
   return std::unique_lock(mutex);
 }
 

@@ -7,6 +7,7 @@
 // out to window procedures, so holding it across a call is safe.
 #pragma once
 
+#include "common/lock_order.h"
 #include "win/kernel.h"
 
 #include <array>
@@ -127,7 +128,7 @@ struct DcObject : GdiObject {
   std::vector<DcState> saved;
 };
 
-std::unique_lock<std::recursive_mutex> LockGdi();
+std::unique_lock<RankedRecursiveMutex> LockGdi();
 
 // Table operations (call with the lock held).
 HGDIOBJ InsertObject(std::unique_ptr<GdiObject> object);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "common/handle_table.h"
+#include "common/lock_order.h"
 
 namespace platform::gdi {
 namespace {
@@ -43,7 +44,7 @@ class RegionTable {
  private:
   static std::uint64_t KeyOf(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
-  std::mutex mutex_;
+  RankedMutex mutex_{LockRank::kRegions};
   HandleTable<Region, kRegionMark> table_;
 };
 

@@ -26,7 +26,7 @@ struct ClockState {
   // the manual clock's last value.
   std::atomic<std::uint32_t> realOffset{0};
 
-  std::mutex waitersMutex;
+  RankedMutex waitersMutex{LockRank::kClockWaiters};
   std::vector<WakeOnClockChange*> waiters;
 };
 
@@ -49,7 +49,7 @@ std::uint32_t NowMs() {
   return static_cast<std::uint32_t>(MonotonicMs()) + state.realOffset.load(std::memory_order_relaxed);
 }
 
-WakeOnClockChange::WakeOnClockChange(std::mutex& mutex, std::condition_variable& condition)
+WakeOnClockChange::WakeOnClockChange(RankedMutex& mutex, ConditionVariable& condition)
     : mutex_(mutex), condition_(condition) {
   ClockState& state = State();
   std::lock_guard lock(state.waitersMutex);
@@ -68,7 +68,7 @@ void WakeOnClockChange::Wake() {
   condition_.notify_all();
 }
 
-bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, bool hasDeadline,
+bool WaitUntil(std::unique_lock<RankedMutex>& lock, ConditionVariable& condition, bool hasDeadline,
                std::uint32_t deadlineMs, const std::function<bool()>& done) {
   if (!hasDeadline) {
     condition.wait(lock, done);

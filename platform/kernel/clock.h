@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 
+#include "common/lock_order.h"
+
 namespace platform::clock {
 
 std::uint32_t NowMs();
@@ -22,7 +24,7 @@ inline std::int32_t MsUntil(std::uint32_t deadline, std::uint32_t now) {
 // after releasing it: waking takes the clock's lock, then `mutex`.
 class WakeOnClockChange {
  public:
-  WakeOnClockChange(std::mutex& mutex, std::condition_variable& condition);
+  WakeOnClockChange(RankedMutex& mutex, ConditionVariable& condition);
   ~WakeOnClockChange();
   WakeOnClockChange(const WakeOnClockChange&) = delete;
   WakeOnClockChange& operator=(const WakeOnClockChange&) = delete;
@@ -30,15 +32,15 @@ class WakeOnClockChange {
   void Wake();
 
  private:
-  std::mutex& mutex_;
-  std::condition_variable& condition_;
+  RankedMutex& mutex_;
+  ConditionVariable& condition_;
 };
 
 // Waits on condition (with lock held on its mutex) until done() is true or
 // the clock reaches deadlineMs; returns done(). deadlineMs of nullopt-style
 // "none" is expressed by hasDeadline = false. A real clock bounds each wait
 // by real time; a manual clock waits for AdvanceClock.
-bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+bool WaitUntil(std::unique_lock<RankedMutex>& lock, ConditionVariable& condition,
                bool hasDeadline, std::uint32_t deadlineMs, const std::function<bool()>& done);
 
 }  // namespace platform::clock

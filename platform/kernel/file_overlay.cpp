@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "common/lock_order.h"
 #include "kernel/program_folder.h"
 
 namespace platform::kernel {
@@ -18,7 +19,7 @@ std::string DefaultOverlayFolder() {
 }
 
 struct OverlayState {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kFileOverlay};
   std::optional<OverlayFolders> folders;
 };
 

@@ -1,4 +1,5 @@
 #include "kernel/file_sharing.h"
+#include "common/lock_order.h"
 
 #include <algorithm>
 #include <mutex>
@@ -17,7 +18,7 @@ struct OpenClaim {
 };
 
 struct ShareTable {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kFileSharing};
   std::vector<OpenClaim> claims;
   unsigned long nextId = 1;
 };

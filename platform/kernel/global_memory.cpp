@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/lock_order.h"
 #include "win/kernel.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct GlobalBlock {
 };
 
 struct GlobalHeap {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kGlobalMemory};
   std::unordered_map<std::uintptr_t, GlobalBlock> blocks;      // by handle
   std::unordered_map<std::uintptr_t, std::uintptr_t> handles;  // block address -> handle
   std::uintptr_t nextSerial = 1;

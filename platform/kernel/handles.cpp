@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "common/lock_order.h"
 #include "kernel/clock.h"
 #include "kernel/kernel_object.h"
 
@@ -48,7 +49,7 @@ struct HandleTable {
     std::shared_ptr<KernelObject> object;
     std::uint32_t generation = 1;
   };
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kHandles};
   std::vector<Slot> slots;
   std::vector<std::size_t> freeSlots;
 };

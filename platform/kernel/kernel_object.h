@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "common/lock_order.h"
 #include "win/kernel.h"
 
 namespace platform::kernel {
@@ -33,8 +34,8 @@ class Waitable : public KernelObject {
   virtual void OnWaitSatisfied() {}
   void NotifyAll();
 
-  mutable std::mutex mutex_;
-  std::condition_variable condition_;
+  mutable RankedMutex mutex_{LockRank::kKernelObject};
+  ConditionVariable condition_;
 };
 
 class EventObject final : public Waitable {

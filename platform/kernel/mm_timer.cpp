@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/lock_order.h"
 #include "kernel/clock.h"
 #include "platform/testing/clock.h"
 #include "win/winmm.h"
@@ -124,7 +125,7 @@ class TimerThread {
     }
   }
 
-  void SleepFor(std::unique_lock<std::mutex>& lock, std::int32_t remainingMs) {
+  void SleepFor(std::unique_lock<RankedMutex>& lock, std::int32_t remainingMs) {
     if (testing::IsManualClock()) {
       changed_.wait(lock);  // AdvanceClock wakes us
       return;
@@ -136,7 +137,7 @@ class TimerThread {
     changed_.wait_until(lock, lastTick + milliseconds(remainingMs));
   }
 
-  void Fire(std::unique_lock<std::mutex>& lock, TimerMap::iterator it) {
+  void Fire(std::unique_lock<RankedMutex>& lock, TimerMap::iterator it) {
     const UINT id = it->first;
     Timer& timer = it->second;
     const LPTIMECALLBACK callback = timer.callback;
@@ -154,8 +155,8 @@ class TimerThread {
     changed_.notify_all();
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  RankedMutex mutex_{LockRank::kMmTimers};
+  ConditionVariable changed_;
   TimerMap timers_;
   UINT nextId_ = 1;
   UINT running_ = 0;  // the timer whose callback runs now

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/lock_order.h"
 #include "kernel/builtin_modules.h"
 #include "kernel/host_paths.h"
 #include "kernel/win_paths.h"
@@ -57,7 +58,7 @@ struct ModuleTable {
     program.path = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string("velmor");
   }
 
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kModules};
   std::vector<Module> slots;  // slot 0: the program
   std::unordered_map<std::string, std::unordered_map<std::string, FARPROC>> builtins;
 };
@@ -203,7 +204,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     return nullptr;
   }
   ModuleTable& table = Table();
-  std::lock_guard lock(table.mutex);
+  std::unique_lock lock(table.mutex);
 
   const std::string key = BuiltinKey(name);
   if (name.find('/') == std::string::npos && table.builtins.contains(key)) {
@@ -223,6 +224,9 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
   }
   // Not beside the program: the library search path, by the mapped name.
   const std::string target = path.empty() ? SharedObjectName(name) : path;
+  // Loading runs the module's initializers, which may call the layer (this
+  // table too): the table is not locked meanwhile.
+  lock.unlock();
   void* library = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -234,31 +238,44 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
       path = std::string(resolved) + "/" + target.substr(target.rfind('/') + 1);
     else
       path = target;
-    if (HMODULE loaded = FindLoaded(table, path, {})) {
-      dlclose(library);  // dlopen counted it; our table counts for us
-      ++Find(table, loaded)->references;
-      return loaded;
-    }
   }
-  Module module;
-  module.path = path;
-  module.library = library;
-  return Insert(table, std::move(module));
+  lock.lock();
+  // Another thread may have loaded it meanwhile, or it was found by the
+  // library search path under a name already loaded.
+  HMODULE loaded = FindLoaded(table, path, {});
+  if (loaded != nullptr) {
+    ++Find(table, loaded)->references;
+  } else {
+    Module module;
+    module.path = path;
+    module.library = library;
+    loaded = Insert(table, std::move(module));
+    if (loaded != nullptr) return loaded;
+  }
+  lock.unlock();
+  dlclose(library);  // dlopen counted it; our table counts for us
+  return loaded;
 }
 
 BOOL FreeLibrary(HMODULE handle) {
-  ModuleTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  Module* module = handle == nullptr ? nullptr : Find(table, handle);
-  if (module == nullptr || module == &table.slots[0]) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  void* library = nullptr;
+  {
+    ModuleTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    Module* module = handle == nullptr ? nullptr : Find(table, handle);
+    if (module == nullptr || module == &table.slots[0]) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    if (--module->references > 0) return TRUE;
+    library = module->library;
+    const std::uint16_t next = static_cast<std::uint16_t>(module->generation % 0xFFFF + 1);
+    *module = Module{};
+    module->generation = next;
   }
-  if (--module->references > 0) return TRUE;
-  if (module->library != nullptr) dlclose(module->library);
-  const std::uint16_t next = static_cast<std::uint16_t>(module->generation % 0xFFFF + 1);
-  *module = Module{};
-  module->generation = next;
+  // Unloading runs the module's finalizers, which may call the layer: the
+  // table is not locked meanwhile.
+  if (library != nullptr) dlclose(library);
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/lock_order.h"
 #include "win/kernel.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::uintptr_t PageSize() {
 // Every reservation with the protection of each of its pages, so that
 // MEM_RELEASE knows the size and VirtualProtect can answer the old value.
 struct Reservations {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kVirtualMemory};
   std::map<std::uintptr_t, std::size_t> sizes;          // base -> bytes
   std::map<std::uintptr_t, DWORD> pageProtection;       // page -> protection
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "common/lock_order.h"
 #include "kernel/program_folder.h"
 #include "kernel/volume_notices.h"
 #include "win/dbt.h"
@@ -17,7 +18,7 @@ namespace platform::kernel {
 namespace {
 
 struct VolumeTable {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kVolumeTable};
   bool loaded = false;
   std::string iniPath;  // "" for the file beside the program
   std::vector<Drive> drives;

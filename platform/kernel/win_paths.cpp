@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/lock_order.h"
 #include "kernel/volume_table.h"
 #include "win/kernel.h"
 
@@ -42,7 +43,7 @@ std::vector<std::string> SplitNames(const std::string& text, char separator) {
 }
 
 struct CurrentDirectories {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kWinPaths};
   unsigned generation = 0;
   char drive = 'C';
   std::array<std::vector<std::string>, 26> perDrive;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "audio/audio_output.h"
+#include "common/lock_order.h"
 
 namespace platform::audio {
 namespace {
@@ -56,7 +57,7 @@ class SdlOutput final : public AudioOutput {
 }  // namespace
 
 AudioOutput* DesktopAudioOutput() {
-  static std::mutex mutex;
+  static RankedMutex mutex{LockRank::kSdlAudioOpen};
   // Never closed: SDL's thread may be mixing while the program exits.
   static SdlOutput* output = nullptr;
   std::lock_guard lock(mutex);

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/lock_order.h"
 #include "user/names.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -12,7 +13,7 @@ namespace platform::user {
 namespace {
 
 struct AtomTable {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kAtoms};
   std::unordered_map<std::string, ATOM> numbers;
   unsigned next = kFirstAtom;
 };

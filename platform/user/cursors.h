@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/lock_order.h"
 #include "desktop/cursor.h"
 #include "common/handle_table.h"
 
@@ -17,7 +18,7 @@ struct CursorRecord {
 };
 
 struct CursorState {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kCursors};
   HandleTable<CursorRecord> cursors;
   std::unordered_map<int, std::uint64_t> systemCursors;  // IDC_ number to key
   std::uint64_t current = 0;

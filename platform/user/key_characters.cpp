@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 
+#include "common/lock_order.h"
 #include "user/desktop_input.h"
 #include "win/user.h"
 
@@ -46,7 +47,7 @@ BYTE UsCharacter(BYTE key, bool shift) {
 
 // What each key typed, Shift up and down, stored as without Caps Lock.
 struct LearntCharacters {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kKeyCharacters};
   std::array<std::array<BYTE, 2>, 256> characters{};
 };
 

@@ -76,7 +76,7 @@ std::optional<QueuedMessage> TakeNext(ThreadQueue& queue, const MessageFilter& f
 // With the mutex held: waits until something may have arrived for the
 // filter, the next timer falls due, or (while desktop windows need it) the
 // next look at the desktop is due.
-void WaitForQueue(std::unique_lock<std::mutex>& lock, ThreadQueue& queue, const MessageFilter& filter,
+void WaitForQueue(std::unique_lock<RankedMutex>& lock, ThreadQueue& queue, const MessageFilter& filter,
                   bool pumping, std::optional<std::uint32_t> timersAfter) {
   auto arrived = [&] {
     if (!queue.sentToThread.empty() || queue.somethingNew) return true;

@@ -46,7 +46,7 @@ void HandleSentMessage(const std::shared_ptr<SentMessage>& sent) {
   }
 }
 
-bool HandleOneSentMessage(std::unique_lock<std::mutex>& lock, ThreadQueue& queue) {
+bool HandleOneSentMessage(std::unique_lock<RankedMutex>& lock, ThreadQueue& queue) {
   if (queue.sentToThread.empty()) return false;
   std::shared_ptr<SentMessage> sent = std::move(queue.sentToThread.front());
   queue.sentToThread.pop_front();

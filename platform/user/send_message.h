@@ -14,6 +14,6 @@ void HandleSentMessage(const std::shared_ptr<SentMessage>& sent);
 
 // With the mutex held (through lock): handles one message sent to the
 // calling thread, unlocking around the call; false when none was waiting.
-bool HandleOneSentMessage(std::unique_lock<std::mutex>& lock, ThreadQueue& queue);
+bool HandleOneSentMessage(std::unique_lock<RankedMutex>& lock, ThreadQueue& queue);
 
 }  // namespace platform::user

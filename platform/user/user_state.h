@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/handle_table.h"
+#include "common/lock_order.h"
 #include "win/user.h"
 
 namespace platform::user {
@@ -79,7 +80,7 @@ struct ThreadQueue {
   explicit ThreadQueue(DWORD id) : threadId(id) {}
 
   DWORD threadId;
-  std::condition_variable wake;
+  ConditionVariable wake;
   std::deque<QueuedMessage> posted;
   std::deque<std::shared_ptr<SentMessage>> sentToThread;
   // Set by anything arriving, cleared when the thread looks at its queue:
@@ -101,7 +102,7 @@ struct Hook {
 };
 
 struct UserState {
-  std::mutex mutex;
+  RankedMutex mutex{LockRank::kWindowManager};
   HandleTable<Window> windows;
   std::vector<std::shared_ptr<WindowClass>> classes;
   std::unordered_map<DWORD, std::unique_ptr<ThreadQueue>> queues;

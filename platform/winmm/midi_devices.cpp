@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/handle_table.h"
+#include "common/lock_order.h"
 #include "winmm/device_caps.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr UINT kDeviceCount = 1;
 struct MidiOpen {};
 
 struct MidiOutputs {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kMidiDevices};
   platform::HandleTable<MidiOpen, 0x4D4F> opens;  // "MO"
   bool reserved = false;
 };

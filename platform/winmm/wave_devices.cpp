@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/audio_devices.h"
+#include "common/lock_order.h"
 #include "platform/testing/audio.h"
 #include "winmm/device_caps.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr const char* kNullDeviceName = "Null Output";
 
 struct WaveOutputs {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kWaveDevices};
   std::optional<std::vector<std::string>> names;  // taken at the first call
 };
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/handle_table.h"
+#include "common/lock_order.h"
 #include "winmm/wave_out_format.h"
 #include "winmm/wave_out_devices.h"
 #include "winmm/wave_out_stream.h"
@@ -20,7 +21,7 @@ struct OpenStream {
 };
 
 struct Streams {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kWaveOutDevices};
   platform::HandleTable<OpenStream, 0x574F> table;  // "WO"
 };
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/lock_order.h"
 #include "platform/testing/audio.h"
 
 namespace platform::winmm {
@@ -67,8 +68,8 @@ class NoticeThread {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  RankedMutex mutex_{LockRank::kWaveOutNotices};
+  ConditionVariable changed_;
   std::deque<WaveNotice> queue_;
   HWAVEOUT delivering_ = nullptr;
   std::thread::id threadId_;

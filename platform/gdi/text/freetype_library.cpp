@@ -6,8 +6,8 @@ namespace {
 // The lock and the library live as long as the process: fonts held by the
 // GDI's object table close their faces during static destruction, which may
 // come after a static lock or library would already be gone.
-std::recursive_mutex& FreeTypeMutex() {
-  static auto* mutex = new std::recursive_mutex;
+RankedRecursiveMutex& FreeTypeMutex() {
+  static auto* mutex = new RankedRecursiveMutex(LockRank::kFreeType);
   return *mutex;
 }
 
@@ -20,7 +20,7 @@ struct Library {
 
 }  // namespace
 
-std::unique_lock<std::recursive_mutex> LockFreeType() { return std::unique_lock(FreeTypeMutex()); }
+std::unique_lock<RankedRecursiveMutex> LockFreeType() { return std::unique_lock(FreeTypeMutex()); }
 
 FT_Library FreeTypeLibrary() {
   static Library* library = new Library;

@@ -11,9 +11,11 @@
 #include <mutex>
 #include <string>
 
+#include "common/lock_order.h"
+
 namespace platform::gdi::text {
 
-std::unique_lock<std::recursive_mutex> LockFreeType();
+std::unique_lock<RankedRecursiveMutex> LockFreeType();
 // Null when FreeType could not start. (FreeType lock held.)
 FT_Library FreeTypeLibrary();
 

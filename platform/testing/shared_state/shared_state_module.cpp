@@ -16,6 +16,17 @@
 
 namespace {
 
+// What the layer told this copy while it was being loaded: a module's
+// initializers may call the layer, the module loader included.
+struct SeenAtLoad {
+  SeenAtLoad() {
+    if (GetModuleFileNameA(nullptr, programPath, sizeof programPath) == 0) programPath[0] = '\0';
+    kernel = GetModuleHandleA("KERNEL32");
+  }
+  char programPath[1024];
+  HMODULE kernel;
+} gSeenAtLoad;
+
 // What this copy's window procedure was last sent.
 UINT gLastMessage = 0;
 WPARAM gLastWParam = 0;
@@ -52,6 +63,8 @@ HWND SharedStateFindWindow(const char* title) { return FindWindowA(nullptr, titl
 LRESULT SharedStateSend(HWND window, UINT message, WPARAM wParam) {
   return SendMessageA(window, message, wParam, 0);
 }
+const char* SharedStateProgramPathAtLoad() { return gSeenAtLoad.programPath; }
+HMODULE SharedStateKernelAtLoad() { return gSeenAtLoad.kernel; }
 UINT SharedStateLastMessage() { return gLastMessage; }
 WPARAM SharedStateLastWParam() { return gLastWParam; }
 BOOL SharedStateDestroy(HWND window) {

@@ -53,6 +53,14 @@ TEST_F(SharedStateTest, BothModulesAreSeparateObjects) {
   EXPECT_EQ(second_.Call<UINT()>("SharedStateLastMessage")(), 0u);
 }
 
+TEST_F(SharedStateTest, ModulesMayCallTheLayerWhileTheyLoad) {
+  ASSERT_NE(first_.handle(), nullptr);
+  char program[1024];
+  ASSERT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);
+  EXPECT_STREQ(first_.Call<const char*()>("SharedStateProgramPathAtLoad")(), program);
+  EXPECT_EQ(first_.Call<HMODULE()>("SharedStateKernelAtLoad")(), GetModuleHandleA("KERNEL32"));
+}
+
 TEST_F(SharedStateTest, OneClockForTheProgramAndBothModules) {
   ASSERT_NE(first_.handle(), nullptr);
   ASSERT_NE(second_.handle(), nullptr);

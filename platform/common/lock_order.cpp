@@ -1,0 +1,155 @@
+#include "common/lock_order.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+#if defined(VELMOR_LOCK_ORDER_CHECKS)
+constexpr bool kChecked = true;
+#else
+constexpr bool kChecked = false;
+#endif
+
+struct Held {
+  const void* mutex;
+  LockRank rank;
+};
+
+// The locks the thread holds, in the order taken. Plain arrays: they stay
+// usable while other thread-local objects are destroyed (and take locks)
+// at the thread's end.
+constexpr int kMostHeld = 32;
+thread_local Held tHeld[kMostHeld];
+thread_local int tHeldCount = 0;
+
+[[noreturn]] void Fail(const char* what, LockRank taking, LockRank held) {
+  std::fprintf(stderr, "lock order violated: %s \"%s\" while holding \"%s\" (see platform/common/lock_order.h)\n",
+               what, LockRankName(taking), LockRankName(held));
+  std::fflush(stderr);
+  std::abort();
+}
+
+// Before taking mutex: every lock held must come earlier in the table, or
+// be this very lock when it is recursive.
+// A try_lock cannot deadlock, so only the taking-again check applies to it.
+void CheckBefore(const void* mutex, LockRank rank, bool recursive, bool trying) {
+  if (!kChecked) return;
+  for (int i = 0; i < tHeldCount; ++i) {
+    if (tHeld[i].mutex != mutex) continue;
+    if (recursive) return;
+    Fail("taking again the non-recursive lock", rank, tHeld[i].rank);
+  }
+  if (trying) return;
+  for (int i = 0; i < tHeldCount; ++i) {
+    const LockRank held = tHeld[i].rank;
+    if (held >= rank) Fail(held == rank ? "taking a second lock of rank" : "taking", rank, held);
+  }
+}
+
+void NoteTaken(const void* mutex, LockRank rank) {
+  if (!kChecked) return;
+  if (tHeldCount == kMostHeld) Fail("taking too many locks at once, the last", rank, tHeld[kMostHeld - 1].rank);
+  tHeld[tHeldCount++] = Held{mutex, rank};
+}
+
+void NoteReleased(const void* mutex) {
+  if (!kChecked) return;
+  // Locks need not be released in the order taken.
+  for (int i = tHeldCount - 1; i >= 0; --i) {
+    if (tHeld[i].mutex != mutex) continue;
+    for (int j = i + 1; j < tHeldCount; ++j) tHeld[j - 1] = tHeld[j];
+    --tHeldCount;
+    return;
+  }
+}
+
+}  // namespace
+
+const char* LockRankName(LockRank rank) {
+  switch (rank) {
+#define VELMOR_RANK_NAME(rank, name) \
+  case LockRank::rank:               \
+    return name;
+    VELMOR_RANK_NAME(kDesktopStart, "desktop start")
+    VELMOR_RANK_NAME(kModules, "module table")
+    VELMOR_RANK_NAME(kMmTimers, "multimedia timers")
+    VELMOR_RANK_NAME(kWaveOutDevices, "wave output devices")
+    VELMOR_RANK_NAME(kWaveOutNotices, "wave callback notices")
+    VELMOR_RANK_NAME(kDirectSound, "DirectSound object")
+    VELMOR_RANK_NAME(kPrimaryBuffer, "DirectSound primary buffer")
+    VELMOR_RANK_NAME(kNullAudioControl, "null audio output control")
+    VELMOR_RANK_NAME(kNullAudioRender, "null audio output rendering")
+    VELMOR_RANK_NAME(kAudioOutput, "audio output voices")
+    VELMOR_RANK_NAME(kNullAudioPace, "null audio output pacing")
+    VELMOR_RANK_NAME(kSdlAudioOpen, "desktop audio output")
+    VELMOR_RANK_NAME(kClockWaiters, "clock waiters")
+    VELMOR_RANK_NAME(kWindowManager, "window manager")
+    VELMOR_RANK_NAME(kCursors, "cursors")
+    VELMOR_RANK_NAME(kDesktopPointer, "desktop pointer")
+    VELMOR_RANK_NAME(kPresenter, "presenter")
+    VELMOR_RANK_NAME(kDirectDraw, "DirectDraw")
+    VELMOR_RANK_NAME(kGdi, "GDI")
+    VELMOR_RANK_NAME(kFreeType, "FreeType")
+    VELMOR_RANK_NAME(kRegions, "region handles")
+    VELMOR_RANK_NAME(kVerticalBlank, "vertical blank")
+    VELMOR_RANK_NAME(kNullDesktop, "null desktop")
+    VELMOR_RANK_NAME(kFrameRecord, "recorded frames")
+    VELMOR_RANK_NAME(kInputState, "desktop input state")
+    VELMOR_RANK_NAME(kKeyCharacters, "key characters")
+    VELMOR_RANK_NAME(kAtoms, "atoms")
+    VELMOR_RANK_NAME(kWaveDevices, "wave device list")
+    VELMOR_RANK_NAME(kMidiDevices, "MIDI device list")
+    VELMOR_RANK_NAME(kVolumeTable, "volume table")
+    VELMOR_RANK_NAME(kFileOverlay, "file overlay")
+    VELMOR_RANK_NAME(kWinPaths, "current directories")
+    VELMOR_RANK_NAME(kFileSharing, "file sharing")
+    VELMOR_RANK_NAME(kHandles, "kernel handles")
+    VELMOR_RANK_NAME(kKernelObject, "kernel object")
+    VELMOR_RANK_NAME(kGlobalMemory, "global memory")
+    VELMOR_RANK_NAME(kVirtualMemory, "virtual memory")
+#undef VELMOR_RANK_NAME
+  }
+  return "unknown lock";
+}
+
+bool LockOrderChecked() { return kChecked; }
+
+void RankedMutex::lock() {
+  CheckBefore(this, rank_, false, false);
+  mutex_.lock();
+  NoteTaken(this, rank_);
+}
+
+bool RankedMutex::try_lock() {
+  CheckBefore(this, rank_, false, true);
+  if (!mutex_.try_lock()) return false;
+  NoteTaken(this, rank_);
+  return true;
+}
+
+void RankedMutex::unlock() {
+  NoteReleased(this);
+  mutex_.unlock();
+}
+
+void RankedRecursiveMutex::lock() {
+  CheckBefore(this, rank_, true, false);
+  mutex_.lock();
+  NoteTaken(this, rank_);
+}
+
+bool RankedRecursiveMutex::try_lock() {
+  CheckBefore(this, rank_, true, true);
+  if (!mutex_.try_lock()) return false;
+  NoteTaken(this, rank_);
+  return true;
+}
+
+void RankedRecursiveMutex::unlock() {
+  NoteReleased(this);
+  mutex_.unlock();
+}
+
+}  // namespace platform
