@@ -1,6 +1,7 @@
 // The built-in "DDRAW" module and its entry point.
 #include <new>
 
+#include "common/trace.h"
 #include "ddraw/direct_draw.h"
 #include "ddraw/driver.h"
 #include "kernel/builtin_modules.h"
@@ -15,6 +16,7 @@ extern "C" HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnk
   auto* made = new (std::nothrow) platform::ddraw::DirectDraw;
   if (made == nullptr) return DDERR_OUTOFMEMORY;
   *directDraw = made;
+  VELMOR_TRACE_AT(platform::trace::kDirectDraw, "DirectDraw %p made", static_cast<void*>(made));
   return DD_OK;
 }
 

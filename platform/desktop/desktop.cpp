@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "common/lock_order.h"
+#include "common/trace.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/frame_record.h"
 #include "desktop/present.h"
@@ -64,11 +65,13 @@ void StartDriver(Desktop& desktop) {
   const DesktopDriver& driver = ChosenDriver(desktop);
   if (!driver.start()) {
     // No desktop could be opened: run on without one.
+    VELMOR_TRACE_AT(trace::kDesktop, "the %s desktop did not open; the null desktop stands in", driver.name);
     desktop.fellBack.store(true);
     desktop.driver.store(&NullDesktopDriver());
     NullDesktopDriver().start();
   }
   desktop.started = true;
+  VELMOR_TRACE_AT(trace::kDesktop, "%s desktop open", desktop.driver.load()->name);
 }
 
 // Opens the desktop on the calling thread unless another thread has it.
@@ -100,6 +103,7 @@ bool IsShown(HWND window) { return IsDesktopThread() && TheDesktop().shown.count
 void ShowTopLevel(HWND window, const char* title, int width, int height) {
   if (!DesktopOnThisThread()) return;
   TheDesktop().shown.insert(window);
+  VELMOR_TRACE_AT(trace::kDesktop, "show %p \"%s\" %d x %d", static_cast<void*>(window), title, width, height);
   Driver().show(window, title, std::max(width, 1), std::max(height, 1));
   ForgetPresented(window);
 }
@@ -107,6 +111,7 @@ void ShowTopLevel(HWND window, const char* title, int width, int height) {
 void HideTopLevel(HWND window) {
   if (!IsShown(window)) return;
   TheDesktop().shown.erase(window);
+  VELMOR_TRACE_AT(trace::kDesktop, "hide %p", static_cast<void*>(window));
   Driver().hide(window);
   ForgetPresented(window);
   ForgetRecordedFrame(window);

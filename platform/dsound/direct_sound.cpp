@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/trace.h"
 #include "dsound/primary_buffer.h"
 #include "dsound/sound_buffer.h"
 #include "winmm/wave_out_format.h"
@@ -17,7 +18,10 @@ HRESULT DirectSound::QueryInterface(REFIID iid, void** object) {
 
 ULONG DirectSound::Release() {
   const ULONG left = refs_.Drop();
-  if (left == 0) delete this;
+  if (left == 0) {
+    VELMOR_TRACE_AT(trace::kAudio, "DirectSound %p closed", static_cast<void*>(this));
+    delete this;
+  }
   return left;
 }
 

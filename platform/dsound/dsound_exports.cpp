@@ -2,6 +2,7 @@
 // named by a GUID of ours that carries its index.
 #include <new>
 
+#include "common/trace.h"
 #include "dsound/direct_sound.h"
 #include "kernel/builtin_modules.h"
 #include "winmm/wave_out_devices.h"
@@ -48,6 +49,7 @@ extern "C" HRESULT DirectSoundCreate(GUID* device, LPDIRECTSOUND* directSound, I
   auto* made = new (std::nothrow) platform::dsound::DirectSound(*output);
   if (made == nullptr) return DSERR_OUTOFMEMORY;
   *directSound = made;
+  VELMOR_TRACE_AT(platform::trace::kAudio, "DirectSound %p open on device %u", static_cast<void*>(made), index);
   return DS_OK;
 }
 

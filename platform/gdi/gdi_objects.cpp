@@ -1,6 +1,7 @@
 #include "gdi/gdi_objects.h"
 
 #include "common/handle_table.h"
+#include "common/trace.h"
 
 namespace platform::gdi {
 namespace {
@@ -50,7 +51,34 @@ std::unique_lock<RankedRecursiveMutex> LockGdi() {
   return std::unique_lock(mutex);
 }
 
-HGDIOBJ InsertObject(std::unique_ptr<GdiObject> object) { return Table().Insert(std::move(object)); }
+namespace {
+
+const char* KindName(ObjectKind kind) {
+  switch (kind) {
+    case ObjectKind::Pen:
+      return "pen";
+    case ObjectKind::Brush:
+      return "brush";
+    case ObjectKind::Dc:
+      return "DC";
+    case ObjectKind::Palette:
+      return "palette";
+    case ObjectKind::Font:
+      return "font";
+    case ObjectKind::Bitmap:
+      return "bitmap";
+  }
+  return "object";
+}
+
+}  // namespace
+
+HGDIOBJ InsertObject(std::unique_ptr<GdiObject> object) {
+  const ObjectKind kind = object->kind;
+  HGDIOBJ handle = Table().Insert(std::move(object));
+  VELMOR_TRACE_AT(trace::kGdi, "made %s %p", KindName(kind), handle);
+  return handle;
+}
 GdiObject* FindObject(const void* handle) { return Table().Find(handle); }
 std::unique_ptr<GdiObject> RemoveObject(const void* handle) { return Table().Remove(handle); }
 

@@ -6,6 +6,7 @@
 
 #include "common/handle_table.h"
 #include "common/lock_order.h"
+#include "common/trace.h"
 
 namespace platform::gdi {
 namespace {
@@ -55,7 +56,11 @@ RegionTable& Table() {
 
 }  // namespace
 
-HRGN InsertRegion(Region region) { return Table().Insert(std::move(region)); }
+HRGN InsertRegion(Region region) {
+  HRGN handle = Table().Insert(std::move(region));
+  VELMOR_TRACE_AT(trace::kGdi, "made region %p", static_cast<void*>(handle));
+  return handle;
+}
 
 bool IsRegionHandle(const void* handle) {
   return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle)) >> 48 == kRegionMark;

@@ -1,10 +1,11 @@
 #include "kernel/file_sharing.h"
-#include "common/lock_order.h"
 
 #include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include "common/lock_order.h"
 
 namespace platform::kernel {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/lock_order.h"
+#include "common/trace.h"
 #include "kernel/builtin_modules.h"
 #include "kernel/host_paths.h"
 #include "kernel/win_paths.h"
@@ -191,7 +192,9 @@ void RegisterBuiltinModule(const char* name, std::initializer_list<BuiltinExport
 
 using namespace platform::kernel;
 
-HMODULE LoadLibraryA(LPCSTR fileName) {
+namespace {
+
+HMODULE LoadModule(LPCSTR fileName) {
   if (fileName == nullptr || *fileName == '\0') {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -257,6 +260,15 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
   return loaded;
 }
 
+}  // namespace
+
+HMODULE LoadLibraryA(LPCSTR fileName) {
+  HMODULE module = LoadModule(fileName);
+  VELMOR_TRACE_AT(platform::trace::kModules, "load \"%s\": %p", fileName != nullptr ? fileName : "",
+                  static_cast<void*>(module));
+  return module;
+}
+
 BOOL FreeLibrary(HMODULE handle) {
   void* library = nullptr;
   {
@@ -273,6 +285,7 @@ BOOL FreeLibrary(HMODULE handle) {
     *module = Module{};
     module->generation = next;
   }
+  VELMOR_TRACE_AT(platform::trace::kModules, "unload %p", static_cast<void*>(handle));
   // Unloading runs the module's finalizers, which may call the layer: the
   // table is not locked meanwhile.
   if (library != nullptr) dlclose(library);

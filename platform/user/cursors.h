@@ -6,9 +6,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/handle_table.h"
 #include "common/lock_order.h"
 #include "desktop/cursor.h"
-#include "common/handle_table.h"
 
 namespace platform::user {
 

@@ -1,4 +1,5 @@
 // TranslateMessage and DispatchMessageA.
+#include "common/trace.h"
 #include "kernel/clock.h"
 #include "user/message_queue.h"
 #include "user/timers.h"
@@ -40,6 +41,8 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return 0;
   }
   if (msg->hwnd == nullptr) return 0;
+  VELMOR_TRACE_AT(platform::trace::kUser, "dispatch %p %04x %#zx %#zx", static_cast<void*>(msg->hwnd), msg->message,
+                  static_cast<std::size_t>(msg->wParam), static_cast<std::size_t>(msg->lParam));
   if (!IsOwnedByCallingThread(msg->hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;

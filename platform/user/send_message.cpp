@@ -1,6 +1,7 @@
 // SendMessageA and InSendMessage.
 #include "user/send_message.h"
 
+#include "common/trace.h"
 #include "win/kernel.h"
 
 namespace platform::user {
@@ -61,6 +62,8 @@ bool HandleOneSentMessage(std::unique_lock<RankedMutex>& lock, ThreadQueue& queu
 using namespace platform::user;
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  VELMOR_TRACE_AT(platform::trace::kUser, "send %p %04x %#zx %#zx", static_cast<void*>(window), message,
+                  static_cast<std::size_t>(wParam), static_cast<std::size_t>(lParam));
   UserState& state = State();
   std::unique_lock lock(state.mutex);
   const Window* record = FindWindowOrFail(window);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/trace.h"
 #include "desktop/desktop.h"
 #include "user/desktop_input.h"
 #include "user/message_filter.h"
+#include "user/names.h"
 #include "user/timers.h"
 #include "user/window_classes.h"
 #include "win/kernel.h"
@@ -155,6 +157,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window = ToHwnd(state.windows.Add(std::move(record)));
     ++state.layoutGeneration;
   }
+  VELMOR_TRACE_AT(platform::trace::kUser, "create %p class \"%s\" title \"%s\" style %08x parent %p",
+                  static_cast<void*>(window), IsIntegerAtom(className) ? "#atom" : className,
+                  windowName != nullptr ? windowName : "", style, static_cast<void*>(parent));
 
   CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                        windowName, className, exStyle};
@@ -172,6 +177,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 }
 
 BOOL DestroyWindow(HWND window) {
+  VELMOR_TRACE_AT(platform::trace::kUser, "destroy %p", static_cast<void*>(window));
   std::vector<HWND> owned;
   {
     std::lock_guard lock(State().mutex);

@@ -5,6 +5,7 @@
 
 #include "common/handle_table.h"
 #include "common/lock_order.h"
+#include "common/trace.h"
 #include "winmm/wave_out_format.h"
 #include "winmm/wave_out_devices.h"
 #include "winmm/wave_out_stream.h"
@@ -110,6 +111,9 @@ MMRESULT waveOutOpen(LPHWAVEOUT out, UINT deviceId, LPCWAVEFORMATEX format, DWOR
     output->Attach(kept->stream.get());
   }
   *out = handle;
+  VELMOR_TRACE_AT(platform::trace::kAudio, "waveOut %p open on device %u: %lu Hz, %u channels, %u bits",
+                  static_cast<void*>(handle), deviceId, static_cast<unsigned long>(format->nSamplesPerSec),
+                  format->nChannels, format->wBitsPerSample);
   platform::winmm::DeliverWaveNoticesNow(handle, {opened});
   return MMSYSERR_NOERROR;
 }
@@ -129,6 +133,7 @@ MMRESULT waveOutClose(HWAVEOUT waveOut) {
     open->output->Detach(open->stream.get());
     streams.table.Remove(KeyOf(waveOut));
   }
+  VELMOR_TRACE_AT(platform::trace::kAudio, "waveOut %p closed", static_cast<void*>(waveOut));
   platform::winmm::DeliverWaveNoticesNow(waveOut, {closing});
   return MMSYSERR_NOERROR;
 }
