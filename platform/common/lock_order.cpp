@@ -25,8 +25,8 @@ thread_local Held tHeld[kMostHeld];
 thread_local int tHeldCount = 0;
 
 [[noreturn]] void Fail(const char* what, LockRank taking, LockRank held) {
-  std::fprintf(stderr, "lock order violated: %s \"%s\" while holding \"%s\" (see platform/common/lock_order.h)\n",
-               what, LockRankName(taking), LockRankName(held));
+  std::fprintf(stderr, "lock order violated: %s \"%s\" while holding \"%s\" (see platform/common/lock_order.h)\n", what,
+               LockRankName(taking), LockRankName(held));
   std::fflush(stderr);
   std::abort();
 }

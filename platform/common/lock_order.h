@@ -20,7 +20,7 @@ namespace platform {
 
 enum class LockRank : int {
   // ---- Taken first -------------------------------------------------------
-  kDesktopStart,      // desktop/desktop.cpp: which driver runs; held while it starts
+  kDesktopStart,  // desktop/desktop.cpp: which driver runs; held while it starts
   // Sound: a wave device's calls mix and notify through its output.
   kWaveOutDevices,    // winmm/wave_out_calls.cpp: open wave devices
   kDirectSound,       // dsound/direct_sound.h: one DirectSound object
@@ -30,39 +30,39 @@ enum class LockRank : int {
   kAudioOutput,       // audio/audio_output.h: an output's voices (held while mixing)
   kWaveOutNotices,    // winmm/wave_out_notices.cpp: wave callback messages in flight
   // Moving the clock wakes every waiter by taking the lock it waits with.
-  kClockWaiters,      // kernel/clock.cpp: threads waiting on the clock
-  kNullAudioPace,     // audio/null_audio_output.cpp: the pacing thread's wake-ups
-  kMmTimers,          // kernel/mm_timer.cpp: multimedia timers (callbacks run unlocked)
+  kClockWaiters,   // kernel/clock.cpp: threads waiting on the clock
+  kNullAudioPace,  // audio/null_audio_output.cpp: the pacing thread's wake-ups
+  kMmTimers,       // kernel/mm_timer.cpp: multimedia timers (callbacks run unlocked)
   // Drawing and showing: the presenter and DirectDraw draw through GDI, and
   // GDI asks the window manager where windows lie.
-  kCursors,           // user/cursors.h: cursor objects and the pointer wanted
-  kDesktopPointer,    // desktop/cursor.cpp: the pointer as the desktop shows it
-  kPresenter,         // desktop/present.cpp: what each desktop window shows
-  kDirectDraw,        // ddraw/driver.cpp: DirectDraw objects and surfaces (recursive)
-  kGdi,               // gdi/gdi_objects.cpp: GDI objects, surfaces, the display (recursive)
-  kFreeType,          // gdi/text/freetype_library.cpp: the FreeType library (recursive)
-  kRegions,           // gdi/region_handles.cpp: region handles
-  kWindowManager,     // user/user_state.h: windows, classes, queues, hooks
-  kAtoms,             // user/atoms.cpp: registered names
+  kCursors,         // user/cursors.h: cursor objects and the pointer wanted
+  kDesktopPointer,  // desktop/cursor.cpp: the pointer as the desktop shows it
+  kPresenter,       // desktop/present.cpp: what each desktop window shows
+  kDirectDraw,      // ddraw/driver.cpp: DirectDraw objects and surfaces (recursive)
+  kGdi,             // gdi/gdi_objects.cpp: GDI objects, surfaces, the display (recursive)
+  kFreeType,        // gdi/text/freetype_library.cpp: the FreeType library (recursive)
+  kRegions,         // gdi/region_handles.cpp: region handles
+  kWindowManager,   // user/user_state.h: windows, classes, queues, hooks
+  kAtoms,           // user/atoms.cpp: registered names
   // Leaves: nothing is taken while one of these is held, but for the files'
   // own chain (current directories, overlay, volumes, then modules).
-  kVerticalBlank,     // ddraw/vertical_blank.cpp: the vertical blank's schedule
-  kNullDesktop,       // desktop/null_driver.cpp: the null desktop's windows and script
-  kFrameRecord,       // desktop/frame_record.cpp: frames kept for tests
-  kInputState,        // desktop/input_state.cpp: keys and pointer as the desktop reported them
-  kKeyCharacters,     // user/key_characters.cpp: characters learnt from the desktop
-  kWaveDevices,       // winmm/wave_devices.cpp: the wave device list
-  kMidiDevices,       // winmm/midi_devices.cpp: the MIDI device list
-  kSdlAudioOpen,      // sdl/sdl_audio_output.cpp: opening the desktop's output
-  kWinPaths,          // kernel/win_paths.cpp: current directories
-  kFileOverlay,       // kernel/file_overlay.cpp: the per-user overlay
-  kVolumeTable,       // kernel/volume_table.cpp: drives and discs
-  kModules,           // kernel/modules.cpp: the module table (loading runs unlocked)
-  kFileSharing,       // kernel/file_sharing.cpp: open files' sharing
-  kHandles,           // kernel/handles.cpp: kernel handles
-  kKernelObject,      // kernel/kernel_object.h: one event or thread object
-  kGlobalMemory,      // kernel/global_memory.cpp: global memory blocks
-  kVirtualMemory,     // kernel/virtual_memory.cpp: reserved address space
+  kVerticalBlank,  // ddraw/vertical_blank.cpp: the vertical blank's schedule
+  kNullDesktop,    // desktop/null_driver.cpp: the null desktop's windows and script
+  kFrameRecord,    // desktop/frame_record.cpp: frames kept for tests
+  kInputState,     // desktop/input_state.cpp: keys and pointer as the desktop reported them
+  kKeyCharacters,  // user/key_characters.cpp: characters learnt from the desktop
+  kWaveDevices,    // winmm/wave_devices.cpp: the wave device list
+  kMidiDevices,    // winmm/midi_devices.cpp: the MIDI device list
+  kSdlAudioOpen,   // sdl/sdl_audio_output.cpp: opening the desktop's output
+  kWinPaths,       // kernel/win_paths.cpp: current directories
+  kFileOverlay,    // kernel/file_overlay.cpp: the per-user overlay
+  kVolumeTable,    // kernel/volume_table.cpp: drives and discs
+  kModules,        // kernel/modules.cpp: the module table (loading runs unlocked)
+  kFileSharing,    // kernel/file_sharing.cpp: open files' sharing
+  kHandles,        // kernel/handles.cpp: kernel handles
+  kKernelObject,   // kernel/kernel_object.h: one event or thread object
+  kGlobalMemory,   // kernel/global_memory.cpp: global memory blocks
+  kVirtualMemory,  // kernel/virtual_memory.cpp: reserved address space
   // ---- Taken last --------------------------------------------------------
 };
 

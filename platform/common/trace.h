@@ -12,11 +12,11 @@
 namespace platform::trace {
 
 enum Channel : unsigned {
-  kUser = 1u << 0,     // message dispatch and sending, window creation and destruction
-  kGdi = 1u << 1,      // GDI objects made
-  kAudio = 1u << 2,    // wave devices and DirectSound objects opened and closed
-  kModules = 1u << 3,  // modules loaded and freed
-  kDesktop = 1u << 4,  // the desktop driver, windows shown and hidden
+  kUser = 1u << 0,        // message dispatch and sending, window creation and destruction
+  kGdi = 1u << 1,         // GDI objects made
+  kAudio = 1u << 2,       // wave devices and DirectSound objects opened and closed
+  kModules = 1u << 3,     // modules loaded and freed
+  kDesktop = 1u << 4,     // the desktop driver, windows shown and hidden
   kDirectDraw = 1u << 5,  // DirectDraw objects made
 };
 
@@ -41,7 +41,7 @@ inline bool On(Channel channel) {
 
 }  // namespace platform::trace
 
-#define VELMOR_TRACE_AT(channel, ...)                                                    \
-  do {                                                                                   \
+#define VELMOR_TRACE_AT(channel, ...)                                                   \
+  do {                                                                                  \
     if (::platform::trace::On(channel)) ::platform::trace::Write(channel, __VA_ARGS__); \
   } while (false)

@@ -60,8 +60,8 @@ void SyncCursor() {
   std::lock_guard lock(pointer.mutex);
   for (std::uint64_t key : pointer.gone) driver.forgetCursor(key);
   pointer.gone.clear();
-  const bool changed = !pointer.applied || pointer.appliedKey != pointer.wantedKey ||
-                       pointer.appliedVisible != pointer.wantedVisible;
+  const bool changed =
+      !pointer.applied || pointer.appliedKey != pointer.wantedKey || pointer.appliedVisible != pointer.wantedVisible;
   if (!changed) return;
   driver.showCursor(pointer.wantedKey, pointer.wantedKey != 0 ? pointer.wantedShape.get() : nullptr,
                     pointer.wantedVisible);

@@ -11,9 +11,9 @@ namespace platform::desktop {
 
 // A key of the PC keyboard as key messages carry it.
 struct DesktopKey {
-  BYTE virtualKey = 0;  // as in the key message (VK_SHIFT for either Shift)
-  BYTE sidedKey = 0;    // VK_LSHIFT, VK_RCONTROL... for modifiers, else 0
-  BYTE scanCode = 0;    // PC set 1
+  BYTE virtualKey = 0;    // as in the key message (VK_SHIFT for either Shift)
+  BYTE sidedKey = 0;      // VK_LSHIFT, VK_RCONTROL... for modifiers, else 0
+  BYTE scanCode = 0;      // PC set 1
   bool extended = false;  // the E0-prefixed keys
 };
 

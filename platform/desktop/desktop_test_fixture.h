@@ -87,8 +87,8 @@ class DesktopTest : public ::testing::Test {
   static constexpr int kTop = 50;
 
   ScopedClass class_{"DesktopTest", platform::user::test::RecordingProcedure, CS_DBLCLKS};
-  ScopedWindow window_{CreateWindowExA(0, class_.name(), "desktop test", WS_OVERLAPPEDWINDOW, kLeft, kTop, 320,
-                                       200, nullptr, nullptr, nullptr, nullptr)};
+  ScopedWindow window_{CreateWindowExA(0, class_.name(), "desktop test", WS_OVERLAPPEDWINDOW, kLeft, kTop, 320, 200,
+                                       nullptr, nullptr, nullptr, nullptr)};
   // The desktop window the scripted events come to.
   HWND target_ = window_.get();
 };

@@ -60,8 +60,8 @@ void KeyEvent(HWND window, const DesktopKey& key, bool down, bool repeat, unsign
   const bool system = (alt && !control) || key.virtualKey == VK_F10;
   const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   const LPARAM lParam = KeyMessageLParam(key, down, repeat, system && alt);
-  platform::user::PostInputMessage(platform::user::KeyboardTargetWithin(topLevel), message, key.virtualKey,
-                                   lParam, CursorPosition(), LockToggles(modifiers));
+  platform::user::PostInputMessage(platform::user::KeyboardTargetWithin(topLevel), message, key.virtualKey, lParam,
+                                   CursorPosition(), LockToggles(modifiers));
   if (down && !alt && !control) {
     memory.textKey = TextKey{key.virtualKey, (modifiers & kShiftDown) != 0, (modifiers & kCapsLockOn) != 0};
   }

@@ -192,9 +192,9 @@ int AnswerMessageBox(HWND, const char* text, const char* caption, UINT type) {
 void ShowPointer(std::uint64_t, const CursorShape* shape, bool visible) {
   NullDesktop& desktop = TheNullDesktop();
   std::lock_guard lock(desktop.mutex);
-  desktop.pointer = platform::testing::DesktopPointer{visible, shape != nullptr ? shape->systemId : 0,
-                                                      shape != nullptr ? shape->width : 0,
-                                                      shape != nullptr ? shape->height : 0};
+  desktop.pointer =
+      platform::testing::DesktopPointer{visible, shape != nullptr ? shape->systemId : 0,
+                                        shape != nullptr ? shape->width : 0, shape != nullptr ? shape->height : 0};
 }
 
 void ForgetPointer(std::uint64_t) {}
@@ -202,8 +202,19 @@ void ForgetPointer(std::uint64_t) {}
 void WarpPointer(HWND, int, int) {}
 
 constexpr DesktopDriver kNullDriver{
-    "null",  Start,     Show,    Hide,       SetTitle,         SetSize,     GetSize,
-    Present, PumpScript, AnswerMessageBox, ShowPointer, ForgetPointer, WarpPointer,
+    .name = "null",
+    .start = Start,
+    .show = Show,
+    .hide = Hide,
+    .setTitle = SetTitle,
+    .setSize = SetSize,
+    .getSize = GetSize,
+    .present = Present,
+    .pumpEvents = PumpScript,
+    .messageBox = AnswerMessageBox,
+    .showCursor = ShowPointer,
+    .forgetCursor = ForgetPointer,
+    .warpCursor = WarpPointer,
 };
 
 }  // namespace

@@ -69,7 +69,8 @@ LayerLook LookOf(const FrameLayer& place, const platform::gdi::Surface* surface)
 bool SameLook(const LayerLook& a, const LayerLook& b) {
   return SamePlace(a.place, b.place) && a.hasSurface == b.hasSurface && a.changeStamp == b.changeStamp &&
          a.colours.size() == b.colours.size() &&
-         (a.colours.empty() || std::memcmp(a.colours.data(), b.colours.data(), a.colours.size() * sizeof(RGBQUAD)) == 0);
+         (a.colours.empty() ||
+          std::memcmp(a.colours.data(), b.colours.data(), a.colours.size() * sizeof(RGBQUAD)) == 0);
 }
 
 // The layer's shown part into the frame.
@@ -125,9 +126,9 @@ void PresentWindow(HWND window) {
       looks.push_back(LookOf(layer, surfaces.back()));
     }
     if (surfaces.front() == nullptr) return;
-    const bool same = presented.valid && presented.desktopWidth == desktopWidth &&
-                      presented.desktopHeight == desktopHeight &&
-                      std::equal(looks.begin(), looks.end(), presented.layers.begin(), presented.layers.end(), SameLook);
+    const bool same =
+        presented.valid && presented.desktopWidth == desktopWidth && presented.desktopHeight == desktopHeight &&
+        std::equal(looks.begin(), looks.end(), presented.layers.begin(), presented.layers.end(), SameLook);
     if (same) return;
     width = surfaces.front()->width;
     height = surfaces.front()->height;

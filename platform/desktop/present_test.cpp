@@ -94,8 +94,8 @@ TEST_F(PresentTest, PictureIsScaledIntoALargerDesktopWindowWithBars) {
 }
 
 TEST_F(PresentTest, HiddenWindowIsNotPresented) {
-  ScopedWindow hidden(CreateWindowExA(0, class_.name(), "", WS_POPUP, 0, 0, 30, 20, nullptr, nullptr, nullptr,
-                                      nullptr));
+  ScopedWindow hidden(
+      CreateWindowExA(0, class_.name(), "", WS_POPUP, 0, 0, 30, 20, nullptr, nullptr, nullptr, nullptr));
   HDC dc = GetDC(hidden);
   PatBlt(dc, 0, 0, 30, 20, WHITENESS);
   ReleaseDC(hidden, dc);
@@ -124,8 +124,8 @@ TEST_F(PresentTest, UnchangedWindowIsNotPresentedAgain) {
 }
 
 TEST_F(PresentTest, EveryWayOfDrawingPresentsAgain) {
-  ScopedWindow child(CreateWindowExA(0, class_.name(), "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 40, window_, nullptr,
-                                     nullptr, nullptr));
+  ScopedWindow child(
+      CreateWindowExA(0, class_.name(), "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 40, window_, nullptr, nullptr, nullptr));
   HDC memory = CreateCompatibleDC(nullptr);
   HDC screen = GetDC(nullptr);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
@@ -167,8 +167,8 @@ TEST_F(PresentTest, EveryWayOfDrawingPresentsAgain) {
 }
 
 TEST_F(PresentTest, MovingAChildOrResizingTheDesktopWindowPresentsAgain) {
-  ScopedWindow child(CreateWindowExA(0, class_.name(), "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 40, window_, nullptr,
-                                     nullptr, nullptr));
+  ScopedWindow child(
+      CreateWindowExA(0, class_.name(), "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 40, window_, nullptr, nullptr, nullptr));
   const std::uint64_t before = FrameNumberAfterLook(window_);
   MoveWindow(child, 20, 10, 50, 40, FALSE);
   EXPECT_EQ(FrameNumberAfterLook(window_), before + 1);

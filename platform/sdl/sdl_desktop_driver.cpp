@@ -172,8 +172,7 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
       desktop::OtherEvent();
       return;
   }
-  desktop::MouseButtonEvent(WindowForDesktopId(event.windowID), button, event.state == SDL_PRESSED, event.x,
-                            event.y);
+  desktop::MouseButtonEvent(WindowForDesktopId(event.windowID), button, event.state == SDL_PRESSED, event.x, event.y);
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& event) {
@@ -234,8 +233,19 @@ void WarpPointer(HWND window, int x, int y) {
 }
 
 constexpr desktop::DesktopDriver kSdlDriver{
-    "sdl",   Start,      Show,           Hide,       SetTitle,     SetSize,   GetSize,
-    Present, PumpEvents, ShowMessageBox, ShowPointer, ForgetPointer, WarpPointer,
+    .name = "sdl",
+    .start = Start,
+    .show = Show,
+    .hide = Hide,
+    .setTitle = SetTitle,
+    .setSize = SetSize,
+    .getSize = GetSize,
+    .present = Present,
+    .pumpEvents = PumpEvents,
+    .messageBox = ShowMessageBox,
+    .showCursor = ShowPointer,
+    .forgetCursor = ForgetPointer,
+    .warpCursor = WarpPointer,
 };
 
 }  // namespace

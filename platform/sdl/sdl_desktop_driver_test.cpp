@@ -120,11 +120,8 @@ TEST_F(SdlDriverTest, KeysTextAndPointerBecomeMessages) {
     got.emplace_back(msg.message, msg.wParam);
     lParams.push_back(msg.lParam);
   }
-  const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_KEYDOWN, VK_OEM_1},
-                                                         {WM_CHAR, 0xF6},
-                                                         {WM_KEYUP, VK_RIGHT},
-                                                         {WM_MOUSEMOVE, 0},
-                                                         {WM_LBUTTONDOWN, MK_LBUTTON}};
+  const std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_KEYDOWN, VK_OEM_1}, {WM_CHAR, 0xF6}, {WM_KEYUP, VK_RIGHT}, {WM_MOUSEMOVE, 0}, {WM_LBUTTONDOWN, MK_LBUTTON}};
   ASSERT_EQ(got, expected);
   EXPECT_EQ(lParams[0], 1 | (0x27 << 16));
   EXPECT_EQ(lParams[2], static_cast<LPARAM>(1u | (0x4Du << 16) | (1u << 24) | (1u << 30) | (1u << 31)));

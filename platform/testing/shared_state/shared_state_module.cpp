@@ -55,14 +55,11 @@ HWND SharedStateMakeWindow(const char* title) {
   windowClass.lpfnWndProc = RecordingProcedure;
   windowClass.lpszClassName = SHARED_STATE_CLASS;
   if (RegisterClassA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-  return CreateWindowExA(0, SHARED_STATE_CLASS, title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                         nullptr);
+  return CreateWindowExA(0, SHARED_STATE_CLASS, title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
 
 HWND SharedStateFindWindow(const char* title) { return FindWindowA(nullptr, title); }
-LRESULT SharedStateSend(HWND window, UINT message, WPARAM wParam) {
-  return SendMessageA(window, message, wParam, 0);
-}
+LRESULT SharedStateSend(HWND window, UINT message, WPARAM wParam) { return SendMessageA(window, message, wParam, 0); }
 const char* SharedStateProgramPathAtLoad() { return gSeenAtLoad.programPath; }
 HMODULE SharedStateKernelAtLoad() { return gSeenAtLoad.kernel; }
 UINT SharedStateLastMessage() { return gLastMessage; }

@@ -61,8 +61,8 @@ void RecordPresentedFrames(bool on);
 // window).
 struct ScriptedKey {
   std::uint8_t virtualKey;
-  std::uint8_t scanCode;    // PC set 1
-  bool extended = false;    // an E0-prefixed key
+  std::uint8_t scanCode;      // PC set 1
+  bool extended = false;      // an E0-prefixed key
   std::uint8_t sidedKey = 0;  // VK_LSHIFT... for modifiers
 };
 // The desktop's modifier state with a key: Shift held, lock keys on.
