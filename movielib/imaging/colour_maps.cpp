@@ -137,3 +137,68 @@ std::uint8_t* BuildColorMap32(const ColourTableView& table, DisplayMode mode) {
 }
 
 }  // namespace movielib::imaging
+
+namespace movielib::imaging {
+
+std::uint8_t* BuildColorTranslation(DisplayMode mode, const ColourTableView& table, int depth,
+                                    const std::uint8_t* colourLookup, std::uint8_t* refill) {
+  switch (mode) {
+    case DisplayMode::kDib:
+      return BuildColorMapQuad(table);
+    case DisplayMode::kMonochrome:
+      return BuildColorMapGray(table);
+    case DisplayMode::kPacked16Colour:
+    case DisplayMode::kPlanar16Colour:
+    case DisplayMode::kPalette8:
+      if (colourLookup == nullptr) return nullptr;
+      return BuildColorMapIndexed(
+          table, std::span<const std::uint8_t, kColourLookupBytes>(colourLookup, kColourLookupBytes), refill);
+    case DisplayMode::k555:
+    case DisplayMode::k555TwoPlanes:
+      return BuildColorMap555(table, depth);
+    case DisplayMode::k565:
+      return BuildColorMap565(table, depth);
+    case DisplayMode::k565Swapped:
+      return BuildColorMap565Swapped(table, depth);
+    case DisplayMode::kRgb24:
+      return BuildColorMapRGB24(table);
+    case DisplayMode::kBgr24:
+      return BuildColorMapBGR24(table);
+    case DisplayMode::kXrgb32:
+    case DisplayMode::kRgbx32:
+    case DisplayMode::kXbgr32:
+    case DisplayMode::kBgrx32:
+      return BuildColorMap32(table, mode);
+    default:
+      return nullptr;
+  }
+}
+
+std::size_t ColorTranslationBytes(DisplayMode mode, int depth) {
+  switch (mode) {
+    case DisplayMode::kDib:
+      return kQuadTranslationBytes;
+    case DisplayMode::kMonochrome:
+      return kGrayTranslationBytes;
+    case DisplayMode::kPacked16Colour:
+    case DisplayMode::kPlanar16Colour:
+    case DisplayMode::kPalette8:
+      return kIndexedTranslationBytes;
+    case DisplayMode::k555:
+    case DisplayMode::k555TwoPlanes:
+    case DisplayMode::k565:
+    case DisplayMode::k565Swapped:
+      return SixteenBitTranslationBytes(depth);
+    case DisplayMode::kRgb24:
+    case DisplayMode::kBgr24:
+    case DisplayMode::kXrgb32:
+    case DisplayMode::kRgbx32:
+    case DisplayMode::kXbgr32:
+    case DisplayMode::kBgrx32:
+      return kLongTranslationBytes;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace movielib::imaging

@@ -49,3 +49,16 @@ std::uint8_t* BuildColorMapBGR24(const ColourTableView& table);
 std::uint8_t* BuildColorMap32(const ColourTableView& table, DisplayMode mode);
 
 }  // namespace movielib::imaging
+
+namespace movielib::imaging {
+
+// The builder of a display mode for an image depth (grey depths 34, 36 and
+// 40 as 2, 4 and 8): modes 1 to 16 but 10. Modes 3 to 5 need the 64 KB
+// colour lookup block (the inverse table) and may refill `refill`. Null for
+// a mode without a builder, or when memory runs out.
+std::uint8_t* BuildColorTranslation(DisplayMode mode, const ColourTableView& table, int depth,
+                                    const std::uint8_t* colourLookup = nullptr, std::uint8_t* refill = nullptr);
+// The translation's size in bytes for the mode and depth (0 for none).
+std::size_t ColorTranslationBytes(DisplayMode mode, int depth);
+
+}  // namespace movielib::imaging
