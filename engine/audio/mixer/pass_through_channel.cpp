@@ -102,8 +102,7 @@ MMRESULT PassThroughChannel::WriteCopy(WAVEHDR& header) {
   DeviceCopy& copy = *found->second;
   if (header.dwBufferLength > copy.samples.size()) {
     // Longer than when prepared: the device gets a copy of the new length.
-    if (const MMRESULT unprepared = waveOutUnprepareHeader(device_, &copy.header, sizeof(WAVEHDR)))
-      return unprepared;
+    if (const MMRESULT unprepared = waveOutUnprepareHeader(device_, &copy.header, sizeof(WAVEHDR))) return unprepared;
     copy.samples.resize(header.dwBufferLength);
     copy.header.lpData = reinterpret_cast<LPSTR>(copy.samples.data());
     copy.header.dwFlags = 0;

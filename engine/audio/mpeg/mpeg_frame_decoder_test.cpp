@@ -167,7 +167,6 @@ TEST(MpegFrameDecoder, RefusedStreamsYieldNoSamples) {
   const Decoded three = DecodeStream(layerThree);
   EXPECT_TRUE(three.pcm.empty());
   EXPECT_EQ(three.answers.back(), kMpegErrNoFrame);
-
 }
 
 // Free format: the frames name no bitrate, and their length is found from

@@ -55,11 +55,17 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"l2_44k_stereo_192.mp2", 2, false}, {"l2_44k_joint_128.mp2", 2, false},  {"l2_44k_crc_192.mp2", 2, true},
-    {"l2_48k_mono_48.mp2", 1, false},    {"l2_32k_stereo_64.mp2", 2, false},  {"l2_22k_stereo_64.mp2", 2, false},
-    {"l2_16k_mono_32_crc.mp2", 1, true}, {"l2_24k_joint_48.mp2", 2, false},
+    {"l2_44k_stereo_192.mp2", 2, false},
+    {"l2_44k_joint_128.mp2", 2, false},
+    {"l2_44k_crc_192.mp2", 2, true},
+    {"l2_48k_mono_48.mp2", 1, false},
+    {"l2_32k_stereo_64.mp2", 2, false},
+    {"l2_22k_stereo_64.mp2", 2, false},
+    {"l2_16k_mono_32_crc.mp2", 1, true},
+    {"l2_24k_joint_48.mp2", 2, false},
     // Free format: bitrates the header cannot name, found from the frames.
-    {"l2_48k_free_joint_200.mp2", 2, false, true}, {"l2_24k_free_mono_40.mp2", 1, false, true},
+    {"l2_48k_free_joint_200.mp2", 2, false, true},
+    {"l2_24k_free_mono_40.mp2", 1, false, true},
 };
 
 TEST(MpegLayerTwo, MatchesTheReferenceDecoderWithinRounding) {
