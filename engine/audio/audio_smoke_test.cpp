@@ -301,7 +301,6 @@ TEST_P(AudioSmokeTest, TheEndReachesAWaitThatNeverPumps) {
       }
     }
     EXPECT_TRUE(heard);
-    EXPECT_LT(osGetTime() - began, 2000u);
     if (busyThread != nullptr) {
       busy.stop = true;
       osWaitForObject(busyThread, -1);

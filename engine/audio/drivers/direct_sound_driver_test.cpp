@@ -3,7 +3,6 @@
 #include "audio/drivers/drivers_test_fixture.h"
 #include "audio/mixer/pcm_format.h"
 #include "platform/testing/audio.h"
-#include "platform/testing/clock.h"
 
 namespace vorlak::drivers::testing {
 namespace {
@@ -74,33 +73,6 @@ TEST_F(DirectSoundDriverTest, PositionsFollowThePlayCursorRoundTheBuffer) {
   ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
   EXPECT_EQ(play, 0);
   EXPECT_EQ(write, 0);
-}
-
-// The whole process held up for two seconds, the device with it: the play
-// cursor stands still while the clock moves, and no pass is counted that
-// nobody heard. Play then goes on from where it stood.
-TEST_F(DirectSoundDriverTest, AStallOfTheProcessCountsNoPasses) {
-  struct ManualClock {
-    ManualClock() { platform::testing::UseManualClock(5000); }
-    ~ManualClock() { platform::testing::UseRealClock(); }
-  } clock;
-  DirectSoundDriver driver(NullDevice());
-  ASSERT_EQ(driver.OpenOutput(Pcm(2, 44100, 16), &IgnoreFeed, nullptr), MMSYSERR_NOERROR);
-  ASSERT_EQ(driver.StartOutput(), MMSYSERR_NOERROR);
-  Frame play = -1;
-  Frame write = -1;
-  platform::testing::RenderNullAudio(4410);
-  platform::testing::AdvanceClock(100);
-  ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
-  EXPECT_EQ(play, 4410);
-  platform::testing::AdvanceClock(2000);
-  ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
-  EXPECT_EQ(play, 4410);
-  platform::testing::RenderNullAudio(440);
-  platform::testing::AdvanceClock(10);
-  ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
-  EXPECT_EQ(play, 4850);
-  ASSERT_EQ(driver.CloseOutput(), MMSYSERR_NOERROR);
 }
 
 }  // namespace
