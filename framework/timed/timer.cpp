@@ -1,6 +1,7 @@
 #include "timed/timer.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "entity/entity.h"
@@ -27,7 +28,7 @@ std::int16_t TTimer::Init(std::uint32_t nodeCount) {
     std::vector<std::uint32_t> free;
     free.reserve(nodeCount);
     for (std::uint32_t i = nodeCount; i-- > 0;) free.push_back(i);
-    std::vector<std::uint32_t> due;
+    std::vector<TTimerDue> due;
     due.reserve(nodeCount);
     pool_ = std::move(pool);
     free_ = std::move(free);
@@ -52,20 +53,18 @@ std::int16_t TTimer::Schedule(TEntity* target, std::uint32_t delayMs, std::int16
   node.flags = flags;
   node.target = target;
   node.sender = sender != nullptr ? sender : gApplication;
-  node.due = Elapsed() + delayMs;
-  node.order = scheduled_++;
   node.shortParameter = shortParameter;
   node.code = code;
-  due_.push_back(index);
-  std::push_heap(due_.begin(), due_.end(), [this](std::uint32_t a, std::uint32_t b) { return Later(a, b); });
+  due_.push_back(TTimerDue{Elapsed() + delayMs, scheduled_++, index});
+  std::push_heap(due_.begin(), due_.end(), std::greater<>());
   return 0;
 }
 
 void TTimer::Process() {
   if (pauseCount_ != 0 || gMessageQueue == nullptr) return;
   currentTime_ = Elapsed();
-  while (!due_.empty() && pool_[due_.front()].due < currentTime_) {
-    const TTimerNode node = pool_[due_.front()];
+  while (!due_.empty() && due_.front().due < currentTime_) {
+    const TTimerNode node = pool_[due_.front().node];
     TakeFirst();
     gMessageQueue->Post(node.sender, node.target, node.code, 0, node.shortParameter, Point{0, 0}, 0, 0, kPriorityTimed,
                         0, 0, 0);
@@ -73,8 +72,8 @@ void TTimer::Process() {
 }
 
 void TTimer::TakeFirst() {
-  std::pop_heap(due_.begin(), due_.end(), [this](std::uint32_t a, std::uint32_t b) { return Later(a, b); });
-  free_.push_back(due_.back());
+  std::pop_heap(due_.begin(), due_.end(), std::greater<>());
+  free_.push_back(due_.back().node);
   due_.pop_back();
 }
 
@@ -99,26 +98,22 @@ void TTimer::Resume() {
   pauseCount_ = 0;
 }
 
-bool TTimer::Later(std::uint32_t a, std::uint32_t b) const {
-  const TTimerNode& x = pool_[a];
-  const TTimerNode& y = pool_[b];
-  return x.due != y.due ? x.due > y.due : x.order > y.order;
-}
+std::uint32_t TTimer::Pending() const { return static_cast<std::uint32_t>(due_.size()); }
 
 std::uint32_t TTimer::Capacity() const { return static_cast<std::uint32_t>(pool_.size()); }
 
 std::uint32_t TTimer::Now() { return static_cast<std::uint32_t>(Elapsed()); }
 
 void TTimer::RemoveEntity(const TEntity* entity) {
-  const auto gone = std::remove_if(due_.begin(), due_.end(), [&](std::uint32_t index) {
-    const TTimerNode& node = pool_[index];
+  const auto gone = std::remove_if(due_.begin(), due_.end(), [&](const TTimerDue& pending) {
+    const TTimerNode& node = pool_[pending.node];
     if (node.target != entity && node.sender != entity) return false;
-    free_.push_back(index);
+    free_.push_back(pending.node);
     return true;
   });
   if (gone == due_.end()) return;
   due_.erase(gone, due_.end());
-  std::make_heap(due_.begin(), due_.end(), [this](std::uint32_t a, std::uint32_t b) { return Later(a, b); });
+  std::make_heap(due_.begin(), due_.end(), std::greater<>());
 }
 
 std::uint64_t TTimer::Clock() {

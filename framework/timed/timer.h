@@ -15,6 +15,7 @@
 #include <vector>
 
 class TEntity;
+struct TTimerDue;
 struct TTimerNode;
 
 class TTimer {
@@ -43,7 +44,7 @@ class TTimer {
   // an entity that is gone, nor name it as its sender.
   void RemoveEntity(const TEntity* entity);
 
-  std::uint32_t Pending() const { return static_cast<std::uint32_t>(due_.size()); }
+  std::uint32_t Pending() const;
   std::uint32_t Capacity() const;
   bool IsPaused() const { return pauseCount_ != 0; }
 
@@ -51,12 +52,10 @@ class TTimer {
   std::uint64_t Clock();
   std::uint64_t Elapsed();
   void TakeFirst();
-  // The heap's order: node a is due after node b.
-  bool Later(std::uint32_t a, std::uint32_t b) const;
 
   std::vector<TTimerNode> pool_;
   std::vector<std::uint32_t> free_;  // free nodes of the pool
-  std::vector<std::uint32_t> due_;   // pending nodes, a heap ordered by due time, then by scheduling order
+  std::vector<TTimerDue> due_;       // pending nodes, a heap ordered by due time, then by scheduling order
   std::uint64_t scheduled_ = 0;      // scheduling order of the next node
   std::uint32_t pauseCount_ = 0;
   std::uint64_t frozenTime_ = 0;   // the elapsed time at the first Pause
