@@ -10,8 +10,8 @@
 
 namespace {
 
-using vorlak::sound::mpeg::testing::DecodeStream;
-using vorlak::sound::mpeg::testing::Tone;
+using vorlak::sound::mpeg::test_support::DecodeStream;
+using vorlak::sound::mpeg::test_support::Tone;
 
 // A wave object's side of the decoder: encoded bytes in memory, with reads
 // that can be made to fail.
@@ -72,11 +72,11 @@ TEST(MpegDecoder, OpenRefusesFormatsAndUndecodableStreams) {
   std::vector<std::uint8_t> badCheck = good;
   badCheck[7] ^= 0x01;  // the first frame's allocation
   std::vector<std::uint8_t> layerThree = good;
-  for (const std::size_t at : vorlak::sound::mpeg::testing::FrameOffsets(good))
+  for (const std::size_t at : vorlak::sound::mpeg::test_support::FrameOffsets(good))
     layerThree[at + 1] = static_cast<std::uint8_t>((layerThree[at + 1] & ~0x06) | 0x02);
   // Free format without check words (the bitrate index is checked too).
   std::vector<std::uint8_t> freeFormat = LayerOneStream(2, 2000, false);
-  for (const std::size_t at : vorlak::sound::mpeg::testing::FrameOffsets(freeFormat)) freeFormat[at + 2] &= 0x0F;
+  for (const std::size_t at : vorlak::sound::mpeg::test_support::FrameOffsets(freeFormat)) freeFormat[at + 2] &= 0x0F;
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
