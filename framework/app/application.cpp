@@ -135,8 +135,8 @@ std::int16_t TApplication::InitHdlrs() {
 
 std::int16_t TApplication::Init() {
   if (FindWindowA(kOtherEngineProgram, kOtherEngineProgram) != nullptr) {
-    MessageBoxA(nullptr, "Another program built on the same engine is running. Close it and start again.",
-                "Velmor", MB_OK | MB_ICONERROR);
+    MessageBoxA(nullptr, "Another program built on the same engine is running. Close it and start again.", "Velmor",
+                MB_OK | MB_ICONERROR);
     return 1;
   }
   if (InitGraphicsAndAudio() != 0) return 1;

@@ -54,8 +54,8 @@ class TApplication : public TEntity {
   // Graphics and audio, queue, timer, lists and the window class; 1 on
   // any failure.
   virtual std::int16_t Init();
-  virtual TWindow* MakeWindow(std::int32_t entityId, std::int16_t titleId, std::uint32_t styleBits,
-                              std::int16_t centre, std::int16_t show);
+  virtual TWindow* MakeWindow(std::int32_t entityId, std::int16_t titleId, std::uint32_t styleBits, std::int16_t centre,
+                              std::int16_t show);
   virtual void SetGeometry(std::int16_t width, std::int16_t height, std::int32_t colours, std::int16_t centre,
                            std::int16_t show);
   void SetScreenSize(std::int16_t width, std::int16_t height, std::int32_t colours);

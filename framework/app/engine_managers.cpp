@@ -16,7 +16,7 @@
 namespace {
 
 // Names as the failure messages spell them, lowest bit first.
-constexpr const char* kStartNames[8] = {"osInit",   "memInit", "fileInit",  "configInit",
+constexpr const char* kStartNames[8] = {"osInit",    "memInit", "fileInit",  "configInit",
                                         "timerInit", "resInit", "audioInit", "gfxInit"};
 
 unsigned IndexOf(EngineManagerBit manager) { return static_cast<unsigned>(std::countr_zero(unsigned{manager})); }

@@ -54,17 +54,26 @@ TEST_P(EngineManagersStart, StartsInOrderStopsAtTheFailureAndStopsOnlyWhatStarte
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineManagersStart,
-    ::testing::Values(
-        StartCase{"all", -1, 0, 0x3F,
-                  {"start os", "start mem", "start file", "start config", "start timer", "start res", "stop res",
-                   "stop timer", "stop config", "stop file", "stop mem", "stop os"}},
-        StartCase{"os", 0, 10002, 0x00, {"start os"}},
-        StartCase{"memory", 1, 10151, 0x01, {"start os", "start mem", "stop os"}},
-        StartCase{"configuration", 3, 10601, 0x07,
-                  {"start os", "start mem", "start file", "start config", "stop file", "stop mem", "stop os"}},
-        StartCase{"resource", 5, 10401, 0x1F,
-                  {"start os", "start mem", "start file", "start config", "start timer", "start res", "stop timer",
-                   "stop config", "stop file", "stop mem", "stop os"}}),
+    ::testing::Values(StartCase{"all",
+                                -1,
+                                0,
+                                0x3F,
+                                {"start os", "start mem", "start file", "start config", "start timer", "start res",
+                                 "stop res", "stop timer", "stop config", "stop file", "stop mem", "stop os"}},
+                      StartCase{"os", 0, 10002, 0x00, {"start os"}},
+                      StartCase{"memory", 1, 10151, 0x01, {"start os", "start mem", "stop os"}},
+                      StartCase{
+                          "configuration",
+                          3,
+                          10601,
+                          0x07,
+                          {"start os", "start mem", "start file", "start config", "stop file", "stop mem", "stop os"}},
+                      StartCase{"resource",
+                                5,
+                                10401,
+                                0x1F,
+                                {"start os", "start mem", "start file", "start config", "start timer", "start res",
+                                 "stop timer", "stop config", "stop file", "stop mem", "stop os"}}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.what); });
 
 TEST(EngineManagers, GraphicsAndAudioStopFirstGraphicsBeforeAudio) {

@@ -28,8 +28,7 @@ class TMController : public TEntity {
   virtual void OnNullEvent() {}
   // Sees every message of the frame window first: 0 means handled (the
   // window procedure returns *result), 1 lets the procedure go on.
-  virtual std::int16_t PreviewWin32Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                           LRESULT* result);
+  virtual std::int16_t PreviewWin32Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
   // Non-zero allows the program to end.
   virtual std::int16_t CanQuit() { return 1; }
   virtual void OnResume() {}

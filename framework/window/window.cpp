@@ -16,14 +16,15 @@ TWindow::~TWindow() {
   if (TApplication* application = TApplication::Get()) application->ForgetWindow(this);
 }
 
-std::int16_t TWindow::InitWindow(TApplication* application, std::int32_t id, std::int16_t height,
-                                 std::int16_t width, std::uint32_t, std::int16_t) {
+std::int16_t TWindow::InitWindow(TApplication* application, std::int32_t id, std::int16_t height, std::int16_t width,
+                                 std::uint32_t, std::int16_t) {
   if (application == nullptr || constructionFailed_ != 0) return 1;
   SetId(id);
   width_ = width;
   height_ = height;
-  window_ = CreateWindowExA(0, application->GetClassName(), "", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                            0, 0, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  window_ =
+      CreateWindowExA(0, application->GetClassName(), "", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
+                      0, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window_ == nullptr) return 1;
   SetWindowLongPtrA(window_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
   return 0;
