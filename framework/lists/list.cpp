@@ -82,9 +82,7 @@ void TList::Compact() {
   if (memResizeHandle(storage_, BytesFor(count_)) == 0) capacity_ = count_;
 }
 
-TListItem* TList::Items() const {
-  return storage_ != 0 ? static_cast<TListItem*>(memGetPointer(storage_)) : nullptr;
-}
+TListItem* TList::Items() const { return storage_ != 0 ? static_cast<TListItem*>(memGetPointer(storage_)) : nullptr; }
 
 bool TList::MakeRoom() {
   if (storage_ == 0) return Init(0) == 0;

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "lists/lists.h"
-#include "testing/memory_test_fixture.h"
+#include "testing/memory_test_support.h"
 
 namespace {
 
-using ListTest = framework::testing::MemoryTest;
+using ListTest = framework::test_support::MemoryTest;
 
 std::vector<TListItem> ItemsOf(const TList& list) {
   std::vector<TListItem> items;
@@ -50,8 +50,8 @@ TEST_F(ListTest, InsertAtPlacesTheItemAndClampsPastTheEnd) {
     std::int32_t placed;
     std::vector<TListItem> after;
   };
-  for (const Case& c : {Case{0, 0, {9, 1, 2, 3}}, Case{2, 2, {1, 2, 9, 3}}, Case{3, 3, {1, 2, 3, 9}},
-                        Case{100, 3, {1, 2, 3, 9}}}) {
+  for (const Case& c :
+       {Case{0, 0, {9, 1, 2, 3}}, Case{2, 2, {1, 2, 9, 3}}, Case{3, 3, {1, 2, 3, 9}}, Case{100, 3, {1, 2, 3, 9}}}) {
     TList list;
     list.Init(0);
     Fill(list, {1, 2, 3});
@@ -80,8 +80,8 @@ TEST_F(ListTest, RemovesTheFirstOfEqualItemsAndIgnoresWhatItDoesNotHold) {
 // without reaching outside its block, and takes new items again.
 TEST_F(ListTest, EmptyListsAnswerAndGrowAgain) {
   enum class Empty { kNeverInitialised, kInitialised, kEmptied, kCompacted, kEmptiedThenCompacted };
-  for (const Empty how :
-       {Empty::kNeverInitialised, Empty::kInitialised, Empty::kEmptied, Empty::kCompacted, Empty::kEmptiedThenCompacted}) {
+  for (const Empty how : {Empty::kNeverInitialised, Empty::kInitialised, Empty::kEmptied, Empty::kCompacted,
+                          Empty::kEmptiedThenCompacted}) {
     SCOPED_TRACE(static_cast<int>(how));
     TList list;
     if (how != Empty::kNeverInitialised) list.Init(0);

@@ -9,8 +9,8 @@
 #include "imaging/blitters.h"
 #include "imaging/colour_maps.h"
 #include "imaging/imaging_services.h"
-#include "imaging/test_colour_table.h"
-#include "imaging/test_image.h"
+#include "imaging/colour_table_test_support.h"
+#include "imaging/image_test_support.h"
 
 namespace movielib::imaging {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "imaging/display_info.h"
-#include "imaging/fake_display_device.h"
-#include "imaging/fake_services.h"
+#include "imaging/display_device_test_support.h"
+#include "imaging/services_test_support.h"
 #include "imaging/inverse_table.h"
 #include "imaging/palette_tracking.h"
 #include "platform/testing/display.h"
@@ -259,8 +259,8 @@ class LayerDisplayTest : public ::testing::Test {
  protected:
   void TearDown() override {
     ReleaseDisplay();
-    platform::testing::SetDisplayMode(640, 480, 16);
-    platform::testing::ClearDisplayModeChanges();
+    platform::test_hooks::SetDisplayMode(640, 480, 16);
+    platform::test_hooks::ClearDisplayModeChanges();
   }
   FakeServices services;
   ScopedImagingServices scoped{services};
@@ -275,8 +275,8 @@ TEST_F(LayerDisplayTest, EveryEmulatedLayoutGivesItsMode) {
   const Case cases[] = {{8, false, 5}, {15, false, 6}, {16, false, 6}, {16, true, 7}, {24, false, 11}, {32, false, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.bits << (c.fiveSixFive ? " 5-6-5" : ""));
-    ASSERT_TRUE(c.fiveSixFive ? platform::testing::SetDisplayMode565(640, 480)
-                              : platform::testing::SetDisplayMode(640, 480, c.bits));
+    ASSERT_TRUE(c.fiveSixFive ? platform::test_hooks::SetDisplayMode565(640, 480)
+                              : platform::test_hooks::SetDisplayMode(640, 480, c.bits));
     ASSERT_TRUE(InitDisplay());
     EXPECT_EQ(GetDisplayMode(), c.mode);
     const DisplayInfo& display = *CurrentDisplay();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "imaging/display_probe.h"
-#include "imaging/fake_display_device.h"
-#include "imaging/fake_services.h"
+#include "imaging/display_device_test_support.h"
+#include "imaging/services_test_support.h"
 #include "imaging/inverse_table.h"
 
 namespace movielib::imaging {

@@ -87,14 +87,14 @@ TEST_F(DisplayTest, ModesAreEnumeratedChangedAndRecorded) {
     EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), c.bitsAfter);
     ReleaseDC(nullptr, dc);
   }
-  const auto& changes = platform::testing::DisplayModeChanges();
+  const auto& changes = platform::test_hooks::DisplayModeChanges();
   ASSERT_EQ(changes.size(), 2u);
   EXPECT_EQ(changes[0].bitsPerPixel, 8);
   EXPECT_EQ(changes[1].bitsPerPixel, 24);
   // NULL goes back to the default mode.
   EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
-  EXPECT_FALSE(platform::testing::SetDisplayMode(640, 480, 7));
+  EXPECT_FALSE(platform::test_hooks::SetDisplayMode(640, 480, 7));
 }
 
 TEST_F(DisplayTest, WindowDcsDrawIntoTheWindowSurface) {
@@ -149,7 +149,7 @@ TEST_F(DisplayTest, SixteenBitDisplayTakesFiveFiveFivePixelsUnchanged) {
 }
 
 TEST_F(DisplayTest, SixteenBitDisplayCanBeLaidOutFiveSixFive) {
-  ASSERT_TRUE(platform::testing::SetDisplayMode565(640, 480));
+  ASSERT_TRUE(platform::test_hooks::SetDisplayMode565(640, 480));
   const HDC screen = GetDC(nullptr);
   EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 16);
   // Pure green and a red that 5-5-5 would store differently.
@@ -165,8 +165,8 @@ TEST_F(DisplayTest, SixteenBitDisplayCanBeLaidOutFiveSixFive) {
   }
   DeleteObject(bitmap);
   // Back to 16 bits by the usual call is 5-5-5 again, and a change.
-  ASSERT_TRUE(platform::testing::SetDisplayMode(640, 480, 16));
-  EXPECT_EQ(platform::testing::DisplayModeChanges().size(), 2u);
+  ASSERT_TRUE(platform::test_hooks::SetDisplayMode(640, 480, 16));
+  EXPECT_EQ(platform::test_hooks::DisplayModeChanges().size(), 2u);
   auto lock = LockGdi();
   EXPECT_EQ(ScreenSurface().greenMask, 0x03E0u);
 }
