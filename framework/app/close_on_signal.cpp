@@ -1,7 +1,8 @@
 #include "app/close_on_signal.h"
 
-#include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -11,18 +12,19 @@
 
 namespace {
 
-sigset_t CloseSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  return signals;
+// The handler may run on any thread, the layer's own included, so it only
+// writes a byte; the waiting thread does the rest.
+int gSignalPipe[2] = {-1, -1};
+
+void OnCloseSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
 }
 
-[[noreturn]] void WaitForCloseSignals(sigset_t signals) {
+[[noreturn]] void WaitForCloseSignals() {
   for (;;) {
-    int signal = 0;
-    if (sigwait(&signals, &signal) != 0) continue;
+    char byte = 0;
+    if (read(gSignalPipe[0], &byte, 1) != 1) continue;
     // A signal during start-up waits for the frame window: ending the
     // program half-started would skip the managers' orderly stop.
     HWND frame = nullptr;
@@ -36,7 +38,12 @@ sigset_t CloseSignals() {
 }  // namespace
 
 void CloseFrameWindowOnSignals() {
-  const sigset_t signals = CloseSignals();
-  if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
-  std::thread(WaitForCloseSignals, signals).detach();
+  if (pipe2(gSignalPipe, O_CLOEXEC) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnCloseSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  std::thread(WaitForCloseSignals).detach();
 }

@@ -4,6 +4,6 @@
 // desktop's close button and the program ends through its normal shutdown.
 #pragma once
 
-// Call first in main, before any thread exists: the signals are blocked in
-// every thread and taken by one waiting thread.
+// Call first in main: the handlers are in place before the desktop starts,
+// so it keeps them rather than installing its own.
 void CloseFrameWindowOnSignals();
