@@ -140,5 +140,6 @@ class TApplication : public TEntity {
   std::int16_t inDisplayChange_ = 0;
   std::int16_t displayPrompt_ = 0;
   std::int16_t dragCursorCount_ = 0;
+  std::int16_t closing_ = 0;  // the frame window is being destroyed: activation is ignored
   bool ownsHandlers_ = false;
 };

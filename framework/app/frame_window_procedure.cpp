@@ -16,7 +16,6 @@ namespace {
 
 // Filled for every message; only valid until the procedure returns.
 TMessage gProcedureRecord;
-bool gClosing = false;
 
 std::uint8_t MouseModifiers(WPARAM wparam) {
   std::uint8_t bits = 0;
@@ -85,7 +84,7 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
         askController();
         return 0;
       }
-      gClosing = true;
+      closing_ = 1;
       osSetActive(0);
       if (GetStartupOptions().displayChangesAllowed != 0) {
         inDisplayChange_ = 1;
@@ -95,7 +94,7 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       DestroyWindow(window);
       return 0;
     case WM_ACTIVATEAPP: {
-      if (gClosing) return post();
+      if (closing_ != 0) return post();
       const bool activated = wparam != 0;
       active_ = activated ? 1 : 0;
       if (activated != (suspended_ != 0)) return post();
