@@ -13,6 +13,7 @@
 #include "controllers/main_controller.h"
 #include "messages/message_queue.h"
 #include "platform/testing/clock.h"
+#include "win/user.h"
 
 namespace framework::test_support {
 
@@ -55,6 +56,11 @@ class ApplicationTest : public ::testing::Test {
     ASSERT_EQ(ProgramEngineManagers().StartCore("test"), 0);
   }
   void TearDown() override {
+    // A frame window destroyed at tear-down leaves its WM_QUIT behind; the
+    // next test's run loop must not take it for its own.
+    MSG leftover{};
+    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
+    }
     ExitVORLAK();
     platform::test_hooks::UseRealClock();
   }
