@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace platform::testing {
+namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // Switches the emulated display (8, 15, 16, 24 or 32 bits at 640 x 480,
@@ -11,6 +11,9 @@ namespace platform::testing {
 // for a mode it does not offer. Like ChangeDisplaySettingsA, the change is
 // recorded.
 bool SetDisplayMode(int width, int height, int bitsPerPixel);
+// The same at 16 bits laid out 5-6-5 (SetDisplayMode's 16 bits are 5-5-5);
+// recorded as a change to 16 bits.
+bool SetDisplayMode565(int width, int height);
 struct DisplayModeChange {
   int width;
   int height;
@@ -23,4 +26,4 @@ void ClearDisplayModeChanges();
 void RefuseNextDisplayChange();
 
 #pragma GCC visibility pop
-}  // namespace platform::testing
+}  // namespace platform::test_hooks
