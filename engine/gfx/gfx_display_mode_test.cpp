@@ -1,7 +1,7 @@
-#include "gfx/gfx_test_fixture.h"
+#include "gfx/gfx_test_support.h"
 #include "platform/testing/display.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 namespace {
 
 using GfxDisplayModeTest = GfxTest;
@@ -13,7 +13,7 @@ TEST_F(GfxDisplayModeTest, CurrentModeReadsTheCappedColourCount) {
     std::uint16_t palettized;
   } const cases[] = {{8, 256, 1}, {16, 1u << 16, 0}, {24, 1u << 24, 0}, {32, 1u << 24, 0}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(platform::testing::SetDisplayMode(800, 600, c.bits));
+    ASSERT_TRUE(platform::test_hooks::SetDisplayMode(800, 600, c.bits));
     GfxDisplayMode mode{};
     ASSERT_EQ(gfxGetDisplayMode(&mode), 0);
     EXPECT_EQ(mode.width, 800);
@@ -30,7 +30,7 @@ TEST_F(GfxDisplayModeTest, TestWithoutSearchLooksAtTheCurrentModeOnly) {
   mode.Set(640, 480, 256, 0);
   EXPECT_EQ(gfxCheckDisplayMode(&mode, 0), 1);
   EXPECT_EQ(mode.colors, 1u << 16);  // overwritten with the current mode
-  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+  EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
 }
 
 TEST_F(GfxDisplayModeTest, SearchPicksTheBestOfferedMode) {
@@ -55,7 +55,7 @@ TEST_F(GfxDisplayModeTest, SearchPicksTheBestOfferedMode) {
       {"any size keeps the current width", 16, mode(kAny, kAny, 256, 1), 800, 256},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(platform::testing::SetDisplayMode(800, 600, c.currentBits));
+    ASSERT_TRUE(platform::test_hooks::SetDisplayMode(800, 600, c.currentBits));
     GfxDisplayMode wanted = c.wanted;
     EXPECT_EQ(gfxCheckDisplayMode(&wanted, 1), 1) << c.name;
     EXPECT_EQ(wanted.width, c.width) << c.name;
@@ -69,8 +69,8 @@ TEST_F(GfxDisplayModeTest, SetSwitchesTheDisplay) {
   GfxDisplayMode wanted{};
   wanted.Set(1024, 768, 1u << 24, 0);
   ASSERT_EQ(gfxSetDisplayMode(&wanted), 1);
-  ASSERT_EQ(platform::testing::DisplayModeChanges().size(), 1u);
-  EXPECT_EQ(platform::testing::DisplayModeChanges()[0].bitsPerPixel, 24);
+  ASSERT_EQ(platform::test_hooks::DisplayModeChanges().size(), 1u);
+  EXPECT_EQ(platform::test_hooks::DisplayModeChanges()[0].bitsPerPixel, 24);
   GfxDisplayMode now{};
   gfxGetDisplayMode(&now);
   EXPECT_EQ(now.width, 1024);
@@ -80,12 +80,12 @@ TEST_F(GfxDisplayModeTest, SetSwitchesTheDisplay) {
 TEST_F(GfxDisplayModeTest, ARefusedSwitchIsAFailureAndLeavesTheMode) {
   GfxDisplayMode before{};
   gfxGetDisplayMode(&before);
-  platform::testing::RefuseNextDisplayChange();
+  platform::test_hooks::RefuseNextDisplayChange();
   GfxDisplayMode wanted{};
   wanted.Set(1024, 768, 1u << 24, 0);
   EXPECT_EQ(gfxSetDisplayMode(&wanted), 0xFFFF);
   EXPECT_EQ(gfxGetError(), kGfxErrGdiFailed);
-  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+  EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
   GfxDisplayMode now{};
   gfxGetDisplayMode(&now);
   EXPECT_EQ(now.width, before.width);
@@ -108,4 +108,4 @@ TEST_F(GfxDisplayModeTest, NoVerticalBlankWithoutDirectDraw) {
 }
 
 }  // namespace
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

@@ -19,10 +19,10 @@ class Profiles : public FileWorld {
   void SetUp() override {
     FileWorld::SetUp();
     std::filesystem::create_directories(Host("c/windows"));
-    platform::testing::UseWindowsFolder(Host("c/windows"));
+    platform::test_hooks::UseWindowsFolder(Host("c/windows"));
   }
   void TearDown() override {
-    platform::testing::UseWindowsFolder("");
+    platform::test_hooks::UseWindowsFolder("");
     FileWorld::TearDown();
   }
 

@@ -15,13 +15,13 @@ namespace {
 class SystemFolders : public FileWorld {
  protected:
   void TearDown() override {
-    platform::testing::UseWindowsFolder("");
+    platform::test_hooks::UseWindowsFolder("");
     FileWorld::TearDown();
   }
 };
 
 TEST_F(SystemFolders, WindowsAndSystemAreMadeOnFirstUseAndNamedOnTheirDrive) {
-  platform::testing::UseWindowsFolder(Host("c/home/WINDOWS"));
+  platform::test_hooks::UseWindowsFolder(Host("c/home/WINDOWS"));
   char path[MAX_PATH];
   ASSERT_EQ(GetWindowsDirectoryA(path, sizeof path), std::strlen("C:\\home\\WINDOWS"));
   EXPECT_STREQ(path, "C:\\home\\WINDOWS");
@@ -34,7 +34,7 @@ TEST_F(SystemFolders, WindowsAndSystemAreMadeOnFirstUseAndNamedOnTheirDrive) {
 }
 
 TEST_F(SystemFolders, AFolderNoDriveHoldsFails) {
-  platform::testing::UseWindowsFolder("/proc/velmor-no-such/WINDOWS");
+  platform::test_hooks::UseWindowsFolder("/proc/velmor-no-such/WINDOWS");
   char path[MAX_PATH];
   EXPECT_EQ(GetWindowsDirectoryA(path, sizeof path), 0u);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);

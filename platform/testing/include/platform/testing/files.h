@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::testing {
+namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // Reads the volume table from this INI file in place of "volumes.ini" beside
@@ -23,4 +23,4 @@ void UseWindowsFolder(const std::string& hostFolder);
 bool ChangeDisc(char letter, const std::string& folder, const std::string& label, std::uint32_t serial);
 
 #pragma GCC visibility pop
-}  // namespace platform::testing
+}  // namespace platform::test_hooks
