@@ -242,6 +242,75 @@ TEST_P(AudioSmokeTest, PlaysToTheEndOnTheDesktopDevice) {
   }
 }
 
+// A program that waits for the end of a sound in the engine's own waits,
+// never pumping window messages (a sleep loop, or a wait on an event that
+// the callback sets), hears the end all the same, also while another
+// cooperative thread keeps busy: the notifications the device's threads
+// leave for the main thread run inside those waits.
+TEST_P(AudioSmokeTest, TheEndReachesAWaitThatNeverPumps) {
+  platform::test_hooks::UseRealClock();
+  StartAudio();
+  StoreSound(drivers::test_support::Tone(kRate / 10));
+  if (HasFatalFailure()) return;
+  struct EndSetsEvent {
+    static void Listen(AOBJ, const AudioNotification* notification, std::uintptr_t event) {
+      if (notification->code == kAudioFinished) osSetEvent(reinterpret_cast<OsEvent*>(event));
+    }
+  };
+  // Runs until told to stop, giving way at every turn but never waiting.
+  struct Busy {
+    bool stop = false;
+    static void Run(void* self) {
+      while (!static_cast<Busy*>(self)->stop) osSleep(0);
+    }
+  };
+  const struct {
+    const char* name;
+    bool onEvent;
+    bool busyThread;
+  } cases[] = {
+      {"sleeping", false, false},
+      {"waiting on an event", true, false},
+      {"sleeping beside a busy thread", false, true},
+      {"waiting on an event beside a busy thread", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AOBJ object = NewObject(false);
+    ASSERT_NE(object, nullptr) << audioGetError();
+    ASSERT_EQ(audioOpen(object, static_cast<std::int32_t>(NullDevice())), 0);
+    OsEvent* ended = osCreateEvent(0);
+    ASSERT_NE(ended, nullptr);
+    Busy busy;
+    OsThread* busyThread = nullptr;
+    if (c.busyThread) {
+      busyThread = osCreateThread(&Busy::Run, &busy, 16384, 1);
+      ASSERT_NE(busyThread, nullptr);
+      osResumeThread(busyThread);
+    }
+    const std::uint32_t began = osGetTime();
+    ASSERT_EQ(audioPlay(object, &EndSetsEvent::Listen, reinterpret_cast<std::uintptr_t>(ended)), 0);
+    // Bounded: a notification that never comes ends the wait after five seconds.
+    bool heard = false;
+    if (c.onEvent) {
+      heard = osWaitForObject(ended, 5000) == 0;
+    } else {
+      while (!heard && osGetTime() - began < 5000) {
+        osSleep(10);
+        heard = osWaitForObject(ended, 0) == 0;
+      }
+    }
+    EXPECT_TRUE(heard);
+    if (busyThread != nullptr) {
+      busy.stop = true;
+      osWaitForObject(busyThread, -1);
+      osDeleteObject(busyThread);
+    }
+    osDeleteObject(ended);
+    DisposeObject(object);
+  }
+}
+
 // A program may exit while a sound plays from an open archive, without
 // stopping anything: the devices, their drivers and the open files are then
 // closed by the exit itself, which must not touch what has already gone.

@@ -77,13 +77,21 @@ struct Stream {
   int bitrateIndex;
 };
 
+// MPEG-1 Layer I at the lowest bitrate carries two channels only at 32 kHz;
+// a decoder must refuse any other such header, so none is written.
+bool DecoderAccepts(const LayerOneOptions& options, const Stream& stream) {
+  const bool lowestMpeg1Rate = stream.version == 0 && stream.bitrateIndex == 1;
+  return !lowestMpeg1Rate || options.channels == 1 || stream.sampleRateIndex == 2;
+}
+
 bool FindStream(const LayerOneOptions& options, Stream& stream) {
   if (options.channels != 1 && options.channels != 2) return false;
   for (stream.version = 0; stream.version < 2; ++stream.version)
     for (stream.sampleRateIndex = 0; stream.sampleRateIndex < 3; ++stream.sampleRateIndex)
       if (kSampleRates[stream.version][stream.sampleRateIndex] == options.sampleRate)
         for (stream.bitrateIndex = 1; stream.bitrateIndex < 15; ++stream.bitrateIndex)
-          if (kBitrateKbps[stream.version][0][stream.bitrateIndex] == options.bitrateKbps) return true;
+          if (kBitrateKbps[stream.version][0][stream.bitrateIndex] == options.bitrateKbps)
+            return DecoderAccepts(options, stream);
   return false;
 }
 

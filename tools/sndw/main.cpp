@@ -110,7 +110,13 @@ int WriteSound(const std::string& kind, int argc, char** argv) {
     parts = sndw::MpegSound(rate, channels, *frames, std::move(input));
   }
   parts.cues = std::move(cues);
-  if (loop) parts.loop = *loop;
+  if (loop) {
+    // A loop must repeat frames the sound has: a body that is empty or runs
+    // past the last frame cannot be played as written.
+    if (loop->count != 0 && (loop->start >= loop->end || loop->end > parts.frames))
+      throw BadInput{"--loop must give START < END <= " + std::to_string(parts.frames) + " frames"};
+    parts.loop = *loop;
+  }
   const auto resource = sndw::WriteWave(parts);
   if (!resource) throw BadInput{"a cue name is longer than 255 bytes"};
   WriteFile(argv[3], *resource);

@@ -30,13 +30,14 @@ AudioErr adpcmXDec::Open(const WaveOutputFormat& format, std::uint32_t encodedLe
   framesPerByte_ = format.channels == 1 ? 2 : 1;
 
   // The records are parsed into the decoder's own list, so the chunk itself
-  // is not kept.
+  // is not kept. They only save decoding time: records that do not fit the
+  // sound are left out, and the sound still plays, seeking from its start.
   seekRecords_.clear();
   if (const vorlak::sound::SoundChunk* chunk = ClaimChunk(vorlak::MakeTag("ADPC"), false)) {
     std::uint16_t channels = 0;
-    if (const AudioErr error = vorlak::sound::ParseAdpcmSeekTable(chunk->payload, channels, seekRecords_))
-      return error;
-    if (channels != format.channels) return kSoundErrNotContainer;
+    std::vector<vorlak::sound::AdpcmSeekRecord> records;
+    if (vorlak::sound::ParseAdpcmSeekTable(chunk->payload, channels, records) == 0 && channels == format.channels)
+      seekRecords_ = std::move(records);
   }
   table_ = vorlak::sound::AcquireAdpcmDifferenceTable();
   stateSize_ = static_cast<std::uint16_t>(4 + 4 * format.channels);

@@ -244,27 +244,40 @@ TEST(AdpcmDecoder, EncodedDataEndingEarlyIsAnErrorNotALoop) {
   EXPECT_EQ(Decode(sound, 0, 200), RefDecode(parts.encoded, 1, 0, 200));
 }
 
-TEST(AdpcmDecoder, OpenRefusesFormatsAndDamagedRecords) {
-  struct Case {
-    const char* what;
-    sndw::WaveParts parts;
-    AudioErr expected;
-  };
+TEST(AdpcmDecoder, OpenRefusesOutputOtherThanSixteenBits) {
   sndw::WaveParts eightBit = RandomAdpcm(1, 10);
   eightBit.bits = 8;
-  sndw::WaveParts otherChannels = RandomAdpcm(1, 10);
-  otherChannels.chunks.push_back({"ADPC", AdpcChunk(2, 4, 0, 0)});
-  sndw::WaveParts damaged = RandomAdpcm(2, 10);
-  damaged.chunks.push_back({"ADPC", {0, 9, 0, 2, 1}});
-  const std::vector<Case> cases = {
-      {"8-bit output", eightBit, kSoundErrUnsupported},
-      {"records for another channel count", otherChannels, kSoundErrNotContainer},
-      {"record count past the chunk", damaged, kSoundErrNotContainer},
+  const auto resource = Resource(eightBit);
+  MemorySound sound;
+  EXPECT_EQ(OpenMemorySound(resource, &adpcmXDec::Create, sound), kSoundErrUnsupported);
+}
+
+// Records that do not fit the sound are left out: it plays all the same,
+// every seek decoding from the start.
+TEST(AdpcmDecoder, RecordsThatDoNotFitTheSoundAreLeftOut) {
+  struct Case {
+    const char* what;
+    int channels;
+    std::vector<std::uint8_t> records;
+  };
+  std::vector<std::uint8_t> extraByte = AdpcChunk(1, 100, 1234, 20);
+  extraByte.push_back(0);
+  const Case cases[] = {
+      {"records for another channel count", 1, AdpcChunk(2, 100, 1234, 20)},
+      {"mono records in a stereo sound", 2, AdpcChunk(1, 100, 1234, 20)},
+      {"record count past the chunk", 2, {0, 9, 0, 2, 1}},
+      {"bytes after the records", 1, extraByte},
+      {"three channels", 1, {0, 0, 0, 3}},
   };
   for (const Case& c : cases) {
-    const auto resource = Resource(c.parts);
+    SCOPED_TRACE(c.what);
+    sndw::WaveParts parts = RandomAdpcm(c.channels, 400);
+    parts.chunks.push_back({"ADPC", c.records});
+    const auto resource = Resource(parts);
     MemorySound sound;
-    EXPECT_EQ(OpenMemorySound(resource, &adpcmXDec::Create, sound), c.expected) << c.what;
+    ASSERT_EQ(OpenMemorySound(resource, &adpcmXDec::Create, sound), 0);
+    EXPECT_EQ(Decode(sound, 200, 100), Slice(RefDecode(parts.encoded, c.channels, 0, 300), c.channels, 200, 100));
+    EXPECT_EQ(sound.owner.LowestOffsetRead(), 0u);
   }
 }
 

@@ -1,9 +1,11 @@
 // Follows the play cursor of a looping buffer into a frame count that only
-// grows. The cursor alone cannot tell how often the buffer went round
-// between two readings, and a reader held up for longer than one pass
-// would lose whole passes; the clock tells how many frames at least played
-// meanwhile, and the whole passes that the cursor's move leaves out of
-// that are counted too.
+// grows. The count is what the cursor moved; the cursor alone cannot show
+// how often the buffer went round between two readings, and a reader held
+// up for longer than one pass would lose whole passes. The clock settles
+// those, but only when the cursor stands where they would have brought it:
+// a cursor that stood still (the whole process, device and all, was held
+// up) or that lags far behind the clock did not play what the clock says,
+// and no pass is counted that nobody heard.
 #pragma once
 
 #include <cstdint>
@@ -30,17 +32,25 @@ class LoopCursor {
     const std::uint64_t moved = (cursor + bufferFrames_ - cursor_) % bufferFrames_;
     // The clock wraps round at 2^32 ms like the system's.
     const std::uint64_t elapsedMs = static_cast<std::uint32_t>(nowMs - nowMs_);
-    const std::uint64_t clockFrames = elapsedMs * rate_ / 1000;
-    std::uint64_t passes = 0;
-    // Rounded to the nearest pass, so that the cursor's steps and the
-    // clock's granularity never make up a pass.
-    if (clockFrames > moved) passes = (clockFrames - moved + bufferFrames_ / 2) / bufferFrames_;
     cursor_ = cursor;
     nowMs_ = nowMs;
-    return moved + passes * bufferFrames_;
+    return moved + HiddenPasses(moved, elapsedMs * rate_ / 1000) * bufferFrames_;
   }
 
  private:
+  // Whole passes the clock says were played beyond the cursor's move, when
+  // the cursor agrees with it; 0 otherwise.
+  std::uint64_t HiddenPasses(std::uint64_t moved, std::uint64_t clockFrames) const {
+    if (moved == 0 || clockFrames <= moved) return 0;
+    const std::uint64_t beyond = clockFrames - moved;
+    const std::uint64_t passes = (beyond + bufferFrames_ / 2) / bufferFrames_;
+    const std::uint64_t whole = passes * bufferFrames_;
+    const std::uint64_t off = beyond > whole ? beyond - whole : whole - beyond;
+    // The cursor moves in the output's steps and the clock in milliseconds:
+    // agreement is within an eighth of a pass.
+    return off <= bufferFrames_ / 8 ? passes : 0;
+  }
+
   std::uint32_t bufferFrames_ = 0;
   std::uint32_t rate_ = 0;
   std::uint32_t cursor_ = 0;

@@ -143,6 +143,7 @@ void MixingChannel::Append(MixBuffer& buffer, Frame play, Frame write) {
     tail_->next = &buffer;
   } else {
     scheduled_ = false;
+    pauseOffset_ = 0;
     buffer.start = write == 0 ? 0 : device_.NewChannelStart(play, write);
     head_ = &buffer;
   }
@@ -150,8 +151,11 @@ void MixingChannel::Append(MixBuffer& buffer, Frame play, Frame write) {
   buffer.end = buffer.start + buffer.length;
 }
 
+// A channel paused part-way through its first buffer goes on from where it
+// stopped: that much of the buffer lies before the start.
 void MixingChannel::ScheduleAt(Frame start) {
-  MoveTimeline(start);
+  MoveTimeline(start - pauseOffset_);
+  pauseOffset_ = 0;
   scheduled_ = true;
 }
 
@@ -248,7 +252,9 @@ void MixingChannel::Complete(MixBuffer& buffer, bool countPasses) {
 }
 
 void MixingChannel::Advance(Frame play) {
-  if (paused_) return;
+  // A channel waiting for the remix has not sounded yet, however long the
+  // wait: its buffers are not played by the time passing.
+  if (paused_ || !scheduled_) return;
   Frame played = 0;
   for (MixBuffer* buffer = head_; buffer != nullptr;) {
     MixBuffer* next = buffer->next;
@@ -271,6 +277,9 @@ MMRESULT MixingChannel::Pause() {
   if (paused_) return MMSYSERR_NOERROR;
   OutputLock lock(device_.driver());
   paused_ = true;
+  // A channel still waiting for the remix keeps the offset it was paused at
+  // before; it has played nothing since.
+  if (!scheduled_ && queued()) return MMSYSERR_NOERROR;
   pauseOffset_ = 0;
   if (scheduled_ && queued()) {
     Frame play = 0;
@@ -291,17 +300,19 @@ MMRESULT MixingChannel::Restart() {
       Frame play = 0;
       Frame write = 0;
       device_.driver().GetOutputPosition(&play, &write);
-      Frame start = write - pauseOffset_;
+      Frame start = write;
       if (pauseOffset_ == 0) start = write == 0 ? 0 : device_.NewChannelStart(play, write);
       ScheduleAt(start);
-      device_.AddChannelData(*this, start);
+      device_.AddChannelData(*this, head_->start);
       device_.RenderOn();
     } else {
+      // The pause offset waits with the channel, for the remix to apply.
       scheduled_ = false;
       device_.MarkRemixPending();
     }
+  } else {
+    pauseOffset_ = 0;
   }
-  pauseOffset_ = 0;
   device_.driver().StartOutput();
   return MMSYSERR_NOERROR;
 }

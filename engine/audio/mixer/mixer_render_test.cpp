@@ -179,6 +179,68 @@ TEST_F(MixerTest, ChannelsWrittenWhileRemixIsOffStartTogether) {
   EXPECT_EQ(out[2 * (firstSound + 50)], 0);
 }
 
+// However long remixing stays off, a channel waiting for it has not
+// sounded: its buffer is heard whole once remixing is on, and only then
+// comes back done.
+TEST_F(MixerTest, AChannelWaitingForTheRemixKeepsItsBuffers) {
+  StartWideMixer();
+  HWMIX channel = Open(Pcm(1, 44100, 16), kMixNativeOrder);
+  CommitFrames(100, 100);
+  ASSERT_EQ(dadoRezEnableRemix(FALSE), TRUE);
+  std::vector<std::int16_t> ramp(500);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i + 1);
+  Sound sound(Native16(ramp));
+  Play(channel, sound);
+  CommitFrames(3000, 100);
+  EXPECT_EQ(MessagesOf(channel), (std::vector<UINT>{WOM_OPEN}));
+  ASSERT_EQ(dadoRezEnableRemix(TRUE), FALSE);
+  CommitFrames(1000, 100);
+  EXPECT_EQ(MessagesOf(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE}));
+  const std::vector<std::int16_t> out = driver().Samples16();
+  std::vector<std::int16_t> heard;
+  for (std::size_t t = 0; t < out.size() / 2; ++t)
+    if (out[2 * t] != 0) heard.push_back(out[2 * t]);
+  EXPECT_EQ(heard, ramp);
+}
+
+// A channel paused and restarted while remixing is off goes on from where
+// it was paused once remixing is back, however often it was paused
+// meanwhile: nothing it had played is heard again.
+TEST_F(MixerTest, PausedAndRestartedWhileRemixIsOffGoesOnWhereItStopped) {
+  std::vector<std::int16_t> ramp(2000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i + 1);
+  for (const int pausesWhileOff : {1, 2}) {
+    SCOPED_TRACE(pausesWhileOff);
+    StartWideMixer();
+    HWMIX channel = Open(Pcm(1, 44100, 16), kMixNativeOrder);
+    Sound sound(Native16(ramp));
+    Play(channel, sound);
+    CommitFrames(600, 100);
+    ASSERT_EQ(dadoRezPause(channel), MMSYSERR_NOERROR);
+    CommitFrames(200, 100);
+    ASSERT_EQ(dadoRezEnableRemix(FALSE), TRUE);
+    for (int pause = 0; pause < pausesWhileOff; ++pause) {
+      if (pause != 0) {
+        ASSERT_EQ(dadoRezPause(channel), MMSYSERR_NOERROR);
+      }
+      ASSERT_EQ(dadoRezRestart(channel), MMSYSERR_NOERROR);
+      CommitFrames(200, 100);
+    }
+    ASSERT_EQ(dadoRezEnableRemix(TRUE), FALSE);
+    CommitFrames(3000, 100);
+    const std::vector<std::int16_t> out = driver().Samples16();
+    std::vector<std::int16_t> heard;
+    for (std::size_t t = 0; t < out.size() / 2; ++t)
+      if (out[2 * t] != 0) heard.push_back(out[2 * t]);
+    EXPECT_EQ(heard, ramp);
+    EXPECT_EQ(MessagesOf(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE}));
+    ASSERT_EQ(dadoRezUnprepareHeader(channel, &sound.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    sound.channel = nullptr;
+    dadoRezTerm();
+    messages().clear();
+  }
+}
+
 // Doubling the step mid-sound keeps the place: the frame at the write
 // position is where it was, and from there each source frame plays twice.
 TEST_F(MixerTest, HalvingThePlaybackRateKeepsThePlace) {

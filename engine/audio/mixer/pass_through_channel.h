@@ -2,8 +2,15 @@
 // (or the driver refusing the device) every call goes straight to the
 // device, and the device's messages reach the caller's callback with the
 // channel as their handle. Big-endian 16-bit sources are turned to the
-// device's byte order while prepared.
+// device's byte order as they are written, into copies of the channel's
+// own: the caller's data is never changed, so headers may share it.
 #pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "audio/mixer/mixer_channel.h"
 
@@ -34,15 +41,22 @@ class PassThroughChannel final : public MixerChannel {
   MMRESULT SetPlaybackRate(DWORD rate) override;
   MMRESULT SetGain(DWORD gain) override { return gain == 0x10000 ? MMSYSERR_NOERROR : MMSYSERR_NOTSUPPORTED; }
   MMRESULT UnprepareHeader(WAVEHDR* header, UINT size) override;
-  MMRESULT Write(WAVEHDR* header, UINT size) override { return waveOutWrite(device_, header, size); }
+  MMRESULT Write(WAVEHDR* header, UINT size) override;
 
  private:
+  // The header the device plays in place of a caller's, over the samples in
+  // the device's order; its dwUser is the caller's header.
+  struct DeviceCopy {
+    WAVEHDR header{};
+    std::vector<std::uint8_t> samples;
+  };
+
   static void Forward(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
   // The source's samples are big-endian 16-bit and must be swapped.
   bool SwapsSamples() const;
-  // A header whose data may be swapped: known size, not queued.
-  static bool Swappable(const WAVEHDR* header, UINT size);
-  static void SwapSamples(WAVEHDR& header);
+  MMRESULT PrepareCopy(WAVEHDR& header);
+  MMRESULT WriteCopy(WAVEHDR& header);
+  MMRESULT UnprepareCopy(WAVEHDR& header);
   // A control the device has: its call; else only the unit value is taken.
   MMRESULT SetControl(DWORD capability, MMRESULT (*call)(HWAVEOUT, DWORD), DWORD value);
 
@@ -50,6 +64,8 @@ class PassThroughChannel final : public MixerChannel {
   HWAVEOUT device_ = nullptr;
   PCMWAVEFORMAT format_{};
   WAVEOUTCAPSA caps_{};
+  std::mutex copiesMutex_;
+  std::map<const WAVEHDR*, std::unique_ptr<DeviceCopy>> copies_;  // by the caller's header
 };
 
 }  // namespace vorlak::mixer

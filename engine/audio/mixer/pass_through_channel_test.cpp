@@ -55,6 +55,46 @@ TEST_F(PassThroughTest, ForwardsBuffersPositionsAndMessages) {
   EXPECT_EQ(Messages().Of(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE, WOM_CLOSE}));
 }
 
+// The wave object gives the channel two headers over the same frames (the
+// sound's one block); the caller's data is never touched, so each plays the
+// sound as it is, in the device's order.
+TEST_F(PassThroughTest, HeadersSharingTheirFramesEachPlayTheSound) {
+  HWMIX channel = Open(Stereo16(), 0);
+  ASSERT_NE(channel, nullptr);
+  constexpr std::uint32_t kFrames = 3000;
+  const std::vector<std::int16_t> tone = Tone(kFrames);
+  const std::vector<std::int16_t> stored = BigEndian(tone);
+  std::vector<std::int16_t> data = stored;
+  WAVEHDR first{};
+  WAVEHDR second{};
+  for (WAVEHDR* header : {&first, &second}) {
+    header->lpData = reinterpret_cast<LPSTR>(data.data());
+    header->dwBufferLength = static_cast<DWORD>(data.size() * 2);
+    ASSERT_EQ(dadoRezPrepareHeader(channel, header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+  }
+  EXPECT_EQ(data, stored);
+  ASSERT_EQ(dadoRezWrite(channel, &first, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+  ASSERT_EQ(dadoRezWrite(channel, &second, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+  EXPECT_EQ(dadoRezWrite(channel, &second, sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
+  EXPECT_EQ(dadoRezUnprepareHeader(channel, &first, sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
+  EXPECT_EQ(data, stored);
+  platform::test_hooks::RenderNullAudio(2 * kFrames + 1000);
+  platform::test_hooks::WaitForWaveCallbacks();
+
+  const std::vector<std::int16_t> played = platform::test_hooks::TakeNullAudio();
+  ASSERT_EQ(played.size(), 2u * (2 * kFrames + 1000));
+  EXPECT_TRUE(std::equal(tone.begin(), tone.end(), played.begin()));
+  EXPECT_TRUE(std::equal(tone.begin(), tone.end(), played.begin() + 2 * kFrames));
+  for (WAVEHDR* header : {&first, &second}) {
+    EXPECT_EQ(header->dwFlags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+    ASSERT_EQ(dadoRezUnprepareHeader(channel, header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    EXPECT_EQ(header->dwFlags & WHDR_PREPARED, 0u);
+  }
+  EXPECT_EQ(data, stored);
+  EXPECT_EQ(Messages().Of(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE, WOM_DONE}));
+  ASSERT_EQ(dadoRezClose(channel), MMSYSERR_NOERROR);
+}
+
 TEST_F(PassThroughTest, OnlyUnitControlsWithoutTheDevicesSupport) {
   HWMIX channel = Open(Stereo16());
   ASSERT_NE(channel, nullptr);

@@ -31,8 +31,8 @@ class MemoryOwner final : public waveXDecOwner {
   std::vector<std::uint8_t> bytes_;
 };
 
-std::vector<std::uint8_t> LayerOneStream(int channels, std::size_t frames = 8000) {
-  return mpa::EncodeLayerOne(Tone(44100, channels, frames), {44100, channels, 384, true});
+std::vector<std::uint8_t> LayerOneStream(int channels, std::size_t frames = 8000, bool crc = true) {
+  return mpa::EncodeLayerOne(Tone(44100, channels, frames), {44100, channels, 384, crc});
 }
 
 struct Opened {
@@ -72,11 +72,11 @@ TEST(MpegDecoder, OpenRefusesFormatsAndUndecodableStreams) {
   std::vector<std::uint8_t> badCheck = good;
   badCheck[7] ^= 0x01;  // the first frame's allocation
   std::vector<std::uint8_t> layerThree = good;
-  std::vector<std::uint8_t> freeFormat = good;
-  for (const std::size_t at : vorlak::sound::mpeg::test_support::FrameOffsets(good)) {
+  for (const std::size_t at : vorlak::sound::mpeg::test_support::FrameOffsets(good))
     layerThree[at + 1] = static_cast<std::uint8_t>((layerThree[at + 1] & ~0x06) | 0x02);
-    freeFormat[at + 2] &= 0x0F;
-  }
+  // Free format without check words (the bitrate index is checked too).
+  std::vector<std::uint8_t> freeFormat = LayerOneStream(2, 2000, false);
+  for (const std::size_t at : vorlak::sound::mpeg::test_support::FrameOffsets(freeFormat)) freeFormat[at + 2] &= 0x0F;
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -91,7 +91,7 @@ TEST(MpegDecoder, OpenRefusesFormatsAndUndecodableStreams) {
       {"junk longer than the window first", longJunk, 16, 2, kSoundErrMpegDecode},
       {"first frame failing its check", badCheck, 16, 2, kSoundErrMpegDecode},
       {"layer 3 frames", layerThree, 16, 2, kSoundErrMpegDecode},
-      {"free-format frames", freeFormat, 16, 2, kSoundErrMpegDecode},
+      {"free-format frames", freeFormat, 16, 2, 0},
       {"no data", {}, 16, 2, kSoundErrMpegDecode},
   };
   for (const auto& c : cases) EXPECT_EQ(Open(c.bytes, c.bits, c.channels).answer, c.answer) << c.name;

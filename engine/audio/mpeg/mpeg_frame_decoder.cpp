@@ -14,6 +14,11 @@ namespace {
 // found at its very end.
 constexpr std::uint32_t kInputCapacity = 32768;
 static_assert(kInputCapacity >= kSearchWindow + 2 * kMaxFrameBytes + 4);
+// Decoding reads ahead by two whole frames and the header after them: a
+// free-format frame's length is confirmed by the frame that follows it.
+constexpr std::uint32_t kFrameLookahead = 2 * kMaxFrameBytes + 4;
+// The shortest free-format frame: a header and a few bytes of allocation.
+constexpr std::uint32_t kMinFreeFormatBytes = 8;
 
 bool ConfigInRange(const FrameDecoderConfig& config) {
   return config.sampleSize <= 1 && config.modeA <= 3 && config.ancillaryReader <= 1 && config.modeB <= 3 &&
@@ -37,6 +42,7 @@ int FrameDecoder::Reset() {
   state_ = State::kSearching;
   begin_ = end_ = 0;
   dataEnded_ = false;
+  freeFormatBytes_ = 0;
   for (SynthesisFilter& filter : filters_) filter.Reset();
   return kMpegOk;
 }
@@ -104,7 +110,7 @@ int FrameDecoder::DecodeFrame(void* output, std::uint32_t* frames) {
         if (const int error = Search(); error != 0) return error;
         break;
       case State::kDecoding: {
-        if (Available() < kMaxFrameBytes + 4 && !dataEnded_) {
+        if (Available() < kFrameLookahead && !dataEnded_) {
           if (const int error = Fill(); error != 0) return error;
         }
         if (Available() < 4) {
@@ -119,18 +125,52 @@ int FrameDecoder::DecodeFrame(void* output, std::uint32_t* frames) {
           break;
         }
         header_ = *header;
+        if (header_.FreeFormat() && !MeasureFreeFormatFrame()) {
+          // No frame of its stream follows: a sync word inside other data.
+          ++begin_;
+          state_ = State::kSearching;
+          break;
+        }
         return DecodeHere(output, frames);
       }
     }
   }
 }
 
-int FrameDecoder::DecodeHere(void* output, std::uint32_t* frames) {
-  if (header_.FreeFormat()) {
-    begin_ += 1;
-    state_ = State::kSearching;
-    return kMpegErrFreeFormat;
+bool FrameDecoder::FrameMayEndAt(std::uint32_t offset) const {
+  const std::uint32_t available = Available();
+  if (offset + 4 > available) return dataEnded_;
+  return SameStream(header_, input_.data() + begin_ + offset);
+}
+
+bool FrameDecoder::MeasureFreeFormatFrame() {
+  const auto padding = static_cast<std::uint32_t>(header_.PaddingBytes());
+  if (freeFormatBytes_ != 0 && FrameMayEndAt(freeFormatBytes_ + padding)) {
+    header_.frameBytes = static_cast<int>(freeFormatBytes_ + padding);
+    return true;
   }
+  // Learnt afresh: the nearest header of the same stream whose own frame
+  // ends at the header after it (or at the end of the data), so that a
+  // sync pattern inside the frame's data is not taken for the next frame.
+  const std::uint32_t available = Available();
+  for (std::uint32_t length = kMinFreeFormatBytes; length <= kMaxFrameBytes && length + 4 <= available; ++length) {
+    if (!SameStream(header_, input_.data() + begin_ + length)) continue;
+    const std::uint32_t base = length - padding;
+    const std::optional<FrameHeader> next = ParseFrameHeader(input_.data() + begin_ + length);
+    if (!FrameMayEndAt(length + base + static_cast<std::uint32_t>(next->PaddingBytes()))) continue;
+    freeFormatBytes_ = base;
+    header_.frameBytes = static_cast<int>(length);
+    return true;
+  }
+  // The stream's last frame runs to the end of the data.
+  if (dataEnded_ && available <= kMaxFrameBytes) {
+    header_.frameBytes = static_cast<int>(available);
+    return true;
+  }
+  return false;
+}
+
+int FrameDecoder::DecodeHere(void* output, std::uint32_t* frames) {
   // The last frame of the data may be cut short: its missing bytes read as
   // zeros, which decode as silence.
   const std::uint32_t length = std::min(static_cast<std::uint32_t>(header_.frameBytes), Available());

@@ -21,7 +21,6 @@ inline constexpr int kMpegClipped = -14;        // decoded; some samples were cl
 inline constexpr int kMpegErrRead = -19;        // the read procedure failed
 inline constexpr int kMpegErrCrc = 1002;        // the frame's check word did not match; it plays as silence
 inline constexpr int kMpegErrNoFrame = -1004;   // no frame within the search window (or none left)
-inline constexpr int kMpegErrFreeFormat = -1005; // a free-format frame: its length is not known, so not played
 
 // Bytes searched for a frame before giving up.
 inline constexpr std::uint32_t kSearchWindow = 23040;
@@ -56,7 +55,7 @@ class FrameDecoder {
   // Decodes the next frame into output (room for kMaxFrameSamples frames in
   // the output layout) and sets *frames to the sample frames written (0 on
   // failure). 0, kMpegClipped, kMpegErrCrc (frames written, silent),
-  // kMpegErrNoFrame, kMpegErrFreeFormat or kMpegErrRead.
+  // kMpegErrNoFrame or kMpegErrRead.
   int DecodeFrame(void* output, std::uint32_t* frames);
 
   // True once the data ran out: no frame will follow.
@@ -82,6 +81,14 @@ class FrameDecoder {
   // Whether a frame starting at offset is followed by two more where its
   // length says, as far as the data at hand shows.
   bool Confirmed(std::uint32_t offset, const FrameHeader& header) const;
+  // A free-format frame's length (its header names none): the distance to
+  // the next header of the same stream, learnt once and kept for the
+  // frames that follow. False when no such header follows where one must.
+  bool MeasureFreeFormatFrame();
+  // Whether a frame of the current header's stream may end at offset from
+  // the buffer's first byte: the next frame's header is there, or the data
+  // ends there.
+  bool FrameMayEndAt(std::uint32_t offset) const;
   int DecodeHere(void* output, std::uint32_t* frames);
 
   RoutingCode routing_;
@@ -95,6 +102,7 @@ class FrameDecoder {
   std::vector<std::uint8_t> frame_;  // kPaddedFrameBytes, zeros past the frame
   std::uint32_t frameBytesHeld_ = 0;
   FrameHeader header_;
+  std::uint32_t freeFormatBytes_ = 0;  // a free-format frame's length without padding; 0 until learnt
   SubbandFrame subbands_;
   SynthesisFilter filters_[2];
   alignas(32) float pcm_[2][kMaxFrameSamples];

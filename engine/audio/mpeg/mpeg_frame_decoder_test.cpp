@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "audio/mpeg/mpeg_tables.h"
 #include "audio/mpeg/mpeg_test_support.h"
 #include "mpeg_audio_writer.h"
 
@@ -138,19 +139,66 @@ TEST(MpegFrameDecoder, SearchesOnlyTheWindow) {
   }
 }
 
+// Whatever the writer writes, the decoder plays: every Layer I bitrate of
+// every sample rate, mono and stereo, is refused by the writer or decoded
+// in full.
+TEST(MpegFrameDecoder, EveryStreamTheWriterWritesDecodes) {
+  for (int version = 0; version < 2; ++version)
+    for (int rateIndex = 0; rateIndex < 3; ++rateIndex)
+      for (int channels = 1; channels <= 2; ++channels)
+        for (int bitrateIndex = 1; bitrateIndex < 15; ++bitrateIndex) {
+          const std::uint32_t rate = kSampleRates[version][rateIndex];
+          const unsigned kbps = kBitrateKbps[version][0][bitrateIndex];
+          SCOPED_TRACE(::testing::Message() << rate << " Hz, " << channels << " channels, " << kbps << " kbit/s");
+          const std::vector<std::uint8_t> stream = LayerOne(rate, channels, kbps, false, 768);
+          if (stream.empty()) continue;
+          const Decoded decoded = DecodeStream(stream, channels == 1 ? kRouteToMono : kRouteToStereo);
+          EXPECT_EQ(decoded.frameSizes.size(), 2u);
+        }
+  // The one combination a decoder must refuse is not written at all.
+  EXPECT_TRUE(LayerOne(44100, 2, 32).empty());
+  EXPECT_FALSE(LayerOne(32000, 2, 32).empty());
+  EXPECT_FALSE(LayerOne(44100, 1, 32).empty());
+}
+
 TEST(MpegFrameDecoder, RefusedStreamsYieldNoSamples) {
   std::vector<std::uint8_t> layerThree = LayerOne(44100, 2, 384);
   for (const std::size_t at : FrameOffsets(layerThree)) layerThree[at + 1] = (layerThree[at + 1] & ~0x06) | 0x02;
   const Decoded three = DecodeStream(layerThree);
   EXPECT_TRUE(three.pcm.empty());
   EXPECT_EQ(three.answers.back(), kMpegErrNoFrame);
+}
 
-  // Free format: accepted by the search, never decoded.
-  std::vector<std::uint8_t> free = LayerOne(44100, 2, 384);
-  for (const std::size_t at : FrameOffsets(free)) free[at + 2] &= 0x0F;
-  const Decoded freeFormat = DecodeStream(free);
-  EXPECT_TRUE(freeFormat.pcm.empty());
-  EXPECT_EQ(freeFormat.answers.front(), kMpegErrFreeFormat);
+// Free format: the frames name no bitrate, and their length is found from
+// the next header of the stream. Layer I frames of 416 bytes, 420 with the
+// padding slot, decode as they do with their bitrate named; so does a
+// stream cut short inside its last frame, or made of one frame.
+TEST(MpegFrameDecoder, FreeFormatFramesDecodeAsWithTheirBitrateNamed) {
+  const std::vector<std::uint8_t> named = LayerOne(44100, 2, 384);
+  std::vector<std::uint8_t> free = named;
+  const std::vector<std::size_t> frames = FrameOffsets(named);
+  for (const std::size_t at : frames) free[at + 2] &= 0x0F;
+  ASSERT_NE(named[frames[1] + 2] & 0x02, named[frames[2] + 2] & 0x02) << "no padding to follow";
+  struct Case {
+    const char* what;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {"whole stream", named.size()},
+      {"cut inside the last frame", named.size() - 100},
+      {"one frame", frames[1]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint8_t> namedPart(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(c.bytes));
+    const std::vector<std::uint8_t> freePart(free.begin(), free.begin() + static_cast<std::ptrdiff_t>(c.bytes));
+    const Decoded expected = DecodeStream(namedPart);
+    const Decoded decoded = DecodeStream(freePart);
+    ASSERT_FALSE(expected.pcm.empty());
+    EXPECT_EQ(decoded.frameSizes, expected.frameSizes);
+    EXPECT_EQ(decoded.pcm, expected.pcm);
+    EXPECT_TRUE(decoded.ended);
+  }
 }
 
 TEST(MpegFrameDecoder, FindsTheStreamAgainAfterDamage) {

@@ -7,6 +7,8 @@ namespace vorlak::sound::mpeg {
 namespace {
 
 constexpr int kEmphasisReserved = 2;
+// A bitrate per channel whose allocation table free-format frames share.
+constexpr unsigned kFreeFormatTableKbps = 192;
 
 // The subbands whose samples both channels share from a joint-stereo
 // frame's mode extension on.
@@ -17,14 +19,16 @@ int JointBoundOf(int modeExtension) { return 4 * (modeExtension + 1); }
 bool ChooseLayerTwoTable(FrameHeader& header) {
   if (!header.mpeg1) {
     header.table = &LayerTwoLowRateTable();
-  } else if (!header.FreeFormat()) {
+  } else if (header.FreeFormat()) {
+    // Free format goes with the high bitrates' tables: 27 subbands at
+    // 48 kHz, 30 at the other two rates.
+    header.table = LayerTwoTableFor(header.sampleRateIndex, kFreeFormatTableKbps);
+  } else {
     const unsigned kbps = header.bitrate / 1000;
     header.table = LayerTwoTableFor(header.sampleRateIndex, kbps / static_cast<unsigned>(header.channels));
     if (header.table == nullptr) return false;
   }
-  // A free-format MPEG-1 frame names no bitrate, so no table: it is never
-  // decoded (see the frame decoder).
-  header.subbandLimit = header.table != nullptr ? header.table->subbands : 0;
+  header.subbandLimit = header.table->subbands;
   return true;
 }
 
@@ -63,7 +67,7 @@ std::optional<FrameHeader> ParseFrameHeader(const std::uint8_t* bytes) {
   }
 
   header.jointBound = header.subbandLimit;
-  if (header.mode == ChannelMode::kJointStereo && !header.FreeFormat()) {
+  if (header.mode == ChannelMode::kJointStereo) {
     header.jointBound = JointBoundOf(header.modeExtension);
     if (header.jointBound > header.subbandLimit) return std::nullopt;
   }
@@ -75,6 +79,13 @@ std::optional<FrameHeader> ParseFrameHeader(const std::uint8_t* bytes) {
                             : static_cast<int>(144 * header.bitrate / header.sampleRate) + pad;
   }
   return header;
+}
+
+bool SameStream(const FrameHeader& header, const std::uint8_t* bytes) {
+  const std::optional<FrameHeader> next = ParseFrameHeader(bytes);
+  return next && next->mpeg1 == header.mpeg1 && next->layer == header.layer && next->hasCrc == header.hasCrc &&
+         next->bitrateIndex == header.bitrateIndex && next->sampleRateIndex == header.sampleRateIndex &&
+         next->channels == header.channels;
 }
 
 }  // namespace vorlak::sound::mpeg

@@ -30,14 +30,21 @@ struct FrameHeader {
   std::uint32_t bitrate = 0;      // bits per second; 0 in free format
   std::uint32_t sampleRate = 0;   // frames per second
   int channels = 0;
-  int frameBytes = 0;             // header included; 0 in free format
+  int frameBytes = 0;             // header included; 0 in free format, where the stream tells it
   int samplesPerFrame = 0;        // 384 (Layer I) or 1152 (Layer II)
   int subbandLimit = 0;           // subbands carrying data: 32, or the Layer II table's count
   int jointBound = 0;             // subbands coded per channel; the rest share one set of samples
-  const LayerTwoTable* table = nullptr;  // Layer II with a known bitrate
+  const LayerTwoTable* table = nullptr;  // Layer II
 
   bool FreeFormat() const { return bitrateIndex == 0; }
+  // Bytes the padding bit adds: one slot.
+  int PaddingBytes() const { return padding ? (layer == 1 ? 4 : 1) : 0; }
 };
+
+// Whether the header at bytes (four bytes readable) could follow a frame of
+// the given header in one stream: the same version, layer, protection,
+// bitrate index, sample rate and channel count.
+bool SameStream(const FrameHeader& header, const std::uint8_t* bytes);
 
 // True when bytes start with the 12-bit sync word.
 inline bool HasSyncWord(const std::uint8_t* bytes) { return bytes[0] == 0xFF && (bytes[1] & 0xF0) == 0xF0; }

@@ -4,9 +4,13 @@
 // the samples may differ by one step at most.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "audio/mpeg/mpeg_test_support.h"
+#include "mpeg_audio_writer.h"
 
 #ifdef MPEG_AUDIO_REFERENCE
 #include <mpg123.h>
@@ -47,12 +51,21 @@ struct Fixture {
   const char* name;
   int channels;
   bool crc;
+  bool freeFormat = false;
 };
 
 const Fixture kFixtures[] = {
-    {"l2_44k_stereo_192.mp2", 2, false}, {"l2_44k_joint_128.mp2", 2, false},  {"l2_44k_crc_192.mp2", 2, true},
-    {"l2_48k_mono_48.mp2", 1, false},    {"l2_32k_stereo_64.mp2", 2, false},  {"l2_22k_stereo_64.mp2", 2, false},
-    {"l2_16k_mono_32_crc.mp2", 1, true}, {"l2_24k_joint_48.mp2", 2, false},
+    {"l2_44k_stereo_192.mp2", 2, false},
+    {"l2_44k_joint_128.mp2", 2, false},
+    {"l2_44k_crc_192.mp2", 2, true},
+    {"l2_48k_mono_48.mp2", 1, false},
+    {"l2_32k_stereo_64.mp2", 2, false},
+    {"l2_22k_stereo_64.mp2", 2, false},
+    {"l2_16k_mono_32_crc.mp2", 1, true},
+    {"l2_24k_joint_48.mp2", 2, false},
+    // Free format: bitrates the header cannot name, found from the frames.
+    {"l2_48k_free_joint_200.mp2", 2, false, true},
+    {"l2_24k_free_mono_40.mp2", 1, false, true},
 };
 
 TEST(MpegLayerTwo, MatchesTheReferenceDecoderWithinRounding) {
@@ -60,21 +73,34 @@ TEST(MpegLayerTwo, MatchesTheReferenceDecoderWithinRounding) {
   GTEST_SKIP() << "no reference decoder in this build";
 #else
   for (const Fixture& fixture : kFixtures) {
+    SCOPED_TRACE(fixture.name);
     const std::vector<std::uint8_t> stream = ReadFixture(fixture.name);
-    ASSERT_FALSE(stream.empty()) << fixture.name;
+    ASSERT_FALSE(stream.empty());
     const Decoded ours = DecodeStream(stream, fixture.channels == 1 ? kRouteToMono : kRouteToStereo);
     const std::vector<std::int16_t> reference = ReferenceDecode(stream);
-    ASSERT_EQ(ours.pcm.size(), reference.size()) << fixture.name;
-    for (std::uint32_t size : ours.frameSizes) EXPECT_EQ(size, 1152u) << fixture.name;
+    for (std::uint32_t size : ours.frameSizes) EXPECT_EQ(size, 1152u);
+    // The reference finds a free-format stream's frame length by reading
+    // ahead and may drop the first frame meanwhile; it then starts its
+    // filterbank a frame later, so its first frame is not compared.
+    const std::size_t frameSamples = 1152u * static_cast<std::size_t>(fixture.channels);
+    ASSERT_GE(ours.pcm.size(), reference.size());
+    const std::size_t dropped = ours.pcm.size() - reference.size();
+    std::size_t from = 0;
+    if (fixture.freeFormat && dropped != 0) {
+      ASSERT_EQ(dropped, frameSamples);
+      from = frameSamples;
+    } else {
+      ASSERT_EQ(dropped, 0u);
+    }
     int largest = 0;
     double energy = 0;
-    for (std::size_t i = 0; i < reference.size(); ++i) {
-      largest = std::max(largest, std::abs(ours.pcm[i] - reference[i]));
-      energy += double(ours.pcm[i]) * ours.pcm[i];
+    for (std::size_t i = from; i < reference.size(); ++i) {
+      largest = std::max(largest, std::abs(ours.pcm[i + dropped] - reference[i]));
+      energy += double(reference[i]) * reference[i];
     }
-    EXPECT_LE(largest, 1) << fixture.name;
-    EXPECT_GT(energy / double(reference.size()), 1.0e6) << fixture.name << " decodes to near silence";
-    for (std::size_t i = 0; i + 1 < ours.answers.size(); ++i) EXPECT_EQ(ours.answers[i], kMpegOk) << fixture.name;
+    EXPECT_LE(largest, 1);
+    EXPECT_GT(energy / double(reference.size()), 1.0e6) << "decodes to near silence";
+    for (std::size_t i = 0; i + 1 < ours.answers.size(); ++i) EXPECT_EQ(ours.answers[i], kMpegOk);
   }
 #endif
 }
@@ -127,6 +153,52 @@ TEST(MpegLayerOne, JointStereoMatchesTheReferenceDecoder) {
   }
   EXPECT_TRUE(channelsDiffer);
 #endif
+}
+
+// The encoder writes the same frames with the bitrate named or not: both
+// decode to the same samples.
+TEST(MpegLayerTwo, FreeFormatDecodesAsTheSameFramesWithTheirBitrateNamed) {
+  const std::vector<std::uint8_t> named = ReadFixture("l2_44k_mono_192.mp2");
+  const std::vector<std::uint8_t> free = ReadFixture("l2_44k_free_mono_192.mp2");
+  ASSERT_FALSE(named.empty());
+  ASSERT_EQ(free.size(), named.size());
+  ASSERT_TRUE(ParseFrameHeader(free.data()).has_value() && ParseFrameHeader(free.data())->FreeFormat());
+  const Decoded expected = DecodeStream(named, kRouteToMono);
+  const Decoded decoded = DecodeStream(free, kRouteToMono);
+  EXPECT_GT(expected.frameSizes.size(), 30u);
+  EXPECT_EQ(decoded.frameSizes, expected.frameSizes);
+  EXPECT_EQ(decoded.pcm, expected.pcm);
+}
+
+// Free-format streams against the tone they were encoded from (the
+// reference decoder misreads some of them): every frame decodes, and the
+// first channel follows the input, behind by the filterbanks' delay.
+TEST(MpegLayerTwo, FreeFormatStreamsDecodeCloseToTheirInput) {
+  const struct {
+    const char* name;
+    int channels;
+  } streams[] = {{"l2_44k_free_stereo_300", 2}, {"l2_48k_free_joint_200", 2}, {"l2_24k_free_mono_40", 1}};
+  for (const auto& stream : streams) {
+    SCOPED_TRACE(stream.name);
+    const std::vector<std::uint8_t> bytes = ReadFixture(std::string(stream.name) + ".mp2");
+    const std::vector<std::uint8_t> raw = ReadFixture(std::string(stream.name) + ".raw");
+    ASSERT_FALSE(bytes.empty());
+    std::vector<std::int16_t> input(raw.size() / 2);
+    std::memcpy(input.data(), raw.data(), input.size() * 2);
+    const Decoded decoded = DecodeStream(bytes, stream.channels == 1 ? kRouteToMono : kRouteToStereo);
+    const std::size_t channels = static_cast<std::size_t>(stream.channels);
+    EXPECT_EQ(decoded.frameSizes.size(), (input.size() / channels + 1151) / 1152);
+    for (std::size_t i = 0; i + 1 < decoded.answers.size(); ++i) EXPECT_EQ(decoded.answers[i], kMpegOk) << i;
+    double signal = 0, error = 0;
+    for (std::size_t i = 0; (i + mpa::kLayerOneDelay) * channels < decoded.pcm.size() && i * channels < input.size();
+         ++i) {
+      const double in = input[i * channels];
+      const double out = decoded.pcm[(i + mpa::kLayerOneDelay) * channels];
+      signal += in * in;
+      error += (in - out) * (in - out);
+    }
+    EXPECT_GT(10 * std::log10(signal / std::max(error, 1e-9)), 30.0);
+  }
 }
 
 TEST(MpegLayerTwo, CheckWordMismatchIsReportedPerFrame) {

@@ -119,7 +119,9 @@ AudioErr WaveAudioObject::Start(bool startPaused) {
   base_ = fillPosition_ = position_;
   correction_ = 0;
   loopBuffer_ = nullptr;
-  passesQueued_ = passesPlayed_;
+  passesQueued_ = passesAtStart_ = passesPlayed_;
+  rewindsQueued_ = 0;
+  lastPassQueued_ = position_ >= loopEnd_;
   recheck_ = false;
   if (position_ == 0) {
     for (const sound::WaveCue& cue : cues_) {
@@ -148,8 +150,11 @@ void WaveAudioObject::StopDevice() {
   if (started_) {
     const std::uint64_t channelFrame = ChannelFrame();
     const std::uint32_t current = CurrentFrame();
-    if (loopBuffer_ != nullptr && LoopRunning() && loopCount_ != kAudioLoopForever) {
-      const std::uint64_t passes = passesPlayed_ + Loop().PassesBefore(channelFrame);
+    // Every pass the channel finished since it started went back to the
+    // loop start once; what the completions counted may still be waiting.
+    if (FiniteLoopRunning()) {
+      const std::uint64_t passes =
+          passesAtStart_ + std::min<std::uint64_t>(rewindsQueued_, Loop().PassesBefore(channelFrame));
       passesPlayed_ = static_cast<std::uint16_t>(std::min<std::uint64_t>(passes, loopCount_));
     }
     position_ = current;
@@ -228,8 +233,7 @@ void WaveAudioObject::BufferDone(WaveBuffer& buffer, bool done) {
   const LoopSpan loop = Loop();
   if (done && looping && !loop.Empty() && buffer.EndFrame() == loop.end) {
     if (&buffer == loopBuffer_) {
-      if (!loopBroken && buffer.header.dwLoops > 0)
-        correction_ = static_cast<std::uint32_t>(std::uint64_t{loop.Length()} * (buffer.header.dwLoops - 1));
+      if (!loopBroken) correction_ = LoopCorrection();
       loopDone_ = true;
       passesPlayed_ = loopCount_;
       buffer.header.dwLoops = 1;
@@ -238,7 +242,7 @@ void WaveAudioObject::BufferDone(WaveBuffer& buffer, bool done) {
       const bool lastPass = passesPlayed_ >= loopCount_;
       ++passesPlayed_;
       if (lastPass) {
-        if (!loopBroken) correction_ = loop.Length() * (passesPlayed_ - 1u);
+        if (!loopBroken) correction_ = LoopCorrection();
         loopDone_ = true;
         passesPlayed_ = loopCount_;
       }

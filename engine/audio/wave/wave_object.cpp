@@ -31,11 +31,20 @@ std::uint32_t WaveAudioObject::CurrentFrame() {
   if (looping && !loop.Empty() && frame >= loop.end) {
     if (loopDone_ || loopBroken) {
       frame = frame > correction_ ? frame - correction_ : 0;
+    } else if (FiniteLoopRunning() && lastPassQueued_ && frame >= loop.end + std::uint64_t{LoopCorrection()}) {
+      // Past every pass queued: the loop is over, though the completion
+      // that says so has not run yet.
+      frame -= LoopCorrection();
     } else {
       frame = loop.Wrap(frame);
     }
   }
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(frame, frameCount_));
+}
+
+std::uint32_t WaveAudioObject::LoopCorrection() const {
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{Loop().Length()} * rewindsQueued_, 0xFFFFFFFFu));
 }
 
 void WaveAudioObject::SetExpectedEnd(std::uint32_t frame) {

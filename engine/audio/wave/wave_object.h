@@ -88,7 +88,10 @@ class WaveAudioObject final : public AudioObject, private waveXDecOwner {
   std::uint16_t BlockAlign() const { return format_.blockAlign; }
   LoopSpan Loop() const { return {loopStart_, loopEnd_}; }
   bool LoopRunning() const { return looping && !loopDone_ && !loopBroken; }
+  bool FiniteLoopRunning() const { return LoopRunning() && loopCount_ != kAudioLoopForever; }
   std::uint32_t CurrentFrame();
+  // What the channel's count runs ahead of the sound once the loop is over.
+  std::uint32_t LoopCorrection() const;
   std::uint64_t ChannelFrame();
   void SetExpectedEnd(std::uint32_t frame);
   bool BeforeExpectedEnd() const;
@@ -166,6 +169,15 @@ class WaveAudioObject final : public AudioObject, private waveXDecOwner {
   bool loopDone_ = false;
   std::uint16_t passesPlayed_ = 0;
   std::uint16_t passesQueued_ = 0;
+  // Passes played before the channel last started, which counts from there.
+  std::uint16_t passesAtStart_ = 0;
+  // Times the queue went back to the loop start since the channel started
+  // (a repeating buffer's extra passes included): the channel's count runs
+  // ahead of the sound by that many loop bodies once they have played.
+  std::uint32_t rewindsQueued_ = 0;
+  // No more passes are to be queued: whatever the channel plays past the
+  // last queued pass lies after the loop.
+  bool lastPassQueued_ = false;
   std::uint32_t correction_ = 0;
   WaveBuffer* keptLoopBuffer_ = nullptr;
   WaveBuffer* loopBuffer_ = nullptr;

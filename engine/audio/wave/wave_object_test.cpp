@@ -275,6 +275,66 @@ TEST_F(WaveObjectTest, LoopsPlayTheirBodyTheAskedNumberOfTimes) {
   }
 }
 
+// Started again inside its body (the application went to the background
+// and came back), a loop still plays the passes it has left; once it is
+// over the position is where the sound is, so a later trip to the
+// background goes on from the right frame. A body that fits in the queue
+// is repeated by the channel, a longer one queued again for each pass.
+TEST_F(WaveObjectTest, ALoopStartedAgainInsideItsBodyKeepsItsPlace) {
+  Begin();
+  struct Case {
+    const char* name;
+    std::uint32_t frames;
+    sndw::Loop loop;
+    std::vector<std::uint32_t> backgroundAt;  // frames heard when the trips begin
+  };
+  const Case cases[] = {
+      {"repeated body, back in its first pass", 12000, {3, 2000, 4000}, {2500, 14000}},
+      {"repeated body, back in its third pass", 12000, {3, 2000, 4000}, {8300, 14000}},
+      {"repeated body, back twice inside it", 12000, {3, 2000, 4000}, {2500, 7100, 14000}},
+      {"queued body, back in its second pass", 60000, {2, 1000, 41000}, {46000, 125000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::int16_t> tone = Tone(c.frames);
+    sndw::WaveParts parts = sndw::Pcm16Sound(kRate, 1, tone);
+    parts.loop = c.loop;
+    const AOBJ object = FromMemory(Written(parts));
+    ASSERT_NE(object, nullptr);
+    heard_.clear();
+    ASSERT_EQ(OpenAndPlay(object), 0);
+    driver().committed.clear();
+    std::size_t looked = 0;
+    std::uint32_t soundingFrames = 0;
+    const auto sounding = [&] {
+      const std::vector<std::uint8_t>& bytes = driver().committed;
+      for (; looked + 1 < bytes.size(); looked += 2)
+        if (bytes[looked] != 0 || bytes[looked + 1] != 0) ++soundingFrames;
+      return soundingFrames;
+    };
+    for (const std::uint32_t at : c.backgroundAt) {
+      while (sounding() < at) Run(100, 100);
+      ASSERT_EQ(audioSetActive(0), 0);
+      Run(2100);
+      ASSERT_EQ(audioSetActive(1), 0);
+    }
+    const std::vector<std::int16_t> expected = Looped(tone, c.loop.start, c.loop.end, c.loop.count);
+    Run(static_cast<std::uint32_t>(expected.size()) - c.backgroundAt.back() + kRate);
+
+    std::vector<std::int16_t> heard;
+    for (const std::int16_t sample : driver().Samples16())
+      if (sample != 0) heard.push_back(sample);
+    EXPECT_EQ(heard.size(), expected.size());
+    const auto mismatch = std::mismatch(heard.begin(), heard.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(mismatch.first == heard.end() && mismatch.second == expected.end())
+        << "first wrong frame " << (mismatch.first - heard.begin());
+    EXPECT_EQ(heard_, (std::vector<Heard>{kStarted, kEnded}));
+    EXPECT_EQ(audioGetPosition(object), audioGetLength(object));
+    ASSERT_EQ(audioClose(object), 0);
+    ASSERT_EQ(audioDispose(object), 0);
+  }
+}
+
 // A loop whose milliseconds fall on the same frame has no body to repeat.
 TEST_F(WaveObjectTest, ALoopOfNoFramesIsRefused) {
   Begin();

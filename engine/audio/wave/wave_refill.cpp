@@ -216,13 +216,20 @@ AudioErr WaveAudioObject::QueueNextBuffer(PassFileLock& fileLock, std::uint32_t&
   if (loopFlags) {
     loopBuffer_ = buffer;
     need = std::max(need, std::min(targetFrames_ / 2, frameCount_ - next));
+    if (loopCount_ != kAudioLoopForever) {
+      rewindsQueued_ += buffer->header.dwLoops - 1;
+      lastPassQueued_ = true;
+    }
   } else if (hasLoop && next == loop.end && LoopRunning() && passesQueued_ < loopCount_) {
     next = loop.start;
     if (loopCount_ == kAudioLoopForever) {
       passesPlayed_ = passesQueued_ = 0;
     } else {
       ++passesQueued_;
+      ++rewindsQueued_;
     }
+  } else if (hasLoop && next == loop.end) {
+    lastPassQueued_ = true;
   }
   if (next == frameCount_) endQueued_ = true;
   fillPosition_ = next;

@@ -29,6 +29,9 @@ struct Registry {
   std::atomic<DWORD> mainThreadId{0};
   std::atomic<HANDLE> postedEvent{nullptr};
   std::atomic<bool> wakeMessagePending{false};
+  // Set with every lock put on `posted`, so that the main thread's frequent
+  // looks find nothing to do without taking the mutex.
+  std::atomic<bool> anyPosted{false};
 };
 
 // Never destroyed: locks in static storage may outlive any other static.
@@ -85,6 +88,7 @@ void WakeMainThread(DeferLock* lock) {
     if (!state.awaitingMainThread) {
       state.awaitingMainThread = true;
       registry.posted.push_back(lock);
+      registry.anyPosted.store(true);
     }
   }
   if (HANDLE event = registry.postedEvent.load(); event != nullptr) SetEvent(event);
@@ -168,6 +172,7 @@ bool RunPostedDeferredCalls() {
   Registry& registry = TheRegistry();
   if (registry.mainThreadId.load() != GetCurrentThreadId()) return false;
   registry.wakeMessagePending.store(false);
+  if (!registry.anyPosted.exchange(false)) return false;
   bool ran = false;
   for (;;) {
     DeferLock* lock = nullptr;

@@ -169,6 +169,11 @@ void SwitchTo(OsThread& next, Departure departure) {
 void Reschedule(std::uint32_t now) {
   ThreadManager& manager = Manager();
   if (!manager.initialised || manager.choosing) return;
+  // What other Windows threads left for the main thread (a sound's end, a
+  // finished buffer) runs at every sleep and wait, not only once no thread
+  // can run: a thread that keeps busy would hold it back, and with it
+  // whoever waits for it.
+  RunPostedDeferredCalls();
   Choice choice{};
   {
     ChoosingScope choosing;

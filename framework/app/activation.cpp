@@ -1,0 +1,70 @@
+// Suspending and resuming the program as it loses and regains the desktop's
+// attention, and the display mode switches around it.
+#include "app/application.h"
+#include "app/event_codes.h"
+#include "audio/audio.h"
+#include "controllers/main_controller.h"
+#include "gfx/gfx.h"
+#include "messages/message_queue.h"
+#include "os/os.h"
+#include "support/report_error.h"
+#include "timed/timer.h"
+#include "win/user.h"
+#include "window/window.h"
+
+std::int16_t TApplication::Suspend() {
+  if (suspended_ != 0) return 1;
+  suspended_ = 1;
+  if (controller_ != nullptr) controller_->OnSuspend();
+  if (gTimer != nullptr) gTimer->Pause();
+  if (audioSetActive(0) != 0) {
+    ReportError("TApplication::HandleMessage", audioGetError(), 0, "Failed to deactivate audio manager");
+    return 1;
+  }
+  if (dragCursorCount_ < 0) gfxShowCursor();
+  gfxSetCursorId(0);
+  osSetActive(0);
+  return 0;
+}
+
+std::int16_t TApplication::Resume() {
+  if (suspended_ == 0) return 1;
+  suspended_ = 0;
+  // Suspend paused the timer; it runs again whatever fails below, or the
+  // game's timed messages would never come due again.
+  struct TimerResumer {
+    ~TimerResumer() {
+      if (gTimer != nullptr && gTimer->IsPaused()) gTimer->Resume();
+    }
+  } resumeTimer;
+  osSetActive(1);
+  if (dragCursorCount_ < 0) gfxHideCursor();
+  const auto width = static_cast<std::int16_t>(GetSystemMetrics(SM_CXSCREEN));
+  const auto height = static_cast<std::int16_t>(GetSystemMetrics(SM_CYSCREEN));
+  if (width != screenSizeX_ || height != screenSizeY_) {
+    screenSizeX_ = width;
+    screenSizeY_ = height;
+    if (mainWindow_ != nullptr) mainWindow_->CenterOnScreen(1, 1);
+  }
+  if (audioSetActive(1) != 0) {
+    ReportError("TApplication::HandleMessage", audioGetError(), 0, "Failed to activate audio manager");
+    return 1;
+  }
+  if (controller_ != nullptr) controller_->OnResume();
+  return 0;
+}
+
+std::int16_t TApplication::ApplyDisplayMode(std::int16_t wanted) {
+  if (GetStartupOptions().displayChangesAllowed == 0) return 1;
+  GfxDisplayMode mode = wanted != 0 ? wantedMode_ : savedMode_;
+  std::int16_t result = 1;
+  // gfxCheckDisplayMode answers 1 when the current mode already qualifies.
+  if (gfxCheckDisplayMode(&mode, 0) != 1) {
+    inDisplayChange_ = 1;
+    result = gfxSetDisplayMode(&mode) == 1 ? 0 : 1;
+    inDisplayChange_ = 0;
+  }
+  screenSizeX_ = static_cast<std::int16_t>(GetSystemMetrics(SM_CXSCREEN));
+  screenSizeY_ = static_cast<std::int16_t>(GetSystemMetrics(SM_CYSCREEN));
+  return result;
+}

@@ -1,0 +1,145 @@
+// TApplication: the one application object. It starts and stops the engine
+// managers, owns the message queue, the timer and the frame window class,
+// and runs the loop that alternates timed messages, queued messages, idle
+// work and Win32 input until the frame window is destroyed.
+#pragma once
+
+#include <cstdint>
+
+#include "app/engine_managers.h"
+#include "entity/entity.h"
+#include "gfx/gfx.h"
+#include "win/types.h"
+
+class TList;
+class TMController;
+class TWindow;
+
+// Start-up options the game sets before TApplication::Init.
+struct StartupOptions {
+  std::int16_t first = 0;  // stored, no effect
+  std::int16_t paletteUse = 0;
+  std::int16_t refresh = 0;
+  std::int16_t displayChangesAllowed = 0;
+  std::int16_t wants16BitColour = 0;
+  std::int16_t sixth = 0;  // stored, no effect
+};
+void SetStartupOptions(std::int16_t first, std::int16_t paletteUse, std::int16_t refresh,
+                       std::int16_t displayChangesAllowed, std::int16_t wants16BitColour, std::int16_t sixth);
+const StartupOptions& GetStartupOptions();
+
+// The program's instance and command line, as the entry received them.
+extern HINSTANCE gInstance;
+extern const char* gCommandLine;
+
+// The managers the program started (the exit handler stops them).
+EngineManagers& ProgramEngineManagers();
+// The exit handler: stops the started managers, graphics first, OS last.
+void ExitVORLAK();
+
+// The frame window class's procedure.
+LRESULT FrameWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+inline constexpr const char* kFrameWindowClass = "ReDodivWindow";
+
+class TApplication : public TEntity {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  static TApplication* Get();
+
+  std::int16_t HandleMessage(TMessage* message) override;
+  using TEntity::Init;
+  // Graphics and audio, queue, timer, lists and the window class; 1 on
+  // any failure.
+  virtual std::int16_t Init();
+  virtual TWindow* MakeWindow(std::int32_t entityId, std::int16_t titleId, std::uint32_t styleBits, std::int16_t centre,
+                              std::int16_t show);
+  virtual void SetGeometry(std::int16_t width, std::int16_t height, std::int32_t colours, std::int16_t centre,
+                           std::int16_t show);
+  void SetScreenSize(std::int16_t width, std::int16_t height, std::int32_t colours);
+
+  // Starts the core engine managers in order; registers the exit handler
+  // once. The failing manager's code, 0 when all started.
+  std::uint16_t InitVORLAK();
+  std::int16_t InitHdlrs();
+  std::int16_t InitGraphicsAndAudio();
+
+  std::int16_t Run();
+  // One Win32 message handled, or a Null Event delivered when none waits;
+  // 0 once WM_QUIT was taken.
+  std::int16_t PumpMessage();
+  void Idle();
+  void Quit();
+
+  LRESULT DispatchWin32Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // Deactivation: pauses the timer, audio and the OS manager's active
+  // state. 1 when already suspended or audio could not be stopped.
+  std::int16_t Suspend();
+  // Activation: the reverse. 1 when not suspended or audio could not be
+  // restarted; the timer runs again either way.
+  std::int16_t Resume();
+  // Switches to the wanted mode (non-zero) or back to the saved one when
+  // display changes are allowed. 0 when switched, 1 when no switch was
+  // made (none needed, none allowed, or it failed).
+  std::int16_t ApplyDisplayMode(std::int16_t wanted);
+
+  TEntity* GetKeyTarget() const { return keyTarget_; }
+  TEntity* SetKeyTarget(TEntity* entity);
+  TEntity* GetMenuTarget() const { return menuTarget_; }
+  TEntity* SetMenuTarget(TEntity* entity);
+  TEntity* GetModalEntity() const { return modalEntity_; }
+  void SetModalEntity(TEntity* entity) { modalEntity_ = entity; }
+  TMController* GetController() const { return controller_; }
+  void SetController(TMController* controller) { controller_ = controller; }
+  TWindow* GetMainWindow() const { return mainWindow_; }
+  // Called by a window that goes away.
+  void ForgetWindow(TWindow* window);
+  const char* GetClassName() const { return className_; }
+  std::int16_t SetResourceService(std::int16_t flag, std::int32_t budgetMs);
+  std::int16_t IsSuspended() const { return suspended_; }
+  std::int16_t IsActive() const { return active_; }
+  std::int16_t IsQuitting() const { return quitting_; }
+  std::int16_t GetDisplayKind() const { return windowMode_; }
+  std::int16_t GetWindowWidth() const { return windowWidth_; }
+  std::int16_t GetWindowHeight() const { return windowHeight_; }
+
+ private:
+  TEntity* keyTarget_ = nullptr;
+  TEntity* menuTarget_ = nullptr;
+  TList* watchers_ = nullptr;
+  TList* redrawClients_ = nullptr;
+  TList* idleClients_ = nullptr;
+  TList* mouseTrackers_ = nullptr;
+  TEntity* modalEntity_ = nullptr;
+  std::int16_t resourceService_ = 1;
+  std::int32_t resourceBudgetMs_ = 10;
+  std::int16_t suspended_ = 0;
+  std::int16_t windowMode_ = 0;
+  TWindow* mainWindow_ = nullptr;
+  TMController* controller_ = nullptr;
+  std::int16_t showWindow_ = 1;
+  std::int16_t centreWindow_ = 1;
+  std::int16_t quitting_ = 0;
+  std::int16_t windowWidth_ = 640;
+  std::int16_t windowHeight_ = 480;
+  std::int16_t screenWidth_ = 640;
+  std::int16_t screenHeight_ = 480;
+  std::int32_t colours_ = 256;
+  char* className_ = nullptr;
+  bool classRegistered_ = false;
+  std::int16_t screenSizeX_ = 0;
+  std::int16_t screenSizeY_ = 0;
+  GfxDisplayMode wantedMode_{};
+  GfxDisplayMode savedMode_{};
+  std::int16_t menuHeight_ = 0;
+  std::int16_t active_ = 0;
+  Rect paintRect_{0, 0, 0, 0};
+  std::int16_t takeWindowRect_ = 0;
+  std::int16_t inDisplayChange_ = 0;
+  std::int16_t displayPrompt_ = 0;
+  std::int16_t dragCursorCount_ = 0;
+  std::int16_t closing_ = 0;  // the frame window is being destroyed: activation is ignored
+  bool ownsHandlers_ = false;
+};

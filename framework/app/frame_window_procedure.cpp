@@ -1,0 +1,186 @@
+// The frame window's procedure: Win32 messages become engine events posted
+// to the application at input priority (paints are handled at once), close
+// requests go to the controller, and activation suspends and resumes the
+// program.
+#include "app/application.h"
+#include "app/event_codes.h"
+#include "controllers/main_controller.h"
+#include "lists/lists.h"
+#include "messages/message_queue.h"
+#include "os/os.h"
+#include "win/gdi.h"
+#include "win/user.h"
+#include "window/window.h"
+
+namespace {
+
+// Filled for every message; only valid until the procedure returns.
+TMessage gProcedureRecord;
+
+std::uint8_t MouseModifiers(WPARAM wparam) {
+  std::uint8_t bits = 0;
+  if ((wparam & MK_SHIFT) != 0) bits |= kKeyModShift;
+  if ((wparam & MK_CONTROL) != 0) bits |= kKeyModCtrl;
+  return bits;
+}
+
+constexpr LPARAM kKeyWasDown = 1 << 30;
+
+}  // namespace
+
+LRESULT FrameWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  TApplication* application = TApplication::Get();
+  if (application == nullptr) return 1;
+  return application->DispatchWin32Message(window, message, wparam, lparam);
+}
+
+LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (controller_ != nullptr) {
+    LRESULT result = 0;
+    if (controller_->PreviewWin32Message(window, message, wparam, lparam, &result) == 0) return result;
+  }
+  TMessage& record = gProcedureRecord;
+  record.parameter = static_cast<std::int32_t>(lparam);
+  record.shortParameter = static_cast<std::int16_t>(wparam);
+  record.point = Point{static_cast<std::int16_t>(lparam & 0xFFFF), static_cast<std::int16_t>((lparam >> 16) & 0xFFFF)};
+  record.target = TWindow::FromWin32Window(window);
+  record.character = 0;
+  record.virtualKey = 0;
+  record.code = kEventNull;
+
+  auto post = [&] {
+    if (gMessageQueue != nullptr) {
+      gMessageQueue->Post(this, this, record.code, record.parameter, record.shortParameter, record.point,
+                          record.modifiers, record.character, kPriorityInput, record.extraValue, record.extraShort,
+                          record.virtualKey);
+    }
+    return LRESULT{0};
+  };
+  auto askController = [&] {
+    gMessageQueue->Post(this, controller_, kEventQuitApp, 0, 0, Point{0, 0}, 0, 0, kPriorityRequest, 0, 0, 0);
+  };
+
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_PAINT: {
+      RECT update{};
+      const bool dirty = GetUpdateRect(window, &update, FALSE) != 0;
+      ValidateRect(window, nullptr);
+      if (!dirty) return post();
+      if (takeWindowRect_ != 0) {
+        takeWindowRect_ = 0;
+        GetClientRect(window, &update);
+      }
+      paintRect_ = Rect{static_cast<std::int16_t>(update.left), static_cast<std::int16_t>(update.top),
+                        static_cast<std::int16_t>(update.right), static_cast<std::int16_t>(update.bottom)};
+      record.code = kEventUpdate;
+      HandleMessage(&record);
+      return 0;
+    }
+    case WM_CLOSE:
+      if (quitting_ == 0 && controller_ != nullptr && gMessageQueue != nullptr) {
+        askController();
+        return 0;
+      }
+      closing_ = 1;
+      osSetActive(0);
+      if (GetStartupOptions().displayChangesAllowed != 0) {
+        inDisplayChange_ = 1;
+        ApplyDisplayMode(0);
+        inDisplayChange_ = 0;
+      }
+      DestroyWindow(window);
+      return 0;
+    case WM_ACTIVATEAPP: {
+      if (closing_ != 0) return post();
+      const bool activated = wparam != 0;
+      active_ = activated ? 1 : 0;
+      if (activated != (suspended_ != 0)) return post();
+      record.code = activated ? kEventActivate : kEventDeactivate;
+      if (mainWindow_ != nullptr && controller_ != nullptr) controller_->HandleMessage(&record);
+      if (GetStartupOptions().displayChangesAllowed != 0) {
+        inDisplayChange_ = 1;
+        ApplyDisplayMode(activated ? 1 : 0);
+        inDisplayChange_ = 0;
+      }
+      if (activated) {
+        takeWindowRect_ = 1;
+        displayPrompt_ = 0;
+        std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(&record) : 1;
+        if (answer != 1) {
+          record.code = kEventActivate;
+          return post();
+        }
+        const TMessage saved = record;  // Resume may re-enter the procedure
+        Resume();
+        record = saved;
+        record.code = kEventResume;
+        return post();
+      }
+      displayPrompt_ = 1;
+      std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(&record) : 1;
+      if (answer != 1) return answer;
+      Suspend();
+      record.code = kEventSuspend;
+      if (controller_ != nullptr) controller_->HandleMessage(&record);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      const KeyEvent key = KeyEvent::Translate(static_cast<UINT>(wparam), lparam);
+      if (key.virtualKey == 0) return 0;
+      record.code = (lparam & kKeyWasDown) != 0 ? kEventKeyRepeat : kEventKeyDown;
+      record.character = key.character;
+      record.modifiers = key.modifiers;
+      record.virtualKey = key.virtualKey;
+      return post();
+    }
+    case WM_KEYUP: {
+      const KeyEvent key = KeyEvent::Translate(static_cast<UINT>(wparam), lparam);
+      if (key.virtualKey == 0) return 0;
+      record.code = kEventKeyUp;
+      record.character = key.character;
+      record.modifiers = key.modifiers;
+      record.virtualKey = key.virtualKey;
+      return post();
+    }
+    case WM_SYSKEYDOWN: {
+      // Alt and a key stay the desktop's: they reach the engine as Null Events.
+      if (wparam == VK_SPACE) return 0;
+      if ((lparam & kKeyWasDown) != 0) {
+        const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
+        post();
+        return result;
+      }
+      if (wparam == VK_TAB || wparam == VK_ESCAPE) return DefWindowProcA(window, message, wparam, lparam);
+      return post();
+    }
+    case WM_MOUSEMOVE:
+      if (active_ == 0) return post();
+      if ((flags_ & kEntityMouseTracking) != 0 || (watchers_ != nullptr && watchers_->Count() != 0)) {
+        record.code = kEventMouseMoved;
+      }
+      record.modifiers = MouseModifiers(wparam);
+      return post();
+    case WM_LBUTTONDOWN:
+      // A press reaches the engine with or without a menu bar.
+      if (mainWindow_ == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+      record.code = kEventMouseDown;
+      record.modifiers = MouseModifiers(wparam);
+      return post();
+    case WM_LBUTTONUP:
+      record.code = kEventMouseUp;
+      record.modifiers = MouseModifiers(wparam);
+      return post();
+    case WM_LBUTTONDBLCLK:
+      if (mainWindow_ != nullptr && GetActiveWindow() != mainWindow_->GetWin32Window()) {
+        return DefWindowProcA(window, message, wparam, lparam);
+      }
+      record.code = kEventMouseDoubleClick;
+      record.modifiers = MouseModifiers(wparam);
+      return post();
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+  }
+}

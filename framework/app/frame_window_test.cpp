@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/application_test_support.h"
+#include "app/event_codes.h"
+#include "messages/message_queue.h"
+#include "os/os.h"
+#include "platform/testing/desktop.h"
+#include "timed/timer.h"
+#include "win/user.h"
+#include "window/window.h"
+
+namespace {
+
+using framework::test_support::RecordingController;
+namespace hooks = platform::test_hooks;
+
+// Makes the frame window as the game's controller does.
+class WindowController : public RecordingController {
+ public:
+  using RecordingController::RecordingController;
+  using TMController::Init;
+  std::int16_t Init(std::int32_t id) override {
+    if (TMController::Init(id) != 0) return 1;
+    return TApplication::Get()->MakeWindow(0, 0, 1, 1, 1) == nullptr ? 1 : 0;
+  }
+};
+
+// Keeps every message it is handed, whole.
+class Receiver : public TEntity {
+ public:
+  std::int16_t HandleMessage(TMessage* message) override {
+    received.push_back(*message);
+    return 0;
+  }
+  std::vector<TMessage> received;
+};
+
+class FrameWindowTest : public framework::test_support::ApplicationTest {
+ protected:
+  void SetUp() override {
+    ApplicationTest::SetUp();
+    application_ = std::make_unique<TApplication>();
+    controller_ = std::make_unique<WindowController>(&log_);
+    gController = controller_.get();
+    application_->SetGeometry(608, 436, 65536, 1, 1);
+    ASSERT_EQ(application_->Init(), 0);
+    ASSERT_EQ(controller_->Init(0), 0);
+    ASSERT_NE(application_->GetMainWindow(), nullptr);
+    frame_ = application_->GetMainWindow()->GetWin32Window();
+    Drain();
+    log_.clear();
+  }
+  void TearDown() override {
+    controller_.reset();
+    application_.reset();
+    ApplicationTest::TearDown();
+  }
+
+  // Hands every waiting Win32 message to the frame window, then delivers
+  // the engine events they became.
+  void Drain() {
+    MSG waiting{};
+    while (PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (waiting.message == WM_QUIT) break;
+      application_->PumpMessage();
+    }
+    gMessageQueue->DispatchAll();
+  }
+
+  // What the controller was asked, without the Null Events in between.
+  std::vector<std::string> Asked() const {
+    std::vector<std::string> asked;
+    for (const std::string& entry : log_) {
+      if (entry != "null") asked.push_back(entry);
+    }
+    return asked;
+  }
+
+  std::vector<std::string> log_;
+  std::unique_ptr<TApplication> application_;
+  std::unique_ptr<WindowController> controller_;
+  HWND frame_ = nullptr;
+};
+
+TEST_F(FrameWindowTest, TheFrameWindowIsShownAtItsSizeAndIsTheOneOfItsClass) {
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(frame_, &client));
+  EXPECT_EQ(client.right - client.left, 608);
+  EXPECT_EQ(client.bottom - client.top, 436);
+  EXPECT_TRUE(IsWindowVisible(frame_));
+  EXPECT_EQ(FindWindowA(kFrameWindowClass, nullptr), frame_);
+}
+
+struct InputCase {
+  const char* what;
+  void (*script)(HWND frame);
+  std::int16_t code;
+  Point point;
+  std::uint8_t modifiers;
+  std::uint8_t character;
+  std::uint8_t virtualKey;
+};
+
+class FrameWindowInput : public FrameWindowTest, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(FrameWindowInput, BecomesOneEngineEventAtInputPriority) {
+  const InputCase& c = GetParam();
+  Receiver receiver;
+  application_->SetModalEntity(&receiver);
+  c.script(frame_);
+  Drain();
+  application_->SetModalEntity(nullptr);
+  const TMessage* found = nullptr;
+  for (const TMessage& message : receiver.received) {
+    if (message.code == c.code && found == nullptr) found = &message;
+  }
+  ASSERT_NE(found, nullptr);
+  const TMessage& got = *found;
+  EXPECT_EQ(got.code, c.code);
+  EXPECT_EQ(got.priority, kPriorityInput);
+  EXPECT_EQ(got.sender, application_.get());
+  if (c.code == kEventMouseDown || c.code == kEventMouseUp) {
+    EXPECT_EQ(got.point.x, c.point.x);
+    EXPECT_EQ(got.point.y, c.point.y);
+  }
+  EXPECT_EQ(got.modifiers, c.modifiers);
+  EXPECT_EQ(got.character, c.character);
+  EXPECT_EQ(got.virtualKey, c.virtualKey);
+}
+
+constexpr hooks::ScriptedKey kKeyA{'A', 0x1E};
+constexpr hooks::ScriptedKey kKeyEscape{VK_ESCAPE, 0x01};
+constexpr hooks::ScriptedKey kKeyShift{VK_SHIFT, 0x2A, false, VK_LSHIFT};
+constexpr hooks::ScriptedKey kKeyControl{VK_CONTROL, 0x1D, false, VK_LCONTROL};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameWindowInput,
+    ::testing::Values(InputCase{"LeftPress",
+                                [](HWND w) { hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, true, 10, 20); },
+                                kEventMouseDown,
+                                {10, 20},
+                                0,
+                                0,
+                                0},
+                      InputCase{"LeftRelease",
+                                [](HWND w) {
+                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, true, 300, 400);
+                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, false, 607, 435);
+                                },
+                                kEventMouseUp,
+                                {607, 435},
+                                0,
+                                0,
+                                0},
+                      InputCase{"ShiftPress",
+                                [](HWND w) {
+                                  hooks::ScriptKey(w, kKeyShift, true, hooks::kScriptShift | hooks::kScriptNumLock);
+                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, true, 1, 2);
+                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, false, 1, 2);
+                                  hooks::ScriptKey(w, kKeyShift, false);
+                                },
+                                kEventMouseDown,
+                                {1, 2},
+                                kKeyModShift,
+                                0,
+                                0},
+                      InputCase{"ControlPress",
+                                [](HWND w) {
+                                  hooks::ScriptKey(w, kKeyControl, true);
+                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, true, 1, 2);
+                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, false, 1, 2);
+                                  hooks::ScriptKey(w, kKeyControl, false);
+                                },
+                                kEventMouseDown,
+                                {1, 2},
+                                kKeyModCtrl,
+                                0,
+                                0},
+                      InputCase{"KeyDown",
+                                [](HWND w) {
+                                  hooks::ScriptKey(w, kKeyA, true);
+                                  hooks::ScriptText("a");
+                                },
+                                kEventKeyDown,
+                                {0, 0},
+                                0,
+                                'a',
+                                'A'},
+                      InputCase{"KeyRepeat",
+                                [](HWND w) {
+                                  hooks::ScriptKey(w, kKeyA, true);
+                                  hooks::ScriptText("a");
+                                  hooks::ScriptKey(w, kKeyA, true, hooks::kScriptNumLock, true);
+                                  hooks::ScriptText("a");
+                                },
+                                kEventKeyRepeat,
+                                {0, 0},
+                                0,
+                                'a',
+                                'A'},
+                      InputCase{"KeyUp",
+                                [](HWND w) {
+                                  hooks::ScriptKey(w, kKeyA, true);
+                                  hooks::ScriptText("a");
+                                  hooks::ScriptKey(w, kKeyA, false);
+                                },
+                                kEventKeyUp,
+                                {0, 0},
+                                0,
+                                'a',
+                                'A'},
+                      InputCase{"Escape",
+                                [](HWND w) { hooks::ScriptKey(w, kKeyEscape, true); },
+                                kEventKeyDown,
+                                {0, 0},
+                                0,
+                                0x1B,
+                                VK_ESCAPE}),
+    [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.what); });
+
+TEST_F(FrameWindowTest, ACloseRequestAsksTheControllerWhichMayRefuseAndIsAskedAgainNextTime) {
+  controller_->canQuit = 0;
+  hooks::ScriptClose(frame_);
+  Drain();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:123", "can quit?"}));
+  EXPECT_TRUE(IsWindow(frame_));
+  EXPECT_EQ(application_->IsQuitting(), 0);
+
+  log_.clear();
+  controller_->canQuit = 1;
+  hooks::ScriptClose(frame_);
+  Drain();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:123", "can quit?"}));
+  EXPECT_FALSE(IsWindow(frame_));
+  EXPECT_EQ(application_->PumpMessage(), 0);  // the window's end ends the run loop
+}
+
+TEST_F(FrameWindowTest, DeactivationSuspendsOnceAndActivationResumesOnce) {
+  ASSERT_EQ(gTimer->Schedule(controller_.get(), 5, 0, 150, 0, nullptr), 0);
+  hooks::ScriptFocus(frame_, false);
+  hooks::ScriptFocus(frame_, false);
+  Drain();
+  EXPECT_EQ(application_->IsSuspended(), 1);
+  EXPECT_TRUE(gTimer->IsPaused());
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:164", "suspend", "controller:119"}));
+
+  log_.clear();
+  hooks::ScriptFocus(frame_, true);
+  hooks::ScriptFocus(frame_, true);
+  Drain();
+  EXPECT_EQ(application_->IsSuspended(), 0);
+  EXPECT_FALSE(gTimer->IsPaused());
+  // The Resume event reaches the controller through the queue.
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:165", "resume", "controller:118"}));
+}
+
+TEST_F(FrameWindowTest, AFocusStormWithinOnePassEndsActiveWithTheTimerRunning) {
+  for (int i = 0; i < 5; ++i) {
+    hooks::ScriptFocus(frame_, false);
+    hooks::ScriptFocus(frame_, true);
+  }
+  Drain();
+  EXPECT_EQ(application_->IsSuspended(), 0);
+  EXPECT_EQ(application_->IsActive(), 1);
+  EXPECT_FALSE(gTimer->IsPaused());
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The run loop: each pass posts the timed messages that came due, delivers
+// every queued message, does the idle work unless suspended, and then takes
+// one Win32 message (or, with none waiting, hands the application a Null
+// Event), until WM_QUIT.
+#include "app/application.h"
+#include "app/event_codes.h"
+#include "messages/message_queue.h"
+#include "res/res.h"
+#include "timed/timer.h"
+#include "win/user.h"
+#include "window/window.h"
+
+std::int16_t TApplication::Run() {
+  do {
+    if (gTimer != nullptr) gTimer->Process();
+    if (gMessageQueue != nullptr) gMessageQueue->DispatchAll();
+    if (suspended_ == 0) Idle();
+  } while (PumpMessage() != 0);
+  return 0;
+}
+
+std::int16_t TApplication::PumpMessage() {
+  MSG message{};
+  if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) return 0;
+    // Every message is dispatched, menu bar or not: without one the frame
+    // window would never hear of input, close requests or paints.
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+    return 1;
+  }
+  TMessage null;
+  null.code = kEventNull;
+  HandleMessage(&null);
+  return 1;
+}
+
+void TApplication::Idle() {
+  if (resourceService_ == 1) resServiceRequests(resourceBudgetMs_);
+  if (mainWindow_ != nullptr && mainWindow_->IsDirty()) mainWindow_->Redraw(paintRect_);
+}

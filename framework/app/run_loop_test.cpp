@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/application.h"
+#include "app/application_test_support.h"
+#include "app/event_codes.h"
+#include "platform/testing/clock.h"
+#include "testing/handlers_test_support.h"
+#include "timed/timer.h"
+#include "win/user.h"
+#include "window/window.h"
+
+namespace {
+
+using framework::test_support::Deliveries;
+using framework::test_support::RecordingController;
+using framework::test_support::RecordingEntity;
+using platform::test_hooks::AdvanceClock;
+
+class RunLoopTest : public framework::test_support::ApplicationTest {
+ protected:
+  void SetUp() override {
+    ApplicationTest::SetUp();
+    application_ = std::make_unique<TApplication>();
+    ASSERT_EQ(application_->InitHdlrs(), 0);
+    controller_ = std::make_unique<RecordingController>(&log_);
+    application_->SetController(controller_.get());
+  }
+  void TearDown() override {
+    controller_.reset();
+    application_.reset();
+    ApplicationTest::TearDown();
+  }
+
+  void Post(TEntity* target, std::int16_t code, std::int16_t priority) {
+    ASSERT_EQ(gMessageQueue->Post(nullptr, target, code, 0, 0, Point{0, 0}, 0, 0, priority, 0, 0, 0), 0);
+  }
+
+  Deliveries log_;
+  std::unique_ptr<TApplication> application_;
+  std::unique_ptr<RecordingController> controller_;
+};
+
+TEST_F(RunLoopTest, EachPassPostsDueTimedMessagesDeliversTheQueueThenTakesInputOrANullEvent) {
+  RecordingEntity target("T", &log_);
+  ASSERT_EQ(gTimer->Schedule(&target, 10, 0, 1, 0, nullptr), 0);
+  Post(&target, 2, kPriorityInput);
+  controller_->onNull = [&](int count) {
+    if (count == 1) {
+      AdvanceClock(11);  // the timed message is due on the next pass
+      Post(&target, 3, kPriorityRequest);
+    } else {
+      PostQuitMessage(0);
+    }
+  };
+  EXPECT_EQ(application_->Run(), 0);
+  // The timed message (priority 3) overtakes the request posted before it
+  // came due (priority 0); the queue was empty when each Null Event came.
+  EXPECT_EQ(log_, (Deliveries{"T:2", "null", "T:1", "T:3", "null"}));
+  EXPECT_EQ(gMessageQueue->InUse(), 0u);
+}
+
+TEST_F(RunLoopTest, ANullEventGoesStraightToTheApplicationLeavingTheQueueUntouched) {
+  RecordingEntity target("T", &log_);
+  Post(&target, 7, kPriorityInput);
+  EXPECT_EQ(application_->PumpMessage(), 1);
+  EXPECT_EQ(log_, (Deliveries{"null"}));
+  EXPECT_EQ(gMessageQueue->Count(), 1u);
+}
+
+TEST_F(RunLoopTest, WhileSuspendedTimedMessagesWaitAndTheLoopStillEndsOnQuit) {
+  RecordingEntity target("T", &log_);
+  ASSERT_EQ(gTimer->Schedule(&target, 5, 0, 1, 0, nullptr), 0);
+  ASSERT_EQ(application_->Suspend(), 0);
+  controller_->onNull = [&](int count) {
+    AdvanceClock(100);
+    if (count == 3) PostQuitMessage(0);
+  };
+  EXPECT_EQ(application_->Run(), 0);
+  EXPECT_EQ(log_, (Deliveries{"suspend", "null", "null", "null"}));
+  ASSERT_EQ(application_->Resume(), 0);
+  AdvanceClock(6);
+  gTimer->Process();
+  gMessageQueue->DispatchAll();
+  EXPECT_EQ(log_.back(), "T:1");
+}
+
+}  // namespace

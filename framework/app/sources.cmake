@@ -1,0 +1,14 @@
+list(APPEND FRAMEWORK_SOURCES
+  app/activation.cpp
+  app/application.cpp
+  app/close_on_signal.cpp
+  app/engine_managers.cpp
+  app/frame_window_procedure.cpp
+  app/message_routing.cpp
+  app/run_loop.cpp
+)
+list(APPEND FRAMEWORK_TESTS
+  app/engine_managers_test.cpp
+  app/frame_window_test.cpp
+  app/run_loop_test.cpp
+)

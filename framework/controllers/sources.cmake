@@ -1,0 +1,3 @@
+list(APPEND FRAMEWORK_SOURCES
+  controllers/main_controller.cpp
+)

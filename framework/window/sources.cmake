@@ -1,0 +1,3 @@
+list(APPEND FRAMEWORK_SOURCES
+  window/window.cpp
+)
