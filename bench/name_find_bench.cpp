@@ -25,7 +25,8 @@ struct Names {
 
   Names() {
     std::mt19937 random(21);
-    const char* const parts[] = {"door", "Lever", "zip", "Card", "_state", "Gear", "water", "BOOK"};
+    // Short enough that the pool stays within the 16-bit offsets.
+    const char* const parts[] = {"do", "Lev", "zip", "Ca", "_st", "Ge", "wa", "BK"};
     for (int i = 0; i < kNames; ++i)
       names.push_back(std::string(parts[random() % 8]) + parts[random() % 8] + std::to_string(i));
     for (const std::string& name : names) {
@@ -40,13 +41,15 @@ struct Names {
     const MemHandle handle = memAllocHandle(static_cast<std::uint32_t>(data.size()));
     std::memcpy(memLock(handle), data.data(), data.size());
     memUnlock(handle);
-    list.LoadData(handle, true);
+    loaded = list.LoadData(handle, true) == 0;
   }
+  bool loaded = false;
 };
 
 Names* gNames = nullptr;
 
 void BM_NameListFind(benchmark::State& state) {
+  if (!gNames->loaded) state.SkipWithError("the names did not load");
   std::size_t found = 0;
   for (auto _ : state) {
     for (const std::string& query : gNames->queries) found += gNames->list.Find(query.c_str()) >= 0;

@@ -7,7 +7,7 @@
 
 #include "script/commands.h"
 #include "script/make_command.h"
-#include "testing/recording_services.h"
+#include "testing/recording_services_test_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/testing/clock.h"
 #include "script/make_command.h"
 #include "testing/game_test_support.h"
-#include "testing/recording_services.h"
+#include "testing/recording_services_test_support.h"
 #include "world_text.h"
 
 namespace game {
@@ -63,7 +63,7 @@ class SampleWorldTest : public testing::EngineTest {
       if (hotspot.nameIndex != nameIndex) continue;
       RunScript(hotspot.Script(kHotspotMouseDown), true);
       for (int turn = 0; turn < 100 && services_->Parser().GetPendingCount() > 0; ++turn) {
-        platform::testing::AdvanceClock(5);
+        platform::test_hooks::AdvanceClock(5);
         osSleep(0);
       }
       EXPECT_EQ(services_->Parser().GetPendingCount(), 0);

@@ -103,6 +103,8 @@ const char* LockRankName(LockRank rank) {
     VELMOR_RANK_NAME(kMidiDevices, "MIDI device list")
     VELMOR_RANK_NAME(kVolumeTable, "volume table")
     VELMOR_RANK_NAME(kFileOverlay, "file overlay")
+    VELMOR_RANK_NAME(kProfiles, "profile writes")
+    VELMOR_RANK_NAME(kWindowsFolder, "Windows directory")
     VELMOR_RANK_NAME(kWinPaths, "current directories")
     VELMOR_RANK_NAME(kFileSharing, "file sharing")
     VELMOR_RANK_NAME(kHandles, "kernel handles")

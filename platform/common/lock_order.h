@@ -45,7 +45,8 @@ enum class LockRank : int {
   kWindowManager,   // user/user_state.h: windows, classes, queues, hooks
   kAtoms,           // user/atoms.cpp: registered names
   // Leaves: nothing is taken while one of these is held, but for the files'
-  // own chain (current directories, overlay, volumes, then modules).
+  // own chain (profile writes, the Windows directory, current directories,
+  // overlay, volumes, then modules).
   kVerticalBlank,  // ddraw/vertical_blank.cpp: the vertical blank's schedule
   kNullDesktop,    // desktop/null_driver.cpp: the null desktop's windows and script
   kFrameRecord,    // desktop/frame_record.cpp: frames kept for tests
@@ -54,6 +55,8 @@ enum class LockRank : int {
   kWaveDevices,    // winmm/wave_devices.cpp: the wave device list
   kMidiDevices,    // winmm/midi_devices.cpp: the MIDI device list
   kSdlAudioOpen,   // sdl/sdl_audio_output.cpp: opening the desktop's output
+  kProfiles,       // kernel/profile.cpp: one profile write at a time (reads and writes files)
+  kWindowsFolder,  // kernel/windows_folder.cpp: where the Windows directory is
   kWinPaths,       // kernel/win_paths.cpp: current directories
   kFileOverlay,    // kernel/file_overlay.cpp: the per-user overlay
   kVolumeTable,    // kernel/volume_table.cpp: drives and discs

@@ -64,3 +64,23 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) {
   if (text.back() != '\\') text += '\\';
   return CopyOut(text, bufferLength, buffer);
 }
+
+DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart) {
+  if (fileName == nullptr || *fileName == '\0') {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  const std::optional<platform::kernel::WinPath> path = platform::kernel::ParseWinPath(fileName, true);
+  if (!path) return 0;
+  std::string text = platform::kernel::FormatWinPath(*path);
+  // A folder named with its trailing separator keeps it, as on the original.
+  const char last = fileName[std::strlen(fileName) - 1];
+  const bool endsWithSeparator = (last == '\\' || last == '/') && text.back() != '\\';
+  if (endsWithSeparator) text += '\\';
+  const DWORD result = CopyOut(text, bufferLength, buffer);
+  if (filePart != nullptr && result == text.size()) {
+    const std::size_t slash = text.rfind('\\');
+    *filePart = text.back() == '\\' ? nullptr : buffer + slash + 1;
+  }
+  return result;
+}

@@ -1,6 +1,7 @@
 // The testing calls for files and volumes (platform/testing/files.h).
 #include "kernel/file_overlay.h"
 #include "kernel/volume_table.h"
+#include "kernel/windows_folder.h"
 #include "platform/testing/files.h"
 
 namespace platform::test_hooks {
@@ -10,6 +11,8 @@ void UseVolumeTable(const std::string& iniPath) { kernel::LoadVolumeTable(iniPat
 void UseFileOverlay(const std::string& programFolder, const std::string& overlayFolder) {
   kernel::SetOverlay(programFolder, overlayFolder);
 }
+
+void UseWindowsFolder(const std::string& hostFolder) { kernel::SetWindowsHostFolder(hostFolder); }
 
 bool ChangeDisc(char letter, const std::string& folder, const std::string& label, std::uint32_t serial) {
   return kernel::ChangeMedium(letter, kernel::Medium{folder, label, serial}) == kernel::MediumChange::Done;

@@ -106,10 +106,15 @@ std::string FindInFolder(const std::string& folder, const std::string& name) {
   return found;
 }
 
-// Where a module name leads: "X.DLL" is the shared object "X.so"; other
-// names (component files, "VORLAK32.MMX") are taken as they are.
+// Where a module name leads: "X.DLL" is the shared object "X.so", and so is
+// "X", since the original takes a name without an extension as "X.DLL" ("X."
+// names the file "X" itself); other names (component files, "VORLAK32.MMX")
+// are taken as they are.
 std::string SharedObjectName(const std::string& name) {
   if (EndsWithNoCase(name, ".DLL")) return name.substr(0, name.size() - 4) + ".so";
+  if (!name.empty() && name.back() == '.') return name.substr(0, name.size() - 1);
+  const std::size_t slash = name.rfind('/');
+  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) return name + ".so";
   return name;
 }
 

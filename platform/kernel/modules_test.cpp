@@ -46,6 +46,19 @@ TEST(Modules, DllNameLoadsTheSharedObjectBesideTheProgramWithoutRegardToCase) {
   EXPECT_FALSE(FreeLibrary(module));
 }
 
+TEST(Modules, ANameWithoutExtensionIsTheDll) {
+  HMODULE module = LoadLibraryA("TestModule.dll");
+  ASSERT_NE(module, nullptr);
+  // Libraries look each other up by base name ("CINCORE").
+  EXPECT_EQ(GetModuleHandleA("TESTMODULE"), module);
+  EXPECT_EQ(LoadLibraryA("testmodule"), module);
+  EXPECT_TRUE(FreeLibrary(module));
+  // A trailing dot asks for the file without any extension, which is not there.
+  EXPECT_EQ(GetModuleHandleA("TestModule."), nullptr);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetModuleHandleA("TESTMODULE"), nullptr);
+}
+
 TEST(Modules, AWindowsPathFindsTheSharedObjectThroughTheDriveTable) {
   char program[1024];
   ASSERT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);

@@ -4,6 +4,7 @@ list(APPEND PLATFORM_SOURCES
   kernel/debug_output.cpp
   kernel/current_directory.cpp
   kernel/devices.cpp
+  kernel/environment.cpp
   kernel/errno_to_win32.cpp
   kernel/file_attributes.cpp
   kernel/file_copy.cpp
@@ -23,6 +24,8 @@ list(APPEND PLATFORM_SOURCES
   kernel/last_error.cpp
   kernel/mm_timer.cpp
   kernel/modules.cpp
+  kernel/profile.cpp
+  kernel/profile_text.cpp
   kernel/program_folder.cpp
   kernel/sync.cpp
   kernel/system_info.cpp
@@ -33,6 +36,7 @@ list(APPEND PLATFORM_SOURCES
   kernel/volumes.cpp
   kernel/wildcard.cpp
   kernel/win_paths.cpp
+  kernel/windows_folder.cpp
 )
 list(APPEND PLATFORM_TESTS
   kernel/file_overlay_test.cpp
@@ -46,4 +50,7 @@ list(APPEND PLATFORM_TESTS
   kernel/memory_test.cpp
   kernel/mm_timer_test.cpp
   kernel/modules_test.cpp
+  kernel/profile_test.cpp
+  kernel/profile_text_test.cpp
+  kernel/system_folders_test.cpp
 )

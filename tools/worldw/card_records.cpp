@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
 #include "carddata/command_encoding.h"
 #include "names/name_compare.h"
@@ -164,6 +165,7 @@ Bytes EncodeNames(const std::vector<std::string>& names) {
   out.Word(static_cast<std::int32_t>(names.size()));
   std::size_t offset = 0;
   for (const std::string& name : names) {
+    if (offset > 0xFFFF) throw std::length_error("NAME: names past 64 KB cannot be reached by 16-bit offsets");
     out.Word(static_cast<std::int32_t>(offset));
     offset += name.size() + 1;
   }

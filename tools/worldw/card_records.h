@@ -82,6 +82,7 @@ Bytes EncodeAnimList(const std::vector<game::AnimEntry>& list);
 Bytes EncodeRemap(const std::vector<std::int32_t>& globalIds);
 
 // Names in index order; the sort index is made in the game's name order.
+// Throws std::length_error when a name would start past 64 KB of pool.
 Bytes EncodeNames(const std::vector<std::string>& names);
 
 }  // namespace worldw

@@ -44,6 +44,14 @@ const char* CheckNameData(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+std::uint64_t NewStamp() {
+  // Lists are made and changed on the main thread's cooperative threads only.
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
+ANameList::ANameList() : stamp_(NewStamp()) {}
+
 ANameList::~ANameList() { Clear(); }
 
 void ANameList::Clear() {
@@ -60,6 +68,7 @@ void ANameList::Clear() {
   pool_ = {};
   count_ = 0;
   readOnly_ = false;
+  stamp_ = NewStamp();
 }
 
 std::uint16_t ANameList::Load(std::uint16_t id, bool readOnly) {
@@ -94,6 +103,7 @@ std::uint16_t ANameList::LoadData(MemHandle data, bool readOnly) {
   pool_ = std::span(reinterpret_cast<const char*>(bytes + 2 + 4 * std::size_t{count}),
                     static_cast<std::size_t>(size) - 2 - 4 * std::size_t{count});
   readOnly_ = true;
+  stamp_ = NewStamp();
   if (!readOnly) {
     if (const std::uint16_t error = MakeWritable(); error != 0) {
       Clear();
@@ -201,6 +211,7 @@ std::int16_t ANameList::Add(const char* name) {
   heapPool_.insert(heapPool_.end(), name, name + length + 1);
   ++count_;
   ViewHeapArrays();
+  stamp_ = NewStamp();
   return static_cast<std::int16_t>(index);
 }
 

@@ -14,9 +14,12 @@
 
 namespace game {
 
+// A number never handed out before, for Stamp()s.
+std::uint64_t NewStamp();
+
 class ANameList {
  public:
-  ANameList() = default;
+  ANameList();
   ~ANameList();
   ANameList(const ANameList&) = delete;
   ANameList& operator=(const ANameList&) = delete;
@@ -58,12 +61,17 @@ class ANameList {
   std::int16_t SortedAt(std::int32_t position) const;
   // The pool as stored: names back to back, each with its NUL.
   std::span<const char> Pool() const { return pool_; }
+  // Changes whenever the list's names change (load, clear, add) and is
+  // never the same for two lists, so that what was looked up in it can be
+  // kept while the stamp stays.
+  std::uint64_t Stamp() const { return stamp_; }
 
  private:
   const char* NameAt(std::uint16_t index) const { return pool_.data() + offsets_[index]; }
   void ViewHeapArrays();
 
   bool readOnly_ = false;
+  std::uint64_t stamp_;
   MemHandle data_ = 0;  // the loaded resource data while the arrays point into it
   std::int16_t count_ = 0;
   std::span<std::uint16_t> offsets_;

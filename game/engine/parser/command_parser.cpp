@@ -12,6 +12,7 @@ namespace {
 // How long a list may hold the processor before it gives the other
 // threads a turn (between two commands).
 constexpr std::uint32_t kSliceMs = 20;
+constexpr int kQuickCommandsPerClockRead = 32;
 
 bool IsPast(std::uint32_t now, std::uint32_t deadline) { return static_cast<std::int32_t>(now - deadline) > 0; }
 
@@ -57,6 +58,7 @@ std::int16_t ACommandParser::Run(const ACommandList& list, bool async, ParserCom
 
 void ACommandParser::Execute(Entry& entry) {
   std::uint32_t deadline = osGetTime() + kSliceMs;
+  int quickSinceClock = 0;
   for (std::size_t i = 0; !abort_; ++i) {
     ACommand* command = entry.list.GetAt(i);
     if (command == nullptr) break;
@@ -65,6 +67,10 @@ void ACommandParser::Execute(Entry& entry) {
     } catch (...) {
       status_ = kCommandThrew;
     }
+    // Reading the clock costs more than a quick command; a short run of
+    // them cannot carry the list noticeably past its slice.
+    if (command->IsQuick() && ++quickSinceClock < kQuickCommandsPerClockRead) continue;
+    quickSinceClock = 0;
     if (const std::uint32_t now = osGetTime(); IsPast(now, deadline)) {
       osSleep(0);
       deadline = osGetTime() + kSliceMs;

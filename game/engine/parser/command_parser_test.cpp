@@ -9,7 +9,7 @@
 #include "platform/testing/clock.h"
 #include "script/make_command.h"
 #include "testing/game_test_support.h"
-#include "testing/recording_services.h"
+#include "testing/recording_services_test_support.h"
 
 namespace game {
 namespace {
@@ -54,7 +54,7 @@ class CommandParserTest : public testing::EngineTest {
   int DriveUntilIdle(std::uint32_t stepMs = 0, int maxTurns = 10000) {
     int turns = 0;
     while (parser().GetPendingCount() > 0 && turns < maxTurns) {
-      platform::testing::AdvanceClock(stepMs);
+      platform::test_hooks::AdvanceClock(stepMs);
       osSleep(0);
       ++turns;
     }
@@ -90,7 +90,7 @@ TEST_F(CommandParserTest, QueuedListsRunInOrderOnTheParserThread) {
   sample();
   EXPECT_TRUE(log_.empty()) << "queued lists wait for the parser's turn";
   while (parser().GetPendingCount() > 0) {
-    platform::testing::AdvanceClock(1);
+    platform::test_hooks::AdvanceClock(1);
     osSleep(0);
     sample();
   }
@@ -154,7 +154,7 @@ TEST_F(CommandParserTest, AbortedWhileInlineExecutesNothingButCompletes) {
 
 TEST_F(CommandParserTest, AListYieldsOncePastEachSlice) {
   ACommandList list;
-  for (int i = 0; i < 100; ++i) list.Append(std::make_unique<CodeCommand>([] { platform::testing::AdvanceClock(1); }));
+  for (int i = 0; i < 100; ++i) list.Append(std::make_unique<CodeCommand>([] { platform::test_hooks::AdvanceClock(1); }));
   parser().Run(list, true);
   // The main thread gets a turn at each yield, and once more at the end.
   const int turns = DriveUntilIdle();
@@ -204,7 +204,7 @@ TEST_F(CommandParserTest, AbortFromTheMainThreadGivesTheMainThreadsWorkItsTurns)
 TEST_F(CommandParserTest, ListsPostedWhileAnAbortWaitsStillRun) {
   bool posted = false;
   services_->onMainThreadTurn = [&] {
-    platform::testing::AdvanceClock(5);
+    platform::test_hooks::AdvanceClock(5);
     if (!posted) {
       posted = true;
       parser().Run(Code({Note("posted during the abort")}), true);

@@ -15,6 +15,10 @@ class ACommand {
   // A new, independent copy.
   virtual std::unique_ptr<ACommand> Clone() const = 0;
   virtual void Run(ScriptServices& services) = 0;
+  // True for a command that only changes the game's state or bookkeeping
+  // and returns well within a millisecond: the parser need not read the
+  // clock after it to keep to its slice.
+  virtual bool IsQuick() const { return false; }
 };
 
 }  // namespace game

@@ -92,11 +92,4 @@ ACommandList ACommandList::Plus(std::unique_ptr<ACommand> command) const {
   return sum;
 }
 
-ACommand* ACommandList::GetAt(std::size_t index) const {
-  if (block_ == nullptr || index >= block_->items.size()) return nullptr;
-  return block_->items[index].get();
-}
-
-std::size_t ACommandList::Count() const { return block_ == nullptr ? 0 : block_->items.size(); }
-
 }  // namespace game

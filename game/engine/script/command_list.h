@@ -35,8 +35,11 @@ class ACommandList {
   ACommandList Plus(std::unique_ptr<ACommand> command) const;
 
   // Null out of range.
-  ACommand* GetAt(std::size_t index) const;
-  std::size_t Count() const;
+  ACommand* GetAt(std::size_t index) const {
+    if (block_ == nullptr || index >= block_->items.size()) return nullptr;
+    return block_->items[index].get();
+  }
+  std::size_t Count() const { return block_ == nullptr ? 0 : block_->items.size(); }
   bool HasBlock() const { return block_ != nullptr; }
   bool SharesBlockWith(const ACommandList& other) const { return block_ != nullptr && block_ == other.block_; }
 

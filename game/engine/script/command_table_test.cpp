@@ -11,7 +11,7 @@
 #include "state/game_changed.h"
 #include "state/state_mgr.h"
 #include "testing/game_test_support.h"
-#include "testing/recording_services.h"
+#include "testing/recording_services_test_support.h"
 
 namespace game {
 namespace {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "carddata/sound_set.h"
 #include "script/command.h"
 #include "script/command_list.h"
+#include "state/state_value.h"
 
 namespace game {
 
@@ -112,17 +114,29 @@ class CleanGameCommand : public ACommand {
 // Every other opcode: its meaning is the opcode table (simple_command.cpp).
 class SimpleCommand : public ACommand {
  public:
-  SimpleCommand(std::int16_t opcode, std::vector<std::int16_t> arguments)
-      : opcode_(opcode), arguments_(std::move(arguments)) {}
+  SimpleCommand(std::int16_t opcode, std::vector<std::int16_t> arguments);
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<SimpleCommand>(*this); }
   void Run(ScriptServices& services) override;
+  bool IsQuick() const override { return quick_; }
 
   std::int16_t opcode() const { return opcode_; }
   const std::vector<std::int16_t>& arguments() const { return arguments_; }
 
+  struct Entry;  // the opcode's row of the table
+
  private:
+  // The variable named by the first argument, kept while the stack's
+  // variable names and the state manager stay the same; null when the
+  // index names no variable.
+  StateValue* Variable(ScriptServices& services);
+
   std::int16_t opcode_;
   std::vector<std::int16_t> arguments_;
+  const Entry* entry_;  // null for an opcode without a meaning here
+  bool quick_;
+  std::uint64_t variableNamesStamp_ = 0;
+  std::uint64_t stateStamp_ = 0;
+  std::optional<StateValue> variable_;
 };
 
 }  // namespace game

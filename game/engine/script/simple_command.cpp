@@ -25,31 +25,26 @@ struct Call {
   ScriptServices& services;
   const std::vector<std::int16_t>& a;
   std::int16_t opcode;
+  StateValue* variable;  // for the opcodes that change a variable
 };
 
 using Handler = void (*)(const Call& call);
 
-struct OpcodeEntry {
+}  // namespace
+
+struct SimpleCommand::Entry {
   Handler run = nullptr;  // null: not a simple command
   std::uint8_t minArguments = 0;
+  bool changesVariable = false;  // the first argument names a variable
+  bool quick = false;            // see ACommand::IsQuick
 };
+
+namespace {
+
+using OpcodeEntry = SimpleCommand::Entry;
 
 Rect16 RectAt(const std::vector<std::int16_t>& a, std::size_t first) {
   return Rect16{a[first], a[first + 1], a[first + 2], a[first + 3]};
-}
-
-// The variable at a NAME 4 index of the current stack; null (reported)
-// when the index names none.
-template <typename Change>
-void ChangeVariable(const Call& call, Change change) {
-  const ANameList* variables = call.services.StackNames(NameListKind::kVariables);
-  const char* name = variables != nullptr ? variables->Index2Name(call.a[0]) : nullptr;
-  if (name == nullptr) {
-    ReportError(kPlace, call.opcode, "no variable name at that index");
-    return;
-  }
-  StateValue value = call.services.State().GetValue(name);
-  change(value);
 }
 
 const CardLists* Lists(const Call& call) { return call.services.CurrentCardLists(); }
@@ -112,9 +107,9 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
                                                   0});
           },
           12};
-  t[7] = {[](const Call& c) { ChangeVariable(c, [&](StateValue& v) { v.Set(c.a[1]); }); }, 2};
-  t[9] = {[](const Call& c) { c.services.EnableHotspot(static_cast<std::uint16_t>(c.a[0]), true); }, 1};
-  t[10] = {[](const Call& c) { c.services.EnableHotspot(static_cast<std::uint16_t>(c.a[0]), false); }, 1};
+  t[7] = {[](const Call& c) { c.variable->Set(c.a[1]); }, 2, true, true};
+  t[9] = {[](const Call& c) { c.services.EnableHotspot(static_cast<std::uint16_t>(c.a[0]), true); }, 1, false, true};
+  t[10] = {[](const Call& c) { c.services.EnableHotspot(static_cast<std::uint16_t>(c.a[0]), false); }, 1, false, true};
   t[13] = {[](const Call& c) {
              if (c.a[0] == kNoCardCursor) {
                c.services.CursorClear();
@@ -122,7 +117,7 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
                c.services.CursorSet(c.a[0]);
              }
            },
-           1};
+           1, false, true};
   t[14] = {[](const Call& c) {
              if (c.a[0] > 0) c.services.Parser().Sleep(static_cast<std::uint32_t>(c.a[0]));
            },
@@ -133,10 +128,10 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
            1};
   t[18] = {[](const Call& c) { c.services.QueueEffect(c.a[0], c.a.size() >= 5 ? RectAt(c.a, 1) : kViewRect); }, 1};
   t[19] = {RefreshCard, 0};
-  t[20] = {[](const Call& c) { c.services.LockUpdate(); }, 0};
+  t[20] = {[](const Call& c) { c.services.LockUpdate(); }, 0, false, true};
   t[21] = {[](const Call& c) { c.services.UnlockUpdate(); }, 0};
-  t[24] = {[](const Call& c) { ChangeVariable(c, [&](StateValue& v) { v.Add(c.a[1]); }); }, 2};
-  t[25] = {[](const Call& c) { ChangeVariable(c, [&](StateValue& v) { v.Subtract(c.a[1]); }); }, 2};
+  t[24] = {[](const Call& c) { c.variable->Add(c.a[1]); }, 2, true, true};
+  t[25] = {[](const Call& c) { c.variable->Subtract(c.a[1]); }, 2, true, true};
   t[26] = {[](const Call& c) { c.services.CloseAllMovies(); }, 0};
   t[28] = {[](const Call& c) { c.services.HideMovie(c.a[0]); }, 1};
   t[29] = {[](const Call& c) { c.services.HideAllMovies(); }, 0};
@@ -146,7 +141,7 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
   t[33] = {[](const Call& c) { c.services.PlayMovie(c.a[0]); }, 1};
   t[34] = {[](const Call& c) { c.services.StopMovie(c.a[0]); }, 1};
   t[35] = {[](const Call& c) { c.services.MakeWater(c.a[0], 0); }, 1};
-  t[36] = {[](const Call&) {}, 0};
+  t[36] = {[](const Call&) {}, 0, false, true};
   t[37] = {[](const Call& c) { c.services.StopBackground(1); }, 0};
   t[38] = {[](const Call& c) {
              const auto time = static_cast<std::int32_t>(
@@ -173,7 +168,7 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
              }
            },
            1};
-  t[42] = {[](const Call&) {}, 0};
+  t[42] = {[](const Call&) {}, 0, false, true};
   t[43] = {[](const Call& c) {
              const CardLists* lists = Lists(c);
              if (const SwitchEntry* entry = lists != nullptr ? ListEntry(lists->switches, c.a[0]) : nullptr)
@@ -201,22 +196,57 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> kTable = MakeTable();
 
 }  // namespace
 
+SimpleCommand::SimpleCommand(std::int16_t opcode, std::vector<std::int16_t> arguments)
+    : opcode_(opcode),
+      arguments_(std::move(arguments)),
+      entry_(opcode >= 0 && static_cast<std::size_t>(opcode) < kOpcodeCount && kTable[static_cast<std::size_t>(opcode)].run
+                 ? &kTable[static_cast<std::size_t>(opcode)]
+                 : nullptr),
+      // A sleep of nothing is quick; any other sleep is not.
+      quick_(opcode_ == 14 ? arguments_.empty() || arguments_[0] <= 0 : entry_ != nullptr && entry_->quick) {}
+
+StateValue* SimpleCommand::Variable(ScriptServices& services) {
+  const ANameList* variables = services.StackNames(NameListKind::kVariables);
+  if (variables == nullptr) return nullptr;
+  AStateMgr& state = services.State();
+  if (variable_ && variableNamesStamp_ == variables->Stamp() && stateStamp_ == state.Stamp()) return &*variable_;
+  const char* name = variables->Index2Name(arguments_[0]);
+  if (name == nullptr) return nullptr;
+  variable_ = state.GetValue(name);
+  variableNamesStamp_ = variables->Stamp();
+  stateStamp_ = state.Stamp();
+  return &*variable_;
+}
+
+namespace {
+
+// Kept out of Run, which every command of a script passes through.
+[[gnu::noinline, gnu::cold]] void ReportTooFewArguments(std::int16_t opcode, std::size_t needed, std::size_t has) {
+  const std::string message = "opcode " + std::to_string(opcode) + " needs " + std::to_string(needed) +
+                              " arguments, has " + std::to_string(has);
+  ReportError(kPlace, opcode, message.c_str());
+}
+
+}  // namespace
+
 void SimpleCommand::Run(ScriptServices& services) {
-  const OpcodeEntry* entry =
-      opcode_ >= 0 && static_cast<std::size_t>(opcode_) < kOpcodeCount ? &kTable[static_cast<std::size_t>(opcode_)]
-                                                                         : nullptr;
-  if (entry == nullptr || entry->run == nullptr) {
+  if (entry_ == nullptr) {
     ReportError(kPlace, opcode_, "Unimplemented command!");
     return;
   }
-  if (arguments_.size() < entry->minArguments) {
-    const std::string message = "opcode " + std::to_string(opcode_) + " needs " +
-                                std::to_string(entry->minArguments) + " arguments, has " +
-                                std::to_string(arguments_.size());
-    ReportError(kPlace, opcode_, message.c_str());
+  if (arguments_.size() < entry_->minArguments) {
+    ReportTooFewArguments(opcode_, entry_->minArguments, arguments_.size());
     return;
   }
-  entry->run(Call{services, arguments_, opcode_});
+  StateValue* variable = nullptr;
+  if (entry_->changesVariable) {
+    variable = Variable(services);
+    if (variable == nullptr) {
+      ReportError(kPlace, opcode_, "no variable name at that index");
+      return;
+    }
+  }
+  entry_->run(Call{services, arguments_, opcode_, variable});
 }
 
 }  // namespace game

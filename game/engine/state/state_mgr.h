@@ -15,7 +15,7 @@ namespace game {
 
 class AStateMgr {
  public:
-  AStateMgr() = default;
+  AStateMgr() : stamp_(NewStamp()) {}
   AStateMgr(const AStateMgr&) = delete;
   AStateMgr& operator=(const AStateMgr&) = delete;
 
@@ -39,8 +39,12 @@ class AStateMgr {
   void Grow(std::size_t n);
   std::size_t CellCount() const { return cells_.size(); }
   const ANameList& Names() const { return names_; }
+  // Never the same for two managers: a cell found by name in this manager
+  // stays the variable's cell for as long as the manager lives.
+  std::uint64_t Stamp() const { return stamp_; }
 
  private:
+  std::uint64_t stamp_;
   ANameList names_;
   std::vector<StateValue> cells_;
 };

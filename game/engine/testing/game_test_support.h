@@ -58,7 +58,7 @@ class EngineTest : public ::testing::Test {
   static constexpr std::uint32_t kStartMs = 0xFFFFF000u;  // near the wrap
 
   void SetUp() override {
-    platform::testing::UseManualClock(kStartMs);
+    platform::test_hooks::UseManualClock(kStartMs);
     session_ = std::make_unique<vorlak::EngineSession>();
     ASSERT_TRUE(session_->failure().empty()) << session_->failure();
   }
@@ -66,7 +66,7 @@ class EngineTest : public ::testing::Test {
     for (ResArchive archive : archives_) resCloseArchive(archive, 0, 1);
     archives_.clear();
     session_.reset();
-    platform::testing::UseRealClock();
+    platform::test_hooks::UseRealClock();
   }
 
   // Writes the world's archives into the test's folder and opens each one
@@ -83,7 +83,7 @@ class EngineTest : public ::testing::Test {
     return archive;
   }
 
-  platform::testing::TempFolder folder_;
+  platform::test_hooks::TempFolder folder_;
 
  private:
   std::unique_ptr<vorlak::EngineSession> session_;

@@ -351,6 +351,42 @@ BOOL SetCurrentDirectoryA(LPCSTR pathName);
 // Linux: a per-user folder under $TMPDIR (or /tmp), named through the volume
 // that holds it ("C:\tmp\velmor-1000\").
 DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
+// The path made absolute against the current directory, "." and ".." folded,
+// separators made "\"; the file need not exist. filePart (when not null)
+// points at the last name in buffer, or is null for a path ending in "\".
+DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
+// Linux: a per-user folder ($XDG_CONFIG_HOME/velmor/WINDOWS, made on first
+// use), named through the volume that holds it; the System directory is its
+// folder SYSTEM32. Both without a trailing "\".
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+WIN_CALLS_END
+
+// ---- Environment -------------------------------------------------------
+inline constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
+WIN_CALLS_BEGIN
+// Linux: the process environment as it is (PATH separates folders with ':').
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+WIN_CALLS_END
+
+// ---- Profiles (INI files) ----------------------------------------------
+// A file name without a folder is in the Windows directory. Sections and
+// keys match without regard to case; values lose surrounding blanks and one
+// pair of matching quotes. Lines starting with ";" are comments.
+WIN_CALLS_BEGIN
+// A null section lists the section names, a null key the section's keys,
+// each ended by a zero with one more zero after the last (a list cut short
+// ends with two zeros and answers size - 2). A missing key gives the default
+// (null: ""), less trailing blanks; a value cut short answers size - 1.
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName);
+// Decimal, or hexadecimal after "0x", with an optional sign; reading stops at
+// the first other character (no digit: 0). A missing key gives the default.
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+// A null value deletes the key, a null key the whole section. The file is
+// replaced in one step, so a failure part-way leaves the old one whole; lines
+// not changed are kept byte for byte, new lines end in CR LF.
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 WIN_CALLS_END
 
 inline constexpr UINT DRIVE_UNKNOWN = 0;
@@ -377,6 +413,7 @@ BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD vo
 WIN_CALLS_END
 
 inline constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
+inline constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
 WIN_CALLS_BEGIN
 // Linux: recorded only; no system dialog ever appears for a failed drive.
 UINT SetErrorMode(UINT mode);

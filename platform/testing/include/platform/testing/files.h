@@ -13,6 +13,9 @@ void UseVolumeTable(const std::string& iniPath);
 // Files the program creates or changes in programFolder land in overlayFolder;
 // "" for both restores the program's folder and $XDG_DATA_HOME/velmor.
 void UseFileOverlay(const std::string& programFolder, const std::string& overlayFolder);
+// The Windows directory (and the System directory in it) in this folder of
+// the machine; "" goes back to the per-user default.
+void UseWindowsFolder(const std::string& hostFolder);
 // Puts the disc in folder (its label and serial) into a CD-ROM drive, in
 // place of what was there; an empty folder leaves the drive empty. The
 // windows get the removal and arrival notices. False when the letter names
