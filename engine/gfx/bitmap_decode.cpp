@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/big_endian.h"
 #include "gfx/bitmap_format.h"
@@ -13,36 +14,51 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Output grid shared by every row coding.
-class PixelSink {
+// One row of the output grid. Runs are written whole: their bounds are
+// checked once per run, not per pixel, and pixels past the width are
+// dropped (run-length rows may overshoot it).
+class RowSink {
  public:
-  explicit PixelSink(BitmapPixels& out) : out_(out) {}
+  RowSink(BitmapPixels& out, std::size_t y, std::size_t bytesPerPixel)
+      : pixels_(out.pixels.data() + y * out.stride),
+        coverage_(out.coverage.empty() ? nullptr : out.coverage.data() + y * out.width),
+        width_(out.width),
+        bytesPerPixel_(bytesPerPixel) {}
 
-  void Put8(std::size_t x, std::size_t y, std::uint8_t value, BitmapCoverage how = kBitmapPixelWritten) {
-    if (x >= out_.width) return;
-    out_.pixels[y * out_.stride + x] = value;
-    Cover(x, y, how);
-  }
-  void Put16(std::size_t x, std::size_t y, std::uint16_t value) {
-    if (x >= out_.width) return;
-    std::uint8_t* at = &out_.pixels[y * out_.stride + 2 * x];
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-    Cover(x, y, kBitmapPixelWritten);
+  // How many of `length` pixels from x lie inside the row.
+  std::size_t Inside(std::size_t x, std::size_t length) const { return x >= width_ ? 0 : std::min(length, width_ - x); }
+  std::uint8_t* At(std::size_t x) const { return pixels_ + x * bytesPerPixel_; }
+  void Cover(std::size_t x, std::size_t count, BitmapCoverage how) const {
+    if (coverage_ != nullptr && count != 0) std::memset(coverage_ + x, how, count);
   }
 
  private:
-  void Cover(std::size_t x, std::size_t y, BitmapCoverage how) {
-    if (!out_.coverage.empty()) out_.coverage[y * out_.width + x] = how;
-  }
-  BitmapPixels& out_;
+  std::uint8_t* pixels_;
+  std::uint8_t* coverage_;
+  std::size_t width_;
+  std::size_t bytesPerPixel_;
 };
 
-// A 16-bit pixel word from the data: big-endian unless the record says the
-// pixels are already in processor order.
-std::uint16_t ReadPixel16(BigEndianReader& in, bool processorOrder) {
-  const std::uint16_t word = in.U16();
-  return processorOrder ? static_cast<std::uint16_t>(word >> 8 | word << 8) : word;
+// 16-bit pixels from the data into the grid (low byte first): big-endian
+// words are swapped, processor-order ones copied.
+void Put16(std::uint8_t* to, const std::uint8_t* from, std::size_t count, bool processorOrder) {
+  if (processorOrder) {
+    std::memcpy(to, from, count * 2);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    to[2 * i] = from[2 * i + 1];
+    to[2 * i + 1] = from[2 * i];
+  }
+}
+
+void Fill16(std::uint8_t* to, const std::uint8_t* value, std::size_t count, bool processorOrder) {
+  const std::uint8_t low = processorOrder ? value[0] : value[1];
+  const std::uint8_t high = processorOrder ? value[1] : value[0];
+  for (std::size_t i = 0; i < count; ++i) {
+    to[2 * i] = low;
+    to[2 * i + 1] = high;
+  }
 }
 
 GfxErr ExpandLz(Bytes record, const BitmapHeader& header, std::vector<std::uint8_t>& body) {
@@ -115,25 +131,35 @@ GfxErr DecodePlainRows(Bytes data, const BitmapHeader& header, BitmapPixels& out
 
 // Each row: u16 byte count, then control bytes; literal runs (bit 7 clear)
 // and fills (bit 7 set) of (c & 0x7F) + 1 bytes until the width is filled.
+// A literal run's bytes must all be there, even those past the width.
 GfxErr DecodeRle8Rows(Bytes data, BitmapPixels& out) {
-  PixelSink sink(out);
-  BigEndianReader rows(data);
+  const std::uint8_t* at = data.data();
+  const std::uint8_t* const end = at + data.size();
   for (std::size_t y = 0; y < out.height; ++y) {
-    const std::uint16_t count = rows.U16();
-    if (!rows.Has(count)) return kGfxErrBadBitmap;
-    BigEndianReader in(data.subspan(rows.Position(), count));
-    rows.Skip(count);
+    if (end - at < 2) return kGfxErrBadBitmap;
+    const std::size_t count = BitmapLoadU16(at);
+    at += 2;
+    if (static_cast<std::size_t>(end - at) < count) return kGfxErrBadBitmap;
+    const std::uint8_t* in = at;
+    const std::uint8_t* const rowEnd = at + count;
+    at = rowEnd;
+    const RowSink row(out, y, 1);
     for (std::size_t x = 0; x < out.width;) {
-      const std::uint8_t control = in.U8();
+      if (in == rowEnd) return kGfxErrBadBitmap;
+      const std::uint8_t control = *in++;
       const std::size_t length = (control & 0x7Fu) + 1u;
+      const std::size_t inside = row.Inside(x, length);
       if (control & 0x80) {
-        const std::uint8_t value = in.U8();
-        for (std::size_t i = 0; i < length; ++i)
-          sink.Put8(x + i, y, value, value == 0 ? kBitmapPixelZeroFill : kBitmapPixelWritten);
+        if (in == rowEnd) return kGfxErrBadBitmap;
+        const std::uint8_t value = *in++;
+        std::memset(row.At(x), value, inside);
+        row.Cover(x, inside, value == 0 ? kBitmapPixelZeroFill : kBitmapPixelWritten);
       } else {
-        for (std::size_t i = 0; i < length; ++i) sink.Put8(x + i, y, in.U8());
+        if (static_cast<std::size_t>(rowEnd - in) < length) return kGfxErrBadBitmap;
+        std::memcpy(row.At(x), in, inside);
+        row.Cover(x, inside, kBitmapPixelWritten);
+        in += length;
       }
-      if (in.Failed()) return kGfxErrBadBitmap;
       x += length;
     }
   }
@@ -142,23 +168,29 @@ GfxErr DecodeRle8Rows(Bytes data, BitmapPixels& out) {
 
 // One row record of 16-bit run-length rows with W > 0: runs after S
 // untouched pixels, each followed by a skip; the row ends when a skip
-// reaches the width or its W words are used up.
-GfxErr DecodeRle16Row(Bytes runs, std::size_t y, std::size_t x, bool processorOrder, PixelSink& sink,
-                      std::size_t width) {
-  BigEndianReader in(runs);
-  while (x < width && in.Remaining() > 0) {
-    const std::uint16_t run = in.U16();
-    const std::uint16_t skip = in.U16();
+// reaches the width or its W words are used up. A literal run's pixels
+// (and its padding) must all be there, even those past the width.
+GfxErr DecodeRle16Row(Bytes runs, std::size_t x, bool processorOrder, const RowSink& row, std::size_t width) {
+  const std::uint8_t* in = runs.data();
+  const std::uint8_t* const end = in + runs.size();
+  while (x < width && in != end) {
+    if (end - in < 4) return kGfxErrBadBitmap;
+    const std::uint16_t run = BitmapLoadU16(in);
+    const std::uint16_t skip = BitmapLoadU16(in + 2);
+    in += 4;
     const std::size_t length = run & ~kBitmapRle16Fill;
+    const std::size_t inside = row.Inside(x, length);
     if (run & kBitmapRle16Fill) {
-      const std::uint16_t value = ReadPixel16(in, processorOrder);
-      in.Skip(2);
-      for (std::size_t i = 0; i < length && x + i < width; ++i) sink.Put16(x + i, y, value);
+      if (end - in < 4) return kGfxErrBadBitmap;
+      Fill16(row.At(x), in, inside, processorOrder);
+      in += 4;
     } else {
-      for (std::size_t i = 0; i < length; ++i) sink.Put16(x + i, y, ReadPixel16(in, processorOrder));
-      if (length % 2) in.Skip(2);
+      const std::size_t bytes = (length + length % 2) * 2;
+      if (static_cast<std::size_t>(end - in) < bytes) return kGfxErrBadBitmap;
+      Put16(row.At(x), in, inside, processorOrder);
+      in += bytes;
     }
-    if (in.Failed()) return kGfxErrBadBitmap;
+    row.Cover(x, inside, kBitmapPixelWritten);
     x += length + skip;
   }
   return 0;
@@ -167,7 +199,6 @@ GfxErr DecodeRle16Row(Bytes runs, std::size_t y, std::size_t x, bool processorOr
 GfxErr DecodeRle16Rows(Bytes data, const BitmapHeader& header, BitmapPixels& out) {
   if (out.bitsPerPixel != 16) return kGfxErrBadBitmap;
   const bool processorOrder = header.flags & kBitmapProcessorOrder16;
-  PixelSink sink(out);
   BigEndianReader rows(data);
   for (std::size_t y = 0; y < out.height;) {
     const std::uint16_t words = rows.U16();
@@ -179,7 +210,8 @@ GfxErr DecodeRle16Rows(Bytes data, const BitmapHeader& header, BitmapPixels& out
     }
     const std::size_t size = std::size_t{words} * 4;
     if (!rows.Has(size)) return kGfxErrBadBitmap;
-    const GfxErr err = DecodeRle16Row(data.subspan(rows.Position(), size), y, skip, processorOrder, sink, out.width);
+    const GfxErr err =
+        DecodeRle16Row(data.subspan(rows.Position(), size), skip, processorOrder, RowSink(out, y, 2), out.width);
     if (err) return err;
     rows.Skip(size);
     ++y;
