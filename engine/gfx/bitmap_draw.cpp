@@ -77,8 +77,13 @@ WORD PaletteIndexFor(const PortRecord& port, const BitmapPixels& pixels, bool tr
 void MakeIndexedRows(DeviceRows& out, const PortRecord& port, const BitmapPixels& pixels, bool transparent) {
   out.stride = (std::size_t{pixels.width} + 3) & ~std::size_t{3};
   out.rows.resize(out.stride * pixels.height);
-  for (std::size_t y = 0; y < pixels.height; ++y)
+  for (std::size_t y = 0; y < pixels.height; ++y) {
+    if (pixels.bitsPerPixel == 8) {
+      std::memcpy(&out.rows[y * out.stride], &pixels.pixels[y * pixels.stride], pixels.width);
+      continue;
+    }
     for (std::size_t x = 0; x < pixels.width; ++x) out.rows[y * out.stride + x] = IndexAt(pixels, x, y);
+  }
   std::uint8_t* table = nullptr;
   if (pixels.hasColorTable) {
     WriteInfo(out, pixels, 8, 256, sizeof(RGBQUAD));
@@ -132,17 +137,21 @@ DeviceRows MakeDeviceRows(const PortRecord& port, const BitmapPixels& pixels, bo
   } else {
     MakeRgbRows(out, pixels);
   }
-  out.drawn.assign(std::size_t{pixels.width} * pixels.height, 1);
-  for (std::size_t y = 0; y < pixels.height; ++y) {
-    std::uint8_t* drawn = &out.drawn[y * pixels.width];
+  // Sizes held in locals: the stores into the byte rows below could
+  // otherwise alias them and be reloaded for every pixel.
+  const std::size_t width = pixels.width;
+  const std::size_t height = pixels.height;
+  out.drawn.assign(width * height, 1);
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint8_t* drawn = &out.drawn[y * width];
     if (!pixels.coverage.empty()) {
-      const std::uint8_t* coverage = &pixels.coverage[y * pixels.width];
-      for (std::size_t x = 0; x < pixels.width; ++x) {
+      const std::uint8_t* coverage = &pixels.coverage[y * width];
+      for (std::size_t x = 0; x < width; ++x) {
         drawn[x] = coverage[x] == kBitmapPixelWritten || (coverage[x] == kBitmapPixelZeroFill && !transparent);
       }
     } else if (transparent && indexed) {
       const std::uint8_t* row = &out.rows[y * out.stride];
-      for (std::size_t x = 0; x < pixels.width; ++x) drawn[x] = row[x] != 0;
+      for (std::size_t x = 0; x < width; ++x) drawn[x] = row[x] != 0;
     }
   }
   return out;
@@ -240,13 +249,15 @@ GfxErr DrawThroughMask(PortRecord& port, DeviceRows& rows, int width, int height
     const std::uint8_t* drawn = &rows.drawn[static_cast<std::size_t>(row) * width];
     std::memcpy(&mask[static_cast<std::size_t>(row) * maskStride], drawn, static_cast<std::size_t>(width));
     std::uint8_t* pixels = &image[static_cast<std::size_t>(row) * rows.stride];
+    if (black) {
+      // A select rather than a branch: drawn and left pixels alternate
+      // unpredictably in an overlay.
+      const std::uint8_t value = *black;
+      for (int column = 0; column < width; ++column) pixels[column] = drawn[column] ? pixels[column] : value;
+      continue;
+    }
     for (int column = 0; column < width; ++column) {
-      if (drawn[column]) continue;
-      if (black) {
-        pixels[column] = *black;
-      } else {
-        std::memset(pixels + static_cast<std::size_t>(column) * bytesPerPixel, 0, bytesPerPixel);
-      }
+      if (!drawn[column]) std::memset(pixels + static_cast<std::size_t>(column) * bytesPerPixel, 0, bytesPerPixel);
     }
   }
   const std::vector<std::uint8_t> info = WholeImageInfo(rows, height);
