@@ -1,0 +1,3 @@
+list(APPEND FRAMEWORK_SOURCES
+  support/report_error.cpp
+)

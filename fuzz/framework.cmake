@@ -1,0 +1,6 @@
+# Object-tree (tMFO) resources read through the framework's object stream.
+# Seeds are made by tools/mfow from the descriptions in tools/mfow/samples.
+velmor_fuzzer(object_stream_fuzz
+  SOURCES object_stream_fuzz.cpp
+  LIBS framework
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/object_stream)

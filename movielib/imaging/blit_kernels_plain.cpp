@@ -1,0 +1,55 @@
+// The plain kernels: the lookup formulas pixel by pixel, unrolled where
+// that lets loads and stores pair up.
+#include <cstring>
+
+#include "imaging/blit_kernels.h"
+#include "imaging/blit_rows.h"
+
+namespace movielib::imaging {
+namespace {
+
+void Index8To32(const std::uint8_t* source, std::uint8_t* dest, std::size_t count, const std::uint32_t* table) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    // Eight indexes in one load, two pixels per store.
+    const std::uint64_t indexes = LoadNative<std::uint64_t>(source + i);
+    for (unsigned k = 0; k < 8; k += 2) {
+      const std::uint64_t pair =
+          table[(indexes >> (8 * k)) & 0xFF] | (std::uint64_t{table[(indexes >> (8 * k + 8)) & 0xFF]} << 32);
+      StoreNative(dest + 4 * (i + k), pair);
+    }
+  }
+  for (; i < count; ++i) StoreNative(dest + 4 * i, table[source[i]]);
+}
+
+void Rgb555To32(const std::uint8_t* source, std::uint8_t* dest, std::size_t count, const PixelLookup16& lookup,
+                DisplayMode mode) {
+  // Modes 15 and 16 look the high byte up in the first half, 13 and 14 the
+  // low byte; 13 and 15 put the padding byte first.
+  const bool highFirst = mode == DisplayMode::kXbgr32 || mode == DisplayMode::kBgrx32;
+  const unsigned shift = (mode == DisplayMode::kXrgb32 || mode == DisplayMode::kXbgr32) ? 8 : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned lo = source[2 * i];
+    const unsigned hi = source[2 * i + 1];
+    const std::uint32_t a = lookup[highFirst ? hi : lo];
+    const std::uint32_t b = lookup[256 + (highFirst ? lo : hi)];
+    StoreNative<std::uint32_t>(dest + 4 * i, ((a << 8) | b) << shift);
+  }
+}
+
+void Rgb555To565(const std::uint8_t* source, std::uint8_t* dest, std::size_t count, const PixelLookup16& lookup,
+                 DisplayMode) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t pixel = static_cast<std::uint16_t>(lookup[source[2 * i]] | lookup[256 + source[2 * i + 1]]);
+    StoreNative(dest + 2 * i, pixel);
+  }
+}
+
+}  // namespace
+
+const BlitKernels& PlainBlitKernels() {
+  static const BlitKernels kernels{"plain", Index8To32, Rgb555To32, Rgb555To565};
+  return kernels;
+}
+
+}  // namespace movielib::imaging

@@ -1,0 +1,71 @@
+#include "imaging/row_unpack.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace movielib::imaging {
+namespace {
+
+// Both unpackers share one loop; only the unit size differs.
+UnpackResult Unpack(std::span<const std::uint8_t> packed, std::span<std::uint8_t> dest, std::size_t unit) {
+  UnpackResult result;
+  std::size_t in = 0;
+  std::size_t out = 0;
+  while (in < packed.size() && out < dest.size()) {
+    const std::uint8_t control = packed[in++];
+    if (control == 128) continue;
+    if (control < 128) {
+      const std::size_t wanted = (std::size_t{control} + 1) * unit;
+      const std::size_t present = std::min(wanted, packed.size() - in);
+      const std::size_t copied = std::min(present, dest.size() - out);
+      std::memcpy(dest.data() + out, packed.data() + in, copied);
+      in += present;
+      out += copied;
+      continue;
+    }
+    if (packed.size() - in < unit) {
+      in = packed.size();  // a repeat without its whole unit repeats nothing
+      break;
+    }
+    const std::uint8_t* value = packed.data() + in;
+    in += unit;
+    const std::size_t count = 257 - std::size_t{control};
+    for (std::size_t i = 0; i < count && out < dest.size(); ++i) {
+      const std::size_t copied = std::min(unit, dest.size() - out);
+      std::memcpy(dest.data() + out, value, copied);
+      out += copied;
+    }
+  }
+  result.consumed = in;
+  result.written = out;
+  return result;
+}
+
+}  // namespace
+
+UnpackResult UnpackBits(std::span<const std::uint8_t> packed, std::span<std::uint8_t> dest) {
+  return Unpack(packed, dest, 1);
+}
+
+UnpackResult UnpackBitsWords(std::span<const std::uint8_t> packed, std::span<std::uint8_t> dest) {
+  return Unpack(packed, dest, 2);
+}
+
+void MergeComponentPlanes(const std::uint8_t* planes, std::uint8_t* dest, std::uint16_t rowBytes,
+                          std::uint16_t componentMode) {
+  const std::size_t n = rowBytes / 4u;
+  const std::uint8_t* plane[4];
+  if (componentMode == kFourComponents) {
+    for (int k = 0; k < 4; ++k) plane[k] = planes + k * n;
+  } else if (componentMode == kThreeComponents) {
+    plane[0] = planes + 3 * n;
+    for (int k = 1; k < 4; ++k) plane[k] = planes + (k - 1) * n;
+  } else {
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int k = 0; k < 4; ++k) dest[4 * i + static_cast<std::size_t>(k)] = plane[k][i];
+  }
+}
+
+}  // namespace movielib::imaging
