@@ -205,7 +205,7 @@ bmpw::Image OverlayPicture() {
 class DrawWorld {
  public:
   DrawWorld() {
-    if (!platform::testing::SetDisplayMode(640, 480, 16)) return;
+    if (!platform::test_hooks::SetDisplayMode(640, 480, 16)) return;
     osSetMainWindow(gOsSystemInfo.hiddenWindow);
     GfxDisplayMode any{};
     any.Set(GfxDisplayMode::kAnySize, GfxDisplayMode::kAnySize, GfxDisplayMode::kAnyColors, 0);

@@ -32,13 +32,13 @@ class ReadWorld {
     const std::vector<char> block(1 << 20, 'v');
     for (std::size_t written = 0; written < kFileSize; written += block.size()) data.write(block.data(), block.size());
     data.close();
-    platform::testing::UseVolumeTable(folder_ + "/volumes.ini");
+    platform::test_hooks::UseVolumeTable(folder_ + "/volumes.ini");
     ready_ = osInit(GetModuleHandleA(nullptr)) == 0 && fileInit() == 0;
   }
   ~ReadWorld() {
     fileTerm();
     osTerm();
-    platform::testing::UseVolumeTable("");
+    platform::test_hooks::UseVolumeTable("");
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
   ReadWorld(const ReadWorld&) = delete;

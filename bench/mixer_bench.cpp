@@ -16,7 +16,7 @@
 #include "audio/mixer/mixer_device.h"
 #include "audio/mixer/mixing_channel.h"
 #include "audio/mixer/pcm_format.h"
-#include "audio/mixer/test_output_driver.h"
+#include "audio/mixer/output_driver_test_support.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -36,8 +36,8 @@ std::vector<std::int16_t> Tone(std::size_t samples, double step) {
 }
 
 void BM_MixerSixteenChannels(benchmark::State& state) {
-  vorlak::mixer::testing::TestOutputDriver::Shared shared;
-  auto driver = std::make_unique<vorlak::mixer::testing::TestOutputDriver>(shared);
+  vorlak::mixer::test_support::TestOutputDriver::Shared shared;
+  auto driver = std::make_unique<vorlak::mixer::test_support::TestOutputDriver>(shared);
   driver->capture = false;
   vorlak::mixer::MixerDevice device(0, std::move(driver), false);
   device.UseFormat(PcmFormat(2, 44100, 16));
@@ -66,7 +66,7 @@ void BM_MixerSixteenChannels(benchmark::State& state) {
     channel->Write(&header, sizeof header);
     channels.push_back(std::move(channel));
   }
-  auto& output = static_cast<vorlak::mixer::testing::TestOutputDriver&>(device.driver());
+  auto& output = static_cast<vorlak::mixer::test_support::TestOutputDriver&>(device.driver());
   for (auto _ : state) output.Commit(kFramesPerPass);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kChannels * kFramesPerPass * 2);
   for (std::size_t c = 0; c < channels.size(); ++c) {

@@ -23,7 +23,7 @@ constexpr char kClassName[] = "VorlakPortCopyBench";
 class CopyWorld {
  public:
   CopyWorld() {
-    if (!session_.failure().empty() || !platform::testing::SetDisplayMode(640, 480, 16)) return;
+    if (!session_.failure().empty() || !platform::test_hooks::SetDisplayMode(640, 480, 16)) return;
     osSetMainWindow(gOsSystemInfo.hiddenWindow);
     GfxDisplayMode any{};
     any.Set(GfxDisplayMode::kAnySize, GfxDisplayMode::kAnySize, GfxDisplayMode::kAnyColors, 0);

@@ -24,7 +24,7 @@ std::size_t ImageBytes(int depth) {
 class SurfaceWorld {
  public:
   SurfaceWorld() {
-    if (!session_.failure().empty() || !platform::testing::SetDisplayMode(640, 480, 16)) return;
+    if (!session_.failure().empty() || !platform::test_hooks::SetDisplayMode(640, 480, 16)) return;
     osSetMainWindow(gOsSystemInfo.hiddenWindow);
     GfxDisplayMode any{};
     any.Set(GfxDisplayMode::kAnySize, GfxDisplayMode::kAnySize, GfxDisplayMode::kAnyColors, 0);

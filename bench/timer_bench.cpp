@@ -30,7 +30,7 @@ class Counter : public TEntity {
 std::uint32_t DelayOf(std::uint32_t i) { return (i * 2654435761u >> 7) % kLongestDelay; }
 
 void BM_TimerSchedule(benchmark::State& state) {
-  platform::testing::UseManualClock(1000);
+  platform::test_hooks::UseManualClock(1000);
   TMessageQueue queue;
   queue.InitCache(kPending);
   TTimer timer;
@@ -40,12 +40,12 @@ void BM_TimerSchedule(benchmark::State& state) {
   for (auto _ : state) {
     for (std::uint32_t i = 0; i < kPending; ++i)
       timer.Schedule(&target, DelayOf(i), 0, static_cast<std::int16_t>(i & 0x3FF), 0, &target);
-    platform::testing::AdvanceClock(kLongestDelay + 1);
+    platform::test_hooks::AdvanceClock(kLongestDelay + 1);
     timer.Process();
     queue.DispatchAll();
   }
   gMessageQueue = nullptr;
-  platform::testing::UseRealClock();
+  platform::test_hooks::UseRealClock();
   benchmark::DoNotOptimize(target.sum_);
   state.SetItemsProcessed(state.iterations() * kPending);
 }

@@ -3,7 +3,7 @@
 # [-DCXXFILT=<c++filt>].
 #
 # The list holds one symbol a line as it reads demangled ("PostMessageA",
-# "platform::testing::AdvanceClock(unsigned int)"); '#' starts a comment.
+# "platform::test_hooks::AdvanceClock(unsigned int)"); '#' starts a comment.
 # Fails on every defined symbol the list lacks and every listed symbol the
 # object does not define.
 

@@ -1,6 +1,6 @@
-#include "audio/audio_test_fixture.h"
+#include "audio/audio_test_support.h"
 
-namespace vorlak::audio::testing {
+namespace vorlak::audio::test_support {
 namespace {
 
 class Activation : public AudioTest {
@@ -128,4 +128,4 @@ TEST_F(Activation, ACallFromInsideAPassIsIgnored) {
 }
 
 }  // namespace
-}  // namespace vorlak::audio::testing
+}  // namespace vorlak::audio::test_support

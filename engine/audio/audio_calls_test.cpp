@@ -1,9 +1,9 @@
 #include <functional>
 #include <tuple>
 
-#include "audio/audio_test_fixture.h"
+#include "audio/audio_test_support.h"
 
-namespace vorlak::audio::testing {
+namespace vorlak::audio::test_support {
 namespace {
 
 using Kind = AudioObject::Kind;
@@ -280,4 +280,4 @@ TEST_F(AudioCalls, NewObjectsGoToTheHeadOfTheList) {
 }
 
 }  // namespace
-}  // namespace vorlak::audio::testing
+}  // namespace vorlak::audio::test_support

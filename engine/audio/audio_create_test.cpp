@@ -1,10 +1,10 @@
 #include <cstring>
 #include <string>
 
-#include "audio/audio_test_fixture.h"
+#include "audio/audio_test_support.h"
 #include "audio/object_makers.h"
 
-namespace vorlak::audio::testing {
+namespace vorlak::audio::test_support {
 namespace {
 
 // What the makers were asked; the object they hand back.
@@ -105,4 +105,4 @@ TEST_F(AudioCreate, AFailedMakeLeavesNothingListed) {
 }
 
 }  // namespace
-}  // namespace vorlak::audio::testing
+}  // namespace vorlak::audio::test_support

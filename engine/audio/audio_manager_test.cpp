@@ -1,8 +1,8 @@
-#include "audio/audio_test_fixture.h"
+#include "audio/audio_test_support.h"
 #include "audio/decode/wave_decoder.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::audio::testing {
+namespace vorlak::audio::test_support {
 namespace {
 
 using AudioManager = AudioTest;
@@ -79,14 +79,14 @@ TEST_F(AudioManager, StoppingTheManagerEndsEveryObject) {
 
 TEST_F(AudioManager, TheWaveDeviceSettingNeedsThatManyDevices) {
   WriteSettings("[Audio]\r\nDefaultWaveDevice=1\r\n");
-  platform::testing::UseWaveOutputs({});
+  platform::test_hooks::UseWaveOutputs({});
   ASSERT_EQ(audioInit(), 0);
   EXPECT_EQ(audioGetDefaultWaveDevice(), 0);  // only the null device
   audioTerm();
-  platform::testing::UseWaveOutputs({"Speakers"});
+  platform::test_hooks::UseWaveOutputs({"Speakers"});
   ASSERT_EQ(audioInit(), 0);
   EXPECT_EQ(audioGetDefaultWaveDevice(), 1);
 }
 
 }  // namespace
-}  // namespace vorlak::audio::testing
+}  // namespace vorlak::audio::test_support

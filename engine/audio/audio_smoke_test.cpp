@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/drivers/drivers_test_fixture.h"
+#include "audio/drivers/drivers_test_support.h"
 #include "audio/sound_devices.h"
 #include "mem/mem.h"
 #include "os/os.h"
@@ -75,7 +75,7 @@ void PrintTo(const Driver& driver, std::ostream* out) { *out << driver.name; }
 // engine's output drivers themselves. The mixer and the null device both
 // run at 44,100 Hz, 16-bit stereo, so a sound of that format passes through
 // unchanged.
-class AudioSmokeTest : public drivers::testing::OutputDriversTest, public ::testing::WithParamInterface<Driver> {
+class AudioSmokeTest : public drivers::test_support::OutputDriversTest, public ::testing::WithParamInterface<Driver> {
  protected:
   void SetUp() override {
     OutputDriversTest::SetUp();
@@ -168,10 +168,10 @@ class AudioSmokeTest : public drivers::testing::OutputDriversTest, public ::test
 
  private:
   static void Step() {
-    platform::testing::AdvanceClock(10);
-    platform::testing::CatchUpNullAudio();
-    platform::testing::WaitForWaveCallbacks();
-    drivers::testing::RunOutputFeedersOnce();
+    platform::test_hooks::AdvanceClock(10);
+    platform::test_hooks::CatchUpNullAudio();
+    platform::test_hooks::WaitForWaveCallbacks();
+    drivers::test_hooks::RunOutputFeedersOnce();
     PumpMessages();
     osSleep(0);
   }
@@ -182,7 +182,7 @@ class AudioSmokeTest : public drivers::testing::OutputDriversTest, public ::test
 TEST_P(AudioSmokeTest, PlaysEveryFrameOnTheNullDevice) {
   StartAudio();
   constexpr std::uint32_t kFrames = kRate / 4;
-  const std::vector<std::int16_t> tone = drivers::testing::Tone(kFrames);  // no sample is 0
+  const std::vector<std::int16_t> tone = drivers::test_support::Tone(kFrames);  // no sample is 0
   StoreSound(tone);
   if (HasFatalFailure()) return;
 
@@ -192,7 +192,7 @@ TEST_P(AudioSmokeTest, PlaysEveryFrameOnTheNullDevice) {
     ASSERT_NE(object, nullptr) << audioGetError();
     ASSERT_EQ(audioOpen(object, static_cast<std::int32_t>(NullDevice())), 0);
     ExpectDriverOn(NullDevice());
-    platform::testing::TakeNullAudio();
+    platform::test_hooks::TakeNullAudio();
     notifications_.Clear();
     ASSERT_EQ(audioPlay(object, &Notifications::Listen, notifications_.user()), 0);
     RunUntilEnded(1000);
@@ -200,7 +200,7 @@ TEST_P(AudioSmokeTest, PlaysEveryFrameOnTheNullDevice) {
 
     EXPECT_EQ(notifications_.Heard(), kPlayedToTheEnd);
     EXPECT_EQ(audioGetPosition(object), audioGetLength(object));
-    const std::vector<std::int16_t> played = platform::testing::TakeNullAudio();
+    const std::vector<std::int16_t> played = platform::test_hooks::TakeNullAudio();
     const auto first = std::find_if(played.begin(), played.end(), [](std::int16_t s) { return s != 0; });
     const auto lead = static_cast<std::size_t>(first - played.begin());
     ASSERT_EQ(lead % 2, 0u) << "the sound starts inside a frame";
@@ -217,11 +217,11 @@ TEST_P(AudioSmokeTest, PlaysEveryFrameOnTheNullDevice) {
 // The desktop's device (SDL's, here its dummy driver) runs on real time:
 // a short sound plays to its end, which the callback hears.
 TEST_P(AudioSmokeTest, PlaysToTheEndOnTheDesktopDevice) {
-  platform::testing::UseRealClock();
-  platform::testing::UseDesktopWaveOutputs();
+  platform::test_hooks::UseRealClock();
+  platform::test_hooks::UseDesktopWaveOutputs();
   StartAudio();
   ASSERT_GE(waveOutGetNumDevs(), 2u);  // the desktop's, then the null device
-  StoreSound(drivers::testing::Tone(kRate / 5));
+  StoreSound(drivers::test_support::Tone(kRate / 5));
   if (HasFatalFailure()) return;
 
   for (const bool streamed : {false, true}) {
@@ -247,7 +247,7 @@ TEST_P(AudioSmokeTest, PlaysToTheEndOnTheDesktopDevice) {
 // closed by the exit itself, which must not touch what has already gone.
 TEST_P(AudioSmokeTest, ExitingWhileASoundPlaysEndsCleanly) {
   StartAudio();
-  StoreSound(drivers::testing::Tone(kRate / 4));
+  StoreSound(drivers::test_support::Tone(kRate / 4));
   if (HasFatalFailure()) return;
   const AOBJ object = NewObject(true);
   ASSERT_NE(object, nullptr) << audioGetError();

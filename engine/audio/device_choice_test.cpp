@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "audio/audio_test_fixture.h"
+#include "audio/audio_test_support.h"
 #include "audio/device_choice.h"
 
-namespace vorlak::audio::testing {
+namespace vorlak::audio::test_support {
 namespace {
 
 struct MidiDevice {
@@ -242,4 +242,4 @@ TEST_F(DeviceChoice, DeviceKeyRoomAndMissingSections) {
 }
 
 }  // namespace
-}  // namespace vorlak::audio::testing
+}  // namespace vorlak::audio::test_support

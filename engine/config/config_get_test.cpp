@@ -2,9 +2,9 @@
 // booleans and integers.
 #include <cstring>
 
-#include "config/config_test_fixture.h"
+#include "config/config_test_support.h"
 
-namespace vorlak::config::testing {
+namespace vorlak::config::test_support {
 namespace {
 
 using ConfigGet = ConfigTest;
@@ -127,4 +127,4 @@ TEST_F(ConfigGet, IntegersAreDecimalOctalOrHexadecimalWithinTheRange) {
 }
 
 }  // namespace
-}  // namespace vorlak::config::testing
+}  // namespace vorlak::config::test_support

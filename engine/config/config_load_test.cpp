@@ -1,8 +1,8 @@
 // Loading settings files: the checks on their text, the default file, and
 // reading a purged text again.
-#include "config/config_test_fixture.h"
+#include "config/config_test_support.h"
 
-namespace vorlak::config::testing {
+namespace vorlak::config::test_support {
 namespace {
 
 using ConfigLoad = ConfigTest;
@@ -66,7 +66,7 @@ TEST_F(ConfigLoad, TheDefaultFileIsVorlakW32WhenItExistsElseVorlakIni) {
   for (const auto& [spec, text] : {std::pair{&ini, "[Timer]\r\nRate=ini\r\n"}, std::pair{&w32, "[Timer]\r\nRate=w32\r\n"}}) {
     ScopedFile file(fileOpen(*spec, kFileModeWrite | kFileModeOpenAlways));
     ASSERT_NE(file.get(), nullptr);
-    ASSERT_EQ(vorlak::file::testing::WriteText(file.get(), text), 0);
+    ASSERT_EQ(vorlak::file::test_support::WriteText(file.get(), text), 0);
   }
   char buffer[8] = "";
   configInit();
@@ -81,4 +81,4 @@ TEST_F(ConfigLoad, TheDefaultFileIsVorlakW32WhenItExistsElseVorlakIni) {
 }
 
 }  // namespace
-}  // namespace vorlak::config::testing
+}  // namespace vorlak::config::test_support

@@ -6,10 +6,10 @@
 
 #include <stdexcept>
 
-#include "config/config_test_fixture.h"
-#include "mem/mem_testing.h"
+#include "config/config_test_support.h"
+#include "mem/mem_test_hooks.h"
 
-namespace vorlak::config::testing {
+namespace vorlak::config::test_support {
 namespace {
 
 using ConfigSet = ConfigTest;
@@ -142,9 +142,9 @@ TEST_F(ConfigSet, AFailedWriteLeavesTheOldFileAndTheCache) {
 TEST_F(ConfigSet, AChangeWrittenWithoutMemoryForTheCacheIsReadBackFromTheFile) {
   WriteFile("[S]\r\nk=old\r\n");
   EXPECT_EQ(Get("S", "k"), "old");
-  vorlak::mem::testing::SetAllocationBudget(0);
+  vorlak::mem::test_hooks::SetAllocationBudget(0);
   const ConfigErr error = configSetString(&spec_, "S", "k", "a longer value than before");
-  vorlak::mem::testing::SetAllocationBudget(std::nullopt);
+  vorlak::mem::test_hooks::SetAllocationBudget(std::nullopt);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(ReadFile(), "[S]\r\nk=a longer value than before\r\n");
   EXPECT_EQ(Get("S", "k"), "a longer value than before");
@@ -195,4 +195,4 @@ TEST_F(ConfigSet, ListenersHearEveryChangeUntilClosed) {
 }
 
 }  // namespace
-}  // namespace vorlak::config::testing
+}  // namespace vorlak::config::test_support

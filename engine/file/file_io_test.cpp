@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "file/file_test_fixture.h"
+#include "file/file_test_support.h"
 
-namespace vorlak::file::testing {
+namespace vorlak::file::test_support {
 namespace {
 
 class FileIoTest : public FileManagerTest {
@@ -312,4 +312,4 @@ TEST_F(FileIoTest, ALockedFileWaitsForItsHolder) {
 }
 
 }  // namespace
-}  // namespace vorlak::file::testing
+}  // namespace vorlak::file::test_support

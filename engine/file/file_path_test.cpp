@@ -1,9 +1,9 @@
 #include <string>
 
 #include "file/file_state.h"
-#include "file/file_test_fixture.h"
+#include "file/file_test_support.h"
 
-namespace vorlak::file::testing {
+namespace vorlak::file::test_support {
 namespace {
 
 using FileSpecTest = FileManagerTest;
@@ -163,4 +163,4 @@ TEST_F(FileSpecTest, ASpecOutlivingItsVolumeIsRefused) {
 }
 
 }  // namespace
-}  // namespace vorlak::file::testing
+}  // namespace vorlak::file::test_support

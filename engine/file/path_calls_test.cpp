@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "file/file_test_fixture.h"
+#include "file/file_test_support.h"
 
-namespace vorlak::file::testing {
+namespace vorlak::file::test_support {
 namespace {
 
 using FilePathsTest = FileManagerTest;
@@ -182,4 +182,4 @@ TEST_F(FilePathsTest, MeasuringLeavesEveryCurrentDirectoryAlone) {
 }
 
 }  // namespace
-}  // namespace vorlak::file::testing
+}  // namespace vorlak::file::test_support

@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "file/file_state.h"
-#include "file/file_test_fixture.h"
+#include "file/file_test_support.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/files.h"
 
-namespace vorlak::file::testing {
+namespace vorlak::file::test_support {
 namespace {
 
 constexpr std::int32_t kDriveC = 3;
@@ -38,7 +38,7 @@ class FileVolumesTest : public FileManagerTest {
   // The program goes to the background, so that the disc can be changed.
   static void ChangeDiscWhileInactive(const std::string& folder, const char* label, std::uint32_t serial) {
     ASSERT_EQ(osSetActive(0), 0);
-    ASSERT_TRUE(platform::testing::ChangeDisc('D', folder, label, serial));
+    ASSERT_TRUE(platform::test_hooks::ChangeDisc('D', folder, label, serial));
     ASSERT_EQ(osSetActive(1), 0);
   }
 
@@ -106,7 +106,7 @@ TEST_F(FileVolumesTest, CdMediaAreLockedWhileActiveAndInUse) {
   ASSERT_EQ(fileCheckPath(FileSpec("D:\\DATA.VLK")), 0);
   const DriveEntry* drive = DriveOfNumber(kDriveD);
   EXPECT_EQ(drive->locked, 1);
-  EXPECT_FALSE(platform::testing::ChangeDisc('D', Host("disc2"), "VELMOR_2", kDisc2Serial));
+  EXPECT_FALSE(platform::test_hooks::ChangeDisc('D', Host("disc2"), "VELMOR_2", kDisc2Serial));
   ASSERT_EQ(osSetActive(0), 0);
   EXPECT_EQ(drive->locked, 0);
   ASSERT_EQ(osSetActive(1), 0);
@@ -133,8 +133,8 @@ TEST_F(FileVolumesTest, ADiscMovedToAnotherDriveIsTheSameVolume) {
   const FileSpec onDisc("D:\\DATA.VLK");
   FileVolume* disc = VolumeIn(kDriveD);
   ASSERT_EQ(osSetActive(0), 0);
-  ASSERT_TRUE(platform::testing::ChangeDisc('D', "", "", 0));
-  ASSERT_TRUE(platform::testing::ChangeDisc('E', Host("disc1"), "VELMOR_1", kDisc1Serial));
+  ASSERT_TRUE(platform::test_hooks::ChangeDisc('D', "", "", 0));
+  ASSERT_TRUE(platform::test_hooks::ChangeDisc('E', Host("disc1"), "VELMOR_1", kDisc1Serial));
   PumpMessages();
   ASSERT_EQ(osSetActive(1), 0);
   EXPECT_EQ(VolumeIn(kDriveE), disc);
@@ -152,7 +152,7 @@ TEST_F(FileVolumesTest, AChangedDiscIsAskedBackThroughTheHook) {
   FileVolume* first = VolumeIn(kDriveD);
   ASSERT_NE(first, nullptr);
   ChangeDiscWhileInactive(Host("disc2"), "VELMOR_2", kDisc2Serial);
-  platform::testing::AdvanceClock(kVerifyIntervalMs + 1);
+  platform::test_hooks::AdvanceClock(kVerifyIntervalMs + 1);
 
   // No hook: the disc is simply missing.
   EXPECT_EQ(fileCheckPath(onFirstDisc), kFileErrMediumMissing);
@@ -170,7 +170,7 @@ TEST_F(FileVolumesTest, AChangedDiscIsAskedBackThroughTheHook) {
   gRequests.clear();
   gAnswer = [](const VolumeRequest& request) {
     if (request.kind != kVolumeRequestMissingVolume) return 0;
-    return platform::testing::ChangeDisc('D', gFolder, "VELMOR_1", kDisc1Serial) ? 1 : 0;
+    return platform::test_hooks::ChangeDisc('D', gFolder, "VELMOR_1", kDisc1Serial) ? 1 : 0;
   };
   gFolder = Host("disc1");
   ScopedFile file(fileOpen(onFirstDisc, kFileModeRead));
@@ -185,7 +185,7 @@ TEST_F(FileVolumesTest, AFailedCloseKeepsTheFileForAnotherTry) {
   ASSERT_NE(file, nullptr);
   ScopedFile closer(file);  // forces it shut should the test stop early
   ChangeDiscWhileInactive(Host("disc2"), "VELMOR_2", kDisc2Serial);
-  platform::testing::AdvanceClock(kVerifyIntervalMs + 1);
+  platform::test_hooks::AdvanceClock(kVerifyIntervalMs + 1);
   EXPECT_EQ(fileClose(file, 0), kFileErrMediumMissing);
   EXPECT_EQ(fileClose(file, 0), kFileErrMediumMissing);  // as often as it fails
 
@@ -204,7 +204,7 @@ TEST_F(FileVolumesTest, AFailedCloseKeepsTheFileForAnotherTry) {
   file = fileOpen(FileSpec("D:\\DATA.VLK"), kFileModeRead);
   ASSERT_NE(file, nullptr);
   ChangeDiscWhileInactive(Host("disc2"), "VELMOR_2", kDisc2Serial);
-  platform::testing::AdvanceClock(kVerifyIntervalMs + 1);
+  platform::test_hooks::AdvanceClock(kVerifyIntervalMs + 1);
   EXPECT_EQ(fileClose(file, 1), kFileErrMediumMissing);
   EXPECT_EQ(fileClose(file, 0), kFileErrBadHandle);
   EXPECT_EQ(fileUnmountVolume(fileFindVolume("VELMOR_1")), 0);  // no open file is left on it
@@ -265,7 +265,7 @@ TEST_F(FileVolumesTest, DeviceNoticesMountArrivingDiscs) {
 
   // A disc that leaves is forgotten.
   ASSERT_EQ(osSetActive(0), 0);
-  ASSERT_TRUE(platform::testing::ChangeDisc('D', "", "", 0));
+  ASSERT_TRUE(platform::test_hooks::ChangeDisc('D', "", "", 0));
   PumpMessages();
   EXPECT_EQ(VolumeIn(kDriveD), nullptr);
   ASSERT_EQ(osSetActive(1), 0);
@@ -274,4 +274,4 @@ TEST_F(FileVolumesTest, DeviceNoticesMountArrivingDiscs) {
 }
 
 }  // namespace
-}  // namespace vorlak::file::testing
+}  // namespace vorlak::file::test_support

@@ -10,7 +10,7 @@
 #include "bitmap_writer.h"
 #include "gfx/bitmap_decode.h"
 #include "gfx/bitmap_format.h"
-#include "gfx/gfx_test_fixture.h"
+#include "gfx/gfx_test_support.h"
 #include "mem/mem.h"
 
 namespace vorlak::gfx {
@@ -59,7 +59,7 @@ bmpw::Image Picture(unsigned bits, std::uint16_t width, std::uint16_t height, bo
 
 std::uint16_t FlagsOf(const std::uint8_t* record) { return static_cast<std::uint16_t>(record[6] << 8 | record[7]); }
 
-class GfxBitmapCodecTest : public testing::GfxTest {
+class GfxBitmapCodecTest : public test_support::GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();

@@ -13,7 +13,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using test_support::GfxPortTest;
 
 constexpr std::uint32_t kBack = 0x0F0F0F;
 constexpr int kPortWidth = 8;

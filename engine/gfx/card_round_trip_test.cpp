@@ -65,7 +65,7 @@ std::vector<std::uint8_t> EncodeCard(const std::vector<std::uint16_t>& pixels, c
   return record.value_or(std::vector<std::uint8_t>{});
 }
 
-class CardRoundTripTest : public testing::GfxPortTest, public ::testing::WithParamInterface<bmpw::WriteOptions> {
+class CardRoundTripTest : public test_support::GfxPortTest, public ::testing::WithParamInterface<bmpw::WriteOptions> {
  protected:
   void SetUp() override {
     GfxPortTest::SetUp();
@@ -161,8 +161,8 @@ TEST_P(CardRoundTripTest, ComesBackPixelExactInTheWindowAndOnTheDesktop) {
   EXPECT_EQ(differing, 0u);
 
   TakeMessages();  // the next look at the queue presents what changed
-  platform::testing::PresentedFrame frame;
-  ASSERT_TRUE(platform::testing::LastPresentedFrame(window_, &frame));
+  platform::test_hooks::PresentedFrame frame;
+  ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
   ASSERT_EQ(frame.width, kCardWidth);
   ASSERT_EQ(frame.height, kCardHeight);
   // The desktop shows 8 bits a component; the card's 5 are their top bits.

@@ -5,7 +5,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxDrawingTest;
+using test_support::GfxDrawingTest;
 
 TEST_F(GfxDrawingTest, DrawRectOutlinesWithThePenAndLeavesTheInside) {
   StartOn(640, 480, 24);

@@ -7,7 +7,7 @@
 
 #include "gfx/port_test_support.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 
 class GfxDrawingTest : public GfxPortTest {
  protected:
@@ -39,4 +39,4 @@ class GfxDrawingTest : public GfxPortTest {
   }
 };
 
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

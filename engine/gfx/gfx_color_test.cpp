@@ -1,6 +1,6 @@
-#include "gfx/gfx_test_fixture.h"
+#include "gfx/gfx_test_support.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 namespace {
 
 class GfxColorTest : public GfxTest {
@@ -77,4 +77,4 @@ TEST_F(GfxColorTest, IndicesOutsideTheValidEntriesAreNoColour) {
 }
 
 }  // namespace
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

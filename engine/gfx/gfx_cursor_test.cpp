@@ -1,6 +1,6 @@
-#include "gfx/gfx_test_fixture.h"
+#include "gfx/gfx_test_support.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 namespace {
 
 class GfxCursorTest : public GfxTest {
@@ -75,4 +75,4 @@ TEST_F(GfxCursorTest, LevelHidesOnceAndShowsOnlyBackAtZero) {
 }
 
 }  // namespace
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

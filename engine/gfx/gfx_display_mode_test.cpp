@@ -1,9 +1,9 @@
-#include "gfx/gfx_test_fixture.h"
+#include "gfx/gfx_test_support.h"
 #include "platform/testing/directdraw.h"
 #include "platform/testing/display.h"
 #include "win/ddraw.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 namespace {
 
 using GfxDisplayModeTest = GfxTest;
@@ -15,7 +15,7 @@ TEST_F(GfxDisplayModeTest, CurrentModeReadsTheCappedColourCount) {
     std::uint16_t palettized;
   } const cases[] = {{8, 256, 1}, {16, 1u << 16, 0}, {24, 1u << 24, 0}, {32, 1u << 24, 0}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(platform::testing::SetDisplayMode(800, 600, c.bits));
+    ASSERT_TRUE(platform::test_hooks::SetDisplayMode(800, 600, c.bits));
     GfxDisplayMode mode{};
     ASSERT_EQ(gfxGetDisplayMode(&mode), 0);
     EXPECT_EQ(mode.width, 800);
@@ -32,7 +32,7 @@ TEST_F(GfxDisplayModeTest, TestWithoutSearchLooksAtTheCurrentModeOnly) {
   mode.Set(640, 480, 256, 0);
   EXPECT_EQ(gfxCheckDisplayMode(&mode, 0), 1);
   EXPECT_EQ(mode.colors, 1u << 16);  // overwritten with the current mode
-  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+  EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
 }
 
 TEST_F(GfxDisplayModeTest, SearchPicksTheBestOfferedMode) {
@@ -57,7 +57,7 @@ TEST_F(GfxDisplayModeTest, SearchPicksTheBestOfferedMode) {
       {"any size keeps the current width", 16, mode(kAny, kAny, 256, 1), 800, 256},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(platform::testing::SetDisplayMode(800, 600, c.currentBits));
+    ASSERT_TRUE(platform::test_hooks::SetDisplayMode(800, 600, c.currentBits));
     GfxDisplayMode wanted = c.wanted;
     EXPECT_EQ(gfxCheckDisplayMode(&wanted, 1), 1) << c.name;
     EXPECT_EQ(wanted.width, c.width) << c.name;
@@ -71,8 +71,8 @@ TEST_F(GfxDisplayModeTest, SetSwitchesTheDisplay) {
   GfxDisplayMode wanted{};
   wanted.Set(1024, 768, 1u << 24, 0);
   ASSERT_EQ(gfxSetDisplayMode(&wanted), 1);
-  ASSERT_EQ(platform::testing::DisplayModeChanges().size(), 1u);
-  EXPECT_EQ(platform::testing::DisplayModeChanges()[0].bitsPerPixel, 24);
+  ASSERT_EQ(platform::test_hooks::DisplayModeChanges().size(), 1u);
+  EXPECT_EQ(platform::test_hooks::DisplayModeChanges()[0].bitsPerPixel, 24);
   GfxDisplayMode now{};
   gfxGetDisplayMode(&now);
   EXPECT_EQ(now.width, 1024);
@@ -82,12 +82,12 @@ TEST_F(GfxDisplayModeTest, SetSwitchesTheDisplay) {
 TEST_F(GfxDisplayModeTest, ARefusedSwitchIsAFailureAndLeavesTheMode) {
   GfxDisplayMode before{};
   gfxGetDisplayMode(&before);
-  platform::testing::RefuseNextDisplayChange();
+  platform::test_hooks::RefuseNextDisplayChange();
   GfxDisplayMode wanted{};
   wanted.Set(1024, 768, 1u << 24, 0);
   EXPECT_EQ(gfxSetDisplayMode(&wanted), 0xFFFF);
   EXPECT_EQ(gfxGetError(), kGfxErrGdiFailed);
-  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+  EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
   GfxDisplayMode now{};
   gfxGetDisplayMode(&now);
   EXPECT_EQ(now.width, before.width);
@@ -109,15 +109,15 @@ TEST_F(GfxDisplayModeTest, StartingWithTheCurrentModeChangesNothing) {
     WriteSettings(directDraw ? "[DirectDraw]\r\nfEnable=1\r\n" : "");
     for (const int bits : {8, 16, 24, 32}) {
       SCOPED_TRACE(::testing::Message() << bits << " bits, DirectDraw " << directDraw);
-      ASSERT_TRUE(platform::testing::SetDisplayMode(800, 600, bits));
-      platform::testing::ClearDisplayModeChanges();
+      ASSERT_TRUE(platform::test_hooks::SetDisplayMode(800, 600, bits));
+      platform::test_hooks::ClearDisplayModeChanges();
       GfxDisplayMode wanted{};
       ASSERT_EQ(gfxGetDisplayMode(&wanted), 0);
       ASSERT_EQ(gfxInit(&wanted, 1), 0);
       EXPECT_EQ(wanted.width, 800);
-      EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+      EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
       gfxTerm();
-      EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+      EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
     }
   }
 }
@@ -126,13 +126,13 @@ class GfxDirectDrawModeTest : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    platform::testing::ResetDirectDraw();
+    platform::test_hooks::ResetDirectDraw();
     WriteSettings("[DirectDraw]\r\nfEnable=1\r\n");
     StartOn(640, 480, 16);
   }
   void TearDown() override {
     GfxTest::TearDown();
-    platform::testing::ResetDirectDraw();
+    platform::test_hooks::ResetDirectDraw();
   }
 };
 
@@ -142,17 +142,17 @@ TEST_F(GfxDirectDrawModeTest, SearchAndSwitchGoThroughDirectDraw) {
   ASSERT_EQ(gfxSetDisplayMode(&wanted), 1);
   EXPECT_EQ(wanted.width, 1024);
   EXPECT_EQ(wanted.refresh, 60u);  // DirectDraw gives each mode's refresh rate
-  EXPECT_EQ(platform::testing::LastDirectDrawCooperativeLevel().window, gOsSystemInfo.hiddenWindow);
-  ASSERT_EQ(platform::testing::DisplayModeChanges().size(), 1u);
-  EXPECT_EQ(platform::testing::DisplayModeChanges()[0].bitsPerPixel, 24);
+  EXPECT_EQ(platform::test_hooks::LastDirectDrawCooperativeLevel().window, gOsSystemInfo.hiddenWindow);
+  ASSERT_EQ(platform::test_hooks::DisplayModeChanges().size(), 1u);
+  EXPECT_EQ(platform::test_hooks::DisplayModeChanges()[0].bitsPerPixel, 24);
 
   // DirectDraw's own answers decide: a refused switch fails, and a failed
   // enumeration leaves only the current mode to test.
-  platform::testing::FailNextDirectDrawCalls("SetDisplayMode", DDERR_GENERIC);
+  platform::test_hooks::FailNextDirectDrawCalls("SetDisplayMode", DDERR_GENERIC);
   wanted.Set(800, 600, 256, 1);
   EXPECT_EQ(gfxSetDisplayMode(&wanted), 0xFFFF);
   EXPECT_EQ(gfxGetError(), kGfxErrDirectDraw);
-  platform::testing::FailNextDirectDrawCalls("EnumDisplayModes", DDERR_GENERIC);
+  platform::test_hooks::FailNextDirectDrawCalls("EnumDisplayModes", DDERR_GENERIC);
   wanted.Set(800, 600, 256, 1);
   EXPECT_EQ(gfxCheckDisplayMode(&wanted, 1), 0);
   wanted.Set(800, 600, 256, 1);
@@ -166,4 +166,4 @@ TEST_F(GfxDisplayModeTest, NoVerticalBlankWithoutDirectDraw) {
 }
 
 }  // namespace
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfx_test_fixture.h"
+#include "gfx/gfx_test_support.h"
 #include "gfx/gfx_state.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 namespace {
 
 constexpr char kClassName[] = "FontChangeListener";
@@ -65,7 +65,7 @@ class GfxFontFilesTest : public GfxTest {
     FileHandle* file = fileOpen(spec, kFileModeWrite | kFileModeOpenAlways | kFileModeTruncate);
     ASSERT_NE(file, nullptr);
     files_.push_back(spec);
-    ASSERT_EQ(vorlak::file::testing::WriteText(file, bytes), 0);
+    ASSERT_EQ(vorlak::file::test_support::WriteText(file, bytes), 0);
     ASSERT_EQ(fileClose(file, 0), 0);
   }
 
@@ -114,4 +114,4 @@ TEST_F(GfxFontFilesTest, WithoutFontFilesNoWindowIsTold) {
 }
 
 }  // namespace
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

@@ -8,7 +8,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxDrawingTest;
+using test_support::GfxDrawingTest;
 
 const FontRecord& Record(GfxFont* font) { return *static_cast<FontRecord*>(font); }
 

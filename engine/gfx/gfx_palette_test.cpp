@@ -2,9 +2,9 @@
 
 #include "gfx/gfx_dc.h"
 #include "gfx/gfx_palette_record.h"
-#include "gfx/gfx_test_fixture.h"
+#include "gfx/gfx_test_support.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 namespace {
 
 class GfxPaletteTest : public GfxTest {
@@ -246,4 +246,4 @@ TEST_F(GfxPaletteDisplayTest, OnlyAnimatedChangesAreAnimated) {
 }
 
 }  // namespace
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "gfx/gfx_dc.h"
-#include "gfx/gfx_test_fixture.h"
+#include "gfx/gfx_test_support.h"
 #include "platform/testing/display.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 namespace {
 
 
@@ -24,7 +24,7 @@ TEST_F(GfxStartupTest, StartAndStopTakeAndGiveBackTheHookAndTheWindowProcedure) 
 
   const GfxDisplayMode any = AnyMode();
   ASSERT_EQ(gfxInit(&any, 1), 0);
-  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());  // all "any": nothing to change
+  EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());  // all "any": nothing to change
   EXPECT_NE(GetWindowLongPtrA(main, GWL_WNDPROC), ownProc);
   // The subclass passes messages on: the hidden window still answers WM_USER.
   EXPECT_EQ(SendMessageA(main, WM_USER, 0, 0), static_cast<LRESULT>(kThreadManagerVersion));
@@ -84,7 +84,7 @@ TEST_F(GfxStartupTest, UnavailableModeFailsAndLeavesNothingInstalled) {
   EXPECT_EQ(gfxGetError(), kGfxErrModeUnavailable);
   EXPECT_EQ(GetWindowLongPtrA(main, GWL_WNDPROC), ownProc);
   EXPECT_EQ(osSetActivateHook(nullptr), &RecordingHook);
-  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+  EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
   EXPECT_EQ(gfxGetDefaultPalette(), nullptr);
 }
 
@@ -92,8 +92,8 @@ TEST_F(GfxStartupTest, WantedModeIsSwitchedToAtStart) {
   GfxDisplayMode wanted{};
   wanted.Set(800, 600, 256, 1);
   ASSERT_EQ(gfxInit(&wanted, 1), 0);
-  ASSERT_EQ(platform::testing::DisplayModeChanges().size(), 1u);
-  const auto& change = platform::testing::DisplayModeChanges()[0];
+  ASSERT_EQ(platform::test_hooks::DisplayModeChanges().size(), 1u);
+  const auto& change = platform::test_hooks::DisplayModeChanges()[0];
   EXPECT_EQ(change.width, 800);
   EXPECT_EQ(change.height, 600);
   EXPECT_EQ(change.bitsPerPixel, 8);
@@ -168,4 +168,4 @@ TEST_F(GfxStartupTest, PaletteDisplayTakesStaticColoursFromTheSystemPalette) {
 }
 
 }  // namespace
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

@@ -8,7 +8,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using test_support::GfxPortTest;
 
 class GfxPortBrushTest : public GfxPortTest {
  protected:

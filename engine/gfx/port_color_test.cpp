@@ -7,7 +7,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxDrawingTest;
+using test_support::GfxDrawingTest;
 
 // Colours of the default palette, so that one-bit images, which are drawn
 // in palette indices, show them exactly.

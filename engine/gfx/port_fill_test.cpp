@@ -7,7 +7,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using test_support::GfxPortTest;
 
 // An engine region freed with the test.
 class OwnedRegion {

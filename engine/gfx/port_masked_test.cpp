@@ -10,7 +10,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using test_support::GfxPortTest;
 
 constexpr int kWidth = 4;
 constexpr int kHeight = 2;

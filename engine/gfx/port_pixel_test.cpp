@@ -5,7 +5,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using test_support::GfxPortTest;
 
 class GfxPortPixelTest : public GfxPortTest {
  protected:

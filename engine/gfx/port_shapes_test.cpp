@@ -11,7 +11,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using test_support::GfxPortTest;
 
 // A polygon block freed with the test.
 class OwnedPolygon {

@@ -9,7 +9,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using test_support::GfxPortTest;
 
 TEST_F(GfxPortTest, BadPortsAreRefusedWithoutBeingRead) {
   StartOn(640, 480, 16);

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "gfx/gfx_test_fixture.h"
+#include "gfx/gfx_test_support.h"
 #include "gfx/port_record.h"
 #include "gfx/surface.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 
 // Ports a test leaves open go when the fixture stops the manager.
 class GfxPortTest : public GfxTest {
@@ -64,4 +64,4 @@ class GfxPortTest : public GfxTest {
   }
 };
 
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

@@ -7,8 +7,8 @@
 
 namespace {
 
-using vorlak::testing::Describe;
-using vorlak::testing::SameRects;
+using vorlak::test_support::Describe;
+using vorlak::test_support::SameRects;
 
 enum class Op { kUnion, kDiff, kIntersect };
 
@@ -98,7 +98,7 @@ const std::vector<AlgebraCase>& Cases() {
   return cases;
 }
 
-class RegionAlgebra : public vorlak::testing::RegionTest {};
+class RegionAlgebra : public vorlak::test_support::RegionTest {};
 
 TEST_F(RegionAlgebra, TableWithListOperands) {
   for (const AlgebraCase& c : Cases()) {

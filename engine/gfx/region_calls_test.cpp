@@ -6,13 +6,13 @@
 
 namespace {
 
-using vorlak::mem::testing::SetAllocationBudget;
-using vorlak::testing::Describe;
-using vorlak::testing::SameRects;
+using vorlak::mem::test_hooks::SetAllocationBudget;
+using vorlak::test_support::Describe;
+using vorlak::test_support::SameRects;
 
 constexpr std::int32_t kSmallBlock = 16 + 8 * 16;
 
-class RegionCalls : public vorlak::testing::RegionTest {};
+class RegionCalls : public vorlak::test_support::RegionTest {};
 
 TEST_F(RegionCalls, NewRegionIsEmptyWithRoomForSixteen) {
   const GfxRegion region = rgnNew();

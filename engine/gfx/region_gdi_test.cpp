@@ -5,8 +5,8 @@
 
 namespace {
 
-using vorlak::testing::Describe;
-using vorlak::testing::SameRects;
+using vorlak::test_support::Describe;
+using vorlak::test_support::SameRects;
 
 // A Win32 region deleted when the test leaves.
 class OwnedRgn {
@@ -36,7 +36,7 @@ std::vector<Rect> GdiRects(HRGN region) {
   return rects;
 }
 
-class RegionToGdi : public vorlak::testing::RegionTest {};
+class RegionToGdi : public vorlak::test_support::RegionTest {};
 
 TEST_F(RegionToGdi, SameAreaMoved) {
   const GfxRegion region = RegionWith({{0, 0, 10, 10}, {20, 0, 30, 5}, {0, 10, 5, 20}});

@@ -9,9 +9,9 @@
 
 #include "gfx/region.h"
 #include "gfx/region_block.h"
-#include "mem/mem_test_fixture.h"
+#include "mem/mem_test_support.h"
 
-namespace vorlak::testing {
+namespace vorlak::test_support {
 
 inline bool SameRects(const std::vector<Rect>& got, const std::vector<Rect>& want) {
   if (got.size() != want.size()) return false;
@@ -50,4 +50,4 @@ class RegionTest : public MemTest {
   }
 };
 
-}  // namespace vorlak::testing
+}  // namespace vorlak::test_support

@@ -13,7 +13,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using test_support::GfxPortTest;
 
 PortRecord& Record(GfxPort* port) { return *static_cast<PortRecord*>(port); }
 
@@ -21,11 +21,11 @@ class DirectDrawTest : public GfxPortTest {
  protected:
   void SetUp() override {
     GfxPortTest::SetUp();
-    platform::testing::ResetDirectDraw();
+    platform::test_hooks::ResetDirectDraw();
   }
   void TearDown() override {
     GfxPortTest::TearDown();
-    platform::testing::ResetDirectDraw();
+    platform::test_hooks::ResetDirectDraw();
   }
   // DirectDraw on, with the given extra settings lines, on a 16-bit display.
   void StartWith(const std::string& extra) {
@@ -101,9 +101,9 @@ TEST_F(DirectDrawTest, StartSettingsAndUsageChooseTheSurfaces) {
     gfxTerm();
   }
   // An uncertified driver is refused when only certified ones may be used.
-  auto caps = platform::testing::DefaultDirectDrawDriverCaps();
+  auto caps = platform::test_hooks::DefaultDirectDrawDriverCaps();
   caps.caps2 &= ~DDCAPS2_CERTIFIED;
-  platform::testing::SetDirectDrawDriverCaps(caps);
+  platform::test_hooks::SetDirectDrawDriverCaps(caps);
   StartWith("fCertifiedDriversOnly=1\n[DirectDraw.DefaultUsage]\nfEnableSystemSurfaces=1\n");
   GfxPort* port = NewLockedPort(6, 4, 16);
   EXPECT_FALSE(IsDirectDrawPort(Record(port)));
@@ -211,7 +211,7 @@ TEST_F(DirectDrawBlitTest, MoreThanSixtyFourClipRectanglesGoThroughGdi) {
     SCOPED_TRACE(count);
     ClipTarget(count);
     // A failing blit shows whether DirectDraw was asked at all.
-    platform::testing::FailNextDirectDrawCalls("Blt", DDERR_GENERIC, 1);
+    platform::test_hooks::FailNextDirectDrawCalls("Blt", DDERR_GENERIC, 1);
     const GfxErr error = Copy(all, all);
     if (count == 64) {
       EXPECT_EQ(error, kGfxErrDirectDraw);
@@ -222,7 +222,7 @@ TEST_F(DirectDrawBlitTest, MoreThanSixtyFourClipRectanglesGoThroughGdi) {
       EXPECT_EQ(At(target_, 2, 3), 0u);  // between the dots: untouched
     }
   }
-  platform::testing::FailNextDirectDrawCalls("Blt", DDERR_GENERIC, 0);
+  platform::test_hooks::FailNextDirectDrawCalls("Blt", DDERR_GENERIC, 0);
 }
 
 TEST_F(DirectDrawBlitTest, APortLargerThanItsSurfaceCutsItsBlitsToIt) {
@@ -241,7 +241,7 @@ TEST_F(DirectDrawBlitTest, APortLargerThanItsSurfaceCutsItsBlitsToIt) {
 TEST_F(DirectDrawBlitTest, BusyDriverBlitsOnTheWorkerAndLostSurfacesComeBack) {
   Open();
   const Rect all{0, 0, 16, 8};
-  platform::testing::SetDirectDrawBusy(1);
+  platform::test_hooks::SetDirectDrawBusy(1);
   ASSERT_EQ(Copy(all, all), 0);
   EXPECT_EQ(At(target_, 5, 5), At(source_, 5, 5));
 
@@ -253,7 +253,7 @@ TEST_F(DirectDrawBlitTest, BusyDriverBlitsOnTheWorkerAndLostSurfacesComeBack) {
       },
       reinterpret_cast<std::uintptr_t>(&told));
   ASSERT_NE(handler, nullptr);
-  platform::testing::LoseDirectDrawSurfaces();
+  platform::test_hooks::LoseDirectDrawSurfaces();
   Fill(target_, {0, 0, 16, 8}, Rgb(0, 0, 0));
   ASSERT_EQ(Copy(all, all), 0);
   EXPECT_EQ(told, 2) << "both surfaces were restored";
@@ -276,7 +276,7 @@ TEST_F(DirectDrawBlitTest, AThrowingHandlerEndsTheNotification) {
             }, 0),
             nullptr);
   gfxSetPort(target_);
-  platform::testing::LoseDirectDrawSurfaces();
+  platform::test_hooks::LoseDirectDrawSurfaces();
   const Rect all{0, 0, 16, 8};
   EXPECT_EQ(Copy(all, all), 5);
   EXPECT_EQ(gfxGetPort(), target_);
@@ -307,7 +307,7 @@ TEST_F(DirectDrawBlitTest, AHandlerMayDisposeOfOthersWhileTold) {
                 },
                 reinterpret_cast<std::uintptr_t>(&disposer)),
             nullptr);
-  platform::testing::LoseDirectDrawSurfaces();
+  platform::test_hooks::LoseDirectDrawSurfaces();
   const Rect all{0, 0, 16, 8};
   ASSERT_EQ(Copy(all, all), 0);
   EXPECT_EQ(disposer.count, 2);
@@ -316,9 +316,9 @@ TEST_F(DirectDrawBlitTest, AHandlerMayDisposeOfOthersWhileTold) {
 }
 
 TEST_F(DirectDrawBlitTest, MisalignedRectsFallBackOrMoveWhenRelaxed) {
-  auto caps = platform::testing::DefaultDirectDrawDriverCaps();
+  auto caps = platform::test_hooks::DefaultDirectDrawDriverCaps();
   caps.alignBoundaryDest = 4;
-  platform::testing::SetDirectDrawDriverCaps(caps);
+  platform::test_hooks::SetDirectDrawDriverCaps(caps);
   for (const bool relaxed : {false, true}) {
     SCOPED_TRACE(relaxed);
     Open(relaxed ? "fRelaxClipping=1\n" : "");
@@ -381,24 +381,24 @@ TEST_F(DirectDrawTest, DisplayBitsAreThePrimarySurface) {
 // DirectDraw again: there would be no stop left to let go of it.
 TEST_F(DirectDrawTest, NothingStartsDirectDrawAfterTheStop) {
   StartWith("");
-  platform::testing::SetVerticalBlankAvailable(false);
+  platform::test_hooks::SetVerticalBlankAvailable(false);
   EXPECT_EQ(gfxWaitForVerticalBlank(), kGfxErrNotSupported);
-  ASSERT_NE(platform::testing::LastDirectDrawCooperativeLevel().window, nullptr);
+  ASSERT_NE(platform::test_hooks::LastDirectDrawCooperativeLevel().window, nullptr);
   gfxTerm();
-  platform::testing::ResetDirectDraw();
-  platform::testing::SetVerticalBlankAvailable(false);
+  platform::test_hooks::ResetDirectDraw();
+  platform::test_hooks::SetVerticalBlankAvailable(false);
   EXPECT_EQ(gfxNewDirectDrawHandler([](const GfxDirectDrawEvent*, std::uintptr_t) {}, 0), nullptr);
   EXPECT_EQ(gfxGetError(), kGfxErrNotSupported);
   EXPECT_EQ(gfxWaitForVerticalBlank(), kGfxErrNotSupported);
-  EXPECT_EQ(platform::testing::LastDirectDrawCooperativeLevel().window, nullptr);
+  EXPECT_EQ(platform::test_hooks::LastDirectDrawCooperativeLevel().window, nullptr);
 }
 
 TEST_F(DirectDrawTest, VerticalBlankWithoutOneIsNotSupported) {
   StartWith("");
-  platform::testing::SetVerticalBlankAvailable(false);
+  platform::test_hooks::SetVerticalBlankAvailable(false);
   EXPECT_EQ(gfxWaitForVerticalBlank(), kGfxErrNotSupported);
-  platform::testing::FailNextDirectDrawCalls("GetVerticalBlankStatus", DDERR_GENERIC, 1);
-  platform::testing::SetVerticalBlankAvailable(true);
+  platform::test_hooks::FailNextDirectDrawCalls("GetVerticalBlankStatus", DDERR_GENERIC, 1);
+  platform::test_hooks::SetVerticalBlankAvailable(true);
   EXPECT_EQ(gfxWaitForVerticalBlank(), kGfxErrDirectDraw);
 }
 

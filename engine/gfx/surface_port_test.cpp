@@ -13,7 +13,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxPortTest;
+using test_support::GfxPortTest;
 
 PortRecord& Record(GfxPort* port) { return *static_cast<PortRecord*>(port); }
 

@@ -9,7 +9,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::GfxDrawingTest;
+using test_support::GfxDrawingTest;
 
 constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kBackground = RGB(0x33, 0x66, 0x99);

@@ -13,7 +13,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::WindowPortTest;
+using test_support::WindowPortTest;
 
 constexpr char kClassName[] = "VorlakDirectDrawWindow";
 constexpr int kLeft = 100;
@@ -30,7 +30,7 @@ class WindowPortDirectDrawTest : public WindowPortTest {
  protected:
   void SetUp() override {
     WindowPortTest::SetUp();
-    platform::testing::ResetDirectDraw();
+    platform::test_hooks::ResetDirectDraw();
     WriteSettings("[DirectDraw]\nfEnable=1\n[DirectDraw.DefaultUsage]\nfEnableSystemSurfaces=1\n");
     StartOn(640, 480, 16);
     ASSERT_NO_FATAL_FAILURE(OpenWindowPort(kClassName, kLeft, kTop, kWidth, kHeight, kGfxPlainMemoryPort));
@@ -38,7 +38,7 @@ class WindowPortDirectDrawTest : public WindowPortTest {
   }
   void TearDown() override {
     WindowPortTest::TearDown();
-    platform::testing::ResetDirectDraw();
+    platform::test_hooks::ResetDirectDraw();
   }
 };
 
@@ -67,7 +67,7 @@ TEST_F(WindowPortDirectDrawTest, DirectDrawPortsBlitOntoTheWindowThroughItsClipp
   Fill(source, {0, 0, 16, kHeight}, Rgb(0xF8, 0, 0));
   Fill(source, {16, 0, kWidth, kHeight}, Rgb(0, 0, 0xF8));
   // A failing blit shows that DirectDraw was asked to draw it.
-  platform::testing::FailNextDirectDrawCalls("Blt", DDERR_GENERIC, 1);
+  platform::test_hooks::FailNextDirectDrawCalls("Blt", DDERR_GENERIC, 1);
   EXPECT_EQ(gfxCopyBits(port_, source, &kAll, &kAll, kGfxModeCopy), kGfxErrDirectDraw);
   ASSERT_EQ(gfxCopyBits(port_, source, &kAll, &kAll, kGfxModeCopy), 0);
   EXPECT_EQ(WindowPixel(2, 2), kRed);
@@ -128,7 +128,7 @@ TEST_F(WindowPortDirectDrawTest, TheMainWindowsClassGetsItsProcedureBack) {
   for (const bool fails : {false, true}) {
     SCOPED_TRACE(fails);
     DirectDrawShutdown();
-    if (fails) platform::testing::FailNextDirectDrawCalls("SetCooperativeLevel", DDERR_GENERIC, 1);
+    if (fails) platform::test_hooks::FailNextDirectDrawCalls("SetCooperativeLevel", DDERR_GENERIC, 1);
     GfxErr error = 0;
     EXPECT_EQ(DirectDrawStart(&error) == nullptr, fails);
     EXPECT_EQ(error, fails ? kGfxErrDirectDraw : 0);

@@ -6,7 +6,7 @@
 namespace vorlak::gfx {
 namespace {
 
-using testing::WindowPortTest;
+using test_support::WindowPortTest;
 
 constexpr char kClassName[] = "VorlakPortTestWindow";
 constexpr int kWidth = 32;

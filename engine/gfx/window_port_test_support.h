@@ -11,7 +11,7 @@
 #include "win/kernel.h"
 #include "win/user.h"
 
-namespace vorlak::gfx::testing {
+namespace vorlak::gfx::test_support {
 
 class WindowPortTest : public GfxPortTest {
  protected:
@@ -56,4 +56,4 @@ class WindowPortTest : public GfxPortTest {
   Rect client_{};
 };
 
-}  // namespace vorlak::gfx::testing
+}  // namespace vorlak::gfx::test_support

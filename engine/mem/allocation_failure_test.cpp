@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "mem/mem_test_fixture.h"
+#include "mem/mem_test_support.h"
 #include "os/os_core.h"
 
 namespace {
 
-using vorlak::mem::testing::SetAllocationBudget;
+using vorlak::mem::test_hooks::SetAllocationBudget;
 
 // Records the failure hook's calls; frees `victim` and asks for another try
 // when one is set.
@@ -29,7 +29,7 @@ struct FailureHook {
   static int Raise(std::uint32_t, MemErr) { throw std::runtime_error("hook failed"); }
 };
 
-class MemAllocationFailure : public vorlak::testing::MemTest {
+class MemAllocationFailure : public vorlak::test_support::MemTest {
  protected:
   void SetUp() override {
     MemTest::SetUp();

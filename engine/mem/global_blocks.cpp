@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "mem/block_header.h"
-#include "mem/mem_testing.h"
+#include "mem/mem_test_hooks.h"
 
 namespace vorlak::mem {
 
@@ -63,8 +63,8 @@ std::byte* CurrentAddress(HGLOBAL block) { return ScopedBlockLock(block).address
 
 }  // namespace vorlak::mem
 
-namespace vorlak::mem::testing {
+namespace vorlak::mem::test_hooks {
 
 void SetAllocationBudget(std::optional<std::size_t> bytes) { Budget() = bytes; }
 
-}  // namespace vorlak::mem::testing
+}  // namespace vorlak::mem::test_hooks

@@ -4,11 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "mem/mem_test_fixture.h"
+#include "mem/mem_test_support.h"
 
 namespace {
 
-using MemHandles = vorlak::testing::MemTest;
+using MemHandles = vorlak::test_support::MemTest;
 
 TEST_F(MemHandles, SizeZeroGivesAnEmptyHandleThatAResizeFills) {
   const MemHandle handle = memAllocHandle(0);

@@ -1,11 +1,11 @@
 // Lending a handle's block out as a plain global block and taking it back.
 #include <cstring>
 
-#include "mem/mem_test_fixture.h"
+#include "mem/mem_test_support.h"
 
 namespace {
 
-using MemLentBlocks = vorlak::testing::MemTest;
+using MemLentBlocks = vorlak::test_support::MemTest;
 
 TEST_F(MemLentBlocks, LendingAndTakingBackKeepsDataAndHeader) {
   const std::string text = "plain data for a Windows call";

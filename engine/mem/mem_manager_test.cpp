@@ -1,11 +1,11 @@
 // Start and stop, memory figures and the byte helpers.
 #include <cstring>
 
-#include "mem/mem_test_fixture.h"
+#include "mem/mem_test_support.h"
 
 namespace {
 
-using MemManager = vorlak::testing::MemTest;
+using MemManager = vorlak::test_support::MemTest;
 
 TEST_F(MemManager, StartRefusesALimitAbove1MAndARestartForgetsAllHandles) {
   EXPECT_EQ(memInit(kMemMaxInitLimit + 1, 0), kMemErrNoMemory);

@@ -4,11 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "mem/mem_test_fixture.h"
+#include "mem/mem_test_support.h"
 
 namespace {
 
-using MemPointerBlocks = vorlak::testing::MemTest;
+using MemPointerBlocks = vorlak::test_support::MemTest;
 
 TEST_F(MemPointerBlocks, AllocateResizeAndFree) {
   EXPECT_EQ(memAllocPtr(0), nullptr);

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "mem/mem_test_fixture.h"
+#include "mem/mem_test_support.h"
 #include "os/os_core.h"
 
 namespace {
@@ -27,7 +27,7 @@ struct HookLog {
   }
 };
 
-class MemPurge : public vorlak::testing::MemTest {
+class MemPurge : public vorlak::test_support::MemTest {
  protected:
   void SetUp() override {
     MemTest::SetUp();

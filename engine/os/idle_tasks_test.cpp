@@ -2,12 +2,12 @@
 // tasks that raise.
 #include <vector>
 
-#include "os/os_test_fixture.h"
+#include "os/os_test_support.h"
 #include "platform/testing/clock.h"
 
 namespace {
 
-using vorlak::testing::OsManagerTest;
+using vorlak::test_support::OsManagerTest;
 
 struct Counter {
   int runs = 0;
@@ -31,10 +31,10 @@ TEST_F(IdleTasks, IntervalsDecideWhichPassesRunATask) {
   EXPECT_EQ(forcedOnly.runs, 0);
   EXPECT_EQ(every50.runs, 0);
 
-  platform::testing::AdvanceClock(49);
+  platform::test_hooks::AdvanceClock(49);
   Pass();
   EXPECT_EQ(every50.runs, 0);
-  platform::testing::AdvanceClock(1);  // crosses the 2^32 wrap on the way
+  platform::test_hooks::AdvanceClock(1);  // crosses the 2^32 wrap on the way
   Pass();
   EXPECT_EQ(every50.runs, 1);
   EXPECT_EQ(everyPass.runs, 3);
@@ -51,11 +51,11 @@ TEST_F(IdleTasks, IntervalChangesTakeEffectFromNow) {
   Pass();
   EXPECT_EQ(counter.runs, 0);
   EXPECT_EQ(osSetIdleTaskInterval(task, 10), 0);
-  platform::testing::AdvanceClock(10);
+  platform::test_hooks::AdvanceClock(10);
   Pass();
   EXPECT_EQ(counter.runs, 1);
   EXPECT_EQ(osSetIdleTaskInterval(task, 0), 0);
-  platform::testing::AdvanceClock(100);
+  platform::test_hooks::AdvanceClock(100);
   Pass();
   EXPECT_EQ(counter.runs, 1);
 }
@@ -141,19 +141,19 @@ TEST_F(IdleTasks, TheMessageHookRunsThemAndTheTimerStopsWithTheLastTask) {
   PumpMessages();
   const int afterPost = counter.runs;  // not due by time: only forced passes run it
 
-  platform::testing::AdvanceClock(10);  // the idle timer's period
+  platform::test_hooks::AdvanceClock(10);  // the idle timer's period
   PumpMessages();
   EXPECT_GT(counter.runs, afterPost);
 
   ASSERT_EQ(osRemoveIdleTask(task), 0);
-  platform::testing::AdvanceClock(100);
+  platform::test_hooks::AdvanceClock(100);
   MSG msg;
   EXPECT_FALSE(PeekMessageA(&msg, gOsSystemInfo.hiddenWindow, WM_TIMER, WM_TIMER, PM_REMOVE));
 
   // Installing a task again starts the timer again.
   osInstallIdleTask(Counter::Run, &counter, 0);
   const int beforeTimer = counter.runs;
-  platform::testing::AdvanceClock(10);
+  platform::test_hooks::AdvanceClock(10);
   PumpMessages();
   EXPECT_GT(counter.runs, beforeTimer);
 }

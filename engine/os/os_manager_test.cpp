@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "os/os_test_fixture.h"
+#include "os/os_test_support.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/system.h"
 
 namespace {
 
-using vorlak::testing::OsManagerTest;
+using vorlak::test_support::OsManagerTest;
 
 HWND FindOsWindow() { return FindWindowA(kOsWindowClassName, kOsWindowClassName); }
 
@@ -50,28 +50,28 @@ TEST_F(OsManagerTest, StopRemovesEverythingStartMade) {
 TEST(OsManagerStart, WindowsOlderThan4FailsAndLeavesNothingBehind) {
   for (DWORD version : {0x00000003u /* 3.0 */, 0x80003303u /* 3.51 */, 0x00005F03u /* 3.95 */}) {
     SCOPED_TRACE(version);
-    platform::testing::SetReportedVersion(version);
+    platform::test_hooks::SetReportedVersion(version);
     EXPECT_EQ(osInit(GetModuleHandleA(nullptr)), kOsErrStartupFailed);
     EXPECT_EQ(osGetError(), kOsErrStartupFailed);
     EXPECT_EQ(FindOsWindow(), nullptr);
     EXPECT_EQ(osTerm(), 0);
   }
-  platform::testing::SetReportedVersion(0);
+  platform::test_hooks::SetReportedVersion(0);
 }
 
 TEST(OsManagerStart, Windows95TakesTheNoDriverPathAndVersionIsBinaryCodedDecimal) {
-  platform::testing::SetReportedVersion(0x80000A04u);  // 4.10, not NT
+  platform::test_hooks::SetReportedVersion(0x80000A04u);  // 4.10, not NT
   ASSERT_EQ(osInit(GetModuleHandleA(nullptr)), 0);
   EXPECT_EQ(gOsSystemInfo.windowsVersion, 0x0410);
   EXPECT_EQ(gOsSystemInfo.ntFlag, 0);
   osTerm();
-  platform::testing::SetReportedVersion(0x80000004u);  // 4.00, not NT: the driver is tried, and absent
+  platform::test_hooks::SetReportedVersion(0x80000004u);  // 4.00, not NT: the driver is tried, and absent
   ASSERT_EQ(osInit(GetModuleHandleA(nullptr)), 0);
   int page[4];
   EXPECT_EQ(osLockPages(page, sizeof page), 0);
   EXPECT_EQ(osUnlockPages(page, sizeof page), 0);
   osTerm();
-  platform::testing::SetReportedVersion(0);
+  platform::test_hooks::SetReportedVersion(0);
 }
 
 struct HookRecord {
@@ -136,11 +136,11 @@ TEST_F(OsManagerTest, DebugPrintCutsLongTextsAtItsBuffer) {
 
 TEST_F(OsManagerTest, DebuggerPromptReturnsTheCodeWhenTheUserDeclines) {
   if (gOsSystemInfo.debuggerPresent) GTEST_SKIP() << "a debugger would take the break";
-  platform::testing::ClearMessageBoxesShown();
-  platform::testing::SetMessageBoxAnswer(IDNO);
+  platform::test_hooks::ClearMessageBoxesShown();
+  platform::test_hooks::SetMessageBoxAnswer(IDNO);
   EXPECT_EQ(osDebugger(42), 42);
-  ASSERT_EQ(platform::testing::MessageBoxesShown().size(), 1u);
-  const auto& box = platform::testing::MessageBoxesShown()[0];
+  ASSERT_EQ(platform::test_hooks::MessageBoxesShown().size(), 1u);
+  const auto& box = platform::test_hooks::MessageBoxesShown()[0];
   EXPECT_EQ(box.text, "osDebugger (00042)!\n\nTerminate application?");
   EXPECT_EQ(box.caption, "vorlak_tests");
   EXPECT_EQ(box.type, static_cast<unsigned>(MB_ICONERROR | MB_YESNO));
@@ -148,14 +148,14 @@ TEST_F(OsManagerTest, DebuggerPromptReturnsTheCodeWhenTheUserDeclines) {
   EXPECT_EQ(osDisableThreadSwitching(), 0);
   EXPECT_EQ(osEnableThreadSwitching(), 0);
   EXPECT_EQ(osEnableThreadSwitching(), kThreadErrCount);
-  platform::testing::SetMessageBoxAnswer(0);
+  platform::test_hooks::SetMessageBoxAnswer(0);
 }
 
 TEST_F(OsManagerTest, DebuggerPromptEndsTheProgramWhenTheUserAgrees) {
   if (gOsSystemInfo.debuggerPresent) GTEST_SKIP() << "a debugger would take the break";
-  platform::testing::SetMessageBoxAnswer(IDYES);
+  platform::test_hooks::SetMessageBoxAnswer(IDYES);
   EXPECT_EXIT(osDebugger(7), ::testing::ExitedWithCode(1), "");
-  platform::testing::SetMessageBoxAnswer(0);
+  platform::test_hooks::SetMessageBoxAnswer(0);
 }
 
 TEST(OsAtomics, ReturnTheValueAfterwardsOrTheOldValue) {

@@ -3,9 +3,9 @@
 // nothing the request held stays behind.
 #include <filesystem>
 
-#include "res/res_async_test_fixture.h"
+#include "res/res_async_test_support.h"
 
-namespace vorlak::res::testing {
+namespace vorlak::res::test_support {
 namespace {
 
 using ::testing::ElementsAre;
@@ -169,4 +169,4 @@ TEST_F(ResAsyncCancel, AFailedReadGivesEverythingBack) {
 }
 
 }  // namespace
-}  // namespace vorlak::res::testing
+}  // namespace vorlak::res::test_support

@@ -1,9 +1,9 @@
 // Asynchronous loads: queuing, the reader thread's order and turns, serving
 // on the calling thread, and what refuses a request.
 #include "res/request_service.h"
-#include "res/res_async_test_fixture.h"
+#include "res/res_async_test_support.h"
 
-namespace vorlak::res::testing {
+namespace vorlak::res::test_support {
 namespace {
 
 using ::testing::ElementsAre;
@@ -209,4 +209,4 @@ TEST_F(ResAsync, AThrowingCallbackDoesNotStopTheOthers) {
 }
 
 }  // namespace
-}  // namespace vorlak::res::testing
+}  // namespace vorlak::res::test_support

@@ -4,9 +4,9 @@
 #include <sys/resource.h>
 
 #include "res/archive_format.h"
-#include "res/res_test_fixture.h"
+#include "res/res_test_support.h"
 
-namespace vorlak::res::testing {
+namespace vorlak::res::test_support {
 namespace {
 
 // Writes past `bytes` fail for as long as the limit lasts.
@@ -116,4 +116,4 @@ TEST_F(ResFailure, ACompactionThatFailsPartWayLeavesAReadableArchive) {
 }
 
 }  // namespace
-}  // namespace vorlak::res::testing
+}  // namespace vorlak::res::test_support

@@ -1,9 +1,9 @@
 // Finding, loading and reading resources of archives made byte by byte.
 #include <stdexcept>
 
-#include "res/res_test_fixture.h"
+#include "res/res_test_support.h"
 
-namespace vorlak::res::testing {
+namespace vorlak::res::test_support {
 namespace {
 
 class ResFind : public ResTest {
@@ -167,4 +167,4 @@ TEST_F(ResFind, WalksTypesAndIdsInOrder) {
 }
 
 }  // namespace
-}  // namespace vorlak::res::testing
+}  // namespace vorlak::res::test_support

@@ -1,7 +1,7 @@
 // Opening, sharing, closing and refusing archives.
-#include "res/res_test_fixture.h"
+#include "res/res_test_support.h"
 
-namespace vorlak::res::testing {
+namespace vorlak::res::test_support {
 namespace {
 
 using ResOpen = ResTest;
@@ -148,4 +148,4 @@ TEST_F(ResOpen, StartingOpensTheSystemArchive) {
 }
 
 }  // namespace
-}  // namespace vorlak::res::testing
+}  // namespace vorlak::res::test_support

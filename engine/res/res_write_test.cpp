@@ -1,9 +1,9 @@
 // Adding and writing resources, detaching data, and what reaches the file.
 #include <string>
 
-#include "res/res_test_fixture.h"
+#include "res/res_test_support.h"
 
-namespace vorlak::res::testing {
+namespace vorlak::res::test_support {
 namespace {
 
 class ResWrite : public ResTest {
@@ -194,4 +194,4 @@ TEST_F(ResWrite, AfterCompactionTheFirstResourceStartsAt28) {
 }
 
 }  // namespace
-}  // namespace vorlak::res::testing
+}  // namespace vorlak::res::test_support

@@ -1,8 +1,8 @@
 // A timer that fires late comes back sooner by its lateness, at least 1 ms
 // later.
-#include "timer/timer_test_fixture.h"
+#include "timer/timer_test_support.h"
 
-namespace vorlak::testing {
+namespace vorlak::test_support {
 namespace {
 
 class TimerLatenessTest : public TimerTest {};
@@ -56,4 +56,4 @@ TEST_F(TimerLatenessTest, RearmFromTheCallbackIsShortenedByTheLateness) {
 }
 
 }  // namespace
-}  // namespace vorlak::testing
+}  // namespace vorlak::test_support

@@ -1,8 +1,8 @@
 // The timer lock: expiries wait while it is held and run, in order, on the
 // thread that leaves it.
-#include "timer/timer_test_fixture.h"
+#include "timer/timer_test_support.h"
 
-namespace vorlak::testing {
+namespace vorlak::test_support {
 namespace {
 
 class TimerLockTest : public TimerTest {};
@@ -61,4 +61,4 @@ TEST_F(TimerLockTest, UnlockWithoutLockDoesNothing) {
 }
 
 }  // namespace
-}  // namespace vorlak::testing
+}  // namespace vorlak::test_support

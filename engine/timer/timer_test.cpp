@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "timer/timer_test_fixture.h"
+#include "timer/timer_test_support.h"
 
-namespace vorlak::testing {
+namespace vorlak::test_support {
 namespace {
 
 TEST_F(TimerTest, OneShotRunsOnTheTimerThreadAtItsDueTimeThenItsHandleIsSpent) {
@@ -179,4 +179,4 @@ TEST_F(TimerTest, StopAndRestartInOneCallbackKeepsOneLiveRecord) {
 }
 
 }  // namespace
-}  // namespace vorlak::testing
+}  // namespace vorlak::test_support

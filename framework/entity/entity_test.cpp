@@ -7,14 +7,14 @@
 #include "entity/entity.h"
 #include "entity/object_tree.h"
 #include "lists/lists.h"
-#include "testing/handlers_test_fixture.h"
+#include "testing/handlers_test_support.h"
 
 namespace {
 
-using framework::testing::Deliveries;
-using framework::testing::RecordingEntity;
+using framework::test_support::Deliveries;
+using framework::test_support::RecordingEntity;
 
-class EntityTest : public framework::testing::HandlersTest {
+class EntityTest : public framework::test_support::HandlersTest {
  protected:
   RecordingEntity* Make(const std::string& name, TEntity* parent) {
     auto* entity = new RecordingEntity(name, &log_, parent);
@@ -118,7 +118,7 @@ TEST_F(EntityTest, DeletingAParentDeletesItsChildrenOldestFirstAndLeavesNoMessag
 
   delete parent;
   EXPECT_EQ(deleted_, (Names{"P", "A", "B", "G", "C"}));
-  platform::testing::AdvanceClock(20);
+  platform::test_hooks::AdvanceClock(20);
   timer_.Process();
   queue_.DispatchAll();
   EXPECT_EQ(log_, (Deliveries{"X:204", "X:205"}));

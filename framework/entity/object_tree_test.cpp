@@ -12,7 +12,7 @@
 #include "platform/testing/temp_folder.h"
 #include "res/res.h"
 #include "session/engine_session.h"
-#include "testing/memory_test_fixture.h"
+#include "testing/memory_test_support.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ std::vector<std::uint8_t> Resource(const std::string& description) {
   return mfow::WriteObjectTree(parsed.parts);
 }
 
-class ObjectTreeTest : public framework::testing::MemoryTest {
+class ObjectTreeTest : public framework::test_support::MemoryTest {
  protected:
   void TearDown() override {
     root_.DeleteChildren();
@@ -271,18 +271,18 @@ TEST_F(ObjectTreeTest, LoadingWithoutARootMakesNothing) {
 
 // The whole way a tree takes in the program: written by the tool's writer,
 // stored in an archive, found and read through the resource manager.
-class ObjectTreeArchiveTest : public ::testing::Test, protected platform::testing::TempFolder {
+class ObjectTreeArchiveTest : public ::testing::Test, protected platform::test_hooks::TempFolder {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(Host("ram"));
     WriteHost("volumes.ini", "[C]\nFolder=/\nKind=fixed\n[R]\nKind=ramdisk\nFolder=" + Host("ram") + "\n");
-    platform::testing::UseVolumeTable(Host("volumes.ini"));
+    platform::test_hooks::UseVolumeTable(Host("volumes.ini"));
     session_ = std::make_unique<vorlak::EngineSession>();
     ASSERT_EQ(session_->failure(), "");
   }
   void TearDown() override {
     session_.reset();
-    platform::testing::UseVolumeTable("");
+    platform::test_hooks::UseVolumeTable("");
   }
 
   std::unique_ptr<vorlak::EngineSession> session_;

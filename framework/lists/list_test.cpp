@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "lists/lists.h"
-#include "testing/memory_test_fixture.h"
+#include "testing/memory_test_support.h"
 
 namespace {
 
-using ListTest = framework::testing::MemoryTest;
+using ListTest = framework::test_support::MemoryTest;
 
 std::vector<TListItem> ItemsOf(const TList& list) {
   std::vector<TListItem> items;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "lists/lists.h"
-#include "testing/memory_test_fixture.h"
+#include "testing/memory_test_support.h"
 
 namespace {
 
-using SortedListTest = framework::testing::MemoryTest;
+using SortedListTest = framework::test_support::MemoryTest;
 
 std::vector<TListItem> ItemsOf(const TList& list) {
   std::vector<TListItem> items;

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "messages/message_queue.h"
-#include "testing/handlers_test_fixture.h"
+#include "testing/handlers_test_support.h"
 
 namespace {
 
-using framework::testing::Deliveries;
-using framework::testing::RecordingEntity;
+using framework::test_support::Deliveries;
+using framework::test_support::RecordingEntity;
 
-class MessageQueueTest : public framework::testing::HandlersTest {};
+class MessageQueueTest : public framework::test_support::HandlersTest {};
 
 TEST_F(MessageQueueTest, DeliversHighestPriorityFirstAndEqualPrioritiesInPostingOrder) {
   struct Post {

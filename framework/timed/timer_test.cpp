@@ -3,16 +3,16 @@
 #include <memory>
 
 #include "platform/testing/clock.h"
-#include "testing/handlers_test_fixture.h"
+#include "testing/handlers_test_support.h"
 #include "timed/timer.h"
 
 namespace {
 
-using framework::testing::Deliveries;
-using framework::testing::RecordingEntity;
-using platform::testing::AdvanceClock;
+using framework::test_support::Deliveries;
+using framework::test_support::RecordingEntity;
+using platform::test_hooks::AdvanceClock;
 
-class TimerTest : public framework::testing::HandlersTest {
+class TimerTest : public framework::test_support::HandlersTest {
  protected:
   // One pass of the run loop: due timed messages, then the queue.
   void Pass() {
@@ -147,7 +147,7 @@ TEST_F(TimerTest, TheSenderDefaultsToTheApplicationAndTheShortParameterArrives) 
 }
 
 TEST_F(TimerTest, DelaysReachingPastTheClocksWrapWaitTheirWholeLength) {
-  platform::testing::SetClock(0xFFFFFFF0u);
+  platform::test_hooks::SetClock(0xFFFFFFF0u);
   TTimer timer;
   ASSERT_EQ(timer.Init(10), 0);
   gTimer = &timer;

@@ -175,7 +175,7 @@ AudioOutput& NullAudioOutput() { return TheNullOutput(); }
 
 }  // namespace platform::audio
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 void SetNullAudioRate(std::uint32_t framesPerSecond) {
   audio::TheNullOutput().SetRate(std::clamp<std::uint32_t>(framesPerSecond, 1000, 192000));
@@ -189,4 +189,4 @@ void CaptureNullAudio(bool on) { audio::TheNullOutput().SetCapture(on); }
 
 std::vector<std::int16_t> TakeNullAudio() { return audio::TheNullOutput().TakeCaptured(); }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

@@ -11,7 +11,7 @@
 #include "platform/testing/clock.h"
 #include "win/winmm.h"
 
-namespace platform::testing::null_audio {
+namespace platform::test_hooks::null_audio {
 
 // While alive: a manual clock from `clockStartMs`, no desktop outputs (so the
 // null device is the only one), the device mixing at `rate` so every frame
@@ -65,4 +65,4 @@ inline std::vector<std::int16_t> Join(std::initializer_list<std::vector<std::int
   return all;
 }
 
-}  // namespace platform::testing::null_audio
+}  // namespace platform::test_hooks::null_audio

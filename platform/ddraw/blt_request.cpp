@@ -52,7 +52,7 @@ BltRequest ReadBltRequest(DWORD flags, const DDBLTFX* effects, bool hasSource) {
 }
 
 HRESULT CheckAlignment(const RECT& dest, const RECT* source) {
-  const testing::DirectDrawDriverCaps caps = DriverCaps();
+  const test_hooks::DirectDrawDriverCaps caps = DriverCaps();
   if (Misaligned(dest.left, dest.right, caps.alignBoundaryDest, caps.alignSizeDest)) return DDERR_XALIGN;
   if (source != nullptr && Misaligned(source->left, source->right, caps.alignBoundarySrc, caps.alignSizeSrc)) {
     return DDERR_XALIGN;

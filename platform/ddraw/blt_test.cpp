@@ -113,10 +113,10 @@ TEST_F(DirectDrawBltTest, RefusesWhatTheDriverCannotDo) {
   for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
 
   // Alignment demands the driver reports are kept.
-  auto caps = platform::testing::DefaultDirectDrawDriverCaps();
+  auto caps = platform::test_hooks::DefaultDirectDrawDriverCaps();
   caps.alignBoundaryDest = 4;
   caps.alignSizeSrc = 2;
-  platform::testing::SetDirectDrawDriverCaps(caps);
+  platform::test_hooks::SetDirectDrawDriverCaps(caps);
   RECT at2{2, 0, 6, 4};
   RECT at4{4, 0, 8, 4};
   RECT odd{0, 0, 3, 4};

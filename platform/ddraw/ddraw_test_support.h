@@ -115,10 +115,10 @@ class DirectDrawTest : public ::testing::Test {
     dd_.Reset();
     for (HWND window : windows_) DestroyWindow(window);
     UnregisterClassA("DirectDrawTest", nullptr);
-    platform::testing::ResetDirectDraw();
-    platform::testing::SetDisplayMode(640, 480, 16);
-    platform::testing::ClearDisplayModeChanges();
-    platform::testing::UseRealClock();
+    platform::test_hooks::ResetDirectDraw();
+    platform::test_hooks::SetDisplayMode(640, 480, 16);
+    platform::test_hooks::ClearDisplayModeChanges();
+    platform::test_hooks::UseRealClock();
   }
 
   HWND MakeWindow(int x, int y, int width, int height) {

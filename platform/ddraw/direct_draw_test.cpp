@@ -62,12 +62,12 @@ TEST_F(DirectDrawTest, DriverCapsFollowTheTestHooks) {
   EXPECT_TRUE(caps.dwRops[0xCC / 32] & (1u << (0xCC % 32)));
   EXPECT_FALSE(caps.dwRops[0xF0 / 32] & (1u << (0xF0 % 32)));
 
-  auto hooked = platform::testing::DefaultDirectDrawDriverCaps();
+  auto hooked = platform::test_hooks::DefaultDirectDrawDriverCaps();
   hooked.caps = DDCAPS_BLT | DDCAPS_BLTQUEUE;
   hooked.caps2 = 0;
   hooked.alignBoundaryDest = 4;
   hooked.alignSizeSrc = 8;
-  platform::testing::SetDirectDrawDriverCaps(hooked);
+  platform::test_hooks::SetDirectDrawDriverCaps(hooked);
   ASSERT_EQ(dd_->GetCaps(&caps, nullptr), DD_OK);
   EXPECT_EQ(caps.dwCaps, DDCAPS_BLT | DDCAPS_BLTQUEUE | DDCAPS_ALIGNBOUNDARYDEST | DDCAPS_ALIGNSIZESRC);
   EXPECT_EQ(caps.dwCaps2, 0u);
@@ -81,7 +81,7 @@ TEST_F(DirectDrawTest, DriverCapsFollowTheTestHooks) {
 }
 
 TEST_F(DirectDrawTest, CooperativeLevelNeedsAWindowToTakeTheDisplay) {
-  const auto last = platform::testing::LastDirectDrawCooperativeLevel();
+  const auto last = platform::test_hooks::LastDirectDrawCooperativeLevel();
   EXPECT_EQ(last.window, window_);
   EXPECT_EQ(last.flags, 0x17u);
 
@@ -125,7 +125,7 @@ TEST_F(DirectDrawTest, DisplayModeChangesTheEmulatedDisplayAndComesBack) {
   EXPECT_EQ(dd_->SetDisplayMode(1024, 768, 24, 0, 0), DD_OK);
   EXPECT_EQ(dd_->SetDisplayMode(123, 456, 16, 0, 0), DDERR_INVALIDMODE);
   EXPECT_EQ(dd_->SetDisplayMode(640, 480, 12, 0, 0), DDERR_INVALIDMODE);
-  platform::testing::RefuseNextDisplayChange();
+  platform::test_hooks::RefuseNextDisplayChange();
   EXPECT_EQ(dd_->SetDisplayMode(640, 480, 32, 0, 0), DDERR_UNSUPPORTEDMODE);
 
   // Back to the mode before the first change, and only once.
@@ -134,7 +134,7 @@ TEST_F(DirectDrawTest, DisplayModeChangesTheEmulatedDisplayAndComesBack) {
   ASSERT_EQ(dd_->GetDisplayMode(&mode), DD_OK);
   EXPECT_EQ(mode.ddpfPixelFormat.dwRGBBitCount, 16u);
   EXPECT_EQ(mode.ddpfPixelFormat.dwGBitMask, 0x03E0u);  // the emulated 16-bit display is 5-5-5
-  const auto& changes = platform::testing::DisplayModeChanges();
+  const auto& changes = platform::test_hooks::DisplayModeChanges();
   ASSERT_EQ(changes.size(), 3u);
   EXPECT_EQ(changes[0].bitsPerPixel, 8);
   EXPECT_EQ(changes[1].width, 1024);
@@ -191,11 +191,11 @@ TEST_F(DirectDrawTest, EnumeratesTheModesTheDisplayOffers) {
 }
 
 TEST_F(DirectDrawTest, VerticalBlankFollowsTheLayerClockAt60Hz) {
-  platform::testing::UseManualClock(1000);  // 1000 ms: frame 60 starts exactly here
+  platform::test_hooks::UseManualClock(1000);  // 1000 ms: frame 60 starts exactly here
   BOOL inBlank = FALSE;
   ASSERT_EQ(dd_->GetVerticalBlankStatus(&inBlank), DD_OK);
   EXPECT_TRUE(inBlank);
-  platform::testing::SetClock(1005);
+  platform::test_hooks::SetClock(1005);
   ASSERT_EQ(dd_->GetVerticalBlankStatus(&inBlank), DD_OK);
   EXPECT_FALSE(inBlank);
 
@@ -205,8 +205,8 @@ TEST_F(DirectDrawTest, VerticalBlankFollowsTheLayerClockAt60Hz) {
     const HRESULT result = dd_->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
     return std::pair{result, timeGetTime()};
   });
-  platform::testing::SetClock(1016);
-  platform::testing::SetClock(1017);
+  platform::test_hooks::SetClock(1016);
+  platform::test_hooks::SetClock(1017);
   const auto [result, endedAt] = waited.get();
   EXPECT_EQ(result, DD_OK);
   EXPECT_EQ(endedAt, 1017u);
@@ -214,14 +214,14 @@ TEST_F(DirectDrawTest, VerticalBlankFollowsTheLayerClockAt60Hz) {
   EXPECT_TRUE(inBlank);
 
   EXPECT_EQ(dd_->WaitForVerticalBlank(DDWAITVB_BLOCKBEGINEVENT, nullptr), DDERR_UNSUPPORTED);
-  platform::testing::SetVerticalBlankAvailable(false);
+  platform::test_hooks::SetVerticalBlankAvailable(false);
   EXPECT_EQ(dd_->GetVerticalBlankStatus(&inBlank), E_NOTIMPL);
   EXPECT_EQ(dd_->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), E_NOTIMPL);
 }
 
 TEST_F(DirectDrawTest, InjectedFailuresAreUsedUpInOrder) {
-  platform::testing::FailNextDirectDrawCalls("CreateSurface", DDERR_OUTOFMEMORY, 2);
-  platform::testing::FailNextDirectDrawCalls("DirectDrawCreate", DDERR_GENERIC);
+  platform::test_hooks::FailNextDirectDrawCalls("CreateSurface", DDERR_OUTOFMEMORY, 2);
+  platform::test_hooks::FailNextDirectDrawCalls("DirectDrawCreate", DDERR_GENERIC);
   Ref<IDirectDrawSurface> surface;
   EXPECT_EQ(Create(OffscreenDesc(4, 4, 16), surface), DDERR_OUTOFMEMORY);
   EXPECT_EQ(Create(OffscreenDesc(4, 4, 16), surface), DDERR_OUTOFMEMORY);

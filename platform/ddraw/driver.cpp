@@ -10,12 +10,12 @@ namespace {
 constexpr DWORD kVideoMemoryBytes = 8u << 20;
 
 struct DriverState {
-  testing::DirectDrawDriverCaps caps = testing::DefaultDirectDrawDriverCaps();
+  test_hooks::DirectDrawDriverCaps caps = test_hooks::DefaultDirectDrawDriverCaps();
   std::map<std::string, std::pair<HRESULT, int>, std::less<>> failures;
   int busyCalls = 0;
   std::uint64_t lossEpoch = 0;
   bool verticalBlank = true;
-  testing::DirectDrawCooperativeLevel level{nullptr, 0};
+  test_hooks::DirectDrawCooperativeLevel level{nullptr, 0};
 };
 
 RankedRecursiveMutex& Mutex() {
@@ -40,13 +40,13 @@ void FillRops(DWORD* rops) {
 
 std::unique_lock<RankedRecursiveMutex> LockDirectDraw() { return std::unique_lock(Mutex()); }
 
-testing::DirectDrawDriverCaps DriverCaps() {
+test_hooks::DirectDrawDriverCaps DriverCaps() {
   auto lock = LockDirectDraw();
   return State().caps;
 }
 
 void FillDriverCaps(DDCAPS* out, bool emulation) {
-  const testing::DirectDrawDriverCaps caps = DriverCaps();
+  const test_hooks::DirectDrawDriverCaps caps = DriverCaps();
   const DWORD size = out->dwSize;
   *out = DDCAPS{};
   out->dwSize = size;
@@ -104,7 +104,7 @@ void RecordCooperativeLevel(HWND window, DWORD flags) {
 
 }  // namespace platform::ddraw
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 DirectDrawDriverCaps DefaultDirectDrawDriverCaps() {
   return DirectDrawDriverCaps{DDCAPS_BLT | DDCAPS_BLTSTRETCH | DDCAPS_BLTCOLORFILL | DDCAPS_CANCLIP |
@@ -154,4 +154,4 @@ void ResetDirectDraw() {
   state.lossEpoch = epoch;  // surfaces still alive keep their loss state
 }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

@@ -17,7 +17,7 @@ namespace platform::ddraw {
 // while window procedures may run (display changes) or while waiting.
 std::unique_lock<RankedRecursiveMutex> LockDirectDraw();
 
-testing::DirectDrawDriverCaps DriverCaps();
+test_hooks::DirectDrawDriverCaps DriverCaps();
 // The driver's capabilities as DDCAPS (dwSize already checked by the caller).
 void FillDriverCaps(DDCAPS* caps, bool emulation);
 

@@ -191,10 +191,10 @@ TEST_F(DirectDrawSurfaceTest, LockedPrimaryHoldsTheDisplayModeForEveryCaller) {
   mode.dmPelsWidth = 800;
   mode.dmPelsHeight = 600;
   mode.dmBitsPerPel = 24;
-  platform::testing::ClearDisplayModeChanges();
+  platform::test_hooks::ClearDisplayModeChanges();
   EXPECT_EQ(ChangeDisplaySettingsA(&mode, 0), DISP_CHANGE_FAILED);
-  EXPECT_FALSE(platform::testing::SetDisplayMode(640, 480, 8));
-  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+  EXPECT_FALSE(platform::test_hooks::SetDisplayMode(640, 480, 8));
+  EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
   // The same mode again changes nothing and is no trouble.
   mode.dmPelsWidth = desc.dwWidth;
   mode.dmPelsHeight = desc.dwHeight;
@@ -205,7 +205,7 @@ TEST_F(DirectDrawSurfaceTest, LockedPrimaryHoldsTheDisplayModeForEveryCaller) {
   std::memset(desc.lpSurface, 0x5A, static_cast<std::size_t>(desc.lPitch) * desc.dwHeight);
   EXPECT_EQ(primary->IsLost(), DD_OK);
   ASSERT_EQ(primary->Unlock(nullptr), DD_OK);
-  EXPECT_TRUE(platform::testing::SetDisplayMode(640, 480, 8));
+  EXPECT_TRUE(platform::test_hooks::SetDisplayMode(640, 480, 8));
   EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
 }
 
@@ -213,7 +213,7 @@ TEST_F(DirectDrawSurfaceTest, SurfacesLostWithoutModeChangeAllRestore) {
   Ref<IDirectDrawSurface> offscreen, primary;
   ASSERT_EQ(Create(OffscreenDesc(8, 8, 8), offscreen), DD_OK);
   ASSERT_EQ(CreatePrimary(primary), DD_OK);
-  platform::testing::LoseDirectDrawSurfaces();
+  platform::test_hooks::LoseDirectDrawSurfaces();
   EXPECT_EQ(primary->Blt(nullptr, offscreen.get(), nullptr, DDBLT_WAIT, nullptr), DDERR_SURFACELOST);
   EXPECT_EQ(primary->Restore(), DD_OK);
   EXPECT_EQ(primary->Blt(nullptr, offscreen.get(), nullptr, DDBLT_WAIT, nullptr), DDERR_SURFACELOST);
@@ -247,7 +247,7 @@ TEST_F(DirectDrawSurfaceTest, SurfacesOutlivingTheirObjectRefuseEveryCall) {
 TEST_F(DirectDrawSurfaceTest, BusyDriverRefusesCallsThatDoNotWait) {
   Ref<IDirectDrawSurface> surface;
   ASSERT_EQ(Create(OffscreenDesc(8, 8, 16), surface), DD_OK);
-  platform::testing::SetDirectDrawBusy(2);
+  platform::test_hooks::SetDirectDrawBusy(2);
   DDBLTFX effects = Effects();
   effects.dwFillColor = 0x7FFF;
   EXPECT_EQ(surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_ASYNC, &effects), DDERR_WASSTILLDRAWING);

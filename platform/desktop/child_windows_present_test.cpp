@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/desktop_test_fixture.h"
+#include "desktop/desktop_test_support.h"
 #include "gdi/window_surface.h"
 #include "platform/testing/desktop.h"
 #include "win/gdi.h"
@@ -14,7 +14,7 @@
 namespace platform::desktop::test {
 namespace {
 
-using platform::testing::PresentedFrame;
+using platform::test_hooks::PresentedFrame;
 
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 constexpr std::uint32_t kYellow = 0xFFFF00, kMagenta = 0xFF00FF;
@@ -47,7 +47,7 @@ class ChildWindowsTest : public DesktopTest {
   PresentedFrame Presented() {
     TakeMessages();  // the next look at the queue presents what changed
     PresentedFrame frame;
-    EXPECT_TRUE(platform::testing::LastPresentedFrame(window_, &frame));
+    EXPECT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
     return frame;
   }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "desktop/desktop_test_fixture.h"
+#include "desktop/desktop_test_support.h"
 
 namespace platform::desktop::test {
 namespace {
@@ -37,7 +37,7 @@ TEST_F(CursorPositionTest, SetCursorPosStaysOnTheEmulatedDisplay) {
 }
 
 TEST_F(CursorPositionTest, DesktopPointerFollowsTheDisplayCounterAndCursor) {
-  using platform::testing::ShownPointer;
+  using platform::test_hooks::ShownPointer;
   HCURSOR original = GetCursor();
   ASSERT_NE(original, nullptr);
   TakeMessages();  // the desktop thread shows what was wanted at its next look

@@ -147,7 +147,7 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 
 }  // namespace platform::desktop
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 bool IsHeadless() {
   auto& desktop = desktop::TheDesktop();
@@ -176,4 +176,4 @@ bool UseDesktopDriver(const std::string& name) {
 
 bool ShownOnDesktop(HWND__* window) { return desktop::IsShown(window); }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

@@ -14,7 +14,7 @@ namespace {
 struct Recorded {
   std::atomic<bool> requested{false};
   RankedMutex mutex{LockRank::kFrameRecord};
-  std::unordered_map<HWND, platform::testing::PresentedFrame> frames;
+  std::unordered_map<HWND, platform::test_hooks::PresentedFrame> frames;
 };
 
 Recorded& TheRecord() {
@@ -29,8 +29,8 @@ bool RecordingRequested() { return TheRecord().requested.load(std::memory_order_
 void RecordFrame(HWND window, int width, int height, std::vector<std::uint32_t> pixels) {
   Recorded& record = TheRecord();
   std::lock_guard lock(record.mutex);
-  platform::testing::PresentedFrame& frame = record.frames[window];
-  frame = platform::testing::PresentedFrame{width, height, std::move(pixels), frame.number + 1};
+  platform::test_hooks::PresentedFrame& frame = record.frames[window];
+  frame = platform::test_hooks::PresentedFrame{width, height, std::move(pixels), frame.number + 1};
 }
 
 void ForgetRecordedFrame(HWND window) {
@@ -41,7 +41,7 @@ void ForgetRecordedFrame(HWND window) {
 
 }  // namespace platform::desktop
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 void RecordPresentedFrames(bool on) { desktop::TheRecord().requested.store(on, std::memory_order_relaxed); }
 
@@ -54,4 +54,4 @@ bool LastPresentedFrame(HWND__* window, PresentedFrame* out) {
   return true;
 }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

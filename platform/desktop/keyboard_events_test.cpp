@@ -2,14 +2,14 @@
 #include <string>
 #include <thread>
 
-#include "desktop/desktop_test_fixture.h"
+#include "desktop/desktop_test_support.h"
 
 namespace platform::desktop::test {
 namespace {
 
-using platform::testing::kScriptCapsLock;
-using platform::testing::kScriptNumLock;
-using platform::testing::kScriptShift;
+using platform::test_hooks::kScriptCapsLock;
+using platform::test_hooks::kScriptNumLock;
+using platform::test_hooks::kScriptShift;
 
 constexpr LPARAM kExtended = 1 << 24;
 constexpr LPARAM kAltContext = 1 << 29;

@@ -1,6 +1,6 @@
 // Desktop pointer and window events become mouse messages, activation and
 // closing.
-#include "desktop/desktop_test_fixture.h"
+#include "desktop/desktop_test_support.h"
 
 namespace platform::desktop::test {
 namespace {
@@ -17,7 +17,7 @@ class MouseEventsTest : public DesktopTest {
 TEST_F(MouseEventsTest, PointerGivesClientCoordinatesAndButtonFlags) {
   Motion(10, 20);
   Button(ScriptedButton::kLeft, true, 10, 20);
-  Key(kLeftShift, true, platform::testing::kScriptShift);
+  Key(kLeftShift, true, platform::test_hooks::kScriptShift);
   Motion(-5, 30);
   Button(ScriptedButton::kLeft, false, -5, 30);
   std::vector<MSG> mouse;
@@ -123,24 +123,24 @@ TEST_F(WindowEventsTest, FocusChangesActivateAndDeactivate) {
 }
 
 TEST_F(WindowEventsTest, ClosingTheDesktopWindowClosesTheWindow) {
-  platform::testing::ScriptClose(window_);
+  platform::test_hooks::ScriptClose(window_);
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, WM_CLOSE);
   DispatchMessageA(&msg);
   EXPECT_FALSE(IsWindow(window_));
-  EXPECT_FALSE(platform::testing::ShownOnDesktop(window_));
+  EXPECT_FALSE(platform::test_hooks::ShownOnDesktop(window_));
 }
 
 TEST_F(WindowEventsTest, OnlyShownTopLevelWindowsHaveDesktopWindows) {
   ScopedWindow hidden(class_, "VORLAK OS Manager", WS_POPUP);
   ScopedWindow child(class_, "", WS_CHILD | WS_VISIBLE, window_);
-  EXPECT_FALSE(platform::testing::ShownOnDesktop(hidden));
-  EXPECT_FALSE(platform::testing::ShownOnDesktop(child));
+  EXPECT_FALSE(platform::test_hooks::ShownOnDesktop(hidden));
+  EXPECT_FALSE(platform::test_hooks::ShownOnDesktop(child));
   ShowWindow(window_, SW_HIDE);
-  EXPECT_FALSE(platform::testing::ShownOnDesktop(window_));
+  EXPECT_FALSE(platform::test_hooks::ShownOnDesktop(window_));
   ShowWindow(window_, SW_SHOW);
-  EXPECT_TRUE(platform::testing::ShownOnDesktop(window_));
+  EXPECT_TRUE(platform::test_hooks::ShownOnDesktop(window_));
 }
 
 }  // namespace

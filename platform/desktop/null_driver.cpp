@@ -20,10 +20,10 @@ namespace platform::desktop {
 namespace {
 
 // Scripted modifiers go to the core as they are.
-static_assert(unsigned{platform::testing::kScriptShift} == kShiftDown &&
-              unsigned{platform::testing::kScriptCapsLock} == kCapsLockOn &&
-              unsigned{platform::testing::kScriptNumLock} == kNumLockOn &&
-              unsigned{platform::testing::kScriptScrollLock} == kScrollLockOn);
+static_assert(unsigned{platform::test_hooks::kScriptShift} == kShiftDown &&
+              unsigned{platform::test_hooks::kScriptCapsLock} == kCapsLockOn &&
+              unsigned{platform::test_hooks::kScriptNumLock} == kNumLockOn &&
+              unsigned{platform::test_hooks::kScriptScrollLock} == kScrollLockOn);
 
 // Events handled in one pump, as a real desktop's would be.
 constexpr int kEventsPerPump = 256;
@@ -73,9 +73,9 @@ struct NullDesktop {
   std::deque<ScriptedEvent> script;
   // Message boxes.
   int answer = 0;
-  std::vector<platform::testing::MessageBoxRecord> boxes;
+  std::vector<platform::test_hooks::MessageBoxRecord> boxes;
   // The pointer.
-  platform::testing::DesktopPointer pointer{true, 0, 0, 0};
+  platform::test_hooks::DesktopPointer pointer{true, 0, 0, 0};
 };
 
 NullDesktop& TheNullDesktop() {
@@ -193,7 +193,7 @@ void ShowPointer(std::uint64_t, const CursorShape* shape, bool visible) {
   NullDesktop& desktop = TheNullDesktop();
   std::lock_guard lock(desktop.mutex);
   desktop.pointer =
-      platform::testing::DesktopPointer{visible, shape != nullptr ? shape->systemId : 0,
+      platform::test_hooks::DesktopPointer{visible, shape != nullptr ? shape->systemId : 0,
                                         shape != nullptr ? shape->width : 0, shape != nullptr ? shape->height : 0};
 }
 
@@ -223,7 +223,7 @@ const DesktopDriver& NullDesktopDriver() { return kNullDriver; }
 
 }  // namespace platform::desktop
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 using desktop::Script;
 
@@ -269,4 +269,4 @@ void ClearMessageBoxesShown() {
   desktop.boxes.clear();
 }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

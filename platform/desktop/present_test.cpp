@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "desktop/desktop_test_fixture.h"
+#include "desktop/desktop_test_support.h"
 #include "gdi/window_surface.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/display.h"
@@ -14,14 +14,14 @@
 namespace platform::desktop::test {
 namespace {
 
-using platform::testing::PresentedFrame;
+using platform::test_hooks::PresentedFrame;
 
 class PresentTest : public DesktopTest {
  protected:
   void TearDown() override {
     DesktopTest::TearDown();
-    platform::testing::SetDisplayMode(640, 480, 16);
-    platform::testing::ClearDisplayModeChanges();
+    platform::test_hooks::SetDisplayMode(640, 480, 16);
+    platform::test_hooks::ClearDisplayModeChanges();
   }
 
   // Colour bands, a gradient row and single pixels: enough variety that a
@@ -45,7 +45,7 @@ class PresentTest : public DesktopTest {
     platform::gdi::WindowPixels surface;
     ASSERT_TRUE(platform::gdi::ReadWindowPixels(window_, &surface));
     PresentedFrame frame;
-    ASSERT_TRUE(platform::testing::LastPresentedFrame(window_, &frame));
+    ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
     ASSERT_EQ(frame.width, surface.width);
     ASSERT_EQ(frame.height, surface.height);
     int differing = 0;
@@ -57,7 +57,7 @@ class PresentTest : public DesktopTest {
 class PresentInModeTest : public PresentTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PresentInModeTest, PresentedFrameEqualsTheBackingSurface) {
-  ASSERT_TRUE(platform::testing::SetDisplayMode(640, 480, GetParam()));
+  ASSERT_TRUE(platform::test_hooks::SetDisplayMode(640, 480, GetParam()));
   DrawPicture();
   TakeMessages();  // the next look at the queue presents what changed
   ExpectFrameEqualsSurface();
@@ -80,10 +80,10 @@ TEST_F(PresentTest, PictureIsScaledIntoALargerDesktopWindowWithBars) {
   DeleteObject(green);
   ReleaseDC(window_, dc);
   // The desktop made the window 640 x 300: 480 x 300 of picture, centred.
-  platform::testing::ScriptDesktopResize(window_, 640, 300);
+  platform::test_hooks::ScriptDesktopResize(window_, 640, 300);
   TakeMessages();
   PresentedFrame frame;
-  ASSERT_TRUE(platform::testing::LastPresentedFrame(window_, &frame));
+  ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 300);
   auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 640 + x]; };
@@ -101,14 +101,14 @@ TEST_F(PresentTest, HiddenWindowIsNotPresented) {
   ReleaseDC(hidden, dc);
   TakeMessages();
   PresentedFrame frame;
-  EXPECT_FALSE(platform::testing::LastPresentedFrame(hidden, &frame));
+  EXPECT_FALSE(platform::test_hooks::LastPresentedFrame(hidden, &frame));
 }
 
 // The frame number after the next look at the queue.
 std::uint64_t FrameNumberAfterLook(HWND window) {
   DesktopTest::TakeMessages();
   PresentedFrame frame;
-  return platform::testing::LastPresentedFrame(window, &frame) ? frame.number : 0;
+  return platform::test_hooks::LastPresentedFrame(window, &frame) ? frame.number : 0;
 }
 
 TEST_F(PresentTest, UnchangedWindowIsNotPresentedAgain) {
@@ -172,7 +172,7 @@ TEST_F(PresentTest, MovingAChildOrResizingTheDesktopWindowPresentsAgain) {
   const std::uint64_t before = FrameNumberAfterLook(window_);
   MoveWindow(child, 20, 10, 50, 40, FALSE);
   EXPECT_EQ(FrameNumberAfterLook(window_), before + 1);
-  platform::testing::ScriptDesktopResize(window_, 400, 300);
+  platform::test_hooks::ScriptDesktopResize(window_, 400, 300);
   EXPECT_EQ(FrameNumberAfterLook(window_), before + 2);
 }
 

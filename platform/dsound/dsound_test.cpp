@@ -12,8 +12,7 @@
 
 namespace {
 
-namespace testing_hooks = platform::testing;
-using namespace platform::testing::null_audio;
+using namespace platform::test_hooks::null_audio;
 
 constexpr DWORD kRate = 8000;
 constexpr DWORD kRingFrames = 200;
@@ -90,8 +89,8 @@ class DirectSoundTest : public ::testing::Test {
   }
 
   static std::vector<std::int16_t> Render(DWORD frames) {
-    testing_hooks::RenderNullAudio(frames);
-    return testing_hooks::TakeNullAudio();
+    platform::test_hooks::RenderNullAudio(frames);
+    return platform::test_hooks::TakeNullAudio();
   }
 
   static std::pair<DWORD, DWORD> Cursors(IDirectSoundBuffer* buffer) {
@@ -123,7 +122,7 @@ TEST_F(DirectSoundTest, DevicesAreTheWaveDevicesAfterThePrimaryDriver) {
         {guid != nullptr, guid != nullptr ? *guid : GUID{}, description, module});
     return TRUE;
   };
-  testing_hooks::UseWaveOutputs({"Speakers"});
+  platform::test_hooks::UseWaveOutputs({"Speakers"});
   ASSERT_EQ(enumerate_(collect, &entries), DS_OK);
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_FALSE(entries[0].hasGuid);
@@ -262,8 +261,8 @@ TEST_F(DirectSoundTest, TheBufferFollowsTheManualClock) {
   Held<IDirectSoundBuffer> buffer;
   ASSERT_EQ(MakeBuffer(buffer.out()), DS_OK);
   ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  testing_hooks::AdvanceClock(30);  // 240 frames: one pass and 40
-  testing_hooks::CatchUpNullAudio();
+  platform::test_hooks::AdvanceClock(30);  // 240 frames: one pass and 40
+  platform::test_hooks::CatchUpNullAudio();
   EXPECT_EQ(Cursors(buffer.get()).first, 40u);
 }
 

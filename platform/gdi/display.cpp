@@ -24,7 +24,7 @@ struct DisplayState {
   DisplayMode mode;
   std::uint64_t generation = 1;
   Surface screen;
-  std::vector<testing::DisplayModeChange> changes;
+  std::vector<test_hooks::DisplayModeChange> changes;
   bool refuseNextChange = false;  // testing: the next change fails as a driver might
   int screenPins = 0;             // ScreenPins alive
 };
@@ -223,7 +223,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
   return result;
 }
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 bool SetDisplayMode(int width, int height, int bitsPerPixel) {
   auto lock = LockGdi();
@@ -245,4 +245,4 @@ void ClearDisplayModeChanges() {
   State().changes.clear();
 }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

@@ -31,12 +31,12 @@ class DisplayChangeTest : public ::testing::Test {
     window_ = CreateWindowA("DisplayChangeTest", "listener", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                             nullptr);
     Heard::changes.clear();
-    platform::testing::ClearDisplayModeChanges();
+    platform::test_hooks::ClearDisplayModeChanges();
   }
   void TearDown() override {
     DestroyWindow(window_);
     UnregisterClassA("DisplayChangeTest", nullptr);
-    platform::testing::SetDisplayMode(640, 480, 16);
+    platform::test_hooks::SetDisplayMode(640, 480, 16);
   }
 
   static LONG Change(int width, int height, int bits) {
@@ -62,10 +62,10 @@ TEST_F(DisplayChangeTest, EveryTopLevelWindowHearsOfTheNewMode) {
 }
 
 TEST_F(DisplayChangeTest, ARefusedChangeChangesNothing) {
-  platform::testing::RefuseNextDisplayChange();
+  platform::test_hooks::RefuseNextDisplayChange();
   EXPECT_EQ(Change(800, 600, 8), DISP_CHANGE_FAILED);
   EXPECT_TRUE(Heard::changes.empty());
-  EXPECT_TRUE(platform::testing::DisplayModeChanges().empty());
+  EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
   // Only the next change is refused.
   EXPECT_EQ(Change(800, 600, 8), DISP_CHANGE_SUCCESSFUL);

@@ -86,14 +86,14 @@ TEST_F(DisplayTest, ModesAreEnumeratedChangedAndRecorded) {
     EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), c.bitsAfter);
     ReleaseDC(nullptr, dc);
   }
-  const auto& changes = platform::testing::DisplayModeChanges();
+  const auto& changes = platform::test_hooks::DisplayModeChanges();
   ASSERT_EQ(changes.size(), 2u);
   EXPECT_EQ(changes[0].bitsPerPixel, 8);
   EXPECT_EQ(changes[1].bitsPerPixel, 24);
   // NULL goes back to the default mode.
   EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
-  EXPECT_FALSE(platform::testing::SetDisplayMode(640, 480, 7));
+  EXPECT_FALSE(platform::test_hooks::SetDisplayMode(640, 480, 7));
 }
 
 TEST_F(DisplayTest, WindowDcsDrawIntoTheWindowSurface) {

@@ -143,11 +143,11 @@ class Selected {
 class DisplayModeTest : public ::testing::Test {
  protected:
   void UseDisplay(int bits, int width = 640, int height = 480) {
-    ASSERT_TRUE(platform::testing::SetDisplayMode(width, height, bits));
+    ASSERT_TRUE(platform::test_hooks::SetDisplayMode(width, height, bits));
   }
   void TearDown() override {
-    platform::testing::SetDisplayMode(640, 480, 16);
-    platform::testing::ClearDisplayModeChanges();
+    platform::test_hooks::SetDisplayMode(640, 480, 16);
+    platform::test_hooks::ClearDisplayModeChanges();
     ResetSystemPalette();
   }
 };

@@ -89,7 +89,7 @@ bool WaitUntil(std::unique_lock<RankedMutex>& lock, ConditionVariable& condition
 
 }  // namespace platform::clock
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 void UseManualClock(std::uint32_t startMs) {
   auto& state = clock::State();
@@ -119,7 +119,7 @@ void UseRealClock() {
 
 bool IsManualClock() { return clock::State().manual.load(std::memory_order_acquire); }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks
 
 DWORD timeGetTime() { return platform::clock::NowMs(); }
 

@@ -18,7 +18,7 @@
 
 namespace platform::kernel::test {
 
-class FileWorld : public ::testing::Test, protected platform::testing::TempFolder {
+class FileWorld : public ::testing::Test, protected platform::test_hooks::TempFolder {
  protected:
   void SetUp() override {
     for (const char* folder : {"c/app", "overlay", "disc1", "disc2", "ram"}) {
@@ -29,13 +29,13 @@ class FileWorld : public ::testing::Test, protected platform::testing::TempFolde
               "[C]\nFolder=c\nLabel=SYSTEM\nSerial=1234-ABCD\nKind=fixed\n"
               "[d:]\nKind=cdrom\nFolder=disc1\nLabel=VELMOR_1\nSerial=11111111\n"
               "[R]\nKind=ramdisk\nFolder=ram\n");
-    platform::testing::UseVolumeTable(Host("volumes.ini"));
-    platform::testing::UseFileOverlay(Host("c/app"), Host("overlay"));
+    platform::test_hooks::UseVolumeTable(Host("volumes.ini"));
+    platform::test_hooks::UseFileOverlay(Host("c/app"), Host("overlay"));
   }
 
   void TearDown() override {
-    platform::testing::UseFileOverlay("", "");
-    platform::testing::UseVolumeTable("");
+    platform::test_hooks::UseFileOverlay("", "");
+    platform::test_hooks::UseVolumeTable("");
   }
 
 };

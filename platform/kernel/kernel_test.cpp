@@ -12,13 +12,13 @@ namespace {
 
 class ManualClock : public ::testing::Test {
  protected:
-  void SetUp() override { platform::testing::UseManualClock(0xFFFFFF00u); }
-  void TearDown() override { platform::testing::UseRealClock(); }
+  void SetUp() override { platform::test_hooks::UseManualClock(0xFFFFFF00u); }
+  void TearDown() override { platform::test_hooks::UseRealClock(); }
 };
 
 TEST_F(ManualClock, WrapsRoundAtTwoToThe32) {
   EXPECT_EQ(timeGetTime(), 0xFFFFFF00u);
-  platform::testing::AdvanceClock(0x180);
+  platform::test_hooks::AdvanceClock(0x180);
   EXPECT_EQ(timeGetTime(), 0x80u);
 }
 
@@ -47,7 +47,7 @@ TEST_F(ManualClock, TimedWaitEndsOnlyWhenTheClockPassesTheDeadline) {
   });
   // The clock moves only here, a millisecond at a time, until the wait ends.
   while (result.load() == 0xDEAD) {
-    platform::testing::AdvanceClock(1);
+    platform::test_hooks::AdvanceClock(1);
     std::this_thread::yield();
   }
   waiter.join();

@@ -126,7 +126,7 @@ class TimerThread {
   }
 
   void SleepFor(std::unique_lock<RankedMutex>& lock, std::int32_t remainingMs) {
-    if (testing::IsManualClock()) {
+    if (test_hooks::IsManualClock()) {
       changed_.wait(lock);  // AdvanceClock wakes us
       return;
     }
@@ -193,4 +193,4 @@ MMRESULT timeKillEvent(UINT timerId) {
   return platform::mmtimer::Timers().Kill(timerId);
 }
 
-void platform::testing::WaitForDueTimers() { platform::mmtimer::Timers().WaitUntilSettled(); }
+void platform::test_hooks::WaitForDueTimers() { platform::mmtimer::Timers().WaitUntilSettled(); }

@@ -45,10 +45,10 @@ void Record(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
 
 class MmTimerTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::testing::UseManualClock(kStartMs); }
+  void SetUp() override { platform::test_hooks::UseManualClock(kStartMs); }
   void TearDown() override {
     for (UINT id : started_) timeKillEvent(id);
-    platform::testing::UseRealClock();
+    platform::test_hooks::UseRealClock();
   }
 
   UINT Start(UINT delay, UINT flags, LPTIMECALLBACK callback, void* user) {
@@ -59,8 +59,8 @@ class MmTimerTest : public ::testing::Test {
   UINT Start(UINT delay, UINT flags) { return Start(delay, flags, Record, &log_); }
 
   static void Advance(std::uint32_t ms) {
-    platform::testing::AdvanceClock(ms);
-    platform::testing::WaitForDueTimers();
+    platform::test_hooks::AdvanceClock(ms);
+    platform::test_hooks::WaitForDueTimers();
   }
 
   Log log_;
@@ -213,7 +213,7 @@ void BlockUntilKillerWaits(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
 TEST_F(MmTimerTest, KillFromAnotherThreadWaitsForTheRunningCallback) {
   Blocking state;
   const UINT id = Start(10, TIME_PERIODIC, BlockUntilKillerWaits, &state);
-  platform::testing::AdvanceClock(10);
+  platform::test_hooks::AdvanceClock(10);
   while (!state.entered.load()) std::this_thread::yield();
 
   MMRESULT result = 0xFFFF;

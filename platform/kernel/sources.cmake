@@ -14,7 +14,7 @@ list(APPEND PLATFORM_SOURCES
   kernel/files_names.cpp
   kernel/files_open.cpp
   kernel/files_replace.cpp
-  kernel/files_testing.cpp
+  kernel/files_test_hooks.cpp
   kernel/folder_listing.cpp
   kernel/host_paths.cpp
   kernel/global_memory.cpp

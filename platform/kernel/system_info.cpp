@@ -36,9 +36,9 @@ namespace {
 std::atomic<DWORD> gReportedVersion{0};
 }
 
-namespace platform::testing {
+namespace platform::test_hooks {
 void SetReportedVersion(std::uint32_t versionWord) { gReportedVersion.store(versionWord); }
-}  // namespace platform::testing
+}  // namespace platform::test_hooks
 
 DWORD GetVersion() {
   const DWORD reported = gReportedVersion.load();

@@ -42,7 +42,7 @@ TEST(VolumeTableText, ReadsDrivesKindsLabelsAndSerials) {
 }
 
 TEST(VolumeTableText, WithoutAFileDriveCIsTheRootFolder) {
-  platform::testing::UseVolumeTable("/nonexistent/volumes.ini");
+  platform::test_hooks::UseVolumeTable("/nonexistent/volumes.ini");
   EXPECT_EQ(GetLogicalDrives(), 1u << 2);
   EXPECT_EQ(GetDriveTypeA("C:\\"), DRIVE_FIXED);
   // The program's own Linux paths name the same files on C:.
@@ -50,7 +50,7 @@ TEST(VolumeTableText, WithoutAFileDriveCIsTheRootFolder) {
   ASSERT_GT(GetTempPathA(sizeof path, path), 0u);
   EXPECT_EQ(std::string(path).rfind("C:\\", 0), 0u) << path;
   EXPECT_NE(GetFileAttributesA("C:\\proc\\self"), INVALID_FILE_ATTRIBUTES);
-  platform::testing::UseVolumeTable("");
+  platform::test_hooks::UseVolumeTable("");
 }
 
 using Volumes = FileWorld;
@@ -92,12 +92,12 @@ TEST_F(Volumes, VolumeInformationGivesLabelSerialAndFileSystem) {
   EXPECT_FALSE(GetVolumeInformationA("Q:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
-  ASSERT_TRUE(platform::testing::ChangeDisc('D', "", "", 0));
+  ASSERT_TRUE(platform::test_hooks::ChangeDisc('D', "", "", 0));
   EXPECT_FALSE(GetVolumeInformationA("D:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
   EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
   EXPECT_EQ(GetFileAttributesA("D:\\movie.dat"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
-  EXPECT_FALSE(platform::testing::ChangeDisc('C', Host("disc2"), "X", 1)) << "a fixed drive holds no disc";
+  EXPECT_FALSE(platform::test_hooks::ChangeDisc('C', Host("disc2"), "X", 1)) << "a fixed drive holds no disc";
 }
 
 TEST_F(Volumes, CurrentDirectoriesAreKeptPerDrive) {
@@ -175,7 +175,7 @@ TEST_F(Volumes, Vwin32LocksEjectsAndDescribesDrives) {
   EXPECT_FALSE(Carry(answer));
   EXPECT_EQ(lock[1], 1);
   // A locked disc stays in: neither the user nor an eject request takes it out.
-  EXPECT_FALSE(platform::testing::ChangeDisc('D', Host("disc2"), "VELMOR_2", 2));
+  EXPECT_FALSE(platform::test_hooks::ChangeDisc('D', Host("disc2"), "VELMOR_2", 2));
   answer = DosRequest(device.get(), VWIN32_GENERIC_IOCTL, driveD, VWIN32_EJECT_MEDIUM, 0);
   EXPECT_TRUE(Carry(answer));
   EXPECT_EQ(answer.reg_EAX, VWIN32_DOS_MEDIA_LOCKED);
@@ -237,7 +237,7 @@ TEST_F(Volumes, ChangingTheDiscTellsTheWindows) {
   PumpNotices();
 
   WriteHost("disc2/DISC2.TXT", "two");
-  ASSERT_TRUE(platform::testing::ChangeDisc('d', Host("disc2"), "VELMOR_2", 0x2222));
+  ASSERT_TRUE(platform::test_hooks::ChangeDisc('d', Host("disc2"), "VELMOR_2", 0x2222));
   std::vector<Notice> notices = PumpNotices();
   ASSERT_EQ(notices.size(), 2u);
   EXPECT_EQ(notices[0].event, DBT_DEVICEREMOVECOMPLETE);

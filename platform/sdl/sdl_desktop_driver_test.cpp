@@ -25,7 +25,7 @@ using platform::user::test::ScopedWindow;
 class SdlDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::testing::UseDesktopDriver("sdl"));
+    ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
     window_.emplace(CreateWindowExA(0, class_.name(), "sdl test", WS_OVERLAPPEDWINDOW, 100, 50, 320, 200, nullptr,
                                     nullptr, nullptr, nullptr));
     ShowWindow(*window_, SW_SHOW);
@@ -38,8 +38,8 @@ class SdlDriverTest : public ::testing::Test {
     window_.reset();
     DrainQueue();
     platform::user::ForgetLearntCharacters();
-    platform::testing::RecordPresentedFrames(false);
-    EXPECT_TRUE(platform::testing::UseDesktopDriver("null"));
+    platform::test_hooks::RecordPresentedFrames(false);
+    EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));
   }
 
   Uint32 Id() const { return SDL_GetWindowID(desktopWindow_); }
@@ -142,7 +142,7 @@ TEST_F(SdlDriverTest, FocusAndClosingReachTheWindow) {
 }
 
 TEST_F(SdlDriverTest, FrameIsDrawnScaledIntoTheDesktopWindowWithBars) {
-  platform::testing::RecordPresentedFrames(true);
+  platform::test_hooks::RecordPresentedFrames(true);
   HDC dc = GetDC(*window_);
   const RECT all{0, 0, 320, 200};
   HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
@@ -152,8 +152,8 @@ TEST_F(SdlDriverTest, FrameIsDrawnScaledIntoTheDesktopWindowWithBars) {
   // The desktop made the window 640 x 300: 480 x 300 of picture, centred.
   SDL_SetWindowSize(desktopWindow_, 640, 300);
   TakeMessages();
-  platform::testing::PresentedFrame frame;
-  ASSERT_TRUE(platform::testing::LastPresentedFrame(*window_, &frame));
+  platform::test_hooks::PresentedFrame frame;
+  ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(*window_, &frame));
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 300);
   auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 640 + x]; };
@@ -168,8 +168,8 @@ TEST_F(SdlDriverTest, FramesAreReadBackOnlyWhenAskedFor) {
   PatBlt(dc, 0, 0, 320, 200, WHITENESS);
   ReleaseDC(*window_, dc);
   TakeMessages();
-  platform::testing::PresentedFrame frame;
-  EXPECT_FALSE(platform::testing::LastPresentedFrame(*window_, &frame));
+  platform::test_hooks::PresentedFrame frame;
+  EXPECT_FALSE(platform::test_hooks::LastPresentedFrame(*window_, &frame));
 }
 
 }  // namespace

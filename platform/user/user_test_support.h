@@ -142,12 +142,12 @@ class WindowOnAnotherThread {
 
 class ManualClock {
  public:
-  explicit ManualClock(std::uint32_t startMs = 100000) { platform::testing::UseManualClock(startMs); }
-  ~ManualClock() { platform::testing::UseRealClock(); }
+  explicit ManualClock(std::uint32_t startMs = 100000) { platform::test_hooks::UseManualClock(startMs); }
+  ~ManualClock() { platform::test_hooks::UseRealClock(); }
   ManualClock(const ManualClock&) = delete;
   ManualClock& operator=(const ManualClock&) = delete;
 
-  void Advance(std::uint32_t ms) { platform::testing::AdvanceClock(ms); }
+  void Advance(std::uint32_t ms) { platform::test_hooks::AdvanceClock(ms); }
 };
 
 // Removes whatever the calling thread has queued. WM_PAINT stays until the

@@ -11,7 +11,7 @@ namespace {
 
 class WaveDevices : public ::testing::Test {
  protected:
-  void TearDown() override { platform::testing::UseDesktopWaveOutputs(); }
+  void TearDown() override { platform::test_hooks::UseDesktopWaveOutputs(); }
 
   static std::string NameOf(UINT id) {
     WAVEOUTCAPSA caps{};
@@ -21,25 +21,25 @@ class WaveDevices : public ::testing::Test {
 };
 
 TEST_F(WaveDevices, TheNullDeviceFollowsTheDesktopOutputsAndIsThereWithoutAny) {
-  platform::testing::UseWaveOutputs({});
+  platform::test_hooks::UseWaveOutputs({});
   ASSERT_EQ(waveOutGetNumDevs(), 1u);
   EXPECT_EQ(NameOf(0), "Null Output");
 
-  platform::testing::UseWaveOutputs({"Speakers", "Headphones"});
+  platform::test_hooks::UseWaveOutputs({"Speakers", "Headphones"});
   ASSERT_EQ(waveOutGetNumDevs(), 3u);
   EXPECT_EQ(NameOf(0), "Speakers");
   EXPECT_EQ(NameOf(1), "Headphones");
   EXPECT_EQ(NameOf(2), "Null Output");
 
   // Whatever the desktop has (nothing, under the dummy driver), the null device comes last.
-  platform::testing::UseDesktopWaveOutputs();
+  platform::test_hooks::UseDesktopWaveOutputs();
   const UINT count = waveOutGetNumDevs();
   ASSERT_GE(count, 1u);
   EXPECT_EQ(NameOf(count - 1), "Null Output");
 }
 
 TEST_F(WaveDevices, CapsDescribeEveryFormatAndCutLongNames) {
-  platform::testing::UseWaveOutputs({std::string(40, 'x')});
+  platform::test_hooks::UseWaveOutputs({std::string(40, 'x')});
   WAVEOUTCAPSA caps{};
   ASSERT_EQ(waveOutGetDevCapsA(0, &caps, sizeof caps), MMSYSERR_NOERROR);
   EXPECT_EQ(std::string(caps.szPname), std::string(31, 'x'));
@@ -50,7 +50,7 @@ TEST_F(WaveDevices, CapsDescribeEveryFormatAndCutLongNames) {
 }
 
 TEST_F(WaveDevices, BadIdsNullPointersAndShortRecords) {
-  platform::testing::UseWaveOutputs({"Speakers"});
+  platform::test_hooks::UseWaveOutputs({"Speakers"});
   WAVEOUTCAPSA caps{};
   EXPECT_EQ(waveOutGetDevCapsA(2, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
   EXPECT_EQ(waveOutGetDevCapsA(WAVE_MAPPER, &caps, sizeof caps), MMSYSERR_BADDEVICEID);

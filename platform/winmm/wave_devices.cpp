@@ -51,7 +51,7 @@ MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSiz
                                      });
 }
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 void UseWaveOutputs(const std::vector<std::string>& names) {
   WaveOutputs& outputs = TheOutputs();
@@ -66,4 +66,4 @@ void UseDesktopWaveOutputs() {
   outputs.names.reset();
 }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

@@ -98,8 +98,8 @@ void DeliverWaveNoticesNow(HWAVEOUT handle, std::vector<WaveNotice> notices) {
 
 }  // namespace platform::winmm
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 void WaitForWaveCallbacks() { winmm::TheThread().WaitUntilIdle(); }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

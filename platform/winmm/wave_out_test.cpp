@@ -13,8 +13,7 @@
 
 namespace {
 
-namespace testing_hooks = platform::testing;
-using namespace platform::testing::null_audio;
+using namespace platform::test_hooks::null_audio;
 
 constexpr DWORD kRate = 8000;
 
@@ -53,7 +52,7 @@ class WaveOut : public ::testing::Test {
       for (auto& header : headers_) waveOutUnprepareHeader(stream_, &header, sizeof header);
       EXPECT_EQ(waveOutClose(stream_), MMSYSERR_NOERROR);
     }
-    testing_hooks::WaitForWaveCallbacks();
+    platform::test_hooks::WaitForWaveCallbacks();
   }
 
   void Open(const WAVEFORMATEX& format = PcmFormat(2, 16, kRate)) {
@@ -84,9 +83,9 @@ class WaveOut : public ::testing::Test {
   }
 
   std::vector<std::int16_t> Render(int frames) {
-    testing_hooks::RenderNullAudio(frames);
-    testing_hooks::WaitForWaveCallbacks();
-    return testing_hooks::TakeNullAudio();
+    platform::test_hooks::RenderNullAudio(frames);
+    platform::test_hooks::WaitForWaveCallbacks();
+    return platform::test_hooks::TakeNullAudio();
   }
 
   std::vector<Message> DoneMessages() {
@@ -297,11 +296,11 @@ TEST_F(WaveOut, TheNullDeviceFollowsTheManualClock) {
   Open();
   auto samples = StereoFrames(0, 400);
   Write(Prepared(samples));
-  testing_hooks::AdvanceClock(10);
-  testing_hooks::CatchUpNullAudio();
+  platform::test_hooks::AdvanceClock(10);
+  platform::test_hooks::CatchUpNullAudio();
   EXPECT_EQ(PlayedSamples(), 80u);
-  testing_hooks::AdvanceClock(25);
-  testing_hooks::CatchUpNullAudio();
+  platform::test_hooks::AdvanceClock(25);
+  platform::test_hooks::CatchUpNullAudio();
   EXPECT_EQ(PlayedSamples(), 280u);
 }
 

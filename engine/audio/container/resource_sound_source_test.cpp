@@ -7,13 +7,13 @@
 
 #include "audio/container/resource_sound_source.h"
 #include "audio/container/wave_container.h"
-#include "res/res_test_fixture.h"
+#include "res/res_test_support.h"
 #include "sound_writer.h"
 
 namespace vorlak::sound {
 namespace {
 
-class ResourceSoundSourceTest : public res::testing::ResTest {};
+class ResourceSoundSourceTest : public res::test_support::ResTest {};
 
 TEST_F(ResourceSoundSourceTest, StreamedSoundReadsLikeTheSoundInMemory) {
   std::vector<std::int16_t> samples(400, 1234);
@@ -22,11 +22,11 @@ TEST_F(ResourceSoundSourceTest, StreamedSoundReadsLikeTheSoundInMemory) {
   const std::vector<std::uint8_t> sound = *sndw::WriteWave(parts);
   const std::string whole(sound.begin(), sound.end());
   const std::string cut = whole.substr(0, whole.size() - 1);
-  WriteArchive("SND.VLK", res::testing::BuildArchive({{"tWAV", 1, "", whole}, {"tWAV", 2, "", cut}}));
+  WriteArchive("SND.VLK", res::test_support::BuildArchive({{"tWAV", 1, "", whole}, {"tWAV", 2, "", cut}}));
   const ResArchive archive = Open("SND.VLK", 1);
   ASSERT_NE(archive, 0);
 
-  ResourceSoundSource streamed(resFindById(res::testing::kWav, 1, archive));
+  ResourceSoundSource streamed(resFindById(res::test_support::kWav, 1, archive));
   ASSERT_EQ(streamed.Error(), 0);
   EXPECT_EQ(streamed.Size(), sound.size());
   WaveContainer fromArchive, fromMemory;
@@ -42,7 +42,7 @@ TEST_F(ResourceSoundSourceTest, StreamedSoundReadsLikeTheSoundInMemory) {
   ASSERT_NE(records, nullptr);
   EXPECT_EQ(records->payload, parts.chunks[0].payload);
 
-  ResourceSoundSource truncated(resFindById(res::testing::kWav, 2, archive));
+  ResourceSoundSource truncated(resFindById(res::test_support::kWav, 2, archive));
   WaveContainer damaged;
   EXPECT_EQ(ReadWaveContainer(truncated, damaged), kSoundErrNotContainer);
   std::uint8_t byte = 0;

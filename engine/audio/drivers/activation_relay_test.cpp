@@ -2,9 +2,9 @@
 // procedure while DirectSound objects exist.
 #include <algorithm>
 
-#include "audio/drivers/drivers_test_fixture.h"
+#include "audio/drivers/drivers_test_support.h"
 
-namespace vorlak::drivers::testing {
+namespace vorlak::drivers::test_support {
 namespace {
 
 TEST_F(OutputDriversTest, ActivationReachesTheFocusWindowWhileDirectSoundPlays) {
@@ -35,4 +35,4 @@ TEST_F(OutputDriversTest, ActivationReachesTheFocusWindowWhileDirectSoundPlays) 
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::testing
+}  // namespace vorlak::drivers::test_support

@@ -1,10 +1,10 @@
 // The DirectSound driver's buffer and positions, on the null device.
 #include "audio/drivers/direct_sound_driver.h"
-#include "audio/drivers/drivers_test_fixture.h"
+#include "audio/drivers/drivers_test_support.h"
 #include "audio/mixer/pcm_format.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::drivers::testing {
+namespace vorlak::drivers::test_support {
 namespace {
 
 class DirectSoundDriverTest : public OutputDriversTest {
@@ -63,7 +63,7 @@ TEST_F(DirectSoundDriverTest, PositionsFollowThePlayCursorRoundTheBuffer) {
   Frame play = -1;
   Frame write = -1;
   for (int step = 1; step <= 12; ++step) {
-    platform::testing::RenderNullAudio(3000);
+    platform::test_hooks::RenderNullAudio(3000);
     ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
     EXPECT_EQ(play, 3000 * step);
     EXPECT_GT(write, play);
@@ -76,4 +76,4 @@ TEST_F(DirectSoundDriverTest, PositionsFollowThePlayCursorRoundTheBuffer) {
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::testing
+}  // namespace vorlak::drivers::test_support

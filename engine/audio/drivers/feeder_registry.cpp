@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "audio/drivers/drivers_testing.h"
+#include "audio/drivers/drivers_test_hooks.h"
 #include "audio/drivers/feeder_thread.h"
 
 namespace vorlak::drivers {
@@ -47,9 +47,9 @@ void FeederRegistry::RunEveryFeederOnce() {
   for (FeederThread* feeder : alive) feeder->RunOneTurn();
 }
 
-namespace testing {
+namespace test_hooks {
 
 void RunOutputFeedersOnce() { FeederRegistry::RunEveryFeederOnce(); }
 
-}  // namespace testing
+}  // namespace test_hooks
 }  // namespace vorlak::drivers

@@ -2,12 +2,12 @@
 // the device played, read back frame by frame.
 #include <algorithm>
 
-#include "audio/drivers/drivers_test_fixture.h"
+#include "audio/drivers/drivers_test_support.h"
 #include "audio/mixer/mixer_state.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
 
-namespace vorlak::drivers::testing {
+namespace vorlak::drivers::test_support {
 namespace {
 
 struct DriverKind {
@@ -46,7 +46,7 @@ TEST_P(EachDriverTest, PlaysAChannelSampleExact) {
   PlayUntilDone(channel, 4 * kFrames);
   Play(4096);
 
-  const std::vector<std::int16_t> played = platform::testing::TakeNullAudio();
+  const std::vector<std::int16_t> played = platform::test_hooks::TakeNullAudio();
   ASSERT_GE(played.size(), 2u * kFrames + 2 * 4096);
   EXPECT_TRUE(std::equal(original.begin(), original.end(), played.begin()));
   EXPECT_TRUE(std::all_of(played.begin() + 2 * kFrames, played.end(), [](std::int16_t s) { return s == 0; }));
@@ -78,14 +78,14 @@ TEST_P(EachDriverTest, RecoversFromAFeederStall) {
   constexpr std::uint32_t kStallFrames = kStallMs * 44100 / 1000;
   {
     mixer::OutputLock stall(mixer::Mixer().devices.front()->driver());
-    platform::testing::AdvanceClock(kStallMs);
-    platform::testing::CatchUpNullAudio();
+    platform::test_hooks::AdvanceClock(kStallMs);
+    platform::test_hooks::CatchUpNullAudio();
   }
   // The feeders catch up before the device plays on.
-  RunOutputFeedersOnce();
+  test_hooks::RunOutputFeedersOnce();
   PlayUntilDone(channel, 3 * kFrames);
   EXPECT_EQ(Messages().Of(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE}));
-  const std::vector<std::int16_t> played = platform::testing::TakeNullAudio();
+  const std::vector<std::int16_t> played = platform::test_hooks::TakeNullAudio();
   ASSERT_GE(played.size(), 2u * (kBefore + kStallFrames));
 
   if (GetParam().directSound) {
@@ -149,4 +149,4 @@ TEST_F(OutputDriversTest, DirectSoundWhereAllowedElseWaveOut) {
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::testing
+}  // namespace vorlak::drivers::test_support

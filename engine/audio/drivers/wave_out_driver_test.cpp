@@ -1,11 +1,11 @@
 // The waveOut driver's settings and its ring, on the null device.
-#include "audio/drivers/drivers_test_fixture.h"
+#include "audio/drivers/drivers_test_support.h"
 #include "audio/drivers/wave_out_driver.h"
 #include "audio/mixer/mixer_state.h"
 #include "audio/mixer/pcm_format.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::drivers::testing {
+namespace vorlak::drivers::test_support {
 namespace {
 
 TEST(WaveOutFeedingTest, ParsesTheDeviceValue) {
@@ -158,9 +158,9 @@ TEST_F(WaveOutDriverTest, RegionsStayInsideTheRingAndTheMarkIsKeptRight) {
     ASSERT_EQ(driver.ReleaseRegion(), MMSYSERR_NOERROR);
   }
   // The device plays a header; the feeder hands on the next.
-  platform::testing::RenderNullAudio(2 * 256 * 2);  // 22,050 Hz frames at 44,100 Hz
-  platform::testing::WaitForWaveCallbacks();
-  RunOutputFeedersOnce();
+  platform::test_hooks::RenderNullAudio(2 * 256 * 2);  // 22,050 Hz frames at 44,100 Hz
+  platform::test_hooks::WaitForWaveCallbacks();
+  test_hooks::RunOutputFeedersOnce();
   ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
   EXPECT_EQ(play, 512);
   EXPECT_EQ(write, 1024);
@@ -173,4 +173,4 @@ TEST_F(WaveOutDriverTest, RegionsStayInsideTheRingAndTheMarkIsKeptRight) {
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::testing
+}  // namespace vorlak::drivers::test_support

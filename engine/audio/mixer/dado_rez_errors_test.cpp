@@ -2,10 +2,10 @@
 // leaves nothing behind.
 #include <functional>
 
-#include "audio/mixer/mixer_test_fixture.h"
+#include "audio/mixer/mixer_test_support.h"
 #include "audio/mixer/pcm_format.h"
 
-namespace vorlak::mixer::testing {
+namespace vorlak::mixer::test_support {
 namespace {
 
 struct ErrorCase {
@@ -229,4 +229,4 @@ TEST_F(MixerTest, CapsDescribeTheMixedDevice) {
 }
 
 }  // namespace
-}  // namespace vorlak::mixer::testing
+}  // namespace vorlak::mixer::test_support

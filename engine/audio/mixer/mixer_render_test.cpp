@@ -4,9 +4,9 @@
 #include <cmath>
 #include <deque>
 
-#include "audio/mixer/mixer_test_fixture.h"
+#include "audio/mixer/mixer_test_support.h"
 
-namespace vorlak::mixer::testing {
+namespace vorlak::mixer::test_support {
 namespace {
 
 std::vector<std::int16_t> Tone(std::size_t samples, double step, double amplitude) {
@@ -287,4 +287,4 @@ TEST_F(MixerTest, PositionInMillisecondsIsExact) {
 }
 
 }  // namespace
-}  // namespace vorlak::mixer::testing
+}  // namespace vorlak::mixer::test_support

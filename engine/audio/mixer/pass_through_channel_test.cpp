@@ -1,9 +1,9 @@
 // Channels with mixing off: straight to the wave device (the layer's null
 // device, read back frame by frame).
-#include "audio/drivers/drivers_test_fixture.h"
+#include "audio/drivers/drivers_test_support.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::drivers::testing {
+namespace vorlak::drivers::test_support {
 namespace {
 
 class PassThroughTest : public OutputDriversTest {
@@ -38,10 +38,10 @@ TEST_F(PassThroughTest, ForwardsBuffersPositionsAndMessages) {
   ASSERT_EQ(dadoRezPrepareHeader(channel, &header, sizeof header), MMSYSERR_NOERROR);
   ASSERT_EQ(dadoRezPrepareHeader(channel, &header, sizeof header), MMSYSERR_NOERROR);  // again: no second swap
   ASSERT_EQ(dadoRezWrite(channel, &header, sizeof header), MMSYSERR_NOERROR);
-  platform::testing::RenderNullAudio(kFrames + 1000);
-  platform::testing::WaitForWaveCallbacks();
+  platform::test_hooks::RenderNullAudio(kFrames + 1000);
+  platform::test_hooks::WaitForWaveCallbacks();
 
-  const std::vector<std::int16_t> played = platform::testing::TakeNullAudio();
+  const std::vector<std::int16_t> played = platform::test_hooks::TakeNullAudio();
   ASSERT_EQ(played.size(), 2u * (kFrames + 1000));
   EXPECT_TRUE(std::equal(tone.begin(), tone.end(), played.begin()));
   MMTIME time{};
@@ -91,15 +91,15 @@ TEST_F(PassThroughTest, QueryOpensNothingAndAChannelGoingAwayStopsItsDevice) {
   std::vector<std::int16_t> tone = Tone(20000);
   WAVEHDR header;
   Write(channel, header, tone);
-  platform::testing::RenderNullAudio(1000);
+  platform::test_hooks::RenderNullAudio(1000);
   dadoRezTerm();
-  platform::testing::RenderNullAudio(30000);
-  platform::testing::WaitForWaveCallbacks();
+  platform::test_hooks::RenderNullAudio(30000);
+  platform::test_hooks::WaitForWaveCallbacks();
   EXPECT_EQ(Messages().Of(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE, WOM_CLOSE}));
   EXPECT_NE(header.dwFlags & WHDR_DONE, 0u);
-  const std::vector<std::int16_t> played = platform::testing::TakeNullAudio();
+  const std::vector<std::int16_t> played = platform::test_hooks::TakeNullAudio();
   EXPECT_TRUE(std::all_of(played.begin() + 2 * 1000, played.end(), [](std::int16_t s) { return s == 0; }));
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::testing
+}  // namespace vorlak::drivers::test_support

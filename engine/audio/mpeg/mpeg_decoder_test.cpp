@@ -10,8 +10,8 @@
 
 namespace {
 
-using vorlak::sound::mpeg::testing::DecodeStream;
-using vorlak::sound::mpeg::testing::Tone;
+using vorlak::sound::mpeg::test_support::DecodeStream;
+using vorlak::sound::mpeg::test_support::Tone;
 
 // A wave object's side of the decoder: encoded bytes in memory, with reads
 // that can be made to fail.
@@ -73,7 +73,7 @@ TEST(MpegDecoder, OpenRefusesFormatsAndUndecodableStreams) {
   badCheck[7] ^= 0x01;  // the first frame's allocation
   std::vector<std::uint8_t> layerThree = good;
   std::vector<std::uint8_t> freeFormat = good;
-  for (const std::size_t at : vorlak::sound::mpeg::testing::FrameOffsets(good)) {
+  for (const std::size_t at : vorlak::sound::mpeg::test_support::FrameOffsets(good)) {
     layerThree[at + 1] = static_cast<std::uint8_t>((layerThree[at + 1] & ~0x06) | 0x02);
     freeFormat[at + 2] &= 0x0F;
   }

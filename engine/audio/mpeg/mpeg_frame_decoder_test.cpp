@@ -10,10 +10,10 @@
 namespace vorlak::sound::mpeg {
 namespace {
 
-using testing::DecodeStream;
-using testing::Decoded;
-using testing::FrameOffsets;
-using testing::Tone;
+using test_support::DecodeStream;
+using test_support::Decoded;
+using test_support::FrameOffsets;
+using test_support::Tone;
 
 std::vector<std::uint8_t> LayerOne(std::uint32_t rate, int channels, unsigned kbps, bool crc = false,
                                    std::size_t frames = 4000) {
@@ -123,7 +123,7 @@ TEST(MpegFrameDecoder, SearchesOnlyTheWindow) {
     std::vector<std::uint8_t> stream(c.junk, 0x00);
     stream.insert(stream.end(), clean.begin(), clean.end());
     std::unique_ptr<FrameDecoder> decoder =
-        FrameDecoder::Make(FrameDecoderConfig{}, testing::MemoryStream{&stream});
+        FrameDecoder::Make(FrameDecoderConfig{}, test_support::MemoryStream{&stream});
     std::vector<std::int16_t> out(kMaxFrameSamples * 2);
     std::uint32_t frames = 0;
     const int answer = decoder->DecodeFrame(out.data(), &frames);
@@ -170,7 +170,7 @@ TEST(MpegFrameDecoder, FindsTheStreamAgainAfterDamage) {
 TEST(MpegFrameDecoder, RefusesConfigurationsOutOfRange) {
   const std::vector<std::uint8_t> empty;
   const auto make = [&](FrameDecoderConfig config) {
-    return FrameDecoder::Make(config, testing::MemoryStream{&empty}) != nullptr;
+    return FrameDecoder::Make(config, test_support::MemoryStream{&empty}) != nullptr;
   };
   EXPECT_TRUE(make({}));
   EXPECT_FALSE(make({2, 0, 0, 0, kRouteToStereo, 0, 1, 0}));

@@ -15,9 +15,9 @@
 namespace vorlak::sound::mpeg {
 namespace {
 
-using testing::DecodeStream;
-using testing::Decoded;
-using testing::ReadFixture;
+using test_support::DecodeStream;
+using test_support::Decoded;
+using test_support::ReadFixture;
 
 #ifdef MPEG_AUDIO_REFERENCE
 // libmpg123's 16-bit decoding of a whole stream, in the stream's channels.

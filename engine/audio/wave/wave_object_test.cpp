@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "audio/decode/memory_sound.h"
-#include "audio/mixer/mixer_test_fixture.h"
+#include "audio/mixer/mixer_test_support.h"
 #include "audio/wave/wave_object.h"
 #include "platform/testing/clock.h"
-#include "res/res_test_fixture.h"
+#include "res/res_test_support.h"
 #include "sound_writer.h"
 
 namespace vorlak::wave {
@@ -67,7 +67,7 @@ void Listen(AOBJ, const AudioNotification* notification, std::uintptr_t userData
   reinterpret_cast<std::vector<Heard>*>(userData)->push_back({notification->code, notification->value, text});
 }
 
-class WaveObjectTest : public mixer::testing::MixerTest {
+class WaveObjectTest : public mixer::test_support::MixerTest {
  protected:
   void TearDown() override {
     audioTerm();
@@ -95,11 +95,11 @@ class WaveObjectTest : public mixer::testing::MixerTest {
 
   AOBJ Streamed(const std::vector<std::uint8_t>& resource, std::uint32_t headMs) {
     if (archive_ != 0) resCloseArchive(std::exchange(archive_, 0), 0, 1);
-    const res::testing::Bytes archive = res::testing::BuildArchive({{"tWAV", 1, "", {resource.begin(), resource.end()}}});
+    const res::test_support::Bytes archive = res::test_support::BuildArchive({{"tWAV", 1, "", {resource.begin(), resource.end()}}});
     WriteHost("ram/SOUNDS.VLK", std::string(archive.begin(), archive.end()));
     archive_ = resOpenArchive(FileSpec("R:\\SOUNDS.VLK"), 1);
     EXPECT_NE(archive_, 0);
-    return audioNewStreamed(resFindById(res::testing::kWav, 1, archive_), headMs);
+    return audioNewStreamed(resFindById(res::test_support::kWav, 1, archive_), headMs);
   }
 
   AudioErr OpenAndPlay(AOBJ object) {
@@ -114,7 +114,7 @@ class WaveObjectTest : public mixer::testing::MixerTest {
       const std::uint32_t now = std::min(step, frames - done);
       driver().Commit(now);
       clockFrames_ += now;
-      platform::testing::AdvanceClock(static_cast<std::uint32_t>(clockFrames_ * 1000 / kRate - clockMs_));
+      platform::test_hooks::AdvanceClock(static_cast<std::uint32_t>(clockFrames_ * 1000 / kRate - clockMs_));
       clockMs_ = clockFrames_ * 1000 / kRate;
       osSleep(0);
       if (afterStep_) afterStep_();

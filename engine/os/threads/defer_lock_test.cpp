@@ -5,7 +5,7 @@
 #include "os/threads/thread_manager.h"
 #include "os/threads/threads_test_support.h"
 
-namespace vorlak::threads::testing {
+namespace vorlak::threads::test_support {
 namespace {
 
 using ::testing::ElementsAre;
@@ -170,4 +170,4 @@ TEST_F(DeferLockTest, DeletingAnEventDropsItsQueuedCalls) {
 }
 
 }  // namespace
-}  // namespace vorlak::threads::testing
+}  // namespace vorlak::threads::test_support

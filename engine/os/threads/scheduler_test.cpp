@@ -5,10 +5,10 @@
 #include "os/threads/threads_test_support.h"
 #include "platform/testing/clock.h"
 
-namespace vorlak::threads::testing {
+namespace vorlak::threads::test_support {
 namespace {
 
-using platform::testing::AdvanceClock;
+using platform::test_hooks::AdvanceClock;
 using ::testing::ElementsAre;
 
 using SchedulerTest = ThreadsTest;
@@ -263,4 +263,4 @@ TEST_F(SchedulerTest, EachThreadKeepsItsOwnFloatingPointRoundingMode) {
 }
 
 }  // namespace
-}  // namespace vorlak::threads::testing
+}  // namespace vorlak::threads::test_support

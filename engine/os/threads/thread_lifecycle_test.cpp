@@ -6,7 +6,7 @@
 #include "os/threads/thread_stack.h"
 #include "platform/testing/clock.h"
 
-namespace vorlak::threads::testing {
+namespace vorlak::threads::test_support {
 namespace {
 
 using ::testing::ElementsAre;
@@ -93,7 +93,7 @@ TEST_F(ThreadLifecycleTest, DeletingASleepingThreadFreesItAndGivesUpItsMutex) {
   EXPECT_EQ(osWaitForObject(mutex, 0), kThreadErrTimedOut);
   ASSERT_EQ(osDeleteObject(sleeper), 0);
   EXPECT_EQ(osWaitForObject(mutex, 0), 0);
-  platform::testing::AdvanceClock(2000);
+  platform::test_hooks::AdvanceClock(2000);
   osSleep(0);
   EXPECT_TRUE(log.empty());
 }
@@ -205,4 +205,4 @@ TEST(ThreadStackDeathTest, WritingJustBelowTheStackFaults) {
 }
 
 }  // namespace
-}  // namespace vorlak::threads::testing
+}  // namespace vorlak::threads::test_support

@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "os/os_test_fixture.h"
+#include "os/os_test_support.h"
 #include "os/threads/os_threads.h"
 #include "platform/testing/clock.h"
 
-namespace vorlak::threads::testing {
+namespace vorlak::threads::test_support {
 
 // Close below the 32-bit wrap, so that slices, sleeps and deadlines cross it.
 inline constexpr std::uint32_t kClockStart = 0xFFFFFFFFu - 45;
 
 // The OS manager running (osInit/osTerm) on the manual clock.
-class ThreadsTest : public vorlak::testing::OsManagerTest {
+class ThreadsTest : public vorlak::test_support::OsManagerTest {
  protected:
   void SetUp() override {
     OsManagerTest::SetUp();
-    platform::testing::SetClock(kClockStart);
+    platform::test_hooks::SetClock(kClockStart);
   }
 
   // A thread running body(), already resumed.
@@ -46,7 +46,7 @@ class ThreadsTest : public vorlak::testing::OsManagerTest {
   static bool DriveClock(std::uint32_t stepMs, const std::function<bool()>& done, int maxSteps = 1000) {
     for (int step = 0; step < maxSteps; ++step) {
       if (done()) return true;
-      platform::testing::AdvanceClock(stepMs);
+      platform::test_hooks::AdvanceClock(stepMs);
       osSleep(0);
     }
     return done();
@@ -60,4 +60,4 @@ class ThreadsTest : public vorlak::testing::OsManagerTest {
   std::vector<std::unique_ptr<std::function<void()>>> bodies_;
 };
 
-}  // namespace vorlak::threads::testing
+}  // namespace vorlak::threads::test_support

@@ -1,6 +1,6 @@
 #include "os/threads/threads_test_support.h"
 
-namespace vorlak::threads::testing {
+namespace vorlak::threads::test_support {
 namespace {
 
 using ::testing::ElementsAre;
@@ -147,4 +147,4 @@ TEST_F(WaitTest, MutexRecursionStopsAtItsLimit) {
 }
 
 }  // namespace
-}  // namespace vorlak::threads::testing
+}  // namespace vorlak::threads::test_support

@@ -2,7 +2,7 @@
 
 #include "os/threads/threads_test_support.h"
 
-namespace vorlak::threads::testing {
+namespace vorlak::threads::test_support {
 namespace {
 
 using WorkerTest = ThreadsTest;
@@ -81,4 +81,4 @@ TEST_F(WorkerTest, StopsAndStartsAgainAndRefusesBadCalls) {
 }
 
 }  // namespace
-}  // namespace vorlak::threads::testing
+}  // namespace vorlak::threads::test_support

@@ -45,8 +45,8 @@ LRESULT RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 extern "C" {
 #pragma GCC visibility push(default)
 
-void SharedStateUseManualClock(std::uint32_t startMs) { platform::testing::UseManualClock(startMs); }
-void SharedStateAdvanceClock(std::uint32_t ms) { platform::testing::AdvanceClock(ms); }
+void SharedStateUseManualClock(std::uint32_t startMs) { platform::test_hooks::UseManualClock(startMs); }
+void SharedStateAdvanceClock(std::uint32_t ms) { platform::test_hooks::AdvanceClock(ms); }
 std::uint32_t SharedStateNow() { return timeGetTime(); }
 
 // A hidden top-level window of this copy's own class and procedure.

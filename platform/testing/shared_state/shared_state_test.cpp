@@ -38,7 +38,7 @@ class Module {
 
 class SharedStateTest : public ::testing::Test {
  protected:
-  void TearDown() override { platform::testing::UseRealClock(); }
+  void TearDown() override { platform::test_hooks::UseRealClock(); }
 
   Module first_{"SHAREDSTATEA.DLL"};
   Module second_{"SHAREDSTATEB.DLL"};
@@ -68,7 +68,7 @@ TEST_F(SharedStateTest, OneClockForTheProgramAndBothModules) {
   auto secondNow = second_.Call<std::uint32_t()>("SharedStateNow");
 
   first_.Call<void(std::uint32_t)>("SharedStateUseManualClock")(123456);
-  EXPECT_TRUE(platform::testing::IsManualClock());
+  EXPECT_TRUE(platform::test_hooks::IsManualClock());
   EXPECT_EQ(timeGetTime(), 123456u);
   EXPECT_EQ(secondNow(), 123456u);
 
@@ -76,7 +76,7 @@ TEST_F(SharedStateTest, OneClockForTheProgramAndBothModules) {
   EXPECT_EQ(firstNow(), 123500u);
   EXPECT_EQ(timeGetTime(), 123500u);
 
-  platform::testing::SetClock(7);
+  platform::test_hooks::SetClock(7);
   EXPECT_EQ(firstNow(), 7u);
   EXPECT_EQ(secondNow(), 7u);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::testing {
+namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // Replaces the desktop's sound outputs in the wave device list (the null
@@ -32,4 +32,4 @@ std::vector<std::int16_t> TakeNullAudio();
 void WaitForWaveCallbacks();
 
 #pragma GCC visibility pop
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace platform::testing {
+namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // Replaces timeGetTime's clock with one that only moves when told to.
@@ -29,4 +29,4 @@ bool IsManualClock();
 void WaitForDueTimers();
 
 #pragma GCC visibility pop
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

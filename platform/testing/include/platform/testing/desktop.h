@@ -8,7 +8,7 @@
 
 struct HWND__;
 
-namespace platform::testing {
+namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // True when no real desktop is used: VELMOR_HEADLESS=1, SDL_VIDEODRIVER=dummy,
@@ -99,4 +99,4 @@ struct DesktopPointer {
 DesktopPointer ShownPointer();
 
 #pragma GCC visibility pop
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

@@ -7,7 +7,7 @@
 
 struct HWND__;
 
-namespace platform::testing {
+namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // ResetDirectDraw puts back the default driver: certified, blits from system
@@ -51,4 +51,4 @@ DirectDrawCooperativeLevel LastDirectDrawCooperativeLevel();
 void ResetDirectDraw();
 
 #pragma GCC visibility pop
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

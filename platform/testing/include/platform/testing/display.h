@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace platform::testing {
+namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // Switches the emulated display (8, 15, 16, 24 or 32 bits at 640 x 480,
@@ -23,4 +23,4 @@ void ClearDisplayModeChanges();
 void RefuseNextDisplayChange();
 
 #pragma GCC visibility pop
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::testing {
+namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // Reads the volume table from this INI file in place of "volumes.ini" beside
@@ -20,4 +20,4 @@ void UseFileOverlay(const std::string& programFolder, const std::string& overlay
 bool ChangeDisc(char letter, const std::string& folder, const std::string& label, std::uint32_t serial);
 
 #pragma GCC visibility pop
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

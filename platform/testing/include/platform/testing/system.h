@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-namespace platform::testing {
+namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // What GetVersion reports (0 restores NT 4.0), to exercise older systems.
 void SetReportedVersion(std::uint32_t versionWord);
 
 #pragma GCC visibility pop
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

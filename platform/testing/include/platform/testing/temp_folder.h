@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 class TempFolder {
  public:
@@ -46,4 +46,4 @@ class TempFolder {
   std::string root_;
 };
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

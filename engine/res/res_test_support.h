@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "config/config_test_fixture.h"
+#include "config/config_test_support.h"
 #include "res/res.h"
 
-namespace vorlak::res::testing {
+namespace vorlak::res::test_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -156,7 +156,7 @@ inline constexpr ResType kBmp = ResTypeFromText("tBMP");
 inline constexpr ResType kWav = ResTypeFromText("tWAV");
 inline constexpr ResType kCard = ResTypeFromText("CARD");
 
-class ResTest : public vorlak::config::testing::ConfigTest {
+class ResTest : public vorlak::config::test_support::ConfigTest {
  protected:
   void SetUp() override {
     ConfigTest::SetUp();
@@ -195,4 +195,4 @@ class ResTest : public vorlak::config::testing::ConfigTest {
   }
 };
 
-}  // namespace vorlak::res::testing
+}  // namespace vorlak::res::test_support

@@ -12,8 +12,8 @@
 
 namespace platform::desktop::test {
 
-using platform::testing::ScriptedButton;
-using platform::testing::ScriptedKey;
+using platform::test_hooks::ScriptedButton;
+using platform::test_hooks::ScriptedKey;
 using platform::user::test::DrainQueue;
 using platform::user::test::ReceivedLog;
 using platform::user::test::ScopedClass;
@@ -39,7 +39,7 @@ class DesktopTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(window_.get(), nullptr);
     ShowWindow(window_, SW_SHOW);
-    ASSERT_TRUE(platform::testing::ShownOnDesktop(window_));
+    ASSERT_TRUE(platform::test_hooks::ShownOnDesktop(window_));
     DrainQueue();
     ResetInputState();
     BYTE cleared[256] = {};
@@ -54,16 +54,16 @@ class DesktopTest : public ::testing::Test {
     platform::user::ForgetLearntCharacters();
   }
 
-  void Key(const ScriptedKey& key, bool down, unsigned modifiers = platform::testing::kScriptNumLock,
+  void Key(const ScriptedKey& key, bool down, unsigned modifiers = platform::test_hooks::kScriptNumLock,
            bool repeat = false) {
-    platform::testing::ScriptKey(target_, key, down, modifiers, repeat);
+    platform::test_hooks::ScriptKey(target_, key, down, modifiers, repeat);
   }
-  static void Text(const char* utf8) { platform::testing::ScriptText(utf8); }
-  void Motion(int x, int y) { platform::testing::ScriptMouseMove(target_, x, y); }
+  static void Text(const char* utf8) { platform::test_hooks::ScriptText(utf8); }
+  void Motion(int x, int y) { platform::test_hooks::ScriptMouseMove(target_, x, y); }
   void Button(ScriptedButton button, bool down, int x, int y) {
-    platform::testing::ScriptMouseButton(target_, button, down, x, y);
+    platform::test_hooks::ScriptMouseButton(target_, button, down, x, y);
   }
-  void Focus(bool gained) { platform::testing::ScriptFocus(target_, gained); }
+  void Focus(bool gained) { platform::test_hooks::ScriptFocus(target_, gained); }
 
   // Every message now in the queue (taking the desktop's events first);
   // pending painting is validated, not listed.

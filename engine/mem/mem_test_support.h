@@ -7,15 +7,15 @@
 #include <string>
 
 #include "mem/mem.h"
-#include "mem/mem_testing.h"
+#include "mem/mem_test_hooks.h"
 
-namespace vorlak::testing {
+namespace vorlak::test_support {
 
 class MemTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(memInit(800, 0), 0); }
   void TearDown() override {
-    vorlak::mem::testing::SetAllocationBudget(std::nullopt);
+    vorlak::mem::test_hooks::SetAllocationBudget(std::nullopt);
     FreeAllHandles();
     memTerm();
   }
@@ -49,4 +49,4 @@ class MemTest : public ::testing::Test {
   }
 };
 
-}  // namespace vorlak::testing
+}  // namespace vorlak::test_support

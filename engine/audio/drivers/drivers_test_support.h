@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_test_fixture.h"
-#include "audio/drivers/drivers_testing.h"
+#include "audio/audio_test_support.h"
+#include "audio/drivers/drivers_test_hooks.h"
 #include "audio/drivers/output_drivers.h"
 #include "audio/mixer/dado_rez.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::drivers::testing {
+namespace vorlak::drivers::test_support {
 
 struct Heard {
   HWMIX channel;
@@ -63,15 +63,15 @@ inline std::vector<std::int16_t> Tone(std::size_t frames) {
   return samples;
 }
 
-class OutputDriversTest : public vorlak::audio::testing::AudioTest {
+class OutputDriversTest : public vorlak::audio::test_support::AudioTest {
  protected:
   static constexpr char kWideOutput[] = "[DadoRez]\r\nulFrameRate=44100\r\nuSampleSize=16\r\nfStereo=1\r\n";
 
   void SetUp() override {
     AudioTest::SetUp();
     if (HasFatalFailure()) return;
-    platform::testing::SetNullAudioRate(44100);
-    platform::testing::CaptureNullAudio(true);
+    platform::test_hooks::SetNullAudioRate(44100);
+    platform::test_hooks::CaptureNullAudio(true);
     Messages().Clear();
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = &MainWindowProcedure;
@@ -87,7 +87,7 @@ class OutputDriversTest : public vorlak::audio::testing::AudioTest {
   void TearDown() override {
     dadoRezTerm();
     mixer::UseOutputDriverLayer(nullptr);
-    platform::testing::CaptureNullAudio(false);
+    platform::test_hooks::CaptureNullAudio(false);
     osSetMainWindow(nullptr);
     if (mainWindow_ != nullptr) DestroyWindow(mainWindow_);
     UnregisterClassA("OutputDriversTestMain", nullptr);
@@ -120,9 +120,9 @@ class OutputDriversTest : public vorlak::audio::testing::AudioTest {
   // The device plays `frames` in steps, the feeders taking a turn after each.
   static void Play(std::uint32_t frames, std::uint32_t step = 1024) {
     for (std::uint32_t done = 0; done < frames; done += step) {
-      platform::testing::RenderNullAudio(std::min(step, frames - done));
-      platform::testing::WaitForWaveCallbacks();
-      RunOutputFeedersOnce();
+      platform::test_hooks::RenderNullAudio(std::min(step, frames - done));
+      platform::test_hooks::WaitForWaveCallbacks();
+      test_hooks::RunOutputFeedersOnce();
     }
   }
 
@@ -166,4 +166,4 @@ class OutputDriversTest : public vorlak::audio::testing::AudioTest {
   }
 };
 
-}  // namespace vorlak::drivers::testing
+}  // namespace vorlak::drivers::test_support

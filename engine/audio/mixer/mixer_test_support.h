@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_test_fixture.h"
+#include "audio/audio_test_support.h"
 #include "audio/mixer/dado_rez.h"
-#include "audio/mixer/test_output_driver.h"
+#include "audio/mixer/output_driver_test_support.h"
 #include "platform/testing/clock.h"
 
-namespace vorlak::mixer::testing {
+namespace vorlak::mixer::test_support {
 
 struct Message {
   HWMIX channel;
@@ -70,12 +70,12 @@ inline WAVEFORMATEX Pcm(WORD channels, DWORD rate, WORD bits) {
   return format;
 }
 
-class MixerTest : public vorlak::audio::testing::AudioTest {
+class MixerTest : public vorlak::audio::test_support::AudioTest {
  protected:
   void SetUp() override {
     AudioTest::SetUp();
     if (HasFatalFailure()) return;
-    platform::testing::UseManualClock(1000);
+    platform::test_hooks::UseManualClock(1000);
     UseOutputDriverLayer(&layer_);
     messages().clear();
   }
@@ -83,7 +83,7 @@ class MixerTest : public vorlak::audio::testing::AudioTest {
   void TearDown() override {
     dadoRezTerm();
     UseOutputDriverLayer(nullptr);
-    platform::testing::UseRealClock();
+    platform::test_hooks::UseRealClock();
     AudioTest::TearDown();
   }
 
@@ -136,4 +136,4 @@ class MixerTest : public vorlak::audio::testing::AudioTest {
   }
 };
 
-}  // namespace vorlak::mixer::testing
+}  // namespace vorlak::mixer::test_support

@@ -11,9 +11,9 @@
 #include "os/threads/os_threads.h"
 #include "platform/testing/clock.h"
 #include "res/res_state.h"
-#include "res/res_test_fixture.h"
+#include "res/res_test_support.h"
 
-namespace vorlak::res::testing {
+namespace vorlak::res::test_support {
 
 struct Told {
   int kind;
@@ -59,7 +59,7 @@ class ResAsyncTest : public ResTest {
   static int TurnsUntil(const std::function<bool()>& done, int maxTurns = 100) {
     int turns = 0;
     while (!done() && turns < maxTurns) {
-      platform::testing::AdvanceClock(1);
+      platform::test_hooks::AdvanceClock(1);
       osSleep(0);
       ++turns;
     }
@@ -101,4 +101,4 @@ class ResAsyncArchiveTest : public ResAsyncTest {
   ResArchive archive_ = 0;
 };
 
-}  // namespace vorlak::res::testing
+}  // namespace vorlak::res::test_support

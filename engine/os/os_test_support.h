@@ -6,19 +6,19 @@
 #include "os/os.h"
 #include "platform/testing/clock.h"
 
-namespace vorlak::testing {
+namespace vorlak::test_support {
 
 class OsManagerTest : public ::testing::Test {
  protected:
   static constexpr std::uint32_t kStartMs = 0xFFFFF000u;  // near the wrap
 
   void SetUp() override {
-    platform::testing::UseManualClock(kStartMs);
+    platform::test_hooks::UseManualClock(kStartMs);
     ASSERT_EQ(osInit(GetModuleHandleA(nullptr)), 0);
   }
   void TearDown() override {
     osTerm();
-    platform::testing::UseRealClock();
+    platform::test_hooks::UseRealClock();
   }
 
   // Retrieves and dispatches whatever the main thread's queue holds, as a
@@ -29,4 +29,4 @@ class OsManagerTest : public ::testing::Test {
   }
 };
 
-}  // namespace vorlak::testing
+}  // namespace vorlak::test_support

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "os/os_test_fixture.h"
+#include "os/os_test_support.h"
 #include "platform/testing/clock.h"
 #include "timer/timer.h"
 #include "win/winmm.h"
 
-namespace vorlak::testing {
+namespace vorlak::test_support {
 
 struct TimerCall {
   TimerRecord* timer;
@@ -56,8 +56,8 @@ class TimerTest : public OsManagerTest {
 
   // Moves the clock and returns once the timers due by then have fired.
   static void Advance(std::uint32_t ms) {
-    platform::testing::AdvanceClock(ms);
-    platform::testing::WaitForDueTimers();
+    platform::test_hooks::AdvanceClock(ms);
+    platform::test_hooks::WaitForDueTimers();
   }
 
   TimerRecord* Start(std::uint32_t delayMs, std::uint32_t periodMs) {
@@ -73,4 +73,4 @@ class TimerTest : public OsManagerTest {
   CallLog log_;
 };
 
-}  // namespace vorlak::testing
+}  // namespace vorlak::test_support

@@ -15,10 +15,10 @@
 #include "audio/audio_object.h"
 #include "audio/audio_state.h"
 #include "audio/sound_devices.h"
-#include "config/engine_settings_test_fixture.h"
+#include "config/engine_settings_test_support.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::audio::testing {
+namespace vorlak::audio::test_support {
 
 // What the test doubles were asked, in order, as "Name(arguments)".
 using CallLog = std::vector<std::string>;
@@ -114,19 +114,19 @@ class RecordingSoundDevices final : public SoundDevices {
   int cachedMap_ = 0;
 };
 
-class AudioTest : public vorlak::config::testing::EngineSettingsTest {
+class AudioTest : public vorlak::config::test_support::EngineSettingsTest {
  protected:
   void SetUp() override {
     EngineSettingsTest::SetUp();
     if (HasFatalFailure()) return;
-    platform::testing::UseWaveOutputs({"Speakers", "Headphones"});
+    platform::test_hooks::UseWaveOutputs({"Speakers", "Headphones"});
     UseSoundDevices(&devices_);
   }
 
   void TearDown() override {
     audioTerm();
     UseSoundDevices(nullptr);
-    platform::testing::UseDesktopWaveOutputs();
+    platform::test_hooks::UseDesktopWaveOutputs();
     EngineSettingsTest::TearDown();
   }
 
@@ -167,4 +167,4 @@ inline void Listen(AOBJ object, const AudioNotification* notification, std::uint
   reinterpret_cast<std::vector<Heard>*>(userData)->push_back({object, notification->code, notification->value});
 }
 
-}  // namespace vorlak::audio::testing
+}  // namespace vorlak::audio::test_support

@@ -7,7 +7,7 @@
 
 #include "mem/mem.h"
 
-namespace framework::testing {
+namespace framework::test_support {
 
 class MemoryTest : public ::testing::Test {
  protected:
@@ -15,4 +15,4 @@ class MemoryTest : public ::testing::Test {
   void TearDown() override { memTerm(); }
 };
 
-}  // namespace framework::testing
+}  // namespace framework::test_support

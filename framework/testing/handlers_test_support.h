@@ -12,10 +12,10 @@
 #include "entity/entity.h"
 #include "messages/message_queue.h"
 #include "platform/testing/clock.h"
-#include "testing/memory_test_fixture.h"
+#include "testing/memory_test_support.h"
 #include "timed/timer.h"
 
-namespace framework::testing {
+namespace framework::test_support {
 
 // What an entity was handed, as "name:code".
 using Deliveries = std::vector<std::string>;
@@ -55,7 +55,7 @@ class HandlersTest : public MemoryTest {
 
   void SetUp() override {
     MemoryTest::SetUp();
-    platform::testing::UseManualClock(kClockStart);
+    platform::test_hooks::UseManualClock(kClockStart);
     ASSERT_EQ(queue_.InitCache(0), 0);
     ASSERT_EQ(timer_.Init(100), 0);
     gMessageQueue = &queue_;
@@ -64,7 +64,7 @@ class HandlersTest : public MemoryTest {
   void TearDown() override {
     gMessageQueue = nullptr;
     gTimer = nullptr;
-    platform::testing::UseRealClock();
+    platform::test_hooks::UseRealClock();
     MemoryTest::TearDown();
   }
 
@@ -78,4 +78,4 @@ class HandlersTest : public MemoryTest {
   Deliveries log_;
 };
 
-}  // namespace framework::testing
+}  // namespace framework::test_support

@@ -10,18 +10,18 @@
 #include <string>
 
 #include "config/config.h"
-#include "file/file_test_fixture.h"
+#include "file/file_test_support.h"
 #include "mem/mem.h"
 #include "platform/testing/files.h"
 
-namespace vorlak::config::testing {
+namespace vorlak::config::test_support {
 
-class ConfigTest : public vorlak::file::testing::FileManagerTest {
+class ConfigTest : public vorlak::file::test_support::FileManagerTest {
  protected:
   void SetUp() override {
     FileManagerTest::SetUp();
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    platform::testing::UseFileOverlay(program.string(), Host("overlay"));
+    platform::test_hooks::UseFileOverlay(program.string(), Host("overlay"));
     ASSERT_EQ(memInit(800, 0), 0);
     ASSERT_EQ(configInit(), 0);
     spec_ = FileSpec("R:\\TEST.INI");
@@ -31,7 +31,7 @@ class ConfigTest : public vorlak::file::testing::FileManagerTest {
     spec_ = FileSpec();
     configTerm();
     memTerm();
-    platform::testing::UseFileOverlay("", "");
+    platform::test_hooks::UseFileOverlay("", "");
     FileManagerTest::TearDown();
   }
 
@@ -59,4 +59,4 @@ class ConfigTest : public vorlak::file::testing::FileManagerTest {
   FileSpec spec_;
 };
 
-}  // namespace vorlak::config::testing
+}  // namespace vorlak::config::test_support

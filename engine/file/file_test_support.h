@@ -13,16 +13,16 @@
 #include <string>
 
 #include "file/file.h"
-#include "os/os_test_fixture.h"
+#include "os/os_test_support.h"
 #include "platform/testing/files.h"
 #include "platform/testing/temp_folder.h"
 
-namespace vorlak::file::testing {
+namespace vorlak::file::test_support {
 
 inline constexpr std::uint32_t kDisc1Serial = 0x11111111;
 inline constexpr std::uint32_t kDisc2Serial = 0x22222222;
 
-class FileManagerTest : public vorlak::testing::OsManagerTest, protected platform::testing::TempFolder {
+class FileManagerTest : public vorlak::test_support::OsManagerTest, protected platform::test_hooks::TempFolder {
  protected:
   void SetUp() override {
     OsManagerTest::SetUp();
@@ -33,13 +33,13 @@ class FileManagerTest : public vorlak::testing::OsManagerTest, protected platfor
                              "[D]\nKind=cdrom\nFolder=" + Host("disc1") + "\nLabel=VELMOR_1\nSerial=11111111\n"
                              "[E]\nKind=cdrom\n"
                              "[R]\nKind=ramdisk\nFolder=" + Host("ram") + "\n");
-    platform::testing::UseVolumeTable(Host("volumes.ini"));
+    platform::test_hooks::UseVolumeTable(Host("volumes.ini"));
     ASSERT_EQ(fileInit(), 0);
   }
 
   void TearDown() override {
     fileTerm();
-    platform::testing::UseVolumeTable("");
+    platform::test_hooks::UseVolumeTable("");
     OsManagerTest::TearDown();
   }
 
@@ -69,4 +69,4 @@ inline std::string ReadText(FileHandle* file, std::uint32_t count) {
   return text;
 }
 
-}  // namespace vorlak::file::testing
+}  // namespace vorlak::file::test_support

@@ -3,7 +3,7 @@
 #include "kernel/volume_table.h"
 #include "platform/testing/files.h"
 
-namespace platform::testing {
+namespace platform::test_hooks {
 
 void UseVolumeTable(const std::string& iniPath) { kernel::LoadVolumeTable(iniPath); }
 
@@ -15,4 +15,4 @@ bool ChangeDisc(char letter, const std::string& folder, const std::string& label
   return kernel::ChangeMedium(letter, kernel::Medium{folder, label, serial}) == kernel::MediumChange::Done;
 }
 
-}  // namespace platform::testing
+}  // namespace platform::test_hooks

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "config/config_test_fixture.h"
+#include "config/config_test_support.h"
 
-namespace vorlak::config::testing {
+namespace vorlak::config::test_support {
 
 class EngineSettingsTest : public ConfigTest {
  protected:
@@ -23,7 +23,7 @@ class EngineSettingsTest : public ConfigTest {
   void WriteSettings(const std::string& text) {
     FileHandle* file = fileOpen(SettingsFile(), kFileModeWrite | kFileModeOpenAlways | kFileModeTruncate);
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(vorlak::file::testing::WriteText(file, text), 0);
+    ASSERT_EQ(vorlak::file::test_support::WriteText(file, text), 0);
     ASSERT_EQ(fileClose(file, 0), 0);
     wroteSettings_ = true;
     ASSERT_EQ(configInit(), 0);
@@ -39,4 +39,4 @@ class EngineSettingsTest : public ConfigTest {
   bool wroteSettings_ = false;
 };
 
-}  // namespace vorlak::config::testing
+}  // namespace vorlak::config::test_support
