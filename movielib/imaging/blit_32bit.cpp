@@ -32,8 +32,7 @@ void FromIndexed(const BlitBand& band, const BlitTables& tables, unsigned bits) 
   // The kernels read whole 32-bit entries; the core's blocks are aligned.
   if (bits == 8 && reinterpret_cast<std::uintptr_t>(entries) % alignof(std::uint32_t) == 0) {
     const BlitKernels& kernels = ActiveBlitKernels();
-    const auto* table = reinterpret_cast<const std::uint32_t*>(entries);
-    ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) { kernels.index8To32(s, d, band.width, table); });
+    kernels.index8To32(band, reinterpret_cast<const std::uint32_t*>(entries));
     return;
   }
   ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/blitters.h"
 #include "imaging/display_mode.h"
 #include "imaging/pixel_lookup.h"
 
@@ -14,8 +15,8 @@ namespace movielib::imaging {
 
 struct BlitKernels {
   const char* name;
-  // `count` 8-bit indexes through 256 32-bit entries.
-  void (*index8To32)(const std::uint8_t* source, std::uint8_t* dest, std::size_t count, const std::uint32_t* table);
+  // A band of 8-bit indexes through 256 32-bit entries.
+  void (*index8To32)(const BlitBand& band, const std::uint32_t* table);
   // `count` 5-5-5 pixels through the 32-bit modes' lookup formula, byte
   // order by mode (13 to 16). The vector form assumes the mode's own lookup.
   void (*rgb555To32)(const std::uint8_t* source, std::uint8_t* dest, std::size_t count, const PixelLookup16& lookup,

@@ -1,5 +1,4 @@
-// The plain kernels: the lookup formulas pixel by pixel, unrolled where
-// that lets loads and stores pair up.
+// The plain kernels: the lookup formulas pixel by pixel.
 #include <cstring>
 
 #include "imaging/blit_kernels.h"
@@ -8,18 +7,12 @@
 namespace movielib::imaging {
 namespace {
 
-void Index8To32(const std::uint8_t* source, std::uint8_t* dest, std::size_t count, const std::uint32_t* table) {
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    // Eight indexes in one load, two pixels per store.
-    const std::uint64_t indexes = LoadNative<std::uint64_t>(source + i);
-    for (unsigned k = 0; k < 8; k += 2) {
-      const std::uint64_t pair =
-          table[(indexes >> (8 * k)) & 0xFF] | (std::uint64_t{table[(indexes >> (8 * k + 8)) & 0xFF]} << 32);
-      StoreNative(dest + 4 * (i + k), pair);
-    }
-  }
-  for (; i < count; ++i) StoreNative(dest + 4 * i, table[source[i]]);
+// One load and one store a pixel: the processor overlaps them better than
+// any packing of two pixels into one store.
+void Index8To32(const BlitBand& band, const std::uint32_t* table) {
+  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
+    for (std::size_t x = 0; x < band.width; ++x) StoreNative(d + 4 * x, table[s[x]]);
+  });
 }
 
 void Rgb555To32(const std::uint8_t* source, std::uint8_t* dest, std::size_t count, const PixelLookup16& lookup,

@@ -1,35 +1,73 @@
-// The vector kernels for x86-64 processors with AVX2, compiled for that
-// instruction set function by function so the rest of the library runs on
-// any x86-64. Each handles whole groups and leaves the last few pixels to
+// The vector kernels for x86-64 processors with AVX2 (and AVX-512 VBMI for
+// 8-bit sources), compiled for those instruction sets function by function
+// so the rest of the library runs on any x86-64. Each handles whole groups and leaves the last few pixels to
 // the plain kernels, which compute the same values.
 #include "imaging/blit_kernels.h"
 
+#include <cstring>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+// GCC 12 takes the undefined vector that _mm512_shuffle_i32x4 starts from
+// for an uninitialised read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace movielib::imaging {
 namespace {
 
 #define VELMOR_AVX2 __attribute__((target("avx2")))
 
-// Eight indexes at a time through a gather of their 32-bit entries.
-VELMOR_AVX2 void Index8To32(const std::uint8_t* source, std::uint8_t* dest, std::size_t count,
-                            const std::uint32_t* table) {
-  const int* entries = reinterpret_cast<const int*>(table);
-  std::size_t i = 0;
-  for (; i + 32 <= count; i += 32) {
-    for (std::size_t k = 0; k < 32; k += 8) {
-      const __m128i indexes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + i + k));
-      const __m256i pixels = _mm256_i32gather_epi32(entries, _mm256_cvtepu8_epi32(indexes), 4);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + 4 * (i + k)), pixels);
+#define VELMOR_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// 64 indexes at a time: the table's entries split into four planes of 256
+// bytes, each looked up with two 128-entry byte permutes picked by the
+// index's top bit, and the four planes woven back into 32-bit pixels.
+// (A gather of whole entries is slower than plain loads on processors that
+// have both.)
+VELMOR_AVX512_VBMI void Index8To32(const BlitBand& band, const std::uint32_t* table) {
+  alignas(64) std::uint8_t planes[4][256];
+  for (std::size_t i = 0; i < 256; ++i) {
+    for (unsigned k = 0; k < 4; ++k) planes[k][i] = static_cast<std::uint8_t>(table[i] >> (8 * k));
+  }
+  __m512i plane[4][4];
+  for (int k = 0; k < 4; ++k) {
+    for (int q = 0; q < 4; ++q) plane[k][q] = _mm512_load_si512(planes[k] + 64 * q);
+  }
+  const std::size_t whole = band.width / 64u * 64u;
+  const std::uint8_t* source = band.source;
+  std::uint8_t* dest = band.dest;
+  for (std::uint16_t y = 0; y < band.rows; ++y, source += band.sourceStride, dest += band.destStride) {
+    for (std::size_t i = 0; i < whole; i += 64) {
+      const __m512i indexes = _mm512_loadu_si512(source + i);
+      const __mmask64 upper = _mm512_movepi8_mask(indexes);
+      __m512i bytes[4];
+      for (int k = 0; k < 4; ++k) {
+        const __m512i low = _mm512_permutex2var_epi8(plane[k][0], indexes, plane[k][1]);
+        const __m512i high = _mm512_permutex2var_epi8(plane[k][2], indexes, plane[k][3]);
+        bytes[k] = _mm512_mask_blend_epi8(upper, low, high);
+      }
+      // In-lane unpacks give each 128-bit lane four pixels of each group of
+      // sixteen; the lane shuffles put the groups in order.
+      const __m512i lo01 = _mm512_unpacklo_epi8(bytes[0], bytes[1]);
+      const __m512i hi01 = _mm512_unpackhi_epi8(bytes[0], bytes[1]);
+      const __m512i lo23 = _mm512_unpacklo_epi8(bytes[2], bytes[3]);
+      const __m512i hi23 = _mm512_unpackhi_epi8(bytes[2], bytes[3]);
+      const __m512i q0 = _mm512_unpacklo_epi16(lo01, lo23);
+      const __m512i q1 = _mm512_unpackhi_epi16(lo01, lo23);
+      const __m512i q2 = _mm512_unpacklo_epi16(hi01, hi23);
+      const __m512i q3 = _mm512_unpackhi_epi16(hi01, hi23);
+      const __m512i t0 = _mm512_shuffle_i32x4(q0, q1, 0x44);
+      const __m512i t1 = _mm512_shuffle_i32x4(q2, q3, 0x44);
+      const __m512i t2 = _mm512_shuffle_i32x4(q0, q1, 0xEE);
+      const __m512i t3 = _mm512_shuffle_i32x4(q2, q3, 0xEE);
+      _mm512_storeu_si512(dest + 4 * i, _mm512_shuffle_i32x4(t0, t1, 0x88));
+      _mm512_storeu_si512(dest + 4 * i + 64, _mm512_shuffle_i32x4(t0, t1, 0xDD));
+      _mm512_storeu_si512(dest + 4 * i + 128, _mm512_shuffle_i32x4(t2, t3, 0x88));
+      _mm512_storeu_si512(dest + 4 * i + 192, _mm512_shuffle_i32x4(t2, t3, 0xDD));
     }
+    for (std::size_t x = whole; x < band.width; ++x) std::memcpy(dest + 4 * x, &table[source[x]], 4);
   }
-  for (; i + 8 <= count; i += 8) {
-    const __m128i indexes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + 4 * i),
-                        _mm256_i32gather_epi32(entries, _mm256_cvtepu8_epi32(indexes), 4));
-  }
-  PlainBlitKernels().index8To32(source + i, dest + 4 * i, count - i, table);
 }
 
 // Sixteen 5-5-5 pixels in the order 0-3, 8-11 | 4-7, 12-15, so that the
@@ -104,9 +142,13 @@ VELMOR_AVX2 void Rgb555To565(const std::uint8_t* source, std::uint8_t* dest, std
 }  // namespace
 
 const BlitKernels* VectorBlitKernels() {
-  static const BlitKernels kernels{"avx2", Index8To32, Rgb555To32, Rgb555To565};
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported ? &kernels : nullptr;
+  static const BlitKernels avx2{"avx2", PlainBlitKernels().index8To32, Rgb555To32, Rgb555To565};
+  static const BlitKernels withVbmi{"avx2, avx512vbmi", Index8To32, Rgb555To32, Rgb555To565};
+  static const BlitKernels* chosen = !__builtin_cpu_supports("avx2") ? nullptr
+                                     : __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")
+                                         ? &withVbmi
+                                         : &avx2;
+  return chosen;
 }
 
 }  // namespace movielib::imaging

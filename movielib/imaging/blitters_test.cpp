@@ -9,8 +9,8 @@
 #include "imaging/blitters.h"
 #include "imaging/colour_maps.h"
 #include "imaging/imaging_services.h"
-#include "imaging/test_colour_table.h"
-#include "imaging/test_image.h"
+#include "imaging/colour_table_test_support.h"
+#include "imaging/image_test_support.h"
 
 namespace movielib::imaging {
 namespace {
@@ -333,14 +333,19 @@ TEST(BlitKernels, VectorAndPlainFormsComputeTheSamePixels) {
   std::mt19937 random(3);
   std::vector<std::uint32_t> table(256);
   for (std::uint32_t& entry : table) entry = static_cast<std::uint32_t>(random());
-  for (std::size_t n : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 608u}) {
-    Bytes indexes(n);
+  for (std::uint16_t width : {0, 1, 63, 64, 65, 130, 608}) {
+    // Two rows with a gap between them, so a kernel that ran over its row
+    // would show.
+    const std::size_t stride = std::size_t{width} * 4 + 4;
+    Bytes indexes(2 * std::size_t{width} + 1);
     for (std::uint8_t& i : indexes) i = static_cast<std::uint8_t>(random());
-    Bytes a(4 * n + 4, 0xEE), b(4 * n + 4, 0xEE);
-    plain.index8To32(indexes.data(), a.data(), n, table.data());
-    vector->index8To32(indexes.data(), b.data(), n, table.data());
-    EXPECT_EQ(a, b) << n;
-    EXPECT_EQ(b[4 * n], 0xEE) << n;
+    Bytes a(2 * stride, 0xEE), b(2 * stride, 0xEE);
+    const BlitBand bandA{indexes.data(), width, a.data(), static_cast<std::ptrdiff_t>(stride), width, 2};
+    const BlitBand bandB{indexes.data(), width, b.data(), static_cast<std::ptrdiff_t>(stride), width, 2};
+    plain.index8To32(bandA, table.data());
+    vector->index8To32(bandB, table.data());
+    EXPECT_EQ(a, b) << width;
+    EXPECT_EQ(b[stride - 1], 0xEE) << width;
   }
 }
 

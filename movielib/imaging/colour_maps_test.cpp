@@ -7,7 +7,7 @@
 
 #include "imaging/colour_maps.h"
 #include "imaging/imaging_services.h"
-#include "imaging/test_colour_table.h"
+#include "imaging/colour_table_test_support.h"
 
 namespace movielib::imaging {
 namespace {

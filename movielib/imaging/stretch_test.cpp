@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "imaging/stretch.h"
-#include "imaging/test_image.h"
+#include "imaging/image_test_support.h"
 
 namespace movielib::imaging {
 namespace {

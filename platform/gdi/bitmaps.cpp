@@ -1,5 +1,6 @@
 // Making bitmaps: DIB sections, display-compatible and monochrome bitmaps.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "gdi/dc_access.h"
@@ -115,4 +116,36 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits) {
   const int rows = std::min<LONG>(size, total) / s.stride;
   for (int y = 0; y < rows; ++y) std::memcpy(static_cast<BYTE*>(bits) + y * s.stride, s.Row(y), s.stride);
   return rows * s.stride;
+}
+
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage) {
+  if (header == nullptr || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT_MIN) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const int width = header->biWidth;
+  const int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+  if (bitmap == nullptr || (init & CBM_INIT) == 0) return bitmap;
+  if (bits == nullptr || info == nullptr) {
+    DeleteObject(bitmap);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // The DIB is drawn into the new bitmap through a memory DC, which
+  // converts it the way every other DIB reaches a bitmap.
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ previous = memory != nullptr ? SelectObject(memory, bitmap) : nullptr;
+  const int lines = previous != nullptr ? SetDIBitsToDevice(memory, 0, 0, static_cast<DWORD>(width),
+                                                            static_cast<DWORD>(height), 0, 0, 0,
+                                                            static_cast<UINT>(height), bits, info, usage)
+                                        : 0;
+  if (previous != nullptr) SelectObject(memory, previous);
+  if (memory != nullptr) DeleteDC(memory);
+  if (lines == 0) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  return bitmap;
 }

@@ -35,6 +35,7 @@ Surface MakeSurfaceForMode(const DisplayMode& mode, int width, int height, int r
   // pictures are, so copying them to the screen moves rows unchanged.
   Surface surface = MakeSurface(width, height, bits == 15 ? 16 : bits, rowAlignment);
   if (bits == 8) surface.usesSystemPalette = true;
+  if (bits == 16 && mode.fiveSixFive) SetRgbMasks(surface, 0xF800, 0x07E0, 0x001F);
   return surface;
 }
 
@@ -67,14 +68,14 @@ bool IsOfferedMode(const DisplayMode& mode) {
     sizeOffered = sizeOffered || (size.cx == mode.width && size.cy == mode.height);
   }
   const int b = mode.bitsPerPixel;
-  return sizeOffered && (b == 8 || b == 15 || b == 16 || b == 24 || b == 32);
+  return sizeOffered && (b == 8 || b == 15 || b == 16 || b == 24 || b == 32) && (!mode.fiveSixFive || b == 16);
 }
 
 bool SwitchDisplayMode(const DisplayMode& mode) {
   if (!IsOfferedMode(mode)) return false;
   DisplayState& state = State();
   const bool same = mode.width == state.mode.width && mode.height == state.mode.height &&
-                    mode.bitsPerPixel == state.mode.bitsPerPixel;
+                    mode.bitsPerPixel == state.mode.bitsPerPixel && mode.fiveSixFive == state.mode.fiveSixFive;
   if (!same && state.screenPins > 0) return false;
   state.changes.push_back({mode.width, mode.height, mode.bitsPerPixel});
   if (same) return true;
@@ -228,6 +229,11 @@ namespace platform::test_hooks {
 bool SetDisplayMode(int width, int height, int bitsPerPixel) {
   auto lock = LockGdi();
   return SwitchDisplayMode(DisplayMode{width, height, bitsPerPixel});
+}
+
+bool SetDisplayMode565(int width, int height) {
+  auto lock = LockGdi();
+  return SwitchDisplayMode(DisplayMode{width, height, 16, true});
 }
 
 const std::vector<DisplayModeChange>& DisplayModeChanges() {

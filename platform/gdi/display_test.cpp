@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gdi/display.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/gdi_test_support.h"
 #include "gdi/window_surface.h"
@@ -145,6 +146,29 @@ TEST_F(DisplayTest, SixteenBitDisplayTakesFiveFiveFivePixelsUnchanged) {
     ASSERT_NE(surface, nullptr);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(surface->Get(3 + i, 2), words[i]) << i;
   }
+}
+
+TEST_F(DisplayTest, SixteenBitDisplayCanBeLaidOutFiveSixFive) {
+  ASSERT_TRUE(platform::test_hooks::SetDisplayMode565(640, 480));
+  const HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 16);
+  // Pure green and a red that 5-5-5 would store differently.
+  SetPixel(screen, 0, 0, RGB(0, 0xFF, 0));
+  SetPixel(screen, 1, 0, RGB(0x80, 0, 0));
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, 1);
+  ReleaseDC(nullptr, screen);
+  {
+    auto lock = LockGdi();
+    EXPECT_EQ(ScreenSurface().Get(0, 0), 0x07E0u);
+    EXPECT_EQ(ScreenSurface().Get(1, 0), 0x8000u);
+    EXPECT_EQ(FindBitmap(bitmap)->surface.greenMask, 0x07E0u);
+  }
+  DeleteObject(bitmap);
+  // Back to 16 bits by the usual call is 5-5-5 again, and a change.
+  ASSERT_TRUE(platform::test_hooks::SetDisplayMode(640, 480, 16));
+  EXPECT_EQ(platform::test_hooks::DisplayModeChanges().size(), 2u);
+  auto lock = LockGdi();
+  EXPECT_EQ(ScreenSurface().greenMask, 0x03E0u);
 }
 
 TEST(SysColours, ReadAndChange) {

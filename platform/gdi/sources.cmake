@@ -31,6 +31,7 @@ list(APPEND PLATFORM_TESTS
   gdi/brush_pen_test.cpp
   gdi/dib_colour_table_test.cpp
   gdi/dib_index_test.cpp
+  gdi/create_dib_bitmap_test.cpp
   gdi/dib_test.cpp
   gdi/display_test.cpp
   gdi/display_change_test.cpp

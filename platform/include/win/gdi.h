@@ -340,6 +340,7 @@ inline constexpr DWORD BI_BITFIELDS = 3;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 // The colour table holds WORD indexes into the DC's selected palette.
 inline constexpr UINT DIB_PAL_COLORS = 1;
+inline constexpr DWORD CBM_INIT = 4;
 
 WIN_CALLS_BEGIN
 // Linux: 1, 4, 8, 16, 24 and 32 bits; BI_BITFIELDS only with 5-6-5 or
@@ -353,6 +354,11 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // Linux: 1 bit per pixel gives a monochrome bitmap; other depths take the
 // display's format when they match it, else fail.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+// A bitmap as CreateCompatibleBitmap gives for the DC, the size of the
+// header (a negative height is top-down); with CBM_INIT its pixels are the
+// DIB's, converted to the bitmap's format. NULL for a bad header or DIB.
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage);
 // Returns the scan lines copied; with bits NULL and biBitCount 0 only fills
 // the header.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);

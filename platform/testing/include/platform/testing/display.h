@@ -11,6 +11,9 @@ namespace platform::test_hooks {
 // for a mode it does not offer. Like ChangeDisplaySettingsA, the change is
 // recorded.
 bool SetDisplayMode(int width, int height, int bitsPerPixel);
+// The same at 16 bits laid out 5-6-5 (SetDisplayMode's 16 bits are 5-5-5);
+// recorded as a change to 16 bits.
+bool SetDisplayMode565(int width, int height);
 struct DisplayModeChange {
   int width;
   int height;

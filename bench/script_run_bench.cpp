@@ -1,0 +1,152 @@
+// Running a list of 10,000 simple commands through the command parser
+// (inline, as case commands and card scripts run) against a plain switch
+// loop that does the same work for the same opcodes.
+#include <cstdint>
+#include <vector>
+
+#include "names/name_list.h"
+#include "parser/command_parser.h"
+#include "ratio_reporter.h"
+#include "script/make_command.h"
+#include "script/script_services.h"
+#include "session/engine_session.h"
+#include "state/state_mgr.h"
+
+namespace {
+
+constexpr int kCommands = 10000;
+
+// Services that only count what reaches them.
+class CountingServices : public game::ScriptServices {
+ public:
+  CountingServices() : parser_(*this) {
+    for (const char* name : {"doorOpen", "count", "leverDown", "waterLevel"}) variables_.Add(name);
+  }
+
+  game::ACommandParser& Parser() override { return parser_; }
+  game::AStateMgr& State() override { return state_; }
+  const game::ANameList* StackNames(game::NameListKind kind) override {
+    return kind == game::NameListKind::kVariables ? &variables_ : nullptr;
+  }
+  std::int16_t LoadCard(std::int16_t) override { return 0; }
+  std::int16_t LoadStack(const char*) override { return 0; }
+  std::int16_t LoadStackByNumber(std::int16_t) override { return 0; }
+  std::int32_t RemapIDToIndex(std::int32_t) override { return -1; }
+  void ExternalCommand(std::int16_t, std::int16_t, const std::int16_t*) override {}
+  void RefreshCard() override {}
+  const game::CardLists* CurrentCardLists() override { return nullptr; }
+  void EnableHotspot(std::uint16_t blstId, bool enable) override { enabled += enable ? blstId : -blstId; }
+  std::int16_t HoveredHotspotNameIndex() override { return -1; }
+  std::optional<std::int16_t> FindZipCard(const char*) override { return std::nullopt; }
+  void MarkPictureActivated() override {}
+  void MarkSoundActivated() override {}
+  void DrawBitmap(std::int16_t) override {}
+  void DrawBitmapRect(std::int16_t, const game::Rect16&) override {}
+  void ScrollBitmap(const game::ScrollRequest&) override {}
+  void QueueEffect(std::int16_t, const game::Rect16&) override {}
+  void LockUpdate() override { ++locks; }
+  void UnlockUpdate() override { --locks; }
+  void MakeWater(std::int16_t, std::int16_t) override {}
+  void CursorClear() override {}
+  void CursorSet(std::int16_t id) override { cursor = id; }
+  void PlaySoundSet(const game::SoundSet&) override {}
+  void PlayForeground(std::int16_t, std::int16_t, std::int16_t) override {}
+  void StopAllSounds() override {}
+  void StopForeground() override {}
+  void StopBackground(std::int16_t) override {}
+  void CloseAllMovies() override {}
+  void HideAllMovies() override {}
+  void HideMovie(std::int16_t) override {}
+  void ShowMovie(std::int16_t) override {}
+  void SetMovieRate(std::int16_t, std::int16_t) override {}
+  void PlayMovieToEnd(std::int16_t) override {}
+  void PlayMovie(std::int16_t) override {}
+  void StopMovie(std::int16_t) override {}
+  void SetUpMovie(const game::MovieSetup&) override {}
+  void OpenAndPlayMovie(std::int16_t) override {}
+  void SetMovieCue(std::int16_t, std::int32_t, std::unique_ptr<game::ACommand>) override {}
+
+  std::int64_t enabled = 0;
+  std::int32_t locks = 0;
+  std::int16_t cursor = 0;
+
+ private:
+  game::AStateMgr state_;
+  game::ANameList variables_;
+  game::ACommandParser parser_;
+};
+
+// The opcodes, one after another: set, add and subtract a variable, enable
+// and disable a hotspot, set the cursor, lock and unlock updates, nothing.
+struct Simple {
+  std::int16_t opcode;
+  std::int16_t a;
+  std::int16_t b;
+};
+const Simple kPattern[] = {{7, 1, 5}, {24, 1, 3}, {9, 4, 0}, {13, 2002, 0}, {20, 0, 0},
+                           {25, 1, 1}, {10, 4, 0}, {21, 0, 0}, {36, 0, 0}, {24, 3, 2}};
+
+std::vector<Simple> Program() {
+  std::vector<Simple> program;
+  for (int i = 0; i < kCommands; ++i) program.push_back(kPattern[i % std::size(kPattern)]);
+  return program;
+}
+
+std::vector<std::int16_t> Encoded(const std::vector<Simple>& program) {
+  std::vector<std::int16_t> words{static_cast<std::int16_t>(program.size())};
+  for (const Simple& s : program) {
+    const int arguments = s.opcode == 20 || s.opcode == 21 || s.opcode == 36 ? 0 : s.opcode == 7 || s.opcode == 24 || s.opcode == 25 ? 2 : 1;
+    words.push_back(s.opcode);
+    words.push_back(static_cast<std::int16_t>(arguments));
+    if (arguments >= 1) words.push_back(s.a);
+    if (arguments == 2) words.push_back(s.b);
+  }
+  return words;
+}
+
+void BM_ParserRun(benchmark::State& state) {
+  CountingServices services;
+  const game::ACommandList list = game::MakeCommandListFromWords(Encoded(Program()));
+  if (list.Count() != kCommands) state.SkipWithError("the list was not read whole");
+  for (auto _ : state) services.Parser().Run(list, false);
+  benchmark::DoNotOptimize(services.enabled);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCommands);
+}
+BENCHMARK(BM_ParserRun);
+
+// The same opcodes in plain C++: the variables in an array by index, the
+// effects on the same counters.
+void BM_SwitchLoop(benchmark::State& state) {
+  CountingServices services;
+  const std::vector<Simple> program = Program();
+  std::int32_t variables[4] = {};
+  bool set[4] = {};
+  for (auto _ : state) {
+    for (const Simple& s : program) {
+      switch (s.opcode) {
+        case 7: variables[s.a] = s.b; set[s.a] = true; break;
+        case 24: if (set[s.a]) variables[s.a] += s.b; break;
+        case 25: if (set[s.a]) variables[s.a] -= s.b; break;
+        case 9: services.EnableHotspot(static_cast<std::uint16_t>(s.a), true); break;
+        case 10: services.EnableHotspot(static_cast<std::uint16_t>(s.a), false); break;
+        case 13: services.CursorSet(s.a); break;
+        case 20: services.LockUpdate(); break;
+        case 21: services.UnlockUpdate(); break;
+        default: break;
+      }
+      benchmark::ClobberMemory();
+    }
+  }
+  benchmark::DoNotOptimize(variables);
+  benchmark::DoNotOptimize(services.enabled);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCommands);
+}
+BENCHMARK(BM_SwitchLoop);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vorlak::EngineSession session;
+  // Goal: at most 3.
+  return velmor::bench::RunWithRatios(argc, argv, {{"BM_ParserRun", "BM_SwitchLoop"}});
+}

@@ -1,0 +1,11 @@
+# The movie imaging's readers of movie and picture data: PackBits rows and
+# colour tables.
+velmor_fuzzer(packbits_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/packbits_fuzz.cpp
+  LIBS movielib_imaging
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/packbits)
+
+velmor_fuzzer(colour_table_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/colour_table_fuzz.cpp
+  LIBS movielib_imaging
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/colour_table)

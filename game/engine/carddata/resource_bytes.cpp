@@ -1,0 +1,56 @@
+#include "carddata/resource_bytes.h"
+
+#include <cstring>
+
+#include "mem/mem.h"
+
+namespace game {
+namespace {
+
+// One counted use of a resource's loaded data, dropped on every path.
+class ResourceUse {
+ public:
+  explicit ResourceUse(ResRef ref) : ref_(ref), handle_(resLoad(ref, 1)) {}
+  ~ResourceUse() {
+    if (handle_ != 0) resRelease(ref_, 1);
+  }
+  ResourceUse(const ResourceUse&) = delete;
+  ResourceUse& operator=(const ResourceUse&) = delete;
+  MemHandle handle() const { return handle_; }
+
+ private:
+  ResRef ref_;
+  MemHandle handle_;
+};
+
+}  // namespace
+
+ResourceLookup LoadResourceBytes(ResType type, std::uint16_t id, std::vector<std::uint8_t>* bytes,
+                                 std::uint16_t* error) {
+  bytes->clear();
+  const ResRef ref = resFindById(type, id, 0);
+  if (ref == 0) {
+    if (error != nullptr) *error = resGetError();
+    return ResourceLookup::kMissing;
+  }
+  ResourceUse use(ref);
+  const std::int32_t size = use.handle() != 0 ? memGetHandleSize(use.handle()) : -1;
+  if (use.handle() == 0 || size < 0) {
+    if (error != nullptr) *error = use.handle() == 0 ? resGetError() : memGetError();
+    return ResourceLookup::kFailed;
+  }
+  if (size > 0) {
+    const void* data = memLock(use.handle());
+    if (data == nullptr) {
+      if (error != nullptr) *error = memGetError();
+      return ResourceLookup::kFailed;
+    }
+    bytes->resize(static_cast<std::size_t>(size));
+    std::memcpy(bytes->data(), data, bytes->size());
+    memUnlock(use.handle());
+  }
+  if (error != nullptr) *error = 0;
+  return ResourceLookup::kFound;
+}
+
+}  // namespace game

@@ -1,0 +1,137 @@
+#include "parser/command_parser.h"
+
+#include <algorithm>
+#include <new>
+
+#include "script/command.h"
+#include "script/script_services.h"
+
+namespace game {
+namespace {
+
+// How long a list may hold the processor before it gives the other
+// threads a turn (between two commands).
+constexpr std::uint32_t kSliceMs = 20;
+
+bool IsPast(std::uint32_t now, std::uint32_t deadline) { return static_cast<std::int32_t>(now - deadline) > 0; }
+
+}  // namespace
+
+ACommandParser::ACommandParser(ScriptServices& services) : services_(services) {
+  thread_ = osCreateThread(&ThreadProc, this, kThreadStackSize, kThreadPriority);
+  if (thread_ == nullptr) {
+    status_ = static_cast<std::int16_t>(osGetThreadError());
+    return;
+  }
+  osSetObjectName(thread_, "ParserThread");
+  pending_ = 0;
+}
+
+ACommandParser::~ACommandParser() {
+  while (!queue_.empty()) {
+    queue_.pop_front();
+    status_ = kDroppedAtShutdown;
+  }
+  if (thread_ != nullptr && osDeleteObject(thread_) != 0) status_ = static_cast<std::int16_t>(osGetThreadError());
+}
+
+std::int16_t ACommandParser::Run(const ACommandList& list, bool async, ParserCompletion completion,
+                                 std::uintptr_t userData) {
+  if (pending_ == -1) return status_ = kNoThread;
+  status_ = kOk;
+  if (list.Count() == 0) return status_;
+  std::unique_ptr<Entry> entry;
+  try {
+    entry = std::make_unique<Entry>(Entry{completion, userData, 0, list});
+  } catch (const std::bad_alloc&) {
+    return status_ = kNoMemory;
+  }
+  if (async) {
+    queue_.push_back(std::move(entry));
+    if (pending_++ == 0) osResumeThread(thread_);
+    return status_;
+  }
+  Execute(*entry);
+  return status_;
+}
+
+void ACommandParser::Execute(Entry& entry) {
+  std::uint32_t deadline = osGetTime() + kSliceMs;
+  for (std::size_t i = 0; !abort_; ++i) {
+    ACommand* command = entry.list.GetAt(i);
+    if (command == nullptr) break;
+    try {
+      command->Run(services_);
+    } catch (...) {
+      status_ = kCommandThrew;
+    }
+    if (const std::uint32_t now = osGetTime(); IsPast(now, deadline)) {
+      osSleep(0);
+      deadline = osGetTime() + kSliceMs;
+    }
+  }
+  if (entry.completion != nullptr) {
+    std::int16_t result = 0;
+    try {
+      entry.completion(&result, &entry.userData);
+    } catch (...) {
+      status_ = kCommandThrew;
+    }
+  }
+}
+
+void ACommandParser::ThreadProc(void* self) {
+  auto& parser = *static_cast<ACommandParser*>(self);
+  for (;;) {
+    while (!parser.queue_.empty()) {
+      std::unique_ptr<Entry> entry = std::move(parser.queue_.front());
+      parser.queue_.pop_front();
+      parser.Execute(*entry);
+      entry.reset();
+      --parser.pending_;
+      // An abort stops the list that was running when it came; lists
+      // posted since then are not part of it and run.
+      parser.abort_ = false;
+    }
+    // Woken by the next queued list. When no other thread could run, the
+    // suspension is refused: give way and look again.
+    if (osSuspendThread(parser.thread_) != 0) osSleep(0);
+  }
+}
+
+void ACommandParser::Abort() {
+  if (pending_ == -1) {
+    status_ = kNoThread;
+    return;
+  }
+  while (!queue_.empty()) {
+    queue_.pop_front();
+    --pending_;
+  }
+  if (pending_ <= 0) return;
+  abort_ = true;
+  if (osGetCurrentThread() == thread_) return;
+  const bool onMainThread = osGetCurrentThread() == osGetMainThread();
+  while (abort_) {
+    // The running list may be waiting for the main thread's poll (a movie
+    // or sound open); switching to it alone would never let it finish.
+    if (onMainThread) services_.MainThreadTurn();
+    osSwitchToThread(thread_);
+    if (abort_) osSleep(0);
+  }
+}
+
+void ACommandParser::Sleep(std::uint32_t ms) {
+  if (ms == 0) {
+    osSleep(0);
+    return;
+  }
+  const std::uint32_t end = osGetTime() + ms;
+  while (!abort_) {
+    const auto left = static_cast<std::int32_t>(end - osGetTime());
+    if (left <= 0) break;
+    osSleep(std::min<std::int32_t>(left, kSliceMs));
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+// Runs command lists: inline on the calling thread, or queued for the
+// parser's own cooperative thread "ParserThread", so that a script may
+// sleep, play a movie to its end or animate without holding up the message
+// loop. While queued lists are pending the engine starts no new mouse, key
+// or idle scripts: the pending count is its signal that scripts run.
+//
+// All callers and the parser thread are cooperative threads of the main
+// Windows thread: one runs at a time and control changes hands only inside
+// the OS manager's thread calls, so the parser takes no lock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "os/os.h"
+#include "script/command_list.h"
+
+namespace game {
+
+class ScriptServices;
+
+// Called when a list has run (or stopped at an abort), with a result word
+// (always 0) and the user data given with the list.
+using ParserCompletion = void (*)(std::int16_t* result, std::uintptr_t* userData);
+
+class ACommandParser {
+ public:
+  static constexpr std::int16_t kOk = 0;
+  static constexpr std::int16_t kNoThread = -1;
+  static constexpr std::int16_t kNoMemory = -2;
+  static constexpr std::int16_t kDroppedAtShutdown = -3;
+  static constexpr std::int16_t kCommandThrew = -4;
+  static constexpr std::uint32_t kThreadStackSize = 0x8000;
+  static constexpr std::uint16_t kThreadPriority = 1;
+
+  // The thread is made suspended; it first runs with the first queued list.
+  // Without it the parser accepts nothing (pending count -1).
+  explicit ACommandParser(ScriptServices& services);
+  // Lists still queued are dropped without their completions.
+  ~ACommandParser();
+  ACommandParser(const ACommandParser&) = delete;
+  ACommandParser& operator=(const ACommandParser&) = delete;
+
+  // Runs a shared copy of the list: queued (returns at once) or inline.
+  // Returns the status: kOk, kNoThread, kNoMemory, or kCommandThrew after
+  // an inline list one of whose commands threw (the rest still ran).
+  std::int16_t Run(const ACommandList& list, bool async, ParserCompletion completion = nullptr,
+                   std::uintptr_t userData = 0);
+  // Lists queued or running; -1 without a thread.
+  std::int16_t GetPendingCount() const { return pending_; }
+  // Drops every queued list and stops the running one after its current
+  // command. Called by a command on the parser thread it returns at once;
+  // from another thread it returns once the running list has stopped and
+  // its completion has run, giving the main thread's periodic work its
+  // turns meanwhile, since the list may be waiting for it. Lists posted
+  // while an abort waits run after the stopped one.
+  void Abort();
+  // Sleeps the calling cooperative thread (0 only gives the others a turn);
+  // an abort of the running list ends the sleep early.
+  void Sleep(std::uint32_t ms);
+  std::int16_t GetStatus() const { return status_; }
+  void SetStatus(std::int16_t status) { status_ = status; }
+
+ private:
+  struct Entry {
+    ParserCompletion completion = nullptr;
+    std::uintptr_t userData = 0;
+    std::int16_t reserved = 0;
+    ACommandList list;
+  };
+
+  static void ThreadProc(void* parser);
+  void Execute(Entry& entry);
+
+  ScriptServices& services_;
+  bool abort_ = false;
+  std::int16_t pending_ = -1;
+  std::int16_t status_ = kOk;
+  OsThread* thread_ = nullptr;
+  std::deque<std::unique_ptr<Entry>> queue_;
+};
+
+}  // namespace game

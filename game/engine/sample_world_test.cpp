@@ -1,0 +1,103 @@
+// The first sample world, written by the world writer and walked through
+// its scripts on the parser thread: the door opens with the lever (a
+// variable that chooses the picture), clicks go from card to card with
+// transitions, and the ambient sound set plays from the sound list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "carddata/card_data.h"
+#include "parser/command_parser.h"
+#include "platform/testing/clock.h"
+#include "script/make_command.h"
+#include "testing/game_test_support.h"
+#include "testing/recording_services.h"
+#include "world_text.h"
+
+namespace game {
+namespace {
+
+using testing::RecordingServices;
+using testing::ReportRecorder;
+
+class SampleWorldTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::ifstream in(VELMOR_SAMPLE_WORLD);
+    OpenWorld(worldw::ReadWorldText(in, VELMOR_SAMPLE_WORLD));
+    services_ = std::make_unique<RecordingServices>();
+    for (NameListKind kind : {NameListKind::kCards, NameListKind::kHotspots, NameListKind::kExternalCommands,
+                              NameListKind::kVariables, NameListKind::kStacks}) {
+      ANameList stored;
+      ASSERT_EQ(stored.Load(static_cast<std::uint16_t>(kind), true), 0);
+      for (std::int16_t i = 0; i < stored.Count(); ++i) services_->Names(kind).Add(stored.Index2Name(i));
+    }
+    // Loading a card takes its lists; the stack runs its load script.
+    services_->onLoadCard = [this](std::int16_t index) {
+      CardData data;
+      ASSERT_TRUE(LoadCardData(static_cast<std::uint16_t>(index), &data));
+      card_ = std::move(data);
+      services_->lists = card_.lists;
+      RunScript(card_.card.Script(kCardLoad), false);
+    };
+  }
+  void TearDown() override {
+    services_.reset();
+    EngineTest::TearDown();
+  }
+
+  void RunScript(const EncodedList& script, bool async) {
+    if (script.empty()) return;
+    const MadeList made = MakeCommandList(script);
+    ASSERT_TRUE(made.result) << made.result.error();
+    services_->Parser().Run(made.list, async);
+  }
+
+  // A click on the card's hotspot of that name: its mouse-down script,
+  // posted to the parser and run to its end.
+  std::string Click(const char* hotspotName) {
+    services_->log.clear();
+    const std::int16_t nameIndex = services_->Names(NameListKind::kHotspots).Find(hotspotName);
+    for (const HotspotRecord& hotspot : card_.hotspots) {
+      if (hotspot.nameIndex != nameIndex) continue;
+      RunScript(hotspot.Script(kHotspotMouseDown), true);
+      for (int turn = 0; turn < 100 && services_->Parser().GetPendingCount() > 0; ++turn) {
+        platform::testing::AdvanceClock(5);
+        osSleep(0);
+      }
+      EXPECT_EQ(services_->Parser().GetPendingCount(), 0);
+      return services_->LogText();
+    }
+    ADD_FAILURE() << "card " << card_.cardIndex << " has no hotspot " << hotspotName;
+    return "";
+  }
+
+  std::unique_ptr<RecordingServices> services_;
+  CardData card_;
+};
+
+TEST_F(SampleWorldTest, TheLeverOpensTheDoorAndTheDoorLeadsOn) {
+  ReportRecorder reports;
+  services_->Parser().Run(MakeCommandListFromWords({1, 2, 1, 1}), false);
+  EXPECT_EQ(services_->LogText(), "LoadCard 1; DrawBitmapRect 101 0 0 608 392") << "closed door";
+  services_->Parser().Run(MakeCommandListFromWords({1, 40, 1, 1}), false);  // the card's ambient sound set
+  EXPECT_EQ(services_->soundSets.size(), 1u);
+  EXPECT_EQ(services_->soundSets.at(0).soundIds, (std::vector<std::int16_t>{201}));
+
+  EXPECT_EQ(Click("door"), "") << "the closed door leads nowhere";
+  EXPECT_EQ(Click("lever"), "DrawBitmapRect 102 0 0 608 392; QueueEffect 16 250 110 360 330");
+  EXPECT_EQ(services_->State().GetValue("doorOpen").Get(), 1);
+  EXPECT_EQ(Click("door"), "QueueEffect 0 0 0 608 392; LoadCard 2");
+  EXPECT_EQ(card_.cardIndex, 2);
+  EXPECT_EQ(Click("forward"), "QueueEffect 2 0 0 608 392; LoadCard 3");
+  EXPECT_EQ(services_->lists.waters.at(0).sfxeId, 301);
+  EXPECT_EQ(Click("back"), "QueueEffect 3 0 0 608 392; LoadCard 2");
+  EXPECT_EQ(Click("back"), "QueueEffect 1 0 0 608 392; LoadCard 1; DrawBitmapRect 102 0 0 608 392")
+      << "the open door is drawn again on the way back";
+  EXPECT_EQ(Click("lever"), "DrawBitmapRect 101 0 0 608 392; QueueEffect 16 250 110 360 330");
+  EXPECT_EQ(reports.reports().size(), 0u) << (reports.reports().empty() ? "" : reports.reports()[0].message);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,56 @@
+// A shared, copy-on-write list of commands: copies share one block, which
+// owns the commands; a block is changed in place only while one list holds
+// it, so a list being run keeps its commands while its card changes them.
+// An empty list may have no block at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "script/command.h"
+
+namespace game {
+
+class ACommandList {
+ public:
+  ACommandList() = default;
+  // A block with room for that many commands (none for 0).
+  explicit ACommandList(std::size_t capacity);
+  // A block holding the one command.
+  explicit ACommandList(std::unique_ptr<ACommand> command);
+  ACommandList(const ACommandList& other);
+  ACommandList(ACommandList&& other) noexcept;
+  ACommandList& operator=(const ACommandList& other);
+  ACommandList& operator=(ACommandList&& other) noexcept;
+  ~ACommandList();
+
+  // Appends clones of the other's commands; a list without a block shares
+  // the other's.
+  ACommandList& operator+=(const ACommandList& other);
+  ACommandList operator+(const ACommandList& other) const;
+  // Appends the command (a null one included: running stops there).
+  void Append(std::unique_ptr<ACommand> command);
+  ACommandList Plus(std::unique_ptr<ACommand> command) const;
+
+  // Null out of range.
+  ACommand* GetAt(std::size_t index) const;
+  std::size_t Count() const;
+  bool HasBlock() const { return block_ != nullptr; }
+  bool SharesBlockWith(const ACommandList& other) const { return block_ != nullptr && block_ == other.block_; }
+
+ private:
+  struct Block {
+    std::int32_t references = 1;
+    std::vector<std::unique_ptr<ACommand>> items;
+  };
+  void Release();
+  // Makes the block this list's own (cloning the commands when shared),
+  // with room for extra more.
+  void Own(std::size_t extra);
+
+  Block* block_ = nullptr;
+};
+
+}  // namespace game

@@ -1,0 +1,106 @@
+#include "script/commands.h"
+
+#include <string>
+
+#include "names/name_list.h"
+#include "parser/command_parser.h"
+#include "report/game_report.h"
+#include "script/script_services.h"
+#include "state/game_changed.h"
+#include "state/state_mgr.h"
+
+namespace game {
+
+void GotoCommand::Run(ScriptServices& services) {
+  if (cardIndex_ < 0) {
+    ReportError("GotoCommand::Run", cardIndex_, "no card has a negative index");
+    return;
+  }
+  services.LoadCard(cardIndex_);
+}
+
+std::unique_ptr<GoStackCommand> GoStackCommand::ByName(std::int16_t stackNameIndex, std::int32_t globalCardId) {
+  return std::make_unique<GoStackCommand>(stackNameIndex, globalCardId, false);
+}
+
+std::unique_ptr<GoStackCommand> GoStackCommand::ByNumber(std::int16_t stackNumber, std::int32_t globalCardId) {
+  return std::make_unique<GoStackCommand>(stackNumber, globalCardId, true);
+}
+
+void GoStackCommand::Run(ScriptServices& services) {
+  std::int16_t result = 0;
+  if (byNumber_) {
+    result = services.LoadStackByNumber(stack_);
+  } else {
+    const ANameList* stacks = services.StackNames(NameListKind::kStacks);
+    const char* name = stacks != nullptr ? stacks->Index2Name(stack_) : nullptr;
+    if (name == nullptr) {
+      ReportError("GoStackCommand::Run", stack_, "no stack name at that index");
+      return;
+    }
+    // The name list belongs to the stack being replaced.
+    const std::string copy = name;
+    result = services.LoadStack(copy.c_str());
+  }
+  if (result != 0) return;
+  const std::int32_t index = services.RemapIDToIndex(globalCardId_);
+  if (index < 1 || index > 0x7FFF) {
+    // Loading card -1 would read past every list of the stack.
+    ReportError("GoStackCommand::Run", globalCardId_, "the stack has no card of that ID");
+    return;
+  }
+  services.LoadCard(static_cast<std::int16_t>(index));
+}
+
+void BackSoundCommand::Run(ScriptServices& services) { services.PlaySoundSet(set_); }
+
+void ForeSoundCommand::Run(ScriptServices& services) { services.PlayForeground(soundId_, volume_, deferred_); }
+
+void StopSoundCommand::Run(ScriptServices& services) {
+  switch (what_) {
+    case kAll:
+      services.StopAllSounds();
+      break;
+    case kForeground:
+      services.StopForeground();
+      break;
+    case kBackground:
+      services.StopBackground(0);
+      break;
+    default:
+      break;
+  }
+}
+
+void IfCaseCommand::Run(ScriptServices& services) {
+  if (cases_.empty()) return;
+  const ANameList* variables = services.StackNames(NameListKind::kVariables);
+  const char* name = variables != nullptr ? variables->Index2Name(variable_) : nullptr;
+  if (name == nullptr) {
+    ReportError("IfCaseCommand::Run", variable_, "no variable name at that index");
+    return;
+  }
+  const StateValue value = services.State().GetValue(name);
+  const Case* chosen = nullptr;
+  if (!value.IsUnset()) {
+    for (const Case& one : cases_) {
+      if (value.Get() == one.value) {
+        chosen = &one;
+        break;
+      }
+    }
+  }
+  if (chosen == nullptr) {
+    for (const Case& one : cases_) {
+      if (one.value == kDefaultCase) {
+        chosen = &one;
+        break;
+      }
+    }
+  }
+  if (chosen != nullptr) services.Parser().Run(chosen->list, false);
+}
+
+void CleanGameCommand::Run(ScriptServices&) { SetGameChanged(0); }
+
+}  // namespace game

@@ -1,0 +1,222 @@
+// The opcode table of simple commands: the vocabulary of the script
+// language. Arguments are signed words; an opcode given fewer arguments
+// than it reads is reported and does nothing, so no command reads past its
+// own arguments.
+#include <array>
+#include <string>
+
+#include "carddata/card_lists.h"
+#include "names/name_list.h"
+#include "parser/command_parser.h"
+#include "report/game_report.h"
+#include "script/commands.h"
+#include "script/make_command.h"
+#include "script/script_services.h"
+#include "state/state_mgr.h"
+
+namespace game {
+namespace {
+
+constexpr char kPlace[] = "SimpleCommand::Run";
+constexpr std::int16_t kNoCardCursor = 9000;
+constexpr std::int16_t kZipTransition = 16;
+
+struct Call {
+  ScriptServices& services;
+  const std::vector<std::int16_t>& a;
+  std::int16_t opcode;
+};
+
+using Handler = void (*)(const Call& call);
+
+struct OpcodeEntry {
+  Handler run = nullptr;  // null: not a simple command
+  std::uint8_t minArguments = 0;
+};
+
+Rect16 RectAt(const std::vector<std::int16_t>& a, std::size_t first) {
+  return Rect16{a[first], a[first + 1], a[first + 2], a[first + 3]};
+}
+
+// The variable at a NAME 4 index of the current stack; null (reported)
+// when the index names none.
+template <typename Change>
+void ChangeVariable(const Call& call, Change change) {
+  const ANameList* variables = call.services.StackNames(NameListKind::kVariables);
+  const char* name = variables != nullptr ? variables->Index2Name(call.a[0]) : nullptr;
+  if (name == nullptr) {
+    ReportError(kPlace, call.opcode, "no variable name at that index");
+    return;
+  }
+  StateValue value = call.services.State().GetValue(name);
+  change(value);
+}
+
+const CardLists* Lists(const Call& call) { return call.services.CurrentCardLists(); }
+
+// Runs the sound set of SLST entry n, with its volume scale replaced when
+// asked; the stored record stays as it is.
+void PlaySoundEntry(const Call& call, const std::int16_t* volumeScale) {
+  call.services.MarkSoundActivated();
+  const CardLists* lists = Lists(call);
+  const SoundEntry* entry = lists != nullptr ? ListEntry(lists->sounds, call.a[0]) : nullptr;
+  if (entry == nullptr) return;
+  SoundSet set = entry->set;
+  if (volumeScale != nullptr) set.volumeScale = *volumeScale;
+  std::vector<std::int16_t> set_words = SoundSetToWords(set);
+  std::vector<std::int16_t> words{1, 3, static_cast<std::int16_t>(set_words.size())};
+  words.insert(words.end(), set_words.begin(), set_words.end());
+  call.services.Parser().Run(MakeCommandListFromWords(words), false);
+}
+
+void RunZipJump(const Call& call) {
+  const std::int16_t hovered = call.services.HoveredHotspotNameIndex();
+  if (hovered < 0) return;
+  const ANameList* hotspots = call.services.StackNames(NameListKind::kHotspots);
+  const char* name = hotspots != nullptr ? hotspots->Index2Name(hovered) : nullptr;
+  if (name == nullptr) return;
+  const std::optional<std::int16_t> card = call.services.FindZipCard(name);
+  if (!card) return;
+  call.services.Parser().Run(MakeCommandListFromWords({2, 18, 1, kZipTransition, 2, 1, *card}), false);
+}
+
+// Opening the card again runs its load scripts; one of them may ask for
+// the same again, which must not recurse without end.
+void RefreshCard(const Call& call) {
+  static int refreshing = 0;
+  if (refreshing > 0) {
+    ReportError(kPlace, call.opcode, "refresh asked while the card is being refreshed");
+    return;
+  }
+  ++refreshing;
+  struct Done {
+    ~Done() { --refreshing; }
+  } done;
+  call.services.RefreshCard();
+}
+
+constexpr std::size_t kOpcodeCount = 48;
+
+constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
+  std::array<OpcodeEntry, kOpcodeCount> t{};
+  t[0] = {[](const Call& c) { c.services.DrawBitmap(c.a[0]); }, 1};
+  t[1] = {[](const Call& c) { c.services.DrawBitmapRect(c.a[0], RectAt(c.a, 1)); }, 5};
+  t[5] = {[](const Call& c) {
+            c.services.SetUpMovie(MovieSetup::FromWords(std::span<const std::int16_t, 10>(c.a.data(), 10)));
+          },
+          10};
+  t[6] = {[](const Call& c) {
+            const std::int16_t start = c.a[10], end = c.a[11];
+            c.services.ScrollBitmap(ScrollRequest{c.a[0], RectAt(c.a, 1), RectAt(c.a, 5),
+                                                  static_cast<std::int16_t>(end > start ? 1 : -1), start, end, c.a[9],
+                                                  0});
+          },
+          12};
+  t[7] = {[](const Call& c) { ChangeVariable(c, [&](StateValue& v) { v.Set(c.a[1]); }); }, 2};
+  t[9] = {[](const Call& c) { c.services.EnableHotspot(static_cast<std::uint16_t>(c.a[0]), true); }, 1};
+  t[10] = {[](const Call& c) { c.services.EnableHotspot(static_cast<std::uint16_t>(c.a[0]), false); }, 1};
+  t[13] = {[](const Call& c) {
+             if (c.a[0] == kNoCardCursor) {
+               c.services.CursorClear();
+             } else {
+               c.services.CursorSet(c.a[0]);
+             }
+           },
+           1};
+  t[14] = {[](const Call& c) {
+             if (c.a[0] > 0) c.services.Parser().Sleep(static_cast<std::uint32_t>(c.a[0]));
+           },
+           1};
+  t[17] = {[](const Call& c) {
+             c.services.ExternalCommand(c.a[0], static_cast<std::int16_t>(c.a.size() - 1), c.a.data() + 1);
+           },
+           1};
+  t[18] = {[](const Call& c) { c.services.QueueEffect(c.a[0], c.a.size() >= 5 ? RectAt(c.a, 1) : kViewRect); }, 1};
+  t[19] = {RefreshCard, 0};
+  t[20] = {[](const Call& c) { c.services.LockUpdate(); }, 0};
+  t[21] = {[](const Call& c) { c.services.UnlockUpdate(); }, 0};
+  t[24] = {[](const Call& c) { ChangeVariable(c, [&](StateValue& v) { v.Add(c.a[1]); }); }, 2};
+  t[25] = {[](const Call& c) { ChangeVariable(c, [&](StateValue& v) { v.Subtract(c.a[1]); }); }, 2};
+  t[26] = {[](const Call& c) { c.services.CloseAllMovies(); }, 0};
+  t[28] = {[](const Call& c) { c.services.HideMovie(c.a[0]); }, 1};
+  t[29] = {[](const Call& c) { c.services.HideAllMovies(); }, 0};
+  t[30] = {[](const Call& c) { c.services.SetMovieRate(c.a[0], c.a[1]); }, 2};
+  t[31] = {[](const Call& c) { c.services.ShowMovie(c.a[0]); }, 1};
+  t[32] = {[](const Call& c) { c.services.PlayMovieToEnd(c.a[0]); }, 1};
+  t[33] = {[](const Call& c) { c.services.PlayMovie(c.a[0]); }, 1};
+  t[34] = {[](const Call& c) { c.services.StopMovie(c.a[0]); }, 1};
+  t[35] = {[](const Call& c) { c.services.MakeWater(c.a[0], 0); }, 1};
+  t[36] = {[](const Call&) {}, 0};
+  t[37] = {[](const Call& c) { c.services.StopBackground(1); }, 0};
+  t[38] = {[](const Call& c) {
+             const auto time = static_cast<std::int32_t>(
+                 static_cast<std::uint32_t>(static_cast<std::uint16_t>(c.a[1])) << 16 | static_cast<std::uint16_t>(c.a[2]));
+             // The cue's command is the one-argument command (opcode, 1, argument).
+             const std::array<std::uint8_t, 2> argument{static_cast<std::uint8_t>(c.a[4] >> 8),
+                                                        static_cast<std::uint8_t>(c.a[4])};
+             c.services.SetMovieCue(c.a[0], time, MakeCommand(EncodedCommand{c.a[3], 1, argument, 0}));
+           },
+           5};
+  t[39] = {[](const Call& c) {
+             c.services.MarkPictureActivated();
+             const CardLists* lists = Lists(c);
+             if (const PictureEntry* entry = lists != nullptr ? ListEntry(lists->pictures, c.a[0]) : nullptr)
+               c.services.DrawBitmapRect(entry->bitmapId, entry->rect);
+           },
+           1};
+  t[40] = {[](const Call& c) { PlaySoundEntry(c, nullptr); }, 1};
+  t[41] = {[](const Call& c) {
+             const CardLists* lists = Lists(c);
+             if (const MovieEntry* entry = lists != nullptr ? ListEntry(lists->movies, c.a[0]) : nullptr) {
+               c.services.SetUpMovie(entry->setup);
+               c.services.OpenAndPlayMovie(entry->setup.movieCode);
+             }
+           },
+           1};
+  t[42] = {[](const Call&) {}, 0};
+  t[43] = {[](const Call& c) {
+             const CardLists* lists = Lists(c);
+             if (const SwitchEntry* entry = lists != nullptr ? ListEntry(lists->switches, c.a[0]) : nullptr)
+               c.services.EnableHotspot(entry->blstId, entry->enable != 0);
+           },
+           1};
+  t[44] = {[](const Call& c) {
+             const CardLists* lists = Lists(c);
+             if (const WaterEntry* entry = lists != nullptr ? ListEntry(lists->waters, c.a[0]) : nullptr)
+               c.services.MakeWater(entry->sfxeId, 0);
+           },
+           1};
+  t[45] = {RunZipJump, 0};
+  t[46] = {[](const Call& c) {
+             const CardLists* lists = Lists(c);
+             if (const MovieEntry* entry = lists != nullptr ? ListEntry(lists->movies, c.a[0]) : nullptr)
+               c.services.SetUpMovie(entry->setup);
+           },
+           1};
+  t[47] = {[](const Call& c) { PlaySoundEntry(c, &c.a[1]); }, 2};
+  return t;
+}
+
+constexpr std::array<OpcodeEntry, kOpcodeCount> kTable = MakeTable();
+
+}  // namespace
+
+void SimpleCommand::Run(ScriptServices& services) {
+  const OpcodeEntry* entry =
+      opcode_ >= 0 && static_cast<std::size_t>(opcode_) < kOpcodeCount ? &kTable[static_cast<std::size_t>(opcode_)]
+                                                                         : nullptr;
+  if (entry == nullptr || entry->run == nullptr) {
+    ReportError(kPlace, opcode_, "Unimplemented command!");
+    return;
+  }
+  if (arguments_.size() < entry->minArguments) {
+    const std::string message = "opcode " + std::to_string(opcode_) + " needs " +
+                                std::to_string(entry->minArguments) + " arguments, has " +
+                                std::to_string(arguments_.size());
+    ReportError(kPlace, opcode_, message.c_str());
+    return;
+  }
+  entry->run(Call{services, arguments_, opcode_});
+}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#include "state/state_value.h"
+
+#include "state/game_changed.h"
+#include "words/big_endian.h"
+
+namespace game {
+
+StateValue::StateValue() : cell_(new Cell{1, kUnset, 0}) {}
+
+StateValue::StateValue(std::int32_t value) : cell_(new Cell{1, kSet, value}) {}
+
+StateValue::StateValue(const StateValue& other) : cell_(other.cell_) { ++cell_->references; }
+
+StateValue& StateValue::operator=(const StateValue& other) {
+  if (cell_ == other.cell_) return *this;
+  ++other.cell_->references;
+  Release();
+  cell_ = other.cell_;
+  return *this;
+}
+
+StateValue::~StateValue() { Release(); }
+
+void StateValue::Release() {
+  if (--cell_->references == 0) delete cell_;
+}
+
+void StateValue::Set(std::int32_t value) {
+  if (cell_->kind != kUnset && cell_->kind != kSet) return;
+  cell_->kind = kSet;
+  cell_->value = value;
+  SetGameChanged(1);
+}
+
+void StateValue::Add(std::int32_t amount) {
+  if (cell_->kind != kSet) return;
+  cell_->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell_->value) + static_cast<std::uint32_t>(amount));
+  SetGameChanged(1);
+}
+
+void StateValue::Subtract(std::int32_t amount) {
+  if (cell_->kind != kSet) return;
+  cell_->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell_->value) - static_cast<std::uint32_t>(amount));
+  SetGameChanged(1);
+}
+
+bool StateValue::operator==(const StateValue& other) const {
+  return cell_->kind == kSet && other.cell_->kind == kSet && cell_->value == other.cell_->value;
+}
+
+std::int32_t StateValue::Get() const { return cell_->kind == kSet ? cell_->value : 0; }
+
+bool StateValue::IsUnset() const { return cell_->kind == kUnset; }
+
+std::int32_t StateValue::ReferenceCount() const { return cell_->references; }
+
+void StateValue::GetWords(std::uint8_t (&words)[kWordBytes]) const {
+  StoreU32(words, static_cast<std::uint32_t>(cell_->references));
+  StoreU32(words + 4, static_cast<std::uint32_t>(cell_->kind));
+  StoreU32(words + 8, static_cast<std::uint32_t>(cell_->value));
+}
+
+bool StateValue::SetWords(const std::uint8_t (&words)[kWordBytes]) {
+  const auto kind = static_cast<std::int32_t>(LoadU32(words + 4));
+  if (kind != kUnset && kind != kSet) return false;
+  cell_->kind = kind;
+  cell_->value = static_cast<std::int32_t>(LoadU32(words + 8));
+  return true;
+}
+
+}  // namespace game

@@ -1,0 +1,60 @@
+// A handle to a shared, reference-counted game-variable cell: unset, or set
+// with a signed 32-bit value. Copies share the cell, so a value fetched by
+// name aliases the variable; the cell lives as long as any handle to it.
+// Used from the main thread's cooperative threads only, so the count needs
+// no lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace game {
+
+class StateValue {
+ public:
+  static constexpr std::int32_t kUnset = 0;
+  static constexpr std::int32_t kSet = 1;
+  static constexpr std::size_t kWordBytes = 12;  // reference count, kind, value
+
+  // A new unset cell.
+  StateValue();
+  // A new set cell.
+  explicit StateValue(std::int32_t value);
+  StateValue(const StateValue& other);
+  StateValue& operator=(const StateValue& other);
+  ~StateValue();
+
+  // An unset cell becomes set; a set cell takes the value; the game is then
+  // marked changed.
+  void Set(std::int32_t value);
+  // Only a set cell changes (wrapping around); the game is then marked changed.
+  void Add(std::int32_t amount);
+  void Subtract(std::int32_t amount);
+
+  // Both set and equal.
+  bool operator==(const StateValue& other) const;
+  bool operator!=(const StateValue& other) const { return !(*this == other); }
+  // The value of a set cell, 0 otherwise.
+  std::int32_t Get() const;
+  bool IsUnset() const;
+  bool IsSameCell(const StateValue& other) const { return cell_ == other.cell_; }
+  std::int32_t ReferenceCount() const;
+
+  // The cell's three words big-endian, as a saved game's VARS holds them.
+  void GetWords(std::uint8_t (&words)[kWordBytes]) const;
+  // Takes kind and value (the stored reference count is ignored); a kind
+  // other than unset or set is refused and changes nothing.
+  bool SetWords(const std::uint8_t (&words)[kWordBytes]);
+
+ private:
+  struct Cell {
+    std::int32_t references;
+    std::int32_t kind;
+    std::int32_t value;
+  };
+  void Release();
+
+  Cell* cell_;
+};
+
+}  // namespace game

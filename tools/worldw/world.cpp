@@ -1,0 +1,56 @@
+#include "world.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "archive_writer.h"
+#include "arguments.h"
+#include "commands.h"
+
+namespace worldw {
+namespace {
+
+void WriteHostFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out.write(text.data(), static_cast<std::streamsize>(text.size())))
+    throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+void WriteWorld(const World& world, const std::string& folder) {
+  const std::filesystem::path root(folder);
+  for (const WorldArchive& archive : world.archives) {
+    const std::filesystem::path path = root / archive.path;
+    std::filesystem::create_directories(path.parent_path());
+    std::vector<vlk::ResourceData> resources;
+    for (const WorldResource& r : archive.resources) resources.push_back({r.type, r.id, r.name, r.data, 0});
+    try {
+      vlk::WriteArchive(path.string(), resources);
+    } catch (const vlk::BadInput& bad) {
+      throw std::runtime_error(archive.path + ": " + bad.message);
+    } catch (const vlk::EngineFailure& failure) {
+      throw std::runtime_error(archive.path + ": " + failure.message + " (error " + std::to_string(failure.code) + ")");
+    }
+  }
+  for (const SettingsFile& file : world.settings) WriteHostFile(root / file.fileName, SettingsText(file));
+}
+
+void DumpResources(const World& world, const std::string& folder) {
+  for (const WorldArchive& archive : world.archives) {
+    const std::string stem = std::filesystem::path(archive.path).stem().string();
+    for (const WorldResource& r : archive.resources) {
+      const std::string name = stem + "_" + vlk::TypeText(r.type) + "_" + std::to_string(r.id) + ".bin";
+      WriteHostFile(std::filesystem::path(folder) / name, std::string(r.data.begin(), r.data.end()));
+    }
+  }
+  for (std::size_t i = 0; i < world.scripts.size(); ++i) {
+    const Bytes& script = world.scripts[i];
+    WriteHostFile(std::filesystem::path(folder) / ("script_" + std::to_string(i) + ".bin"),
+                  std::string(script.begin(), script.end()));
+  }
+}
+
+}  // namespace worldw

@@ -1,0 +1,45 @@
+// A sample world as files: resource archives (each a list of resources) and
+// settings files, all relative to the world's folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "res/res.h"
+#include "settings_file.h"
+#include "word_writer.h"
+
+namespace worldw {
+
+struct WorldResource {
+  ResType type = 0;
+  std::uint16_t id = 0;
+  std::string name;
+  Bytes data;
+};
+
+struct WorldArchive {
+  std::string path;  // relative, with "/" separators
+  std::vector<WorldResource> resources;
+};
+
+struct World {
+  std::vector<WorldArchive> archives;
+  std::vector<SettingsFile> settings;
+  // Every script of every card and hotspot alone, in the command-list
+  // encoding (dumped as fuzz seeds; the archives hold them in their records).
+  std::vector<Bytes> scripts;
+};
+
+// Writes every archive (through the engine's resource manager) and every
+// settings file below the folder, making folders as needed. The engine's
+// managers must be running. Throws std::runtime_error on failure.
+void WriteWorld(const World& world, const std::string& folder);
+
+// Writes each resource's data alone as "<archive>_<TYPE>_<id>.bin" and each
+// script as "script_<n>.bin" into the folder (seed corpora for the readers'
+// fuzz targets).
+void DumpResources(const World& world, const std::string& folder);
+
+}  // namespace worldw

@@ -1,0 +1,533 @@
+#include "world_text.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <sstream>
+
+#include "bitmap_writer.h"
+#include "card_picture.h"
+#include "card_records.h"
+#include "carddata/card_lists.h"
+#include "sound_writer.h"
+#include "water_effect.h"
+
+namespace worldw {
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+constexpr game::Rect16 kWholeView{0, 0, 608, 392};
+
+enum NameKind { kCardNames = 0, kHotspotNames, kExternalNames, kVariableNames, kStackNames, kNameKinds };
+
+const char* const kNameKindWords[kNameKinds] = {"cards", "hotspots", "externals", "variables", "stacks"};
+
+struct EventName {
+  const char* word;
+  std::int16_t event;
+};
+constexpr EventName kCardEvents[] = {{"load", 6}, {"close", 7}, {"idle", 8}, {"open", 9}, {"update", 10}};
+constexpr EventName kHotspotEvents[] = {{"mousedown", 0}, {"pressed", 1}, {"mouseup", 2},
+                                        {"enter", 3},     {"within", 4},  {"leave", 5}};
+
+// The five name lists of a stack, each in order of first mention.
+class NameTable {
+ public:
+  std::int16_t IndexOf(NameKind kind, const std::string& name) {
+    std::vector<std::string>& list = lists_[kind];
+    const auto found = std::find(list.begin(), list.end(), name);
+    if (found != list.end()) return static_cast<std::int16_t>(found - list.begin());
+    list.push_back(name);
+    return static_cast<std::int16_t>(list.size() - 1);
+  }
+  const std::vector<std::string>& List(NameKind kind) const { return lists_[kind]; }
+
+ private:
+  std::vector<std::string> lists_[kNameKinds];
+};
+
+struct StackState {
+  std::string name;
+  NameTable names;
+  std::map<std::int16_t, std::int32_t> globalIds;  // card index -> global ID
+  std::vector<std::string> archivePaths;
+  std::optional<std::size_t> archive;  // where resources go now, in the world's archives
+};
+
+class WorldReader {
+ public:
+  WorldReader(std::istream& in, std::string source) : in_(in), source_(std::move(source)) {}
+
+  World Read() {
+    while (NextLine()) {
+      const std::string& word = tokens_[0];
+      if (word == "settings") {
+        ReadSettings();
+      } else if (word == "contents") {
+        contentsFile_ = Arg(1);
+        contentsLabel_ = OptionText("label").value_or("VELMOR1");
+      } else if (word == "stack") {
+        ReadStack();
+      } else {
+        Fail("unknown statement \"" + word + "\"");
+      }
+    }
+    if (!contentsFile_.empty()) world_.settings.push_back(ContentsFile());
+    return std::move(world_);
+  }
+
+ private:
+  // ---- Lines and tokens ----
+  bool NextLine() {
+    std::string line;
+    while (std::getline(in_, line)) {
+      ++lineNumber_;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      raw_ = line;
+      tokens_.clear();
+      std::istringstream words(line);
+      for (std::string token; words >> token;) {
+        if (token[0] == '#') break;
+        tokens_.push_back(token);
+      }
+      if (!tokens_.empty()) return true;
+    }
+    return false;
+  }
+
+  [[noreturn]] void Fail(const std::string& message) const {
+    throw DescriptionError(source_ + ":" + std::to_string(lineNumber_) + ": " + message);
+  }
+
+  const std::string& Arg(std::size_t i) const {
+    if (i >= tokens_.size()) Fail("\"" + tokens_[0] + "\" needs more values");
+    return tokens_[i];
+  }
+
+  std::int32_t Number(const std::string& text) const {
+    try {
+      std::size_t used = 0;
+      const long value = std::stol(text, &used, 0);
+      if (used != text.size() || value < -0x80000000L || value > 0xFFFFFFFFL) throw std::out_of_range(text);
+      return static_cast<std::int32_t>(value);
+    } catch (const std::exception&) {
+      Fail("\"" + text + "\" is not a number");
+    }
+  }
+  std::int16_t Word(const std::string& text) const {
+    const std::int32_t value = Number(text);
+    if (value < -0x8000 || value > 0xFFFF) Fail("\"" + text + "\" does not fit a word");
+    return static_cast<std::int16_t>(value);
+  }
+  std::int16_t WordArg(std::size_t i) const { return Word(Arg(i)); }
+
+  // "key value" options after the fixed values.
+  std::optional<std::size_t> OptionAt(const char* key) const {
+    for (std::size_t i = 1; i < tokens_.size(); ++i)
+      if (tokens_[i] == key) return i;
+    return std::nullopt;
+  }
+  std::optional<std::string> OptionText(const char* key) const {
+    const auto at = OptionAt(key);
+    if (!at) return std::nullopt;
+    return Arg(*at + 1);
+  }
+  std::int16_t OptionWord(const char* key, std::int16_t fallback) const {
+    const auto text = OptionText(key);
+    return text ? Word(*text) : fallback;
+  }
+  std::optional<game::Rect16> OptionRect(const char* key) const {
+    const auto at = OptionAt(key);
+    if (!at) return std::nullopt;
+    return game::Rect16{WordArg(*at + 1), WordArg(*at + 2), WordArg(*at + 3), WordArg(*at + 4)};
+  }
+  bool HasFlag(const char* key) const { return OptionAt(key).has_value(); }
+
+  std::vector<std::int16_t> WordsFrom(std::size_t first) const {
+    std::vector<std::int16_t> words;
+    for (std::size_t i = first; i < tokens_.size(); ++i) words.push_back(Word(tokens_[i]));
+    return words;
+  }
+
+  // ---- Settings ----
+  void ReadSettings() {
+    SettingsFile file;
+    file.fileName = Arg(1);
+    std::string section;
+    while (NextLine()) {
+      if (tokens_[0] == "end") {
+        world_.settings.push_back(std::move(file));
+        return;
+      }
+      const std::string line = Trim(raw_);
+      if (line.front() == '[') {
+        if (line.back() != ']') Fail("a section line ends with ]");
+        section = line.substr(1, line.size() - 2);
+        file.Section(section);
+        continue;
+      }
+      const std::size_t equals = line.find('=');
+      if (equals == std::string::npos || section.empty()) Fail("expected [section] or key = value");
+      file.Set(section, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+    }
+    Fail("settings without end");
+  }
+
+  static std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  }
+
+  SettingsFile ContentsFile() const {
+    SettingsFile file;
+    file.fileName = contentsFile_;
+    file.Set("Disc1", "Name", contentsLabel_);
+    file.Set(contentsLabel_, "Disc", "1");
+    for (const auto& [name, paths] : stackArchives_) {
+      file.Set(name, "Disc", "1");
+      for (std::size_t i = 0; i < paths.size(); ++i) file.Set(name, "File_" + std::to_string(i), paths[i]);
+    }
+    return file;
+  }
+
+  // ---- Stacks ----
+  void ReadStack() {
+    StackState stack;
+    stack.name = Arg(1);
+    stack.names.IndexOf(kStackNames, stack.name);
+    while (NextLine()) {
+      const std::string& word = tokens_[0];
+      if (word == "end") {
+        FinishStack(stack);
+        return;
+      }
+      if (word == "archive") {
+        world_.archives.push_back(WorldArchive{Arg(1), {}});
+        stack.archivePaths.push_back(Arg(1));
+        stack.archive = world_.archives.size() - 1;
+        if (!firstArchive_.count(stack.name)) firstArchive_[stack.name] = *stack.archive;
+        continue;
+      }
+      if (!stack.archive) Fail("a stack's resources need an archive line first");
+      if (word == "names") {
+        const NameKind kind = KindOf(Arg(1));
+        for (std::size_t i = 2; i < tokens_.size(); ++i) stack.names.IndexOf(kind, tokens_[i]);
+      } else if (word == "card") {
+        ReadCard(stack);
+      } else if (word == "bitmap") {
+        ReadBitmap(stack);
+      } else if (word == "tone") {
+        ReadTone(stack);
+      } else if (word == "sfxe") {
+        const game::Rect16 rect = OptionRect("rect").value_or(kWholeView);
+        const WaterEffect effect = MakeRippleWater(rect, OptionWord("fps", 15), OptionWord("frames", 8),
+                                                   OptionWord("amplitude", 2));
+        Add(stack, "SFXE", WordArg(1), EncodeWaterEffect(effect));
+      } else {
+        Fail("unknown stack statement \"" + word + "\"");
+      }
+    }
+    Fail("stack without end");
+  }
+
+  NameKind KindOf(const std::string& word) const {
+    for (int k = 0; k < kNameKinds; ++k)
+      if (word == kNameKindWords[k]) return static_cast<NameKind>(k);
+    Fail("unknown name list \"" + word + "\"");
+  }
+
+  void Add(StackState& stack, const char (&type)[5], std::int32_t id, Bytes data) {
+    if (id < 0 || id > 0xFFFF) Fail("resource id " + std::to_string(id) + " out of range");
+    std::vector<WorldResource>& resources = world_.archives[*stack.archive].resources;
+    for (const WorldResource& r : resources)
+      if (r.type == ResTypeFromText(type) && r.id == id) Fail(std::string(type) + " " + std::to_string(id) + " twice");
+    resources.push_back(
+        WorldResource{ResTypeFromText(type), static_cast<std::uint16_t>(id), "", std::move(data)});
+  }
+
+  void FinishStack(StackState& stack) {
+    if (!stack.archive) Fail("stack " + stack.name + " has no archive");
+    // Names and the remap go into the stack's first archive.
+    WorldArchive& first = world_.archives[firstArchive_[stack.name]];
+    for (int k = 0; k < kNameKinds; ++k)
+      first.resources.push_back(WorldResource{ResTypeFromText("NAME"), static_cast<std::uint16_t>(k + 1), "",
+                                              EncodeNames(stack.names.List(static_cast<NameKind>(k)))});
+    std::vector<std::int32_t> ids;
+    if (!stack.globalIds.empty()) ids.resize(static_cast<std::size_t>(stack.globalIds.rbegin()->first), 0);
+    for (const auto& [index, id] : stack.globalIds) ids[static_cast<std::size_t>(index) - 1] = id;
+    first.resources.push_back(WorldResource{ResTypeFromText("RMAP"), 1, "", EncodeRemap(ids)});
+    stackArchives_.emplace_back(stack.name, stack.archivePaths);
+  }
+
+  // ---- Cards ----
+  void ReadCard(StackState& stack) {
+    const std::int16_t index = WordArg(1);
+    if (index < 1) Fail("card indexes start at 1");
+    CardSpec card;
+    if (const auto name = OptionText("name")) card.nameIndex = stack.names.IndexOf(kCardNames, *name);
+    card.zipFlag = HasFlag("zip") ? 1 : 0;
+    stack.globalIds[index] = OptionText("id") ? Number(*OptionText("id")) : index;
+    std::vector<HotspotSpec> hotspots;
+    game::CardLists lists;
+    bool hasHotspots = false;
+    bool ended = false;
+    while (!ended && NextLine()) {
+      const std::string& word = tokens_[0];
+      if (word == "end") {
+        ended = true;
+        continue;
+      }
+      if (word == "script") {
+        const std::int16_t event = EventOf(Arg(1), kCardEvents);
+        card.scripts.push_back(EventScript{event, ReadScript(stack)});
+      } else if (word == "hotspot") {
+        hotspots.push_back(ReadHotspot(stack));
+        hasHotspots = true;
+      } else if (word == "picture") {
+        lists.pictures.push_back({WordArg(1), WordArg(2), OptionRect("rect").value_or(kWholeView)});
+      } else if (word == "movie") {
+        const std::vector<std::int16_t> words = WordsFrom(2);
+        if (words.size() != game::MovieSetup::kWords) Fail("a movie entry has ten words after its index");
+        lists.movies.push_back({WordArg(1), game::MovieSetup::FromWords(std::span<const std::int16_t, 10>(words))});
+      } else if (word == "sounds") {
+        lists.sounds.push_back(game::SoundEntry{WordArg(1), ReadSoundSet(), {}});
+      } else if (word == "switch") {
+        lists.switches.push_back({WordArg(1), WordArg(2), static_cast<std::uint16_t>(WordArg(3))});
+      } else if (word == "water") {
+        lists.waters.push_back({WordArg(1), WordArg(2), 0});
+      } else if (word == "anim") {
+        const std::vector<std::int16_t> words = WordsFrom(2);
+        if (words.size() != 5) Fail("an anim entry has five words after its index");
+        game::AnimEntry entry{WordArg(1), {}};
+        std::copy(words.begin(), words.end(), entry.words.begin());
+        lists.anims.push_back(entry);
+      } else {
+        Fail("unknown card statement \"" + word + "\"");
+      }
+    }
+    if (!ended) Fail("card without end");
+    Add(stack, "CARD", index, EncodeCard(card));
+    if (hasHotspots) Add(stack, "HSPT", index, EncodeHotspots(hotspots));
+    if (!lists.pictures.empty()) Add(stack, "PLST", index, EncodePictureList(lists.pictures));
+    if (!lists.movies.empty()) Add(stack, "MLST", index, EncodeMovieList(lists.movies));
+    if (!lists.sounds.empty()) Add(stack, "SLST", index, EncodeSoundList(lists.sounds));
+    if (!lists.switches.empty()) Add(stack, "BLST", index, EncodeSwitchList(lists.switches));
+    if (!lists.waters.empty()) Add(stack, "FLST", index, EncodeWaterList(lists.waters));
+    if (!lists.anims.empty()) Add(stack, "ALST", index, EncodeAnimList(lists.anims));
+  }
+
+  template <std::size_t N>
+  std::int16_t EventOf(const std::string& word, const EventName (&events)[N]) const {
+    for (const EventName& event : events)
+      if (word == event.word) return event.event;
+    return Word(word);
+  }
+
+  HotspotSpec ReadHotspot(StackState& stack) {
+    HotspotSpec hotspot;
+    hotspot.blstId = static_cast<std::uint16_t>(WordArg(1));
+    if (const auto name = OptionText("name")) hotspot.nameIndex = stack.names.IndexOf(kHotspotNames, *name);
+    const auto rect = OptionRect("rect");
+    if (!rect) Fail("a hotspot needs a rect");
+    hotspot.rect = *rect;
+    hotspot.cursorId = OptionWord("cursor", 0);
+    hotspot.hotspotIndex = OptionWord("index", 0);
+    hotspot.transitionOffset = OptionWord("transition", 0);
+    hotspot.flags = static_cast<std::uint16_t>(OptionWord("flags", 0));
+    while (NextLine()) {
+      if (tokens_[0] == "end") return hotspot;
+      if (tokens_[0] != "script") Fail("a hotspot holds scripts only");
+      const std::int16_t event = EventOf(Arg(1), kHotspotEvents);
+      hotspot.scripts.push_back(EventScript{event, ReadScript(stack)});
+    }
+    Fail("hotspot without end");
+  }
+
+  // "fade F loop L scale S hold H : ID VOLUME BALANCE ..." from the line.
+  game::SoundSet ReadSoundSet() const {
+    game::SoundSet set;
+    set.fadeFlags = OptionWord("fade", 0);
+    set.loop = OptionWord("loop", 0);
+    set.volumeScale = OptionWord("scale", 256);
+    set.hold = OptionWord("hold", 0);
+    const auto colon = std::find(tokens_.begin(), tokens_.end(), ":");
+    if (colon == tokens_.end()) Fail("a sound set lists its sounds after \":\"");
+    const std::size_t first = static_cast<std::size_t>(colon - tokens_.begin()) + 1;
+    if ((tokens_.size() - first) % 3 != 0) Fail("each sound of a set is ID VOLUME BALANCE");
+    for (std::size_t i = first; i < tokens_.size(); i += 3) {
+      set.soundIds.push_back(Word(tokens_[i]));
+      set.volumes.push_back(Word(tokens_[i + 1]));
+      set.balances.push_back(Word(tokens_[i + 2]));
+      set.reservedPerSound.push_back(0);
+    }
+    return set;
+  }
+
+  // ---- Scripts ----
+  Script ReadScript(StackState& stack) {
+    Script script;
+    while (NextLine()) {
+      if (tokens_[0] == "end") {
+        world_.scripts.push_back(EncodeScript(script));
+        return script;
+      }
+      script.push_back(ReadCommand(stack));
+    }
+    Fail("script without end");
+  }
+
+  std::int16_t Variable(StackState& stack, std::size_t i) { return stack.names.IndexOf(kVariableNames, Arg(i)); }
+
+  ScriptCommand ReadCommand(StackState& stack) {
+    const std::string word = tokens_[0];
+    if (word == "goto") return GotoCommand(WordArg(1));
+    if (word == "gostack") return GoStackCommand(stack.names.IndexOf(kStackNames, Arg(1)), Number(Arg(2)));
+    if (word == "soundset") return BackgroundSoundCommand(ReadSoundSet());
+    if (word == "sound") return ForegroundSoundCommand(WordArg(1), WordArg(2), HasFlag("deferred"));
+    if (word == "stopsounds") {
+      const std::string& what = Arg(1);
+      return StopSoundsCommand(what == "all" ? 0 : what == "fore" ? 1 : what == "back" ? 2 : Word(what));
+    }
+    if (word == "case") return ReadCase(stack);
+    if (word == "set") return SimpleCommand(7, {Variable(stack, 1), WordArg(2)});
+    if (word == "add") return SimpleCommand(24, {Variable(stack, 1), WordArg(2)});
+    if (word == "sub") return SimpleCommand(25, {Variable(stack, 1), WordArg(2)});
+    if (word == "external") {
+      std::vector<std::int16_t> words{stack.names.IndexOf(kExternalNames, Arg(1))};
+      for (std::int16_t argument : WordsFrom(2)) words.push_back(argument);
+      return SimpleCommand(17, words);
+    }
+    if (word == "op") return SimpleCommand(WordArg(1), WordsFrom(2));
+    struct Simple {
+      const char* word;
+      std::int16_t opcode;
+    };
+    static constexpr Simple kSimple[] = {
+        {"bitmap", 0},   {"bitmaprect", 1},  {"enable", 9},    {"disable", 10},  {"cursor", 13},
+        {"sleep", 14},   {"effect", 18},     {"refresh", 19},  {"lock", 20},     {"unlock", 21},
+        {"picture", 39}, {"playsounds", 40}, {"playmovie", 41}, {"switch", 43},  {"water", 44},
+        {"zip", 45},
+    };
+    for (const Simple& simple : kSimple)
+      if (word == simple.word) return SimpleCommand(simple.opcode, WordsFrom(1));
+    Fail("unknown command \"" + word + "\"");
+  }
+
+  ScriptCommand ReadCase(StackState& stack) {
+    const std::int16_t variable = Variable(stack, 1);
+    std::vector<ScriptCase> cases;
+    while (NextLine()) {
+      if (tokens_[0] == "end") return CaseCommand(variable, std::move(cases));
+      if (tokens_[0] == "when") {
+        cases.push_back(ScriptCase{Arg(1) == "default" ? kDefaultCase : WordArg(1), {}});
+        continue;
+      }
+      if (cases.empty()) Fail("a case's commands follow a when line");
+      cases.back().list.push_back(ReadCommand(stack));
+    }
+    Fail("case without end");
+  }
+
+  // ---- Pictures and sounds ----
+  void ReadBitmap(StackState& stack) {
+    const std::int16_t id = WordArg(1);
+    const std::string coding = Arg(2);
+    Picture16 picture(static_cast<std::uint16_t>(WordArg(3)), static_cast<std::uint16_t>(WordArg(4)));
+    bool ended = false;
+    while (!ended && NextLine()) {
+      const std::string& word = tokens_[0];
+      if (word == "end") {
+        ended = true;
+        continue;
+      }
+      if (word == "fill") {
+        std::fill(picture.pixels.begin(), picture.pixels.end(), static_cast<std::uint16_t>(WordArg(1)));
+      } else if (word == "rect" || word == "gradient") {
+        const int left = std::max<int>(0, WordArg(1)), top = std::max<int>(0, WordArg(2));
+        const int right = std::min<int>(picture.width, WordArg(3)), bottom = std::min<int>(picture.height, WordArg(4));
+        const auto from = static_cast<std::uint16_t>(WordArg(5));
+        const auto to = word == "gradient" ? static_cast<std::uint16_t>(WordArg(6)) : from;
+        for (int y = top; y < bottom; ++y)
+          for (int x = left; x < right; ++x) picture.At(x, y) = Blend(from, to, y - top, bottom - top);
+      } else {
+        Fail("unknown bitmap statement \"" + word + "\"");
+      }
+    }
+    if (!ended) Fail("bitmap without end");
+    Add(stack, "tBMP", id, EncodePicture(picture, coding));
+  }
+
+  // The 5-5-5 colour step of `step` out of `steps` from one colour to another.
+  static std::uint16_t Blend(std::uint16_t from, std::uint16_t to, int step, int steps) {
+    if (from == to || steps <= 1) return from;
+    std::uint16_t out = 0;
+    for (int shift : {10, 5, 0}) {
+      const int a = from >> shift & 0x1F, b = to >> shift & 0x1F;
+      out |= static_cast<std::uint16_t>((a + (b - a) * step / (steps - 1)) << shift);
+    }
+    return out;
+  }
+
+  Bytes EncodePicture(const Picture16& picture, const std::string& coding) const {
+    if (coding == "card") return EncodeCardPicture(picture);
+    bmpw::Image image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.bitsPerPixel = 16;
+    for (std::uint16_t pixel : picture.pixels) {
+      image.pixels.push_back(static_cast<std::uint8_t>(pixel));
+      image.pixels.push_back(static_cast<std::uint8_t>(pixel >> 8));
+    }
+    bmpw::WriteOptions options;
+    if (coding == "rle") {
+      options.rows = bmpw::RowCoding::kRunLength;
+    } else if (coding == "lz") {
+      options.lzBits = 12;
+    } else if (coding != "plain") {
+      Fail("unknown bitmap coding \"" + coding + "\" (card, plain, rle, lz)");
+    }
+    auto record = bmpw::EncodeBitmap(image, options);
+    if (!record) Fail("the bitmap cannot be written in that coding");
+    return *record;
+  }
+
+  void ReadTone(StackState& stack) {
+    const double hertz = Number(Arg(2));
+    const std::int32_t ms = Number(Arg(3));
+    const std::int16_t rate = OptionWord("rate", 22050);
+    const double volume = OptionWord("volume", 8000);
+    if (ms <= 0 || rate <= 0) Fail("a tone needs a length and a rate");
+    const auto frames = static_cast<std::size_t>(std::int64_t{rate} * ms / 1000);
+    std::vector<std::int16_t> samples(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+      samples[i] = static_cast<std::int16_t>(volume * std::sin(2 * std::numbers::pi * hertz * i / rate));
+    sndw::WaveParts parts = sndw::Pcm16Sound(static_cast<std::uint16_t>(rate), 1, samples);
+    if (HasFlag("loop")) parts.loop = sndw::Loop{0xFFFF, 0, static_cast<std::uint32_t>(frames)};
+    auto wave = sndw::WriteWave(parts);
+    if (!wave) Fail("the sound cannot be written");
+    Add(stack, "tWAV", WordArg(1), *wave);
+  }
+
+  std::istream& in_;
+  std::string source_;
+  int lineNumber_ = 0;
+  std::string raw_;
+  Tokens tokens_;
+  World world_;
+  std::string contentsFile_;
+  std::string contentsLabel_;
+  std::vector<std::pair<std::string, std::vector<std::string>>> stackArchives_;
+  std::map<std::string, std::size_t> firstArchive_;
+};
+
+}  // namespace
+
+World ReadWorldText(std::istream& in, const std::string& sourceName) { return WorldReader(in, sourceName).Read(); }
+
+}  // namespace worldw

@@ -1,0 +1,138 @@
+// Descriptions read into worlds: which resources each statement makes,
+// names in order of first mention, settings and contents files, and the
+// mistakes that stop the reading.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "carddata/card_record.h"
+#include "world_text.h"
+
+namespace worldw {
+namespace {
+
+World Read(const std::string& text) {
+  std::istringstream in(text);
+  return ReadWorldText(in, "test.world");
+}
+
+const WorldResource* Find(const World& world, const std::string& type, std::uint16_t id) {
+  ResType code = 0;
+  for (char c : type) code = code << 8 | static_cast<unsigned char>(c);
+  for (const WorldArchive& archive : world.archives)
+    for (const WorldResource& r : archive.resources)
+      if (r.type == code && r.id == id) return &r;
+  return nullptr;
+}
+
+// The names of a NAME resource, in index order.
+std::vector<std::string> Names(const WorldResource& r) {
+  const std::size_t count = static_cast<std::size_t>(r.data[0] << 8 | r.data[1]);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t offset = static_cast<std::size_t>(r.data[2 + 2 * i] << 8 | r.data[3 + 2 * i]);
+    names.emplace_back(reinterpret_cast<const char*>(r.data.data() + 2 + 4 * count + offset));
+  }
+  return names;
+}
+
+constexpr char kStack[] = R"(
+stack isle
+  archive data/i.vlk
+  names variables first
+  card 2 name shore id 7002
+    picture 1 100
+    script open
+      set second 1
+      external Puzzle 4 5
+      gostack other 9
+    end
+    hotspot 3 name rock rect 0 0 10 10
+      script mousedown
+        case first
+          when 0
+            goto 2
+        end
+      end
+    end
+    water 1 300
+  end
+  bitmap 100 card 8 4
+    fill 0x7FFF
+  end
+  archive data/i_sounds.vlk
+  tone 200 440 50
+end
+contents velmor.cfg label ISLE1
+)";
+
+TEST(WorldTextTest, StatementsMakeTheirResources) {
+  const World world = Read(kStack);
+  ASSERT_EQ(world.archives.size(), 2u);
+  for (const char* type : {"CARD", "HSPT", "PLST", "FLST"}) EXPECT_NE(Find(world, type, 2), nullptr) << type;
+  EXPECT_EQ(Find(world, "MLST", 2), nullptr) << "no empty lists";
+  EXPECT_NE(Find(world, "tBMP", 100), nullptr);
+  for (std::uint16_t id = 1; id <= 5; ++id) EXPECT_NE(Find(world, "NAME", id), nullptr) << id;
+  const WorldResource* remap = Find(world, "RMAP", 1);
+  ASSERT_NE(remap, nullptr);
+  EXPECT_EQ(remap->data, (Bytes{0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0x1B, 0x5A})) << "card 1 unnamed, card 2 is 7002";
+  ASSERT_EQ(world.archives[1].resources.size(), 1u);
+  EXPECT_EQ(world.archives[1].resources[0].type, ResTypeFromText("tWAV"));
+}
+
+TEST(WorldTextTest, NamesAreIndexedInOrderOfFirstMention) {
+  const World world = Read(kStack);
+  EXPECT_EQ(Names(*Find(world, "NAME", 1)), (std::vector<std::string>{"shore"}));
+  EXPECT_EQ(Names(*Find(world, "NAME", 2)), (std::vector<std::string>{"rock"}));
+  EXPECT_EQ(Names(*Find(world, "NAME", 3)), (std::vector<std::string>{"Puzzle"}));
+  EXPECT_EQ(Names(*Find(world, "NAME", 4)), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(Names(*Find(world, "NAME", 5)), (std::vector<std::string>{"isle", "other"}));
+}
+
+TEST(WorldTextTest, SettingsAndContentsFiles) {
+  const World world = Read(std::string("settings velmor.ini\n  [Misc]\n  MovieInterrupt = 2\n  Name = a b c\nend\n") +
+                           kStack);
+  ASSERT_EQ(world.settings.size(), 2u);
+  EXPECT_EQ(SettingsText(world.settings[0]), "[Misc]\r\nMovieInterrupt=2\r\nName=a b c\r\n");
+  EXPECT_EQ(world.settings[1].fileName, "velmor.cfg");
+  EXPECT_EQ(SettingsText(world.settings[1]),
+            "[Disc1]\r\nName=ISLE1\r\n\r\n[ISLE1]\r\nDisc=1\r\n\r\n"
+            "[isle]\r\nDisc=1\r\nFile_0=data/i.vlk\r\nFile_1=data/i_sounds.vlk\r\n");
+}
+
+TEST(WorldTextTest, MistakesNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"stack s\n  card 1\n", "test.world:2:"},
+      {"stack s\n  archive a.vlk\n  card 1\n    script open\n      jump\n", "test.world:5: unknown command"},
+      {"stack s\n  archive a.vlk\n  card 1\n    picture 1 100\n", "test.world:4: card without end"},
+      {"stack s\n  archive a.vlk\n  card 1\n  end\n  card 1\n  end\nend\n", "test.world:6: CARD 1 twice"},
+      {"stack s\n  archive a.vlk\n  bitmap 5 jpeg 2 2\n  end\nend\n", "unknown bitmap coding"},
+      {"stack s\n  archive a.vlk\n  card 1\n    script open\n      set v 99999\n", "test.world:5: \"99999\" does not fit"},
+      {"nonsense\n", "test.world:1: unknown statement"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Read(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const DescriptionError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(WorldTextTest, TheFirstSampleWorldReads) {
+  std::ifstream in(VELMOR_SAMPLE_WORLD);
+  ASSERT_TRUE(in) << VELMOR_SAMPLE_WORLD;
+  const World world = ReadWorldText(in, VELMOR_SAMPLE_WORLD);
+  for (std::uint16_t card = 1; card <= 3; ++card) EXPECT_NE(Find(world, "CARD", card), nullptr) << card;
+  EXPECT_NE(Find(world, "tWAV", 201), nullptr);
+  EXPECT_NE(Find(world, "SFXE", 301), nullptr);
+}
+
+}  // namespace
+}  // namespace worldw
