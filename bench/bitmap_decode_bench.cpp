@@ -6,7 +6,10 @@
 //   quarter of memcpy's rate); the expander alone shows how much of the
 //   call is expansion;
 // - a run-length record turned into pixels by the decoder drawing uses,
-//   against memcpy.
+//   against memcpy (goal: at least a tenth of memcpy's rate);
+// - an 8-bit overlay (palette indices, index 0 see-through) drawn into a
+//   16-bit port through GDI transparently, against the same picture drawn
+//   opaquely (goal: at most twice the opaque draw's time).
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,6 +26,8 @@
 #include "gfx/bitmap_lz.h"
 #include "gfx/gfx.h"
 #include "mem/mem.h"
+#include "os/os.h"
+#include "platform/testing/display.h"
 #include "ratio_reporter.h"
 #include "session/engine_session.h"
 
@@ -175,7 +180,67 @@ class BitmapWorld {
   bool ready_ = false;
 };
 
+// An overlay-like 8-bit picture: see-through (index 0) blocks and rows
+// between drawn patches of flat colour and noise.
+bmpw::Image OverlayPicture() {
+  bmpw::Image image;
+  image.width = kWidth;
+  image.height = kHeight;
+  image.bitsPerPixel = 8;
+  std::uint32_t seed = 0x13579BDFu;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const bool seeThrough = (x / 48 + y / 40) % 3 == 0 || (y % 16) < 3;
+      const std::uint8_t ink = (x / 8) % 2 == 0 ? static_cast<std::uint8_t>(20 + y % 200)
+                                                : static_cast<std::uint8_t>(1 + (seed >> 24) % 254);
+      image.pixels.push_back(seeThrough ? 0 : ink);
+    }
+  }
+  return image;
+}
+
+// The graphics manager on a 16-bit display with a locked 16-bit port, and
+// the overlay's record.
+class DrawWorld {
+ public:
+  DrawWorld() {
+    if (!platform::test_hooks::SetDisplayMode(640, 480, 16)) return;
+    osSetMainWindow(gOsSystemInfo.hiddenWindow);
+    GfxDisplayMode any{};
+    any.Set(GfxDisplayMode::kAnySize, GfxDisplayMode::kAnySize, GfxDisplayMode::kAnyColors, 0);
+    if (gfxInit(&any, 0) != 0) return;
+    started_ = true;
+    port_ = gfxCreateMemoryPort(kWidth, kHeight, 16, nullptr);
+    if (port_ == nullptr || gfxLockPort(port_) != 0 || gfxSetPort(port_) == kGfxPortFailed) return;
+    const std::optional<Bytes> record = bmpw::EncodeBitmap(OverlayPicture(), {});
+    if (!record) return;
+    overlay_ = *record;
+    ready_ = true;
+  }
+  ~DrawWorld() {
+    gfxSetPort(nullptr);
+    if (port_ != nullptr) {
+      gfxUnlockPort(port_);
+      gfxDisposePort(port_);
+    }
+    if (started_) gfxTerm();
+  }
+  DrawWorld(const DrawWorld&) = delete;
+  DrawWorld& operator=(const DrawWorld&) = delete;
+
+  bool ready() const { return ready_; }
+  const Bytes& Overlay() const { return overlay_; }
+
+ private:
+  bool started_ = false;
+  bool ready_ = false;
+  GfxPort* port_ = nullptr;
+  Bytes overlay_;
+};
+
 BitmapWorld* gWorld = nullptr;
+DrawWorld* gDraw = nullptr;
 
 // Every routine is measured by the pixel bytes it delivers.
 void CountPixelBytes(benchmark::State& state) {
@@ -261,15 +326,40 @@ void BM_DecodeBitmapRunLength(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeBitmapRunLength);
 
+void DrawOverlay(benchmark::State& state, std::uint16_t mode) {
+  if (!gDraw->ready()) {
+    state.SkipWithError("the graphics manager or the overlay could not be made");
+    return;
+  }
+  for (auto _ : state) {
+    if (gfxDrawBitmap(gDraw->Overlay().data(), 0, 0, mode) != 0) {
+      state.SkipWithError("gfxDrawBitmap failed");
+      return;
+    }
+  }
+}
+
+void BM_DrawOverlayOpaque(benchmark::State& state) { DrawOverlay(state, kGfxModeCopy); }
+BENCHMARK(BM_DrawOverlayOpaque)->Unit(benchmark::kMillisecond);
+
+void BM_DrawOverlayTransparent(benchmark::State& state) { DrawOverlay(state, kGfxModeTransparent); }
+BENCHMARK(BM_DrawOverlayTransparent)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   BitmapWorld world;
   gWorld = &world;
-  std::printf("goals: BM_GfxDecodeBitmapLz at most 0.50 of BM_ZlibInflate's time, at most 4.00 of BM_Memcpy's\n");
+  DrawWorld draw;
+  gDraw = &draw;
+  std::printf(
+      "goals: BM_GfxDecodeBitmapLz at most 0.50 of BM_ZlibInflate's time, at most 4.00 of BM_Memcpy's; "
+      "BM_DecodeBitmapRunLength at most 10.00 of BM_Memcpy's; BM_DrawOverlayTransparent at most 2.00 of "
+      "BM_DrawOverlayOpaque's\n");
   return velmor::bench::RunWithRatios(argc, argv,
                                       {{"BM_GfxDecodeBitmapLz", "BM_ZlibInflate"},
                                        {"BM_GfxDecodeBitmapLz", "BM_Memcpy"},
                                        {"BM_BitmapLzExpand", "BM_Memcpy"},
-                                       {"BM_DecodeBitmapRunLength", "BM_Memcpy"}});
+                                       {"BM_DecodeBitmapRunLength", "BM_Memcpy"},
+                                       {"BM_DrawOverlayTransparent", "BM_DrawOverlayOpaque"}});
 }

@@ -11,8 +11,32 @@
 
 #include "gfx/bitmap_codec_call.h"
 #include "gfx/bitmap_decode.h"
+#include "gfx/bitmap_format.h"
 
 namespace {
+
+// Records may ask for up to 64 MB of pixels; one that large takes the
+// fuzzer a hundredth of a second to fill and little more to learn from.
+// Bigger pictures add no new paths, so the fuzzer spends its time on
+// records of a few hundred kilobytes at most.
+constexpr std::size_t kMaxFuzzedPixelBytes = 256 * 1024;
+
+bool TooLargeToFuzz(std::span<const std::uint8_t> record) {
+  using namespace vorlak::gfx;
+  if (record.size() < kBitmapHeaderSize) return false;
+  const BitmapHeader header{BitmapLoadU16(record.data()), BitmapLoadU16(record.data() + 2),
+                            static_cast<std::int16_t>(BitmapLoadU16(record.data() + 4)),
+                            BitmapLoadU16(record.data() + 6)};
+  // Run-length rows of any format decode into byte or word pixels.
+  const std::size_t grid = std::size_t{header.width} * header.height * 3;
+  if (grid > kMaxFuzzedPixelBytes) return true;
+  // The decoded size an LZ or codec body announces (at offset 8 or 16).
+  const std::size_t sizeAt = header.Compression() == kBitmapExternalCodec ? 16 : 8;
+  if (header.Compression() == kBitmapUncompressed || record.size() < sizeAt + 4) return false;
+  const std::size_t announced = std::size_t{BitmapLoadU16(record.data() + sizeAt)} << 16 |
+                                BitmapLoadU16(record.data() + sizeAt + 2);
+  return announced > kMaxFuzzedPixelBytes;
+}
 
 std::uint16_t CopyCodec(void* destination, std::uint32_t decodedSize, std::uint16_t, std::uint16_t, std::uint16_t,
                         std::int16_t, const void* data, std::uint32_t codedSize, std::uint32_t) {
@@ -35,6 +59,7 @@ void CheckDecoded(std::span<const std::uint8_t> record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorlak::gfx;
   const std::span<const std::uint8_t> record(data, size);
+  if (TooLargeToFuzz(record)) return 0;
   CodecBody body;
   if (ReadCodecBody(record, body) != 0) {
     CheckDecoded(record);

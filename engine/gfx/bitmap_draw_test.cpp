@@ -72,6 +72,31 @@ class GfxBitmapDrawTest : public GfxPortTest {
 
 using GfxBitmapDrawPixelsTest = GfxBitmapDrawTest;
 
+TEST_F(GfxBitmapDrawPixelsTest, ColourTablesFollowTheCvPaletteSetting) {
+  const struct {
+    const char* name;
+    const char* settings;
+    int displayBits;
+    std::uint32_t pixel;  // red in the high byte
+  } cases[] = {
+      {"on, 16-bit display", "[Graphics]\nfEnableCVPalette=1\n", 16, 0x4787C7},
+      {"off, 16-bit display", "", 16, 0x4080C0},
+      {"on, 24-bit display", "[Graphics]\nfEnableCVPalette=1\n", 24, 0x4080C0},
+  };
+  bmpw::Image image{1, 1, 8, {0}, {{0x40, 0x80, 0xC0}}};
+  const auto record = Encode(image);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfxTerm();
+    WriteSettings(c.settings);
+    StartOn(640, 480, c.displayBits);
+    GfxPort* port = NewLockedPort(2, 2, 24);
+    gfxSetPort(port);
+    ASSERT_EQ(gfxDrawBitmap(record.data(), 0, 0, kGfxModeCopy), 0);
+    EXPECT_EQ(PixelAt(port, 0, 0), c.pixel);
+  }
+}
+
 TEST_F(GfxBitmapDrawPixelsTest, TwentyFourBitRowsLandAtTheirPlace) {
   const auto record = Encode(Image24());
   ASSERT_EQ(gfxDrawBitmap(record.data(), 2, 1, kGfxModeCopy), 0);
@@ -197,6 +222,37 @@ TEST_F(GfxBitmapDrawPixelsTest, IndexesWithoutATableArePaletteEntries) {
     EXPECT_EQ(PixelAt(indexed, 1, 0), c.first);
     EXPECT_EQ(PixelAt(indexed, 2, 0), c.second);
     EXPECT_EQ(PixelAt(indexed, 3, 0), 7u);
+  }
+}
+
+// Transparent drawing through GDI, where the port has no direct path: on a
+// palette display's plain memory port every drawn pixel keeps its index and
+// the holes keep the port's; on a 16-bit port the indices become colours.
+TEST_F(GfxBitmapDrawPixelsTest, TransparentImagesThroughGdiLeaveTheirHoles) {
+  const bmpw::Image image{6, 1, 8, {5, 0, 200, 0, 255, 1}, {}};
+  const auto record = Encode(image);
+  const auto fiveFiveFive = [](std::uint16_t index) {
+    const PaletteEntry rgb = gfxColorToRGB(nullptr, Index(static_cast<std::int16_t>(index)));
+    return static_cast<std::uint32_t>((rgb.red >> 3) << 10 | (rgb.green >> 3) << 5 | rgb.blue >> 3);
+  };
+  const struct {
+    const char* name;
+    int displayBits;
+    std::int16_t depth;
+    bool indices;
+  } cases[] = {{"8-bit memory port", 8, kGfxPlainMemoryPort, true}, {"16-bit port", 16, 16, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfxTerm();
+    StartOn(640, 480, c.displayBits);
+    GfxPort* port = NewLockedPort(8, 1, c.depth);
+    Fill(port, Rect{0, 0, 8, 1}, Index(7));
+    ASSERT_EQ(gfxDrawBitmap(record.data(), 1, 0, kGfxModeTransparent), 0);
+    const std::uint16_t expected[8] = {7, 5, 7, 200, 7, 255, 1, 7};
+    for (int x = 0; x < 8; ++x) {
+      const std::uint16_t index = expected[x];
+      EXPECT_EQ(PixelAt(port, x, 0) & DepthMask(port), c.indices ? index : fiveFiveFive(index)) << x;
+    }
   }
 }
 

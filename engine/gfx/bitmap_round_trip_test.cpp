@@ -92,6 +92,54 @@ TEST(GfxBitmapRoundTrip, LongRunsCrossTheRunLimits) {
   EXPECT_EQ(pixels.pixels, image.pixels);
 }
 
+TEST(GfxBitmapRoundTrip, SixteenBitRunLengthRowsLeaveWhatIsNotDrawn) {
+  // Rows of a 40-pixel overlay: '.' left untouched, 'f' a flat colour,
+  // 'n' noise. Blank stretches at the top, in the middle and at the end.
+  const char* const rows[] = {
+      "........................................",  //
+      "........................................",  //
+      "........................................",  //
+      "...ffffffnnnn.......fff...nnnnnnn.......",  //
+      "ffffffffffffffffffffnnnnnnnnnnnnnnnnnnnn",  //
+      "........................................",  //
+      "nnnnnn..................................",  //
+      ".......................................f",  //
+      "........................................",  //
+      "........................................",  //
+  };
+  bmpw::Image image = Picture(16, 40, 10);
+  for (std::size_t y = 0; y < 10; ++y) {
+    for (std::size_t x = 0; x < 40; ++x) {
+      const char kind = rows[y][x];
+      image.drawn.push_back(kind != '.');
+      if (kind == 'f') {
+        image.pixels[(y * 40 + x) * 2] = 0x34;
+        image.pixels[(y * 40 + x) * 2 + 1] = 0x12;
+      }
+    }
+  }
+  bmpw::WriteOptions options;
+  options.rows = bmpw::RowCoding::kRunLength;
+  const auto record = bmpw::EncodeBitmap(image, options);
+  ASSERT_TRUE(record);
+  BitmapPixels pixels;
+  ASSERT_EQ(DecodeBitmap(*record, pixels), 0);
+  for (std::size_t i = 0; i < image.drawn.size(); ++i) {
+    ASSERT_EQ(pixels.coverage[i], image.drawn[i] ? kBitmapPixelWritten : kBitmapPixelUntouched) << i;
+    if (!image.drawn[i]) continue;
+    EXPECT_EQ(pixels.pixels[2 * i], image.pixels[2 * i]) << i;
+    EXPECT_EQ(pixels.pixels[2 * i + 1], image.pixels[2 * i + 1]) << i;
+  }
+  // The blank stretches are one record each: the first row's header says
+  // no run data and three rows.
+  EXPECT_EQ(BitmapLoadU16(record->data() + kBitmapHeaderSize), 0);
+  EXPECT_EQ(BitmapLoadU16(record->data() + kBitmapHeaderSize + 2), 2);
+
+  // Other codings cannot leave pixels.
+  options.rows = bmpw::RowCoding::kPlain;
+  EXPECT_FALSE(bmpw::EncodeBitmap(image, options));
+}
+
 TEST(GfxBitmapRoundTrip, LzOfRepetitiveDataShrinksAndExpands) {
   std::vector<std::uint8_t> data;
   for (int i = 0; i < 3000; ++i) data.push_back(static_cast<std::uint8_t>(i % 7 == 0 ? i : 'z'));

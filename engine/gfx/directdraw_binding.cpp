@@ -130,8 +130,9 @@ GfxErr Connect(DirectDrawState& state, bool certifiedOnly, HWND window) {
 }  // namespace
 
 IDirectDraw2* DirectDrawStart(GfxErr* error) {
-  // Only a running manager may take the display: its stop lets go of it.
-  if (State().started == 0) {
+  // Only a running (or starting) manager may take the display: its stop,
+  // or its failed start, lets go of it.
+  if (State().started == 0 && !State().starting) {
     *error = kGfxErrNotSupported;
     return nullptr;
   }

@@ -1,6 +1,7 @@
 // What ports do with DirectDraw: blits from a DirectDraw surface through
 // their clip (window ports through a clipper bound to their window), and
 // the primary surface's pixels handed out as GfxBits.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -59,10 +60,13 @@ class PortSurface {
     Release();
     const Rect& r = port_.portRect;
     area_ = {r.left, r.top, r.right, r.bottom};
+    hasBounds_ = false;
     if (IsDirectDrawPort(port_)) {
       auto& own = static_cast<DirectDrawSurface&>(*port_.surface);
       if (const GfxErr error = own.RestoreIfLost(); error != 0) return error;
       surface_ = own.surface();
+      bounds_ = RECT{0, 0, own.width(), own.height()};
+      hasBounds_ = true;
       return 0;
     }
     if (port_.type != PortType::kDisplay && port_.type != PortType::kWindow) return kGfxErrNotSupported;
@@ -85,13 +89,41 @@ class PortSurface {
 
   IDirectDrawSurface* surface() const { return surface_; }
   const RECT& area() const { return area_; }
+  // The pixels an offscreen surface has (null for the primary surface,
+  // whose blits its clipper or DirectDraw itself cuts at the screen).
+  const RECT* bounds() const { return hasBounds_ ? &bounds_ : nullptr; }
 
  private:
   PortRecord& port_;
   IDirectDrawSurface* surface_ = nullptr;
   IDirectDrawSurface* clipped_ = nullptr;  // the clipper is to come off it again
   RECT area_{};
+  RECT bounds_{};
+  bool hasBounds_ = false;
 };
+
+// Cuts a blit to the destination's pixels, the source in proportion, as
+// GDI cuts drawing into a DIB section at its edges; false when nothing is
+// left.
+bool CutToBounds(BlitRequest& blit, const RECT& bounds) {
+  RECT& to = blit.destination;
+  RECT& from = blit.sourceRect;
+  const long long width = to.right - to.left;
+  const long long height = to.bottom - to.top;
+  const long long sourceWidth = from.right - from.left;
+  const long long sourceHeight = from.bottom - from.top;
+  if (width <= 0 || height <= 0) return false;
+  const RECT whole = to;
+  to = {std::max(to.left, bounds.left), std::max(to.top, bounds.top), std::min(to.right, bounds.right),
+        std::min(to.bottom, bounds.bottom)};
+  if (to.left >= to.right || to.top >= to.bottom) return false;
+  const RECT source = from;
+  from = {static_cast<LONG>(source.left + (to.left - whole.left) * sourceWidth / width),
+          static_cast<LONG>(source.top + (to.top - whole.top) * sourceHeight / height),
+          static_cast<LONG>(source.left + (to.right - whole.left) * sourceWidth / width),
+          static_cast<LONG>(source.top + (to.bottom - whole.top) * sourceHeight / height)};
+  return from.left < from.right && from.top < from.bottom;
+}
 
 // v of [from, from + span) mapped onto [to, to + toSpan).
 LONG Scale(long long v, long long from, long long span, long long to, long long toSpan) {
@@ -136,7 +168,7 @@ bool ClipRects(const PortRecord& port, std::vector<Rect>* rects) {
 }
 
 GfxErr BuildBatch(PortRecord& port, const Rect& destinationRect, const PixelRect& source, IDirectDrawSurface* from,
-                  DWORD rop, const RECT& area, std::vector<BlitRequest>* batch) {
+                  DWORD rop, const RECT& area, const RECT* bounds, std::vector<BlitRequest>* batch) {
   std::vector<Rect> clip;
   if (!ClipRects(port, &clip)) return kRgnErrBadRegion;
   if (clip.size() > kMaxBlitRects) return kGfxErrNotSupported;
@@ -160,6 +192,7 @@ GfxErr BuildBatch(PortRecord& port, const Rect& destinationRect, const PixelRect
                         Scale(part.top, logical.top, logicalHeight, area.top, area.bottom - area.top),
                         Scale(part.right, logical.left, logicalWidth, area.left, area.right - area.left),
                         Scale(part.bottom, logical.top, logicalHeight, area.top, area.bottom - area.top)};
+    if (bounds != nullptr && !CutToBounds(blit, *bounds)) continue;
     if (!Align(&blit.destination.left, &blit.destination.right, caps.dwCaps, DDCAPS_ALIGNBOUNDARYDEST,
                caps.dwAlignBoundaryDest, DDCAPS_ALIGNSIZEDEST, caps.dwAlignSizeDest, relax) ||
         !Align(&blit.sourceRect.left, &blit.sourceRect.right, caps.dwCaps, DDCAPS_ALIGNBOUNDARYSRC,
@@ -185,7 +218,8 @@ GfxErr PortDirectDrawBlit(PortRecord& port, const Rect& destinationRect, const P
   PortSurface target(port);
   if (const GfxErr error = target.Take(); error != 0) return error;
   std::vector<BlitRequest> batch;
-  if (const GfxErr error = BuildBatch(port, destinationRect, sourcePixels, source, rop, target.area(), &batch);
+  if (const GfxErr error =
+          BuildBatch(port, destinationRect, sourcePixels, source, rop, target.area(), target.bounds(), &batch);
       error != 0) {
     return error;
   }

@@ -261,6 +261,12 @@ GfxErr gfxRestorePortState(GfxPort* port);
 // the destination port, stretching when the sizes differ.
 GfxErr gfxCopyBits(GfxPort* destination, GfxPort* source, const Rect* destinationRect, const Rect* sourceRect,
                    std::uint16_t mode);
+// The current port's fore colour (its pen, its text, the set bits of 1-bit
+// images and patterns) and back colour (their clear bits). The previous
+// colour goes into `previous` (no colour on failure); no colour is refused
+// with 10852.
+GfxErr gfxSetForeColor(GfxColor* previous, GfxColor color);
+GfxErr gfxSetBackColor(GfxColor* previous, GfxColor color);
 // Fills a rect of the current port with a colour.
 GfxErr gfxFillRect(const Rect* rect, GfxColor color, std::uint16_t mode);
 // Fills a region of the current port with a colour (region 0: 10551).

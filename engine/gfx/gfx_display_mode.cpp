@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "config/config.h"
+#include "gfx/directdraw.h"
 #include "gfx/gfx_dc.h"
 #include "gfx/gfx_state.h"
 
@@ -62,19 +64,27 @@ bool Qualifies(const DEVMODEA& candidate, const GfxDisplayMode& wanted, bool tes
 int CompareLower(DWORD a, DWORD b) { return a < b ? -1 : (a > b ? 1 : 0); }
 DWORD Distance(DWORD a, DWORD b) { return a > b ? a - b : b - a; }
 
+// How a against b meets the demands made: the first demand on which they
+// differ decides, the lower value winning; 0 when they tie on all. Bits
+// compare as the colours they give, so 24 and 32 bits tie.
+int CompareOnDemands(const DEVMODEA& a, const DEVMODEA& b, const GfxDisplayMode& wanted) {
+  const int orders[] = {
+      AnyWidth(wanted) ? 0 : CompareLower(a.dmPelsWidth, b.dmPelsWidth),
+      AnyHeight(wanted) ? 0 : CompareLower(a.dmPelsHeight, b.dmPelsHeight),
+      AnyColors(wanted) ? 0 : CompareLower(gfxCapDepth(a.dmBitsPerPel), gfxCapDepth(b.dmBitsPerPel)),
+      wanted.refresh == 0 ? 0 : CompareLower(a.dmDisplayFrequency, b.dmDisplayFrequency),
+  };
+  for (const int order : orders) {
+    if (order != 0) return order;
+  }
+  return 0;
+}
+
 // Whether candidate replaces best for the wanted mode, the current mode
 // breaking ties on the demands left open.
 bool Better(const DEVMODEA& candidate, const DEVMODEA& best, const GfxDisplayMode& wanted,
             const DEVMODEA& current) {
-  const int orders[] = {
-      AnyWidth(wanted) ? 0 : CompareLower(candidate.dmPelsWidth, best.dmPelsWidth),
-      AnyHeight(wanted) ? 0 : CompareLower(candidate.dmPelsHeight, best.dmPelsHeight),
-      AnyColors(wanted) ? 0 : CompareLower(candidate.dmBitsPerPel, best.dmBitsPerPel),
-      wanted.refresh == 0 ? 0 : CompareLower(candidate.dmDisplayFrequency, best.dmDisplayFrequency),
-  };
-  for (const int order : orders) {
-    if (order != 0) return order < 0;
-  }
+  if (const int order = CompareOnDemands(candidate, best, wanted); order != 0) return order < 0;
   if (AnyWidth(wanted) && Distance(candidate.dmPelsWidth, current.dmPelsWidth) <
                               Distance(best.dmPelsWidth, current.dmPelsWidth)) {
     return true;
@@ -103,24 +113,111 @@ bool DisplayChangeEnabled() {
   return enabled != 0;
 }
 
+// A DirectDraw mode as a mode record; nothing for mode X and for formats
+// other than 8-bit palette and 16- or 24-bit RGB (so never 32 bits).
+std::optional<DEVMODEA> FromDirectDrawMode(const DDSURFACEDESC& mode) {
+  if ((mode.ddsCaps.dwCaps & DDSCAPS_MODEX) != 0) return std::nullopt;
+  const DDPIXELFORMAT& format = mode.ddpfPixelFormat;
+  DWORD bits = 0;
+  if ((format.dwFlags & DDPF_PALETTEINDEXED8) != 0) {
+    bits = 8;
+  } else if ((format.dwFlags & DDPF_RGB) != 0 && (format.dwRGBBitCount == 16 || format.dwRGBBitCount == 24)) {
+    bits = format.dwRGBBitCount;
+  } else {
+    return std::nullopt;
+  }
+  DEVMODEA record{};
+  record.dmSize = sizeof(DEVMODEA);
+  record.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  record.dmPelsWidth = mode.dwWidth;
+  record.dmPelsHeight = mode.dwHeight;
+  record.dmBitsPerPel = bits;
+  if (mode.dwRefreshRate != 0) {
+    record.dmFields |= DM_DISPLAYFREQUENCY;
+    record.dmDisplayFrequency = mode.dwRefreshRate;
+  }
+  return record;
+}
+
+HRESULT CollectDirectDrawMode(DDSURFACEDESC* mode, void* context) {
+  if (std::optional<DEVMODEA> record = FromDirectDrawMode(*mode)) {
+    static_cast<std::vector<DEVMODEA>*>(context)->push_back(*record);
+  }
+  return DDENUMRET_OK;
+}
+
+// The modes to choose from: DirectDraw's when it runs (a DirectDraw that
+// offers none, or that failed to start for another reason than being off
+// or missing, ends the search there), else the system's list, each mode
+// tested with the system.
+std::vector<DEVMODEA> OfferedModes() {
+  std::vector<DEVMODEA> modes;
+  GfxErr error = 0;
+  if (IDirectDraw2* directDraw = DirectDrawStart(&error); directDraw != nullptr) {
+    const HRESULT result = directDraw->EnumDisplayModes(0, nullptr, &modes, CollectDirectDrawMode);
+    if (FAILED(result)) DirectDrawFailed(result);
+    if (!modes.empty() || FAILED(result)) return modes;
+  } else if (error != kGfxErrNotSupported) {
+    return modes;
+  }
+  DEVMODEA candidate{};
+  candidate.dmSize = sizeof(DEVMODEA);
+  for (DWORD number = 0; EnumDisplaySettingsA(nullptr, number, &candidate); ++number) {
+    if (ChangeDisplaySettingsA(&candidate, CDS_TEST | CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) {
+      modes.push_back(candidate);
+    }
+  }
+  return modes;
+}
+
 // The best mode the display offers for the demand, or the current mode when
-// it qualifies; nothing when neither does. DirectDraw is not offered, so
-// the system's own mode list is what is searched.
+// it qualifies; nothing when neither does. The current mode is kept
+// whenever it qualifies and no offered mode meets the demands better, so
+// asking for the mode the display is in never changes it (a 32-bit
+// display reads as 24 bits, which a 24-bit mode would otherwise win).
 std::optional<DEVMODEA> SearchMode(const GfxDisplayMode& wanted) {
   const DEVMODEA current = CurrentDevMode();
   const bool allAny = AnyWidth(wanted) && AnyHeight(wanted) && AnyColors(wanted) && wanted.palettized == 0;
   std::optional<DEVMODEA> best;
   if (DisplayChangeEnabled() && !allAny) {
-    DEVMODEA candidate{};
-    candidate.dmSize = sizeof(DEVMODEA);
-    for (DWORD number = 0; EnumDisplaySettingsA(nullptr, number, &candidate); ++number) {
-      if (ChangeDisplaySettingsA(&candidate, CDS_TEST | CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) continue;
+    for (const DEVMODEA& candidate : OfferedModes()) {
       if (!Qualifies(candidate, wanted, true)) continue;
       if (!best || Better(candidate, *best, wanted, current)) best = candidate;
     }
   }
-  if (!best && Qualifies(current, wanted, true)) best = current;
+  if (Qualifies(current, wanted, true) && (!best || CompareOnDemands(*best, current, wanted) >= 0)) best = current;
   return best;
+}
+
+// The DirectDraw switch moves the main window about; what the player saw
+// of it is put back: restored when it was in front and got minimized,
+// hidden again when it was hidden.
+GfxErr SwitchWithDirectDraw(IDirectDraw2* directDraw, const DEVMODEA& mode) {
+  HWND window = osGetMainWindow();
+  const bool wasInFront = window != nullptr && GetForegroundWindow() == window;
+  const bool wasIconic = window != nullptr && IsIconic(window);
+  const bool wasVisible = window != nullptr && IsWindowVisible(window);
+  const HRESULT result = directDraw->SetDisplayMode(mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel,
+                                                    (mode.dmFields & DM_DISPLAYFREQUENCY) != 0 ? mode.dmDisplayFrequency : 0,
+                                                    0);
+  if (window != nullptr) {
+    if (wasInFront && !wasIconic && IsIconic(window)) ShowWindow(window, SW_SHOWNORMAL);
+    if (!wasVisible && IsWindowVisible(window)) ShowWindow(window, SW_HIDE);
+  }
+  return FAILED(result) ? DirectDrawFailed(result) : 0;
+}
+
+// Switches the display: through DirectDraw when it runs, else the system;
+// a DirectDraw that failed to start for another reason than being off or
+// missing fails the switch.
+GfxErr SwitchTo(DEVMODEA mode) {
+  GfxErr error = 0;
+  if (IDirectDraw2* directDraw = DirectDrawStart(&error); directDraw != nullptr) {
+    return SwitchWithDirectDraw(directDraw, mode);
+  }
+  if (error != kGfxErrNotSupported) return error;
+  mode.dmFields |= DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL ? 0 : kGfxErrGdiFailed;
 }
 
 }  // namespace
@@ -169,10 +266,11 @@ std::uint16_t gfxSetDisplayMode(GfxDisplayMode* mode) {
   }
   // A refused switch leaves the display in its old mode: saying that the
   // mode was set would leave the caller drawing for the wrong display.
-  found->dmFields |= DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-  if (!IsCurrentMode(*found) && ChangeDisplaySettingsA(&*found, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
-    SetError(kGfxErrGdiFailed);
-    return kGfxFailed;
+  if (!IsCurrentMode(*found)) {
+    if (const GfxErr error = SwitchTo(*found); error != 0) {
+      SetError(error);
+      return kGfxFailed;
+    }
   }
   ToDisplayMode(*found, mode);
   SetError(0);

@@ -1,5 +1,7 @@
 #include "gfx/gfx_test_support.h"
+#include "platform/testing/directdraw.h"
 #include "platform/testing/display.h"
+#include "win/ddraw.h"
 
 namespace vorlak::gfx::test_support {
 namespace {
@@ -100,6 +102,62 @@ TEST_F(GfxDisplayModeTest, DisplayChangeOffTestsOnlyTheCurrentMode) {
   wanted.Set(640, 480, 256, 0);
   EXPECT_EQ(gfxSetDisplayMode(&wanted), 1);
   EXPECT_EQ(wanted.colors, 1u << 16);
+}
+
+TEST_F(GfxDisplayModeTest, StartingWithTheCurrentModeChangesNothing) {
+  for (const bool directDraw : {false, true}) {
+    WriteSettings(directDraw ? "[DirectDraw]\r\nfEnable=1\r\n" : "");
+    for (const int bits : {8, 16, 24, 32}) {
+      SCOPED_TRACE(::testing::Message() << bits << " bits, DirectDraw " << directDraw);
+      ASSERT_TRUE(platform::test_hooks::SetDisplayMode(800, 600, bits));
+      platform::test_hooks::ClearDisplayModeChanges();
+      GfxDisplayMode wanted{};
+      ASSERT_EQ(gfxGetDisplayMode(&wanted), 0);
+      ASSERT_EQ(gfxInit(&wanted, 1), 0);
+      EXPECT_EQ(wanted.width, 800);
+      EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
+      gfxTerm();
+      EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
+    }
+  }
+}
+
+class GfxDirectDrawModeTest : public GfxTest {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    platform::test_hooks::ResetDirectDraw();
+    WriteSettings("[DirectDraw]\r\nfEnable=1\r\n");
+    StartOn(640, 480, 16);
+  }
+  void TearDown() override {
+    GfxTest::TearDown();
+    platform::test_hooks::ResetDirectDraw();
+  }
+};
+
+TEST_F(GfxDirectDrawModeTest, SearchAndSwitchGoThroughDirectDraw) {
+  GfxDisplayMode wanted{};
+  wanted.Set(1024, 768, 1u << 24, 0);
+  ASSERT_EQ(gfxSetDisplayMode(&wanted), 1);
+  EXPECT_EQ(wanted.width, 1024);
+  EXPECT_EQ(wanted.refresh, 60u);  // DirectDraw gives each mode's refresh rate
+  EXPECT_EQ(platform::test_hooks::LastDirectDrawCooperativeLevel().window, gOsSystemInfo.hiddenWindow);
+  ASSERT_EQ(platform::test_hooks::DisplayModeChanges().size(), 1u);
+  EXPECT_EQ(platform::test_hooks::DisplayModeChanges()[0].bitsPerPixel, 24);
+
+  // DirectDraw's own answers decide: a refused switch fails, and a failed
+  // enumeration leaves only the current mode to test.
+  platform::test_hooks::FailNextDirectDrawCalls("SetDisplayMode", DDERR_GENERIC);
+  wanted.Set(800, 600, 256, 1);
+  EXPECT_EQ(gfxSetDisplayMode(&wanted), 0xFFFF);
+  EXPECT_EQ(gfxGetError(), kGfxErrDirectDraw);
+  platform::test_hooks::FailNextDirectDrawCalls("EnumDisplayModes", DDERR_GENERIC);
+  wanted.Set(800, 600, 256, 1);
+  EXPECT_EQ(gfxCheckDisplayMode(&wanted, 1), 0);
+  wanted.Set(800, 600, 256, 1);
+  EXPECT_EQ(gfxCheckDisplayMode(&wanted, 1), 1);
+  EXPECT_EQ(wanted.palettized, 1);
 }
 
 TEST_F(GfxDisplayModeTest, NoVerticalBlankWithoutDirectDraw) {

@@ -6,11 +6,11 @@
 #include "gfx/gfx_dc.h"
 #include "gfx/gfx_palette_record.h"
 #include "gfx/gfx_palette_use.h"
+#include "gfx/port_record.h"
 
 namespace vorlak::gfx {
 namespace {
 
-constexpr std::uint16_t kVersionWithCVPalette = 0x395;
 constexpr int kLowestAnimatable = 10;
 constexpr int kHighestAnimatable = 245;
 
@@ -76,8 +76,7 @@ ChangedRange BuildTable(PaletteRecord& palette, bool foreground, PALETTEENTRY* t
     table[i] = {low.peRed, low.peGreen, low.peBlue, 0};
     table[kPaletteSize - half + i] = {high.peRed, high.peGreen, high.peBlue, 0};
   }
-  const bool cvPalette =
-      state.screenDepth == 16 && state.enableCVPalette != 0 && gOsSystemInfo.windowsVersion >= kVersionWithCVPalette;
+  const bool cvPalette = CvPaletteInEffect();
   const bool claimEntries = foreground && ModesMatch();
   ChangedRange range;
   for (int i = half; i <= kPaletteSize - 1 - half; ++i) {
@@ -92,11 +91,7 @@ ChangedRange BuildTable(PaletteRecord& palette, bool foreground, PALETTEENTRY* t
     }
     PALETTEENTRY& out = table[i];
     out = {entry.red, entry.green, entry.blue, 0};
-    if (cvPalette) {
-      out.peRed |= 7;
-      out.peGreen |= 7;
-      out.peBlue |= 7;
-    }
+    if (cvPalette) ApplyCvPalette(out.peRed, out.peGreen, out.peBlue);
     if (claimEntries) {
       out.peFlags = PC_NOCOLLAPSE;
       if (EqualsUpperStatic(entry)) {
@@ -158,6 +153,9 @@ std::uint16_t gfxRealizePalette(GfxPalette* handle, std::uint16_t foregroundFlag
         result = 1;
       }
     }
+  }
+  for (auto* port = static_cast<PortRecord*>(palette->ports); port != nullptr; port = port->nextOnPalette) {
+    PaletteChanged(*port);
   }
   if (foregroundFlag != 0 && (result == 1 || someNotAnimated)) MarkAllNotRealized();
   palette->realized = 1;

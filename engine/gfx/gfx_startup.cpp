@@ -25,6 +25,18 @@ GfxErr SetError(GfxErr error) {
   return error;
 }
 
+bool CvPaletteInEffect() {
+  constexpr std::uint16_t kVersionWithCVPalette = 0x395;
+  const GfxState& state = State();
+  return state.screenDepth == 16 && state.enableCVPalette != 0 && gOsSystemInfo.windowsVersion >= kVersionWithCVPalette;
+}
+
+void ApplyCvPalette(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {
+  red |= 7;
+  green |= 7;
+  blue |= 7;
+}
+
 namespace {
 
 constexpr std::uint16_t kVersionWithMoreSysColors = 0x395;
@@ -191,24 +203,32 @@ GfxErr gfxInit(const GfxDisplayMode* wanted, std::uint16_t changeMode) {
   GfxState& state = State();
   state = GfxState{};
   if (wanted == nullptr) return SetError(kGfxErrModeUnavailable);
+  state.starting = true;
   GfxDisplayMode saved{};
   gfxGetDisplayMode(&saved);
   GfxDisplayMode mode = *wanted;
+  // A start that fails lets go of DirectDraw, which the mode search or
+  // switch may have started.
+  const auto fail = [&state](GfxErr error) {
+    DirectDrawShutdown();
+    state = GfxState{};
+    return SetError(error);
+  };
   const std::uint16_t found = gfxCheckDisplayMode(&mode, changeMode);
-  if (found == kGfxFailed) return gfxGetError();
-  if (found == 0) return SetError(kGfxErrModeUnavailable);
+  if (found == kGfxFailed) return fail(gfxGetError());
+  if (found == 0) return fail(kGfxErrModeUnavailable);
   bool switched = false;
   if (changeMode != 0) {
-    if (gfxSetDisplayMode(&mode) == kGfxFailed) return gfxGetError();
+    if (gfxSetDisplayMode(&mode) == kGfxFailed) return fail(gfxGetError());
     switched = true;
   }
   if (const GfxErr error = StartAfterModeTest(); error != 0) {
     DisposeAllPalettes();
     DisposeAllFonts();
     if (switched) gfxSetDisplayMode(&saved);
-    state = GfxState{};
-    return SetError(error);
+    return fail(error);
   }
+  state.starting = false;
   return SetError(0);
 }
 

@@ -45,6 +45,7 @@ struct PaletteUseState {
 struct GfxState {
   GfxErr lastError = 0;
   std::uint16_t started = 0;
+  bool starting = false;  // within gfxInit, which may already switch the display
   std::uint16_t active = 0;
   std::uint16_t enableCVPalette = 0;
   std::uint16_t charSet = 1;
@@ -67,5 +68,11 @@ struct GfxState {
 
 GfxState& State();
 GfxErr SetError(GfxErr error);
+
+// On a 16-bit display with the Graphics fEnableCVPalette setting on, the
+// colours the engine hands the system (realized palettes, bitmaps' colour
+// tables) get the low three bits of each component set.
+bool CvPaletteInEffect();
+void ApplyCvPalette(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);
 
 }  // namespace vorlak::gfx

@@ -46,6 +46,19 @@ void JoinPalette(PortRecord& port, PaletteRecord& palette) {
   port.paletteSynced = nullptr;
 }
 
+// An 8-bit memory port holds palette indices: the colours they show are
+// what its palette holds when it is realized, as for a bitmap of the
+// display's own format.
+void MemoryColorsFollowPalette(PortRecord& port) {
+  if (port.type != PortType::kMemory || port.depth != 8 || port.dc == nullptr || port.palette == nullptr) return;
+  RGBQUAD colors[kPaletteSize];
+  for (int i = 0; i < kPaletteSize; ++i) {
+    const PaletteEntry& entry = port.palette->entries[static_cast<std::size_t>(i)];
+    colors[i] = {entry.blue, entry.green, entry.red, 0};
+  }
+  SetDIBColorTable(port.dc, 0, kPaletteSize, colors);
+}
+
 void SyncPalette(PortRecord& port) {
   if (port.paletteSynced == port.palette) return;
   RealizePalette(port.dc);
@@ -69,8 +82,9 @@ GfxErr AttachDC(PortRecord& port) {
   port.displacedPalette = SelectPalette(dc, port.palette->gdiPalette, TRUE);
   port.paletteSynced = nullptr;
   port.clipValid = false;
+  MemoryColorsFollowPalette(port);
   SetBkMode(dc, TRANSPARENT);
-  SetBkColor(dc, ColorToColorRef(port, port.backColor));
+  if (const GfxErr error = SetBackColor(port, port.backColor); error != 0) return error;
   SetTextAlign(dc, TA_BASELINE | TA_UPDATECP);
   MoveToEx(dc, port.penPosition.x, port.penPosition.y, nullptr);
   SetPenMode(port, port.penMode);
@@ -261,6 +275,16 @@ GfxErr BeginDraw(PortRecord& port) {
   return 0;
 }
 
+void PaletteChanged(PortRecord& port) {
+  SurfaceColorsFollowPalette(port);
+  MemoryColorsFollowPalette(port);
+  if (port.dc != nullptr && (port.paletteSeen != port.palette || port.palette->realized == 0 ||
+                             port.palette->changed != 0)) {
+    port.paletteSynced = nullptr;
+  }
+  port.paletteSeen = port.palette;
+}
+
 void EndDraw(PortRecord& port) {
   if (port.drawCount > 0) --port.drawCount;
   if (port.drawCount == 0 && port.dc != nullptr && IsDirectDrawPort(port)) DetachDC(port);
@@ -384,7 +408,9 @@ GfxPalette* gfxSetPalette(GfxPalette* palette) {
   LeavePalette(*port);
   JoinPalette(*port, *attached);
   SurfaceColorsFollowPalette(*port);
+  MemoryColorsFollowPalette(*port);
   if (port->dc != nullptr) SelectPalette(port->dc, attached->gdiPalette, TRUE);
+  if (attached->realized != 0) PaletteChanged(*port);
   SetError(0);
   return previous == gfxGetDefaultPalette() ? nullptr : previous;
 }

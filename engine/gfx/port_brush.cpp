@@ -134,6 +134,13 @@ GfxErr SetForeColor(PortRecord& port, GfxColor color) {
   return SetError(0);
 }
 
+GfxErr SetBackColor(PortRecord& port, GfxColor color) {
+  const COLORREF colour = ColorToColorRef(port, color);
+  if (colour == CLR_INVALID) return SetError(kGfxErrNoColor);
+  SetBkColor(port.dc, colour);
+  return SetError(0);
+}
+
 void SetPenMode(PortRecord& port, std::uint16_t mode) {
   SetROP2(port.dc, mode < kRop2ByPenMode.size() ? kRop2ByPenMode[mode] : R2_NOTXORPEN);
 }

@@ -19,19 +19,16 @@ constexpr std::array<DWORD, 8> kPatternRops = {0xF00021, 0xA000C9, 0xFA0089, 0x5
 int Width(const Rect& rect) { return rect.right - rect.left; }
 int Height(const Rect& rect) { return rect.bottom - rect.top; }
 
-// Where a blit reads: start and signed size of each axis after mirroring.
-struct SourceSpan {
-  int x, y, width, height;
-};
-
-SourceSpan MirroredSpan(int left, int top, int width, int height, std::uint16_t flags) {
-  SourceSpan span{left, top, width, height};
+// Where a blit reads: the source rect with each mirrored axis given from
+// its far edge and a negative extent.
+BlitSpan MirroredSource(int left, int top, int width, int height, std::uint16_t flags) {
+  BlitSpan span{left, top, width, height};
   if ((flags & kCopyMirrorX) != 0) {
-    span.x = left + width - 1;
+    span.x = left + width;
     span.width = -width;
   }
   if ((flags & kCopyMirrorY) != 0) {
-    span.y = top + height - 1;
+    span.y = top + height;
     span.height = -height;
   }
   return span;
@@ -68,6 +65,19 @@ RECT DeviceBounds(const PortRecord& port) {
 }
 
 }  // namespace
+
+BlitSpan MirroredDestination(const Rect& rect, std::uint16_t flags) {
+  BlitSpan span{rect.left, rect.top, Width(rect), Height(rect)};
+  if ((flags & kCopyMirrorX) != 0) {
+    span.x = rect.right - 1;
+    span.width = -span.width;
+  }
+  if ((flags & kCopyMirrorY) != 0) {
+    span.y = rect.bottom - 1;
+    span.height = -span.height;
+  }
+  return span;
+}
 
 bool CutAxis(int from, int to, int boundFrom, int boundTo, int destinationFrom, int destinationTo, bool mirrored,
              AxisCut* cut) {
@@ -131,10 +141,9 @@ GfxErr CopyThroughDib(PortRecord& source, PortRecord& destination, const Rect& d
                 DIB_RGB_COLORS) != height) {
     return kGfxErrGdiFailed;
   }
-  const SourceSpan span = MirroredSpan(0, 0, width, height, flags);
-  const int drawn = StretchDIBits(destination.dc, to.left, to.top, to.right - to.left, to.bottom - to.top, span.x,
-                                  span.y, span.width, span.height, pixels.data(), header, DIB_RGB_COLORS,
-                                  CopyRop(mode));
+  const BlitSpan target = MirroredDestination(to, flags);
+  const int drawn = StretchDIBits(destination.dc, target.x, target.y, target.width, target.height, 0, 0, width, height,
+                                  pixels.data(), header, DIB_RGB_COLORS, CopyRop(mode));
   return drawn != 0 ? 0 : kGfxErrGdiFailed;
 }
 
@@ -157,8 +166,8 @@ GfxErr GdiCopyPortBits(PortRecord& source, PortRecord& destination, const Rect& 
   if (destinationDraw.error() != 0) return SetError(destinationDraw.error());
   SetStretchBltMode(destination.dc, StretchModeFor(flags));
   if (source.palette == destination.palette && source.depth == destination.depth) {
-    const SourceSpan span =
-        MirroredSpan(sourceRect.left, sourceRect.top, Width(sourceRect), Height(sourceRect), flags);
+    const BlitSpan span =
+        MirroredSource(sourceRect.left, sourceRect.top, Width(sourceRect), Height(sourceRect), flags);
     const BOOL done = StretchBlt(destination.dc, destinationRect.left, destinationRect.top, Width(destinationRect),
                                  Height(destinationRect), source.dc, span.x, span.y, span.width, span.height,
                                  CopyRop(mode));

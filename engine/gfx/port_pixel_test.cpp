@@ -76,5 +76,47 @@ TEST_F(GfxPortPixelTest, OutsideTheLogicalRectIsBlackAndUnlockedFails) {
   EXPECT_EQ(gfxGetError(), kGfxErrPortNotLocked);
 }
 
+// A plain memory port on a palette display holds palette indices: once the
+// palette is realized with new colours, copies show them and reading the
+// pixel still gives its index.
+TEST_F(GfxPortPixelTest, PlainMemoryPortsFollowTheirPalette) {
+  StartOn(640, 480, 8);
+  PaletteEntry table[256];
+  ASSERT_EQ(gfxGetPaletteEntries(nullptr, 0, 256, table), 0);
+  for (PaletteEntry& entry : table) entry.flags = 0;
+  GfxPalette* palette = gfxNewPalette(256, table);
+  ASSERT_NE(palette, nullptr);
+  GfxPort* port = gfxCreateMemoryPort(4, 4, kGfxPlainMemoryPort, palette);
+  ASSERT_NE(port, nullptr);
+  ASSERT_EQ(gfxLockPort(port), 0);
+  ASSERT_EQ(Record(port).depth, 8);
+  GfxPort* copy = NewLockedPort(4, 4, 24);
+  ASSERT_EQ(gfxRealizePalette(palette, 1), 1);
+  Fill(port, {0, 0, 4, 4}, Index(50));
+  EXPECT_EQ(ReadPixel(Record(port), {1, 1}).value, Index(50).value);
+
+  PaletteEntry changed;
+  changed.Set(0x04, 0xF0, 0x08, 0);
+  ASSERT_EQ(gfxSetPaletteEntries(palette, 50, 1, &changed), 0);
+  ASSERT_EQ(gfxRealizePalette(palette, 1), 1);
+  const Rect all{0, 0, 4, 4};
+  ASSERT_EQ(gfxCopyBits(copy, port, &all, &all, kGfxModeCopy), 0);
+  EXPECT_EQ(PixelAt(copy, 2, 2) & 0xFFFFFF, 0x04F008u);  // blue, green, red in memory
+  EXPECT_EQ(ReadPixel(Record(port), {1, 1}).value, Index(50).value);
+
+  // The same after the port was unlocked while the palette changed.
+  ASSERT_EQ(gfxUnlockPort(port), 0);
+  changed.Set(0x80, 0x08, 0xF8, 0);
+  ASSERT_EQ(gfxSetPaletteEntries(palette, 50, 1, &changed), 0);
+  ASSERT_EQ(gfxRealizePalette(palette, 1), 1);
+  ASSERT_EQ(gfxLockPort(port), 0);
+  ASSERT_EQ(gfxCopyBits(copy, port, &all, &all, kGfxModeCopy), 0);
+  EXPECT_EQ(PixelAt(copy, 2, 2) & 0xFFFFFF, 0x8008F8u);
+  EXPECT_EQ(ReadPixel(Record(port), {1, 1}).value, Index(50).value);
+  gfxSetPort(nullptr);
+  ASSERT_EQ(gfxUnlockPort(port), 0);
+  ASSERT_EQ(gfxDisposePort(port), 0);
+}
+
 }  // namespace
 }  // namespace vorlak::gfx

@@ -79,6 +79,7 @@ struct PortRecord : GfxPort {
   std::int32_t xScale = 0x10000;  // 16.16
   std::int32_t yScale = 0x10000;
   PaletteRecord* palette = nullptr;
+  PaletteRecord* paletteSeen = nullptr;    // the palette last checked for changes
   PaletteRecord* paletteSynced = nullptr;
   PortRecord* nextOnPalette = nullptr;
   PortRecord* previousOnPalette = nullptr;
@@ -125,6 +126,11 @@ LiveSet& LivePorts();
 PortRecord* CheckPort(GfxPort* handle);
 // The current port, or null with the last error 10867.
 PortRecord* CurrentPort();
+
+// Told when its palette was realized (or attached while realized): the
+// port's colours follow the palette, and a changed palette is realized in
+// its device context again at the next draw.
+void PaletteChanged(PortRecord& port);
 
 // Drawing brackets: the first level realizes the palette and selects the
 // clip. A port without a device context gives 10869.
@@ -173,6 +179,8 @@ GfxErr DrawMasked(PortRecord& port, const Rect& destination, const Rect& source,
                   const void* bits, UINT usage);
 // The pen in the fore colour and pen width, also the text colour.
 GfxErr SetForeColor(PortRecord& port, GfxColor color);
+// The device context's background colour (1-bit images, patterns).
+GfxErr SetBackColor(PortRecord& port, GfxColor color);
 void SetPenMode(PortRecord& port, std::uint16_t mode);
 // Makes and selects the system font of an engine font and reads its
 // metrics; on failure the port keeps the font it had (10807).
@@ -195,6 +203,16 @@ GfxErr CopyPortBits(PortRecord& source, PortRecord& destination, const Rect& des
 // The same through the device contexts only, whatever the source's kind.
 GfxErr GdiCopyPortBits(PortRecord& source, PortRecord& destination, const Rect& destinationRect,
                        const Rect& sourceRect, std::uint16_t mode, std::uint16_t flags);
+
+// A blit area as the system calls take it: origin and signed extents.
+struct BlitSpan {
+  int x, y, width, height;
+};
+// A destination rect with each mirrored axis (copy flags) run backwards: a
+// negative extent covers its origin and the pixels before it. Images drawn
+// with StretchDIBits are mirrored this way, as a source extent there may
+// not be negative.
+BlitSpan MirroredDestination(const Rect& rect, std::uint16_t flags);
 
 // One axis of a copy cut to the pixels that exist, [from, to), and where
 // that part lands in the destination; false when nothing is left.

@@ -20,6 +20,7 @@ list(APPEND VORLAK_SOURCES
   gfx/port.cpp
   gfx/port_brush.cpp
   gfx/port_clip.cpp
+  gfx/port_color.cpp
   gfx/port_copy.cpp
   gfx/port_fill.cpp
   gfx/port_shapes.cpp
@@ -61,6 +62,7 @@ list(APPEND VORLAK_TESTS
   gfx/gfx_palette_test.cpp
   gfx/gfx_startup_test.cpp
   gfx/port_brush_test.cpp
+  gfx/port_color_test.cpp
   gfx/port_test.cpp
   gfx/port_masked_test.cpp
   gfx/port_fill_test.cpp

@@ -225,6 +225,19 @@ TEST_F(DirectDrawBlitTest, MoreThanSixtyFourClipRectanglesGoThroughGdi) {
   platform::test_hooks::FailNextDirectDrawCalls("Blt", DDERR_GENERIC, 0);
 }
 
+TEST_F(DirectDrawBlitTest, APortLargerThanItsSurfaceCutsItsBlitsToIt) {
+  Open();
+  gfxSetPort(target_);
+  const Rect larger{0, 0, 32, 16};
+  ASSERT_EQ(gfxSetPortRect(&larger), 0);
+  // The right half of the copy lands past the surface's 16 columns.
+  ASSERT_EQ(Copy({8, 2, 24, 6}, {0, 0, 16, 4}), 0);
+  EXPECT_EQ(At(target_, 8, 2), At(source_, 0, 0));
+  EXPECT_EQ(At(target_, 15, 5), At(source_, 7, 3));
+  EXPECT_EQ(At(target_, 7, 2), 0u);
+  EXPECT_EQ(At(target_, 8, 6), 0u);
+}
+
 TEST_F(DirectDrawBlitTest, BusyDriverBlitsOnTheWorkerAndLostSurfacesComeBack) {
   Open();
   const Rect all{0, 0, 16, 8};

@@ -54,8 +54,6 @@ bool CutToSurface(int width, int height, const PixelRect& source, const Rect& de
 
 GfxErr Surface::DrawToPort(PortRecord& destination, const Rect& destinationRect, const PixelRect& sourcePixels,
                            DWORD rop, std::uint16_t flags, SurfaceColors colors) {
-  const bool mirrorX = (flags & kCopyMirrorX) != 0;
-  const bool mirrorY = (flags & kCopyMirrorY) != 0;
   PixelRect from{};
   Rect to{};
   if (!CutToSurface(width_, height_, sourcePixels, destinationRect, flags, &from, &to)) return 0;
@@ -71,18 +69,14 @@ GfxErr Surface::DrawToPort(PortRecord& destination, const Rect& destinationRect,
   const SurfaceHeader& header = indices ? *indexHeader_ : *colorHeader_;
   const int width = x.to - x.from;
   const int height = y.to - y.from;
-  // StretchDIBits counts a bottom-up image's rows from its bottom.
-  const bool bottomUp = rowBytes_ > 0;
-  int sourceY = 0;
-  if (bottomUp) {
-    sourceY = mirrorY ? height_ - y.from - 1 : height_ - y.to;
-  } else {
-    sourceY = mirrorY ? y.to - 1 : y.from;
-  }
-  const int drawn = StretchDib(destination, x.destinationFrom, y.destinationFrom, x.destinationTo - x.destinationFrom,
-                               y.destinationTo - y.destinationFrom, mirrorX ? x.to - 1 : x.from, sourceY,
-                               mirrorX ? -width : width, mirrorY ? -height : height, bits_, header.info(),
-                               indices ? DIB_PAL_COLORS : DIB_RGB_COLORS, rop);
+  // StretchDIBits counts an image's rows from its bottom, whichever way
+  // they lie in memory.
+  const BlitSpan target = MirroredDestination(
+      {static_cast<std::int16_t>(x.destinationFrom), static_cast<std::int16_t>(y.destinationFrom),
+       static_cast<std::int16_t>(x.destinationTo), static_cast<std::int16_t>(y.destinationTo)},
+      flags);
+  const int drawn = StretchDib(destination, target.x, target.y, target.width, target.height, x.from, height_ - y.to,
+                               width, height, bits_, header.info(), indices ? DIB_PAL_COLORS : DIB_RGB_COLORS, rop);
   return drawn != 0 ? 0 : kGfxErrGdiFailed;
 }
 

@@ -141,11 +141,20 @@ void CopyCoveredRows(const RowTarget& target, const SourceBlock& source, int byt
         coverage + static_cast<std::size_t>(part.skipY + row) * static_cast<std::size_t>(source.width) +
         static_cast<std::size_t>(part.skipX);
     const std::uint8_t* pixels = from + static_cast<std::ptrdiff_t>(part.skipX) * bytesPerPixel;
-    for (int i = 0; i < width; ++i) {
-      const std::uint8_t how = covered[i];
-      if (how == kBitmapPixelWritten || (how == kBitmapPixelZeroFill && !transparent)) {
-        std::memcpy(to + static_cast<std::size_t>(i) * size, pixels + static_cast<std::size_t>(i) * size, size);
+    const auto drawn = [&](int i) {
+      return covered[i] == kBitmapPixelWritten || (covered[i] == kBitmapPixelZeroFill && !transparent);
+    };
+    // Runs of drawn pixels go as blocks.
+    for (int i = 0; i < width;) {
+      if (!drawn(i)) {
+        ++i;
+        continue;
       }
+      int end = i + 1;
+      while (end < width && drawn(end)) ++end;
+      std::memcpy(to + static_cast<std::size_t>(i) * size, pixels + static_cast<std::size_t>(i) * size,
+                  static_cast<std::size_t>(end - i) * size);
+      i = end;
     }
   });
 }

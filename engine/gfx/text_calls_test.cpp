@@ -206,5 +206,22 @@ TEST_F(TextCallsTest, CallsNeedACurrentPort) {
   EXPECT_EQ(gfxGetError(), kGfxErrBadPort);
 }
 
+// A font's size and justification space are logical units: on a port
+// whose extent maps two logical units to a pixel, text measures as it does
+// unmapped.
+TEST_F(TextCallsTest, TextOnAScaledPortKeepsItsLogicalSize) {
+  const char* text = "Wide and wider";
+  const std::int16_t unscaled = gfxTextWidth(text, kGfxWholeText);
+  ASSERT_GT(unscaled, 50);
+  ASSERT_EQ(gfxSetPortExtent(2 * kWidth, 2 * kHeight), 0);
+  const std::int16_t scaled = gfxTextWidth(text, kGfxWholeText);
+  // Half-size glyphs round differently, but nowhere near twice the width.
+  EXPECT_NEAR(scaled, unscaled, unscaled / 8);
+  GfxTextMeasure plain{}, spread{};
+  ASSERT_EQ(gfxMeasureText(&plain, text, kGfxWholeText, 0), 0);
+  ASSERT_EQ(gfxMeasureText(&spread, text, kGfxWholeText, 3), 0);
+  EXPECT_NEAR(spread.width - plain.width, 6, 1);  // two blanks, three units each
+}
+
 }  // namespace
 }  // namespace vorlak::gfx

@@ -30,17 +30,17 @@ GfxErr ScrollPort(PortRecord& port, const Rect& rect, std::int16_t dx, std::int1
   if (uncovered != 0) {
     if (const GfxErr error = CollectUncovered(uncovered, rect, dx, dy); error != 0) return SetError(error);
   }
+  GdiOwned<HRGN> invalid(CreateRectRgn(0, 0, 0, 0));
+  if (invalid.get() == nullptr) return SetError(kGfxErrGdiFailed);
   DrawScope draw(port);
   if (draw.error() != 0) return SetError(draw.error());
   const RECT area = ToRECT(rect);
-  RECT exposed{};
-  if (!ScrollDC(port.dc, dx, dy, &area, &area, nullptr, &exposed)) return SetError(kGfxErrGdiFailed);
+  if (!ScrollDC(port.dc, dx, dy, &area, &area, invalid.get(), nullptr)) return SetError(kGfxErrGdiFailed);
   if (port.type != PortType::kWindow) return SetError(0);
 
-  // The window redraws what was uncovered (given in client coordinates),
-  // except what the caller draws.
-  GdiOwned<HRGN> invalid(CreateRectRgn(exposed.left, exposed.top, exposed.right, exposed.bottom));
-  if (invalid.get() == nullptr) return SetError(kGfxErrGdiFailed);
+  // The window redraws what was uncovered (in device coordinates, which
+  // for a window's context are its client coordinates), except what the
+  // caller draws.
   InvalidateRgn(port.window, invalid.get(), FALSE);
   if (uncovered != 0) {
     if (const GfxErr error = RegionToGdi(port, uncovered, invalid.get()); error != 0) return SetError(error);

@@ -113,6 +113,29 @@ TEST_F(GfxPortWindowTest, ScrollHandsTheUncoveredStripToTheCaller) {
   rgnDispose(uncovered);
 }
 
+TEST_F(GfxPortWindowTest, ScrollOfAnOffsetPortInvalidatesOnlyWhatItUncovered) {
+  // A port over part of the client area with its own origin, as the frame
+  // window's centred page: logical (100, 50) is client (8, 4).
+  const Rect frame{8, 4, 24, 16};
+  GfxPort* offset = gfxCreateWindowPort(&frame, window_, nullptr);
+  ASSERT_NE(offset, nullptr);
+  ASSERT_EQ(gfxLockPort(offset), 0);
+  gfxSetPort(offset);
+  ASSERT_EQ(gfxSetOrigin(100, 50), 0);
+  const Rect all{100, 50, 116, 62};
+  ASSERT_EQ(gfxScrollRect(&all, 2, 1, 0), 0);
+
+  GdiOwned<HRGN> update(CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(GetUpdateRgn(window_, update.get(), FALSE), ERROR);
+  GdiOwned<HRGN> expected(CreateRectRgn(8, 4, 24, 5));
+  GdiOwned<HRGN> leftEdge(CreateRectRgn(8, 5, 10, 16));
+  CombineRgn(expected.get(), expected.get(), leftEdge.get(), RGN_OR);
+  EXPECT_TRUE(EqualRgn(update.get(), expected.get()));
+  gfxSetPort(port_);
+  gfxUnlockPort(offset);
+  gfxDisposePort(offset);
+}
+
 TEST_F(GfxPortWindowTest, ScrollMovesMemoryPortPixels) {
   gfxSetPort(reader_);
   const Rect all{0, 0, kWidth, kHeight};

@@ -132,6 +132,55 @@ HRESULT DirectDraw::GetDisplayMode(DDSURFACEDESC* desc) {
   return DD_OK;
 }
 
+namespace {
+
+// A mode as the display would be in it: its size, pitch and pixel format.
+DDSURFACEDESC ModeDescription(const DEVMODEA& mode) {
+  gdi::Surface pixels;
+  pixels.width = static_cast<int>(mode.dmPelsWidth);
+  pixels.bitsPerPixel = static_cast<int>(mode.dmBitsPerPel);
+  if (pixels.bitsPerPixel == 16) gdi::SetRgbMasks(pixels, 0x7C00, 0x03E0, 0x001F);
+  if (pixels.bitsPerPixel >= 24) gdi::SetRgbMasks(pixels, 0xFF0000, 0x00FF00, 0x0000FF);
+  DDSURFACEDESC desc{};
+  desc.dwSize = sizeof(DDSURFACEDESC);
+  desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
+  desc.dwWidth = mode.dmPelsWidth;
+  desc.dwHeight = mode.dmPelsHeight;
+  desc.lPitch = gdi::RowBytes(pixels.width, pixels.bitsPerPixel, 4);
+  desc.dwRefreshRate = kRefreshHz;
+  desc.ddpfPixelFormat = PixelFormatOf(pixels);
+  return desc;
+}
+
+bool MatchesFilter(const DDSURFACEDESC& mode, const DDSURFACEDESC* filter) {
+  if (filter == nullptr) return true;
+  if ((filter->dwFlags & DDSD_WIDTH) != 0 && filter->dwWidth != mode.dwWidth) return false;
+  if ((filter->dwFlags & DDSD_HEIGHT) != 0 && filter->dwHeight != mode.dwHeight) return false;
+  if ((filter->dwFlags & DDSD_REFRESHRATE) != 0 && filter->dwRefreshRate != mode.dwRefreshRate) return false;
+  return (filter->dwFlags & DDSD_PIXELFORMAT) == 0 ||
+         filter->ddpfPixelFormat.dwRGBBitCount == mode.ddpfPixelFormat.dwRGBBitCount;
+}
+
+}  // namespace
+
+HRESULT DirectDraw::EnumDisplayModes(DWORD flags, DDSURFACEDESC* filter, void* context,
+                                     LPDDENUMMODESCALLBACK callback) {
+  if (auto failure = TakeInjectedFailure("EnumDisplayModes")) return *failure;
+  if (callback == nullptr || (flags & ~DDEDM_REFRESHRATES) != 0 ||
+      (filter != nullptr && filter->dwSize != sizeof(DDSURFACEDESC))) {
+    return DDERR_INVALIDPARAMS;
+  }
+  // The callback may call back into DirectDraw, so no lock is held.
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  for (DWORD number = 0; EnumDisplaySettingsA(nullptr, number, &mode); ++number) {
+    DDSURFACEDESC desc = ModeDescription(mode);
+    if (!MatchesFilter(desc, filter)) continue;
+    if (callback(&desc, context) == DDENUMRET_CANCEL) break;
+  }
+  return DD_OK;
+}
+
 HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
   if (auto failure = TakeInjectedFailure("SetCooperativeLevel")) return *failure;
   if (!ValidLevel(window, flags)) return DDERR_INVALIDPARAMS;

@@ -21,6 +21,8 @@ class DirectDraw final : public IDirectDraw, public IDirectDraw2 {
   HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, IUnknown* outer) override;
   HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) override;
   HRESULT GetDisplayMode(DDSURFACEDESC* desc) override;
+  HRESULT EnumDisplayModes(DWORD flags, DDSURFACEDESC* filter, void* context,
+                           LPDDENUMMODESCALLBACK callback) override;
   HRESULT GetVerticalBlankStatus(BOOL* inBlank) override;
   HRESULT RestoreDisplayMode() override;
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;

@@ -3,6 +3,7 @@
 // vertical blank.
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "ddraw/ddraw_test_support.h"
 #include "platform/testing/clock.h"
@@ -143,6 +144,50 @@ TEST_F(DirectDrawTest, DisplayModeChangesTheEmulatedDisplayAndComesBack) {
   ASSERT_EQ(dd_->SetDisplayMode(800, 600, 32, 0, 0), DD_OK);
   dd_.Reset();
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+}
+
+TEST_F(DirectDrawTest, EnumeratesTheModesTheDisplayOffers) {
+  struct Seen {
+    std::vector<DDSURFACEDESC> modes;
+    std::size_t stopAfter = 0;
+  };
+  const LPDDENUMMODESCALLBACK collect = [](DDSURFACEDESC* mode, void* context) -> HRESULT {
+    auto* seen = static_cast<Seen*>(context);
+    seen->modes.push_back(*mode);
+    return seen->modes.size() == seen->stopAfter ? DDENUMRET_CANCEL : DDENUMRET_OK;
+  };
+  Seen all;
+  ASSERT_EQ(dd_->EnumDisplayModes(0, nullptr, &all, collect), DD_OK);
+  // Every mode the display offers, each one a mode it can be switched to.
+  DEVMODEA offered{};
+  offered.dmSize = sizeof offered;
+  DWORD count = 0;
+  while (EnumDisplaySettingsA(nullptr, count, &offered)) ++count;
+  ASSERT_EQ(all.modes.size(), count);
+  bool sawPalette = false;
+  for (const DDSURFACEDESC& mode : all.modes) {
+    const DWORD bits = mode.ddpfPixelFormat.dwRGBBitCount;
+    sawPalette = sawPalette || (bits == 8 && (mode.ddpfPixelFormat.dwFlags & DDPF_PALETTEINDEXED8) != 0);
+    EXPECT_EQ(mode.dwRefreshRate, 60u);
+    EXPECT_EQ(mode.lPitch, static_cast<LONG>((mode.dwWidth * bits / 8 + 3) & ~3u));
+  }
+  EXPECT_TRUE(sawPalette);
+
+  // A filter on the width and bit count, and a callback that stops early.
+  DDSURFACEDESC filter = SurfaceDesc();
+  filter.dwFlags = DDSD_WIDTH | DDSD_PIXELFORMAT;
+  filter.dwWidth = 800;
+  filter.ddpfPixelFormat.dwRGBBitCount = 16;
+  Seen some;
+  ASSERT_EQ(dd_->EnumDisplayModes(0, &filter, &some, collect), DD_OK);
+  ASSERT_EQ(some.modes.size(), 1u);
+  EXPECT_EQ(some.modes[0].dwHeight, 600u);
+  EXPECT_EQ(some.modes[0].ddpfPixelFormat.dwGBitMask, 0x03E0u);
+  Seen first;
+  first.stopAfter = 2;
+  ASSERT_EQ(dd_->EnumDisplayModes(0, nullptr, &first, collect), DD_OK);
+  EXPECT_EQ(first.modes.size(), 2u);
+  EXPECT_EQ(dd_->EnumDisplayModes(0, nullptr, nullptr, nullptr), DDERR_INVALIDPARAMS);
 }
 
 TEST_F(DirectDrawTest, VerticalBlankFollowsTheLayerClockAt60Hz) {

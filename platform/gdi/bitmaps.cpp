@@ -40,12 +40,13 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   if (bits != nullptr) *bits = nullptr;
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
-  const std::optional<DibFormat> format = ReadDibFormat(info, usage);
+  std::optional<DibFormat> format = ReadDibFormat(info, usage);
   // Palette indexes need a DC to mean anything.
   if (!format || section != nullptr || offset != 0 || (usage == DIB_PAL_COLORS && context == nullptr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  if (context != nullptr) WrapPaletteIndexes(*format, *context);
   Surface surface = MakeSurface(format->width, format->height, format->bitsPerPixel, 4);
   if (surface.bits == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "gdi/blit_engine.h"
+#include "gdi/region_handles.h"
 #include "gdi/rop.h"
 #include "win/kernel.h"
 
@@ -15,6 +16,20 @@ void DeviceSpans(const DcState& state, int x, int y, int width, int height, Span
   const POINT b = ToDevice(state, AddCoordinates(x, width), AddCoordinates(y, height));
   *xs = SpanOf(a.x, b.x - a.x);
   *ys = SpanOf(a.y, b.y - a.y);
+}
+
+// A source area is the rectangle between its two corners, whichever way
+// round they are: a negative extent from x covers x + extent up to x - 1.
+Span SourceSpanOf(int origin, int extent) {
+  if (extent >= 0) return Span{origin, extent, false};
+  return Span{origin + extent, -extent, true};
+}
+
+void SourceDeviceSpans(const DcState& state, int x, int y, int width, int height, Span* xs, Span* ys) {
+  const POINT a = ToDevice(state, x, y);
+  const POINT b = ToDevice(state, AddCoordinates(x, width), AddCoordinates(y, height));
+  *xs = SourceSpanOf(a.x, b.x - a.x);
+  *ys = SourceSpanOf(a.y, b.y - a.y);
 }
 
 BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
@@ -32,7 +47,7 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, i
   if (RopUsesSource(spec.rop)) {
     const DrawTarget from = ResolveTarget(source);
     if (!from) return FALSE;
-    DeviceSpans(from.dc->state, xSrc, ySrc, srcWidth, srcHeight, &spec.sourceX, &spec.sourceY);
+    SourceDeviceSpans(from.dc->state, xSrc, ySrc, srcWidth, srcHeight, &spec.sourceX, &spec.sourceY);
     convert.emplace(*from.surface, from.dc, *to.surface, *to.dc);
     spec.source = from.surface;
     spec.convert = &*convert;
@@ -70,12 +85,12 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   return TRUE;
 }
 
-BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, void* updateRegion, RECT* update) {
-  if (updateRegion != nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRegion, RECT* update) {
+  auto lock = LockGdi();
+  if (updateRegion != nullptr && !ReadRegion(updateRegion)) {
+    SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  auto lock = LockGdi();
   const DrawTarget to = ResolveDrawTarget(dc);
   if (!to) return FALSE;
   DcState& state = to.dc->state;
@@ -108,15 +123,12 @@ BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, void
   RunBlit(spec);
   state.clip = std::move(saved);
 
-  if (update != nullptr) {
-    // What the move left uncovered inside the clip area, in logical units.
-    Region uncovered(clip != nullptr ? limit : from);
-    uncovered -= Region(to_rect);
-    const RECT box = uncovered.Bounds();
-    const POINT a = ToLogical(state, box.left, box.top);
-    const POINT b = ToLogical(state, box.right, box.bottom);
-    *update = RECT{a.x, a.y, b.x, b.y};
-  }
+  // What the move left uncovered inside the clip area, in device
+  // coordinates: for a window's DC, where the window must be redrawn.
+  Region uncovered(clip != nullptr ? limit : from);
+  uncovered -= Region(to_rect);
+  if (updateRegion != nullptr) WriteRegion(updateRegion, uncovered);
+  if (update != nullptr) *update = uncovered.Bounds();
   return TRUE;
 }
 

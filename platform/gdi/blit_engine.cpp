@@ -182,6 +182,7 @@ bool IsPlainCopy(const BlitSpec& spec, const Surface& source, const Surface& des
 template <typename Move>
 void ForEachRowPart(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r, Move move) {
   const int bytes = dest.bitsPerPixel / 8;
+  const int sourceBytes = source.bitsPerPixel / 8;
   for (int y = r.top; y < r.bottom; ++y) {
     const int sy = spec.sourceY.start + (y - spec.destY.start);
     if (sy < 0 || sy >= source.height) continue;
@@ -193,8 +194,8 @@ void ForEachRowPart(const BlitSpec& spec, const Surface& source, Surface& dest, 
     }
     x1 = std::min(x1, x0 + (source.width - sx0));
     if (x0 >= x1) continue;
-    move(dest.Row(y) + static_cast<std::ptrdiff_t>(x0) * bytes, source.Row(sy) + static_cast<std::ptrdiff_t>(sx0) * bytes,
-         x1 - x0);
+    move(dest.Row(y) + static_cast<std::ptrdiff_t>(x0) * bytes,
+         source.Row(sy) + static_cast<std::ptrdiff_t>(sx0) * sourceBytes, x1 - x0);
   }
 }
 
@@ -312,6 +313,55 @@ void ConvertRows(const BlitSpec& spec, const Surface& source, Surface& dest, con
   });
 }
 
+// An unscaled blit of 8-bit pixels through a colour table with a raster op
+// of source and destination only (the copy, and the AND and OR that
+// masked drawing takes): each row converted in one loop.
+bool IsTableBlit(const BlitSpec& spec, const Surface& source, const Surface& dest) {
+  const bool sameGeometry = spec.sourceX.count == spec.destX.count && spec.sourceY.count == spec.destY.count &&
+                            spec.sourceX.reversed == spec.destX.reversed &&
+                            spec.sourceY.reversed == spec.destY.reversed;
+  const bool simpleRop = spec.rop == 0xCC || spec.rop == 0x88 || spec.rop == 0xEE || spec.rop == 0x66;
+  return simpleRop && sameGeometry && spec.convert->IsTable() && source.bitsPerPixel == 8 &&
+         dest.bitsPerPixel % 8 == 0;
+}
+
+template <int Bytes, std::uint8_t Rop>
+void TableRow(std::uint8_t* to, const std::uint8_t* from, int count, const std::uint32_t* table, std::uint32_t mask) {
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t s = table[from[i]];
+    std::uint8_t* at = to + static_cast<std::ptrdiff_t>(i) * Bytes;
+    std::uint32_t value = s;
+    if constexpr (Rop != 0xCC) {
+      const std::uint32_t d = LoadPixel<Bytes>(at);
+      value = Rop == 0x88 ? (s & d) : Rop == 0xEE ? (s | d) : (s ^ d);
+    }
+    StorePixel<Bytes>(at, value & mask);
+  }
+}
+
+template <int Bytes>
+void TableRowsOf(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r) {
+  const std::uint32_t* table = spec.convert->Table().data();
+  const std::uint32_t mask = dest.RawMask();
+  ForEachRowPart(spec, source, dest, r, [&](std::uint8_t* to, const std::uint8_t* from, int count) {
+    switch (spec.rop) {
+      case 0xCC: TableRow<Bytes, 0xCC>(to, from, count, table, mask); break;
+      case 0x88: TableRow<Bytes, 0x88>(to, from, count, table, mask); break;
+      case 0xEE: TableRow<Bytes, 0xEE>(to, from, count, table, mask); break;
+      default: TableRow<Bytes, 0x66>(to, from, count, table, mask); break;
+    }
+  });
+}
+
+void TableRows(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r) {
+  switch (dest.bitsPerPixel) {
+    case 8: TableRowsOf<1>(spec, source, dest, r); break;
+    case 16: TableRowsOf<2>(spec, source, dest, r); break;
+    case 24: TableRowsOf<3>(spec, source, dest, r); break;
+    default: TableRowsOf<4>(spec, source, dest, r); break;
+  }
+}
+
 }  // namespace
 
 void RunBlit(const BlitSpec& spec) {
@@ -341,6 +391,10 @@ void RunBlit(const BlitSpec& spec) {
   }
   if (usesSource && IsMaskConversion(spec, *source, dest)) {
     for (const RECT& clip : ClipRects(*spec.dest, dest)) ConvertRows(spec, *source, dest, IntersectRects(clip, area));
+    return;
+  }
+  if (usesSource && IsTableBlit(spec, *source, dest)) {
+    for (const RECT& clip : ClipRects(*spec.dest, dest)) TableRows(spec, *source, dest, IntersectRects(clip, area));
     return;
   }
 

@@ -23,6 +23,9 @@ class PixelConverter {
                  std::span<const COLORREF> sourceColours = {});
   std::uint32_t operator()(std::uint32_t raw) const;
   bool IsIdentity() const { return mode_ == Mode::Identity; }
+  // Each index of an indexed source has one value, listed in Table().
+  bool IsTable() const { return mode_ == Mode::Table; }
+  std::span<const std::uint32_t> Table() const { return table_; }
   // Each value goes through its colour: source masks to RGB to the nearest
   // value of the destination.
   bool IsDirect() const { return mode_ == Mode::Direct; }

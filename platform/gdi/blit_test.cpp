@@ -86,8 +86,9 @@ TEST(StretchBlt, RowsUpDownAndMirrored) {
       {"same size", 0, 4, 0, 4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
       {"doubled", 0, 8, 0, 4, COLORONCOLOR, {0x0F, 0x0F, 0x3C, 0x3C, 0xF0, 0xF0, 0x55, 0x55}},
       {"mirrored by the destination", 3, -4, 0, 4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
-      {"mirrored by the source", 0, 4, 3, -4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
-      {"mirrored twice", 3, -4, 3, -4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
+      {"mirrored by the source", 0, 4, 4, -4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
+      {"mirrored twice", 3, -4, 4, -4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
+      {"a mirrored source ends before its start", 0, 4, 3, -4, COLORONCOLOR, {0xF0, 0x3C, 0x0F, 0, 0, 0, 0, 0}},
       {"doubled and mirrored", 7, -8, 0, 4, COLORONCOLOR, {0x55, 0x55, 0xF0, 0xF0, 0x3C, 0x3C, 0x0F, 0x0F}},
       {"halved, AND of the pairs", 0, 2, 0, 4, BLACKONWHITE, {0x0C, 0x50, 0, 0, 0, 0, 0, 0}},
       {"halved, OR of the pairs", 0, 2, 0, 4, WHITEONBLACK, {0x3F, 0xF5, 0, 0, 0, 0, 0, 0}},
@@ -101,6 +102,25 @@ TEST(StretchBlt, RowsUpDownAndMirrored) {
     ASSERT_TRUE(StretchBlt(dest.dc(), c.destX, 0, c.destWidth, 1, source.dc(), c.srcX, 0, c.srcWidth, 1, SRCCOPY));
     EXPECT_EQ(dest.Row(0), c.expected);
   }
+}
+
+TEST(StretchBlt, SourcePartsPastTheBitmapLeaveTheDestination) {
+  // Source (2, 2, -8, -8) covers -6 .. 1 on each axis, mirrored: only the
+  // top-left 2 x 2 of the destination has source pixels under it.
+  DibDc source(8, 8, 8);
+  DibDc dest(8, 8, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      source.SetRaw(x, y, static_cast<std::uint32_t>(y * 8 + x + 1));
+      dest.SetRaw(x, y, 0xEE);
+    }
+  }
+  ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, 8, 8, source.dc(), 2, 2, -8, -8, SRCCOPY));
+  EXPECT_EQ(dest.Raw(0, 0), 10u);  // source (1, 1)
+  EXPECT_EQ(dest.Raw(1, 1), 1u);   // source (0, 0)
+  EXPECT_EQ(dest.Raw(1, 2), 0xEEu);
+  EXPECT_EQ(dest.Raw(2, 1), 0xEEu);
+  EXPECT_EQ(dest.Raw(7, 7), 0xEEu);
 }
 
 TEST(StretchBlt, ColumnsMirrorVertically) {
@@ -337,6 +357,29 @@ TEST(ScrollDC, MovesPixelsAndReportsTheUncoveredArea) {
   EXPECT_EQ(dib.Row(0), (Pixels{1, 2, 1, 2, 3, 4}));
   EXPECT_EQ(update.left, 0);
   EXPECT_EQ(update.right, 2);
+}
+
+TEST(ScrollDC, AnswersTheUncoveredAreaInDeviceCoordinates) {
+  // Logical (0, 0) sits at device (2, 3); a diagonal move of the logical
+  // rect (0, 0, 6, 6) uncovers an L along its top and left edges.
+  DibDc dib(10, 10, 8);
+  SetViewportOrgEx(dib.dc(), 2, 3, nullptr);
+  const RECT area{0, 0, 6, 6};
+  const HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+  RECT update{};
+  ASSERT_TRUE(ScrollDC(dib.dc(), 2, 1, &area, &area, uncovered, &update));
+  EXPECT_EQ(update.left, 2);
+  EXPECT_EQ(update.top, 3);
+  EXPECT_EQ(update.right, 8);
+  EXPECT_EQ(update.bottom, 9);
+  const HRGN expected = CreateRectRgn(2, 3, 8, 4);
+  const HRGN leftEdge = CreateRectRgn(2, 4, 4, 9);
+  CombineRgn(expected, expected, leftEdge, RGN_OR);
+  EXPECT_TRUE(EqualRgn(uncovered, expected));
+  EXPECT_FALSE(PtInRegion(uncovered, 5, 6));  // the moved pixels need no repaint
+  DeleteObject(leftEdge);
+  DeleteObject(expected);
+  DeleteObject(uncovered);
 }
 
 TEST(BitBlt, BadHandlesAndMissingSourceFail) {

@@ -12,12 +12,18 @@ using namespace platform::gdi;
 
 namespace {
 
+// A span of rows counted from the bottom of a picture of `height` rows, as
+// rows of a top-down view of it.
+Span RowsFromTheBottom(int height, int y, int extent) {
+  const Span rows = SpanOf(y, extent);
+  return Span{height - (rows.start + rows.count), rows.count, rows.reversed};
+}
+
 // A span of DIB rows given in the DIB's own numbering (from the bottom for
 // bottom-up DIBs) as rows of a top-down view of `height` rows.
 Span TopDownRows(const DibFormat& f, int height, int y, int extent) {
-  const Span rows = SpanOf(y, extent);
-  if (!f.bottomUp) return rows;
-  return Span{height - (rows.start + rows.count), rows.count, rows.reversed};
+  if (!f.bottomUp) return SpanOf(y, extent);
+  return RowsFromTheBottom(height, y, extent);
 }
 
 // Draws rows of a DIB (already in a view) into the DC.
@@ -56,7 +62,9 @@ DibTarget Prepare(HDC dc, const void* bits, const BITMAPINFO* info, UINT usage) 
   if (!t.format || bits == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     t.surface = nullptr;
+    return t;
   }
+  WrapPaletteIndexes(*t.format, *t.dc);
   return t;
 }
 
@@ -64,6 +72,12 @@ DibTarget Prepare(HDC dc, const void* bits, const BITMAPINFO* info, UINT usage) 
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  // A source is never mirrored by its own extents; only the destination's
+  // may run backwards.
+  if (srcWidth < 0 || srcHeight < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
   auto lock = LockGdi();
   DibTarget t = Prepare(dc, bits, info, usage);
   if (t.surface == nullptr) return 0;
@@ -73,7 +87,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   const POINT b = ToDevice(t.dc->state, AddCoordinates(xDest, destWidth), AddCoordinates(yDest, destHeight));
   DrawDib(*t.dc, *t.surface, f, view, SpanOf(a.x, b.x - a.x), SpanOf(a.y, b.y - a.y),
           SpanOf(AddCoordinates(xSrc, 0), AddCoordinates(srcWidth, 0)),
-          TopDownRows(f, f.height, AddCoordinates(ySrc, 0), AddCoordinates(srcHeight, 0)), Rop3Index(rop));
+          RowsFromTheBottom(f.height, AddCoordinates(ySrc, 0), AddCoordinates(srcHeight, 0)), Rop3Index(rop));
   return f.height;
 }
 
@@ -142,6 +156,29 @@ void WriteTable(BITMAPINFO* info, const std::vector<COLORREF>& colours, UINT usa
   }
 }
 
+// Fills `rows` scan lines of a DIB in the caller's format from `start`
+// on. Scan lines count from the DIB's bottom whatever its direction, so
+// memory row 0 holds scan `start` bottom-up and scan start + rows - 1
+// top-down. Answers how many of them the bitmap had.
+int CopyScans(const Surface& source, const DcObject& dc, const DibFormat& format, void* bits, int start, int rows) {
+  Surface view = DibView(format, bits, rows);
+  view.bottomUp = false;
+  view.colours = ResolvedColours(format, &dc);
+  const PixelConverter convert(source, &dc, view, dc);
+  const int width = std::min(format.width, source.width);
+  int copied = 0;
+  for (int r = 0; r < rows; ++r) {
+    const int scan = format.bottomUp ? start + r : start + rows - 1 - r;
+    const int sourceRow = format.height - 1 - scan;
+    std::uint8_t* row = view.Row(r);
+    std::memset(row, 0, static_cast<std::size_t>(format.stride));
+    if (sourceRow < 0 || sourceRow >= source.height) continue;
+    for (int x = 0; x < width; ++x) view.Put(x, r, convert(source.Get(x, sourceRow)));
+    ++copied;
+  }
+  return copied;
+}
+
 }  // namespace
 
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage) {
@@ -164,7 +201,10 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
     h.biHeight = source.height;
     h.biPlanes = 1;
     h.biBitCount = static_cast<WORD>(source.bitsPerPixel);
-    h.biCompression = source.bitsPerPixel == 16 && source.greenMask == 0x07E0 ? BI_BITFIELDS : BI_RGB;
+    const bool defaultMasks =
+        source.bitsPerPixel == 16 ? source.redMask == 0x7C00 && source.greenMask == 0x03E0 && source.blueMask == 0x001F
+                                  : source.redMask == 0xFF0000 && source.greenMask == 0x00FF00 && source.blueMask == 0xFF;
+    h.biCompression = (source.bitsPerPixel == 16 || source.bitsPerPixel == 32) && !defaultMasks ? BI_BITFIELDS : BI_RGB;
     h.biSizeImage = static_cast<DWORD>(RowBytes(source.width, source.bitsPerPixel, 4) * source.height);
     h.biClrUsed = 0;
     if (h.biCompression == BI_BITFIELDS) {
@@ -173,10 +213,9 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
     }
     return 1;
   }
-  // The header names the wanted format; its width and height must be the
-  // bitmap's (the height's sign picks the row order).
-  h.biWidth = source.width;
-  if (h.biHeight != source.height && h.biHeight != -source.height) h.biHeight = source.height;
+  // The header names the wanted format exactly: width, height, direction
+  // and depth. The bitmap lies at the DIB's top-left; what the DIB has
+  // beyond the bitmap reads as zero.
   h.biClrUsed = 0;
   std::vector<COLORREF> colours;
   if (h.biBitCount <= 8) {
@@ -188,20 +227,14 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  WrapPaletteIndexes(*format, *context);
   h.biSizeImage = static_cast<DWORD>(format->stride * format->height);
   if (bits == nullptr) return static_cast<int>(lines);
-  if (start >= static_cast<UINT>(source.height)) return 0;
-  const int rows = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(source.height) - start));
-
-  // The caller's rows as a top-down view: memory row r is scan start + r.
-  Surface view = DibView(*format, bits, rows);
-  view.bottomUp = false;
-  view.colours = ResolvedColours(*format, context);
-  const PixelConverter convert(source, context, view, *context);
-  for (int r = 0; r < rows; ++r) {
-    const int scan = static_cast<int>(start) + r;
-    const int sourceRow = format->bottomUp ? source.height - 1 - scan : scan;
-    for (int x = 0; x < source.width; ++x) view.Put(x, r, convert(source.Get(x, sourceRow)));
-  }
-  return rows;
+  if (lines == 0) return 0;
+  // A start past the bitmap's own scan lines copies nothing; the header is
+  // still filled in, which counts as success.
+  if (start >= static_cast<UINT>(source.height)) return 1;
+  if (start >= static_cast<UINT>(format->height)) return 0;
+  const int rows = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(format->height) - start));
+  return CopyScans(source, *context, *format, bits, static_cast<int>(start), rows);
 }

@@ -1,5 +1,6 @@
 #include "gdi/dib_format.h"
 
+#include <bit>
 #include <cstring>
 
 #include "gdi/dc_access.h"
@@ -9,9 +10,18 @@ namespace {
 
 constexpr LONG kMaxDimension = 1 << 15;
 
+// One run of set bits inside a pixel of `bits` bits.
+bool IsChannelMask(int bits, std::uint32_t mask) {
+  if (mask == 0 || (bits < 32 && (mask >> bits) != 0)) return false;
+  const std::uint32_t low = mask >> std::countr_zero(mask);
+  return (low & (low + 1)) == 0;
+}
+
+// Pixels read through masks are taken apart channel by channel, so any
+// layout of the channels works as long as each is one run of bits.
 bool MasksAllowed(int bits, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-  if (bits == 16) return (r == 0xF800 && g == 0x07E0 && b == 0x001F) || (r == 0x7C00 && g == 0x03E0 && b == 0x001F);
-  return bits == 32 && r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF;
+  if (bits != 16 && bits != 32) return false;
+  return IsChannelMask(bits, r) && IsChannelMask(bits, g) && IsChannelMask(bits, b);
 }
 
 }  // namespace
@@ -90,6 +100,14 @@ Surface DibView(const DibFormat& format, const void* bits, int rows) {
   s.bits = static_cast<std::uint8_t*>(const_cast<void*>(bits));
   SetRgbMasks(s, format.redMask, format.greenMask, format.blueMask);
   return s;
+}
+
+void WrapPaletteIndexes(DibFormat& format, const DcObject& dc) {
+  const std::size_t size = DcPalette(dc).entries.size();
+  if (size == 0) return;
+  for (COLORREF& colour : format.colours) {
+    if ((colour >> 24) == 1) colour = PALETTEINDEX(static_cast<WORD>((colour & 0xFFFF) % size));
+  }
 }
 
 std::vector<RGBQUAD> ResolvedColours(const DibFormat& format, const DcObject* dc) {

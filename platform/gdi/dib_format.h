@@ -32,6 +32,9 @@ const BYTE* ColourTableOf(const BITMAPINFO* info);
 // A surface over rows of the caller's pixels in that format (no copy).
 // `rows` rows starting from the first in memory.
 Surface DibView(const DibFormat& format, const void* bits, int rows);
+// A table of palette indexes (DIB_PAL_COLORS) names entries of the DC's
+// palette; an index past its end wraps around to the start.
+void WrapPaletteIndexes(DibFormat& format, const DcObject& dc);
 // The colours resolved for one DC (PALETTEINDEX through its palette).
 std::vector<RGBQUAD> ResolvedColours(const DibFormat& format, const DcObject* dc);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "gdi/gdi_test_support.h"
@@ -73,11 +76,68 @@ TEST(CreateDIBSection, RejectsWhatItCannotDraw) {
     EXPECT_EQ(bits, nullptr);
   }
   DibInfo oddMasks = MakeDibInfo(4, 4, 16, true);
-  reinterpret_cast<DWORD*>(oddMasks.colours)[0] = 0xF000;
+  reinterpret_cast<DWORD*>(oddMasks.colours)[0] = 0xA800;  // not one run of bits
   EXPECT_EQ(CreateDIBSection(dc, oddMasks.get(), DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
   DibInfo rle = MakeDibInfo(4, 4, 8);
   rle.header.biCompression = BI_RLE8;
   EXPECT_EQ(CreateDIBSection(dc, rle.get(), DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+  DeleteDC(dc);
+}
+
+TEST(CreateDIBSection, TakesAnyChannelMasksOfOneRunOfBits) {
+  const struct {
+    const char* name;
+    int bits;
+    DWORD masks[3];
+    std::uint32_t raw;  // RGB(0x10, 0x20, 0x30)
+  } cases[] = {
+      {"32 blue first", 32, {0x0000FF, 0x00FF00, 0xFF0000}, 0x302010},
+      {"32 high bytes", 32, {0xFF000000, 0x00FF0000, 0x0000FF00}, 0x10203000},
+      {"16 blue first 5-6-5", 16, {0x001F, 0x07E0, 0xF800}, 0x3102},
+      {"16 4-4-4", 16, {0x0F00, 0x00F0, 0x000F}, 0x0123},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibInfo info = MakeDibInfo(2, 1, c.bits);
+    info.header.biCompression = BI_BITFIELDS;
+    std::memcpy(info.colours, c.masks, sizeof c.masks);
+    DibDc dib(info);
+    ASSERT_NE(dib.bits(), nullptr);
+    SetPixel(dib.dc(), 1, 0, RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(dib.Raw(1, 0), c.raw);
+  }
+}
+
+TEST(CreateDIBSection, PaletteIndexesPastThePaletteWrapAround) {
+  std::vector<BYTE> logical(sizeof(LOGPALETTE) + 3 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(logical.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 4;
+  const COLORREF colours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+  for (int i = 0; i < 4; ++i) {
+    lp->palPalEntry[i] = PALETTEENTRY{GetRValue(colours[i]), GetGValue(colours[i]), GetBValue(colours[i]), 0};
+  }
+  const HPALETTE palette = CreatePalette(lp);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HPALETTE old = SelectPalette(dc, palette, FALSE);
+  DibInfo info = MakeDibInfo(3, 1, 8);
+  info.header.biClrUsed = 3;
+  WORD* indexes = reinterpret_cast<WORD*>(info.colours);
+  indexes[0] = 2;
+  indexes[1] = 5;   // entry 1
+  indexes[2] = 11;  // entry 3
+  void* bits = nullptr;
+  const HBITMAP dib = CreateDIBSection(dc, info.get(), DIB_PAL_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  std::memcpy(bits, "\0\1\2", 3);
+  const HGDIOBJ previous = SelectObject(dc, dib);
+  EXPECT_EQ(GetPixel(dc, 0, 0), colours[2]);
+  EXPECT_EQ(GetPixel(dc, 1, 0), colours[1]);
+  EXPECT_EQ(GetPixel(dc, 2, 0), colours[3]);
+  SelectObject(dc, previous);
+  SelectPalette(dc, old, FALSE);
+  DeleteObject(dib);
+  DeleteObject(palette);
   DeleteDC(dc);
 }
 
@@ -103,6 +163,32 @@ TEST(StretchDIBits, BottomUpSourceRectsCountFromTheBottom) {
                             DIB_RGB_COLORS, SRCCOPY),
               4);
     EXPECT_EQ(dest.Column(0), c.column);
+  }
+}
+
+TEST(StretchDIBits, TopDownSourceRectsCountFromTheBottomToo) {
+  // A 2 x 2 top-down DIB: 1 2 over 3 4.
+  const DibInfo info = MakeDibInfo(2, -2, 8);
+  const BYTE bits[8] = {1, 2, 0, 0, 3, 4, 0, 0};
+  const struct {
+    const char* name;
+    int xSrc, ySrc, srcWidth, srcHeight;
+    int answer;
+    std::uint32_t pixel;  // what lands at (0, 0)
+  } cases[] = {
+      {"the first pixel is the bottom-left one", 0, 0, 1, 1, 2, 3},
+      {"one row up", 1, 1, 1, 1, 2, 2},
+      {"a negative width is refused", 1, 0, -1, 1, 0, 0xEE},
+      {"a negative height is refused", 0, 1, 1, -1, 0, 0xEE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDc dest(1, 1, 8);
+    dest.SetRaw(0, 0, 0xEE);
+    EXPECT_EQ(StretchDIBits(dest.dc(), 0, 0, 1, 1, c.xSrc, c.ySrc, c.srcWidth, c.srcHeight, bits, info.get(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              c.answer);
+    EXPECT_EQ(dest.Raw(0, 0), c.pixel);
   }
 }
 
@@ -172,6 +258,64 @@ TEST(GetDIBits, ReadsAnyBitmapAsTheWantedFormat) {
   EXPECT_EQ(red.rgbBlue, 0);
 
   EXPECT_EQ(GetDIBits(source.dc(), nullptr, 0, 2, bits, info.get(), DIB_RGB_COLORS), 0);
+}
+
+TEST(GetDIBits, WritesExactlyTheFormatTheHeaderAsksFor) {
+  // An 8 x 2 bitmap read as 1 pixel wide: 4 bytes a row, nothing more.
+  DibDc source(8, 2, 32);
+  for (int x = 0; x < 8; ++x) {
+    source.SetRaw(x, 0, 0x100u + static_cast<std::uint32_t>(x));
+    source.SetRaw(x, 1, 0x200u + static_cast<std::uint32_t>(x));
+  }
+  DibInfo info = MakeDibInfo(1, 2, 32);
+  std::uint32_t bits[16];
+  std::fill(std::begin(bits), std::end(bits), 0xCDCDCDCDu);
+  ASSERT_EQ(GetDIBits(source.dc(), source.bitmap(), 0, 2, bits, info.get(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(bits[0], 0x200u);  // bottom-up: the bottom row first
+  EXPECT_EQ(bits[1], 0x100u);
+  for (int i = 2; i < 16; ++i) EXPECT_EQ(bits[i], 0xCDCDCDCDu) << i;
+  EXPECT_EQ(info.header.biWidth, 1);
+  EXPECT_EQ(info.header.biSizeImage, 8u);
+
+  // Wider than the bitmap: the columns past it read as zero.
+  info = MakeDibInfo(10, -1, 32);
+  std::fill(std::begin(bits), std::end(bits), 0xCDCDCDCDu);
+  ASSERT_EQ(GetDIBits(source.dc(), source.bitmap(), 0, 1, bits, info.get(), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(bits[7], 0x107u);
+  EXPECT_EQ(bits[8], 0u);
+  EXPECT_EQ(bits[9], 0u);
+  EXPECT_EQ(bits[10], 0xCDCDCDCDu);
+}
+
+TEST(GetDIBits, ScanLinesCountFromTheBottomOfTheRequestedHeight) {
+  // An 8-row bitmap whose row y holds y + 1, read one pixel wide.
+  DibDc source(1, 8, 32);
+  for (int y = 0; y < 8; ++y) source.SetRaw(0, y, static_cast<std::uint32_t>(y + 1));
+  constexpr std::uint32_t kUntouched = 0xCDCDCDCDu;
+  const struct {
+    const char* name;
+    int height;  // requested; negative is top-down
+    UINT start, lines;
+    int answer;
+    Pixels rows;  // in memory order; the rest stays untouched
+  } cases[] = {
+      {"taller, part past the bitmap zeroed", 16, 1, 12, 5, {0, 0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4}},
+      {"taller, all past the bitmap", 16, 2, 3, 0, {0, 0, 0}},
+      {"a start past the bitmap copies nothing", 16, 9, 12, 1, {}},
+      {"top-down, scan 0 is the bottom row", -8, 0, 1, 1, {8}},
+      {"top-down, the top rows of three", -8, 5, 3, 3, {1, 2, 3}},
+      {"bottom-up, the bottom rows", 8, 0, 2, 2, {8, 7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibInfo info = MakeDibInfo(1, c.height, 32);
+    Pixels bits(16, kUntouched);
+    EXPECT_EQ(GetDIBits(source.dc(), source.bitmap(), c.start, c.lines, bits.data(), info.get(), DIB_RGB_COLORS),
+              c.answer);
+    Pixels expected = c.rows;
+    expected.resize(16, kUntouched);
+    EXPECT_EQ(bits, expected);
+  }
 }
 
 TEST(GetDIBits, MonochromeBitmapsReadAsBlackAndWhite) {

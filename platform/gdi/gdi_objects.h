@@ -82,8 +82,11 @@ struct FontObject : GdiObject {
   FontObject() : GdiObject(ObjectKind::Font) {}
   LOGFONTA logFont{};
   // The face and size it draws with, found on first use and shared by
-  // fonts that resolve alike.
+  // fonts that resolve alike; made again when it is drawn through a
+  // mapping that gives its logical size another size in pixels.
   std::shared_ptr<text::RealizedFont> realized;
+  LONG realizedHeight = 0;
+  LONG realizedWidth = 0;
 };
 
 // Extra space SetTextJustification gives each break character; the

@@ -93,37 +93,76 @@ void WriteRle8Rows(const Image& image, BigEndianWriter& out) {
   }
 }
 
-void WriteRle16Rows(const Image& image, BigEndianWriter& out) {
+// The runs of one row of 16-bit run-length rows: its drawn pixels as fills
+// and literals, each followed by the number of untouched pixels after it
+// (the last one reaching the row's end). False when the row needs more run
+// data than its header can count.
+bool WriteRle16Row(const Image& image, std::size_t y, BigEndianWriter& out) {
   constexpr std::size_t kMaxRun = 0x7FFF;
-  for (std::size_t y = 0; y < image.height; ++y) {
-    const std::uint8_t* row = image.pixels.data() + y * image.width * 2;
-    auto get = [&](std::size_t x) { return static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8); };
-    BigEndianWriter runs;
-    for (std::size_t x = 0; x < image.width;) {
-      const std::size_t fill = SameRun(x, image.width, kMaxRun, get);
-      if (fill >= kMinFill) {
-        runs.U16(static_cast<std::uint16_t>(fmt::kBitmapRle16Fill | fill));
-        runs.U16(0);
-        runs.U16(get(x));
-        runs.U16(get(x));
-        x += fill;
-        continue;
-      }
-      std::size_t literal = 0;
-      while (x + literal < image.width && literal < kMaxRun &&
-             SameRun(x + literal, image.width, kMinFill, get) < kMinFill)
-        ++literal;
-      literal = std::max<std::size_t>(literal, 1);
-      runs.U16(static_cast<std::uint16_t>(literal));
-      runs.U16(0);
-      for (std::size_t i = 0; i < literal; ++i) runs.U16(get(x + i));
-      if (literal % 2) runs.U16(0);
-      x += literal;
+  const std::uint8_t* row = image.pixels.data() + y * image.width * 2;
+  auto get = [&](std::size_t x) { return static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8); };
+  auto drawn = [&](std::size_t x) { return image.drawn.empty() || image.drawn[y * image.width + x] != 0; };
+  // Where the drawn pixels starting at x end.
+  auto drawnEnd = [&](std::size_t x) {
+    while (x < image.width && drawn(x)) ++x;
+    return x;
+  };
+  std::size_t x = 0;
+  while (x < image.width && !drawn(x)) ++x;
+  const std::size_t leading = x;
+  BigEndianWriter runs;
+  while (x < image.width) {
+    const std::size_t end = drawnEnd(x);
+    const std::size_t fill = SameRun(x, end, kMaxRun, get);
+    std::size_t length = fill;
+    if (fill >= kMinFill) {
+      runs.U16(static_cast<std::uint16_t>(fmt::kBitmapRle16Fill | fill));
+    } else {
+      length = 0;
+      while (x + length < end && length < kMaxRun && SameRun(x + length, end, kMinFill, get) < kMinFill) ++length;
+      length = std::max<std::size_t>(length, 1);
+      runs.U16(static_cast<std::uint16_t>(length));
     }
-    out.U16(static_cast<std::uint16_t>(runs.Size() / 4));
-    out.U16(0);
-    out.Bytes(runs.Data().data(), runs.Size());
+    std::size_t next = x + length;
+    while (next < image.width && !drawn(next)) ++next;
+    runs.U16(static_cast<std::uint16_t>(next - (x + length)));
+    if (fill >= kMinFill) {
+      runs.U16(get(x));
+      runs.U16(get(x));
+    } else {
+      for (std::size_t i = 0; i < length; ++i) runs.U16(get(x + i));
+      if (length % 2) runs.U16(0);
+    }
+    x = next;
   }
+  if (runs.Size() / 4 > 0xFFFF) return false;
+  out.U16(static_cast<std::uint16_t>(runs.Size() / 4));
+  out.U16(static_cast<std::uint16_t>(leading));
+  out.Bytes(runs.Data().data(), runs.Size());
+  return true;
+}
+
+// Rows with nothing drawn become blank-rows records, one per stretch of
+// them.
+bool WriteRle16Rows(const Image& image, BigEndianWriter& out) {
+  auto blank = [&](std::size_t y) {
+    if (image.drawn.empty()) return false;
+    const auto row = image.drawn.begin() + static_cast<std::ptrdiff_t>(y * image.width);
+    return std::all_of(row, row + image.width, [](std::uint8_t d) { return d == 0; });
+  };
+  for (std::size_t y = 0; y < image.height;) {
+    if (!blank(y)) {
+      if (!WriteRle16Row(image, y, out)) return false;
+      ++y;
+      continue;
+    }
+    std::size_t count = 1;
+    while (y + count < image.height && count <= 0xFFFF && blank(y + count)) ++count;
+    out.U16(0);
+    out.U16(static_cast<std::uint16_t>(count - 1));
+    y += count;
+  }
+  return true;
 }
 
 }  // namespace
@@ -187,6 +226,9 @@ std::optional<std::vector<std::uint8_t>> EncodeBitmap(const Image& image, const 
   if (image.pixels.size() != packed * image.height) return std::nullopt;
   if (image.colors.size() > 256 || (options.tableEntryBits != 16 && options.tableEntryBits != 24)) return std::nullopt;
   if (options.rows == RowCoding::kRunLength && bits != 8 && bits != 16) return std::nullopt;
+  if (!image.drawn.empty() &&
+      (options.rows != RowCoding::kRunLength || bits != 16 || image.drawn.size() != std::size_t{image.width} * image.height))
+    return std::nullopt;
   if (options.lzBits != 0 && (options.lzBits < fmt::kBitmapLzMinBits || options.lzBits > fmt::kBitmapLzMaxBits))
     return std::nullopt;
   if (options.codec && (options.lzBits != 0 || options.codec->tag.empty() ||
@@ -208,7 +250,7 @@ std::optional<std::vector<std::uint8_t>> EncodeBitmap(const Image& image, const 
     WriteRle8Rows(image, body);
   } else {
     flags |= fmt::kBitmapRowsRle16;
-    WriteRle16Rows(image, body);
+    if (!WriteRle16Rows(image, body)) return std::nullopt;
   }
 
   BigEndianWriter out;

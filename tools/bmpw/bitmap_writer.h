@@ -26,6 +26,11 @@ struct Image {
   unsigned bitsPerPixel = 8;  // 1, 4, 8, 16 or 24
   std::vector<std::uint8_t> pixels;
   std::vector<Color> colors;  // written as a colour table when not empty
+  // One entry per pixel, 0 where drawing leaves the destination as it was
+  // (an overlay's see-through parts); empty when every pixel is drawn.
+  // Only 16-bit run-length rows can leave pixels: as skips, and as
+  // blank-row records for rows with nothing drawn.
+  std::vector<std::uint8_t> drawn{};
 };
 
 enum class RowCoding { kPlain, kRunLength };
@@ -58,7 +63,8 @@ struct WriteOptions {
 };
 
 // The whole record, or nothing when the image and options do not fit
-// (run-length rows need 8- or 16-bit pixels; sizes must match).
+// (run-length rows need 8- or 16-bit pixels; sizes must match; pixels left
+// untouched need 16-bit run-length rows).
 std::optional<std::vector<std::uint8_t>> EncodeBitmap(const Image& image, const WriteOptions& options);
 
 // An LZ stream that the engine's expander turns back into data.

@@ -1,11 +1,17 @@
 // bmpw: writes tBMP bitmap records from binary PPM (P6) pictures.
 //   bmpw encode IN.ppm OUT.tbmp --depth 1|4|8|16|24 --coding plain|rle|lz
+//        [--transparent RRGGBB]
 // Depths up to 8 build a colour table of the picture's colours, which must
-// fit in 2^depth entries.
+// fit in 2^depth entries. With --transparent (16-bit run-length rows only)
+// the pixels of that colour are left out, so that drawing the record
+// leaves the destination there: an overlay.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,11 +27,41 @@ struct Rgb {
   std::uint16_t height = 0;
 };
 
+// The next header field of a PPM: white space and comments (from '#' to
+// the end of the line) may come before it.
+bool ReadField(std::istream& in, std::string& field) {
+  for (int c = in.peek(); c != EOF; c = in.peek()) {
+    if (c == '#') {
+      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    } else if (std::isspace(c)) {
+      in.get();
+    } else {
+      break;
+    }
+  }
+  field.clear();
+  for (int c = in.peek(); c != EOF && !std::isspace(c) && c != '#'; c = in.peek()) field += static_cast<char>(in.get());
+  return !field.empty();
+}
+
+bool ReadNumber(std::istream& in, long& value) {
+  std::string field;
+  if (!ReadField(in, field) || field.size() > 9 ||
+      field.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  value = std::stol(field);
+  return true;
+}
+
 std::optional<Rgb> ReadPpm(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string magic;
   long width = 0, height = 0, maxValue = 0;
-  if (!(in >> magic >> width >> height >> maxValue) || magic != "P6" || maxValue != 255) return std::nullopt;
+  if (!ReadField(in, magic) || magic != "P6" || !ReadNumber(in, width) || !ReadNumber(in, height) ||
+      !ReadNumber(in, maxValue) || maxValue != 255) {
+    return std::nullopt;
+  }
   if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return std::nullopt;
   in.get();  // the single white space before the pixels
   Rgb rgb;
@@ -35,6 +71,18 @@ std::optional<Rgb> ReadPpm(const std::string& path) {
   if (!in.read(reinterpret_cast<char*>(rgb.bytes.data()), static_cast<std::streamsize>(rgb.bytes.size())))
     return std::nullopt;
   return rgb;
+}
+
+// Pixels of the transparent colour are marked not drawn (their own value
+// is kept; it is never written).
+void MarkTransparent(const Rgb& rgb, std::uint32_t key, bmpw::Image& image) {
+  const std::size_t count = std::size_t{rgb.width} * rgb.height;
+  image.drawn.assign(count, 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t colour =
+        std::uint32_t{rgb.bytes[3 * i]} << 16 | std::uint32_t{rgb.bytes[3 * i + 1]} << 8 | rgb.bytes[3 * i + 2];
+    if (colour == key) image.drawn[i] = 0;
+  }
 }
 
 std::optional<bmpw::Image> ToImage(const Rgb& rgb, unsigned depth) {
@@ -74,20 +122,34 @@ std::optional<bmpw::Image> ToImage(const Rgb& rgb, unsigned depth) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: bmpw encode IN.ppm OUT.tbmp --depth 1|4|8|16|24 --coding plain|rle|lz\n");
+  std::fprintf(stderr,
+               "usage: bmpw encode IN.ppm OUT.tbmp --depth 1|4|8|16|24 --coding plain|rle|lz [--transparent RRGGBB]\n");
   return 2;
+}
+
+std::optional<std::uint32_t> ParseColour(const char* text) {
+  if (std::strlen(text) != 6 || std::strspn(text, "0123456789abcdefABCDEF") != 6) return std::nullopt;
+  return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 16));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 8 || std::strcmp(argv[1], "encode") != 0) return Usage();
+  if ((argc != 8 && argc != 10) || std::strcmp(argv[1], "encode") != 0) return Usage();
   unsigned depth = 0;
   std::string coding;
+  std::optional<std::uint32_t> transparent;
   for (int i = 4; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--depth") == 0) depth = static_cast<unsigned>(std::atoi(argv[i + 1]));
-    else if (std::strcmp(argv[i], "--coding") == 0) coding = argv[i + 1];
-    else return Usage();
+    if (std::strcmp(argv[i], "--depth") == 0) {
+      depth = static_cast<unsigned>(std::atoi(argv[i + 1]));
+    } else if (std::strcmp(argv[i], "--coding") == 0) {
+      coding = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--transparent") == 0) {
+      transparent = ParseColour(argv[i + 1]);
+      if (!transparent) return Usage();
+    } else {
+      return Usage();
+    }
   }
   bmpw::WriteOptions options;
   if (coding == "rle") options.rows = bmpw::RowCoding::kRunLength;
@@ -99,14 +161,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bmpw: %s is not a binary PPM with 8-bit samples\n", argv[2]);
     return 1;
   }
-  const std::optional<bmpw::Image> image = ToImage(*rgb, depth);
+  std::optional<bmpw::Image> image = ToImage(*rgb, depth);
   if (!image) {
     std::fprintf(stderr, "bmpw: depth %u cannot hold this picture\n", depth);
     return 1;
   }
+  if (transparent) MarkTransparent(*rgb, *transparent, *image);
   const auto record = bmpw::EncodeBitmap(*image, options);
   if (!record) {
-    std::fprintf(stderr, "bmpw: coding %s does not take depth %u\n", coding.c_str(), depth);
+    std::fprintf(stderr, "bmpw: coding %s does not take depth %u%s\n", coding.c_str(), depth,
+                 transparent ? " with transparent pixels (16-bit rle only)" : "");
     return 1;
   }
   std::ofstream out(argv[3], std::ios::binary);

@@ -12,9 +12,17 @@ bool IsStockFontIndex(int index);
 
 // The LOGFONT of the DC's selected font.
 const LOGFONTA& SelectedLogFont(const DcObject& dc);
-// The selected font made ready to draw; null (ERROR_INVALID_HANDLE) when
-// its face cannot be found.
+// The selected font made ready to draw at the size its logical height has
+// in the DC's pixels; null (ERROR_INVALID_HANDLE) when its face cannot be
+// found.
 RealizedFont* DcFont(const DcObject& dc);
+
+// Distances (not positions) between logical units and the DC's pixels,
+// whatever way the mapping runs.
+LONG DeviceDistanceX(const DcState& state, LONG logical);
+LONG DeviceDistanceY(const DcState& state, LONG logical);
+LONG LogicalDistanceX(const DcState& state, LONG device);
+LONG LogicalDistanceY(const DcState& state, LONG device);
 
 }  // namespace platform::gdi::text
 

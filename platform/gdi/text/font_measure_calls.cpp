@@ -62,6 +62,15 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
   }
   return WithDcFont(dc, FALSE, [metrics](DcObject& context, RealizedFont& font) {
     *metrics = MetricsOf(SelectedLogFont(context), font.Metrics());
+    // The font was made in pixels; its caller measures in logical units.
+    const DcState& state = context.state;
+    for (LONG* y : {&metrics->tmHeight, &metrics->tmAscent, &metrics->tmDescent, &metrics->tmInternalLeading,
+                    &metrics->tmExternalLeading}) {
+      *y = LogicalDistanceY(state, *y);
+    }
+    for (LONG* x : {&metrics->tmAveCharWidth, &metrics->tmMaxCharWidth, &metrics->tmOverhang}) {
+      *x = LogicalDistanceX(state, *x);
+    }
     return TRUE;
   });
 }
@@ -71,12 +80,19 @@ BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return WithDcFont(dc, FALSE, [=](DcObject&, RealizedFont& font) {
+  return WithDcFont(dc, FALSE, [=](DcObject& context, RealizedFont& font) {
     if (!font.Metrics().outline) return FALSE;
+    const DcState& state = context.state;
+    // Logical units, each part keeping its sign.
+    const auto logical = [&state](int device) {
+      const int size = LogicalDistanceX(state, device < 0 ? -device : device);
+      return device < 0 ? -size : size;
+    };
     for (UINT c = first; c <= last; ++c) {
       const Glyph& glyph = font.GlyphOf(static_cast<unsigned char>(c));
       const int a = glyph.width > 0 ? glyph.left : 0;
-      widths[c - first] = ABC{a, static_cast<UINT>(glyph.width), glyph.advance - a - glyph.width};
+      widths[c - first] =
+          ABC{logical(a), static_cast<UINT>(logical(glyph.width)), logical(glyph.advance - a - glyph.width)};
     }
     return TRUE;
   });

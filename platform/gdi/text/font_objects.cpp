@@ -1,6 +1,7 @@
 // Making fonts: CreateFontIndirectA, CreateFontA and the stock fonts.
 #include <cstring>
 
+#include "gdi/dc_access.h"
 #include "gdi/text/font_access.h"
 #include "win/kernel.h"
 
@@ -66,9 +67,53 @@ FontObject* SelectedFont(const DcObject& dc) {
 
 const LOGFONTA& SelectedLogFont(const DcObject& dc) { return SelectedFont(dc)->logFont; }
 
+LONG DeviceDistanceX(const DcState& state, LONG logical) {
+  const LONG device = ToDevice(state, logical, 0).x - ToDevice(state, 0, 0).x;
+  return device < 0 ? -device : device;
+}
+
+LONG DeviceDistanceY(const DcState& state, LONG logical) {
+  const LONG device = ToDevice(state, 0, logical).y - ToDevice(state, 0, 0).y;
+  return device < 0 ? -device : device;
+}
+
+LONG LogicalDistanceX(const DcState& state, LONG device) {
+  const LONG logical = ToLogical(state, device, 0).x - ToLogical(state, 0, 0).x;
+  return logical < 0 ? -logical : logical;
+}
+
+LONG LogicalDistanceY(const DcState& state, LONG device) {
+  const LONG logical = ToLogical(state, 0, device).y - ToLogical(state, 0, 0).y;
+  return logical < 0 ? -logical : logical;
+}
+
+namespace {
+
+// A size in logical units as pixels of the DC, keeping its sign (which
+// says cell or em height) and never rounding a size to nothing.
+LONG DeviceSize(LONG logical, LONG device) {
+  if (logical == 0) return 0;
+  const LONG size = device == 0 ? 1 : device;
+  return logical < 0 ? -size : size;
+}
+
+}  // namespace
+
 RealizedFont* DcFont(const DcObject& dc) {
   FontObject* font = SelectedFont(dc);
-  if (!font->realized) font->realized = RealizedFont::Realize(font->logFont);
+  // Sizes are logical units, so the pixels a font is made at follow the
+  // DC's mapping.
+  const LOGFONTA& logical = font->logFont;
+  const LONG height = DeviceSize(logical.lfHeight, DeviceDistanceY(dc.state, logical.lfHeight));
+  const LONG width = DeviceSize(logical.lfWidth, DeviceDistanceX(dc.state, logical.lfWidth));
+  if (!font->realized || font->realizedHeight != height || font->realizedWidth != width) {
+    LOGFONTA device = logical;
+    device.lfHeight = height;
+    device.lfWidth = width;
+    font->realized = RealizedFont::Realize(device);
+    font->realizedHeight = height;
+    font->realizedWidth = width;
+  }
   if (!font->realized) SetLastError(ERROR_INVALID_HANDLE);
   return font->realized.get();
 }

@@ -158,14 +158,16 @@ TEST(TextOut, UpdateCpMovesThePositionByTheTextsExtent) {
   MoveToEx(dib.dc(), 0, 0, &at);
   EXPECT_EQ(at.x, 5 + abc.cx - de.cx);
 
-  // Under a scaling mapping the extent and the move are both logical units.
+  // Under a scaling mapping the extent and the move are both logical units
+  // (the font, 16 units high, is made 8 pixels high).
   SetTextAlign(dib.dc(), TA_UPDATECP);
-  const SIZE deviceExtent = Extent(dib.dc(), "abc");
+  const SIZE unmapped = Extent(dib.dc(), "abc");
   SetMapMode(dib.dc(), MM_ANISOTROPIC);
   SetWindowExtEx(dib.dc(), 2, 2, nullptr);
   SetViewportExtEx(dib.dc(), 1, 1, nullptr);
   const SIZE logical = Extent(dib.dc(), "abc");
-  EXPECT_EQ(logical.cx, 2 * deviceExtent.cx);
+  EXPECT_NEAR(logical.cx, unmapped.cx, 3);
+  EXPECT_EQ(logical.cx % 2, 0);  // whole pixels of the mapped font
   MoveToEx(dib.dc(), 10, 10, nullptr);
   DrawText(dib.dc(), 0, 0, "abc");
   MoveToEx(dib.dc(), 0, 0, &at);
@@ -212,6 +214,46 @@ TEST(TextOut, JustificationSpreadsExtraSpaceOverTheBlanks) {
 
   ASSERT_TRUE(SetTextJustification(justified.dc(), 0, 0));
   EXPECT_EQ(Extent(justified.dc(), "a b c").cx, natural.cx);
+}
+
+// Sizes are logical units: through a mapping of two logical units to a
+// pixel, a font is made at half its height in pixels and measures in
+// logical units as it does unmapped; justification space is logical too.
+TEST(TextOut, FontsAndJustificationFollowTheMapping) {
+  DibDc plain(300, 60, 8), mapped(300, 60, 8);
+  SetMapMode(mapped.dc(), MM_ANISOTROPIC);
+  SetWindowExtEx(mapped.dc(), 2, 2, nullptr);
+  SetViewportExtEx(mapped.dc(), 1, 1, nullptr);
+  SelectedFont plainFont(plain.dc(), "Arial", -40);
+  SelectedFont mappedFont(mapped.dc(), "Arial", -40);
+  const char* text = "Wide words";
+  const SIZE natural = Extent(plain.dc(), text);
+  const SIZE scaled = Extent(mapped.dc(), text);
+  EXPECT_NEAR(scaled.cx, natural.cx, 6);
+  EXPECT_NEAR(scaled.cy, natural.cy, 2);
+  EXPECT_NEAR(Metrics(mapped.dc()).tmHeight, Metrics(plain.dc()).tmHeight, 2);
+  EXPECT_NEAR(Metrics(mapped.dc()).tmAscent, Metrics(plain.dc()).tmAscent, 2);
+
+  // The ink of the mapped text is half as tall in pixels.
+  for (const DibDc* dib : {&plain, &mapped}) {
+    SetBkMode(dib->dc(), TRANSPARENT);
+    SetTextColor(dib->dc(), TableColour(9));
+    SetTextAlign(dib->dc(), TA_TOP);
+    DrawText(dib->dc(), 0, 0, "H");
+  }
+  const auto inkRows = [](const DibDc& dib) {
+    int rows = 0;
+    for (int y = 0; y < dib.height(); ++y) {
+      bool inked = false;
+      for (int x = 0; x < dib.width() && !inked; ++x) inked = dib.Raw(x, y) == 9;
+      rows += inked ? 1 : 0;
+    }
+    return rows;
+  };
+  EXPECT_NEAR(inkRows(mapped) * 2, inkRows(plain), 2);
+
+  ASSERT_TRUE(SetTextJustification(mapped.dc(), 8, 1));
+  EXPECT_NEAR(Extent(mapped.dc(), text).cx, scaled.cx + 8, 1);
 }
 
 // Extra space no coordinate can hold still measures and draws: the widths

@@ -1,5 +1,8 @@
 // The DC's text settings: SetTextAlign, GetTextAlign, SetTextJustification.
+#include <algorithm>
+
 #include "gdi/gdi_objects.h"
+#include "gdi/text/font_access.h"
 #include "win/kernel.h"
 
 using namespace platform::gdi;
@@ -7,6 +10,8 @@ using namespace platform::gdi;
 namespace {
 
 constexpr UINT kAlignBits = TA_UPDATECP | TA_CENTER | TA_BASELINE;
+// Beyond any coordinate drawing works in; keeps the space's size defined.
+constexpr long long kMaxBreakExtra = 1 << 30;
 
 }  // namespace
 
@@ -34,11 +39,15 @@ BOOL SetTextJustification(HDC dc, int breakExtra, int breakCount) {
   DcObject* context = FindDc(dc);
   if (context == nullptr) return FALSE;
   // No breaks (or no extra space) ends justification and its error term.
+  // The space is given in logical units and spread in the DC's pixels.
   Justification& justification = context->state.justification;
-  if (breakCount == 0 || breakExtra == 0) {
+  const long long wanted = std::clamp<long long>(breakExtra, -kMaxBreakExtra, kMaxBreakExtra);
+  const LONG magnitude = text::DeviceDistanceX(context->state, static_cast<LONG>(wanted < 0 ? -wanted : wanted));
+  const int extra = static_cast<int>(wanted < 0 ? -magnitude : magnitude);
+  if (breakCount == 0 || extra == 0) {
     justification = Justification{};
   } else {
-    justification = Justification{breakExtra / breakCount, breakExtra % breakCount};
+    justification = Justification{extra / breakCount, extra % breakCount};
   }
   return TRUE;
 }

@@ -113,6 +113,7 @@ inline constexpr DWORD DDSCAPS_VIDEOMEMORY = 0x00004000;
 inline constexpr DWORD DDSCAPS_VISIBLE = 0x00008000;
 inline constexpr DWORD DDSCAPS_WRITEONLY = 0x00010000;
 inline constexpr DWORD DDSCAPS_OWNDC = 0x00040000;
+inline constexpr DWORD DDSCAPS_MODEX = 0x00200000;
 inline constexpr DWORD DDSCAPS_LOCALVIDMEM = 0x10000000;
 
 // ---- Pixel formats (DDPIXELFORMAT.dwFlags) -------------------------------
@@ -263,6 +264,12 @@ using LPDDSURFACEDESC = DDSURFACEDESC*;
 using LPDDCAPS = DDCAPS*;
 using LPDDBLTFX = DDBLTFX*;
 
+// EnumDisplayModes: the callback answers DDENUMRET_OK for more modes.
+inline constexpr HRESULT DDENUMRET_CANCEL = 0;
+inline constexpr HRESULT DDENUMRET_OK = 1;
+inline constexpr DWORD DDEDM_REFRESHRATES = 0x00000001;
+using LPDDENUMMODESCALLBACK = HRESULT (*)(DDSURFACEDESC* mode, void* context);
+
 // ---- Interfaces --------------------------------------------------------------
 class IDirectDrawSurface;
 class IDirectDrawClipper;
@@ -333,6 +340,11 @@ class IDirectDrawCommon : public IUnknown {
   // Linux: the emulated driver (platform/testing/directdraw.h can change what it reports).
   virtual HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) = 0;
   virtual HRESULT GetDisplayMode(DDSURFACEDESC* desc) = 0;
+  // Each mode the display offers that matches what the filter's dwFlags
+  // name (width, height, refresh rate, pixel format's bit count); a null
+  // filter matches all. Linux: the emulated display's modes at 60 Hz.
+  virtual HRESULT EnumDisplayModes(DWORD flags, DDSURFACEDESC* filter, void* context,
+                                   LPDDENUMMODESCALLBACK callback) = 0;
   // Linux: a 60 Hz schedule on the layer's clock, not the real screen's;
   // E_NOTIMPL when tests have taken the vertical blank away.
   virtual HRESULT GetVerticalBlankStatus(BOOL* inBlank) = 0;

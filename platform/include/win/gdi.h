@@ -20,6 +20,8 @@ struct HPALETTE__;
 using HPALETTE = HPALETTE__*;
 struct HFONT__;
 using HFONT = HFONT__*;
+struct HRGN__;
+using HRGN = HRGN__*;
 using HGDIOBJ = void*;
 
 using COLORREF = DWORD;
@@ -409,15 +411,16 @@ int GetStretchBltMode(HDC dc);
 // Any ROP3 code; the low word of the code is not read. Raster operations
 // work on pixel values (palette indexes at 8 bits), as on the original.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
-// A negative width or height mirrors: the area runs from the origin
-// towards lower coordinates (origin, origin - 1, ...).
+// A negative width or height mirrors. A destination area then runs from
+// the origin towards lower coordinates (origin, origin - 1, ...); a source
+// area is the rectangle between its corners (origin + extent up to
+// origin - 1).
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
-// Linux: the update area is given only as a rectangle (update may be NULL);
-// updateRegion is reserved and must be NULL.
-BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, void* updateRegion,
-              RECT* update);
+// The area the move uncovered goes into updateRegion and its bounds into
+// update (either may be NULL), both in device coordinates.
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRegion, RECT* update);
 WIN_CALLS_END
 
 // ---- Brushes and pens ---------------------------------------------------
@@ -689,8 +692,6 @@ WIN_CALLS_END
 // ---- Regions ------------------------------------------------------------
 // Rectangle coordinates may come in either order; a rectangle with no width
 // or no height makes an empty region. Regions are freed with DeleteObject.
-struct HRGN__;
-using HRGN = HRGN__*;
 
 // Region complexity, the result of the calls that change or measure a region.
 inline constexpr int ERROR = 0;

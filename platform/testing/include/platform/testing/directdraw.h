@@ -28,7 +28,8 @@ void SetDirectDrawDriverCaps(const DirectDrawDriverCaps& caps);
 // The next `count` calls of the named method ("DirectDrawCreate",
 // "QueryInterface", "GetCaps", "SetCooperativeLevel", "SetDisplayMode",
 // "CreateSurface", "CreateClipper", "Blt", "Lock", "Unlock", "GetDC",
-// "Restore", "SetClipper", "GetVerticalBlankStatus", "WaitForVerticalBlank")
+// "Restore", "SetClipper", "GetVerticalBlankStatus", "WaitForVerticalBlank",
+// "EnumDisplayModes")
 // return `result` (an HRESULT) and do nothing else.
 void FailNextDirectDrawCalls(const std::string& method, std::int32_t result, int count = 1);
 // The next `count` Blt or Lock calls made without DDBLT_WAIT / DDLOCK_WAIT
