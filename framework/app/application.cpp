@@ -64,9 +64,11 @@ TApplication::~TApplication() {
   }
   menuTarget_ = nullptr;
   keyTarget_ = nullptr;
-  if (ownsHandlers_) {
+  if (ownsQueue_) {
     delete gMessageQueue;
     gMessageQueue = nullptr;
+  }
+  if (ownsTimer_) {
     delete gTimer;
     gTimer = nullptr;
   }
@@ -111,7 +113,7 @@ std::int16_t TApplication::InitHdlrs() {
   constexpr const char* kPlace = "TApplication :: InitHdlrs";
   if (gMessageQueue == nullptr) {
     gMessageQueue = new TMessageQueue;
-    ownsHandlers_ = true;
+    ownsQueue_ = true;
     if (gMessageQueue->InitCache(kMessageRecords) != 0) {
       ReportError(kPlace, 0, 0, "Failed to initialize message queue");
       return 1;
@@ -119,7 +121,7 @@ std::int16_t TApplication::InitHdlrs() {
   }
   if (gTimer == nullptr) {
     gTimer = new TTimer;
-    ownsHandlers_ = true;
+    ownsTimer_ = true;
     if (gTimer->Init(kTimerNodes) != 0) {
       ReportError(kPlace, 0, 0, "Failed to initialize timer handler");
       return 1;

@@ -141,5 +141,8 @@ class TApplication : public TEntity {
   std::int16_t displayPrompt_ = 0;
   std::int16_t dragCursorCount_ = 0;
   std::int16_t closing_ = 0;  // the frame window is being destroyed: activation is ignored
-  bool ownsHandlers_ = false;
+  // The queue and the timer are deleted only by the application that made
+  // them: either may have been installed before it.
+  bool ownsQueue_ = false;
+  bool ownsTimer_ = false;
 };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/application_test_support.h"
+#include "app/close_on_signal.h"
 #include "app/event_codes.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
@@ -56,6 +58,7 @@ class FrameWindowTest : public framework::test_support::ApplicationTest {
     log_.clear();
   }
   void TearDown() override {
+    StopClosingFrameWindowOnSignals();
     controller_.reset();
     application_.reset();
     ApplicationTest::TearDown();
@@ -248,6 +251,11 @@ TEST_F(FrameWindowTest, DeactivationSuspendsOnceAndActivationResumesOnce) {
   EXPECT_EQ(application_->IsSuspended(), 1);
   EXPECT_TRUE(gTimer->IsPaused());
   EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:164", "suspend", "controller:119"}));
+  // Time in the background does not count towards the timed message.
+  hooks::AdvanceClock(100);
+  gTimer->Process();
+  Drain();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:164", "suspend", "controller:119"}));
 
   log_.clear();
   hooks::ScriptFocus(frame_, true);
@@ -257,6 +265,63 @@ TEST_F(FrameWindowTest, DeactivationSuspendsOnceAndActivationResumesOnce) {
   EXPECT_FALSE(gTimer->IsPaused());
   // The Resume event reaches the controller through the queue.
   EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:165", "resume", "controller:118"}));
+
+  // The timed message waits its 5 ms of foreground time, then arrives.
+  log_.clear();
+  hooks::AdvanceClock(5);
+  gTimer->Process();
+  Drain();
+  EXPECT_TRUE(Asked().empty());
+  hooks::AdvanceClock(1);
+  gTimer->Process();
+  Drain();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:150"}));
+}
+
+TEST_F(FrameWindowTest, NothingOfOneWin32MessageCarriesOverIntoTheNextEvent) {
+  hooks::ScriptKey(frame_, kKeyControl, true);
+  hooks::ScriptKey(frame_, kKeyA, true);
+  Drain();
+  ASSERT_FALSE(controller_->messages.empty());
+  ASSERT_EQ(controller_->messages.front().code, kEventKeyDown);
+  ASSERT_EQ(controller_->messages.front().modifiers, kKeyModCtrl);  // the state that must not linger
+  hooks::ScriptKey(frame_, kKeyA, false);
+  hooks::ScriptKey(frame_, kKeyControl, false);
+  Drain();
+  controller_->messages.clear();
+  hooks::ScriptFocus(frame_, false);
+  Drain();
+  ASSERT_FALSE(controller_->messages.empty());
+  const TMessage& deactivation = controller_->messages.front();
+  EXPECT_EQ(deactivation.code, kEventDeactivate);
+  EXPECT_EQ(deactivation.modifiers, 0);
+  EXPECT_EQ(deactivation.character, 0);
+  EXPECT_EQ(deactivation.virtualKey, 0);
+}
+
+TEST_F(FrameWindowTest, ATerminationSignalIsACloseRequestTakenByTheRunLoop) {
+  CloseFrameWindowOnSignals();
+  // Before the frame window exists the request waits for it.
+  std::raise(SIGTERM);
+  EXPECT_TRUE(CloseSignalPending());
+  EXPECT_FALSE(PassCloseSignalTo(nullptr));
+  EXPECT_TRUE(CloseSignalPending());
+
+  // The controller is asked on the next pass; it refuses the first time
+  // and agrees after an interrupt from the terminal.
+  controller_->canQuit = 0;
+  controller_->onNull = [&](int count) {
+    if (count == 3) {
+      controller_->canQuit = 1;
+      std::raise(SIGINT);
+    }
+    if (count == 50) PostQuitMessage(1);  // the window never went
+  };
+  EXPECT_EQ(application_->Run(), 0);
+  EXPECT_FALSE(IsWindow(frame_));
+  EXPECT_FALSE(CloseSignalPending());
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:123", "can quit?", "controller:123", "can quit?"}));
+  EXPECT_LT(controller_->nullEvents, 50);
 }
 
 TEST_F(FrameWindowTest, AFocusStormWithinOnePassEndsActiveWithTheTimerRunning) {
