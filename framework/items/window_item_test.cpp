@@ -9,6 +9,7 @@
 
 #include "app/event_codes.h"
 #include "app/frame_window_test_support.h"
+#include "items/item_palette_resource.h"
 #include "items/items_test_support.h"
 #include "lists/lists.h"
 #include "testing/handlers_test_support.h"
@@ -248,6 +249,41 @@ TEST_F(WindowItemTest, AFailedPaletteLoadGivesNoId) {
   EXPECT_EQ(item_->LoadPalette(0), 0);
   EXPECT_EQ(item_->LoadPalette(-3), 0);
   EXPECT_EQ(item_->LoadPalette(4321), 0);  // no such resource
+}
+
+TEST(ItemPaletteResource, GivesTheRangeWithTheItemsFlagsOrFailsOnDamagedData) {
+  auto resource = [](std::uint16_t first, std::uint16_t count, std::size_t entryBytes) {
+    std::vector<std::uint8_t> data = {static_cast<std::uint8_t>(first >> 8), static_cast<std::uint8_t>(first),
+                                      static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)};
+    for (std::size_t i = 0; i < entryBytes; ++i) data.push_back(static_cast<std::uint8_t>(i));
+    return data;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> data;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"entries 10 to 245", resource(10, 236, 236 * 4), true},
+      {"all 256", resource(0, 256, 1024), true},
+      {"none", resource(5, 0, 0), true},
+      {"one short", resource(10, 236, 236 * 4 - 1), false},
+      {"past entry 255", resource(250, 7, 28), false},
+      {"first past 255", resource(256, 0, 0), false},
+      {"no header", {0, 10}, false},
+  };
+  for (const Case& c : cases) {
+    ItemPaletteResource read;
+    EXPECT_EQ(ReadItemPalette(c.data, &read), c.ok) << c.what;
+  }
+  ItemPaletteResource read;
+  ASSERT_TRUE(ReadItemPalette(cases[0].data, &read));
+  EXPECT_EQ(read.first, 10);
+  ASSERT_EQ(read.entries.size(), 236u);
+  EXPECT_EQ(read.entries[0].red, 0);
+  EXPECT_EQ(read.entries[0].blue, 2);
+  EXPECT_EQ(read.entries[235].red, static_cast<std::uint8_t>(235 * 4));
+  for (const PaletteEntry& entry : read.entries) EXPECT_EQ(entry.flags, 0x81);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "lists/lists.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
+#include "platform/testing/display.h"
 #include "testing/handlers_test_support.h"
 #include "support/palette_utils.h"
 #include "window/window.h"
@@ -277,6 +278,39 @@ TEST_F(WindowTest, PaletteTransitionStepsRunFromTheSourceToExactlyTheTarget) {
   EXPECT_EQ(entries[10].red, 1);
   EXPECT_EQ(entries[245].blue, 3);
   EXPECT_EQ(gfxDisposePalette(filled), 0);
+}
+
+TEST_F(WindowTest, ADisplayDepthChangedMeanwhileIsPromptedAtEachActivationUntilItIsPutBack) {
+  hooks::ClearMessageBoxesShown();
+  auto switchAway = [&] {
+    hooks::ScriptFocus(frame_, false);
+    Drain();
+  };
+  auto comeBack = [&] {
+    hooks::ScriptFocus(frame_, true);
+    Drain();
+  };
+  switchAway();
+  ASSERT_TRUE(hooks::SetDisplayMode(640, 480, 8));
+  comeBack();
+  ASSERT_EQ(hooks::MessageBoxesShown().size(), 1u);
+  EXPECT_NE(hooks::MessageBoxesShown()[0].text.find("color depth"), std::string::npos);
+  EXPECT_FALSE(gTimer->IsPaused());  // the prompt leaves the game's tick running
+  EXPECT_EQ(application_->GetDisplayPrompt(), 1);
+
+  switchAway();
+  comeBack();
+  EXPECT_EQ(hooks::MessageBoxesShown().size(), 2u);
+  EXPECT_FALSE(gTimer->IsPaused());
+
+  switchAway();
+  ASSERT_TRUE(hooks::SetDisplayMode(640, 480, 16));
+  comeBack();
+  EXPECT_EQ(hooks::MessageBoxesShown().size(), 2u);
+  EXPECT_EQ(application_->GetDisplayPrompt(), 0);
+  EXPECT_EQ(application_->IsSuspended(), 0);
+  EXPECT_FALSE(gTimer->IsPaused());
+  hooks::ClearMessageBoxesShown();
 }
 
 }  // namespace
