@@ -8,6 +8,7 @@
 #include "lists/lists.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
+#include "timed/timer.h"
 #include "win/gdi.h"
 #include "win/user.h"
 #include "window/window.h"
@@ -108,6 +109,10 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
         displayPrompt_ = 0;
         std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(&record) : 1;
         if (answer != 1) {
+          // The colour-depth prompt is up and the program stays suspended
+          // until the depth is put back, but its timer runs: the game's
+          // tick must never stay dead.
+          if (gTimer != nullptr && gTimer->IsPaused()) gTimer->Resume();
           record.code = kEventActivate;
           return post();
         }

@@ -40,5 +40,7 @@ std::int16_t TApplication::PumpMessage() {
 
 void TApplication::Idle() {
   if (resourceService_ == 1) resServiceRequests(resourceBudgetMs_);
-  if (mainWindow_ != nullptr && mainWindow_->IsDirty()) mainWindow_->Redraw(paintRect_);
+  if (mainWindow_ != nullptr && mainWindow_->IsDirty()) {
+    mainWindow_->InvalidateRegion(mainWindow_->GetUpdateRegion(), 2);
+  }
 }
