@@ -4,3 +4,9 @@ velmor_fuzzer(object_stream_fuzz
   SOURCES object_stream_fuzz.cpp
   LIBS framework
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/object_stream)
+
+# The tPAL palettes of window items.
+velmor_fuzzer(item_palette_fuzz
+  SOURCES item_palette_fuzz.cpp
+  LIBS framework
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/item_palette)

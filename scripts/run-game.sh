@@ -6,8 +6,11 @@
 # the program runs headless under SDL's dummy drivers for a few seconds
 # (VELMOR_HEADLESS_SECONDS, default 3) and is then asked to close, as the
 # desktop's close button would; the script ends with the program's exit code.
+# A program that has not ended VELMOR_STOP_SECONDS (default 15) after that
+# request is killed and the script fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/stop_within.sh
 
 bash scripts/setup.sh
 
@@ -23,8 +26,7 @@ export VELMOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 "$build/bin/velmor" "$@" &
 pid=$!
 sleep "${VELMOR_HEADLESS_SECONDS:-3}"
-kill -TERM "$pid" 2>/dev/null || true
 status=0
-wait "$pid" || status=$?
+stop_within "$pid" "${VELMOR_STOP_SECONDS:-15}" velmor || status=$?
 echo "velmor ran headless and ended with exit code $status"
 exit "$status"

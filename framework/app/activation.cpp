@@ -55,9 +55,11 @@ std::int16_t TApplication::Resume() {
 }
 
 std::int16_t TApplication::ApplyDisplayMode(std::int16_t wanted) {
-  if (GetStartupOptions().displayChangesAllowed == 0) return 1;
+  // Nothing to switch is no failure: the caller goes on with the display as
+  // it is (on this platform the mode is never switched for real).
+  if (GetStartupOptions().displayChangesAllowed == 0) return 0;
   GfxDisplayMode mode = wanted != 0 ? wantedMode_ : savedMode_;
-  std::int16_t result = 1;
+  std::int16_t result = 0;
   // gfxCheckDisplayMode answers 1 when the current mode already qualifies.
   if (gfxCheckDisplayMode(&mode, 0) != 1) {
     inDisplayChange_ = 1;

@@ -58,15 +58,21 @@ TApplication::TApplication() {
 
 TApplication::~TApplication() {
   DeleteChildren();
+  if (dragCursorCount_ < 0) {
+    gfxShowCursor();
+    dragCursorCount_ = 0;
+  }
   for (TList** list : {&mouseTrackers_, &watchers_, &redrawClients_, &idleClients_}) {
     delete *list;
     *list = nullptr;
   }
   menuTarget_ = nullptr;
   keyTarget_ = nullptr;
-  if (ownsHandlers_) {
+  if (ownsQueue_) {
     delete gMessageQueue;
     gMessageQueue = nullptr;
+  }
+  if (ownsTimer_) {
     delete gTimer;
     gTimer = nullptr;
   }
@@ -111,7 +117,7 @@ std::int16_t TApplication::InitHdlrs() {
   constexpr const char* kPlace = "TApplication :: InitHdlrs";
   if (gMessageQueue == nullptr) {
     gMessageQueue = new TMessageQueue;
-    ownsHandlers_ = true;
+    ownsQueue_ = true;
     if (gMessageQueue->InitCache(kMessageRecords) != 0) {
       ReportError(kPlace, 0, 0, "Failed to initialize message queue");
       return 1;
@@ -119,7 +125,7 @@ std::int16_t TApplication::InitHdlrs() {
   }
   if (gTimer == nullptr) {
     gTimer = new TTimer;
-    ownsHandlers_ = true;
+    ownsTimer_ = true;
     if (gTimer->Init(kTimerNodes) != 0) {
       ReportError(kPlace, 0, 0, "Failed to initialize timer handler");
       return 1;
@@ -214,6 +220,37 @@ TEntity* TApplication::SetMenuTarget(TEntity* entity) {
 
 void TApplication::ForgetWindow(TWindow* window) {
   if (mainWindow_ == window) mainWindow_ = nullptr;
+}
+
+void TApplication::AddMouseTracker(TEntity* entity) {
+  if (entity == nullptr || mouseTrackers_ == nullptr || mouseTrackers_->IndexOf(ListItemOf(entity)) >= 0) return;
+  if (mouseTrackers_->Append(ListItemOf(entity)) >= 0) flags_ |= kEntityMouseTracking;
+}
+
+void TApplication::RemoveMouseTracker(TEntity* entity) {
+  if (mouseTrackers_ == nullptr) return;
+  mouseTrackers_->Remove(ListItemOf(entity));
+  if (mouseTrackers_->Count() == 0) flags_ &= ~kEntityMouseTracking;
+}
+
+bool TApplication::IsMouseTracker(const TEntity* entity) const {
+  return mouseTrackers_ != nullptr && mouseTrackers_->IndexOf(ListItemOf(const_cast<TEntity*>(entity))) >= 0;
+}
+
+void TApplication::AddRedrawClient(TEntity* entity) {
+  if (entity == nullptr || redrawClients_ == nullptr || redrawClients_->IndexOf(ListItemOf(entity)) >= 0) return;
+  redrawClients_->Append(ListItemOf(entity));
+}
+
+void TApplication::RemoveRedrawClient(TEntity* entity) {
+  if (redrawClients_ != nullptr) redrawClients_->Remove(ListItemOf(entity));
+}
+
+void TApplication::ForgetEntity(TEntity* entity) {
+  RemoveMouseTracker(entity);
+  RemoveRedrawClient(entity);
+  if (keyTarget_ == entity) keyTarget_ = nullptr;
+  if (modalEntity_ == entity) modalEntity_ = nullptr;
 }
 
 std::int16_t TApplication::SetResourceService(std::int16_t flag, std::int32_t budgetMs) {

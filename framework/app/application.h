@@ -81,8 +81,8 @@ class TApplication : public TEntity {
   // restarted; the timer runs again either way.
   std::int16_t Resume();
   // Switches to the wanted mode (non-zero) or back to the saved one when
-  // display changes are allowed. 0 when switched, 1 when no switch was
-  // made (none needed, none allowed, or it failed).
+  // display changes are allowed. 0 when the display is as wanted or no
+  // switch is allowed, 1 when a needed switch failed.
   std::int16_t ApplyDisplayMode(std::int16_t wanted);
 
   TEntity* GetKeyTarget() const { return keyTarget_; }
@@ -96,6 +96,25 @@ class TApplication : public TEntity {
   TWindow* GetMainWindow() const { return mainWindow_; }
   // Called by a window that goes away.
   void ForgetWindow(TWindow* window);
+  // Entities that get every mouse move (event 145): each once. The
+  // application's mouse-tracking flag is set while there is one.
+  void AddMouseTracker(TEntity* entity);
+  void RemoveMouseTracker(TEntity* entity);
+  bool IsMouseTracker(const TEntity* entity) const;
+  TList* GetMouseTrackers() const { return mouseTrackers_; }
+  // Entities told after each screen update of the frame window.
+  void AddRedrawClient(TEntity* entity);
+  void RemoveRedrawClient(TEntity* entity);
+  TList* GetRedrawClients() const { return redrawClients_; }
+  // An entity that goes away: no list and no target keeps it.
+  void ForgetEntity(TEntity* entity);
+  // Negative while a drag keeps the cursor hidden.
+  std::int16_t GetDragCursorCount() const { return dragCursorCount_; }
+  void SetDragCursorCount(std::int16_t count) { dragCursorCount_ = count; }
+  // Set while a colour-depth prompt is up (and from each deactivation to
+  // the next activation), so that the prompt is not stacked.
+  std::int16_t GetDisplayPrompt() const { return displayPrompt_; }
+  void SetDisplayPrompt(std::int16_t flag) { displayPrompt_ = flag; }
   const char* GetClassName() const { return className_; }
   std::int16_t SetResourceService(std::int16_t flag, std::int32_t budgetMs);
   std::int16_t IsSuspended() const { return suspended_; }
@@ -141,5 +160,8 @@ class TApplication : public TEntity {
   std::int16_t displayPrompt_ = 0;
   std::int16_t dragCursorCount_ = 0;
   std::int16_t closing_ = 0;  // the frame window is being destroyed: activation is ignored
-  bool ownsHandlers_ = false;
+  // The queue and the timer are deleted only by the application that made
+  // them: either may have been installed before it.
+  bool ownsQueue_ = false;
+  bool ownsTimer_ = false;
 };

@@ -23,6 +23,7 @@ class RecordingController : public TMController {
 
   std::int16_t HandleMessage(TMessage* message) override {
     log_->push_back("controller:" + std::to_string(message->code));
+    messages.push_back(*message);
     return TMController::HandleMessage(message);
   }
   void OnNullEvent() override {
@@ -37,6 +38,7 @@ class RecordingController : public TMController {
   void OnSuspend() override { log_->push_back("suspend"); }
   void OnResume() override { log_->push_back("resume"); }
 
+  std::vector<TMessage> messages;  // every message handed to HandleMessage
   int nullEvents = 0;
   std::int16_t canQuit = 1;
   std::function<void(int)> onNull;

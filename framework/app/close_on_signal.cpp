@@ -1,49 +1,54 @@
 #include "app/close_on_signal.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <atomic>
+#include <csignal>
 
-#include "app/application.h"
 #include "win/user.h"
 
 namespace {
 
-// The handler may run on any thread, the layer's own included, so it only
-// writes a byte; the waiting thread does the rest.
-int gSignalPipe[2] = {-1, -1};
+// Signals land on any thread, the layer's own included: the flag must be
+// both safe to write from a handler and seen by the main thread.
+std::atomic<std::sig_atomic_t> gCloseSignalled{0};
+static_assert(std::atomic<std::sig_atomic_t>::is_always_lock_free);
 
-void OnCloseSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
-}
+struct SavedHandlers {
+  bool installed = false;
+  struct sigaction interrupt {};
+  struct sigaction terminate {};
+};
+SavedHandlers gSaved;
 
-[[noreturn]] void WaitForCloseSignals() {
-  for (;;) {
-    char byte = 0;
-    if (read(gSignalPipe[0], &byte, 1) != 1) continue;
-    // A signal during start-up waits for the frame window: ending the
-    // program half-started would skip the managers' orderly stop.
-    HWND frame = nullptr;
-    while ((frame = FindWindowA(kFrameWindowClass, nullptr)) == nullptr) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    PostMessageA(frame, WM_CLOSE, 0, 0);
-  }
-}
+void OnCloseSignal(int) { gCloseSignalled.store(1, std::memory_order_relaxed); }
 
 }  // namespace
 
 void CloseFrameWindowOnSignals() {
-  if (pipe2(gSignalPipe, O_CLOEXEC) != 0) return;
+  if (gSaved.installed) return;
   struct sigaction action {};
   action.sa_handler = OnCloseSignal;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  std::thread(WaitForCloseSignals).detach();
+  sigaction(SIGINT, &action, &gSaved.interrupt);
+  sigaction(SIGTERM, &action, &gSaved.terminate);
+  gSaved.installed = true;
+}
+
+void StopClosingFrameWindowOnSignals() {
+  if (!gSaved.installed) return;
+  sigaction(SIGINT, &gSaved.interrupt, nullptr);
+  sigaction(SIGTERM, &gSaved.terminate, nullptr);
+  gSaved.installed = false;
+  gCloseSignalled.store(0, std::memory_order_relaxed);
+}
+
+bool CloseSignalPending() { return gCloseSignalled.load(std::memory_order_relaxed) != 0; }
+
+bool PassCloseSignalTo(HWND frame) {
+  if (frame == nullptr || !CloseSignalPending()) return false;
+  gCloseSignalled.store(0, std::memory_order_relaxed);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  return true;
 }

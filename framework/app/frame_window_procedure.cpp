@@ -8,14 +8,12 @@
 #include "lists/lists.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
+#include "timed/timer.h"
 #include "win/gdi.h"
 #include "win/user.h"
 #include "window/window.h"
 
 namespace {
-
-// Filled for every message; only valid until the procedure returns.
-TMessage gProcedureRecord;
 
 std::uint8_t MouseModifiers(WPARAM wparam) {
   std::uint8_t bits = 0;
@@ -39,13 +37,14 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
     LRESULT result = 0;
     if (controller_->PreviewWin32Message(window, message, wparam, lparam, &result) == 0) return result;
   }
-  TMessage& record = gProcedureRecord;
+  // A fresh record for each message: nothing of one message (its modifier
+  // keys, its character) may carry over into the next, and a message that
+  // re-enters the procedure gets its own.
+  TMessage record;
   record.parameter = static_cast<std::int32_t>(lparam);
   record.shortParameter = static_cast<std::int16_t>(wparam);
   record.point = Point{static_cast<std::int16_t>(lparam & 0xFFFF), static_cast<std::int16_t>((lparam >> 16) & 0xFFFF)};
   record.target = TWindow::FromWin32Window(window);
-  record.character = 0;
-  record.virtualKey = 0;
   record.code = kEventNull;
 
   auto post = [&] {
@@ -110,12 +109,14 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
         displayPrompt_ = 0;
         std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(&record) : 1;
         if (answer != 1) {
+          // The colour-depth prompt is up and the program stays suspended
+          // until the depth is put back, but its timer runs: the game's
+          // tick must never stay dead.
+          if (gTimer != nullptr && gTimer->IsPaused()) gTimer->Resume();
           record.code = kEventActivate;
           return post();
         }
-        const TMessage saved = record;  // Resume may re-enter the procedure
         Resume();
-        record = saved;
         record.code = kEventResume;
         return post();
       }

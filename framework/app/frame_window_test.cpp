@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/application_test_support.h"
+#include "app/frame_window_test_support.h"
+#include "app/close_on_signal.h"
 #include "app/event_codes.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
@@ -16,76 +19,9 @@
 
 namespace {
 
-using framework::test_support::RecordingController;
+using framework::test_support::FrameWindowTest;
+using framework::test_support::Receiver;
 namespace hooks = platform::test_hooks;
-
-// Makes the frame window as the game's controller does.
-class WindowController : public RecordingController {
- public:
-  using RecordingController::RecordingController;
-  using TMController::Init;
-  std::int16_t Init(std::int32_t id) override {
-    if (TMController::Init(id) != 0) return 1;
-    return TApplication::Get()->MakeWindow(0, 0, 1, 1, 1) == nullptr ? 1 : 0;
-  }
-};
-
-// Keeps every message it is handed, whole.
-class Receiver : public TEntity {
- public:
-  std::int16_t HandleMessage(TMessage* message) override {
-    received.push_back(*message);
-    return 0;
-  }
-  std::vector<TMessage> received;
-};
-
-class FrameWindowTest : public framework::test_support::ApplicationTest {
- protected:
-  void SetUp() override {
-    ApplicationTest::SetUp();
-    application_ = std::make_unique<TApplication>();
-    controller_ = std::make_unique<WindowController>(&log_);
-    gController = controller_.get();
-    application_->SetGeometry(608, 436, 65536, 1, 1);
-    ASSERT_EQ(application_->Init(), 0);
-    ASSERT_EQ(controller_->Init(0), 0);
-    ASSERT_NE(application_->GetMainWindow(), nullptr);
-    frame_ = application_->GetMainWindow()->GetWin32Window();
-    Drain();
-    log_.clear();
-  }
-  void TearDown() override {
-    controller_.reset();
-    application_.reset();
-    ApplicationTest::TearDown();
-  }
-
-  // Hands every waiting Win32 message to the frame window, then delivers
-  // the engine events they became.
-  void Drain() {
-    MSG waiting{};
-    while (PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (waiting.message == WM_QUIT) break;
-      application_->PumpMessage();
-    }
-    gMessageQueue->DispatchAll();
-  }
-
-  // What the controller was asked, without the Null Events in between.
-  std::vector<std::string> Asked() const {
-    std::vector<std::string> asked;
-    for (const std::string& entry : log_) {
-      if (entry != "null") asked.push_back(entry);
-    }
-    return asked;
-  }
-
-  std::vector<std::string> log_;
-  std::unique_ptr<TApplication> application_;
-  std::unique_ptr<WindowController> controller_;
-  HWND frame_ = nullptr;
-};
 
 TEST_F(FrameWindowTest, TheFrameWindowIsShownAtItsSizeAndIsTheOneOfItsClass) {
   RECT client{};
@@ -248,6 +184,11 @@ TEST_F(FrameWindowTest, DeactivationSuspendsOnceAndActivationResumesOnce) {
   EXPECT_EQ(application_->IsSuspended(), 1);
   EXPECT_TRUE(gTimer->IsPaused());
   EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:164", "suspend", "controller:119"}));
+  // Time in the background does not count towards the timed message.
+  hooks::AdvanceClock(100);
+  gTimer->Process();
+  Drain();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:164", "suspend", "controller:119"}));
 
   log_.clear();
   hooks::ScriptFocus(frame_, true);
@@ -257,6 +198,63 @@ TEST_F(FrameWindowTest, DeactivationSuspendsOnceAndActivationResumesOnce) {
   EXPECT_FALSE(gTimer->IsPaused());
   // The Resume event reaches the controller through the queue.
   EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:165", "resume", "controller:118"}));
+
+  // The timed message waits its 5 ms of foreground time, then arrives.
+  log_.clear();
+  hooks::AdvanceClock(5);
+  gTimer->Process();
+  Drain();
+  EXPECT_TRUE(Asked().empty());
+  hooks::AdvanceClock(1);
+  gTimer->Process();
+  Drain();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:150"}));
+}
+
+TEST_F(FrameWindowTest, NothingOfOneWin32MessageCarriesOverIntoTheNextEvent) {
+  hooks::ScriptKey(frame_, kKeyControl, true);
+  hooks::ScriptKey(frame_, kKeyA, true);
+  Drain();
+  ASSERT_FALSE(controller_->messages.empty());
+  ASSERT_EQ(controller_->messages.front().code, kEventKeyDown);
+  ASSERT_EQ(controller_->messages.front().modifiers, kKeyModCtrl);  // the state that must not linger
+  hooks::ScriptKey(frame_, kKeyA, false);
+  hooks::ScriptKey(frame_, kKeyControl, false);
+  Drain();
+  controller_->messages.clear();
+  hooks::ScriptFocus(frame_, false);
+  Drain();
+  ASSERT_FALSE(controller_->messages.empty());
+  const TMessage& deactivation = controller_->messages.front();
+  EXPECT_EQ(deactivation.code, kEventDeactivate);
+  EXPECT_EQ(deactivation.modifiers, 0);
+  EXPECT_EQ(deactivation.character, 0);
+  EXPECT_EQ(deactivation.virtualKey, 0);
+}
+
+TEST_F(FrameWindowTest, ATerminationSignalIsACloseRequestTakenByTheRunLoop) {
+  CloseFrameWindowOnSignals();
+  // Before the frame window exists the request waits for it.
+  std::raise(SIGTERM);
+  EXPECT_TRUE(CloseSignalPending());
+  EXPECT_FALSE(PassCloseSignalTo(nullptr));
+  EXPECT_TRUE(CloseSignalPending());
+
+  // The controller is asked on the next pass; it refuses the first time
+  // and agrees after an interrupt from the terminal.
+  controller_->canQuit = 0;
+  controller_->onNull = [&](int count) {
+    if (count == 3) {
+      controller_->canQuit = 1;
+      std::raise(SIGINT);
+    }
+    if (count == 50) PostQuitMessage(1);  // the window never went
+  };
+  EXPECT_EQ(application_->Run(), 0);
+  EXPECT_FALSE(IsWindow(frame_));
+  EXPECT_FALSE(CloseSignalPending());
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:123", "can quit?", "controller:123", "can quit?"}));
+  EXPECT_LT(controller_->nullEvents, 50);
 }
 
 TEST_F(FrameWindowTest, AFocusStormWithinOnePassEndsActiveWithTheTimerRunning) {

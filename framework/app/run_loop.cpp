@@ -1,8 +1,10 @@
 // The run loop: each pass posts the timed messages that came due, delivers
 // every queued message, does the idle work unless suspended, and then takes
 // one Win32 message (or, with none waiting, hands the application a Null
-// Event), until WM_QUIT.
+// Event), until WM_QUIT. A close asked for by a signal reaches the frame
+// window at the start of a pass.
 #include "app/application.h"
+#include "app/close_on_signal.h"
 #include "app/event_codes.h"
 #include "messages/message_queue.h"
 #include "res/res.h"
@@ -12,6 +14,7 @@
 
 std::int16_t TApplication::Run() {
   do {
+    if (mainWindow_ != nullptr) PassCloseSignalTo(mainWindow_->GetWin32Window());
     if (gTimer != nullptr) gTimer->Process();
     if (gMessageQueue != nullptr) gMessageQueue->DispatchAll();
     if (suspended_ == 0) Idle();
@@ -37,5 +40,7 @@ std::int16_t TApplication::PumpMessage() {
 
 void TApplication::Idle() {
   if (resourceService_ == 1) resServiceRequests(resourceBudgetMs_);
-  if (mainWindow_ != nullptr && mainWindow_->IsDirty()) mainWindow_->Redraw(paintRect_);
+  if (mainWindow_ != nullptr && mainWindow_->IsDirty()) {
+    mainWindow_->InvalidateRegion(mainWindow_->GetUpdateRegion(), 2);
+  }
 }

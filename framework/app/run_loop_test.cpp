@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/application_test_support.h"
 #include "app/event_codes.h"
+#include "messages/message_queue.h"
 #include "platform/testing/clock.h"
 #include "testing/handlers_test_support.h"
 #include "timed/timer.h"
@@ -84,6 +85,31 @@ TEST_F(RunLoopTest, WhileSuspendedTimedMessagesWaitAndTheLoopStillEndsOnQuit) {
   gTimer->Process();
   gMessageQueue->DispatchAll();
   EXPECT_EQ(log_.back(), "T:1");
+}
+
+class ApplicationHandlersTest : public framework::test_support::ApplicationTest {};
+
+TEST_F(ApplicationHandlersTest, AnApplicationDeletesOnlyTheQueueAndTimerItMade) {
+  for (const bool queueInstalled : {true, false}) {
+    SCOPED_TRACE(queueInstalled ? "queue installed before" : "timer installed before");
+    TMessageQueue queue;
+    TTimer timer;
+    ASSERT_EQ(queue.InitCache(0), 0);
+    ASSERT_EQ(timer.Init(4), 0);
+    if (queueInstalled) gMessageQueue = &queue;
+    else gTimer = &timer;
+    {
+      TApplication application;
+      ASSERT_EQ(application.InitHdlrs(), 0);
+      ASSERT_NE(gMessageQueue, nullptr);
+      ASSERT_NE(gTimer, nullptr);
+    }
+    // What was there before stays, what the application made is gone.
+    EXPECT_EQ(gMessageQueue, queueInstalled ? &queue : nullptr);
+    EXPECT_EQ(gTimer, queueInstalled ? nullptr : &timer);
+    gMessageQueue = nullptr;
+    gTimer = nullptr;
+  }
 }
 
 }  // namespace

@@ -36,6 +36,12 @@ class TMController : public TEntity {
   virtual void HandleDisplayChangeFailure() {}
 
   std::int16_t GetStoredValue() const { return storedValue_; }
+  // The page the game shows now; a page that goes away clears it.
+  TPage* GetCurrentPage() const { return currentPage_; }
+  void SetCurrentPage(TPage* page) { currentPage_ = page; }
+
+ private:
+  TPage* currentPage_ = nullptr;
 };
 
 // The game controller while it exists: made by the game's start-up check,

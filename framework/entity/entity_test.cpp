@@ -110,14 +110,16 @@ TEST_F(EntityTest, DeletingAParentDeletesItsChildrenOldestFirstAndLeavesNoMessag
   for (TEntity* doomed : std::vector<TEntity*>{parent, a, b, c, grandchild}) {
     PostTo(doomed, 200, 3);             // for it
     PostTo(&outsider, 201, 3, doomed);  // from it
-    timer_.Schedule(doomed, 10, 0, 202, 0, &outsider);
-    timer_.Schedule(&outsider, 10, 0, 203, 0, doomed);
+    ASSERT_EQ(timer_.Schedule(doomed, 10, 0, 202, 0, &outsider), 0);
+    ASSERT_EQ(timer_.Schedule(&outsider, 10, 0, 203, 0, doomed), 0);
   }
   PostTo(&outsider, 204, 3, &outsider);
-  timer_.Schedule(&outsider, 10, 0, 205, 0, &outsider);
+  ASSERT_EQ(timer_.Schedule(&outsider, 10, 0, 205, 0, &outsider), 0);
+  ASSERT_EQ(timer_.Pending(), 11u);
 
   delete parent;
   EXPECT_EQ(deleted_, (Names{"P", "A", "B", "G", "C"}));
+  EXPECT_EQ(timer_.Pending(), 1u);
   platform::test_hooks::AdvanceClock(20);
   timer_.Process();
   queue_.DispatchAll();

@@ -32,7 +32,9 @@ bool ObjectStream::ReadString(char* buffer, std::int32_t length) {
     return false;
   }
   const std::size_t kept = length > 0 ? std::min(size, static_cast<std::size_t>(length) - 1) : 0;
-  reader_.Bytes(buffer, kept);
+  // No buffer may come with nothing to keep: copying zero bytes to null is
+  // still undefined.
+  if (kept > 0) reader_.Bytes(buffer, kept);
   if (length > 0) buffer[kept] = '\0';
   // The rest of the string, its NUL, and the pad byte that makes the whole
   // even (the pad may be missing at the very end of the data).
@@ -45,7 +47,7 @@ std::string ObjectStream::ReadString() {
   std::size_t size = 0;
   if (!MeasureString(&size)) return {};
   std::string text(size, '\0');
-  reader_.Bytes(text.data(), size);
+  if (size > 0) reader_.Bytes(text.data(), size);
   reader_.Skip(1);
   if ((size + 1) % 2 != 0 && reader_.Remaining() > 0) reader_.Skip(1);
   return text;

@@ -44,7 +44,9 @@ class ObjectStream {
   bool ReadString(char* buffer, std::int32_t length);
   // The same string, kept whole.
   std::string ReadString();
-  bool ReadBytes(void* out, std::size_t count) { return reader_.Bytes(out, count); }
+  // Zero bytes read into any buffer, null included, succeed unless the
+  // stream has failed.
+  bool ReadBytes(void* out, std::size_t count) { return count == 0 ? !reader_.Failed() : reader_.Bytes(out, count); }
   bool Seek(std::size_t position) { return reader_.Seek(position); }
 
   ObjectRecord& GetHeader() { return record_; }

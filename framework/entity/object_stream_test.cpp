@@ -49,6 +49,25 @@ TEST(ObjectStream, StringsAreReadToTheirPadAndCutToTheBuffer) {
   }
 }
 
+TEST(ObjectStream, AStringKeptNowhereAndAnEmptyReadNeedNoBuffer) {
+  const auto bytes = Bytes(std::string("abc\0\x12\x34", 6));
+  ObjectStream stream(bytes);
+  EXPECT_TRUE(stream.ReadString(nullptr, -1));  // skipped whole, pad included
+  EXPECT_EQ(stream.Position(), 4u);
+  EXPECT_TRUE(stream.ReadBytes(nullptr, 0));
+  EXPECT_EQ(stream.ReadWord(), 0x1234);
+  EXPECT_FALSE(stream.Failed());
+
+  const auto empty = Bytes(std::string("\0\0", 2));
+  ObjectStream whole(empty);
+  EXPECT_EQ(whole.ReadString(), "");
+  EXPECT_EQ(whole.Position(), 2u);
+
+  ObjectStream failed({});
+  EXPECT_EQ(failed.ReadWord(), 0);
+  EXPECT_FALSE(failed.ReadBytes(nullptr, 0));  // a failed stream stays failed
+}
+
 TEST(ObjectStream, NumbersAreBigEndianAndReadsPastTheEndFailWithZeros) {
   const std::vector<std::uint8_t> bytes = {0xFF, 0xFE, 0x12, 0x34, 0x80, 0x00, 0x00, 0x01, 0xAB};
   ObjectStream stream(bytes);

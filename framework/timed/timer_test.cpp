@@ -146,6 +146,36 @@ TEST_F(TimerTest, TheSenderDefaultsToTheApplicationAndTheShortParameterArrives) 
   EXPECT_EQ(target.last().code, 0x4000);
 }
 
+TEST_F(TimerTest, AClockSetBackNeitherFiresEarlyNorStallsTheTimer) {
+  RecordingEntity target("T", &log_);
+  const std::uint32_t start = timer_.Now();
+  Schedule(&target, 100, 1);
+  AdvanceClock(40);
+  EXPECT_EQ(timer_.Now(), start + 40);
+  // Someone sets the machine's clock back by ten seconds.
+  platform::test_hooks::SetClock(kClockStart + 40 - 10000);
+  Pass();
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(timer_.Now(), start + 40);  // time neither runs backwards nor jumps
+  AdvanceClock(60);
+  Pass();
+  EXPECT_TRUE(log_.empty());  // exactly 100 ms: not yet strictly past
+  AdvanceClock(1);
+  Pass();
+  EXPECT_EQ(log_, (Deliveries{"T:1"}));
+  EXPECT_EQ(timer_.Now(), start + 101);
+
+  // A set-back while paused is no time spent paused either.
+  Schedule(&target, 10, 2);
+  timer_.Pause();
+  platform::test_hooks::SetClock(kClockStart - 50000);
+  timer_.Resume();
+  EXPECT_EQ(timer_.Now(), start + 101);
+  AdvanceClock(11);
+  Pass();
+  EXPECT_EQ(log_, (Deliveries{"T:1", "T:2"}));
+}
+
 TEST_F(TimerTest, DelaysReachingPastTheClocksWrapWaitTheirWholeLength) {
   platform::test_hooks::SetClock(0xFFFFFFF0u);
   TTimer timer;

@@ -1,32 +1,89 @@
 #include "window/window.h"
 
 #include "app/application.h"
+#include "controllers/main_controller.h"
+#include "os/os.h"
+#include "pages/port_scope.h"
+#include "support/rect_utils.h"
+#include "support/report_error.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
-TWindow::TWindow(TEntity* parent) : TEntity(parent) { type_ = kEntityTypeWindow; }
+TWindow::TWindow(TEntity* parent) : TPage(parent, nullptr) {
+  type_ = kEntityTypeWindow;
+  if (parent == gApplication && parent != nullptr) flags_ |= 0x2;
+}
 
 TWindow::~TWindow() {
+  // Nothing may draw into a window on its way out.
+  if (TApplication* application = TApplication::Get()) application->ForgetWindow(this);
+  DeleteChildren();
+  DropPort();
+  if (screenRegion_ != 0) {
+    rgnDispose(screenRegion_);
+    screenRegion_ = 0;
+  }
   if (window_ != nullptr && IsWindow(window_)) {
     // The procedure must not reach an object that is going away.
     SetWindowLongPtrA(window_, GWL_USERDATA, 0);
     DestroyWindow(window_);
   }
-  if (TApplication* application = TApplication::Get()) application->ForgetWindow(this);
+  window_ = nullptr;
 }
 
 std::int16_t TWindow::InitWindow(TApplication* application, std::int32_t id, std::int16_t height, std::int16_t width,
-                                 std::uint32_t, std::int16_t) {
+                                 std::uint32_t styleBits, std::int16_t depth) {
   if (application == nullptr || constructionFailed_ != 0) return 1;
+  styleBits_ |= styleBits;
+  paletteSaved_ = 0;
+  const Rect bounds{0, 0, width, height};
+  // The window stays the child of whoever made it (the controller): it goes
+  // with it at shutdown.
+  if (Init(parent_ != nullptr ? parent_ : application, &bounds, depth) != 0) return 1;
   SetId(id);
-  width_ = width;
-  height_ = height;
-  window_ =
-      CreateWindowExA(0, application->GetClassName(), "", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
-                      0, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (window_ == nullptr) return 1;
+  if (screenRegion_ == 0) {
+    screenRegion_ = rgnNew();
+    if (screenRegion_ != 0) rgnSetRect(screenRegion_, &bounds_);
+  }
+  PortScope scope(port_);
+  if (scope.Ready()) {
+    GfxColor black;
+    black.SetRGB(0);
+    gfxFillRect(&bounds_, black, kGfxModeCopy);
+  }
+  return 0;
+}
+
+std::int16_t TWindow::CreatePort(std::int16_t height, std::int16_t width, std::int16_t) {
+  TApplication* application = TApplication::Get();
+  if (application == nullptr) return 1;
+  bounds_ = Rect{0, 0, width, height};
+  window_ = CreateWindowExA(0, application->GetClassName(), kDefaultWindowTitle,
+                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width, height, nullptr,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (window_ == nullptr) {
+    ReportError("TWindow::CreatePort", 0, 0, "Failed to create new window");
+    return 1;
+  }
   SetWindowLongPtrA(window_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  osSetMainWindow(window_);
+  if (application->ApplyDisplayMode(1) != 0) {
+    if (TMController* controller = application->GetController()) controller->HandleDisplayChangeFailure();
+    ReportError("TWindow::CreatePort", 0, 0, "DirectDraw failed to change display mode");
+    return 1;
+  }
+  SetPosition(bounds_.left, bounds_.top);
+  portRect_ = bounds_;
+  port_ = gfxCreateWindowPort(&bounds_, window_, nullptr);
+  if (port_ == nullptr) {
+    ReportError("TWindow::Init", gfxGetError(), 0, "Failed gfxCreateWindowPort");
+    return 1;
+  }
+  portKind_ = kPortWindow;
+  GfxDisplayMode mode{};
+  gfxGetDisplayMode(&mode);
+  colourCount_ = static_cast<std::int16_t>(static_cast<std::uint16_t>(mode.colors));
   return 0;
 }
 
@@ -34,32 +91,62 @@ TWindow* TWindow::FromWin32Window(HWND window) {
   return window == nullptr ? nullptr : reinterpret_cast<TWindow*>(GetWindowLongPtrA(window, GWL_USERDATA));
 }
 
-void TWindow::SetVisible(std::int16_t visible) {
-  if (window_ == nullptr) return;
+std::int16_t TWindow::SetVisible(std::int16_t visible) {
+  const std::int16_t previous = TPage::SetVisible(visible);
+  if (window_ == nullptr) return previous;
   ShowWindow(window_, visible != 0 ? SW_SHOWNORMAL : SW_HIDE);
   if (visible != 0) UpdateWindow(window_);
-}
-
-void TWindow::CenterOnScreen(std::int16_t across, std::int16_t down) {
-  if (window_ == nullptr) return;
-  RECT rect{};
-  GetWindowRect(window_, &rect);
-  const int x = across != 0 ? (GetSystemMetrics(SM_CXSCREEN) - width_) / 2 : rect.left;
-  const int y = down != 0 ? (GetSystemMetrics(SM_CYSCREEN) - height_) / 2 : rect.top;
-  MoveWindow(window_, x < 0 ? 0 : x, y < 0 ? 0 : y, width_, height_, TRUE);
+  return previous;
 }
 
 std::int16_t TWindow::Hide() {
-  if (window_ != nullptr) ShowWindow(window_, SW_HIDE);
+  SetVisible(0);
   return 1;
 }
 
-void TWindow::Redraw(const Rect& area) {
+void TWindow::CenterOnScreen(std::int16_t horizontal, std::int16_t vertical) {
   if (window_ == nullptr) return;
-  // Until pages draw into it, the window shows black.
-  const RECT rect{area.left, area.top, area.right, area.bottom};
-  if (HDC dc = GetDC(window_)) {
-    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    ReleaseDC(window_, dc);
-  }
+  const int width = bounds_.right - bounds_.left;
+  const int height = bounds_.bottom - bounds_.top;
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  const int x = horizontal != 0 ? (GetSystemMetrics(SM_CXSCREEN) - width) / 2 : rect.left;
+  const int y = vertical != 0 ? (GetSystemMetrics(SM_CYSCREEN) - height) / 2 : rect.top;
+  MoveWindow(window_, x < 0 ? 0 : x, y < 0 ? 0 : y, width, height, TRUE);
+  // The picture sits in the middle of the window.
+  GetClientRect(window_, &rect);
+  const Rect client{0, 0, static_cast<std::int16_t>(rect.right), static_cast<std::int16_t>(rect.bottom)};
+  Rect centred = portRect_;
+  CenterRect(&client, &centred, horizontal, vertical);
+  portRect_ = centred;
+  PortScope scope(port_);
+  if (scope.Ready()) gfxSetPortRect(&portRect_);
+}
+
+void TWindow::ForgetItem(TVisibleEntity* item) {
+  if (pressedItem_ == item) pressedItem_ = nullptr;
+  if (capturedItem_ == item) capturedItem_ = nullptr;
+}
+
+TWindowItem* TWindow::SetPressedItem(TWindowItem* item) {
+  TWindowItem* previous = pressedItem_;
+  pressedItem_ = item;
+  return previous;
+}
+
+TWindowItem* TWindow::SetCapturedItem(TWindowItem* item) {
+  TWindowItem* previous = capturedItem_;
+  capturedItem_ = item;
+  return previous;
+}
+
+void TWindow::ItemToWindowRect(Rect* rect, TPage* page) {
+  for (TPage* p = page; p != nullptr && p != this; p = p->GetPage()) p->LocalToGlobalRect(rect);
+  rectOffset(rect, portRect_.left, portRect_.top);
+}
+
+void TWindow::ItemToWindowPoint(Point* point, TPage* page) {
+  for (TPage* p = page; p != nullptr && p != this; p = p->GetPage()) p->LocalToGlobalPoint(point);
+  point->x = static_cast<std::int16_t>(point->x + portRect_.left);
+  point->y = static_cast<std::int16_t>(point->y + portRect_.top);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/copy_out.h"
 #include "kernel/errno_to_win32.h"
 #include "kernel/program_folder.h"
 #include "kernel/host_paths.h"
@@ -14,13 +15,7 @@
 
 namespace {
 
-// The length copied, or the size needed (with its zero) when the buffer is
-// too small, as the original reports both.
-DWORD CopyOut(const std::string& text, DWORD bufferLength, LPSTR buffer) {
-  if (buffer == nullptr || text.size() + 1 > bufferLength) return static_cast<DWORD>(text.size() + 1);
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return static_cast<DWORD>(text.size());
-}
+using platform::kernel::CopyOutText;
 
 std::string TemporaryHostFolder() {
   const char* base = std::getenv("TMPDIR");
@@ -36,7 +31,7 @@ std::string TemporaryHostFolder() {
 }  // namespace
 
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
-  return CopyOut(platform::kernel::FormatWinPath(platform::kernel::CurrentDirectory()), bufferLength, buffer);
+  return CopyOutText(platform::kernel::FormatWinPath(platform::kernel::CurrentDirectory()), bufferLength, buffer);
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR pathName) {
@@ -62,7 +57,7 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) {
   }
   std::string text = platform::kernel::FormatWinPath(*path);
   if (text.back() != '\\') text += '\\';
-  return CopyOut(text, bufferLength, buffer);
+  return CopyOutText(text, bufferLength, buffer);
 }
 
 DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart) {
@@ -77,7 +72,7 @@ DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR*
   const char last = fileName[std::strlen(fileName) - 1];
   const bool endsWithSeparator = (last == '\\' || last == '/') && text.back() != '\\';
   if (endsWithSeparator) text += '\\';
-  const DWORD result = CopyOut(text, bufferLength, buffer);
+  const DWORD result = CopyOutText(text, bufferLength, buffer);
   if (filePart != nullptr && result == text.size()) {
     const std::size_t slash = text.rfind('\\');
     *filePart = text.back() == '\\' ? nullptr : buffer + slash + 1;

@@ -99,7 +99,9 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
   std::size_t at = 0;
   for (const std::string& name : names) {
     if (at + name.size() + 2 > size) {
-      const std::size_t room = size - 2 - at;
+      // The last name that fitted may already reach size - 1: then nothing
+      // of this one fits.
+      const std::size_t room = at < size - 2 ? size - 2 - at : 0;
       std::memcpy(buffer + at, name.data(), room);
       buffer[size - 2] = '\0';
       buffer[size - 1] = '\0';

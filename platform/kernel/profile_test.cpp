@@ -80,6 +80,32 @@ TEST_F(Profiles, StringsAndListsKeepToTheBuffer) {
   EXPECT_EQ(small[0], 'o');  // a zero-sized buffer is not written
 }
 
+TEST_F(Profiles, ListsStayInsideEveryBufferSize) {
+  // Sizes where the last name that fits ends right at size - 1 are the
+  // edge: nothing of the next name fits, not even its first byte.
+  WriteHost("c/windows/l.ini", "[one]\n[two]\n[three]\n");
+  const std::string full("one\0two\0three\0", 14);
+  constexpr std::size_t kGuard = 8;
+  for (DWORD size = 1; size <= full.size() + 2; ++size) {
+    SCOPED_TRACE(size);
+    std::string buffer(size + kGuard, '#');
+    const DWORD length = GetPrivateProfileStringA(nullptr, nullptr, "", buffer.data(), size, "l.ini");
+    EXPECT_EQ(buffer.substr(size), std::string(kGuard, '#'));  // nothing past the buffer
+    if (size > full.size()) {
+      EXPECT_EQ(length, full.size());
+      EXPECT_EQ(buffer.substr(0, full.size() + 1), full + '\0');
+    } else if (size == 1) {
+      EXPECT_EQ(length, 0u);
+      EXPECT_EQ(buffer[0], '\0');
+    } else {
+      // Cut short: size - 2 bytes of the list, then two zeros.
+      EXPECT_EQ(length, size - 2);
+      EXPECT_EQ(buffer.substr(0, size - 2), full.substr(0, size - 2));
+      EXPECT_EQ(buffer.substr(size - 2, 2), std::string(2, '\0'));
+    }
+  }
+}
+
 TEST_F(Profiles, WritesChangeOneLineAndKeepTheRest) {
   const std::string before = "; CVW settings\n[Sound 32]\nActualRate=11025\n\n[Video 32]\nOptimize=RAW\n";
   WriteHost("c/windows/CVW.INI", before);

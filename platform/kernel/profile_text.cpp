@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 namespace platform::kernel {
 
 namespace {
@@ -30,16 +32,22 @@ std::string_view Unquote(std::string_view value) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  // Empty views may carry no address at all, which strncasecmp must not see.
+  return a.size() == b.size() && (a.empty() || strncasecmp(a.data(), b.data(), a.size()) == 0);
 }
 
 }  // namespace
 
 ProfileText::ProfileText(std::string_view text) {
+  // Lines end with CR LF, LF or a lone CR (files saved by old editors).
   std::size_t start = 0;
   while (start < text.size()) {
-    const std::size_t newline = text.find('\n', start);
-    const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+    const std::size_t ending = text.find_first_of(kNewLine, start);
+    std::size_t end = text.size();
+    if (ending != std::string_view::npos) {
+      end = ending + 1;
+      if (text[ending] == '\r' && end < text.size() && text[end] == '\n') ++end;
+    }
     lines_.push_back(Classify(std::string(text.substr(start, end - start))));
     start = end;
   }
@@ -64,25 +72,30 @@ ProfileText::Line ProfileText::Classify(std::string raw) {
   return line;
 }
 
-std::vector<std::size_t> ProfileText::SectionsNamed(std::string_view section) const {
-  std::vector<std::size_t> found;
+std::vector<ProfileText::Range> ProfileText::SectionsNamed(std::string_view section) const {
+  // One pass: each section runs to the next section line, so every line is
+  // looked at once however many sections share the name.
+  const std::string_view name = Trim(section);
+  std::vector<Range> found;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == Kind::Section && SameName(lines_[i].name, Trim(section))) found.push_back(i);
+    if (lines_[i].kind != Kind::Section) continue;
+    if (!found.empty() && found.back().end == 0) found.back().end = i;
+    if (SameName(lines_[i].name, name)) found.push_back(Range{i, 0});
   }
+  if (!found.empty() && found.back().end == 0) found.back().end = lines_.size();
   return found;
 }
 
-std::size_t ProfileText::SectionEnd(std::size_t index) const {
-  std::size_t end = index + 1;
-  while (end < lines_.size() && lines_[end].kind != Kind::Section) ++end;
-  return end;
+std::optional<std::size_t> ProfileText::FindEntry(const Range& range, std::string_view key) const {
+  for (std::size_t i = range.start + 1; i < range.end; ++i) {
+    if (lines_[i].kind == Kind::Entry && SameName(lines_[i].name, key)) return i;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ProfileText::Find(std::string_view section, std::string_view key) const {
-  for (const std::size_t start : SectionsNamed(section)) {
-    for (std::size_t i = start + 1; i < SectionEnd(start); ++i) {
-      if (lines_[i].kind == Kind::Entry && SameName(lines_[i].name, Trim(key))) return lines_[i].value;
-    }
+  for (const Range& range : SectionsNamed(section)) {
+    if (const std::optional<std::size_t> at = FindEntry(range, Trim(key))) return lines_[*at].value;
   }
   return std::nullopt;
 }
@@ -97,8 +110,8 @@ std::vector<std::string> ProfileText::SectionNames() const {
 
 std::vector<std::string> ProfileText::KeyNames(std::string_view section) const {
   std::vector<std::string> names;
-  for (const std::size_t start : SectionsNamed(section)) {
-    for (std::size_t i = start + 1; i < SectionEnd(start); ++i) {
+  for (const Range& range : SectionsNamed(section)) {
+    for (std::size_t i = range.start + 1; i < range.end; ++i) {
       if (lines_[i].kind == Kind::Entry) names.push_back(lines_[i].name);
     }
   }
@@ -106,57 +119,66 @@ std::vector<std::string> ProfileText::KeyNames(std::string_view section) const {
 }
 
 void ProfileText::Set(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string entry = std::string(Trim(key)) + "=" + std::string(value) + std::string(kNewLine);
-  const std::vector<std::size_t> sections = SectionsNamed(section);
-  for (const std::size_t start : sections) {
-    for (std::size_t i = start + 1; i < SectionEnd(start); ++i) {
-      if (lines_[i].kind == Kind::Entry && SameName(lines_[i].name, Trim(key))) {
-        // The line keeps its own ending, so a file's last line stays last.
-        const std::string_view ending = std::string_view(lines_[i].raw).substr(WithoutLineEnding(lines_[i].raw).size());
-        lines_[i] = Classify(std::string(Trim(key)) + "=" + std::string(value) + std::string(ending));
-        return;
-      }
+  const std::string_view name = Trim(key);
+  const std::vector<Range> sections = SectionsNamed(section);
+  for (const Range& range : sections) {
+    if (const std::optional<std::size_t> at = FindEntry(range, name)) {
+      // The line keeps its own ending, so a file's last line stays last.
+      Line& line = lines_[*at];
+      const std::string_view ending = std::string_view(line.raw).substr(WithoutLineEnding(line.raw).size());
+      line = Classify(std::string(name) + "=" + std::string(value) + std::string(ending));
+      return;
     }
   }
   std::size_t after;  // the line the new one follows
   std::vector<Line> added;
   if (!sections.empty()) {
-    after = sections.front();
-    for (std::size_t i = after + 1; i < SectionEnd(sections.front()); ++i) {
+    after = sections.front().start;
+    for (std::size_t i = after + 1; i < sections.front().end; ++i) {
       if (lines_[i].kind == Kind::Entry) after = i;
     }
   } else {
     after = lines_.size() - (lines_.empty() ? 0 : 1);
     added.push_back(Classify("[" + std::string(Trim(section)) + "]" + std::string(kNewLine)));
   }
-  added.push_back(Classify(entry));
-  if (!lines_.empty() && lines_[after].raw.back() != '\n') lines_[after].raw += std::string(kNewLine);
+  added.push_back(Classify(std::string(name) + "=" + std::string(value) + std::string(kNewLine)));
+  if (!lines_.empty() && WithoutLineEnding(lines_[after].raw).size() == lines_[after].raw.size()) {
+    lines_[after].raw += std::string(kNewLine);
+  }
   const std::size_t at = lines_.empty() ? 0 : after + 1;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
 }
 
+bool ProfileText::EraseMarked(const std::vector<bool>& erase) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (erase[i]) continue;
+    if (kept != i) lines_[kept] = std::move(lines_[i]);
+    ++kept;
+  }
+  const bool any = kept != lines_.size();
+  lines_.resize(kept);
+  return any;
+}
+
 bool ProfileText::RemoveKey(std::string_view section, std::string_view key) {
-  bool removed = false;
-  const std::vector<std::size_t> sections = SectionsNamed(section);
-  // From the last section back, so earlier indexes stay valid.
-  for (auto start = sections.rbegin(); start != sections.rend(); ++start) {
-    for (std::size_t i = SectionEnd(*start); i-- > *start + 1;) {
-      if (lines_[i].kind == Kind::Entry && SameName(lines_[i].name, Trim(key))) {
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
-        removed = true;
-      }
+  const std::string_view name = Trim(key);
+  std::vector<bool> erase(lines_.size(), false);
+  for (const Range& range : SectionsNamed(section)) {
+    for (std::size_t i = range.start + 1; i < range.end; ++i) {
+      erase[i] = lines_[i].kind == Kind::Entry && SameName(lines_[i].name, name);
     }
   }
-  return removed;
+  return EraseMarked(erase);
 }
 
 bool ProfileText::RemoveSection(std::string_view section) {
-  const std::vector<std::size_t> sections = SectionsNamed(section);
-  for (auto start = sections.rbegin(); start != sections.rend(); ++start) {
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*start),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(*start)));
+  std::vector<bool> erase(lines_.size(), false);
+  for (const Range& range : SectionsNamed(section)) {
+    std::fill(erase.begin() + static_cast<std::ptrdiff_t>(range.start),
+              erase.begin() + static_cast<std::ptrdiff_t>(range.end), true);
   }
-  return !sections.empty();
+  return EraseMarked(erase);
 }
 
 std::string ProfileText::Text() const {

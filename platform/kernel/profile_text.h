@@ -1,7 +1,7 @@
 // The text of a profile (INI) file, read and edited line by line: what the
 // profile calls do once the file is in memory. Lines are kept as they were
-// written (their own line endings included), so an edit changes only the
-// lines it must.
+// written, their own line endings included (CR LF, LF or a lone CR), so an
+// edit changes only the lines it must.
 #pragma once
 
 #include <optional>
@@ -41,11 +41,19 @@ class ProfileText {
     std::string value;  // an entry's value, trimmed and unquoted
   };
 
+  // A section's line and one past its last line.
+  struct Range {
+    std::size_t start;
+    std::size_t end;
+  };
+
   static Line Classify(std::string raw);
-  // Index of each section line with that name, in file order.
-  std::vector<std::size_t> SectionsNamed(std::string_view section) const;
-  // One past the last line of the section that starts at index.
-  std::size_t SectionEnd(std::size_t index) const;
+  // Every section with that name, in file order.
+  std::vector<Range> SectionsNamed(std::string_view section) const;
+  // The entry line of the key (already trimmed) inside the section.
+  std::optional<std::size_t> FindEntry(const Range& range, std::string_view key) const;
+  // Drops the lines marked, in one pass; false when none was marked.
+  bool EraseMarked(const std::vector<bool>& erase);
 
   std::vector<Line> lines_;
 };

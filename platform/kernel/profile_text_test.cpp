@@ -54,6 +54,20 @@ TEST(ProfileText, FindsValuesAsWritten) {
   }
 }
 
+TEST(ProfileText, EveryKindOfLineEndingEndsALine) {
+  // The same settings saved with CR LF, LF, lone CR and a mixture.
+  for (const char* text : {"[s]\r\na=1\r\n[t]\r\nb=2\r\n", "[s]\na=1\n[t]\nb=2\n", "[s]\ra=1\r[t]\rb=2\r",
+                           "[s]\ra=1\n[t]\r\nb=2", "\r\r[s]\r\r\na=1\n\r[t]\rb=2\r\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    const ProfileText profile(text);
+    EXPECT_EQ(profile.SectionNames(), (std::vector<std::string>{"s", "t"}));
+    EXPECT_EQ(profile.Find("s", "a"), "1");
+    EXPECT_EQ(profile.Find("t", "b"), "2");
+    EXPECT_EQ(profile.Find("s", "b"), std::nullopt);
+    EXPECT_EQ(profile.Text(), text);  // read and written back unchanged
+  }
+}
+
 TEST(ProfileText, ListsSectionsAndKeysInFileOrder) {
   const ProfileText text(kSample);
   EXPECT_EQ(text.SectionNames(),
@@ -85,6 +99,14 @@ TEST(ProfileText, EditsChangeOnlyTheLinesTheyMust) {
        "[a]\nk=1\n"},
       {"section removed with its comments, others kept", "; head\n[a]\nk=1\n; note\n[b]\nj=2\n",
        [](ProfileText& t) { EXPECT_TRUE(t.RemoveSection("A")); }, "; head\n[b]\nj=2\n"},
+      {"every section of the name removed, in between kept", "[a]\nk=1\n[b]\nj=2\n[A]\nk=3\n[c]\n",
+       [](ProfileText& t) { EXPECT_TRUE(t.RemoveSection("a")); }, "[b]\nj=2\n[c]\n"},
+      {"lone CR endings: replace keeps the line's CR", "[a]\rk=1\r[b]\rk=2\r",
+       [](ProfileText& t) { t.Set("a", "k", "9"); }, "[a]\rk=9\r[b]\rk=2\r"},
+      {"lone CR endings: new key after the last entry", "[a]\rk=1\r[b]\r",
+       [](ProfileText& t) { t.Set("a", "j", "2"); }, "[a]\rk=1\rj=2\r\n[b]\r"},
+      {"lone CR endings: removal takes the line and its CR", "[a]\rk=1\rj=2\r",
+       [](ProfileText& t) { EXPECT_TRUE(t.RemoveKey("a", "k")); }, "[a]\rj=2\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

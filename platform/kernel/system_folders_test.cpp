@@ -33,6 +33,46 @@ TEST_F(SystemFolders, WindowsAndSystemAreMadeOnFirstUseAndNamedOnTheirDrive) {
   EXPECT_EQ(GetWindowsDirectoryA(nullptr, 0), std::strlen("C:\\home\\WINDOWS") + 1);
 }
 
+TEST_F(SystemFolders, TheWindowsFolderIsPrivateAndARealFolder) {
+  // Another user must not be able to plant settings or component files.
+  std::filesystem::create_directories(Host("c/open/WINDOWS"));
+  std::filesystem::permissions(Host("c/open/WINDOWS"), std::filesystem::perms::all);
+  platform::test_hooks::UseWindowsFolder(Host("c/open/WINDOWS"));
+  char path[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(path, sizeof path), 0u);
+  for (const char* folder : {"c/open/WINDOWS", "c/open/WINDOWS/SYSTEM32"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(std::filesystem::status(Host(folder)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+  }
+
+  // A link in place of the folder is refused, wherever it leads.
+  std::filesystem::create_directories(Host("c/elsewhere"));
+  std::filesystem::create_directory_symlink(Host("c/elsewhere"), Host("c/linked"));
+  platform::test_hooks::UseWindowsFolder(Host("c/linked"));
+  EXPECT_EQ(GetWindowsDirectoryA(path, sizeof path), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetSystemDirectoryA(path, sizeof path), 0u);
+  EXPECT_FALSE(std::filesystem::exists(Host("c/elsewhere/SYSTEM32")));
+}
+
+TEST_F(SystemFolders, TheFoldersAreMadeOnceNotAtEveryCall) {
+  platform::test_hooks::UseWindowsFolder(Host("c/once/WINDOWS"));
+  char first[MAX_PATH];
+  char again[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(first, sizeof first), 0u);
+  // Gone behind the layer's back: later calls answer from memory and make
+  // nothing again (the profile calls ask at every call).
+  std::filesystem::remove_all(Host("c/once"));
+  ASSERT_GT(GetSystemDirectoryA(again, sizeof again), 0u);
+  EXPECT_STREQ(again, first);
+  EXPECT_FALSE(std::filesystem::exists(Host("c/once")));
+  // Choosing the folder again starts afresh.
+  platform::test_hooks::UseWindowsFolder(Host("c/once/WINDOWS"));
+  ASSERT_GT(GetWindowsDirectoryA(again, sizeof again), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(Host("c/once/WINDOWS")));
+}
+
 TEST_F(SystemFolders, AFolderNoDriveHoldsFails) {
   platform::test_hooks::UseWindowsFolder("/proc/velmor-no-such/WINDOWS");
   char path[MAX_PATH];

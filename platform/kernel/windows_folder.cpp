@@ -5,11 +5,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
 #include "common/lock_order.h"
+#include "kernel/copy_out.h"
 #include "kernel/program_folder.h"
 #include "kernel/win_paths.h"
 #include "win/kernel.h"
@@ -21,6 +21,10 @@ namespace {
 struct WindowsFolderState {
   RankedMutex mutex{LockRank::kWindowsFolder};
   std::string chosen;  // "" for the default
+  // The folders once made and found private, so the profile calls (which
+  // ask for the Windows directory at every call) touch the disk no more.
+  std::string windows;
+  std::string system;
 };
 
 WindowsFolderState& State() {
@@ -35,24 +39,33 @@ std::string DefaultFolder() {
   return std::string(home != nullptr && home[0] != '\0' ? home : "/tmp") + "/.config/velmor/WINDOWS";
 }
 
-// Every missing folder down to this one, private to the user: other users
-// must not plant settings or component files the program reads.
-bool MakeFolders(const std::string& folder) {
+// Every missing folder down to this one, and this one private to the user:
+// other users must not plant settings or component files the program reads.
+// The folder itself must be a real folder of the user's (not a link to
+// somewhere else); one the user owns with wider rights is narrowed.
+bool MakePrivateFolder(const std::string& folder) {
   for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
   }
   struct stat info {};
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
+  return (info.st_mode & 077) == 0 || chmod(folder.c_str(), 0700) == 0;
 }
 
-// The length copied, or the size needed (with its zero) when the buffer is
-// too small, as the original reports both.
-UINT CopyOut(const std::string& text, UINT size, LPSTR buffer) {
-  if (buffer == nullptr || text.size() + 1 > size) return static_cast<UINT>(text.size() + 1);
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return static_cast<UINT>(text.size());
+// The folder, made and checked at its first use and remembered.
+std::string Remembered(std::string WindowsFolderState::*slot, const std::string& folder) {
+  WindowsFolderState& state = State();
+  {
+    std::lock_guard lock(state.mutex);
+    if (!(state.*slot).empty()) return state.*slot;
+  }
+  if (folder.empty() || !MakePrivateFolder(folder)) return {};
+  const std::string canonical = CanonicalFolder(folder);
+  std::lock_guard lock(state.mutex);
+  state.*slot = canonical;
+  return canonical;
 }
 
 UINT CopyOutAsDrivePath(const std::string& hostFolder, UINT size, LPSTR buffer) {
@@ -61,25 +74,30 @@ UINT CopyOutAsDrivePath(const std::string& hostFolder, UINT size, LPSTR buffer) 
     SetLastError(ERROR_PATH_NOT_FOUND);
     return 0;
   }
-  return CopyOut(FormatWinPath(*path), size, buffer);
+  return CopyOutText(FormatWinPath(*path), size, buffer);
+}
+
+std::string ChosenFolder() {
+  WindowsFolderState& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.chosen.empty() ? DefaultFolder() : state.chosen;
 }
 
 }  // namespace
 
-std::string WindowsHostFolder() {
-  std::string folder;
-  {
-    WindowsFolderState& state = State();
-    std::lock_guard lock(state.mutex);
-    folder = state.chosen.empty() ? DefaultFolder() : state.chosen;
-  }
-  return MakeFolders(folder) ? CanonicalFolder(folder) : std::string();
+std::string WindowsHostFolder() { return Remembered(&WindowsFolderState::windows, ChosenFolder()); }
+
+std::string SystemHostFolder() {
+  const std::string windows = WindowsHostFolder();
+  return Remembered(&WindowsFolderState::system, windows.empty() ? std::string() : windows + "/SYSTEM32");
 }
 
 void SetWindowsHostFolder(const std::string& folder) {
   WindowsFolderState& state = State();
   std::lock_guard lock(state.mutex);
   state.chosen = folder;
+  state.windows.clear();
+  state.system.clear();
 }
 
 }  // namespace platform::kernel
@@ -89,8 +107,5 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
 }
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
-  const std::string windows = platform::kernel::WindowsHostFolder();
-  const std::string system = windows.empty() ? std::string() : windows + "/SYSTEM32";
-  if (!system.empty() && !platform::kernel::MakeFolders(system)) return platform::kernel::CopyOutAsDrivePath({}, size, buffer);
-  return platform::kernel::CopyOutAsDrivePath(system, size, buffer);
+  return platform::kernel::CopyOutAsDrivePath(platform::kernel::SystemHostFolder(), size, buffer);
 }

@@ -6,8 +6,11 @@
 
 namespace platform::kernel {
 
-// Made (private to the user) on first use; "" when it cannot be made.
+// Made on first use, private to the user, and remembered; "" when it cannot
+// be made or is not the user's own folder.
 std::string WindowsHostFolder();
+// SYSTEM32 inside it, made and checked the same way.
+std::string SystemHostFolder();
 // Tests put it elsewhere; "" goes back to $XDG_CONFIG_HOME/velmor/WINDOWS.
 void SetWindowsHostFolder(const std::string& folder);
 

@@ -1,0 +1,5 @@
+list(APPEND FRAMEWORK_SOURCES
+  pages/page.cpp
+  pages/page_colour_depth.cpp
+  pages/page_regions.cpp
+)

@@ -1,0 +1,52 @@
+#include "support/palette_utils.h"
+
+#include <array>
+
+#include "support/report_error.h"
+
+namespace {
+
+constexpr std::uint16_t kEntries = 256;
+constexpr std::uint16_t kFirstOwn = 10;
+constexpr std::uint16_t kLastOwn = 245;
+constexpr std::uint8_t kStaticFlags = 0x04;
+constexpr std::uint8_t kOwnFlags = kPaletteEntryTakeAnimated | kPaletteEntryAnimated;
+
+std::uint8_t Blend(std::uint8_t from, std::uint8_t to, std::int32_t t) {
+  return static_cast<std::uint8_t>(from + (((to - from) * t) >> 8));
+}
+
+}  // namespace
+
+GfxPalette* CreatePalette(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int16_t fill) {
+  GfxPalette* palette = nullptr;
+  if (fill == 0) {
+    palette = gfxNewPalette(kEntries, nullptr);
+  } else {
+    std::array<PaletteEntry, kEntries> table{};
+    if (gfxGetPaletteEntries(nullptr, 0, kEntries, table.data()) == 0) {
+      for (std::uint16_t i = 0; i < kEntries; ++i) {
+        if (i >= kFirstOwn && i <= kLastOwn) table[i].Set(red, green, blue, kOwnFlags);
+        else table[i].flags = kStaticFlags;
+      }
+      palette = gfxNewPalette(kEntries, table.data());
+    }
+  }
+  if (palette == nullptr) ReportError("CreatePalette", gfxGetError(), 0, "Failed to create palette");
+  return palette;
+}
+
+GfxErr PaletteTransition(const PaletteEntry* from, const PaletteEntry* to, GfxPalette* palette, std::uint16_t first,
+                         std::uint16_t count, std::int32_t step, std::int32_t steps) {
+  if (first >= kEntries) return 0;
+  if (count > kEntries - first) count = static_cast<std::uint16_t>(kEntries - first);
+  std::array<PaletteEntry, kEntries> entries{};
+  const std::int32_t t = steps < 2 ? 256 : (step * 65536 / (steps - 1)) / 256;
+  for (std::uint16_t i = first; i < first + count; ++i) {
+    entries[i].Set(Blend(from[i].red, to[i].red, t), Blend(from[i].green, to[i].green, t),
+                   Blend(from[i].blue, to[i].blue, t), kPaletteEntryAnimated);
+  }
+  const GfxErr error = gfxSetPaletteEntries(palette, first, count, entries.data() + first);
+  if (error != 0) ReportError("PaletteTransition", error, 0, "Failed gfxSetPaletteEntries");
+  return error;
+}

@@ -1,0 +1,316 @@
+// Pages on the frame window, drawn headless and read back from the frame
+// the desktop was shown.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "app/frame_window_test_support.h"
+#include "gfx/gfx.h"
+#include "items/items_test_support.h"
+#include "lists/lists.h"
+#include "platform/testing/clock.h"
+#include "platform/testing/desktop.h"
+#include "platform/testing/display.h"
+#include "testing/handlers_test_support.h"
+#include "support/palette_utils.h"
+#include "window/window.h"
+
+namespace {
+
+using framework::test_support::MakePage;
+using framework::test_support::SolidItem;
+namespace hooks = platform::test_hooks;
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+class WindowTest : public framework::test_support::FrameWindowTest {
+ protected:
+  void SetUp() override {
+    FrameWindowTest::SetUp();
+    window_ = application_->GetMainWindow();
+    // A page in the middle of the window with a green background, a red
+    // item and a blue one in front of it.
+    page_ = MakePage(window_, Rect{100, 50, 300, 150});
+    ASSERT_NE(page_, nullptr);
+    background_ = new SolidItem(page_, 1, Rect{0, 0, 200, 100}, kGreen, 1000);
+    red_ = new SolidItem(page_, 2, Rect{10, 10, 60, 60}, kRed, 100);
+    blue_ = new SolidItem(page_, 3, Rect{40, 40, 90, 90}, kBlue, 50);
+    for (TWindowItem* item : {background_, red_, blue_}) item->SetPage(page_, 1);
+  }
+
+  // What the desktop shows at a window point, with the 16-bit display's
+  // lost low bits put back as all ones.
+  std::uint32_t Shown(int x, int y) {
+    hooks::PresentedFrame frame;
+    if (!hooks::LastPresentedFrame(frame_, &frame) || x >= frame.width || y >= frame.height) return 0xDEADBEEF;
+    const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+    std::uint32_t rounded = 0;
+    for (int shift : {0, 8, 16}) {
+      const std::uint32_t channel = (pixel >> shift) & 0xFF;
+      rounded |= (channel >= 0xF8 ? 0xFFu : channel < 0x08 ? 0u : channel) << shift;
+    }
+    return rounded;
+  }
+  void DrawEverything(std::int16_t mode) {
+    window_->InvalidateRect(nullptr, mode);
+    Drain();
+  }
+
+  TWindow* window_ = nullptr;
+  TPage* page_ = nullptr;
+  SolidItem* background_ = nullptr;
+  SolidItem* red_ = nullptr;
+  SolidItem* blue_ = nullptr;
+};
+
+TEST_F(WindowTest, PagesAndTheirItemsReachTheScreenInDepthOrder) {
+  DrawEverything(2);
+  struct Probe {
+    int x, y;
+    std::uint32_t rgb;
+  };
+  const Probe probes[] = {
+      {99, 49, 0},         {100, 50, kGreen},  {299, 149, kGreen}, {300, 150, 0},     // the page's edges
+      {110, 60, kRed},     {139, 89, kRed},    {159, 109, kBlue},  {140, 90, kBlue},  // the blue item in front
+      {189, 139, kBlue},   {190, 140, kGreen}, {160, 60, kGreen},  {0, 0, 0},         // around them
+      {607, 435, 0},
+  };
+  for (const Probe& probe : probes) {
+    EXPECT_EQ(Shown(probe.x, probe.y), probe.rgb) << probe.x << "," << probe.y;
+  }
+}
+
+TEST_F(WindowTest, ModeOneWaitsForTheIdlePassAndModeTwoDrawsAtOnce) {
+  DrawEverything(2);
+  ASSERT_EQ(Shown(150, 100), kBlue);
+  blue_->Show(0, 1, 0);
+  Drain();
+  EXPECT_TRUE(window_->IsDirty());
+  EXPECT_EQ(Shown(150, 100), kBlue);  // nothing drawn yet
+  application_->Idle();
+  Drain();
+  EXPECT_FALSE(window_->IsDirty());
+  EXPECT_EQ(Shown(150, 100), kRed);
+  EXPECT_EQ(Shown(189, 139), kGreen);
+
+  blue_->Show(1, 2, 0);
+  Drain();
+  EXPECT_EQ(Shown(150, 100), kBlue);
+  // Only what was invalidated is drawn again.
+  const int redDraws = red_->draws;
+  blue_->MoveTo(120, 20, 0, 2);
+  Drain();
+  EXPECT_EQ(Shown(150, 100), kRed);
+  EXPECT_EQ(Shown(225, 75), kBlue);
+  EXPECT_EQ(red_->draws, redDraws + 1);  // the blue item's old place covered part of it
+}
+
+TEST_F(WindowTest, AClickReachesTheFrontItemUnderThePointerWhichTellsItsParentAfterQueuedInput) {
+  std::vector<std::string> log;
+  framework::test_support::RecordingEntity parent("P", &log);
+  gApplication->AttachEntity(&parent);
+  red_->SetPage(nullptr, 1);
+  parent.AttachEntity(red_);
+  red_->SetPage(page_, 1);
+  blue_->SetPage(nullptr, 1);
+  parent.AttachEntity(blue_);
+  blue_->SetPage(page_, 1);
+
+  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 150, 100);
+  MSG waiting{};
+  while (PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) application_->PumpMessage();
+  ASSERT_EQ(gMessageQueue->Post(nullptr, &parent, 999, 0, 0, Point{0, 0}, 0, 0, kPriorityInput, 0, 0, 0), 0);
+  gMessageQueue->DispatchAll();
+  ASSERT_EQ(log, (std::vector<std::string>{"P:999", "P:158"}));
+  EXPECT_EQ(parent.last().sender, blue_);
+  EXPECT_EQ(parent.last().shortParameter, 3);
+  EXPECT_EQ(parent.last().priority, kPriorityItem);
+  EXPECT_EQ(parent.last().point.x, 50);  // in the page's coordinates
+  EXPECT_EQ(parent.last().point.y, 50);
+  EXPECT_EQ(window_->GetPressedItem(), blue_);
+
+  // Not clickable, the blue item lets the click through to the red one.
+  log.clear();
+  blue_->ChangeFlags(kEntityNotClickable, 0);
+  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, 150, 100);
+  Drain();
+  log.clear();
+  hooks::AdvanceClock(GetDoubleClickTime() + 1);  // a new click, not a double click
+  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 150, 100);
+  Drain();
+  EXPECT_EQ(log, (std::vector<std::string>{"P:158"}));
+  EXPECT_EQ(parent.last().sender, red_);
+  delete red_;
+  delete blue_;
+  EXPECT_EQ(window_->GetPressedItem(), nullptr);  // a deleted item is forgotten
+  red_ = blue_ = nullptr;
+}
+
+TEST_F(WindowTest, DrawingInStripsCoversEveryColumn) {
+  DrawEverything(2);
+  for (const std::int16_t steps : {1, 4, 10, 607}) {
+    SCOPED_TRACE(steps);
+    const std::uint32_t rgb = steps % 2 == 0 ? kWhite : kRed;
+    const GfxColor colour = framework::test_support::Colour(rgb);
+    ASSERT_EQ(window_->DrawInSteps(2, steps, &colour, nullptr), 0);
+    Drain();
+    for (const int x : {0, 1, 7, 8, 300, 599, 600, 606, 607}) EXPECT_EQ(Shown(x, 200), rgb) << x;
+  }
+  const GfxColor colour = framework::test_support::Colour(kWhite);
+  EXPECT_EQ(window_->DrawInSteps(2, 0, &colour, nullptr), 1);
+  EXPECT_EQ(window_->DrawInSteps(2, 4, nullptr, nullptr), 1);
+  EXPECT_EQ(window_->DrawInSteps(3, 4, nullptr, nullptr), 1);
+
+  // Copying a page-sized port in strips puts its picture on the window.
+  EXPECT_EQ(window_->DrawInSteps(3, 4, nullptr, page_->GetPort()), 0);
+}
+
+// A page whose port is made but whose making then fails.
+class FailingPage : public TPage {
+ public:
+  using TPage::TPage;
+  std::int16_t CreatePort(std::int16_t height, std::int16_t width, std::int16_t depth) override {
+    TPage::CreatePort(height, width, depth);
+    made = GetPort();
+    return 1;
+  }
+  GfxPort* made = nullptr;
+};
+
+TEST_F(WindowTest, AFailedPageLeavesNoPortCurrentAndADeletedPageIsNeverTheCurrentPort) {
+  GfxPort* before = gfxGetPort();
+  auto failing = std::make_unique<FailingPage>(window_, nullptr);
+  const Rect rect{0, 0, 50, 50};
+  EXPECT_EQ(failing->Init(window_, &rect, 0), 1);
+  EXPECT_EQ(gfxGetPort(), before);
+  EXPECT_NE(failing->made, nullptr);
+  failing.reset();
+
+  TPage* page = MakePage(window_, Rect{0, 0, 40, 40});
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(gfxGetPort(), before);  // making a page leaves the current port as it was
+  GfxPort* port = page->GetPort();
+  ASSERT_EQ(gfxLockPort(port), 0);
+  gfxSetPort(port);
+  gfxUnlockPort(port);
+  delete page;
+  EXPECT_NE(gfxGetPort(), port);
+}
+
+TEST_F(WindowTest, PagesAreListedByDepthWithTheNewestInFrontAndAPlainPageListsNoPages) {
+  TList* list = page_->GetVisibleList();
+  ASSERT_EQ(list->Count(), 3u);
+  EXPECT_EQ(ListPointer<TWindowItem>(list->GetAt(0)), blue_);
+  SolidItem* another = new SolidItem(page_, 4, Rect{0, 0, 5, 5}, kWhite, 100);
+  another->SetPage(page_, 1);
+  EXPECT_EQ(ListPointer<TWindowItem>(list->GetAt(1)), another);  // before the older depth-100 item
+  EXPECT_EQ(ListPointer<TWindowItem>(list->GetAt(2)), red_);
+
+  // Setting the depth it has changes nothing; another depth re-sorts.
+  window_->SetDirty(0);
+  red_->SetDepth(100, 1, 0);
+  EXPECT_FALSE(window_->IsDirty());
+  EXPECT_EQ(ListPointer<TWindowItem>(list->GetAt(2)), red_);
+  red_->SetDepth(10, 1, 0);
+  EXPECT_TRUE(window_->IsDirty());
+  EXPECT_EQ(ListPointer<TWindowItem>(list->GetAt(0)), red_);
+  red_->RestoreDepth(1, 0);
+  EXPECT_EQ(red_->GetDepth(), 100);
+
+  auto* inner = new TPage(page_, nullptr);
+  const Rect rect{0, 0, 10, 10};
+  ASSERT_EQ(inner->Init(page_, &rect, 0), 0);
+  EXPECT_EQ(list->IndexOf(ListItemOf(static_cast<TWindowItem*>(inner))), -1);
+  EXPECT_EQ(list->Count(), 4u);
+  delete inner;
+  delete another;
+  EXPECT_EQ(list->Count(), 3u);
+}
+
+TEST_F(WindowTest, FadeStepsTheWindowPaletteToTheTarget) {
+  GfxPalette* palette = window_->GetPalette();
+  ASSERT_NE(palette, nullptr);
+  std::array<PaletteEntry, 256> target{};
+  for (auto& entry : target) entry.Set(200, 100, 40, 0);
+  ASSERT_EQ(window_->Fade(target.data(), 10, 236, 5), 0);
+  std::array<PaletteEntry, 256> now{};
+  ASSERT_EQ(gfxGetPaletteEntries(palette, 0, 256, now.data()), 0);
+  for (int i : {10, 100, 245}) {
+    EXPECT_EQ(now[i].red, 200) << i;
+    EXPECT_EQ(now[i].green, 100) << i;
+    EXPECT_EQ(now[i].blue, 40) << i;
+  }
+}
+
+TEST_F(WindowTest, PaletteTransitionStepsRunFromTheSourceToExactlyTheTarget) {
+  std::array<PaletteEntry, 256> from{};
+  std::array<PaletteEntry, 256> to{};
+  from[10].Set(0, 200, 100, 0);
+  to[10].Set(200, 0, 101, 0);
+  // t = 0, 64, 128, 192 and 256 of 256 over five steps.
+  const std::uint8_t reds[] = {0, 50, 100, 150, 200};
+  const std::uint8_t greens[] = {200, 150, 100, 50, 0};
+  const std::uint8_t blues[] = {100, 100, 100, 100, 101};
+  GfxPalette* palette = window_->GetPalette();
+  for (int step = 0; step < 5; ++step) {
+    ASSERT_EQ(PaletteTransition(from.data(), to.data(), palette, 10, 1, step, 5), 0);
+    PaletteEntry entry{};
+    ASSERT_EQ(gfxGetPaletteEntries(palette, 10, 1, &entry), 0);
+    EXPECT_EQ(entry.red, reds[step]) << step;
+    EXPECT_EQ(entry.green, greens[step]) << step;
+    EXPECT_EQ(entry.blue, blues[step]) << step;
+  }
+  // One step goes straight to the target.
+  ASSERT_EQ(PaletteTransition(from.data(), to.data(), palette, 10, 1, 0, 1), 0);
+  PaletteEntry entry{};
+  ASSERT_EQ(gfxGetPaletteEntries(palette, 10, 1, &entry), 0);
+  EXPECT_EQ(entry.red, 200);
+
+  // A palette made with fill has the colour in its own entries only.
+  GfxPalette* filled = CreatePalette(1, 2, 3, 1);
+  ASSERT_NE(filled, nullptr);
+  std::array<PaletteEntry, 256> entries{};
+  ASSERT_EQ(gfxGetPaletteEntries(filled, 0, 256, entries.data()), 0);
+  EXPECT_EQ(entries[10].red, 1);
+  EXPECT_EQ(entries[245].blue, 3);
+  EXPECT_EQ(gfxDisposePalette(filled), 0);
+}
+
+TEST_F(WindowTest, ADisplayDepthChangedMeanwhileIsPromptedAtEachActivationUntilItIsPutBack) {
+  hooks::ClearMessageBoxesShown();
+  auto switchAway = [&] {
+    hooks::ScriptFocus(frame_, false);
+    Drain();
+  };
+  auto comeBack = [&] {
+    hooks::ScriptFocus(frame_, true);
+    Drain();
+  };
+  switchAway();
+  ASSERT_TRUE(hooks::SetDisplayMode(640, 480, 8));
+  comeBack();
+  ASSERT_EQ(hooks::MessageBoxesShown().size(), 1u);
+  EXPECT_NE(hooks::MessageBoxesShown()[0].text.find("color depth"), std::string::npos);
+  EXPECT_FALSE(gTimer->IsPaused());  // the prompt leaves the game's tick running
+  EXPECT_EQ(application_->GetDisplayPrompt(), 1);
+
+  switchAway();
+  comeBack();
+  EXPECT_EQ(hooks::MessageBoxesShown().size(), 2u);
+  EXPECT_FALSE(gTimer->IsPaused());
+
+  switchAway();
+  ASSERT_TRUE(hooks::SetDisplayMode(640, 480, 16));
+  comeBack();
+  EXPECT_EQ(hooks::MessageBoxesShown().size(), 2u);
+  EXPECT_EQ(application_->GetDisplayPrompt(), 0);
+  EXPECT_EQ(application_->IsSuspended(), 0);
+  EXPECT_FALSE(gTimer->IsPaused());
+  hooks::ClearMessageBoxesShown();
+}
+
+}  // namespace

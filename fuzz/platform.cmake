@@ -1,0 +1,11 @@
+# The layer's readers of outside data: settings files read by the profile
+# calls. The reader is one file without other parts of the layer, so it is
+# compiled straight into the target.
+velmor_fuzzer(profile_text_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_text_fuzz.cpp ${PROJECT_SOURCE_DIR}/platform/kernel/profile_text.cpp
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/profile_text)
+foreach(target profile_text_fuzz profile_text_fuzz_corpus)
+  if(TARGET ${target})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
+  endif()
+endforeach()
