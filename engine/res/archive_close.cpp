@@ -69,7 +69,8 @@ ResErr resCloseArchive(ResArchive archive, int compact, int force) {
     // The archive closes now: what was queued on it is cancelled.
     CancelRequestsOf(map);
     FreeAllData(map);
-    if (compact != 0 && map.compaction != 0 && !map.readOnly && firstError == 0) {
+    const bool compactionDue = (compact != 0 && map.compaction != 0) || WasteCallsForCompaction(map);
+    if (compactionDue && !map.readOnly && firstError == 0) {
       note(CompactArchive(map));
       map.status.assign(map.tables.entries.size(), ResourceStatus{});
     }
