@@ -48,6 +48,8 @@ TEST_F(Instances, CallsReachTheComponentWithItsStorageOrItsInstance) {
   EXPECT_NE(target.target, 0u);
   CinCanDoArgs canDo{instance, kFixtureAdd};
   EXPECT_EQ(Call(kCMgrCanDo, &canDo), 1);
+  ASSERT_NE(EventsOf(alpha_), nullptr);
+  EXPECT_EQ(EventsOf(alpha_)->lastCanDoTarget, instance);  // negative selectors get the instance
   canDo.selector = 99;
   EXPECT_EQ(Call(kCMgrCanDo, &canDo), 0);
 

@@ -18,6 +18,10 @@ std::int32_t VersionTwo(std::uint16_t, std::int16_t selector, std::uintptr_t, vo
 std::int32_t VersionNine(std::uint16_t, std::int16_t selector, std::uintptr_t, void*) {
   return selector == kCinVersion ? 9 : 0;
 }
+// The highest version of all, but it cannot be opened to be asked.
+std::int32_t UnopenableVersionHundred(std::uint16_t, std::int16_t selector, std::uintptr_t, void*) {
+  return selector == kCinOpen ? -50 : selector == kCinVersion ? 100 : 0;
+}
 
 ComponentId RegisterDirectly(const char* type, const char* subtype, ComponentEntryProc entry, std::uint16_t flags = 0) {
   ComponentDescriptor descriptor{};
@@ -77,6 +81,7 @@ TEST_F(Registration, FilesThatDeclareNothingUsableRegisterNothing) {
       {"VersionNewer.CVC", 0, false},   // a record format from the future
       {"CountBeyond.CVC", 0, false},    // more descriptors than its block holds
       {"IdentifyThrows.CVC", 0, false}, // the export throws
+      {"ForeignRecord.CVC", 0, false},  // a record the registry cannot size
       {"Empty.CVC", 0, true},           // a valid record with no component
   };
   for (const Case& c : cases) {
@@ -117,6 +122,9 @@ TEST_F(Registration, OfTwoVideoHardwareComponentsTheNewerVersionStays) {
   const ComponentId tie = RegisterDirectly("vhdw", "twin", &VersionNine);
   EXPECT_NE(tie, 0u);
   EXPECT_EQ(Matching("vhdw", "twin"), std::vector<ComponentId>{tie});
+  // A component that cannot be opened loses to any that can.
+  EXPECT_EQ(RegisterDirectly("vhdw", "twin", &UnopenableVersionHundred), 0u);
+  EXPECT_EQ(Matching("vhdw", "twin"), std::vector<ComponentId>{tie});
   // Other types keep every copy.
   RegisterDirectly("dhlr", "twin", &VersionNine);
   RegisterDirectly("dhlr", "twin", &VersionTwo);
@@ -129,15 +137,20 @@ TEST_F(Registration, HidingUnregisteringAndMakingDefault) {
   const ComponentId bad = Find("dcmp", "bad_");
   ASSERT_NE(rle, 0u);
 
+  auto changes = [] { return static_cast<std::uint32_t>(Call(kCMgrGetChangeCount)); };
+  const std::uint32_t before = changes();
   CinHideArgs hide{rle, bad};
   EXPECT_EQ(Call(kCMgrHideComponent, &hide), static_cast<std::int32_t>(rle));
+  EXPECT_EQ(changes(), before + 1);
   EXPECT_EQ(Find("dcmp", "rle_"), 0u);  // hidden from searches
   CinComponentRef ref{rle};
   EXPECT_EQ(Call(kCMgrUnhideComponent, &ref), kCinBadComponent);  // its usual id no longer resolves
   ref.component = rle + 0x01000000;
   hide.component = ref.component;
   EXPECT_EQ(Call(kCMgrHideComponent, &hide), 0);  // already hidden
+  EXPECT_EQ(changes(), before + 1);  // hiding what is hidden changes nothing
   EXPECT_EQ(Call(kCMgrUnhideComponent, &ref), 0);
+  EXPECT_EQ(changes(), before + 2);
   EXPECT_EQ(Call(kCMgrUnhideComponent, &ref), kCinBadComponent);
   ref.component = rle;
   EXPECT_EQ(Call(kCMgrUnhideComponent, &ref), kCinNotHidden);
@@ -160,6 +173,7 @@ TEST_F(Registration, HidingUnregisteringAndMakingDefault) {
   EXPECT_EQ(Call(kCMgrUnregisterComponent, &ref), kCinStillOpen);
   Close(open);
   EXPECT_EQ(Call(kCMgrUnregisterComponent, &ref), 0);
+  EXPECT_EQ(changes(), before + 3);
   EXPECT_EQ(Call(kCMgrUnregisterComponent, &ref), kCinBadComponent);
   EXPECT_EQ(Call(kCMgrGetRefValue, &ref), 0);
   EXPECT_EQ(Open(rle), 0u);

@@ -37,10 +37,10 @@ std::string ProgramPath() {
 // A name Windows takes as another one: it drops a trailing dot or space.
 bool EndsOddly(std::string_view name) { return !name.empty() && (name.back() == '.' || name.back() == ' '); }
 
-// The spec of a folder of the machine as the game can name it: the folder
-// itself, or, when its path is not valid here (a name with characters the
-// naming rules refuse, a trailing dot or space, a path too long), its
-// nearest ancestor that is. Paths start with a drive's root ("C:\\").
+// A folder of the machine as the game can name it: the folder itself, or,
+// when its path is not valid here (a name with characters the naming rules
+// refuse, a trailing dot or space, a path too long), its nearest ancestor
+// that is. Paths start with a drive's root, three characters long.
 FileSpec UsableFolder(std::string path) {
   constexpr std::size_t kRootLength = 3;
   for (std::size_t start = kRootLength; start < path.size();) {

@@ -35,6 +35,7 @@ struct FixtureEvents {
   int coreEntriesReceived;     // non-null core entries
   int registryEntriesReceived;
   int identifications;
+  std::uintptr_t lastCanDoTarget;  // what the registry handed the last can-do call
 };
 using FixtureEventsProc = FixtureEvents* (*)();
 

@@ -21,6 +21,7 @@
 #define FIXTURE_OLD_NAME 5
 #define FIXTURE_IDENTIFY_THROWS 6
 #define FIXTURE_SHRINKS 7
+#define FIXTURE_FOREIGN_RECORD 8
 
 namespace {
 
@@ -69,6 +70,7 @@ std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, 
       return 0;
     }
     case kCinCanDo:
+      events.lastCanDoTarget = target;
       return static_cast<const CinCanDoArgs*>(args)->selector >= 0 &&
              static_cast<const CinCanDoArgs*>(args)->selector <= cinreg::test_support::kFixtureThrow;
     case kCinVersion:
@@ -124,6 +126,18 @@ std::array<ComponentDescriptor, kCount> Table() {
   const std::uint32_t answer = cinreg::IdentifyFromTable(declared, &ReceiveCore, &ReceiveRegistry, record);
   if (answer != CIN_IDENTIFY_ANSWER) return answer;
   switch (FIXTURE_IDENTIFY) {
+    case FIXTURE_FOREIGN_RECORD: {
+      // A record in the file's own memory, not in a block the registry can
+      // size: it must not be read (or freed).
+      static ComponentIdentifyRecord foreign;
+      foreign = **record;
+      foreign.count = 1000;
+      HGLOBAL block = GlobalHandle(*record);
+      GlobalUnlock(block);
+      GlobalFree(block);
+      *record = &foreign;
+      return answer;
+    }
     case FIXTURE_WRONG_ANSWER: return CIN_FOUR_CC('t', 'h', 'n', 'x');
     case FIXTURE_COUNT_BEYOND: (*record)->count = 1000; break;
     case FIXTURE_VERSION_NEWER: (*record)->version = CIN_IDENTIFY_VERSION + 1; break;

@@ -4,7 +4,9 @@
 #   <file name>  the file made in bin/registry_fixtures, "Alpha.CVC"
 #   <how>        how it answers identification: NORMAL (default), WRONG_ANSWER,
 #                NO_EXPORT, COUNT_BEYOND, VERSION_NEWER, OLD_NAME,
-#                IDENTIFY_THROWS, SHRINKS (declares half as many when loaded again)
+#                IDENTIFY_THROWS, SHRINKS (declares half as many once the
+#                tests set VELMOR_FIXTURE_SHRUNK), FOREIGN_RECORD (a record
+#                outside any global block)
 #   <line>       "type subtype manufacturer flags version behaviour", where
 #                behaviour is kOpens, kFailsOpen or kThrows
 # Each file is a real component: a shared object linking only the layer,

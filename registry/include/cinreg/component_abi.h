@@ -21,6 +21,16 @@
  * CinInterface codes below). An instance call's record begins with a
  * CinInstanceArgs, so the registry finds the instance whatever the selector.
  *
+ * An instance that does not resolve (closed, or never opened) answers 0 to a
+ * controller call (interface 1) and CIN_BAD_INSTANCE to every other kind; a
+ * component whose entry throws answers CIN_COMPONENT_FAILED, so nothing
+ * thrown crosses into a caller written in C.
+ *
+ * Any thread may call the registry. Its functions are serialised by one
+ * lock, which a component's own calls back into the registry re-enter; calls
+ * on an instance take no lock, so a component instance is its caller's to
+ * serialise.
+ *
  * The registry passes an instance call to the component's ComponentEntryProc
  * with the caller's record untouched and the call's target beside it: the
  * instance's storage value (registry selector 23 sets it; components keep
