@@ -14,7 +14,7 @@
 namespace game {
 namespace {
 
-using testing::RecordingServices;
+using test_support::RecordingServices;
 
 // A command that runs a test's code.
 class CodeCommand : public ACommand {
@@ -27,7 +27,7 @@ class CodeCommand : public ACommand {
   std::function<void()> body_;
 };
 
-class CommandParserTest : public testing::EngineTest {
+class CommandParserTest : public test_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();

@@ -17,7 +17,7 @@
 #include "script/script_services.h"
 #include "state/state_mgr.h"
 
-namespace game::testing {
+namespace game::test_support {
 
 class RecordingServices : public ScriptServices {
  public:
@@ -162,4 +162,4 @@ class RecordingServices : public ScriptServices {
   std::unique_ptr<ACommandParser> parser_;
 };
 
-}  // namespace game::testing
+}  // namespace game::test_support
