@@ -1,10 +1,9 @@
 // Writes that fail part-way (a file size limit the process may not pass):
 // the archive in the file must stay readable, as it was before.
 #include <signal.h>
-#include <sys/resource.h>
-
 #include <sys/wait.h>
 
+#include "common/file_size_limit_test_support.h"
 #include "res/archive_format.h"
 #include "res/res_test_hooks.h"
 #include "res/res_test_support.h"
@@ -12,31 +11,7 @@
 namespace vorlak::res::test_support {
 namespace {
 
-// Writes past `bytes` fail for as long as the limit lasts.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(std::uint64_t bytes) {
-    previousSignal_ = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() { Lift(); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  void Lift() {
-    if (lifted_) return;
-    lifted_ = true;
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, previousSignal_);
-  }
-
- private:
-  rlimit previous_{};
-  sighandler_t previousSignal_ = SIG_DFL;
-  bool lifted_ = false;
-};
+using vorlak::test_support::FileSizeLimit;
 
 // The bytes are an archive a reader accepts.
 bool Readable(const Bytes& b) {
