@@ -1,0 +1,3 @@
+// The timer manager using graphics, which it does not link.
+#include "timer/timer.h"
+#include "gfx/gfx.h"
