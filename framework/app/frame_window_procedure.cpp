@@ -169,8 +169,11 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       if (mainWindow_ == nullptr) return DefWindowProcA(window, message, wparam, lparam);
       record.code = kEventMouseDown;
       record.modifiers = MouseModifiers(wparam);
+      // A drag that leaves the window still ends in it.
+      if (mainWindow_->GetWin32Window() != nullptr) SetCapture(mainWindow_->GetWin32Window());
       return post();
     case WM_LBUTTONUP:
+      ReleaseCapture();
       record.code = kEventMouseUp;
       record.modifiers = MouseModifiers(wparam);
       return post();

@@ -213,6 +213,25 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
   return TRUE;
 }
 
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+  RECT rect{};
+  if (!GetWindowRect(window, &rect)) return FALSE;
+  HWND parent = GetParent(window);
+  POINT at{rect.left, rect.top};
+  // A child's position is its parent's client coordinates.
+  if (parent != nullptr) ScreenToClient(parent, &at);
+  if ((flags & SWP_NOMOVE) == 0) at = POINT{x, y};
+  const int newWidth = (flags & SWP_NOSIZE) != 0 ? rect.right - rect.left : width;
+  const int newHeight = (flags & SWP_NOSIZE) != 0 ? rect.bottom - rect.top : height;
+  if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) &&
+      !MoveWindow(window, at.x, at.y, newWidth, newHeight, TRUE)) {
+    return FALSE;
+  }
+  if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(window, SW_SHOW);
+  if ((flags & SWP_HIDEWINDOW) != 0) ShowWindow(window, SW_HIDE);
+  return TRUE;
+}
+
 LONG_PTR GetWindowLongPtrA(HWND window, int index) {
   std::lock_guard lock(State().mutex);
   const Window* record = FindWindowOrFail(window);
