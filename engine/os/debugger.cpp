@@ -5,6 +5,7 @@
 
 #include "os/os_state.h"
 #include "os/threads/os_threads.h"
+#include "os/threads/thread_lifecycle.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ std::int16_t osDebugger(std::int16_t code) {
   const int answer = MessageBoxA(osGetMainWindow(), text, caption, MB_ICONERROR | MB_YESNO);
   if (answer == IDYES) {
     state.terminating = true;
-    osShutdownThreads();
-    ExitProcess(1);
+    osShutdownThreadsAndExit(1);
   }
   osEnableThreadSwitching();
   return code;

@@ -1,6 +1,7 @@
 // Idle tasks: callbacks the main thread's message hook runs when they are
 // due, and on every forced pass (the hidden window's 0x5449 timer, osYield).
 #include <new>
+#include <utility>
 
 #include "common/live_set.h"
 #include "common/tag.h"
@@ -29,7 +30,7 @@ struct IdleList {
   IdleTask* head = nullptr;
   std::uint32_t nextDueMs = 0;  // 0 = none
   UINT_PTR timerId = 0;
-  int passDepthBeforeThreads = 0;  // passes begun before the thread manager runs
+  IdlePassState passBeforeThreads;  // passes begun before the thread manager runs
   LiveSet live;
 };
 
@@ -87,8 +88,14 @@ void Destroy(IdleTask* task) {
   osLocalFree(task);
 }
 
-void RunOne(IdleTask* task) {
+IdlePassState& PassOfRunningThread() {
+  IdlePassState* pass = osIdlePassOfRunningThread();
+  return pass != nullptr ? *pass : List().passBeforeThreads;
+}
+
+void RunOne(IdlePassState& pass, IdleTask* task) {
   ++task->runningDepth;
+  pass.runningTask = task;
   try {
     task->callback(task, task->userData);
   } catch (...) {
@@ -96,6 +103,7 @@ void RunOne(IdleTask* task) {
     task->removeRequested = 1;
     SetError(kErrCallbackRaised);
   }
+  pass.runningTask = nullptr;
   --task->runningDepth;
 }
 
@@ -114,6 +122,19 @@ void RemoveAllIdleTasks() {
 
 using namespace vorlak::os;
 
+void osAbandonIdlePass(IdlePassState& pass) {
+  IdleTask* task = std::exchange(pass.runningTask, nullptr);
+  if (pass.depth == 0) return;
+  pass.depth = 0;
+  IdleList& list = List();
+  // The walk stops here, and the tasks it had not reached yet count again.
+  for (IdleTask* other = list.head; other != nullptr; other = other->next)
+    if (other->dueMs != 0) LowerNextDue(other->dueMs);
+  if (task == nullptr || !IsIdleTask(task)) return;
+  --task->runningDepth;
+  if (task->removeRequested != 0 && task->runningDepth == 0) Destroy(task);
+}
+
 IdleTask* osInstallIdleTask(IdleTaskProc callback, void* userData, std::int32_t intervalMs) {
   IdleList& list = List();
   void* block = osLocalAlloc(sizeof(IdleTask));
@@ -128,8 +149,10 @@ IdleTask* osInstallIdleTask(IdleTaskProc callback, void* userData, std::int32_t 
   task->intervalMs = intervalMs;
 
   if (list.timerId == 0) {
-    list.timerId = SetTimer(gOsSystemInfo.hiddenWindow, kIdleTimerId, 1, nullptr);
-    if (gOsSystemInfo.hiddenWindow == nullptr || list.timerId == 0) {
+    // Without the hidden window SetTimer would start a thread timer that
+    // nothing ever stops.
+    if (gOsSystemInfo.hiddenWindow != nullptr) list.timerId = SetTimer(gOsSystemInfo.hiddenWindow, kIdleTimerId, 1, nullptr);
+    if (list.timerId == 0) {
       list.timerId = 0;
       osLocalFree(task);
       SetError(kOsErrStartupFailed);
@@ -166,21 +189,23 @@ void osRunIdleTasks(std::uint32_t nowMs, int force) {
   IdleList& list = List();
   // Nested passes on one cooperative thread do nothing; another thread may
   // pass while one is switched away inside its pass.
-  int* threadDepth = osIdlePassDepthOfRunningThread();
-  int& passDepth = threadDepth != nullptr ? *threadDepth : list.passDepthBeforeThreads;
-  if (passDepth > 0) return;
+  IdlePassState& pass = PassOfRunningThread();
+  if (pass.depth > 0) return;
   if (force == 0 && !IdleTasksDue(nowMs)) return;
-  ++passDepth;
+  ++pass.depth;
   list.nextDueMs = 0;
   IdleTask* task = list.head;
   while (task != nullptr) {
-    const bool due = force != 0 || (task->dueMs != 0 && Reached(nowMs, task->dueMs));
-    if (due) RunOne(task);
+    // A removed task whose earlier call is away on another thread is not
+    // called again: its owner may already have freed what it works on.
+    const bool due =
+        task->removeRequested == 0 && (force != 0 || (task->dueMs != 0 && Reached(nowMs, task->dueMs)));
+    if (due) RunOne(pass, task);
     // Read only now: the callback may have removed or added tasks.
     IdleTask* next = task->next;
     if (task->removeRequested != 0 && task->runningDepth == 0) Destroy(task);
     else if (due) Schedule(task, nowMs);
     task = next;
   }
-  --passDepth;
+  --pass.depth;
 }

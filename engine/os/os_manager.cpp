@@ -44,6 +44,7 @@ LRESULT HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT MessageHook(int code, WPARAM wParam, LPARAM lParam) {
   const auto* msg = reinterpret_cast<const MSG*>(lParam);
   if (code == HC_ACTION && msg != nullptr) {
+    if (wParam == PM_REMOVE && msg->hwnd == nullptr && msg->message == WM_NULL) osWakeMessageTaken();
     osPumpDeferredCalls();
     const std::uint32_t now = osGetTime();
     if (msg->message == WM_TIMER && msg->wParam == kIdleTimerId)
@@ -86,7 +87,12 @@ using vorlak::os::State;
 
 OsErr osInit(HINSTANCE instance) {
   OsState& state = State();
+  // Started already: a second window and hook would outlive the one stop.
+  if (state.initialised) return SetError(0);
+  // A client may set its hook before start-up; it hears of the start too.
+  const OsActivateHook activateHook = state.activateHook;
   state = OsState{};
+  state.activateHook = activateHook;
   gOsSystemInfo = OsSystemInfo{};
 
   if (!vorlak::os::ProbeSystem()) return SetError(kOsErrStartupFailed);

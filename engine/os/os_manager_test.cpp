@@ -59,6 +59,50 @@ TEST(OsManagerStart, WindowsOlderThan4FailsAndLeavesNothingBehind) {
   platform::test_hooks::SetReportedVersion(0);
 }
 
+// A client may set its activation hook before the manager starts: start-up
+// tells it the application became active, and a hook that raises makes
+// start-up fail with 5 and undo everything.
+TEST(OsManagerStart, KeepsAnActivationHookSetBeforeIt) {
+  static int calls = 0;
+  calls = 0;
+  osSetActivateHook([](std::uint16_t oldState, std::uint16_t newState) {
+    if (oldState == 0 && newState == 1) ++calls;
+  });
+  ASSERT_EQ(osInit(GetModuleHandleA(nullptr)), 0);
+  EXPECT_EQ(calls, 1);
+  osTerm();
+
+  osSetActivateHook([](std::uint16_t, std::uint16_t) { throw 1; });
+  EXPECT_EQ(osInit(GetModuleHandleA(nullptr)), kErrCallbackRaised);
+  EXPECT_EQ(osGetError(), kErrCallbackRaised);
+  EXPECT_EQ(FindOsWindow(), nullptr);
+  osSetActivateHook(nullptr);
+  EXPECT_EQ(osTerm(), 0);
+}
+
+// Started twice without a stop, the manager keeps one hidden window and
+// hook, and one stop removes them.
+TEST(OsManagerStart, StartingAgainWithoutStoppingLeaksNothing) {
+  ASSERT_EQ(osInit(GetModuleHandleA(nullptr)), 0);
+  HWND first = gOsSystemInfo.hiddenWindow;
+  ASSERT_EQ(osInit(GetModuleHandleA(nullptr)), 0);
+  EXPECT_EQ(gOsSystemInfo.hiddenWindow, first);
+  ASSERT_EQ(osTerm(), 0);
+  EXPECT_EQ(FindOsWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(first));
+}
+
+TEST(OsManagerStart, IdleTasksNeedTheManagerAndLeaveNoTimerBehind) {
+  platform::test_hooks::UseManualClock(1000);
+  int runs = 0;
+  EXPECT_EQ(osInstallIdleTask([](IdleTask*, void* runs) { ++*static_cast<int*>(runs); }, &runs, -1), nullptr);
+  EXPECT_EQ(osGetError(), kOsErrStartupFailed);
+  platform::test_hooks::AdvanceClock(100);
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+  platform::test_hooks::UseRealClock();
+}
+
 TEST(OsManagerStart, Windows95TakesTheNoDriverPathAndVersionIsBinaryCodedDecimal) {
   platform::test_hooks::SetReportedVersion(0x80000A04u);  // 4.10, not NT
   ASSERT_EQ(osInit(GetModuleHandleA(nullptr)), 0);
@@ -151,10 +195,20 @@ TEST_F(OsManagerTest, DebuggerPromptReturnsTheCodeWhenTheUserDeclines) {
   platform::test_hooks::SetMessageBoxAnswer(0);
 }
 
+// Whichever cooperative thread asks, "Yes" ends the program with code 1:
+// stopping the threads must not leave it running on the main thread.
 TEST_F(OsManagerTest, DebuggerPromptEndsTheProgramWhenTheUserAgrees) {
   if (gOsSystemInfo.debuggerPresent) GTEST_SKIP() << "a debugger would take the break";
   platform::test_hooks::SetMessageBoxAnswer(IDYES);
   EXPECT_EXIT(osDebugger(7), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        OsThread* asking = osCreateThread([](void*) { osDebugger(7); }, nullptr, 0, 1);
+        osResumeThread(asking);
+        osSleep(0);
+        osSleep(0);
+      },
+      ::testing::ExitedWithCode(1), "");
   platform::test_hooks::SetMessageBoxAnswer(0);
 }
 

@@ -125,6 +125,22 @@ TEST_F(DisplayInfoTest, WithoutAComponentTheSettingsSaySo) {
   }
 }
 
+TEST_F(DisplayInfoTest, AComponentsTextsAreCutToTheirFieldsWhenItLeavesThemUnended) {
+  FakeComponent filler{1, "C:\\FILL.CVC", 1, {7}, "Fill"};
+  filler.fillsWholeTexts = true;
+  services.components = {filler};
+  ASSERT_TRUE(Start(M::k565, ScreenCaps(16)));
+  const VideoHardwareInfo& info = CurrentDisplay()->videoHardware;
+  EXPECT_EQ(std::string(info.name), std::string(79, 'N'));
+  EXPECT_EQ(std::string(info.description), std::string(81, 'D'));
+  EXPECT_EQ(services.Setting("Cinevo for Windows 32", "VHDW Component"), std::string(79, 'N'));
+  EXPECT_EQ(services.Setting("Cinevo for Windows 32", "Video Hardware"), std::string(81, 'D'));
+  // A client's own instance fills the same fields again.
+  EXPECT_EQ(OpenClientVideoHardware(&services.client), 0);
+  EXPECT_EQ(std::string(info.name).size(), 79u);
+  EXPECT_EQ(CloseClientVideoHardware(&services.client), 0);
+}
+
 TEST_F(DisplayInfoTest, ClientsOpenAndCloseTheirOwnInstance) {
   services.components = {{1, "C:\\A.CVC", 1, {7}, "A"}};
   ASSERT_TRUE(Start(M::k565, ScreenCaps(16)));
@@ -252,6 +268,16 @@ TEST(BankCrossingTable, ListsTheRowsWhereA64KBankEnds) {
   table.fill(0);
   BuildBankCrossingTable(table.data(), 16, 1280, 480, 2);
   EXPECT_EQ(word(8), 0xFFFF);
+  // Below 8 bytes there is room for the end mark only; below 2, for nothing.
+  for (std::size_t capacity : {7u, 2u}) {
+    table.fill(0xAA);
+    BuildBankCrossingTable(table.data(), capacity, 1280, 480, 2);
+    EXPECT_EQ(word(0), 0xFFFF) << capacity;
+    EXPECT_EQ(table[2], 0xAA) << capacity;
+  }
+  table.fill(0xAA);
+  BuildBankCrossingTable(table.data(), 1, 1280, 480, 2);
+  EXPECT_EQ(table[0], 0xAA);
 }
 
 // The layer's emulated display, in each of its depths and layouts.

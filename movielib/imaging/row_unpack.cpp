@@ -51,21 +51,23 @@ UnpackResult UnpackBitsWords(std::span<const std::uint8_t> packed, std::span<std
   return Unpack(packed, dest, 2);
 }
 
-void MergeComponentPlanes(const std::uint8_t* planes, std::uint8_t* dest, std::uint16_t rowBytes,
+bool MergeComponentPlanes(std::span<const std::uint8_t> planes, std::span<std::uint8_t> dest, std::uint16_t rowBytes,
                           std::uint16_t componentMode) {
   const std::size_t n = rowBytes / 4u;
+  if (planes.size() < 4 * n || dest.size() < 4 * n) return false;
   const std::uint8_t* plane[4];
   if (componentMode == kFourComponents) {
-    for (int k = 0; k < 4; ++k) plane[k] = planes + k * n;
+    for (std::size_t k = 0; k < 4; ++k) plane[k] = planes.data() + k * n;
   } else if (componentMode == kThreeComponents) {
-    plane[0] = planes + 3 * n;
-    for (int k = 1; k < 4; ++k) plane[k] = planes + (k - 1) * n;
+    plane[0] = planes.data() + 3 * n;
+    for (std::size_t k = 1; k < 4; ++k) plane[k] = planes.data() + (k - 1) * n;
   } else {
-    return;
+    return false;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    for (int k = 0; k < 4; ++k) dest[4 * i + static_cast<std::size_t>(k)] = plane[k][i];
+    for (std::size_t k = 0; k < 4; ++k) dest[4 * i + k] = plane[k][i];
   }
+  return true;
 }
 
 }  // namespace movielib::imaging

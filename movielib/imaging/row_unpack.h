@@ -29,9 +29,9 @@ inline constexpr std::uint16_t kFourComponents = 0xFFFF;
 // read alpha (or 0), red, green, blue in memory. Four components: planes 0-3
 // give bytes 0-3. Three components: planes 0-2 give bytes 1-3 and byte 0
 // comes from the area after the third plane, which the interpreter keeps
-// zero; `planes` must hold four planes either way. Another mode writes
-// nothing.
-void MergeComponentPlanes(const std::uint8_t* planes, std::uint8_t* dest, std::uint16_t rowBytes,
+// zero; `planes` must hold four planes either way. Another mode, or planes
+// or a destination shorter than rowBytes, writes nothing (false).
+bool MergeComponentPlanes(std::span<const std::uint8_t> planes, std::span<std::uint8_t> dest, std::uint16_t rowBytes,
                           std::uint16_t componentMode);
 
 }  // namespace movielib::imaging

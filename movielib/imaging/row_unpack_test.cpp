@@ -66,18 +66,26 @@ TEST(MergeComponentPlanes, PutsAlphaRedGreenBlueInMemoryOrder) {
   // Two pixels: planes of two bytes each, then the area after them.
   const Bytes planes = {0x11, 0x12, 0x21, 0x22, 0x31, 0x32, 0x41, 0x42};
   Bytes four(8, 0xEE);
-  MergeComponentPlanes(planes.data(), four.data(), 8, kFourComponents);
+  EXPECT_TRUE(MergeComponentPlanes(planes, four, 8, kFourComponents));
   EXPECT_EQ(four, (Bytes{0x11, 0x21, 0x31, 0x41, 0x12, 0x22, 0x32, 0x42}));
 
   // Three components: red, green, blue from planes 0-2, the first byte from
   // after them.
   Bytes three(8, 0xEE);
-  MergeComponentPlanes(planes.data(), three.data(), 8, kThreeComponents);
+  EXPECT_TRUE(MergeComponentPlanes(planes, three, 8, kThreeComponents));
   EXPECT_EQ(three, (Bytes{0x41, 0x11, 0x21, 0x31, 0x42, 0x12, 0x22, 0x32}));
 
-  Bytes other(8, 0xEE);
-  MergeComponentPlanes(planes.data(), other.data(), 8, 2);
-  EXPECT_EQ(other, Bytes(8, 0xEE));
+  // An unknown mode, and planes or a destination shorter than the row,
+  // write nothing.
+  struct Case {
+    std::size_t planeBytes, destBytes;
+    std::uint16_t mode;
+  };
+  for (const Case& c : {Case{8, 8, 2}, Case{7, 8, kFourComponents}, Case{8, 7, kThreeComponents}}) {
+    Bytes dest(c.destBytes, 0xEE);
+    EXPECT_FALSE(MergeComponentPlanes(std::span(planes).first(c.planeBytes), dest, 8, c.mode));
+    EXPECT_EQ(dest, Bytes(c.destBytes, 0xEE));
+  }
 }
 
 }  // namespace

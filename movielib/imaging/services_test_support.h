@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@ struct FakeComponent {
   std::int32_t version;
   std::vector<int> modes;  // display modes it serves
   std::string name;
+  bool fillsWholeTexts = false;  // writes every byte of its two texts, no zero
 };
 
 class FakeServices : public ImagingServices {
@@ -83,8 +85,13 @@ class FakeServices : public ImagingServices {
     bool serves = false;
     for (int m : c->modes) serves = serves || m == mode;
     if (!serves) return nullptr;
-    std::snprintf(name, 80, "%s", c->name.c_str());
-    std::snprintf(description, 82, "%s screen", c->name.c_str());
+    if (c->fillsWholeTexts) {
+      std::memset(name, 'N', 80);
+      std::memset(description, 'D', 82);
+    } else {
+      std::snprintf(name, 80, "%s", c->name.c_str());
+      std::snprintf(description, 82, "%s screen", c->name.c_str());
+    }
     return &Access;
   }
 

@@ -27,6 +27,17 @@ void CopyText(char* to, std::size_t size, const std::string& text) {
   to[n] = '\0';
 }
 
+// Asks the component for its access procedure in the mode. Its two texts
+// come from outside this system: they are cut to their fields whether or
+// not the component ended them.
+FrameBufferAccessProc OpenAccess(ImagingServices& services, ComponentInstance instance, DisplayMode mode,
+                                 VideoHardwareInfo& info) {
+  const FrameBufferAccessProc access = services.SurfaceOpenAccess(instance, ModeNumber(mode), info.name, info.description);
+  info.name[sizeof info.name - 1] = '\0';
+  info.description[sizeof info.description - 1] = '\0';
+  return access;
+}
+
 }  // namespace
 
 std::int16_t ChooseVideoHardwareComponent(VideoHardwareInfo& info, VideoHardwareRecord& record, bool prefer,
@@ -59,8 +70,7 @@ std::int16_t ChooseVideoHardwareComponent(VideoHardwareInfo& info, VideoHardware
         record.instance != 0 && record.component == component ? record.instance : services.OpenComponent(component);
     if (candidate.instance == kRegistryUnreachable) break;
     if (candidate.instance == 0) continue;
-    candidate.access = services.SurfaceOpenAccess(candidate.instance, ModeNumber(mode), candidate.info.name,
-                                                  candidate.info.description);
+    candidate.access = OpenAccess(services, candidate.instance, mode, candidate.info);
     if (candidate.access == nullptr) {
       close(candidate.instance);
       continue;
@@ -103,8 +113,7 @@ std::int16_t OpenClientVideoHardware(ClientVideoHardware* record) {
   VideoHardwareInfo& info = display->videoHardware;
   const ComponentInstance instance = services.OpenComponent(info.component);
   if (instance == 0 || instance == kRegistryUnreachable) return kErrorRefused;
-  const FrameBufferAccessProc access =
-      services.SurfaceOpenAccess(instance, ModeNumber(display->mode), info.name, info.description);
+  const FrameBufferAccessProc access = OpenAccess(services, instance, display->mode, info);
   if (access == nullptr) {
     services.CloseComponentInstance(instance);
     return kErrorRefused;
@@ -126,10 +135,12 @@ std::int16_t CloseClientVideoHardware(ClientVideoHardware* record) {
 
 void BuildBankCrossingTable(std::uint8_t* table, std::size_t capacity, std::uint16_t rowBytes, std::uint16_t rows,
                             int bytesPerPixel) {
+  if (capacity < 2) return;  // not even room for the end mark
   const unsigned perPixel = static_cast<unsigned>(std::max(bytesPerPixel, 1));
+  const std::size_t entryRoom = capacity >= 8 ? capacity - 8 : 0;
   std::size_t used = 0;
   std::uint32_t offset = 0;  // within the current 64 KB bank
-  for (std::uint32_t row = 0; row < rows && used + 4 <= capacity - 8; ++row) {
+  for (std::uint32_t row = 0; row < rows && used + 4 <= entryRoom; ++row) {
     const std::uint32_t next = offset + rowBytes;
     if (next > 0xFFFF) {
       StoreLittleEndian16(table + used, static_cast<std::uint16_t>(row));

@@ -163,6 +163,8 @@ bool StartDeferredRouting(DWORD mainThreadId) {
     registry.postedEvent.store(event);
   }
   registry.mainThreadId.store(mainThreadId);
+  // A wake-up left from an earlier run may have been taken without the hook.
+  registry.wakeMessagePending.store(false);
   return true;
 }
 
@@ -171,7 +173,6 @@ void StopDeferredRouting() { TheRegistry().mainThreadId.store(0); }
 bool RunPostedDeferredCalls() {
   Registry& registry = TheRegistry();
   if (registry.mainThreadId.load() != GetCurrentThreadId()) return false;
-  registry.wakeMessagePending.store(false);
   if (!registry.anyPosted.exchange(false)) return false;
   bool ran = false;
   for (;;) {
@@ -317,3 +318,8 @@ void osEnterAllDeferLocks() {
 }
 
 void osPumpDeferredCalls() { vorlak::threads::RunPostedDeferredCalls(); }
+
+void osWakeMessageTaken() {
+  auto& registry = vorlak::threads::TheRegistry();
+  if (registry.mainThreadId.load() == GetCurrentThreadId()) registry.wakeMessagePending.store(false);
+}

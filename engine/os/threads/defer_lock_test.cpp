@@ -142,6 +142,60 @@ TEST_F(DeferLockTest, MessageLoopWakesForCallsPostedFromOtherThreads) {
   setter.join();
 }
 
+// Thread messages with no window: the wake-ups other Windows threads post.
+int TakeWakeMessages() {
+  int count = 0;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.hwnd == nullptr && msg.message == WM_NULL) ++count;
+    DispatchMessageA(&msg);
+  }
+  return count;
+}
+
+// The main thread runs posted calls at every sleep and wait. A program that
+// does so without ever pumping messages must still find one wake-up message
+// at most in its queue, however many calls arrived; once it is taken, the
+// next post wakes the queue again.
+TEST_F(DeferLockTest, WakeMessagesDoNotPileUpWhileTheMainThreadDoesNotPump) {
+  DeferredCall& call = MakeCall(1).call;
+  TakeWakeMessages();
+  constexpr int kPosts = 20;
+  for (int i = 0; i < kPosts; ++i) {
+    std::thread([&] { osDeferLockPost(&lock, &call); }).join();
+    osSleep(0);
+  }
+  EXPECT_EQ(ran.size(), static_cast<std::size_t>(kPosts));
+  EXPECT_EQ(TakeWakeMessages(), 1);
+
+  std::thread([&] { osDeferLockPost(&lock, &call); }).join();
+  EXPECT_EQ(TakeWakeMessages(), 1);
+  EXPECT_EQ(ran.size(), static_cast<std::size_t>(kPosts) + 1);
+}
+
+// However the main thread comes to run a call posted from another Windows
+// thread, the call runs to its end before any cooperative thread gets the
+// processor: a sleep inside it does not switch.
+TEST_F(DeferLockTest, ACallThatSleepsRunsToItsEndBeforeOtherThreadsRun) {
+  struct Sleeper {
+    std::vector<std::string>* log;
+    DeferredCall call;
+  } sleeper{&log, {}};
+  sleeper.call.callback = [](void* self) {
+    auto& log = *static_cast<Sleeper*>(self)->log;
+    log.push_back("call");
+    osSleep(0);
+    log.push_back("call done");
+  };
+  sleeper.call.userData = &sleeper;
+  OsThread* other = Start([&] { log.push_back("other"); });
+  std::thread([&] { osDeferLockPost(&lock, &sleeper.call); }).join();
+
+  osSleep(0);
+  ASSERT_EQ(osWaitForObject(other, -1), 0);
+  EXPECT_THAT(log, ElementsAre("call", "call done", "other"));
+}
+
 TEST_F(DeferLockTest, DeletingAnEventDropsItsQueuedCalls) {
   OsEvent* event = osCreateEvent(0);
   DeferLock& managerLock = Manager().lock;

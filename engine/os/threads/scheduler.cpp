@@ -169,14 +169,15 @@ void SwitchTo(OsThread& next, Departure departure) {
 void Reschedule(std::uint32_t now) {
   ThreadManager& manager = Manager();
   if (!manager.initialised || manager.choosing) return;
-  // What other Windows threads left for the main thread (a sound's end, a
-  // finished buffer) runs at every sleep and wait, not only once no thread
-  // can run: a thread that keeps busy would hold it back, and with it
-  // whoever waits for it.
-  RunPostedDeferredCalls();
   Choice choice{};
   {
     ChoosingScope choosing;
+    // What other Windows threads left for the main thread (a sound's end, a
+    // finished buffer) runs at every sleep and wait, not only once no thread
+    // can run: a thread that keeps busy would hold it back, and with it
+    // whoever waits for it. It runs inside the choice, as where nothing can
+    // run: a call that sleeps or waits never switches away mid-queue.
+    RunPostedDeferredCalls();
     choice = ChooseNextThread(now, false);
   }
   if (choice.newSlice) StartSlice(*choice.thread, choice.now);

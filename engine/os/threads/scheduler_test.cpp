@@ -84,6 +84,70 @@ TEST_F(SchedulerTest, TwoThreadsThatOnlyPumpMessagesTakeTurns) {
   EXPECT_THAT(log, ElementsAre("m0", "m1", "w0", "w1", "m2", "m3", "w2", "w3"));
 }
 
+// True while the hidden window's idle timer still runs: it posts WM_TIMER
+// once its period has gone by.
+bool IdleTimerRuns() {
+  AdvanceClock(100);
+  MSG msg;
+  return PeekMessageA(&msg, gOsSystemInfo.hiddenWindow, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE;
+}
+
+// A thread preempted at the end of its slice is switched away inside the
+// scheduler's idle task. Deleted there, it never returns from that call: the
+// task must still go once the ring is down to one thread, and the idle timer
+// with it.
+TEST_F(SchedulerTest, DeletingAThreadSwitchedAwayInsideAnIdlePassFreesTheSchedulerTask) {
+  osSleep(0);  // a fresh slice for the main thread
+  OsThread* worker = Start([&] {
+    log.push_back("worker");
+    AdvanceClock(kThreadSliceMs + 5);
+    osRunIdleTasks(osGetTime(), 1);  // the scheduler's task switches away
+    log.push_back("worker again");
+  });
+  osSleep(0);
+  ASSERT_THAT(log, ElementsAre("worker"));
+  ASSERT_EQ(osDeleteObject(worker), 0);
+  EXPECT_FALSE(IdleTimerRuns());
+
+  // The idle machinery still works: a new task runs and stops again.
+  int runs = 0;
+  IdleTask* task = osInstallIdleTask([](IdleTask*, void* runs) { ++*static_cast<int*>(runs); }, &runs, -1);
+  osRunIdleTasks(osGetTime(), 0);
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(osRemoveIdleTask(task), 0);
+  EXPECT_FALSE(IdleTimerRuns());
+  EXPECT_THAT(log, ElementsAre("worker"));
+}
+
+// A task removed while one of its calls is switched away on another thread
+// is gone for every later pass: its owner may free its data at once.
+TEST_F(SchedulerTest, ARemovedIdleTaskDoesNotRunAgainWhileAnEarlierCallIsAway) {
+  struct Owned {
+    std::vector<std::string>* log;
+    int calls = 0;
+  } owned{&log};
+  IdleTask* task = osInstallIdleTask(
+      [](IdleTask*, void* data) {
+        auto& owned = *static_cast<Owned*>(data);
+        const int call = ++owned.calls;
+        owned.log->push_back("call " + std::to_string(call));
+        if (call == 1) osSleep(0);  // away inside its pass
+        owned.log->push_back("call " + std::to_string(call) + " done");
+      },
+      &owned, 0);
+  ASSERT_NE(task, nullptr);
+  OsThread* worker = Start([&] { osRunIdleTasks(osGetTime(), 1); });
+  osSleep(0);
+  ASSERT_THAT(log, ElementsAre("call 1"));
+
+  ASSERT_EQ(osRemoveIdleTask(task), 0);
+  osRunIdleTasks(osGetTime(), 1);  // the main thread's own forced pass
+  EXPECT_EQ(owned.calls, 1);
+  ASSERT_EQ(osWaitForObject(worker, -1), 0);
+  EXPECT_THAT(log, ElementsAre("call 1", "call 1 done"));
+  EXPECT_EQ(osRemoveIdleTask(task), kOsErrNotIdleTask);  // freed once its call returned
+}
+
 TEST_F(SchedulerTest, YieldRunsAForcedIdlePassWithoutSwitchingThenGivesWay) {
   struct Seen {
     int passes = 0;

@@ -30,6 +30,26 @@ void DestroyObject(SyncObject& object) {
   delete &object;
 }
 
+// The shutdown itself: every thread but the main one ends, and from now on
+// every wait succeeds, the main thread's included.
+void EndAllButMainThread() {
+  ThreadManager& manager = Manager();
+  manager.noSwitchCount = 0;
+  OsThread& main = *manager.mainThread;
+  for (SyncObject* object = manager.objects.Front(); object != nullptr;
+       object = ObjectListHook::Hook(*object).next) {
+    if (object->HasTags(OsThread::kKindTag) && object != &main) object->SetState(OsThread::kEnded);
+  }
+  manager.shuttingDown = true;
+  if (main.waitingFor != nullptr) main.waitingFor->RemoveWaiter(main, 0);
+  {
+    RunnableChange change(main);
+    main.suspendCount = 0;
+  }
+  main.wakeMs.reset();
+  SetThreadError(0);
+}
+
 }  // namespace
 
 OsErr osInitThreads() {
@@ -85,22 +105,8 @@ void osTermThreads() {
 void osShutdownThreads() {
   ThreadManager& manager = Manager();
   if (!manager.initialised) return;
-  manager.noSwitchCount = 0;
+  EndAllButMainThread();
   OsThread& main = *manager.mainThread;
-  for (SyncObject* object = manager.objects.Front(); object != nullptr;
-       object = ObjectListHook::Hook(*object).next) {
-    if (object->HasTags(OsThread::kKindTag) && object != &main) object->SetState(OsThread::kEnded);
-  }
-  manager.shuttingDown = true;
-
-  // Every wait succeeds from now on, the main thread's included.
-  if (main.waitingFor != nullptr) main.waitingFor->RemoveWaiter(main, 0);
-  {
-    RunnableChange change(main);
-    main.suspendCount = 0;
-  }
-  main.wakeMs.reset();
-  SetThreadError(0);
   if (manager.running != &main) {
     StartSlice(main, osGetTime());
     SwitchTo(main, Departure::kForGood);
@@ -108,8 +114,14 @@ void osShutdownThreads() {
   }
 }
 
-int* osIdlePassDepthOfRunningThread() {
+void osShutdownThreadsAndExit(UINT exitCode) {
+  if (Manager().initialised) EndAllButMainThread();
+  ExitProcess(exitCode);
+  std::abort();
+}
+
+IdlePassState* osIdlePassOfRunningThread() {
   vorlak::threads::ThreadManager& manager = vorlak::threads::Manager();
   if (!manager.initialised || manager.running == nullptr) return nullptr;
-  return &manager.running->idlePassDepth;
+  return &manager.running->idlePass;
 }

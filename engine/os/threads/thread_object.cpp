@@ -34,6 +34,8 @@ void OsThread::End() {
   LeaveRing(*this);
   while (OsMutex* mutex = heldMutexes.Front()) mutex->ReleaseAll();
   if (waitingFor != nullptr) waitingFor->RemoveWaiter(*this, 0);
+  // Ended while away inside an idle task's call: that call never returns.
+  osAbandonIdlePass(idlePass);
   wakeMs.reset();
   sliceEndMs.reset();
   // Threads waiting for this one's end go on.

@@ -12,6 +12,7 @@
 #include "os/threads/mutex_object.h"
 #include "os/threads/os_threads.h"
 #include "os/threads/sync_object.h"
+#include "os/threads/thread_lifecycle.h"
 #include "os/threads/thread_stack.h"
 
 class OsThread final : public SyncObject {
@@ -61,10 +62,8 @@ class OsThread final : public SyncObject {
 
   vorlak::threads::IntrusiveList<OsMutex, vorlak::threads::HeldMutexHook> heldMutexes;
 
-  // Nesting of idle passes begun on this thread. Per thread, because a pass
-  // that runs the scheduler may be left mid-walk by a switch: another
-  // thread's passes must still run meanwhile.
-  int idlePassDepth = 0;
+  // The idle pass this thread is inside, if any.
+  IdlePassState idlePass;
 
   // The wait the thread is in.
   SyncObject* waitingFor = nullptr;
