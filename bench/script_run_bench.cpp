@@ -41,9 +41,9 @@ class CountingServices : public game::ScriptServices {
   void MarkPictureActivated() override {}
   void MarkSoundActivated() override {}
   void DrawBitmap(std::int16_t) override {}
-  void DrawBitmapRect(std::int16_t, const game::Rect16&) override {}
+  void DrawBitmapRect(std::int16_t, const Rect&) override {}
   void ScrollBitmap(const game::ScrollRequest&) override {}
-  void QueueEffect(std::int16_t, const game::Rect16&) override {}
+  void QueueEffect(std::int16_t, const Rect&) override {}
   void LockUpdate() override { ++locks; }
   void UnlockUpdate() override { --locks; }
   void MakeWater(std::int16_t, std::int16_t) override {}
@@ -108,7 +108,13 @@ void BM_ParserRun(benchmark::State& state) {
   CountingServices services;
   const game::ACommandList list = game::MakeCommandListFromWords(Encoded(Program()));
   if (list.Count() != kCommands) state.SkipWithError("the list was not read whole");
-  for (auto _ : state) services.Parser().Run(list, false);
+  for (auto _ : state) {
+    // A parser without its thread answers at once and runs nothing.
+    if (services.Parser().Run(list, false) != game::ACommandParser::kOk) {
+      state.SkipWithError("the parser did not run the list");
+      break;
+    }
+  }
   benchmark::DoNotOptimize(services.enabled);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCommands);
 }

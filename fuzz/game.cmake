@@ -1,6 +1,6 @@
-# The game engine's readers of card data: card, hotspot and list records
-# with the remap, command lists (read and run), and name lists. Seeds are
-# made by tools/worldw ("worldw dump").
+# The game engine's readers of outside data: card, hotspot and list records
+# with the remap, command lists (read and run), name lists (seeds made by
+# tools/worldw, "worldw dump"), and the VARS records of saved games.
 velmor_fuzzer(game_card_fuzz
   SOURCES game_card_fuzz.cpp
   LIBS game_engine
@@ -8,10 +8,15 @@ velmor_fuzzer(game_card_fuzz
 
 velmor_fuzzer(game_script_fuzz
   SOURCES game_script_fuzz.cpp
-  LIBS game_engine
+  LIBS game_engine platform_testing
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_script)
 
 velmor_fuzzer(game_names_fuzz
   SOURCES game_names_fuzz.cpp
   LIBS game_engine
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_names)
+
+velmor_fuzzer(game_vars_fuzz
+  SOURCES game_vars_fuzz.cpp
+  LIBS game_engine
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_vars)

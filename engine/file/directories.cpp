@@ -11,6 +11,9 @@ namespace vorlak::file {
 
 namespace {
 
+// How the layer marks a symbolic link in a listing.
+constexpr DWORD kReparsePointAttribute = 0x400;
+
 bool IsDotEntry(const char* name) { return strcasecmp(name, ".") == 0 || strcasecmp(name, "..") == 0; }
 
 bool IsDirectoryEntry(const WIN32_FIND_DATAA& entry) {
@@ -95,6 +98,9 @@ FileErr EnumCurrentDirectory(bool directories, FileEnumProc callback, void* user
 // changes while other threads may look at it.
 FileErr AddDirectorySize(const std::string& directory, std::int64_t* total) {
   return WalkDirectory(directory, [&](const WIN32_FIND_DATAA& entry, FileErr* error) {
+    // Links are not followed: one back up the tree would be walked for
+    // ever, and what one points at is counted where it lies.
+    if ((entry.dwFileAttributes & kReparsePointAttribute) != 0) return false;
     if (!IsDirectoryEntry(entry)) {
       *total += SizeOf(entry);
       return false;

@@ -1,5 +1,7 @@
 // Start and stop of the file manager.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "file/device_notices.h"
 #include "file/file_handle_state.h"
@@ -8,23 +10,73 @@ namespace vorlak::file {
 
 namespace {
 
+// A text from a call that answers the length it needs when the buffer is
+// too small; empty when the call fails.
+template <typename Call>
+std::string AnswerOfAnyLength(Call call) {
+  std::string text(MAX_PATH + 1, '\0');
+  for (;;) {
+    const DWORD length = call(static_cast<DWORD>(text.size()), text.data());
+    if (length == 0) return {};
+    if (length < text.size()) return text.substr(0, length);
+    text.assign(static_cast<std::size_t>(length) + 1, '\0');
+  }
+}
+
+// The program file's path, however long.
+std::string ProgramPath() {
+  std::string text(MAX_PATH + 1, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, text.data(), static_cast<DWORD>(text.size()));
+    if (length == 0) return {};
+    if (length < text.size() - 1) return text.substr(0, length);
+    text.assign(text.size() * 2, '\0');
+  }
+}
+
+// A name Windows takes as another one: it drops a trailing dot or space.
+bool EndsOddly(std::string_view name) { return !name.empty() && (name.back() == '.' || name.back() == ' '); }
+
+// A folder of the machine as the game can name it: the folder itself, or,
+// when its path is not valid here (a name with characters the naming rules
+// refuse, a trailing dot or space, a path too long), its nearest ancestor
+// that is. Paths start with a drive's root, three characters long.
+FileSpec UsableFolder(std::string path) {
+  constexpr std::size_t kRootLength = 3;
+  for (std::size_t start = kRootLength; start < path.size();) {
+    const std::size_t end = std::min(path.find('\\', start), path.size());
+    if (EndsOddly(std::string_view(path).substr(start, end - start))) {
+      path.resize(std::max(start - 1, kRootLength));
+      break;
+    }
+    start = end + 1;
+  }
+  for (;;) {
+    FileSpec spec(path.c_str());
+    const std::size_t slash = path.find_last_of('\\');
+    if (!spec.IsEmpty() || path.size() <= kRootLength || slash == std::string::npos) return spec;
+    path.resize(std::max(slash, kRootLength));
+  }
+}
+
 FileErr BuildDirectorySpecs() {
   FileState& state = State();
-  char text[MAX_PATH + 1] = "";
-  if (GetCurrentDirectoryA(sizeof text, text) == 0) return kFileErrPathNotFound;
-  state.current = FileSpec(text);
+  const std::string current = AnswerOfAnyLength([](DWORD size, char* text) { return GetCurrentDirectoryA(size, text); });
+  if (current.empty()) return kFileErrPathNotFound;
+  state.current = UsableFolder(current);
   if (state.current.IsEmpty()) return fileGetError();
 
-  const DWORD length = GetModuleFileNameA(nullptr, text, sizeof text);
-  if (length == 0 || length >= sizeof text - 1) return kFileErrBadPath;
-  state.application = FileSpec(FileSpec(text), "..");
+  std::string program = ProgramPath();
+  const std::size_t slash = program.find_last_of('\\');
+  if (slash == std::string::npos) return kFileErrBadPath;
+  program.resize(std::max<std::size_t>(slash, 3));
+  state.application = UsableFolder(program);
   if (state.application.IsEmpty()) return fileGetError();
 
-  const DWORD tempLength = GetTempPathA(sizeof text, text);
-  if (tempLength == 0 || tempLength >= sizeof text) return kFileErrPathNotFound;
-  std::string temporary(text);
+  std::string temporary = AnswerOfAnyLength([](DWORD size, char* text) { return GetTempPathA(size, text); });
+  if (temporary.empty()) return kFileErrPathNotFound;
   if (temporary.size() > 3 && temporary.back() == '\\') temporary.pop_back();
-  state.temporary = FileSpec(temporary.c_str());
+  state.temporary = UsableFolder(temporary);
   if (state.temporary.IsEmpty()) return fileGetError();
 
   state.system = state.application;

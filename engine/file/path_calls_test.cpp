@@ -1,5 +1,6 @@
-#include <stdexcept>
 #include <cstdint>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,27 @@ TEST_F(FilePathsTest, SizesAreAddedUpInSixtyFourBits) {
       {"R:\\huge", INT32_MAX},
       {"R:\\", INT32_MAX},
       {"R:\\small", 5},
+  };
+  for (const auto& [path, size] : cases) {
+    EXPECT_EQ(fileGetPathSize(FileSpec(path)), size) << path;
+    EXPECT_EQ(fileGetError(), 0) << path;
+  }
+}
+
+// Symbolic links are not followed: a link back up the tree would be walked
+// for ever, and a link to a file of the tree would count it twice.
+TEST_F(FilePathsTest, SizesCountEachFileOnceWhateverLinksPointAtIt) {
+  WriteHost("ram/linked/a.txt", "12345");
+  WriteHost("ram/linked/sub/b.txt", "123");
+  WriteHost("ram/outside.txt", "1234567");
+  std::filesystem::create_directory_symlink(Host("ram/linked"), Host("ram/linked/sub/loop"));
+  std::filesystem::create_directory_symlink(Host("ram/linked/sub"), Host("ram/linked/again"));
+  std::filesystem::create_symlink(Host("ram/linked/a.txt"), Host("ram/linked/a-link.txt"));
+  std::filesystem::create_symlink(Host("ram/outside.txt"), Host("ram/linked/sub/outside.txt"));
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"R:\\linked", 8},
+      {"R:\\linked\\sub", 3},
+      {"R:\\", 15},
   };
   for (const auto& [path, size] : cases) {
     EXPECT_EQ(fileGetPathSize(FileSpec(path)), size) << path;

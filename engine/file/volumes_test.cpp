@@ -1,3 +1,8 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -271,6 +276,61 @@ TEST_F(FileVolumesTest, DeviceNoticesMountArrivingDiscs) {
   ASSERT_EQ(osSetActive(1), 0);
   EXPECT_TRUE(FileSpec("D:\\DATA.VLK").IsEmpty());
   EXPECT_EQ(fileGetError(), kFileErrMediumMissing);
+}
+
+// A network path names nothing this system can reach: it is a bad path,
+// and no one is asked about a volume for it.
+TEST_F(FileVolumesTest, ANetworkPathIsABadPathWithoutAVolumeRequest) {
+  fileSetVolumeRequestHook(&RecordRequest);
+  for (const char* path : {"\\\\server\\share\\file.txt", "//server/share/file.txt"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(FileSpec(path).IsEmpty());
+    EXPECT_EQ(fileGetError(), kFileErrBadPath);
+  }
+  EXPECT_TRUE(gRequests.empty());
+}
+
+// Folders whose Linux names make no valid Windows path (characters Windows
+// refuses, a trailing dot or space, too long a path) must not stop the
+// manager's start: such a folder appears to the game as its nearest
+// ancestor that has a valid path.
+TEST_F(FileVolumesTest, StartsFromFoldersWhoseNamesMakeNoValidPath) {
+  const std::string longName(120, 'n');
+  struct Case {
+    std::string name;
+    std::string ancestor;  // what the game sees instead
+  } cases[] = {
+      {"a:b", "odd"},   {"star*", "odd"},  {"what?", "odd"}, {"say\"hi\"", "odd"},
+      {"less<", "odd"}, {"more>", "odd"},  {"pipe|", "odd"}, {"bell\a", "odd"},
+      {"dot.", "odd"},  {"space ", "odd"},
+      {longName + "/" + longName + "/" + longName, "odd/" + longName},
+  };
+  char startFolder[4096] = "";
+  ASSERT_NE(getcwd(startFolder, sizeof startFolder), nullptr);
+  const char* startTemp = std::getenv("TMPDIR");
+  const std::string savedTemp = startTemp != nullptr ? startTemp : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fileTerm();
+    const std::string odd = Host("odd/" + c.name);
+    std::filesystem::create_directories(odd);
+    ASSERT_EQ(chdir(odd.c_str()), 0);
+    setenv("TMPDIR", odd.c_str(), 1);
+    platform::test_hooks::UseVolumeTable(Host("volumes.ini"));  // the current directories start afresh
+    EXPECT_EQ(fileInit(), 0);
+    FileSpec current;
+    EXPECT_EQ(fileGetCurrentDirectory(&current), 0);
+    std::string expected = "C:" + Host(c.ancestor);
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(FullPath(current), expected);
+    EXPECT_FALSE(FileSpec(current, "x.txt").IsEmpty());
+  }
+  ASSERT_EQ(chdir(startFolder), 0);
+  if (startTemp != nullptr) setenv("TMPDIR", savedTemp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  fileTerm();
+  platform::test_hooks::UseVolumeTable(Host("volumes.ini"));
+  ASSERT_EQ(fileInit(), 0);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ FileErr MapWin32Error(DWORD error) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return kFileErrExists;
     case ERROR_DRIVE_LOCKED: return kFileErrDriveLocked;
+    // No network share can be reached from here: a network path is simply
+    // a bad one, not a failure worth asking the user about.
+    case ERROR_BAD_NETPATH:
+    case 67:   // ERROR_BAD_NET_NAME
     case 111:  // ERROR_BUFFER_OVERFLOW
     case ERROR_FILENAME_EXCED_RANGE: return kFileErrBadPath;
     case ERROR_DIRECTORY: return kFileErrBadName;

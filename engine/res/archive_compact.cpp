@@ -55,7 +55,17 @@ ResErr MoveData(FileHandle* file, const ArchiveTables& from, const ArchiveTables
   return 0;
 }
 
+constexpr std::uint64_t kWasteFloor = 16 * 1024;
+
 }  // namespace
+
+bool WasteCallsForCompaction(const ArchiveMap& map) {
+  std::uint64_t used = kHeaderSize + std::uint64_t{map.header.directorySize} + map.header.fileTableSize;
+  for (const FileEntry& entry : map.tables.entries)
+    if ((entry.flags & kEntryFree) == 0) used += entry.size;
+  const std::uint64_t length = map.FileSize();
+  return length > used && length - used > std::max(kWasteFloor, used);
+}
 
 ResErr CompactArchive(ArchiveMap& map) {
   std::vector<std::uint16_t> order;
@@ -87,7 +97,7 @@ ResErr CompactArchive(ArchiveMap& map) {
   ResErr error = MoveData(map.file, original, staged);
   if (error == 0) error = CommitTables(map, staged, stagingEnd, 1);
   if (error != 0) {
-    fileSetLength(map.file, map.FileSize());
+    SetLength(map.file, map.FileSize());
     return error;
   }
 

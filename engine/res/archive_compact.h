@@ -5,6 +5,11 @@
 
 namespace vorlak::res {
 
+// True when the space no resource or table uses has grown past what they
+// use (and past a floor): every write-back leaves the tables it replaces
+// behind, and an archive changed again and again would grow without bound.
+bool WasteCallsForCompaction(const ArchiveMap& map);
+
 // Entries are renumbered in the order of their data, free ones dropped;
 // every resource not fixed in place follows the one before it from the end
 // of the header, and the tables follow the last one. The data is first

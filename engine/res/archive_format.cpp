@@ -87,13 +87,16 @@ bool ParseHeader(std::span<const std::uint8_t> bytes, std::uint32_t fileLength, 
   header.directoryOffset = r.U32();
   header.directorySize = r.U16();
   header.fileTableSize = r.U16();
+  // A writer stopped part-way may leave bytes past the committed length;
+  // the archive is what the header describes. A file shorter than that has
+  // lost part of it.
   if (r.Failed() || magic != kArchiveMagic || chunk != kArchiveChunk || version != kArchiveVersion ||
-      header.totalSize != fileLength)
+      header.totalSize > fileLength)
     return false;
-  // The tables must lie inside the file, after the header.
+  // The tables must lie inside the archive, after the header.
   const std::uint64_t tablesEnd =
       std::uint64_t{header.directoryOffset} + header.directorySize + header.fileTableSize;
-  return header.directoryOffset >= kHeaderSize && tablesEnd <= fileLength && header.directorySize >= 4 &&
+  return header.directoryOffset >= kHeaderSize && tablesEnd <= header.totalSize && header.directorySize >= 4 &&
          header.fileTableSize >= 4;
 }
 

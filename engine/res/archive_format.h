@@ -70,8 +70,9 @@ struct ArchiveTables {
   std::vector<FileEntry> entries;  // file index 1 first
 };
 
-// Checks the magic, chunk, version and that the total size equals the
-// file's length. False: not an archive.
+// Checks the magic, chunk, version and that the file holds the total size
+// (bytes past it are left from a write that never committed). False: not
+// an archive.
 bool ParseHeader(std::span<const std::uint8_t> bytes, std::uint32_t fileLength, ArchiveHeader& header);
 std::array<std::uint8_t, kHeaderSize> EncodeHeader(const ArchiveHeader& header);
 

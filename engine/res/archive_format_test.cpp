@@ -123,7 +123,10 @@ TEST(ArchiveFormat, RefusesDamagedArchives) {
     std::function<void(Bytes&)> damage;
   } cases[] = {
       {"shorter than a header", [](Bytes& b) { b.resize(27); }},
-      {"total size off by one", [](Bytes& b) { b.push_back(0); }},
+      {"total size past the file", [](Bytes& b) {
+         const auto past = static_cast<std::uint32_t>(b.size() + 1);
+         b[18] = static_cast<std::uint8_t>(past >> 8), b[19] = static_cast<std::uint8_t>(past);
+       }},
       {"bad magic", [](Bytes& b) { b[0] = 'X'; }},
       {"bad chunk", [](Bytes& b) { b[8] = 'X'; }},
       {"bad version", [](Bytes& b) { b[13] = 1; }},

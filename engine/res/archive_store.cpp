@@ -3,8 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "res/res_test_hooks.h"
+
 namespace vorlak::res {
 namespace {
+
+test_hooks::FileChangeHook gFileChangeHook = nullptr;
+
+void BeforeFileChange() {
+  if (gFileChangeHook != nullptr) gFileChangeHook();
+}
 
 constexpr std::uint32_t kCopyChunk = 64 * 1024;
 
@@ -34,7 +42,7 @@ ResErr WriteHeader(FileHandle* file, const ArchiveHeader& header) {
 // After a failed commit: the file back to what the old header describes.
 void Restore(ArchiveMap& map, bool headerTouched) {
   if (headerTouched) WriteHeader(map.file, map.header);
-  fileSetLength(map.file, map.header.totalSize);
+  SetLength(map.file, map.header.totalSize);
 }
 
 }  // namespace
@@ -49,8 +57,14 @@ ResErr ReadAt(FileHandle* file, std::uint32_t offset, void* buffer, std::uint32_
 ResErr WriteAt(FileHandle* file, std::uint32_t offset, const void* buffer, std::uint32_t length) {
   if (length == 0) return 0;
   if (const ResErr error = Seek(file, offset)) return error;
+  BeforeFileChange();
   std::uint32_t moved = length;
   return fileWrite(file, buffer, &moved);
+}
+
+ResErr SetLength(FileHandle* file, std::uint32_t length) {
+  BeforeFileChange();
+  return fileSetLength(file, length);
 }
 
 ResErr CopyWithin(FileHandle* file, std::uint32_t from, std::uint32_t to, std::uint32_t length) {
@@ -74,7 +88,20 @@ ResErr CommitLength(ArchiveMap& map, std::uint32_t newLength) {
     return error;
   }
   map.header = header;
+  // Bytes a stopped writer left past the new length go now.
+  if (fileGetSize(map.file) > static_cast<std::int32_t>(newLength)) SetLength(map.file, newLength);
   return 0;
+}
+
+ResErr ExtendTo(ArchiveMap& map, std::uint32_t newLength) {
+  // Whatever a stopped writer left past the committed length goes first:
+  // the new part must read as zeros.
+  const std::int32_t actual = fileGetSize(map.file);
+  if (actual < 0) return fileGetError();
+  if (static_cast<std::uint32_t>(actual) > map.FileSize()) {
+    if (const ResErr error = SetLength(map.file, map.FileSize())) return error;
+  }
+  return SetLength(map.file, newLength);
 }
 
 ResErr CommitTables(ArchiveMap& map, const ArchiveTables& tables, std::uint32_t at, std::uint16_t compaction) {
@@ -106,7 +133,7 @@ ResErr CommitTables(ArchiveMap& map, const ArchiveTables& tables, std::uint32_t 
   // Only now may the file lose what lies past the new tables: the old
   // header no longer refers to it.
   if (end < static_cast<std::uint64_t>(std::max<std::int32_t>(fileGetSize(map.file), 0)) &&
-      (error = fileSetLength(map.file, header.totalSize)) != 0) {
+      (error = SetLength(map.file, header.totalSize)) != 0) {
     Restore(map, true);
     return error;
   }
@@ -124,3 +151,5 @@ ResErr WriteBackTables(ArchiveMap& map) {
 }
 
 }  // namespace vorlak::res
+
+void vorlak::res::test_hooks::SetFileChangeHook(FileChangeHook hook) { gFileChangeHook = hook; }

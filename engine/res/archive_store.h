@@ -12,6 +12,7 @@ namespace vorlak::res {
 
 ResErr ReadAt(FileHandle* file, std::uint32_t offset, void* buffer, std::uint32_t length);
 ResErr WriteAt(FileHandle* file, std::uint32_t offset, const void* buffer, std::uint32_t length);
+ResErr SetLength(FileHandle* file, std::uint32_t length);
 // Copies bytes forward in chunks; the areas must not overlap with the
 // destination above the source.
 ResErr CopyWithin(FileHandle* file, std::uint32_t from, std::uint32_t to, std::uint32_t length);
@@ -20,6 +21,9 @@ ResErr CopyWithin(FileHandle* file, std::uint32_t from, std::uint32_t to, std::u
 // header takes the new length. On failure the file is cut back to the
 // length the header states.
 ResErr CommitLength(ArchiveMap& map, std::uint32_t newLength);
+// Makes the file `newLength` bytes long, everything past the committed
+// length zeros. The header still states the old length.
+ResErr ExtendTo(ArchiveMap& map, std::uint32_t newLength);
 // Writes the tables at offset `at`, then the header pointing at them, then
 // cuts the file to the tables' end. On success the map's header and tables
 // become these; on failure the file stays the archive the old header

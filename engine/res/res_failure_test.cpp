@@ -1,39 +1,17 @@
 // Writes that fail part-way (a file size limit the process may not pass):
 // the archive in the file must stay readable, as it was before.
 #include <signal.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include "common/file_size_limit_test_support.h"
 #include "res/archive_format.h"
+#include "res/res_test_hooks.h"
 #include "res/res_test_support.h"
 
 namespace vorlak::res::test_support {
 namespace {
 
-// Writes past `bytes` fail for as long as the limit lasts.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(std::uint64_t bytes) {
-    previousSignal_ = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() { Lift(); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  void Lift() {
-    if (lifted_) return;
-    lifted_ = true;
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, previousSignal_);
-  }
-
- private:
-  rlimit previous_{};
-  sighandler_t previousSignal_ = SIG_DFL;
-  bool lifted_ = false;
-};
+using vorlak::test_support::FileSizeLimit;
 
 // The bytes are an archive a reader accepts.
 bool Readable(const Bytes& b) {
@@ -44,6 +22,16 @@ bool Readable(const Bytes& b) {
   return ParseTables(all.subspan(header.directoryOffset, header.directorySize),
                      all.subspan(header.directoryOffset + header.directorySize, header.fileTableSize),
                      header.directoryOffset, tables);
+}
+
+// Ends the process at once, as a kill would, before the given change to an
+// archive file (0 = the first).
+void KillBeforeFileChange(int change) {
+  static int left = 0;
+  left = change;
+  test_hooks::SetFileChangeHook([] {
+    if (left-- == 0) raise(SIGKILL);
+  });
 }
 
 class ResFailure : public ResTest {
@@ -113,6 +101,51 @@ TEST_F(ResFailure, ACompactionThatFailsPartWayLeavesAReadableArchive) {
     EXPECT_EQ(ReopenedData(2), "state two");
     archive_ = Open("SAVE.VLK");
   }
+}
+
+// A writer killed at each point of its changes in turn: every time, the
+// archive opens again with what it last committed, all of the old contents
+// or all of the new.
+TEST_F(ResFailure, AWriterKilledAtAnyPointLeavesTheLastCommittedArchive) {
+  ASSERT_EQ(resCloseArchive(archive_, 0, 0), 0);
+  archive_ = 0;
+  const Bytes original = FileBytes("SAVE.VLK");
+  const ResType vars = ResTypeFromText("VARS");
+  bool finished = false;
+  int kills = 0;
+  for (int change = 0; !finished && change < 100; ++change) {
+    SCOPED_TRACE(change);
+    WriteArchive("SAVE.VLK", original);
+    // The file manager's worker thread would not be there in the child: the
+    // child starts the manager itself.
+    fileTerm();
+    EXPECT_EXIT(
+        {
+          if (fileInit() != 0) _exit(4);
+          KillBeforeFileChange(change);
+          const ResArchive archive = Open("SAVE.VLK");
+          const ResRef added = resAdd(vars, 3, "three");
+          const bool written = archive != 0 && added != 0 && resWrite(added, "state three", 11, 0) == 0 &&
+                               resWrite(resFindById(vars, 1, archive), " grown", 6, -1) == 0;
+          _exit(written && resCloseArchive(archive, 0, 0) == 0 ? 0 : 3);
+        },
+        [&](int status) {
+          finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+          kills += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 1 : 0;
+          return finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        },
+        "");
+    ASSERT_EQ(fileInit(), 0);
+    const std::string one = ReopenedData(1), two = ReopenedData(2), three = ReopenedData(3);
+    const bool before = one == "state one" && two == "state two" && three == "<missing>";
+    const bool after = one == "state one grown" && two == "state two" && three == "state three";
+    EXPECT_TRUE(before || after) << one << " | " << two << " | " << three;
+    if (finished) {
+      EXPECT_TRUE(after);
+    }
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_GE(kills, 5);  // the changes were many, and each was a place to stop
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(ResOpen, RefusesWhatIsNoArchive) {
   } cases[] = {
       {"text", Bytes{'h', 'e', 'l', 'l', 'o'}},
       {"shorter than a header", Bytes(good.begin(), good.begin() + 27)},
-      {"one byte longer than its size", [&] { Bytes b = good; b.push_back(0); return b; }()},
+      {"one byte shorter than its size", [&] { Bytes b = good; Set32(b, 16, static_cast<std::uint32_t>(b.size() + 1)); return b; }()},
       {"tables cut off", [&] { Bytes b(good.begin(), good.end() - 6); Set32(b, 16, static_cast<std::uint32_t>(b.size())); return b; }()},
       {"file index out of range", [&] { Bytes b = good; Set16(b, dir + 4 + 8 + 2 + 2, 9); return b; }()},
       {"directory offset in the header", [&] { Bytes b = good; Set32(b, 20, 10); return b; }()},
@@ -57,6 +57,35 @@ TEST_F(ResOpen, RefusesWhatIsNoArchive) {
   }
   EXPECT_EQ(Open("MISSING.VLK"), 0);
   EXPECT_EQ(resGetError(), kFileErrNotFound);
+}
+
+// A writer stopped part-way may leave bytes past the length its header
+// committed: the archive opens as the header describes it, and the next
+// write-back cuts them off.
+TEST_F(ResOpen, BytesPastTheCommittedLengthAreIgnoredAndCutByTheNextWrite) {
+  Bytes bytes = BuildArchive({{"tBMP", 1, "", "one"}});
+  const std::size_t committed = bytes.size();
+  bytes.insert(bytes.end(), 100, 0xEE);
+  WriteArchive("T.VLK", bytes);
+  for (int readOnly : {1, 0}) {
+    SCOPED_TRACE(readOnly);
+    const ResArchive archive = Open("T.VLK", readOnly);
+    ASSERT_NE(archive, 0);
+    EXPECT_EQ(ReadAll(resFindById(kBmp, 1, archive)), "one");
+    EXPECT_EQ(resCloseArchive(archive, 1, 0), 0);
+    EXPECT_EQ(FileBytes("T.VLK"), bytes);  // nothing written, nothing cut
+  }
+
+  ResArchive archive = Open("T.VLK");
+  const ResRef added = resAdd(kBmp, 2, nullptr);
+  ASSERT_EQ(resWrite(added, "two", 3, 0), 0);
+  ASSERT_EQ(resCloseArchive(archive, 0, 0), 0);
+  const Bytes written = FileBytes("T.VLK");
+  EXPECT_EQ(TotalSizeOf(written), written.size());
+  EXPECT_GT(written.size(), committed);
+  archive = Open("T.VLK");
+  EXPECT_EQ(ReadAll(resFindById(kBmp, 1, archive)), "one");
+  EXPECT_EQ(ReadAll(resFindById(kBmp, 2, archive)), "two");
 }
 
 TEST_F(ResOpen, SharesAnOpenArchiveUntilTheLastClose) {

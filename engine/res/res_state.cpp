@@ -93,6 +93,7 @@ void ForgetData(ArchiveMap& map, std::uint16_t fileIndex) {
   if (status.ownsData) State().dataOwners.erase(status.data);
   status.ownsData = false;
   status.loaded = false;
+  status.replacement = false;
   status.data = 0;
 }
 
@@ -104,6 +105,7 @@ void AdoptData(ArchiveMap& map, std::uint16_t fileIndex, MemHandle handle, bool 
   status.data = handle;
   status.ownsData = true;
   status.loaded = true;
+  status.replacement = false;
   State().dataOwners[handle] = ResRefOf(map.handle, fileIndex);
 }
 

@@ -27,6 +27,9 @@ struct ResourceStatus {
   std::uint16_t pending = 0;
   bool ownsData = false;      // data is the resource's handle (possibly emptied by a purge)
   bool loaded = false;        // data holds what the resource holds
+  // The data is a replacement given by resDetachData: it exists nowhere
+  // else, so it is never purgeable, whatever the resource's flags.
+  bool replacement = false;
   MemHandle data = 0;
 };
 

@@ -1,5 +1,7 @@
 // Adding and writing resources, detaching data, and what reaches the file.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "res/res_test_support.h"
 
@@ -92,6 +94,59 @@ TEST_F(ResWrite, ReadsAfterAWriteSeeTheNewDataNotTheLoadedCopy) {
   EXPECT_EQ(resRelease(ref, 1), 0);
 }
 
+// A write that starts past the resource's end leaves zeros in between, and
+// the file grows to hold them, whether anything is written or not.
+TEST_F(ResWrite, WritesPastTheEndFillTheGapWithZeros) {
+  struct Case {
+    const char* what;
+    bool added;  // a new resource, which ends the file; else one in the middle
+    const char* bytes;
+    std::int32_t at;
+    std::string expected;
+  } cases[] = {
+      {"in the middle", false, "xy", 6, std::string("3333\0\0xy", 8)},
+      {"in the middle, nothing written", false, "", 6, std::string("3333\0\0", 6)},
+      {"ending the file", true, "ab", 4, std::string("\0\0\0\0ab", 6)},
+      {"ending the file, nothing written", true, "", 4, std::string(4, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(resCloseArchive(archive_, 0, 0), 0);
+    WriteArchive("A.VLK", BuildArchive({{"tBMP", 3, "", "3333"}, {"tBMP", 4, "", "4444"}}));
+    archive_ = Open("A.VLK");
+    ASSERT_NE(archive_, 0);
+    const std::uint16_t id = 100;
+    ResRef ref = c.added ? resAdd(kCard, id, nullptr) : Find(kBmp, 3);
+    ASSERT_NE(ref, 0u);
+    ASSERT_EQ(resWrite(ref, c.bytes, static_cast<std::uint32_t>(std::strlen(c.bytes)), c.at), 0);
+    EXPECT_EQ(ReadAll(ref), c.expected);
+    Reopen();
+    ref = c.added ? Find(kCard, id) : Find(kBmp, 3);
+    EXPECT_EQ(ReadAll(ref), c.expected);
+    const Bytes b = FileBytes("A.VLK");
+    EXPECT_EQ(TotalSizeOf(b), b.size());
+    EXPECT_EQ(ReadAll(Find(kBmp, 4)), "4444");
+  }
+}
+
+// A holder may keep the resource's handle locked while the resource grows:
+// loading still succeeds with the same handle, and once the holder lets go
+// the next load brings the new bytes.
+TEST_F(ResWrite, LoadingAfterAGrowingWriteSucceedsWhileTheHolderKeepsItLocked) {
+  const ResRef ref = Find(kBmp, 1);
+  const MemHandle data = resLoad(ref, 1);
+  ASSERT_NE(data, 0);
+  ASSERT_NE(memLock(data), nullptr);
+  ASSERT_EQ(resWrite(ref, "abcdef", 6, 0), 0);
+  EXPECT_EQ(resLoad(ref, 0), data);
+  EXPECT_EQ(Loaded(data), "1111");  // what the holder locked stays as it was
+  EXPECT_EQ(ReadAll(ref), "abcdef");
+  memUnlock(data);
+  EXPECT_EQ(resLoad(ref, 0), data);
+  EXPECT_EQ(Loaded(data), "abcdef");
+  EXPECT_EQ(resRelease(ref, 1), 0);
+}
+
 TEST_F(ResWrite, DetachingHandsTheDataOverAndAReplacementIsWhatReadsSee) {
   const ResRef ref = Find(kBmp, 3);
   ASSERT_NE(resLoad(ref, 1), 0);
@@ -108,7 +163,11 @@ TEST_F(ResWrite, DetachingHandsTheDataOverAndAReplacementIsWhatReadsSee) {
   EXPECT_EQ(ReadAll(ref), "ab");        // not past the replacement's end
   EXPECT_EQ(resLoad(ref, 0), replacement);
   memPurge(0x100000, 0);
-  EXPECT_EQ(ReadAll(ref), "ab");        // a replacement is never purged
+  EXPECT_EQ(ReadAll(ref), "ab");        // a replacement is never purged...
+  ASSERT_EQ(resSetFlags(ref, kResPurgeable), 0);
+  memPurge(0x100000, 0);
+  EXPECT_EQ(ReadAll(ref), "ab");  // ...not even once the resource is flagged purgeable
+  ASSERT_EQ(resSetFlags(ref, 0), 0);
 
   const MemHandle classed = resLoad(Find(kBmp, 1), 0);
   EXPECT_EQ(resDetachData(ref, classed), 0xFFFF);
@@ -173,6 +232,33 @@ TEST_F(ResWrite, ADamagedFreeListIsNotFollowedIntoAResource) {
   EXPECT_EQ(added >> 16, 2u);
   ASSERT_EQ(resWrite(added, "new", 3, 0), 0);
   EXPECT_EQ(ReadAll(resFindById(kBmp, 1, d)), "keep");
+}
+
+// Every write-back leaves the tables it replaces behind as unused space;
+// archives opened, changed and closed again and again must not grow without
+// bound for it.
+TEST_F(ResWrite, RepeatedWriteBacksKeepTheUnusedSpaceBounded) {
+  ASSERT_EQ(resCloseArchive(archive_, 0, 0), 0);
+  std::vector<HandResource> start;
+  for (std::uint16_t id = 1; id <= 50; ++id) start.push_back({"tBMP", id, "", std::string(128, 'a')});
+  WriteArchive("G.VLK", BuildArchive(start));
+  const std::string data(100, 'd');
+  for (std::uint16_t id = 1; id <= 200; ++id) {
+    archive_ = Open("G.VLK");
+    ASSERT_NE(archive_, 0);
+    const ResRef added = resAdd(kCard, id, ("card " + std::to_string(id)).c_str());
+    ASSERT_EQ(resWrite(added, data.data(), static_cast<std::uint32_t>(data.size()), 0), 0);
+    ASSERT_EQ(resCloseArchive(archive_, 0, 0), 0);
+  }
+  const std::size_t grown = FileBytes("G.VLK").size();
+  archive_ = Open("G.VLK");
+  ASSERT_NE(archive_, 0);
+  for (std::uint16_t id = 1; id <= 200; id += 37) EXPECT_EQ(ReadAll(Find(kCard, id)), data) << id;
+  EXPECT_EQ(ReadAll(Find(kBmp, 50)), std::string(128, 'a'));
+  ASSERT_EQ(resCloseArchive(archive_, 1, 0), 0);
+  archive_ = 0;
+  const std::size_t packed = FileBytes("G.VLK").size();
+  EXPECT_LE(grown, 2 * packed + 20 * 1024) << "packed " << packed;
 }
 
 TEST_F(ResWrite, AfterCompactionTheFirstResourceStartsAt28) {

@@ -34,13 +34,22 @@ ResErr EnsureLoaded(const ResolvedRef& r) {
   const FileEntry& entry = r.Entry();
   if (status.ownsData) {
     const MemHandle handle = status.data;
-    if (memGetHandleSize(handle) != static_cast<std::int32_t>(entry.size) && memResizeHandle(handle, entry.size) != 0)
-      return memGetError();
+    if (memGetHandleSize(handle) != static_cast<std::int32_t>(entry.size) && memResizeHandle(handle, entry.size) != 0) {
+      // A holder that keeps the handle locked keeps what it locked; the
+      // handle stays out of date, and the first load once it is unlocked
+      // brings the new bytes. Reads meanwhile go to the file.
+      return memGetError() == kMemErrLocked ? 0 : memGetError();
+    }
     if (const ResErr error = FillHandle(r, handle)) {
       memResizeHandle(handle, 0);
       return error;
     }
     status.loaded = true;
+    // The file's bytes now: the resource's flags say whether they may go.
+    if (status.replacement) {
+      status.replacement = false;
+      memSetPurgeable(handle, (entry.flags & kEntryPurgeable) != 0 ? 1 : 0);
+    }
     return 0;
   }
   const MemHandle handle = memAllocHandle(entry.size);
@@ -158,7 +167,10 @@ MemHandle resDetachData(ResRef ref, MemHandle newHandle) {
   }
   // A replacement exists nowhere but in memory: purging it would lose it,
   // so it is never purgeable.
-  if (newHandle != 0) AdoptData(*r.map, r.fileIndex, newHandle, false);
+  if (newHandle != 0) {
+    AdoptData(*r.map, r.fileIndex, newHandle, false);
+    status.replacement = true;
+  }
   SetError(0);
   DeliverNotices();
   return old;

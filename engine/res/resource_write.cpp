@@ -16,17 +16,20 @@ constexpr std::size_t kIdGrowth = 4;
 constexpr std::size_t kTypeGrowth = 12;  // type entry, empty id and name tables
 constexpr std::size_t kNameGrowth = 5;   // name table entry and the name's zero byte
 
-// The bytes land at `at` and, when they reach past the file's end, the
-// header takes the new length. Where the file had grown, a failure cuts it
-// back, so it stays the archive the header describes.
+// The bytes land at `at` and, when the resource reaches past the file's
+// end (`resourceEnd`), the file grows to it first, zeros between what was
+// there and the new bytes, and the header takes the new length. Where the
+// file had grown, a failure cuts it back, so it stays the archive the
+// header describes.
 ResErr WriteData(ArchiveMap& map, std::uint32_t at, const void* buffer, std::uint32_t length,
-                 std::uint32_t copyFrom, std::uint32_t copyLength, std::uint32_t copyTo) {
+                 std::uint32_t copyFrom, std::uint32_t copyLength, std::uint32_t copyTo, std::uint32_t resourceEnd) {
   const std::uint32_t oldLength = map.FileSize();
-  ResErr error = copyLength != 0 ? CopyWithin(map.file, copyFrom, copyTo, copyLength) : 0;
+  const std::uint32_t end = std::max(oldLength, resourceEnd);
+  ResErr error = end > oldLength ? ExtendTo(map, end) : 0;
+  if (error == 0 && copyLength != 0) error = CopyWithin(map.file, copyFrom, copyTo, copyLength);
   if (error == 0) error = WriteAt(map.file, at, buffer, length);
-  const std::uint32_t end = std::max({oldLength, at + length, copyTo + copyLength});
   if (error != 0) {
-    if (end > oldLength) fileSetLength(map.file, oldLength);
+    if (end > oldLength) SetLength(map.file, oldLength);
     return error;
   }
   return end > oldLength ? CommitLength(map, end) : 0;
@@ -89,7 +92,8 @@ ResErr resWrite(ResRef ref, const void* buffer, std::uint32_t length, std::int32
   const bool moves = newSize > entry.size && !endsFile;
   const std::uint32_t dataOffset = moves ? map.FileSize() : entry.offset;
   const std::uint32_t kept = moves ? std::min(entry.size, at) : 0;
-  if (const ResErr error = WriteData(map, dataOffset + at, buffer, length, entry.offset, kept, dataOffset))
+  const auto resourceEnd = static_cast<std::uint32_t>(dataOffset + newSize);
+  if (const ResErr error = WriteData(map, dataOffset + at, buffer, length, entry.offset, kept, dataOffset, resourceEnd))
     return SetError(error);
 
   if (moves) map.compaction = 1;
@@ -145,6 +149,7 @@ ResErr resSetFlags(ResRef ref, std::uint8_t flags) {
     r.map->tablesChanged = true;
   }
   ResourceStatus& status = r.Status();
-  if (status.ownsData) memSetPurgeable(status.data, (updated & kEntryPurgeable) != 0 ? 1 : 0);
+  if (status.ownsData && !status.replacement)
+    memSetPurgeable(status.data, (updated & kEntryPurgeable) != 0 ? 1 : 0);
   return SetError(0);
 }

@@ -41,8 +41,10 @@ TimerRecord* timerStart(std::uint32_t delayMs, std::uint32_t periodMs, TimerProc
     SetError(kTimerErrDevice);
     return nullptr;
   }
+  // A callback that starts itself again re-arms its own timer; one that
+  // starts any other callback, or with other data, starts another timer.
   TimerRecord* record = CurrentTimer();
-  const bool rearming = record != nullptr;
+  const bool rearming = record != nullptr && record->callback == callback && record->userData == userData;
   if (rearming) {
     Disarm(record, guard);  // started twice in one callback
     delayMs = ShortenedByLateness(record, delayMs);

@@ -163,19 +163,44 @@ TEST_F(TimerTest, StopAndRestartInOneCallbackKeepsOneLiveRecord) {
     std::atomic<int> calls{0};
   };
   Restart state;
-  const TimerProc stopThenStart = [](TimerRecord* timer, void* userData) {
-    ++static_cast<Restart*>(userData)->calls;
+  static const TimerProc stopThenStart = [](TimerRecord* timer, void* userData) {
+    if (++static_cast<Restart*>(userData)->calls > 1) return;
     timerStop(timer);
-    timerStart(10, 0, nullptr, nullptr);  // re-arms this timer, without a callback
+    timerStart(10, 0, stopThenStart, userData);  // re-arms this timer
   };
   TimerRecord* timer = timerStart(10, 0, stopThenStart, &state);
   Advance(10);
   // Re-armed, so not free: a new timer must get another record.
   TimerRecord* other = Start(50, 0);
   EXPECT_NE(other, timer);
-  Advance(10);  // the callback-less expiry
-  EXPECT_EQ(state.calls.load(), 1);
+  Advance(10);  // the re-armed expiry
+  EXPECT_EQ(state.calls.load(), 2);
   EXPECT_EQ(timerStop(timer), kTimerErrBadTimer);  // spent
+}
+
+// A callback that starts a timer of another callback (or of other data)
+// starts a new timer: its own goes on as it was.
+TEST_F(TimerTest, CallbackMayStartAnotherTimerWithoutRearmingItsOwn) {
+  struct Starter {
+    CallLog* log;
+    std::atomic<int> calls{0};
+    std::atomic<TimerRecord*> started{nullptr};
+  };
+  Starter state{&log_};
+  TimerRecord* periodic = timerStart(
+      10, 10,
+      [](TimerRecord*, void* userData) {
+        auto& state = *static_cast<Starter*>(userData);
+        if (++state.calls == 1) state.started = timerStart(25, 0, LogCall, state.log);
+      },
+      &state);
+  ASSERT_NE(periodic, nullptr);
+  for (int i = 0; i < 10; ++i) Advance(5);
+  EXPECT_EQ(state.calls.load(), 5);
+  ASSERT_NE(state.started.load(), nullptr);
+  EXPECT_NE(state.started.load(), periodic);
+  EXPECT_EQ(TakeTimes(), (std::vector<std::uint32_t>{kStartMs + 35}));
+  EXPECT_EQ(timerStop(periodic), 0);
 }
 
 }  // namespace

@@ -31,6 +31,43 @@ TEST_F(FileOverlay, ChangesToTheProgramsFilesLandInTheOverlayAndReadsFindThemThe
   EXPECT_EQ(ReadAll(again.get()), "volume=9");
 }
 
+// Share modes hold for a file of the program's folder whichever copy of it
+// a handle has open, and no handle goes on reading the program folder's copy
+// while a change goes to the overlay's.
+TEST_F(FileOverlay, ShareModesHoldAcrossTheOverlaysCopy) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const auto open = [](DWORD access, DWORD share) {
+    return CreateFileA("C:\\app\\save.dat", access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  };
+  WriteHost("c/app/save.dat", "old");
+  for (const DWORD readerShare : {DWORD{0}, kShareAll}) {
+    SCOPED_TRACE(readerShare);
+    ScopedHandle reader(open(GENERIC_READ, readerShare));
+    ASSERT_TRUE(reader.valid());
+    ScopedHandle writer(open(GENERIC_WRITE, kShareAll));
+    EXPECT_FALSE(writer.valid()) << "the reader would go on reading the old bytes";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(HostExists("overlay/save.dat"));
+  }
+  {
+    ScopedHandle writer(open(GENERIC_WRITE, kShareAll));
+    ASSERT_TRUE(writer.valid());
+    ASSERT_TRUE(WriteText(writer.get(), "new"));
+  }
+  ASSERT_EQ(ReadHost("overlay/save.dat"), "new");
+
+  // Both on the overlay's copy: one file, whose share modes hold.
+  ScopedHandle reader(open(GENERIC_READ, kShareAll));
+  ASSERT_TRUE(reader.valid());
+  ScopedHandle writer(open(GENERIC_WRITE, kShareAll));
+  ASSERT_TRUE(writer.valid());
+  ASSERT_TRUE(WriteText(writer.get(), "NEW"));
+  EXPECT_EQ(ReadAll(reader.get()), "NEW");
+  ScopedHandle exclusive(open(GENERIC_READ, 0));
+  EXPECT_FALSE(exclusive.valid());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
 TEST_F(FileOverlay, NewFilesAndFoldersInTheProgramsFolderAreMadeInTheOverlay) {
   WriteHost("c/app/Saves/readme.txt", "saves go here");
   ScopedHandle save(OpenForReadWrite("C:\\app\\saves\\game1.sav", CREATE_NEW));

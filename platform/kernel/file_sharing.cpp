@@ -1,11 +1,14 @@
 #include "kernel/file_sharing.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "common/lock_order.h"
+#include "kernel/host_paths.h"
 
 namespace platform::kernel {
 
@@ -16,6 +19,7 @@ struct OpenClaim {
   FileIdentity file;
   DWORD access;
   DWORD shareMode;
+  bool readsOriginal;
 };
 
 struct ShareTable {
@@ -63,7 +67,7 @@ void ShareClaim::Release() {
   id_ = 0;
 }
 
-bool ShareClaim::Acquire(FileIdentity file, DWORD access, DWORD shareMode, ShareClaim& claim) {
+bool ShareClaim::Acquire(FileIdentity file, DWORD access, DWORD shareMode, ShareClaim& claim, bool readsOriginal) {
   unsigned long id = 0;
   {
     ShareTable& table = Table();
@@ -72,12 +76,27 @@ bool ShareClaim::Acquire(FileIdentity file, DWORD access, DWORD shareMode, Share
       if (open.file == file && Conflicts(open, access, shareMode)) return false;
     }
     id = table.nextId++;
-    table.claims.push_back(OpenClaim{id, file, access, shareMode});
+    table.claims.push_back(OpenClaim{id, file, access, shareMode, readsOriginal});
   }
   claim = ShareClaim();
   claim.file_ = file;
   claim.id_ = id;
   return true;
+}
+
+bool ShareClaim::OthersReadOriginal() const {
+  ShareTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  return std::any_of(table.claims.begin(), table.claims.end(), [this](const OpenClaim& open) {
+    return open.id != id_ && open.file == file_ && open.readsOriginal;
+  });
+}
+
+std::optional<FileIdentity> ShareIdentityOf(const HostLocation& location) {
+  const std::string& path = location.Overlaid() && location.inOriginal ? location.originalPath : location.ReadPath();
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
 }
 
 bool AllowsDelete(FileIdentity file) {

@@ -34,6 +34,11 @@ bool MakeFindData(const std::string& name, const std::string& hostPath, DriveKin
   if (name.size() >= MAX_PATH || stat(hostPath.c_str(), &info) != 0) return false;
   data = WIN32_FIND_DATAA{};
   data.dwFileAttributes = AttributesOf(info, kind);
+  // A symbolic link is marked as the original marks its links (reparse
+  // points), so that walkers can leave it alone.
+  constexpr DWORD kReparsePoint = 0x400;
+  struct stat link {};
+  if (lstat(hostPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) data.dwFileAttributes |= kReparsePoint;
   data.ftCreationTime = FileTimeOf(info.st_ctim);
   data.ftLastAccessTime = FileTimeOf(info.st_atim);
   data.ftLastWriteTime = FileTimeOf(info.st_mtim);

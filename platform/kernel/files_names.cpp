@@ -34,6 +34,12 @@ bool StatOf(const std::string& path, struct stat& info) { return stat(path.c_str
 
 platform::kernel::FileIdentity IdentityOf(const struct stat& info) { return {info.st_dev, info.st_ino}; }
 
+// What open handles of the object claimed it as (the object itself when it
+// cannot be looked at again).
+platform::kernel::FileIdentity ShareIdentity(const HostLocation& location, const struct stat& info) {
+  return platform::kernel::ShareIdentityOf(location).value_or(IdentityOf(info));
+}
+
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == 0 ? std::string("/") : path.substr(0, slash);
@@ -98,7 +104,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
   }
   if (!platform::kernel::PrepareChange(*location)) return FALSE;
   if ((info.st_mode & S_IWUSR) == 0) return FailWith(ERROR_ACCESS_DENIED);
-  if (!platform::kernel::AllowsDelete(IdentityOf(info))) return FailWith(ERROR_SHARING_VIOLATION);
+  if (!platform::kernel::AllowsDelete(ShareIdentity(*location, info))) return FailWith(ERROR_SHARING_VIOLATION);
   // Both copies go, or the program's folder's copy would show through.
   if (location->inOverlay && unlink(location->overlayPath.c_str()) != 0) return FailWithErrno();
   if (location->inOriginal && unlink(location->originalPath.c_str()) != 0) return FailWithErrno();
@@ -139,7 +145,7 @@ BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
   const bool sameObject = target->Exists() && target->ReadPath() == source->ReadPath();
   if (target->Exists() && !sameObject) return FailWith(ERROR_ALREADY_EXISTS);
   if (!platform::kernel::PrepareChange(*source) || !platform::kernel::PrepareChange(*target)) return FALSE;
-  if (!platform::kernel::AllowsDelete(IdentityOf(info))) return FailWith(ERROR_SHARING_VIOLATION);
+  if (!platform::kernel::AllowsDelete(ShareIdentity(*source, info))) return FailWith(ERROR_SHARING_VIOLATION);
   const std::string to = sameObject ? platform::kernel::JoinHostPath(ParentOf(source->ReadPath()), targetPath->names.back())
                                     : target->WritePath();
   if (!MoveHostObject(source->ReadPath(), to, S_ISDIR(info.st_mode))) return FALSE;

@@ -69,6 +69,18 @@ HANDLE OpenFileOnVolume(LPCSTR fileName, DWORD access, DWORD shareMode, DWORD cr
 
   const bool deleteOnClose = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   const bool changes = (access & GENERIC_WRITE) != 0 || disposition->truncates || !existed || deleteOnClose;
+  // An existing file is claimed before anything is copied or opened, as the
+  // file its share modes answer to (see ShareIdentityOf).
+  ShareClaim claim;
+  if (existed) {
+    const std::optional<FileIdentity> identity = ShareIdentityOf(*location);
+    if (!identity) return Fail(Win32ErrorFromErrno(errno));
+    const bool readsOriginal = location->Overlaid() && !changes && !location->inOverlay;
+    if (!ShareClaim::Acquire(*identity, access, shareMode, claim, readsOriginal)) return Fail(ERROR_SHARING_VIOLATION);
+    // A change lands in the overlay's copy: a handle on the program
+    // folder's copy would go on reading the old bytes.
+    if (changes && location->Overlaid() && claim.OthersReadOriginal()) return Fail(ERROR_SHARING_VIOLATION);
+  }
   if (changes) {
     if (location->drive.kind == DriveKind::CdRom) return Fail(ERROR_WRITE_PROTECT);
     if (existed && ((access & GENERIC_WRITE) != 0 || disposition->truncates) && IsReadOnlyFile(location->ReadPath())) {
@@ -90,8 +102,9 @@ HANDLE OpenFileOnVolume(LPCSTR fileName, DWORD access, DWORD shareMode, DWORD cr
   if (!fd) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : Win32ErrorFromErrno(errno));  // made meanwhile
   struct stat info {};
   if (fstat(fd.get(), &info) != 0) return Fail(Win32ErrorFromErrno(errno));
-  ShareClaim claim;
-  if (!ShareClaim::Acquire(FileIdentity{info.st_dev, info.st_ino}, access, shareMode, claim)) {
+  // A new file is claimed once it is there; another open may have made it
+  // meanwhile.
+  if (!existed && !ShareClaim::Acquire(FileIdentity{info.st_dev, info.st_ino}, access, shareMode, claim)) {
     return Fail(ERROR_SHARING_VIOLATION);
   }
   if (disposition->truncates && info.st_size != 0) {

@@ -58,8 +58,11 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   }
   if ((targetInfo.st_mode & S_IWUSR) == 0) return FailWith(ERROR_ACCESS_DENIED);
   if (!platform::kernel::PrepareChange(*source) || !platform::kernel::PrepareChange(*target)) return FALSE;
-  if (!platform::kernel::AllowsDelete({sourceInfo.st_dev, sourceInfo.st_ino}) ||
-      !platform::kernel::AllowsDelete({targetInfo.st_dev, targetInfo.st_ino})) {
+  const auto shareIdentity = [](const HostLocation& location, const struct stat& info) {
+    return platform::kernel::ShareIdentityOf(location).value_or(platform::kernel::FileIdentity{info.st_dev, info.st_ino});
+  };
+  if (!platform::kernel::AllowsDelete(shareIdentity(*source, sourceInfo)) ||
+      !platform::kernel::AllowsDelete(shareIdentity(*target, targetInfo))) {
     return FailWith(ERROR_SHARING_VIOLATION);
   }
   // A target only in the program's folder is replaced in the overlay, whose

@@ -54,6 +54,11 @@ UINT GetDriveTypeA(LPCSTR rootPathName) {
 BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD volumeNameSize,
                            LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength, LPDWORD fileSystemFlags,
                            LPSTR fileSystemNameBuffer, DWORD fileSystemNameSize) {
+  // No network share can be reached from here.
+  if (rootPathName != nullptr && (rootPathName[0] == '\\' || rootPathName[0] == '/') &&
+      (rootPathName[1] == '\\' || rootPathName[1] == '/')) {
+    return FailWith(ERROR_BAD_NETPATH);
+  }
   const std::optional<char> letter = RootLetter(rootPathName, /*allowBareDrive=*/false);
   if (!letter) return FailWith(ERROR_INVALID_NAME);
   // Locating the root checks that the drive exists and holds a medium.

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
+#include "archive_writer.h"
 #include "arguments.h"
 #include "res/res.h"
 
@@ -16,12 +18,12 @@ void ExpectCount(const Arguments& args, std::size_t count, const char* usage) {
   if (args.size() != count) throw BadInput{std::string("usage: vlk ") + usage};
 }
 
-// An archive open for the length of a command; closing writes it back and
-// reports what failed.
+// An archive open for reading for the length of a command (changes go
+// through a StagedArchive).
 class OpenArchive {
  public:
-  OpenArchive(const std::string& path, bool readOnly, bool compact = false) : path_(path), compact_(compact) {
-    archive_ = resOpenArchive(ArchiveSpec(path), readOnly ? 1 : 0);
+  explicit OpenArchive(const std::string& path) : path_(path) {
+    archive_ = resOpenArchive(ArchiveSpec(path), 1);
     if (archive_ == 0) Fail("cannot open archive " + path);
   }
   ~OpenArchive() {
@@ -32,14 +34,13 @@ class OpenArchive {
 
   ResArchive get() const { return archive_; }
   void Close() {
-    const ResErr error = resCloseArchive(archive_, compact_ ? 1 : 0, 1);
+    const ResErr error = resCloseArchive(archive_, 0, 1);
     archive_ = 0;
     if (error != 0) throw EngineFailure{"could not write archive " + path_, error};
   }
 
  private:
   std::string path_;
-  bool compact_;
   ResArchive archive_ = 0;
 };
 
@@ -88,45 +89,71 @@ void CreateCommand(const Arguments& args) {
 
 void ListCommand(const Arguments& args) {
   ExpectCount(args, 1, "list ARCHIVE");
-  OpenArchive archive(args[0], true);
+  OpenArchive archive(args[0]);
   if (resEnumTypes(archive.get(), ListType, nullptr) != 0) Fail("cannot list " + args[0]);
   archive.Close();
 }
 
-void AddCommand(const Arguments& args) {
-  const char* usage = "add ARCHIVE TYPE ID FILE [--name N] [--flags purgeable,preload,protected,fixed]";
-  if (args.size() < 4) throw BadInput{std::string("usage: vlk ") + usage};
-  const ResType type = ParseType(args[1]);
-  const std::uint16_t id = ParseId(args[2]);
+namespace {
+
+// One resource of an add: TYPE ID FILE [--name N] [--flags F].
+struct AddedResource {
+  ResType type;
+  std::uint16_t id;
   std::string name;
   std::uint8_t flags = 0;
-  for (std::size_t i = 4; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) throw BadInput{"missing value after " + args[i]};
-    if (args[i] == "--name") {
-      name = args[i + 1];
-      if (name.empty() || name.size() > 31) throw BadInput{"a name has 1 to 31 characters"};
-    } else if (args[i] == "--flags") {
-      flags = ParseFlags(args[i + 1]);
-    } else {
-      throw BadInput{"unknown option " + args[i]};
-    }
-  }
-  const std::string data = ReadHostFile(args[3]);
-  if (data.size() > 0x7FFFFFF) throw BadInput{args[3] + " is larger than a resource may be"};
+  std::string data;
+};
 
-  OpenArchive archive(args[0], false);
-  resSetCurrentArchive(archive.get());
-  const ResRef ref = resAdd(type, id, name.empty() ? nullptr : name.c_str());
-  if (ref == 0) Fail("cannot add " + TypeText(type) + " " + std::to_string(id));
-  if (resWrite(ref, data.data(), static_cast<std::uint32_t>(data.size()), 0) != 0) Fail("cannot write the data");
-  if (resSetFlags(ref, flags) != 0) Fail("cannot set the flags");
-  archive.Close();
+// Reads the resource that starts at args[at]; `at` moves past it.
+AddedResource ReadAddedResource(const Arguments& args, std::size_t& at, const char* usage) {
+  if (args.size() < at + 3) throw BadInput{std::string("usage: vlk ") + usage};
+  AddedResource resource{ParseType(args[at]), ParseId(args[at + 1]), {}, 0, {}};
+  const std::string& file = args[at + 2];
+  at += 3;
+  while (at < args.size() && args[at].rfind("--", 0) == 0) {
+    if (at + 1 >= args.size()) throw BadInput{"missing value after " + args[at]};
+    if (args[at] == "--name") {
+      resource.name = args[at + 1];
+      if (resource.name.empty() || resource.name.size() > 31) throw BadInput{"a name has 1 to 31 characters"};
+    } else if (args[at] == "--flags") {
+      resource.flags = ParseFlags(args[at + 1]);
+    } else {
+      throw BadInput{"unknown option " + args[at]};
+    }
+    at += 2;
+  }
+  resource.data = ReadHostFile(file);
+  if (resource.data.size() > 0x7FFFFFF) throw BadInput{file + " is larger than a resource may be"};
+  return resource;
+}
+
+}  // namespace
+
+void AddCommand(const Arguments& args) {
+  const char* usage =
+      "add ARCHIVE TYPE ID FILE [--name N] [--flags purgeable,preload,protected,fixed] [TYPE ID FILE [...]]...";
+  if (args.size() < 4) throw BadInput{std::string("usage: vlk ") + usage};
+  // Every resource is read and checked before the archive is touched.
+  std::vector<AddedResource> resources;
+  for (std::size_t at = 1; at < args.size();) resources.push_back(ReadAddedResource(args, at, usage));
+
+  StagedArchive archive(args[0], false);
+  for (const AddedResource& resource : resources) {
+    const std::string what = TypeText(resource.type) + " " + std::to_string(resource.id);
+    const ResRef ref = resAdd(resource.type, resource.id, resource.name.empty() ? nullptr : resource.name.c_str());
+    if (ref == 0) Fail("cannot add " + what);
+    if (resWrite(ref, resource.data.data(), static_cast<std::uint32_t>(resource.data.size()), 0) != 0)
+      Fail("cannot write the data of " + what);
+    if (resSetFlags(ref, resource.flags) != 0) Fail("cannot set the flags of " + what);
+  }
+  archive.Commit(false);
 }
 
 void ExtractCommand(const Arguments& args) {
   ExpectCount(args, 4, "extract ARCHIVE TYPE ID|NAME OUT");
   const ResType type = ParseType(args[1]);
-  OpenArchive archive(args[0], true);
+  OpenArchive archive(args[0]);
   const ResRef ref = FindResource(archive.get(), type, args[2]);
   std::uint32_t size = 0;
   resGetFileLocation(ref, nullptr, nullptr, &size);
@@ -142,17 +169,17 @@ void RemoveCommand(const Arguments& args) {
   ExpectCount(args, 3, "remove ARCHIVE TYPE ID");
   const ResType type = ParseType(args[1]);
   const std::uint16_t id = ParseId(args[2]);
-  OpenArchive archive(args[0], false);
+  StagedArchive archive(args[0], false);
   const ResRef ref = resFindById(type, id, archive.get());
   if (ref == 0) Fail("no resource " + TypeText(type) + " " + args[2]);
   if (resRemove(ref) != 0) Fail("cannot remove " + TypeText(type) + " " + args[2]);
-  archive.Close();
+  archive.Commit(false);
 }
 
 void CompactCommand(const Arguments& args) {
   ExpectCount(args, 1, "compact ARCHIVE");
-  OpenArchive archive(args[0], false, true);
-  archive.Close();
+  StagedArchive archive(args[0], false);
+  archive.Commit(true);
 }
 
 }  // namespace vlk

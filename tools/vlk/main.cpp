@@ -4,9 +4,14 @@
 //   vlk create ARCHIVE
 //   vlk list ARCHIVE
 //   vlk add ARCHIVE TYPE ID FILE [--name N] [--flags purgeable,preload,protected,fixed]
+//           [TYPE ID FILE [--name N] [--flags ...]]...
 //   vlk extract ARCHIVE TYPE ID|NAME OUT
 //   vlk remove ARCHIVE TYPE ID
 //   vlk compact ARCHIVE
+//
+// A command that changes an archive works on a copy beside it and puts the
+// copy in its place only once everything succeeded: a failed command leaves
+// the archive as it was.
 //
 // Exit codes: 0 done; 2 bad input (arguments, files, archives, resources);
 // 1 the engine failed otherwise (writing, memory).
@@ -51,6 +56,7 @@ int Usage() {
                "usage: vlk create ARCHIVE\n"
                "       vlk list ARCHIVE\n"
                "       vlk add ARCHIVE TYPE ID FILE [--name N] [--flags purgeable,preload,protected,fixed]\n"
+               "               [TYPE ID FILE [--name N] [--flags ...]]...\n"
                "       vlk extract ARCHIVE TYPE ID|NAME OUT\n"
                "       vlk remove ARCHIVE TYPE ID\n"
                "       vlk compact ARCHIVE\n");

@@ -1,7 +1,8 @@
-# Drives the vlk tool over an archive of many named resources, one tool run
-# per resource added: the listing holds every one, sampled resources come
-# out with their bytes, and compaction keeps them all.
-# Run with -DVLK=<tool> -DWORK=<scratch folder> [-DCOUNT=<resources>, 1000].
+# Drives the vlk tool over an archive of many named resources, added a batch
+# per tool run: the listing holds every one, sampled resources come out with
+# their bytes, and compaction keeps them all.
+# Run with -DVLK=<tool> -DWORK=<scratch folder> [-DCOUNT=<resources>, 1000]
+# [-DBATCH=<arguments per run>, 125].
 
 if(NOT DEFINED COUNT)
   set(COUNT 1000)
@@ -60,23 +61,37 @@ function(expect_samples)
   endforeach()
 endfunction()
 
+# Added BATCH at a time, one tool run each; the last few one per run.
+if(NOT DEFINED BATCH)
+  set(BATCH 125)
+endif()
 vlk(out create "${ARCHIVE}")
+set(batch)
 foreach(i RANGE 1 ${COUNT})
   resource_text(${i} text)
   file(WRITE "${WORK}/in${i}.bin" "${text}")
-  vlk(out add "${ARCHIVE}" tDAT ${i} "${WORK}/in${i}.bin" --name Item${i})
+  list(APPEND batch tDAT ${i} "${WORK}/in${i}.bin" --name Item${i})
+  list(LENGTH batch length)
+  math(EXPR left "${COUNT} - ${i}")
+  if(length GREATER_EQUAL BATCH OR left LESS 3)
+    vlk(out add "${ARCHIVE}" ${batch})
+    set(batch)
+  endif()
 endforeach()
 
 vlk(listing list "${ARCHIVE}")
 expect_listing("${listing}")
 expect_samples()
 
-# Every add left the tables it replaced behind as unused space.
+# Adds leave the tables they replace behind as unused space (up to a limit,
+# past which closing compacts on its own); compaction takes it away and
+# clears the header's compaction flag.
 file(SIZE "${ARCHIVE}" before)
 vlk(out compact "${ARCHIVE}")
 file(SIZE "${ARCHIVE}" after)
-if(NOT after LESS before)
-  message(FATAL_ERROR "compaction left the archive at ${after} bytes (was ${before})")
+file(READ "${ARCHIVE}" flag OFFSET 14 LIMIT 2 HEX)
+if(after GREATER before OR NOT flag STREQUAL "0000")
+  message(FATAL_ERROR "compaction left the archive at ${after} bytes (was ${before}), flag ${flag}")
 endif()
 
 vlk(again list "${ARCHIVE}")

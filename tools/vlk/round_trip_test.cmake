@@ -35,8 +35,25 @@ vlk(0 out create "${ARCHIVE}")
 vlk(2 out create "${ARCHIVE}")  # exists
 vlk(0 out add "${ARCHIVE}" tBMP 128 "${WORK}/all.bin" --name Door --flags purgeable,preload)
 vlk(0 out add test.vlk tWAV 7 note.txt)  # relative to the current directory
+# A command that fails leaves the archive exactly as it was, even when part
+# of it had gone through.
+configure_file("${ARCHIVE}" "${WORK}/before.vlk" COPYONLY)
 vlk(2 out add "${ARCHIVE}" tBMP 128 "${WORK}/note.txt")  # id taken
-vlk(0 out add "${ARCHIVE}" tBMP 5 "${WORK}/note.txt" --name Spare)
+expect_same("${ARCHIVE}" "${WORK}/before.vlk")
+vlk(2 out add "${ARCHIVE}" tBMP 60 "${WORK}/note.txt" --name Twice tBMP 61 "${WORK}/note.txt" --name twice)
+expect_same("${ARCHIVE}" "${WORK}/before.vlk")
+vlk(2 out add "${ARCHIVE}" tBMP 62 "${WORK}/note.txt" tBMP 63 "${WORK}/missing.bin")
+expect_same("${ARCHIVE}" "${WORK}/before.vlk")
+vlk(2 out remove "${ARCHIVE}" tBMP 64)
+expect_same("${ARCHIVE}" "${WORK}/before.vlk")
+if(EXISTS "${ARCHIVE}.new")
+  message(FATAL_ERROR "a failed command left its copy behind")
+endif()
+
+# Several resources in one run.
+vlk(0 out add "${ARCHIVE}" tBMP 5 "${WORK}/note.txt" --name Spare tDAT 1 "${WORK}/note.txt" tDAT 2 "${WORK}/all.bin" --flags purgeable)
+vlk(0 out remove "${ARCHIVE}" tDAT 1)
+vlk(0 out remove "${ARCHIVE}" tDAT 2)
 
 vlk(0 listing list "${ARCHIVE}")
 foreach(line "tBMP\t5\tSpare\t19\t-" "tBMP\t128\tDoor\t${binary_size}\tpreload,purgeable" "tWAV\t7\t-\t19\t-")

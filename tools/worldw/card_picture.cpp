@@ -15,12 +15,12 @@ constexpr std::uint8_t kEnd = 0x00;
 Bytes EncodeCardPicture(const Picture16& picture) {
   const std::uint16_t flags = kCardCompressed | kFormat16;
   const std::uint32_t rowBytes = std::uint32_t{picture.width} * 2;
-  WordWriter out;
-  out.Word(picture.width);
-  out.Word(picture.height);
-  out.Word(static_cast<std::int32_t>(rowBytes));
-  out.Word(flags);
-  out.Long(static_cast<std::int64_t>(rowBytes) * picture.height);  // working size: the expanded pixels
+  vorlak::BigEndianWriter out;
+  out.U16(static_cast<std::uint16_t>(picture.width));
+  out.U16(static_cast<std::uint16_t>(picture.height));
+  out.U16(static_cast<std::uint16_t>(rowBytes));
+  out.U16(static_cast<std::uint16_t>(flags));
+  out.U32(static_cast<std::uint32_t>(static_cast<std::int64_t>(rowBytes) * picture.height));  // working size: the expanded pixels
 
   // At the start of the output the previous unit is the flags word before
   // it, as the decoder sees it once the compression bit is cleared.
@@ -31,19 +31,19 @@ Bytes EncodeCardPicture(const Picture16& picture) {
     if (units[i] == previous) {
       std::size_t run = 0;
       while (i + run < units.size() && units[i + run] == previous && run < kMaxRepeat) ++run;
-      out.Byte(static_cast<std::uint8_t>(kRepeat + run));
+      out.U8(static_cast<std::uint8_t>(kRepeat + run));
       i += run;
       continue;
     }
     std::size_t count = 0;
     std::uint16_t last = previous;
     while (i + count < units.size() && count < kMaxLiteralUnits && units[i + count] != last) last = units[i + count++];
-    out.Byte(static_cast<std::uint8_t>(count));
-    for (std::size_t k = 0; k < count; ++k) out.Word(units[i + k]);
+    out.U8(static_cast<std::uint8_t>(count));
+    for (std::size_t k = 0; k < count; ++k) out.U16(static_cast<std::uint16_t>(units[i + k]));
     i += count;
     previous = last;
   }
-  out.Byte(kEnd);
+  out.U8(kEnd);
   return out.Take();
 }
 

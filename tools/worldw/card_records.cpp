@@ -10,43 +10,43 @@
 namespace worldw {
 namespace {
 
-void WriteList(WordWriter& out, const Script& script);
+void WriteList(vorlak::BigEndianWriter& out, const Script& script);
 
-void WriteCommand(WordWriter& out, const ScriptCommand& command) {
-  out.Word(command.opcode);
+void WriteCommand(vorlak::BigEndianWriter& out, const ScriptCommand& command) {
+  out.U16(static_cast<std::uint16_t>(command.opcode));
   if (command.opcode == game::kOpcodeCase) {
-    out.Word(command.argumentCount.value_or(0));
-    out.Word(command.caseVariable);
-    out.Word(static_cast<std::int16_t>(command.cases.size()));
+    out.U16(static_cast<std::uint16_t>(command.argumentCount.value_or(0)));
+    out.U16(static_cast<std::uint16_t>(command.caseVariable));
+    out.U16(static_cast<std::uint16_t>(command.cases.size()));
     for (const ScriptCase& one : command.cases) {
-      out.Word(one.value);
+      out.U16(static_cast<std::uint16_t>(one.value));
       WriteList(out, one.list);
     }
     return;
   }
-  out.Word(command.argumentCount.value_or(static_cast<std::uint16_t>(command.arguments.size())));
-  out.Words(command.arguments);
+  out.U16(static_cast<std::uint16_t>(command.argumentCount.value_or(static_cast<std::uint16_t>(command.arguments.size()))));
+  PutWords(out, command.arguments);
 }
 
-void WriteList(WordWriter& out, const Script& script) {
-  out.Word(static_cast<std::int16_t>(script.size()));
+void WriteList(vorlak::BigEndianWriter& out, const Script& script) {
+  out.U16(static_cast<std::uint16_t>(script.size()));
   for (const ScriptCommand& command : script) WriteCommand(out, command);
 }
 
-void WriteScripts(WordWriter& out, const std::vector<EventScript>& scripts) {
-  out.Word(static_cast<std::int16_t>(scripts.size()));
+void WriteScripts(vorlak::BigEndianWriter& out, const std::vector<EventScript>& scripts) {
+  out.U16(static_cast<std::uint16_t>(scripts.size()));
   for (const EventScript& one : scripts) {
-    out.Word(one.event);
+    out.U16(static_cast<std::uint16_t>(one.event));
     WriteList(out, one.script);
   }
 }
 
 template <typename Entry, typename WriteOne>
 Bytes EncodeList(const std::vector<Entry>& list, WriteOne writeOne) {
-  WordWriter out;
-  out.Word(static_cast<std::int16_t>(list.size()));
+  vorlak::BigEndianWriter out;
+  out.U16(static_cast<std::uint16_t>(list.size()));
   for (const Entry& entry : list) {
-    out.Word(entry.index);
+    out.U16(static_cast<std::uint16_t>(entry.index));
     writeOne(out, entry);
   }
   return out.Take();
@@ -85,73 +85,73 @@ ScriptCommand GoStackCommand(std::int16_t stackNameIndex, std::int32_t globalCar
 }
 
 Bytes EncodeScript(const Script& script) {
-  WordWriter out;
+  vorlak::BigEndianWriter out;
   WriteList(out, script);
   return out.Take();
 }
 
 Bytes EncodeCard(const CardSpec& card) {
-  WordWriter out;
-  out.Word(card.nameIndex);
-  out.Word(card.zipFlag);
+  vorlak::BigEndianWriter out;
+  out.U16(static_cast<std::uint16_t>(card.nameIndex));
+  out.U16(static_cast<std::uint16_t>(card.zipFlag));
   WriteScripts(out, card.scripts);
   return out.Take();
 }
 
 Bytes EncodeHotspots(const std::vector<HotspotSpec>& hotspots) {
-  WordWriter out;
-  out.Word(static_cast<std::int16_t>(hotspots.size()));
+  vorlak::BigEndianWriter out;
+  out.U16(static_cast<std::uint16_t>(hotspots.size()));
   for (const HotspotSpec& h : hotspots) {
     for (std::int32_t word : {std::int32_t{h.blstId}, std::int32_t{h.nameIndex}, std::int32_t{h.rect.left},
                               std::int32_t{h.rect.top}, std::int32_t{h.rect.right}, std::int32_t{h.rect.bottom},
                               std::int32_t{h.reserved}, std::int32_t{h.cursorId}, std::int32_t{h.hotspotIndex},
                               std::int32_t{h.transitionOffset}, std::int32_t{h.flags}})
-      out.Word(word);
+      out.U16(static_cast<std::uint16_t>(word));
     WriteScripts(out, h.scripts);
   }
   return out.Take();
 }
 
 Bytes EncodePictureList(const std::vector<game::PictureEntry>& list) {
-  return EncodeList(list, [](WordWriter& out, const game::PictureEntry& e) {
-    out.Words(std::vector<std::int16_t>{e.bitmapId, e.rect.left, e.rect.top, e.rect.right, e.rect.bottom});
+  return EncodeList(list, [](vorlak::BigEndianWriter& out, const game::PictureEntry& e) {
+    PutWords(out, std::vector<std::int16_t>{e.bitmapId, e.rect.left, e.rect.top, e.rect.right, e.rect.bottom});
   });
 }
 
 Bytes EncodeMovieList(const std::vector<game::MovieEntry>& list) {
-  return EncodeList(list, [](WordWriter& out, const game::MovieEntry& e) {
+  return EncodeList(list, [](vorlak::BigEndianWriter& out, const game::MovieEntry& e) {
     const game::MovieSetup& s = e.setup;
-    out.Words(std::vector<std::int16_t>{s.movieId, s.movieCode, s.left, s.top, s.rangeStart, s.time, s.rangeEnd,
+    PutWords(out, std::vector<std::int16_t>{s.movieId, s.movieCode, s.left, s.top, s.rangeStart, s.time, s.rangeEnd,
                                         s.loop, s.volume, s.rate});
   });
 }
 
 Bytes EncodeSoundList(const std::vector<game::SoundEntry>& list) {
-  return EncodeList(list, [](WordWriter& out, const game::SoundEntry& e) { out.Words(game::SoundSetToWords(e.set)); });
+  return EncodeList(list, [](vorlak::BigEndianWriter& out, const game::SoundEntry& e) { PutWords(out, game::SoundSetToWords(e.set)); });
 }
 
 Bytes EncodeSwitchList(const std::vector<game::SwitchEntry>& list) {
-  return EncodeList(list, [](WordWriter& out, const game::SwitchEntry& e) {
-    out.Word(e.enable);
-    out.Word(e.blstId);
+  return EncodeList(list, [](vorlak::BigEndianWriter& out, const game::SwitchEntry& e) {
+    out.U16(static_cast<std::uint16_t>(e.enable));
+    out.U16(static_cast<std::uint16_t>(e.blstId));
   });
 }
 
 Bytes EncodeWaterList(const std::vector<game::WaterEntry>& list) {
-  return EncodeList(list, [](WordWriter& out, const game::WaterEntry& e) {
-    out.Word(e.sfxeId);
-    out.Word(e.reserved);
+  return EncodeList(list, [](vorlak::BigEndianWriter& out, const game::WaterEntry& e) {
+    out.U16(static_cast<std::uint16_t>(e.sfxeId));
+    out.U16(static_cast<std::uint16_t>(e.reserved));
   });
 }
 
 Bytes EncodeAnimList(const std::vector<game::AnimEntry>& list) {
-  return EncodeList(list, [](WordWriter& out, const game::AnimEntry& e) { out.Words(e.words); });
+  return EncodeList(list, [](vorlak::BigEndianWriter& out, const game::AnimEntry& e) { PutWords(out, e.words); });
 }
 
 Bytes EncodeRemap(const std::vector<std::int32_t>& globalIds) {
-  WordWriter out;
-  out.Long(static_cast<std::int64_t>(globalIds.size()));
-  for (std::int32_t id : globalIds) out.Long(id);
+  vorlak::BigEndianWriter out;
+  out.U32(static_cast<std::uint32_t>(globalIds.size()));
+  for (std::int32_t id : globalIds) out.U32(static_cast<std::uint32_t>(id));
   return out.Take();
 }
 
@@ -161,18 +161,18 @@ Bytes EncodeNames(const std::vector<std::string>& names) {
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return game::CompareNames(names[a].c_str(), names[b].c_str()) < 0;
   });
-  WordWriter out;
-  out.Word(static_cast<std::int32_t>(names.size()));
+  vorlak::BigEndianWriter out;
+  out.U16(static_cast<std::uint16_t>(names.size()));
   std::size_t offset = 0;
   for (const std::string& name : names) {
     if (offset > 0xFFFF) throw std::length_error("NAME: names past 64 KB cannot be reached by 16-bit offsets");
-    out.Word(static_cast<std::int32_t>(offset));
+    out.U16(static_cast<std::uint16_t>(offset));
     offset += name.size() + 1;
   }
-  for (std::size_t index : order) out.Word(static_cast<std::int32_t>(index));
+  for (std::size_t index : order) out.U16(static_cast<std::uint16_t>(index));
   for (const std::string& name : names) {
-    out.Append(std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
-    out.Byte(0);
+    out.Bytes(name.data(), name.size());
+    out.U8(0);
   }
   return out.Take();
 }

@@ -15,7 +15,7 @@ constexpr double kRowsPerWave = 12.0;
 
 }  // namespace
 
-WaterEffect MakeRippleWater(const game::Rect16& rect, std::int16_t framesPerSecond, int frameCount, int amplitude) {
+WaterEffect MakeRippleWater(const Rect& rect, std::int16_t framesPerSecond, int frameCount, int amplitude) {
   WaterEffect effect;
   effect.rect = rect;
   effect.framesPerSecond = framesPerSecond;
@@ -34,22 +34,22 @@ WaterEffect MakeRippleWater(const game::Rect16& rect, std::int16_t framesPerSeco
 }
 
 Bytes EncodeWaterEffect(const WaterEffect& effect) {
-  WordWriter out;
-  out.Word(effect.firstWord);
-  out.Word(static_cast<std::int32_t>(effect.frames.size()));
-  out.Long(kHeaderSize);
-  out.Words(std::vector<std::int16_t>{effect.rect.left, effect.rect.top, effect.rect.right, effect.rect.bottom,
+  vorlak::BigEndianWriter out;
+  out.U16(static_cast<std::uint16_t>(effect.firstWord));
+  out.U16(static_cast<std::uint16_t>(effect.frames.size()));
+  out.U32(static_cast<std::uint32_t>(kHeaderSize));
+  PutWords(out, std::vector<std::int16_t>{effect.rect.left, effect.rect.top, effect.rect.right, effect.rect.bottom,
                                       effect.framesPerSecond});
   const std::size_t table = out.Size();
-  for (std::size_t f = 0; f < effect.frames.size(); ++f) out.Long(0);
+  for (std::size_t f = 0; f < effect.frames.size(); ++f) out.U32(0);
   for (std::size_t f = 0; f < effect.frames.size(); ++f) {
-    out.PatchLong(table + 4 * f, static_cast<std::uint32_t>(out.Size()));
+    out.PatchU32(table + 4 * f, static_cast<std::uint32_t>(out.Size()));
     for (const std::vector<WaterRun>& row : effect.frames[f]) {
       for (const WaterRun& run : row)
-        out.Words(std::vector<std::int16_t>{kCopyRun, run.destinationX, run.sourceX, run.sourceRow, run.length});
-      out.Word(kEndOfRow);
+        PutWords(out, std::vector<std::int16_t>{kCopyRun, run.destinationX, run.sourceX, run.sourceRow, run.length});
+      out.U16(static_cast<std::uint16_t>(kEndOfRow));
     }
-    out.Word(kEndOfFrame);
+    out.U16(static_cast<std::uint16_t>(kEndOfFrame));
   }
   return out.Take();
 }

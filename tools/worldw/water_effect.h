@@ -21,7 +21,7 @@ struct WaterRun {
 
 struct WaterEffect {
   std::int16_t firstWord = 0;
-  game::Rect16 rect;
+  Rect rect;
   std::int16_t framesPerSecond = 15;
   // Per frame, per row from the rectangle's top: that row's copy runs.
   std::vector<std::vector<std::vector<WaterRun>>> frames;
@@ -29,7 +29,7 @@ struct WaterEffect {
 
 // Rows of the rectangle copied from rows displaced up and down by a sine
 // wave of the given amplitude that moves one step per frame.
-WaterEffect MakeRippleWater(const game::Rect16& rect, std::int16_t framesPerSecond, int frameCount, int amplitude);
+WaterEffect MakeRippleWater(const Rect& rect, std::int16_t framesPerSecond, int frameCount, int amplitude);
 
 Bytes EncodeWaterEffect(const WaterEffect& effect);
 

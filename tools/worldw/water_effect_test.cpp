@@ -14,7 +14,7 @@ std::uint32_t Long(const Bytes& b, std::size_t at) {
 }
 
 TEST(WaterEffectTest, FramesCopyEveryRowOfTheRectangleFromInsideIt) {
-  const game::Rect16 rect{10, 100, 110, 140};
+  const Rect rect{10, 100, 110, 140};
   const Bytes sfxe = EncodeWaterEffect(MakeRippleWater(rect, 12, 6, 3));
   EXPECT_EQ(Word(sfxe, 2), 6);
   const std::uint32_t table = Long(sfxe, 4);

@@ -21,7 +21,7 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-constexpr game::Rect16 kWholeView{0, 0, 608, 392};
+constexpr Rect kWholeView{0, 0, 608, 392};
 
 enum NameKind { kCardNames = 0, kHotspotNames, kExternalNames, kVariableNames, kStackNames, kNameKinds };
 
@@ -141,10 +141,10 @@ class WorldReader {
     const auto text = OptionText(key);
     return text ? Word(*text) : fallback;
   }
-  std::optional<game::Rect16> OptionRect(const char* key) const {
+  std::optional<Rect> OptionRect(const char* key) const {
     const auto at = OptionAt(key);
     if (!at) return std::nullopt;
-    return game::Rect16{WordArg(*at + 1), WordArg(*at + 2), WordArg(*at + 3), WordArg(*at + 4)};
+    return Rect{WordArg(*at + 1), WordArg(*at + 2), WordArg(*at + 3), WordArg(*at + 4)};
   }
   bool HasFlag(const char* key) const { return OptionAt(key).has_value(); }
 
@@ -225,7 +225,7 @@ class WorldReader {
       } else if (word == "tone") {
         ReadTone(stack);
       } else if (word == "sfxe") {
-        const game::Rect16 rect = OptionRect("rect").value_or(kWholeView);
+        const Rect rect = OptionRect("rect").value_or(kWholeView);
         const WaterEffect effect = MakeRippleWater(rect, OptionWord("fps", 15), OptionWord("frames", 8),
                                                    OptionWord("amplitude", 2));
         Add(stack, "SFXE", WordArg(1), EncodeWaterEffect(effect));

@@ -19,7 +19,7 @@ namespace game {
 struct PictureEntry {
   std::int16_t index = 0;
   std::int16_t bitmapId = 0;
-  Rect16 rect;  // source and destination alike
+  Rect rect;  // source and destination alike
 };
 
 // What a movie slot is set up from: the ten words of an MLST record after

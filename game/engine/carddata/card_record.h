@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "carddata/read_result.h"
+#include "gfx/rect.h"
 
 namespace game {
 
 // One command list in the word encoding, checked to be whole; empty when
 // the card or hotspot has no script for the event.
 using EncodedList = std::vector<std::uint8_t>;
-
-struct Rect16 {
-  std::int16_t left = 0;
-  std::int16_t top = 0;
-  std::int16_t right = 0;
-  std::int16_t bottom = 0;
-
-  bool operator==(const Rect16&) const = default;
-  bool Contains(std::int16_t x, std::int16_t y) const { return left <= x && x < right && top <= y && y < bottom; }
-};
 
 enum CardEvent : std::int16_t {
   kCardLoad = 6,
@@ -61,7 +52,7 @@ inline constexpr std::uint16_t kHotspotEnabled = 0x2;
 struct HotspotRecord {
   std::uint16_t blstId = 0;
   std::int16_t nameIndex = 0;
-  Rect16 rect;
+  Rect rect;
   std::int16_t reserved = 0;
   std::int16_t cursorId = 0;
   std::int16_t hotspotIndex = 0;

@@ -3,6 +3,7 @@
 // records are refused whole.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "card_records.h"
@@ -18,6 +19,10 @@ namespace {
 using worldw::Bytes;
 using worldw::EventScript;
 using worldw::Script;
+
+// A rectangle's four fields, to compare them all (the engine's rectEqual
+// takes every empty rectangle for equal).
+std::array<std::int16_t, 4> Fields(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 Bytes Words(std::initializer_list<std::int32_t> words) {
   Bytes bytes;
@@ -82,7 +87,7 @@ TEST(HotspotRecordTest, FieldsFlagsAndFirstScriptOfAnEvent) {
   const HotspotRecord& h = hotspots[0];
   EXPECT_EQ(h.blstId, 0xFFFE);
   EXPECT_EQ(h.nameIndex, 7);
-  EXPECT_EQ(h.rect, (Rect16{-5, 10, 600, 390}));
+  EXPECT_EQ(Fields(h.rect), Fields(Rect{-5, 10, 600, 390}));
   EXPECT_EQ(h.reserved, 99);
   EXPECT_EQ(h.cursorId, 2002);
   EXPECT_EQ(h.hotspotIndex, -3);
@@ -97,12 +102,12 @@ TEST(HotspotRecordTest, FieldsFlagsAndFirstScriptOfAnEvent) {
 }
 
 TEST(HotspotRecordTest, RectangleHoldsLeftAndTopButNotRightAndBottom) {
-  const Rect16 rect{10, 20, 30, 40};
-  EXPECT_TRUE(rect.Contains(10, 20));
-  EXPECT_TRUE(rect.Contains(29, 39));
-  EXPECT_FALSE(rect.Contains(30, 39));
-  EXPECT_FALSE(rect.Contains(29, 40));
-  EXPECT_FALSE(rect.Contains(9, 25));
+  const Rect rect{10, 20, 30, 40};
+  EXPECT_TRUE(rectContainsPoint(&rect, Point{10, 20}));
+  EXPECT_TRUE(rectContainsPoint(&rect, Point{29, 39}));
+  EXPECT_FALSE(rectContainsPoint(&rect, Point{30, 39}));
+  EXPECT_FALSE(rectContainsPoint(&rect, Point{29, 40}));
+  EXPECT_FALSE(rectContainsPoint(&rect, Point{9, 25}));
 }
 
 TEST(CardListTest, EveryKindRoundTrips) {
@@ -134,7 +139,7 @@ TEST(CardListTest, EveryKindRoundTrips) {
 
   ASSERT_EQ(read.pictures.size(), 2u);
   EXPECT_EQ(read.pictures[1].bitmapId, 102);
-  EXPECT_EQ(read.pictures[1].rect, (Rect16{10, 20, 30, 40}));
+  EXPECT_EQ(Fields(read.pictures[1].rect), Fields(Rect{10, 20, 30, 40}));
   EXPECT_EQ(read.movies.at(0).setup, lists.movies[0].setup);
   EXPECT_EQ(read.movies[0].setup.EffectiveRangeEnd(), 0) << "a range end of -1 means 0";
   EXPECT_EQ(soundBytes.size(), 2u + 2 * 15) << "a set of two sounds is 15 words with its index";
@@ -199,11 +204,12 @@ TEST(CommandEncodingTest, CaseLengthComesFromItsListsNotItsArgumentCount) {
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[1].opcode, 36);
   EXPECT_EQ(commands[1].body.size(), 2u);
-  EncodedCaseCommand cases;
-  ASSERT_TRUE(ReadEncodedCases(commands[0], &cases));
-  EXPECT_EQ(cases.variable, 3);
+  const EncodedCommand& cases = commands[0];
+  EXPECT_EQ(cases.caseVariable, 3);
   ASSERT_EQ(cases.cases.size(), 2u);
   EXPECT_EQ(cases.cases[1].value, -1);
+  ASSERT_EQ(cases.cases[1].commands.size(), 2u) << "nested lists are read with their case";
+  EXPECT_EQ(cases.cases[1].commands[1].opcode, 2);
   std::vector<EncodedCommand> nested;
   ASSERT_TRUE(ReadEncodedListExactly(cases.cases[1].list, &nested));
   EXPECT_EQ(nested.size(), 2u);
@@ -275,6 +281,14 @@ TEST(DamagedRecordTest, CutRecordsAreRefused) {
   }
 }
 
+// A list of one external command (opcode 17) whose argument count word and
+// argument words agree, however many there are.
+Bytes ExternalWithArguments(std::uint16_t count) {
+  worldw::ScriptCommand external = worldw::SimpleCommand(17, std::vector<std::int16_t>(count, 1));
+  external.argumentCount = count;
+  return worldw::EncodeScript({external});
+}
+
 TEST(DamagedRecordTest, CountsLargerThanTheRecordAreRefused) {
   struct Case {
     const char* name;
@@ -290,6 +304,8 @@ TEST(DamagedRecordTest, CountsLargerThanTheRecordAreRefused) {
        [](auto b) { std::vector<SoundEntry> r; return ReadSoundList(b, &r); }},
       {"commands", Words({20000, 36, 0}), [](auto b) { std::vector<EncodedCommand> r; return ReadEncodedListExactly(b, &r); }},
       {"arguments", Words({1, 36, 5, 1, 2}), [](auto b) { std::vector<EncodedCommand> r; return ReadEncodedListExactly(b, &r); }},
+      {"negative argument count", ExternalWithArguments(0x8001),
+       [](auto b) { std::vector<EncodedCommand> r; return ReadEncodedListExactly(b, &r); }},
       {"cases", Words({1, 8, 0, 3, 9000, 1, 0}), [](auto b) { std::vector<EncodedCommand> r; return ReadEncodedListExactly(b, &r); }},
       {"remap ids", Words({0, 1000, 0, 7}), [](auto b) { CardIdRemap r; return r.Read(b); }},
       {"trailing words", Words({0, 36}), [](auto b) { std::vector<EncodedCommand> r; return ReadEncodedListExactly(b, &r); }},

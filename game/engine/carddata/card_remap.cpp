@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <string>
 
-#include "words/big_endian.h"
+#include "common/big_endian.h"
 
 namespace game {
 
 ReadResult CardIdRemap::Read(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 4) return ReadResult::Fail("remap count cut short");
-  const auto count = static_cast<std::int32_t>(LoadU32(bytes.data()));
-  if (count < 0 || static_cast<std::size_t>(count) > (bytes.size() - 4) / 4)
+  vorlak::BigEndianReader reader(bytes);
+  const std::int32_t count = reader.I32();
+  if (reader.Failed()) return ReadResult::Fail("remap count cut short");
+  if (count < 0 || static_cast<std::size_t>(count) > reader.Remaining() / 4)
     return ReadResult::Fail("remap count " + std::to_string(count) + " larger than the record");
   std::vector<std::int32_t> ids(static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::int32_t>(LoadU32(bytes.data() + 4 + 4 * i));
+  for (std::int32_t& id : ids) id = reader.I32();
   ids_ = std::move(ids);
   return ReadResult::Ok();
 }

@@ -9,25 +9,28 @@ namespace {
 // smallest case a value and an empty list.
 constexpr std::size_t kMinCommandWords = 2;
 constexpr std::size_t kMinCaseWords = 2;
+constexpr std::uint16_t kMaxArguments = 0x7FFF;
 
-ReadResult ReadCases(WordReader& reader, int nesting, EncodedCaseCommand* cases) {
+// The cases of a case command, after its argument count word; with command
+// null they are only checked.
+ReadResult ReadCases(WordReader& reader, int nesting, EncodedCommand* command) {
   std::int16_t variable = 0;
   std::int16_t count = 0;
   if (!reader.Read(&variable) || !reader.Read(&count)) return ReadResult::Fail("case command cut short");
   if (count < 0 || static_cast<std::size_t>(count) * kMinCaseWords > reader.Left())
     return ReadResult::Fail("case count " + std::to_string(count) + " larger than the record");
-  if (cases != nullptr) {
-    cases->variable = variable;
-    cases->cases.clear();
-    cases->cases.reserve(static_cast<std::size_t>(count));
+  if (command != nullptr) {
+    command->caseVariable = variable;
+    command->cases.reserve(static_cast<std::size_t>(count));
   }
   for (std::int16_t i = 0; i < count; ++i) {
     EncodedCase one;
     if (!reader.Read(&one.value)) return ReadResult::Fail("case value cut short");
     const std::size_t start = reader.Used();
-    if (ReadResult nested = ReadEncodedList(reader, nesting + 1, nullptr); !nested) return nested;
+    if (ReadResult nested = ReadEncodedList(reader, nesting + 1, command != nullptr ? &one.commands : nullptr); !nested)
+      return nested;
     one.list = reader.Since(start);
-    if (cases != nullptr) cases->cases.push_back(one);
+    if (command != nullptr) command->cases.push_back(std::move(one));
   }
   return ReadResult::Ok();
 }
@@ -46,20 +49,24 @@ ReadResult ReadEncodedList(WordReader& reader, int nesting, std::vector<EncodedC
   }
   for (std::int16_t i = 0; i < count; ++i) {
     EncodedCommand command;
-    command.nesting = nesting;
     if (!reader.Read(&command.opcode) || !reader.ReadUnsigned(&command.argumentCount))
       return ReadResult::Fail("command cut short");
     const std::size_t start = reader.Used();
     if (command.opcode == kOpcodeCase) {
       // The argument count of a case is not used: its length follows from
       // its nested lists.
-      if (ReadResult cases = ReadCases(reader, nesting, nullptr); !cases) return cases;
+      if (ReadResult cases = ReadCases(reader, nesting, commands != nullptr ? &command : nullptr); !cases)
+        return cases;
+    } else if (command.argumentCount > kMaxArguments) {
+      // Counts are signed words: this one is negative, and would turn so in
+      // the hands of whoever counts the arguments again.
+      return ReadResult::Fail("opcode " + std::to_string(command.opcode) + " has a negative argument count");
     } else if (!reader.Skip(command.argumentCount)) {
       return ReadResult::Fail("opcode " + std::to_string(command.opcode) + " has " +
                               std::to_string(command.argumentCount) + " arguments, more than the record holds");
     }
     command.body = reader.Since(start);
-    if (commands != nullptr) commands->push_back(command);
+    if (commands != nullptr) commands->push_back(std::move(command));
   }
   return ReadResult::Ok();
 }
@@ -69,12 +76,6 @@ ReadResult ReadEncodedListExactly(std::span<const std::uint8_t> bytes, std::vect
   if (ReadResult list = ReadEncodedList(reader, 0, commands); !list) return list;
   if (!reader.Rest().empty()) return ReadResult::Fail("bytes after the command list");
   return ReadResult::Ok();
-}
-
-ReadResult ReadEncodedCases(const EncodedCommand& command, EncodedCaseCommand* cases) {
-  if (command.opcode != kOpcodeCase) return ReadResult::Fail("not a case command");
-  WordReader reader(command.body);
-  return ReadCases(reader, command.nesting, cases);
 }
 
 }  // namespace game

@@ -5,7 +5,8 @@
 //   case (8): opcode, an unused word, variable name index, case count k,
 //            then k times a case value and a nested list.
 // This layer only delimits commands and checks that every count fits the
-// record; what the arguments mean is up to the command readers.
+// record, reading each word once, nested lists included; what the
+// arguments mean is up to the command readers.
 #pragma once
 
 #include <cstdint>
@@ -22,31 +23,30 @@ inline constexpr std::int16_t kOpcodeCase = 8;
 // stack when it runs, and the thread's stack is small.
 inline constexpr int kMaxCaseNesting = 16;
 
+struct EncodedCase;
+
 struct EncodedCommand {
   std::int16_t opcode = 0;
   std::uint16_t argumentCount = 0;
   // The argument words; for a case command everything after the argument
   // count word up to the end of its last case.
   std::span<const std::uint8_t> body;
-  int nesting = 0;  // of the list holding the command
+  // A case command's variable name index and cases, read with it.
+  std::int16_t caseVariable = 0;
+  std::vector<EncodedCase> cases;
 };
 
 struct EncodedCase {
   std::int16_t value = 0;
-  std::span<const std::uint8_t> list;
-};
-
-struct EncodedCaseCommand {
-  std::int16_t variable = 0;
-  std::vector<EncodedCase> cases;
+  std::span<const std::uint8_t> list;  // the nested list's words
+  std::vector<EncodedCommand> commands;
 };
 
 // Reads the list at the reader's position (nesting 0 for a script's own
-// list); on success the reader stands right after it.
+// list); on success the reader stands right after it. With commands null
+// the list is only checked.
 ReadResult ReadEncodedList(WordReader& reader, int nesting, std::vector<EncodedCommand>* commands);
 // The whole list must fill the bytes (trailing bytes are refused).
 ReadResult ReadEncodedListExactly(std::span<const std::uint8_t> bytes, std::vector<EncodedCommand>* commands);
-// The parts of a case command read by ReadEncodedList.
-ReadResult ReadEncodedCases(const EncodedCommand& command, EncodedCaseCommand* cases);
 
 }  // namespace game

@@ -53,4 +53,13 @@ ResourceLookup LoadResourceBytes(ResType type, std::uint16_t id, std::vector<std
   return ResourceLookup::kFound;
 }
 
+std::uint16_t AddResourceBytes(ResType type, std::uint16_t id, std::span<const std::uint8_t> bytes) {
+  const ResRef ref = resAdd(type, id, nullptr);
+  if (ref == 0) return resGetError();
+  if (bytes.empty()) return 0;
+  const ResErr error = resWrite(ref, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
+  if (error != 0) resRemove(ref);
+  return error;
+}
+
 }  // namespace game

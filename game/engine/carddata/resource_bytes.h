@@ -1,8 +1,10 @@
-// A copy of one resource's data, found by type and id along the open
-// archives, for readers that check records before they keep anything.
+// One resource's data as bytes: a copy found by type and id along the open
+// archives, for readers that check records before they keep anything; and a
+// new resource written whole into the current archive.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "res/res.h"
@@ -15,5 +17,10 @@ enum class ResourceLookup { kFound, kMissing, kFailed };
 // resource or memory manager's error in *error) when it could not be read.
 ResourceLookup LoadResourceBytes(ResType type, std::uint16_t id, std::vector<std::uint8_t>* bytes,
                                  std::uint16_t* error = nullptr);
+
+// Adds the resource to the current archive with the bytes in one write.
+// Returns 0, or the resource manager's error; a resource whose write failed
+// is taken out again, so no part of it stays behind.
+std::uint16_t AddResourceBytes(ResType type, std::uint16_t id, std::span<const std::uint8_t> bytes);
 
 }  // namespace game

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
+#include "carddata/resource_bytes.h"
+#include "common/big_endian.h"
 #include "names/name_compare.h"
 #include "report/game_errors.h"
 #include "report/game_report.h"
 #include "res/res.h"
-#include "words/big_endian.h"
 
 namespace game {
 namespace {
@@ -17,28 +19,28 @@ constexpr ResType kNameType = ResTypeFromText("NAME");
 // Name indexes are signed 16-bit numbers.
 constexpr std::uint32_t kMaxNames = 0x7FFF;
 
-// What is wrong with NAME data of that size, or null when it holds
-// together: every offset starts a name that ends inside the pool and every
-// sort entry is a name index.
-const char* CheckNameData(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return "count cut short";
-  const std::uint32_t count = LoadU16(data);
+// What is wrong with the NAME data, or null when it holds together: every
+// offset starts a name that ends inside the pool and every sort entry is a
+// name index.
+const char* CheckNameData(std::span<const std::uint8_t> data) {
+  vorlak::BigEndianReader reader(data);
+  const std::uint32_t count = reader.U16();
+  if (reader.Failed()) return "count cut short";
   if (count > kMaxNames) return "more names than an index can number";
-  if (size < 2 + 4 * std::size_t{count}) return "count larger than the data";
-  const std::uint8_t* pool = data + 2 + 4 * std::size_t{count};
-  const std::size_t poolSize = size - 2 - 4 * std::size_t{count};
+  if (reader.Remaining() < 4 * std::size_t{count}) return "count larger than the data";
+  const std::span<const std::uint8_t> pool = data.subspan(2 + 4 * std::size_t{count});
   // A name starting at or before the pool's last NUL ends inside the pool.
   std::size_t ended = 0;  // bytes up to and including the last NUL
-  for (std::size_t i = poolSize; i > 0; --i) {
+  for (std::size_t i = pool.size(); i > 0; --i) {
     if (pool[i - 1] == 0) {
       ended = i;
       break;
     }
   }
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (LoadU16(data + 2 + 2 * i) >= ended) return "name offset past the pool";
-    if (LoadU16(data + 2 + 2 * count + 2 * i) >= count) return "sort index entry out of range";
-  }
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (reader.U16() >= ended) return "name offset past the pool";
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (reader.U16() >= count) return "sort index entry out of range";
   return nullptr;
 }
 
@@ -71,6 +73,21 @@ void ANameList::Clear() {
   stamp_ = NewStamp();
 }
 
+void ANameList::Swap(ANameList& other) noexcept {
+  // The views stay valid: resource data does not move, and swapped vectors
+  // keep their buffers.
+  std::swap(readOnly_, other.readOnly_);
+  std::swap(stamp_, other.stamp_);
+  std::swap(data_, other.data_);
+  std::swap(count_, other.count_);
+  std::swap(offsets_, other.offsets_);
+  std::swap(sortIndex_, other.sortIndex_);
+  std::swap(pool_, other.pool_);
+  heapOffsets_.swap(other.heapOffsets_);
+  heapSortIndex_.swap(other.heapSortIndex_);
+  heapPool_.swap(other.heapPool_);
+}
+
 std::uint16_t ANameList::Load(std::uint16_t id, bool readOnly) {
   Clear();
   const ResRef ref = resFindById(kNameType, id, 0);
@@ -85,7 +102,8 @@ std::uint16_t ANameList::LoadData(MemHandle data, bool readOnly) {
   Clear();
   const std::int32_t size = memGetHandleSize(data);
   auto* bytes = size > 0 ? static_cast<std::uint8_t*>(memLock(data)) : nullptr;
-  const char* problem = bytes == nullptr ? "no data" : CheckNameData(bytes, static_cast<std::size_t>(size));
+  const std::span<const std::uint8_t> whole(bytes, bytes == nullptr ? 0 : static_cast<std::size_t>(size));
+  const char* problem = bytes == nullptr ? "no data" : CheckNameData(whole);
   if (problem != nullptr) {
     ReportError("ANameList::Load", kGameErrDamaged, (std::string("NAME data refused: ") + problem).c_str());
     if (bytes != nullptr) memUnlock(data);
@@ -93,10 +111,12 @@ std::uint16_t ANameList::LoadData(MemHandle data, bool readOnly) {
     return kGameErrDamaged;
   }
   data_ = data;
-  const std::uint16_t count = LoadU16(bytes);
-  // The arrays turn to host order in place; the pool is used as it is.
+  vorlak::BigEndianReader reader(whole);
+  const std::uint16_t count = reader.U16();
+  // The arrays turn to host order in place (each word is read before it is
+  // overwritten); the pool is used as it is.
   auto* words = reinterpret_cast<std::uint16_t*>(bytes + 2);
-  for (std::size_t i = 0; i < 2 * std::size_t{count}; ++i) words[i] = LoadU16(bytes + 2 + 2 * i);
+  for (std::size_t i = 0; i < 2 * std::size_t{count}; ++i) words[i] = reader.U16();
   count_ = static_cast<std::int16_t>(count);
   offsets_ = std::span(words, count);
   sortIndex_ = std::span(words + count, count);
@@ -140,17 +160,13 @@ void ANameList::ViewHeapArrays() {
 }
 
 std::uint16_t ANameList::Save(std::uint16_t id) const {
+  vorlak::BigEndianWriter out;
   const auto count = static_cast<std::uint16_t>(count_);
-  std::vector<std::uint8_t> bytes(2 + 4 * std::size_t{count} + pool_.size());
-  StoreU16(bytes.data(), count);
-  for (std::size_t i = 0; i < count; ++i) {
-    StoreU16(bytes.data() + 2 + 2 * i, offsets_[i]);
-    StoreU16(bytes.data() + 2 + 2 * count + 2 * i, sortIndex_[i]);
-  }
-  if (!pool_.empty()) std::memcpy(bytes.data() + 2 + 4 * std::size_t{count}, pool_.data(), pool_.size());
-  const ResRef ref = resAdd(kNameType, id, nullptr);
-  if (ref == 0) return resGetError();
-  return resWrite(ref, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
+  out.U16(count);
+  for (std::size_t i = 0; i < count; ++i) out.U16(offsets_[i]);
+  for (std::size_t i = 0; i < count; ++i) out.U16(sortIndex_[i]);
+  out.Bytes(pool_.data(), pool_.size());
+  return AddResourceBytes(kNameType, id, out.Data());
 }
 
 const char* ANameList::Index2Name(std::int32_t index) const {

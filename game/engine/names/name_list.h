@@ -27,6 +27,8 @@ class ANameList {
   // Releases the resource data or the heap arrays; the list becomes empty
   // and writable.
   void Clear();
+  // Exchanges the names (and stamps) of the two lists.
+  void Swap(ANameList& other) noexcept;
 
   // Finds NAME id along the open archives and takes its data. Returns 0;
   // the resource manager's error when it cannot be found or loaded;

@@ -38,25 +38,40 @@ ACommandParser::~ACommandParser() {
 
 std::int16_t ACommandParser::Run(const ACommandList& list, bool async, ParserCompletion completion,
                                  std::uintptr_t userData) {
-  if (pending_ == -1) return status_ = kNoThread;
-  status_ = kOk;
-  if (list.Count() == 0) return status_;
+  if (pending_ == -1) return Finish(kNoThread);
+  if (list.Count() == 0) return Finish(kOk);
   std::unique_ptr<Entry> entry;
   try {
     entry = std::make_unique<Entry>(Entry{completion, userData, 0, list});
   } catch (const std::bad_alloc&) {
-    return status_ = kNoMemory;
+    return Finish(kNoMemory);
   }
   if (async) {
     queue_.push_back(std::move(entry));
     if (pending_++ == 0) osResumeThread(thread_);
-    return status_;
+    return Finish(kOk);
   }
-  Execute(*entry);
-  return status_;
+  return Finish(Execute(*entry));
 }
 
-void ACommandParser::Execute(Entry& entry) {
+std::int16_t ACommandParser::Finish(std::int16_t status) {
+  status_ = status;
+  if (status != kOk) {
+    if (Frame* asking = InnermostFrame(osGetCurrentThread()); asking != nullptr && asking->status == kOk)
+      asking->status = status;
+  }
+  return status;
+}
+
+ACommandParser::Frame* ACommandParser::InnermostFrame(OsThread* thread) {
+  for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame)
+    if ((*frame)->thread == thread) return *frame;
+  return nullptr;
+}
+
+std::int16_t ACommandParser::Execute(Entry& entry) {
+  Frame frame{osGetCurrentThread(), kOk};
+  frames_.push_back(&frame);
   std::uint32_t deadline = osGetTime() + kSliceMs;
   int quickSinceClock = 0;
   for (std::size_t i = 0; !abort_; ++i) {
@@ -65,7 +80,7 @@ void ACommandParser::Execute(Entry& entry) {
     try {
       command->Run(services_);
     } catch (...) {
-      status_ = kCommandThrew;
+      if (frame.status == kOk) frame.status = kCommandThrew;
     }
     // Reading the clock costs more than a quick command; a short run of
     // them cannot carry the list noticeably past its slice.
@@ -81,9 +96,11 @@ void ACommandParser::Execute(Entry& entry) {
     try {
       entry.completion(&result, &entry.userData);
     } catch (...) {
-      status_ = kCommandThrew;
+      if (frame.status == kOk) frame.status = kCommandThrew;
     }
   }
+  frames_.erase(std::find(frames_.begin(), frames_.end(), &frame));
+  return frame.status;
 }
 
 void ACommandParser::ThreadProc(void* self) {
@@ -92,7 +109,7 @@ void ACommandParser::ThreadProc(void* self) {
     while (!parser.queue_.empty()) {
       std::unique_ptr<Entry> entry = std::move(parser.queue_.front());
       parser.queue_.pop_front();
-      parser.Execute(*entry);
+      if (const std::int16_t status = parser.Execute(*entry); status != kOk) parser.status_ = status;
       entry.reset();
       --parser.pending_;
       // An abort stops the list that was running when it came; lists

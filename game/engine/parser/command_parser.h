@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "os/os.h"
 #include "script/command_list.h"
@@ -44,7 +45,9 @@ class ACommandParser {
 
   // Runs a shared copy of the list: queued (returns at once) or inline.
   // Returns the status: kOk, kNoThread, kNoMemory, or kCommandThrew after
-  // an inline list one of whose commands threw (the rest still ran).
+  // an inline list one of whose commands threw (the rest still ran). A
+  // failure of a list that a command runs (a case, a list it builds) is a
+  // failure of the list holding that command too.
   std::int16_t Run(const ACommandList& list, bool async, ParserCompletion completion = nullptr,
                    std::uintptr_t userData = 0);
   // Lists queued or running; -1 without a thread.
@@ -70,8 +73,21 @@ class ACommandParser {
     ACommandList list;
   };
 
+  // One list being executed, on the thread that executes it. Lists nest
+  // (a command runs another list inline) and the threads take turns, so
+  // each thread has its own innermost list.
+  struct Frame {
+    OsThread* thread;
+    std::int16_t status;
+  };
+
   static void ThreadProc(void* parser);
-  void Execute(Entry& entry);
+  // The list's status: the first failure of its commands or of the lists
+  // they ran.
+  std::int16_t Execute(Entry& entry);
+  // Sets the status; a failure also fails the list whose command asked.
+  std::int16_t Finish(std::int16_t status);
+  Frame* InnermostFrame(OsThread* thread);
 
   ScriptServices& services_;
   bool abort_ = false;
@@ -79,6 +95,7 @@ class ACommandParser {
   std::int16_t status_ = kOk;
   OsThread* thread_ = nullptr;
   std::deque<std::unique_ptr<Entry>> queue_;
+  std::vector<Frame*> frames_;
 };
 
 }  // namespace game

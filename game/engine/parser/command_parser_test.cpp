@@ -109,6 +109,32 @@ TEST_F(CommandParserTest, ACommandThatThrowsDoesNotStopTheList) {
   EXPECT_EQ(parser().Run(Code({Note("5")}), false), ACommandParser::kOk) << "a later run starts afresh";
 }
 
+TEST_F(CommandParserTest, AFailureInsideANestedListIsNotHiddenByALaterOne) {
+  // A case runs its list inline; a later command runs another list that
+  // goes well. The outer list failed all the same.
+  const auto failingCase = [this] { parser().Run(Code({[] { throw 1; }}), false); };
+  const auto goodCase = [this] { parser().Run(Code({Note("good")}), false); };
+  EXPECT_EQ(parser().Run(Code({failingCase, goodCase}), false), ACommandParser::kCommandThrew);
+  EXPECT_EQ(parser().GetStatus(), ACommandParser::kCommandThrew);
+  EXPECT_EQ(log_, (std::vector<std::string>{"good"}));
+
+  EXPECT_EQ(parser().Run(Code({Note("fine")}), false), ACommandParser::kOk);
+  parser().Run(Code({failingCase, goodCase}), true);
+  DriveUntilIdle();
+  EXPECT_EQ(parser().GetStatus(), ACommandParser::kCommandThrew) << "the same on the parser thread";
+
+  // A main-thread list that fails while a queued one waits on the parser
+  // thread fails only itself.
+  parser().Run(Code({[this] { parser().Sleep(10); }, Note("queued")}), true);
+  platform::test_hooks::AdvanceClock(1);
+  osSleep(0);
+  EXPECT_EQ(parser().Run(Code({failingCase}), false), ACommandParser::kCommandThrew);
+  EXPECT_EQ(parser().Run(Code({goodCase}), false), ACommandParser::kOk);
+  DriveUntilIdle(5);
+  EXPECT_EQ(parser().GetStatus(), ACommandParser::kOk);
+  EXPECT_EQ(log_.back(), "queued");
+}
+
 void RecordCompletion(std::int16_t* result, std::uintptr_t* user) {
   reinterpret_cast<std::vector<std::string>*>(*user)->push_back("done " + std::to_string(*result));
 }

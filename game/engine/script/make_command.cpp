@@ -6,7 +6,7 @@
 #include "carddata/sound_set.h"
 #include "report/game_report.h"
 #include "script/commands.h"
-#include "words/big_endian.h"
+#include "common/big_endian.h"
 
 namespace game {
 namespace {
@@ -20,8 +20,9 @@ enum Opcode : std::int16_t {
 };
 
 std::vector<std::int16_t> ArgumentWords(const EncodedCommand& command) {
+  vorlak::BigEndianReader reader(command.body);
   std::vector<std::int16_t> words(command.argumentCount);
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = LoadI16(command.body.data() + 2 * i);
+  for (std::int16_t& word : words) word = reader.I16();
   return words;
 }
 
@@ -53,17 +54,24 @@ std::unique_ptr<ACommand> MakeFixed(std::int16_t opcode, const std::vector<std::
   }
 }
 
+ACommandList MakeList(const std::vector<EncodedCommand>& commands) {
+  ACommandList list(commands.size());
+  for (const EncodedCommand& command : commands) list.Append(MakeCommand(command));
+  return list;
+}
+
+// The nested lists were read (and checked) with the case command itself.
 std::unique_ptr<ACommand> MakeCase(const EncodedCommand& command) {
-  EncodedCaseCommand encoded;
-  if (!ReadEncodedCases(command, &encoded)) return nullptr;
   std::vector<IfCaseCommand::Case> cases;
-  cases.reserve(encoded.cases.size());
-  for (const EncodedCase& one : encoded.cases) {
-    MadeList nested = MakeCommandList(one.list);
-    if (!nested.result) return nullptr;
-    cases.push_back(IfCaseCommand::Case{one.value, std::move(nested.list)});
-  }
-  return std::make_unique<IfCaseCommand>(encoded.variable, std::move(cases));
+  cases.reserve(command.cases.size());
+  for (const EncodedCase& one : command.cases) cases.push_back(IfCaseCommand::Case{one.value, MakeList(one.commands)});
+  return std::make_unique<IfCaseCommand>(command.caseVariable, std::move(cases));
+}
+
+void ReportNotMade(std::int16_t opcode, std::size_t argumentCount) {
+  const std::string message = "could not create command (opcode " + std::to_string(opcode) + ", " +
+                              std::to_string(argumentCount) + " arguments)";
+  ReportError("MakeCommand", opcode, message.c_str());
 }
 
 }  // namespace
@@ -71,12 +79,20 @@ std::unique_ptr<ACommand> MakeCase(const EncodedCommand& command) {
 std::unique_ptr<ACommand> MakeCommand(const EncodedCommand& command) {
   std::unique_ptr<ACommand> made =
       command.opcode == kOpcodeCase ? MakeCase(command) : MakeFixed(command.opcode, ArgumentWords(command));
-  if (made == nullptr) {
-    const std::string message = "could not create command (opcode " + std::to_string(command.opcode) + ", " +
-                                std::to_string(command.argumentCount) + " arguments)";
-    ReportError("MakeCommand", command.opcode, message.c_str());
-  }
+  if (made == nullptr) ReportNotMade(command.opcode, command.argumentCount);
   return made;
+}
+
+std::unique_ptr<ACommand> MakeCommandFromWords(std::span<const std::int16_t> words) {
+  vorlak::BigEndianWriter bytes;
+  bytes.I16(1);
+  for (std::int16_t word : words) bytes.I16(word);
+  std::vector<EncodedCommand> commands;
+  if (!ReadEncodedListExactly(bytes.Data(), &commands)) {
+    ReportNotMade(words.empty() ? 0 : words[0], words.size() < 2 ? 0 : static_cast<std::uint16_t>(words[1]));
+    return nullptr;
+  }
+  return MakeCommand(commands.front());
 }
 
 MadeList MakeCommandList(std::span<const std::uint8_t> bytes) {
@@ -86,15 +102,14 @@ MadeList MakeCommandList(std::span<const std::uint8_t> bytes) {
   made.result = ReadEncodedList(reader, 0, &commands);
   if (!made.result) return made;
   made.wordsUsed = reader.Used();
-  made.list = ACommandList(commands.size());
-  for (const EncodedCommand& command : commands) made.list.Append(MakeCommand(command));
+  made.list = MakeList(commands);
   return made;
 }
 
 ACommandList MakeCommandListFromWords(std::span<const std::int16_t> words) {
-  std::vector<std::uint8_t> bytes(words.size() * 2);
-  for (std::size_t i = 0; i < words.size(); ++i) StoreU16(bytes.data() + 2 * i, static_cast<std::uint16_t>(words[i]));
-  MadeList made = MakeCommandList(bytes);
+  vorlak::BigEndianWriter bytes;
+  for (std::int16_t word : words) bytes.I16(word);
+  MadeList made = MakeCommandList(bytes.Data());
   if (!made.result) ReportError("MakeCommandList", 0, made.result.error().c_str());
   return std::move(made.list);
 }

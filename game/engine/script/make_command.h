@@ -32,5 +32,9 @@ ACommandList MakeCommandListFromWords(std::initializer_list<std::int16_t> words)
 // Null, reported ("could not create command", place "MakeCommand"), when
 // no command can be made of it.
 std::unique_ptr<ACommand> MakeCommand(const EncodedCommand& command);
+// One command from host-order words (opcode, argument count, arguments) as
+// code builds them; null, reported as above, when the words do not hold
+// exactly one whole command.
+std::unique_ptr<ACommand> MakeCommandFromWords(std::span<const std::int16_t> words);
 
 }  // namespace game

@@ -29,12 +29,12 @@ enum class NameListKind : std::uint16_t {
 };
 
 // The whole card view.
-inline constexpr Rect16 kViewRect{0, 0, 608, 392};
+inline constexpr Rect kViewRect{0, 0, 608, 392};
 
 struct ScrollRequest {
   std::int16_t bitmapId = 0;
-  Rect16 source;
-  Rect16 destination;
+  Rect source;
+  Rect destination;
   std::int16_t step = 0;  // +1 or -1
   std::int16_t start = 0;
   std::int16_t end = 0;
@@ -77,9 +77,9 @@ class ScriptServices {
 
   // ---- Display ----
   virtual void DrawBitmap(std::int16_t bitmapId) = 0;
-  virtual void DrawBitmapRect(std::int16_t bitmapId, const Rect16& rect) = 0;
+  virtual void DrawBitmapRect(std::int16_t bitmapId, const Rect& rect) = 0;
   virtual void ScrollBitmap(const ScrollRequest& request) = 0;
-  virtual void QueueEffect(std::int16_t code, const Rect16& rect) = 0;
+  virtual void QueueEffect(std::int16_t code, const Rect& rect) = 0;
   virtual void LockUpdate() = 0;
   virtual void UnlockUpdate() = 0;
   virtual void MakeWater(std::int16_t sfxeId, std::int16_t type) = 0;

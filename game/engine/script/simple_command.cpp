@@ -43,8 +43,8 @@ namespace {
 
 using OpcodeEntry = SimpleCommand::Entry;
 
-Rect16 RectAt(const std::vector<std::int16_t>& a, std::size_t first) {
-  return Rect16{a[first], a[first + 1], a[first + 2], a[first + 3]};
+Rect RectAt(const std::vector<std::int16_t>& a, std::size_t first) {
+  return Rect{a[first], a[first + 1], a[first + 2], a[first + 3]};
 }
 
 const CardLists* Lists(const Call& call) { return call.services.CurrentCardLists(); }
@@ -147,9 +147,8 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
              const auto time = static_cast<std::int32_t>(
                  static_cast<std::uint32_t>(static_cast<std::uint16_t>(c.a[1])) << 16 | static_cast<std::uint16_t>(c.a[2]));
              // The cue's command is the one-argument command (opcode, 1, argument).
-             const std::array<std::uint8_t, 2> argument{static_cast<std::uint8_t>(c.a[4] >> 8),
-                                                        static_cast<std::uint8_t>(c.a[4])};
-             c.services.SetMovieCue(c.a[0], time, MakeCommand(EncodedCommand{c.a[3], 1, argument, 0}));
+             const std::int16_t command[] = {c.a[3], 1, c.a[4]};
+             c.services.SetMovieCue(c.a[0], time, MakeCommandFromWords(command));
            },
            5};
   t[39] = {[](const Call& c) {

@@ -1,11 +1,12 @@
 #include "state/state_mgr.h"
 
-#include <cstring>
 #include <string>
 
+#include "carddata/resource_bytes.h"
 #include "report/game_errors.h"
 #include "report/game_report.h"
 #include "res/res.h"
+#include "state/vars_record.h"
 
 namespace game {
 namespace {
@@ -15,8 +16,6 @@ constexpr std::uint16_t kStateId = 1;
 // Spare cells made past a new variable, so that a run of new names does
 // not grow the array each time.
 constexpr std::size_t kGrowthSlack = 10;
-// Cells belong to name indexes, which are signed 16-bit numbers.
-constexpr std::size_t kMaxCells = 0x7FFF;
 
 }  // namespace
 
@@ -36,44 +35,28 @@ void AStateMgr::Grow(std::size_t n) {
 }
 
 std::uint16_t AStateMgr::Load() {
-  const ResRef ref = resFindById(kVarsType, kStateId, 0);
-  if (ref == 0) return resGetError();
-  const MemHandle data = resLoad(ref, 1);
-  if (data == 0) return resGetError();
-  const std::int32_t size = memGetHandleSize(data);
-  const std::size_t count = size > 0 ? static_cast<std::size_t>(size) / StateValue::kWordBytes : 0;
-  const auto* bytes = count > 0 ? static_cast<const std::uint8_t*>(memLock(data)) : nullptr;
-  if (count > 0 && bytes == nullptr) {
-    resRelease(ref, 1);
-    return memGetError();
-  }
-  std::vector<StateValue> cells(count > kMaxCells ? 0 : count);
-  const char* problem = count > kMaxCells ? "more cells than variables can number" : nullptr;
-  for (std::size_t i = 0; problem == nullptr && i < cells.size(); ++i) {
-    std::uint8_t words[StateValue::kWordBytes];
-    std::memcpy(words, bytes + i * StateValue::kWordBytes, sizeof words);
-    if (!cells[i].SetWords(words)) problem = "a cell of unknown kind";
-  }
-  if (bytes != nullptr) memUnlock(data);
-  resRelease(ref, 1);
-  if (problem != nullptr) {
-    ReportError("AStateMgr::Load", kGameErrDamaged, (std::string("VARS refused: ") + problem).c_str());
+  std::vector<std::uint8_t> bytes;
+  std::uint16_t error = 0;
+  if (LoadResourceBytes(kVarsType, kStateId, &bytes, &error) != ResourceLookup::kFound) return error;
+  std::vector<StateValue> cells;
+  if (const ReadResult read = ReadVarsRecord(bytes, &cells); !read) {
+    ReportError("AStateMgr::Load", kGameErrDamaged, ("VARS refused: " + read.error()).c_str());
     return kGameErrDamaged;
   }
+  // The names are read aside too: either both parts are taken or the
+  // variables stay as they were.
+  ANameList names;
+  if (const std::uint16_t namesError = names.Load(kStateId, false); namesError != 0) return namesError;
+  names_.Swap(names);
   cells_ = std::move(cells);
-  return names_.Load(kStateId, false);
+  // Cells found by name before this load are not the variables' cells now.
+  stamp_ = NewStamp();
+  return 0;
 }
 
 std::uint16_t AStateMgr::Save() const {
-  const ResRef ref = resAdd(kVarsType, kStateId, nullptr);
-  if (ref == 0) return resGetError();
-  for (const StateValue& cell : cells_) {
-    // A handle of its own while written, as a reader of the record expects.
-    const StateValue shared = cell;
-    std::uint8_t words[StateValue::kWordBytes];
-    shared.GetWords(words);
-    if (const ResErr error = resWrite(ref, words, sizeof words, -1); error != 0) return error;
-  }
+  if (const std::uint16_t error = AddResourceBytes(kVarsType, kStateId, EncodeVarsRecord(cells_)); error != 0)
+    return error;
   return names_.Save(kStateId);
 }
 

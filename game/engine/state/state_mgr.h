@@ -27,20 +27,21 @@ class AStateMgr {
   bool HasVariable(const char* name) const;
 
   // Reads VARS 1 and NAME 1 from the open archives into an empty manager.
-  // Returns 0; the resource manager's error when VARS 1 is missing (nothing
-  // changes); kGameErrDamaged (reported) when a cell has a kind other than
-  // unset or set or there are more cells than names can number (nothing
-  // changes); else the name list's result.
+  // Returns 0; the resource manager's error when VARS 1 is missing;
+  // kGameErrDamaged (reported) when a cell has a kind other than unset or
+  // set or there are more cells than names can number; else the name list's
+  // result. After any failure the variables are as they were.
   std::uint16_t Load();
-  // Adds VARS 1 and NAME 1 to the current archive.
+  // Adds VARS 1 and NAME 1 to the current archive; a VARS 1 that could
+  // not be written whole is not left there.
   std::uint16_t Save() const;
 
   // The cell array becomes n long: old cells kept, new ones unset.
   void Grow(std::size_t n);
   std::size_t CellCount() const { return cells_.size(); }
   const ANameList& Names() const { return names_; }
-  // Never the same for two managers: a cell found by name in this manager
-  // stays the variable's cell for as long as the manager lives.
+  // Never the same for two managers, and renewed by Load: a cell found by
+  // name stays the variable's cell for as long as the stamp stays.
   std::uint64_t Stamp() const { return stamp_; }
 
  private:

@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <string>
 
 #include "card_records.h"
+#include "common/big_endian.h"
+#include "common/file_size_limit_test_support.h"
 #include "report/game_errors.h"
+#include "script/make_command.h"
 #include "state/game_changed.h"
 #include "state/state_mgr.h"
+#include "state/vars_record.h"
 #include "testing/game_test_support.h"
-#include "words/big_endian.h"
+#include "testing/recording_services_test_support.h"
 
 namespace game {
 namespace {
 
 using testing::OneArchive;
+using testing::RecordingServices;
 using testing::ReportRecorder;
 using testing::Resource;
 
@@ -83,9 +90,10 @@ TEST(StateValueTest, WordsCarryKindAndValueAndRefuseUnknownKinds) {
   const StateValue other = value;
   std::uint8_t words[StateValue::kWordBytes];
   value.GetWords(words);
-  EXPECT_EQ(LoadU32(words), 2u);
-  EXPECT_EQ(LoadU32(words + 4), 1u);
-  EXPECT_EQ(LoadU32(words + 8), 0xFFFFFFFEu);
+  vorlak::BigEndianReader reader(words);
+  EXPECT_EQ(reader.U32(), 2u);
+  EXPECT_EQ(reader.U32(), 1u);
+  EXPECT_EQ(reader.U32(), 0xFFFFFFFEu);
 
   std::uint8_t stored[StateValue::kWordBytes] = {0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 1, 0};
   StateValue read;
@@ -143,15 +151,10 @@ TEST_F(StateArchiveTest, SaveAndLoadThroughAnArchive) {
 }
 
 worldw::Bytes Cells(std::initializer_list<std::array<std::uint32_t, 3>> cells) {
-  worldw::Bytes bytes;
-  for (const auto& cell : cells) {
-    for (std::uint32_t word : cell) {
-      const std::size_t at = bytes.size();
-      bytes.resize(at + 4);
-      StoreU32(bytes.data() + at, word);
-    }
-  }
-  return bytes;
+  vorlak::BigEndianWriter bytes;
+  for (const auto& cell : cells)
+    for (std::uint32_t word : cell) bytes.U32(word);
+  return bytes.Take();
 }
 
 TEST_F(StateArchiveTest, CellsOfUnknownKindAreRefused) {
@@ -182,6 +185,77 @@ TEST_F(StateArchiveTest, WithoutVarsNothingChanges) {
   EXPECT_EQ(state.Load(), kResErrNotFound);
   EXPECT_EQ(state.CellCount(), 0u);
   EXPECT_EQ(state.Names().Count(), 0);
+}
+
+TEST_F(StateArchiveTest, AFailedLoadLeavesTheVariablesWhole) {
+  // The cells are sound; the names that belong to them are not.
+  worldw::Bytes names = worldw::EncodeNames({"a", "b"});
+  names[1] = 9;  // count larger than the data
+  OpenWorld(OneArchive({Resource("VARS", 1, Cells({{1, 1, 70}, {1, 1, 80}})), Resource("NAME", 1, names)}));
+  AStateMgr state;
+  state.GetValue("b");
+  state.GetValue("a").Set(5);
+  const std::uint64_t stamp = state.Stamp();
+  ReportRecorder reports;
+  EXPECT_EQ(state.Load(), kGameErrDamaged);
+  EXPECT_EQ(state.Names().Count(), 2);
+  EXPECT_EQ(state.Names().Find("a"), 1);
+  EXPECT_EQ(state.CellCount(), 10u);
+  EXPECT_EQ(state.GetValue("a").Get(), 5) << "no value of the refused game";
+  EXPECT_TRUE(state.GetValue("b").IsUnset());
+  EXPECT_EQ(state.Stamp(), stamp) << "nothing changed, so cells found before stay good";
+}
+
+TEST_F(StateArchiveTest, ALoadReplacesTheCellsCommandsHaveFound) {
+  OpenWorld(OneArchive({Resource("VARS", 1, Cells({{1, 1, 40}})), Resource("NAME", 1, worldw::EncodeNames({"a"}))}));
+  RecordingServices services;
+  services.AddNames(NameListKind::kVariables, {"a"});
+  // One command, run before and after the load: it keeps the cell it found.
+  const ACommandList add = MakeCommandListFromWords({1, 24, 2, 0, 2});
+  services.State().GetValue("a").Set(1);
+  services.Parser().Run(add, false);
+  ASSERT_EQ(services.State().GetValue("a").Get(), 3);
+  ASSERT_EQ(services.State().Load(), 0);
+  services.Parser().Run(add, false);
+  EXPECT_EQ(services.State().GetValue("a").Get(), 42) << "the loaded variable changes, not the one before the load";
+}
+
+TEST_F(StateArchiveTest, ASaveThatFailsLeavesNoPartOfTheCells) {
+  AStateMgr state;
+  for (int i = 0; i < 40; ++i) state.GetValue(("v" + std::to_string(i)).c_str()).Set(i);
+  const std::string path = folder_.Host("full.sav");
+  ASSERT_EQ(resCreateArchive(FileSpec(path.c_str())), 0);
+  const ResArchive archive = OpenArchive(path, 0);
+  const ResArchive previous = resSetCurrentArchive(archive);
+  {
+    // Room for a few cells, not for all of them.
+    vorlak::test_support::FileSizeLimit limit(std::filesystem::file_size(path) + 100);
+    EXPECT_NE(state.Save(), 0);
+  }
+  resSetCurrentArchive(previous);
+  EXPECT_EQ(resFindById(ResTypeFromText("VARS"), 1, archive), 0u) << "a VARS holding some of the cells would load";
+}
+
+TEST(VarsRecordTest, CellsReadBackAsWritten) {
+  StateValue set(-7);
+  const StateValue alias = set;
+  const std::vector<StateValue> cells{StateValue(), set, StateValue(0x12345678)};
+  std::vector<std::uint8_t> bytes = EncodeVarsRecord(cells);
+  ASSERT_EQ(bytes.size(), 36u);
+  EXPECT_EQ(bytes[12 + 3], 4) << "a cell's count while written: the array, two handles and the writer's own";
+  bytes.push_back(0xAA);  // part of a cell is no cell
+  std::vector<StateValue> read;
+  ASSERT_TRUE(ReadVarsRecord(bytes, &read));
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_TRUE(read[0].IsUnset());
+  EXPECT_EQ(read[1].Get(), -7);
+  EXPECT_EQ(read[2].Get(), 0x12345678);
+  EXPECT_EQ(read[1].ReferenceCount(), 1);
+
+  bytes[12 + 7] = 2;  // a kind that is neither unset nor set
+  EXPECT_FALSE(ReadVarsRecord(bytes, &read));
+  EXPECT_EQ(read.size(), 3u) << "a refused record changes nothing";
+  EXPECT_FALSE(ReadVarsRecord(std::vector<std::uint8_t>(12 * 0x8000, 0), &read)) << "more cells than name indexes";
 }
 
 }  // namespace

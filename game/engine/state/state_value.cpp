@@ -1,7 +1,9 @@
 #include "state/state_value.h"
 
 #include "state/game_changed.h"
-#include "words/big_endian.h"
+#include <algorithm>
+
+#include "common/big_endian.h"
 
 namespace game {
 
@@ -55,16 +57,20 @@ bool StateValue::IsUnset() const { return cell_->kind == kUnset; }
 std::int32_t StateValue::ReferenceCount() const { return cell_->references; }
 
 void StateValue::GetWords(std::uint8_t (&words)[kWordBytes]) const {
-  StoreU32(words, static_cast<std::uint32_t>(cell_->references));
-  StoreU32(words + 4, static_cast<std::uint32_t>(cell_->kind));
-  StoreU32(words + 8, static_cast<std::uint32_t>(cell_->value));
+  vorlak::BigEndianWriter out;
+  out.I32(cell_->references);
+  out.I32(cell_->kind);
+  out.I32(cell_->value);
+  std::copy(out.Data().begin(), out.Data().end(), words);
 }
 
 bool StateValue::SetWords(const std::uint8_t (&words)[kWordBytes]) {
-  const auto kind = static_cast<std::int32_t>(LoadU32(words + 4));
+  vorlak::BigEndianReader reader(words);
+  reader.Skip(4);  // the reference count when written
+  const std::int32_t kind = reader.I32();
   if (kind != kUnset && kind != kSet) return false;
   cell_->kind = kind;
-  cell_->value = static_cast<std::int32_t>(LoadU32(words + 8));
+  cell_->value = reader.I32();
   return true;
 }
 

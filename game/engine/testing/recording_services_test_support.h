@@ -91,7 +91,7 @@ class RecordingServices : public ScriptServices {
   void MarkSoundActivated() override { ++soundActivated; }
 
   void DrawBitmap(std::int16_t id) override { Log("DrawBitmap", {id}); }
-  void DrawBitmapRect(std::int16_t id, const Rect16& r) override {
+  void DrawBitmapRect(std::int16_t id, const Rect& r) override {
     Log("DrawBitmapRect", {id, r.left, r.top, r.right, r.bottom});
   }
   void ScrollBitmap(const ScrollRequest& s) override {
@@ -99,7 +99,7 @@ class RecordingServices : public ScriptServices {
                          s.destination.left, s.destination.top, s.destination.right, s.destination.bottom, s.step,
                          s.start, s.end, s.vertical, s.delay});
   }
-  void QueueEffect(std::int16_t code, const Rect16& r) override {
+  void QueueEffect(std::int16_t code, const Rect& r) override {
     Log("QueueEffect", {code, r.left, r.top, r.right, r.bottom});
   }
   void LockUpdate() override { log.push_back("LockUpdate"); }
