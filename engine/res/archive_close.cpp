@@ -56,6 +56,9 @@ ResErr resCloseArchive(ResArchive archive, int compact, int force) {
   {
     FileLockHold lock(map.file);
     if (lock.error() != 0 && force == 0) return SetError(lock.error());
+    // Only an archive this open changed is compacted unasked: closing one
+    // that was only read leaves its file alone.
+    const bool changed = map.tablesChanged;
     if (map.tablesChanged && !map.readOnly) {
       if (const ResErr error = WriteBackTables(map)) {
         if (force == 0) return SetError(error);
@@ -69,7 +72,7 @@ ResErr resCloseArchive(ResArchive archive, int compact, int force) {
     // The archive closes now: what was queued on it is cancelled.
     CancelRequestsOf(map);
     FreeAllData(map);
-    const bool compactionDue = (compact != 0 && map.compaction != 0) || WasteCallsForCompaction(map);
+    const bool compactionDue = (compact != 0 && map.compaction != 0) || (changed && WasteCallsForCompaction(map));
     if (compactionDue && !map.readOnly && firstError == 0) {
       note(CompactArchive(map));
       map.status.assign(map.tables.entries.size(), ResourceStatus{});
