@@ -31,7 +31,8 @@ class OpenInstance {
     descriptor.type = CIN_FOUR_CC('b', 'n', 'c', 'h');
     descriptor.entry = &Add;
     CinRegisterArgs registration{&descriptor, kCinForEveryone, nullptr, nullptr};
-    CinComponentRef component{static_cast<std::uint32_t>(cinreg::_EntryPoint(kCinRegistry, kCMgrRegisterComponent, &registration))};
+    CinComponentRef component{
+        static_cast<std::uint32_t>(cinreg::_EntryPoint(kCinRegistry, kCMgrRegisterComponent, &registration))};
     instance_ = static_cast<ComponentInstance>(cinreg::_EntryPoint(kCinRegistry, kCMgrOpen, &component));
   }
   ~OpenInstance() { cinreg::TheRegistry().TerminateAll(); }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::byte> block(size - sizeof answer);
   if (!block.empty()) std::memcpy(block.data(), data + sizeof answer, block.size());
   const std::optional<cinreg::Declaration> declaration = cinreg::ReadDeclaration(answer, block, kBlockAddress);
-  if (declaration && sizeof(ComponentIdentifyRecord) + declaration->descriptors.size() * sizeof(ComponentDescriptor) > block.size()) {
+  if (declaration &&
+      sizeof(ComponentIdentifyRecord) + declaration->descriptors.size() * sizeof(ComponentDescriptor) > block.size()) {
     std::abort();  // more descriptors than the block could hold
   }
   return 0;

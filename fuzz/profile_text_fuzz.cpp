@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // ends, line breaks) are the caller's business, not the text's.
   profile.Set(section, key, "value");
   const std::optional<std::string> found = profile.Find(section, key);
-  const bool plainNames = section.find_first_of("]\r\n") == std::string::npos && key.find_first_of("=\r\n") == std::string::npos &&
-                          !section.empty() && !key.empty() && key.front() != ';' && key.front() != '[';
+  const bool plainNames = section.find_first_of("]\r\n") == std::string::npos &&
+                          key.find_first_of("=\r\n") == std::string::npos && !section.empty() && !key.empty() &&
+                          key.front() != ';' && key.front() != '[';
   if (plainNames && found != "value") std::abort();
   profile.RemoveKey(section, key);
   profile.RemoveSection(section);

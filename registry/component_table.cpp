@@ -42,7 +42,9 @@ int ComponentTable::Resolve(std::uint32_t id) const {
   return record.registered && CheckOf(id) == CheckValue(record) ? IndexOf(id) : kNone;
 }
 
-std::uint32_t ComponentTable::IdOf(int index) const { return MakeNumber(static_cast<std::size_t>(index), CheckValue(at(index))); }
+std::uint32_t ComponentTable::IdOf(int index) const {
+  return MakeNumber(static_cast<std::size_t>(index), CheckValue(at(index)));
+}
 
 bool ComponentTable::Grow() {
   const std::size_t old = records_.size();

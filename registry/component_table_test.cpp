@@ -47,7 +47,8 @@ TEST(ComponentTable, KeepsItsSortedOrder) {
     std::vector<Step> steps;
     std::vector<std::string> order;
   } cases[] = {
-      {"ascending by type then subtype", {{"vhdw", "b___", false}, {"dhlr", "z___", false}, {"vhdw", "a___", false}},
+      {"ascending by type then subtype",
+       {{"vhdw", "b___", false}, {"dhlr", "z___", false}, {"vhdw", "a___", false}},
        {"dhlr/z___#1", "vhdw/a___#2", "vhdw/b___#0"}},
       {"equal keys: the first stays first, later ones follow newest first",
        {{"dhlr", "file", false}, {"dhlr", "file", false}, {"dhlr", "file", false}},
@@ -60,7 +61,8 @@ TEST(ComponentTable, KeepsItsSortedOrder) {
        {{"\xff\xff\xff\x7f", "b___", false}, {"aaaa", "a___", false}, {"\xff\xff\xff\x7f", "a___", true}},
        {"aaaa/a___#1", "\xff\xff\xff\x7f/b___#0", "\xff\xff\xff\x7f/a___#2"}},
       // Codes compare as signed numbers: a high byte of 0x80 sorts first.
-      {"codes compare signed", {{"aaaa", "a___", false}, {"aaa\x80", "a___", false}},
+      {"codes compare signed",
+       {{"aaaa", "a___", false}, {"aaa\x80", "a___", false}},
        {"aaa\x80/a___#1", "aaaa/a___#0"}},
   };
   for (const Case& c : cases) {
@@ -90,23 +92,28 @@ TEST(ComponentTable, MatchesByCodesFlagsAndVisibility) {
       {"by type", Descriptor("dcmp", "\0\0\0\0", "\0\0\0\0"), {plain, other}},
       {"by subtype", Descriptor("\0\0\0\0", "rle_", "\0\0\0\0"), {plain}},
       {"by manufacturer", Descriptor("\0\0\0\0", "\0\0\0\0", "othr"), {other}},
-      {"flags under the mask", [] {
+      {"flags under the mask",
+       [] {
          ComponentDescriptor d{};
          d.flags = 0x02;
          d.flagsMask = 0x02;
          return d;
-       }(), {other}},
-      {"flags outside the mask do not count", [] {
+       }(),
+       {other}},
+      {"flags outside the mask do not count",
+       [] {
          ComponentDescriptor d{};
          d.flags = 0xF0;
          d.flagsMask = 0x01;
          return d;
-       }(), {}},
+       }(),
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<int> found;
-    for (int i = table.FindMatching(c.pattern, table.First()); i != kNone; i = table.FindMatching(c.pattern, table.Next(i))) {
+    for (int i = table.FindMatching(c.pattern, table.First()); i != kNone;
+         i = table.FindMatching(c.pattern, table.Next(i))) {
       found.push_back(i);
     }
     EXPECT_EQ(found, c.found);

@@ -65,7 +65,8 @@ std::optional<Declaration> IdentifyComponents(ComponentIdentifyProc identify) {
   const RecordBlock block(record);
   if (block.handle() == nullptr) return std::nullopt;
   const auto* bytes = reinterpret_cast<const std::byte*>(record);
-  return ReadDeclaration(answer, std::span(bytes, GlobalSize(block.handle())), reinterpret_cast<std::uintptr_t>(record));
+  return ReadDeclaration(answer, std::span(bytes, GlobalSize(block.handle())),
+                         reinterpret_cast<std::uintptr_t>(record));
 }
 
 }  // namespace cinreg

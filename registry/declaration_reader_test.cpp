@@ -14,7 +14,8 @@ std::int32_t SomeEntry(std::uint16_t, std::int16_t, std::uintptr_t, void*) { ret
 // A record followed by `count` descriptors in one buffer, as the
 // declaration helper lays it out.
 struct Block {
-  explicit Block(std::size_t descriptors) : bytes(sizeof(ComponentIdentifyRecord) + descriptors * sizeof(ComponentDescriptor)) {
+  explicit Block(std::size_t descriptors)
+      : bytes(sizeof(ComponentIdentifyRecord) + descriptors * sizeof(ComponentDescriptor)) {
     record().version = CIN_IDENTIFY_VERSION;
     record().count = static_cast<std::uint16_t>(descriptors);
     record().descriptors = reinterpret_cast<const ComponentDescriptor*>(bytes.data() + sizeof(ComponentIdentifyRecord));
@@ -68,7 +69,8 @@ TEST(DeclarationReader, RefusesWhatItCannotTrust) {
          b.record().descriptors = reinterpret_cast<const ComponentDescriptor*>(b.bytes.data() + b.bytes.size() + 8);
        },
        CIN_IDENTIFY_ANSWER},
-      {"descriptors far away", [](Block& b) { b.record().descriptors = reinterpret_cast<const ComponentDescriptor*>(16); },
+      {"descriptors far away",
+       [](Block& b) { b.record().descriptors = reinterpret_cast<const ComponentDescriptor*>(16); },
        CIN_IDENTIFY_ANSWER},
       {"a block shorter than a record", [](Block& b) { b.bytes.resize(sizeof(ComponentIdentifyRecord) - 1); },
        CIN_IDENTIFY_ANSWER},

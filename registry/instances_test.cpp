@@ -31,7 +31,7 @@ class Instances : public RegistryWorld {
 TEST_F(Instances, CallsReachTheComponentWithItsStorageOrItsInstance) {
   const ComponentInstance instance = Open(Find("dhlr", "file"));
   ASSERT_NE(instance, 0u);
-  EXPECT_EQ(instance >> 24, 0x80u);  // tag: 0x80 with the top byte of the flags
+  EXPECT_EQ(instance >> 24, 0x80u);           // tag: 0x80 with the top byte of the flags
   EXPECT_EQ((instance >> 16) & 0x80, 0x80u);  // instance sequences have bit 7 set
 
   // Selectors 0 and up get the instance's storage (where the component keeps

@@ -103,9 +103,9 @@ TEST_F(LifeCycle, DiscoveryLooksInTheCurrentWindowsAndSystemDirectoriesAndOnPath
   setenv("PATH", path.c_str(), 1);
   ASSERT_EQ(_CMgrInitialize(), CIN_STARTED);
 
-  EXPECT_NE(Find("dhlr", "file"), 0u);  // current directory
-  EXPECT_NE(Find("dcmp", "rle_"), 0u);  // Windows directory
-  EXPECT_NE(Find("dhlr", "old_"), 0u);  // System directory
+  EXPECT_NE(Find("dhlr", "file"), 0u);             // current directory
+  EXPECT_NE(Find("dcmp", "rle_"), 0u);             // Windows directory
+  EXPECT_NE(Find("dhlr", "old_"), 0u);             // System directory
   EXPECT_EQ(Matching("vhdw", "soft").size(), 1u);  // one from /one, once; the newer from /late won
   CinInstanceArgs version{Open(Find("vhdw", "soft"))};
   EXPECT_EQ(Call(kCMgrGetVersion, &version), 5);

@@ -75,14 +75,14 @@ TEST_F(Registration, FilesThatDeclareNothingUsableRegisterNothing) {
     std::int32_t result;
     bool keptInTable;  // a second registration answers -1
   } cases[] = {
-      {"Junk.CVC", -1, false},          // not loadable
-      {"NoExport.CVC", 0, false},       // no identification export
-      {"WrongAnswer.CVC", 0, false},    // not "thng"
-      {"VersionNewer.CVC", 0, false},   // a record format from the future
-      {"CountBeyond.CVC", 0, false},    // more descriptors than its block holds
-      {"IdentifyThrows.CVC", 0, false}, // the export throws
-      {"ForeignRecord.CVC", 0, false},  // a record the registry cannot size
-      {"Empty.CVC", 0, true},           // a valid record with no component
+      {"Junk.CVC", -1, false},           // not loadable
+      {"NoExport.CVC", 0, false},        // no identification export
+      {"WrongAnswer.CVC", 0, false},     // not "thng"
+      {"VersionNewer.CVC", 0, false},    // a record format from the future
+      {"CountBeyond.CVC", 0, false},     // more descriptors than its block holds
+      {"IdentifyThrows.CVC", 0, false},  // the export throws
+      {"ForeignRecord.CVC", 0, false},   // a record the registry cannot size
+      {"Empty.CVC", 0, true},            // a valid record with no component
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -148,7 +148,7 @@ TEST_F(Registration, HidingUnregisteringAndMakingDefault) {
   ref.component = rle + 0x01000000;
   hide.component = ref.component;
   EXPECT_EQ(Call(kCMgrHideComponent, &hide), 0);  // already hidden
-  EXPECT_EQ(changes(), before + 1);  // hiding what is hidden changes nothing
+  EXPECT_EQ(changes(), before + 1);               // hiding what is hidden changes nothing
   EXPECT_EQ(Call(kCMgrUnhideComponent, &ref), 0);
   EXPECT_EQ(changes(), before + 2);
   EXPECT_EQ(Call(kCMgrUnhideComponent, &ref), kCinBadComponent);

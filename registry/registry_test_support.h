@@ -25,7 +25,6 @@ class RegistryWorld : public ::testing::Test, protected platform::test_hooks::Te
   // name when one is given; answers its host path.
   std::string Place(const std::string& file, const std::string& folder, const std::string& as = "") const;
 
-
  public:
   // Registry calls through the entry point, as every module makes them.
   static std::int32_t Call(std::int16_t selector, void* args = nullptr) { return Entry(kCinRegistry, selector, args); }

@@ -32,7 +32,7 @@ struct FixtureTargetArgs {
 struct FixtureEvents {
   int opens;
   int closes;
-  int coreEntriesReceived;     // non-null core entries
+  int coreEntriesReceived;  // non-null core entries
   int registryEntriesReceived;
   int identifications;
   std::uintptr_t lastCanDoTarget;  // what the registry handed the last can-do call

@@ -107,8 +107,13 @@ void ReceiveRegistry(CinEntryProc entry) {
 std::array<ComponentDescriptor, kCount> Table() {
   std::array<ComponentDescriptor, kCount> table{};
   for (std::size_t i = 0; i < kCount; ++i) {
-    table[i] = ComponentDescriptor{Code(kDeclared[i].codes[0]), Code(kDeclared[i].codes[1]),
-                                   Code(kDeclared[i].codes[2]), kDeclared[i].flags, 0, kEntries[i], {}};
+    table[i] = ComponentDescriptor{Code(kDeclared[i].codes[0]),
+                                   Code(kDeclared[i].codes[1]),
+                                   Code(kDeclared[i].codes[2]),
+                                   kDeclared[i].flags,
+                                   0,
+                                   kEntries[i],
+                                   {}};
   }
   return table;
 }
@@ -138,10 +143,16 @@ std::array<ComponentDescriptor, kCount> Table() {
       *record = &foreign;
       return answer;
     }
-    case FIXTURE_WRONG_ANSWER: return CIN_FOUR_CC('t', 'h', 'n', 'x');
-    case FIXTURE_COUNT_BEYOND: (*record)->count = 1000; break;
-    case FIXTURE_VERSION_NEWER: (*record)->version = CIN_IDENTIFY_VERSION + 1; break;
-    default: break;
+    case FIXTURE_WRONG_ANSWER:
+      return CIN_FOUR_CC('t', 'h', 'n', 'x');
+    case FIXTURE_COUNT_BEYOND:
+      (*record)->count = 1000;
+      break;
+    case FIXTURE_VERSION_NEWER:
+      (*record)->version = CIN_IDENTIFY_VERSION + 1;
+      break;
+    default:
+      break;
   }
   return answer;
 }

@@ -73,7 +73,7 @@ typedef uint32_t ComponentInstance; /* low word: slot index; bits 16-23: sequenc
 typedef uint32_t FourCharCode;      /* four characters in reading order: "vhdw" is 0x77646876 */
 
 /* A four-character code from its characters, as the registry stores it. */
-#define CIN_FOUR_CC(a, b, c, d) \
+#define CIN_FOUR_CC(a, b, c, d)                                                                          \
   ((FourCharCode)(uint8_t)(a) | ((FourCharCode)(uint8_t)(b) << 8) | ((FourCharCode)(uint8_t)(c) << 16) | \
    ((FourCharCode)(uint8_t)(d) << 24))
 
@@ -91,9 +91,9 @@ typedef void (*CinReceiveEntryProc)(CinEntryProc entry);
 
 /* Interface codes: what kind of call the registry's entry is asked for. */
 enum CinInterface {
-  kCinRegistry = 0,          /* registry functions, registry_calls.h */
-  kCinMovieController = 1,   /* the controller bar */
-  kCinImageCodec = 2,        /* "dcmp" components; also the registry's own component calls */
+  kCinRegistry = 0,        /* registry functions, registry_calls.h */
+  kCinMovieController = 1, /* the controller bar */
+  kCinImageCodec = 2,      /* "dcmp" components; also the registry's own component calls */
   kCinVideoHardware = 0x16F7,
   kCinDataHandler = 0x16F8,
   kCinMpegDecoder = 0x1765
@@ -101,15 +101,15 @@ enum CinInterface {
 
 /* The selectors every component answers for the registry itself. */
 enum CinComponentSelector {
-  kCinOpen = -1,    /* CinComponentArgs; 0 = opened, anything else fails the open */
-  kCinClose = -2,   /* CinComponentArgs; the result goes back to the closer */
-  kCinCanDo = -3,   /* CinCanDoArgs; whether the component implements that selector */
-  kCinVersion = -4  /* CinComponentArgs; the component's version, signed */
+  kCinOpen = -1,   /* CinComponentArgs; 0 = opened, anything else fails the open */
+  kCinClose = -2,  /* CinComponentArgs; the result goes back to the closer */
+  kCinCanDo = -3,  /* CinCanDoArgs; whether the component implements that selector */
+  kCinVersion = -4 /* CinComponentArgs; the component's version, signed */
 };
 
 /* Results of the registry's entry that no registry function or component gives. */
-#define CIN_BAD_INSTANCE ((int32_t)0x80008001) /* an instance call on an instance that does not resolve */
-#define CIN_BAD_SELECTOR ((int32_t)0x80008002) /* a registry selector of 29 or more, or negative */
+#define CIN_BAD_INSTANCE ((int32_t)0x80008001)     /* an instance call on an instance that does not resolve */
+#define CIN_BAD_SELECTOR ((int32_t)0x80008002)     /* a registry selector of 29 or more, or negative */
 #define CIN_COMPONENT_FAILED ((int32_t)0x80008003) /* the component's entry ended by throwing */
 
 /* Every instance call's record starts with this. */
@@ -129,7 +129,7 @@ typedef struct CinCanDoArgs {
 
 /* What a component declares, and the pattern of every search. */
 typedef struct ComponentDescriptor {
-  FourCharCode type;         /* "dhlr", "vhdw", "play" ... */
+  FourCharCode type; /* "dhlr", "vhdw", "play" ... */
   FourCharCode subtype;
   FourCharCode manufacturer; /* "pmrn" for the library's own components */
   uint32_t flags;            /* the top byte also marks the component's instances */

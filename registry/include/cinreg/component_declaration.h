@@ -46,8 +46,8 @@ inline std::uint32_t IdentifyFromTable(std::span<const ComponentDescriptor> tabl
 
 }  // namespace cinreg
 
-#define CIN_DECLARE_COMPONENTS(table, receiveCore, receiveRegistry)                                   \
-  extern "C" CIN_EXPORT std::uint32_t THNGIDENTIFY2(ComponentIdentifyRecord** record) {               \
-    return ::cinreg::IdentifyFromTable(std::span<const ComponentDescriptor>(table), receiveCore,      \
-                                       receiveRegistry, record);                                      \
+#define CIN_DECLARE_COMPONENTS(table, receiveCore, receiveRegistry)                                               \
+  extern "C" CIN_EXPORT std::uint32_t THNGIDENTIFY2(ComponentIdentifyRecord** record) {                           \
+    return ::cinreg::IdentifyFromTable(std::span<const ComponentDescriptor>(table), receiveCore, receiveRegistry, \
+                                       record);                                                                   \
   }

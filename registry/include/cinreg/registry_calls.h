@@ -19,17 +19,12 @@
 extern "C" {
 #endif
 
-enum CinRegistryError {
-  kCinNoMemory = -108,
-  kCinBadComponent = -3000,
-  kCinStillOpen = -3001,
-  kCinNotHidden = -3002
-};
+enum CinRegistryError { kCinNoMemory = -108, kCinBadComponent = -3000, kCinStillOpen = -3001, kCinNotHidden = -3002 };
 
 /* Registration flags (selectors 20, 21) and make-default flags (25). */
 enum CinRegisterFlags {
-  kCinForEveryone = 1,    /* owned by no thread; otherwise by the registering thread */
-  kCinAfterItsType = 4    /* placed after every component of its type */
+  kCinForEveryone = 1, /* owned by no thread; otherwise by the registering thread */
+  kCinAfterItsType = 4 /* placed after every component of its type */
 };
 enum CinDefaultFlags {
   kCinDefaultAnyFlags = 1,        /* the new place ignores the flags */
@@ -37,37 +32,40 @@ enum CinDefaultFlags {
   kCinDefaultAnySubtype = 4       /* ... the subtype */
 };
 
-enum CinRegistrySelector {      /* record; result */
-  kCMgrReserved0 = 0,            /* none; 0 */
-  kCMgrReserved1 = 1,            /* none; 0 */
-  kCMgrHideComponent = 2,        /* CinHideArgs; the component, 0 when already hidden, -3000 */
-  kCMgrCloseInstance = 3,        /* CinInstanceArgs; the component's close answer, -3000 */
-  kCMgrReleaseLibrary = 4,       /* CinLibraryArgs; 0, -1 for a bad library number */
-  kCMgrCanDo = 5,                /* CinCanDoArgs; the component's answer to kCinCanDo */
-  kCMgrGetOpenCount = 6,         /* CinComponentRef; open instances, 0 when it does not resolve */
-  kCMgrCountMatching = 7,        /* CinPatternArgs; registered components matching */
-  kCMgrReserved8 = 8,            /* none; 0 */
-  kCMgrFindNext = 9,             /* CinFindNextArgs; the next match's ComponentId, 0 when none */
-  kCMgrGetLibraryModule = 10,    /* CinLibraryArgs; the module handle, 0 when none */
-  kCMgrGetDescription = 11,      /* CinDescriptionArgs; 0, -3000 */
-  kCMgrTakeInstanceError = 12,   /* CinInstanceArgs; the error word (low 16 bits), then cleared; -3000 */
-  kCMgrGetInstanceStorage = 13,  /* CinStorageArgs (out: storage); 0, -3000 (storage 0) */
-  kCMgrGetChangeCount = 14,      /* none; the change counter */
-  kCMgrGetRefValue = 15,         /* CinComponentRef; the reference value, 0 when it does not resolve */
-  kCMgrGetVersion = 16,          /* CinInstanceArgs; the component's answer to kCinVersion */
-  kCMgrOpen = 17,                /* CinComponentRef; a new ComponentInstance, 0 on failure */
-  kCMgrLoadLibrary = 18,         /* CinComponentRef; low 16 bits: library number, 0xFFFF, or 0xF448 (-3000) */
-  kCMgrOpenFirstMatching = 19,   /* CinOpenMatchingArgs; an instance, 0 when none opens */
-  kCMgrRegisterComponent = 20,   /* CinRegisterArgs; the new ComponentId, 0 when nothing was registered */
-  kCMgrRegisterFile = 21,        /* CinRegisterFileArgs; 0, -1 known or unloadable, -108 */
-  kCMgrSetInstanceError = 22,    /* CinInstanceErrorArgs; 0 */
-  kCMgrSetInstanceStorage = 23,  /* CinStorageArgs (in: storage); 0, -3000 */
-  kCMgrSetRefValue = 24,         /* CinRefValueArgs; 0 */
-  kCMgrMakeDefault = 25,         /* CinMakeDefaultArgs; 0, -3000 */
-  kCMgrUnhideComponent = 26,     /* CinComponentRef; 0, -3000, -3002 */
-  kCMgrUnregisterComponent = 27, /* CinComponentRef; 0, -3000, -3001 */
-  kCMgrReserved28 = 28,          /* none; 0 */
-  kCMgrSelectorCount = 29
+enum CinRegistrySelector {                             /* record; result */
+                           kCMgrReserved0 = 0,         /* none; 0 */
+                           kCMgrReserved1 = 1,         /* none; 0 */
+                           kCMgrHideComponent = 2,     /* CinHideArgs; the component, 0 when already hidden, -3000 */
+                           kCMgrCloseInstance = 3,     /* CinInstanceArgs; the component's close answer, -3000 */
+                           kCMgrReleaseLibrary = 4,    /* CinLibraryArgs; 0, -1 for a bad library number */
+                           kCMgrCanDo = 5,             /* CinCanDoArgs; the component's answer to kCinCanDo */
+                           kCMgrGetOpenCount = 6,      /* CinComponentRef; open instances, 0 when it does not resolve */
+                           kCMgrCountMatching = 7,     /* CinPatternArgs; registered components matching */
+                           kCMgrReserved8 = 8,         /* none; 0 */
+                           kCMgrFindNext = 9,          /* CinFindNextArgs; the next match's ComponentId, 0 when none */
+                           kCMgrGetLibraryModule = 10, /* CinLibraryArgs; the module handle, 0 when none */
+                           kCMgrGetDescription = 11,   /* CinDescriptionArgs; 0, -3000 */
+                           kCMgrTakeInstanceError =
+                               12, /* CinInstanceArgs; the error word (low 16 bits), then cleared; -3000 */
+                           kCMgrGetInstanceStorage = 13, /* CinStorageArgs (out: storage); 0, -3000 (storage 0) */
+                           kCMgrGetChangeCount = 14,     /* none; the change counter */
+                           kCMgrGetRefValue = 15, /* CinComponentRef; the reference value, 0 when it does not resolve */
+                           kCMgrGetVersion = 16,  /* CinInstanceArgs; the component's answer to kCinVersion */
+                           kCMgrOpen = 17,        /* CinComponentRef; a new ComponentInstance, 0 on failure */
+                           kCMgrLoadLibrary =
+                               18, /* CinComponentRef; low 16 bits: library number, 0xFFFF, or 0xF448 (-3000) */
+                           kCMgrOpenFirstMatching = 19, /* CinOpenMatchingArgs; an instance, 0 when none opens */
+                           kCMgrRegisterComponent =
+                               20, /* CinRegisterArgs; the new ComponentId, 0 when nothing was registered */
+                           kCMgrRegisterFile = 21,        /* CinRegisterFileArgs; 0, -1 known or unloadable, -108 */
+                           kCMgrSetInstanceError = 22,    /* CinInstanceErrorArgs; 0 */
+                           kCMgrSetInstanceStorage = 23,  /* CinStorageArgs (in: storage); 0, -3000 */
+                           kCMgrSetRefValue = 24,         /* CinRefValueArgs; 0 */
+                           kCMgrMakeDefault = 25,         /* CinMakeDefaultArgs; 0, -3000 */
+                           kCMgrUnhideComponent = 26,     /* CinComponentRef; 0, -3000, -3002 */
+                           kCMgrUnregisterComponent = 27, /* CinComponentRef; 0, -3000, -3001 */
+                           kCMgrReserved28 = 28,          /* none; 0 */
+                           kCMgrSelectorCount = 29
 };
 
 typedef struct CinComponentRef {
@@ -140,7 +138,7 @@ typedef struct CinRegisterFileArgs {
 
 /* The exports of CINREG, looked up by name. */
 typedef int32_t (*CinInitializeProc)(void); /* starts the registry for the calling thread */
-typedef void (*CinTerminateProc)(void);      /* _CMgrTerminate and _CMgrTerminateTask */
+typedef void (*CinTerminateProc)(void);     /* _CMgrTerminate and _CMgrTerminateTask */
 
 #ifdef __cplusplus
 }
