@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bitmap_writer.h"
-#include "gfx/bitmap_decode.h"
-#include "gfx/bitmap_format.h"
-#include "gfx/bitmap_lz.h"
+#include "gfx/bitmap/bitmap_decode.h"
+#include "gfx/bitmap/bitmap_format.h"
+#include "gfx/bitmap/bitmap_lz.h"
 #include "gfx/gfx.h"
 #include "mem/mem.h"
 #include "os/os.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "gfx/region.h"
+#include "gfx/region/region.h"
 #include "mem/mem.h"
 #include "ratio_reporter.h"
 #include "win/gdi.h"

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "gfx/bitmap_codec_call.h"
-#include "gfx/bitmap_decode.h"
-#include "gfx/bitmap_format.h"
+#include "gfx/bitmap/bitmap_codec_call.h"
+#include "gfx/bitmap/bitmap_decode.h"
+#include "gfx/bitmap/bitmap_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The graphics manager: start-up and shutdown, display modes, palettes,
 // colours and cursors. Rectangles and regions have their own headers
-// (gfx/rect.h, gfx/region.h).
+// (gfx/rect.h, gfx/region/region.h).
 //
 // Calls keep the manager's last error (gfxGetError): 0 after success, the
 // code after a failure. Calls that return a value give a neutral value
@@ -191,7 +191,7 @@ GfxErr gfxGetMouse(Point* point);
 // coordinates, clip region, palette and colours. A port is a handle; calls
 // refuse 0, -1 and anything that is not a live port with 10867. Drawing into
 // a port or copying from it needs it locked.
-#include "gfx/region.h"
+#include "gfx/region/region.h"
 
 struct GfxPort;
 

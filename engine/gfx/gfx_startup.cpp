@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "config/config.h"
-#include "gfx/gfx_codecs.h"
-#include "gfx/gfx_cursor_state.h"
+#include "gfx/bitmap/gfx_codecs.h"
+#include "gfx/cursor/gfx_cursor_state.h"
 #include "gfx/gfx_dc.h"
-#include "gfx/gfx_font_files.h"
-#include "gfx/gfx_font_record.h"
-#include "gfx/gfx_palette_record.h"
-#include "gfx/gfx_palette_use.h"
-#include "gfx/directdraw.h"
-#include "gfx/port_record.h"
+#include "gfx/text/gfx_font_files.h"
+#include "gfx/text/gfx_font_record.h"
+#include "gfx/palette/gfx_palette_record.h"
+#include "gfx/palette/gfx_palette_use.h"
+#include "gfx/directdraw/directdraw.h"
+#include "gfx/port/port_record.h"
 
 namespace vorlak::gfx {
 

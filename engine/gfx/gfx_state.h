@@ -9,7 +9,7 @@
 #include "common/live_set.h"
 #include "common/tag.h"
 #include "gfx/gfx.h"
-#include "gfx/gfx_codecs.h"
+#include "gfx/bitmap/gfx_codecs.h"
 #include "os/os.h"
 
 namespace vorlak::gfx {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gfx/region.h"
+#include "gfx/region/region.h"
 #include "items/window_item.h"
 
 class TList;

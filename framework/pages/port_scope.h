@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gfx/gfx.h"
-#include "gfx/region.h"
+#include "gfx/region/region.h"
 
 class PortScope {
  public:

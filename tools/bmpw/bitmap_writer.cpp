@@ -5,7 +5,7 @@
 #include <span>
 
 #include "common/big_endian.h"
-#include "gfx/bitmap_format.h"
+#include "gfx/bitmap/bitmap_format.h"
 
 namespace bmpw {
 namespace {

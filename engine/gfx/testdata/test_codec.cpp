@@ -5,7 +5,7 @@
 // User value bit 8: answer success without writing anything.
 #include <cstring>
 
-#include "gfx/bitmap_codec_entry.h"
+#include "gfx/bitmap/bitmap_codec_entry.h"
 
 #ifndef TEST_CODEC_ENTRY
 #define TEST_CODEC_ENTRY gfxXDecProc
