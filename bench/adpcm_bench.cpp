@@ -24,8 +24,8 @@ std::vector<std::uint8_t> AdpcmResource(int channels) {
 void BM_AdpcmDecode(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
   const std::vector<std::uint8_t> resource = AdpcmResource(channels);
-  vorlak::sound::MemorySound sound;
-  if (vorlak::sound::OpenMemorySound(resource, &adpcmXDec::Create, sound) != 0) {
+  vorlak::audio::decode::MemorySound sound;
+  if (vorlak::audio::decode::OpenMemorySound(resource, &adpcmXDec::Create, sound) != 0) {
     state.SkipWithError("the sound did not open");
     return;
   }

@@ -21,9 +21,9 @@
 
 namespace {
 
-using vorlak::mixer::Frame;
-using vorlak::mixer::MixingChannel;
-using vorlak::mixer::PcmFormat;
+using vorlak::audio::mixer::Frame;
+using vorlak::audio::mixer::MixingChannel;
+using vorlak::audio::mixer::PcmFormat;
 
 constexpr int kChannels = 16;
 constexpr std::uint32_t kFramesPerPass = 1024;  // output frames rendered per iteration
@@ -36,10 +36,10 @@ std::vector<std::int16_t> Tone(std::size_t samples, double step) {
 }
 
 void BM_MixerSixteenChannels(benchmark::State& state) {
-  vorlak::mixer::test_support::TestOutputDriver::Shared shared;
-  auto driver = std::make_unique<vorlak::mixer::test_support::TestOutputDriver>(shared);
+  vorlak::audio::mixer::test_support::TestOutputDriver::Shared shared;
+  auto driver = std::make_unique<vorlak::audio::mixer::test_support::TestOutputDriver>(shared);
   driver->capture = false;
-  vorlak::mixer::MixerDevice device(0, std::move(driver), false);
+  vorlak::audio::mixer::MixerDevice device(0, std::move(driver), false);
   device.UseFormat(PcmFormat(2, 44100, 16));
   if (device.Start() != MMSYSERR_NOERROR) {
     state.SkipWithError("the device did not start");
@@ -50,7 +50,7 @@ void BM_MixerSixteenChannels(benchmark::State& state) {
   std::vector<std::unique_ptr<MixingChannel>> channels;
   for (int c = 0; c < kChannels; ++c) {
     auto channel = std::make_unique<MixingChannel>(device);
-    if (channel->Open(PcmFormat(1, 22050, 16), 0, 0, vorlak::mixer::kMixNativeOrder) != MMSYSERR_NOERROR) {
+    if (channel->Open(PcmFormat(1, 22050, 16), 0, 0, vorlak::audio::mixer::kMixNativeOrder) != MMSYSERR_NOERROR) {
       state.SkipWithError("a channel did not open");
       return;
     }
@@ -66,7 +66,7 @@ void BM_MixerSixteenChannels(benchmark::State& state) {
     channel->Write(&header, sizeof header);
     channels.push_back(std::move(channel));
   }
-  auto& output = static_cast<vorlak::mixer::test_support::TestOutputDriver&>(device.driver());
+  auto& output = static_cast<vorlak::audio::mixer::test_support::TestOutputDriver&>(device.driver());
   for (auto _ : state) output.Commit(kFramesPerPass);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kChannels * kFramesPerPass * 2);
   for (std::size_t c = 0; c < channels.size(); ++c) {
@@ -104,7 +104,7 @@ void BM_Kernel(benchmark::State& state) {
   std::vector<std::uint8_t> dest(kCount * 2 * (wideOutput ? 2 : 1), 0x40);
   std::uint8_t table[256];
   for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(((i - 128) * 3 / 4) + 128);
-  const vorlak::mixer::MixKernel kernel = vorlak::mixer::DefaultMixKernels().kernels[index];
+  const vorlak::audio::mixer::MixKernel kernel = vorlak::audio::mixer::DefaultMixKernels().kernels[index];
   for (auto _ : state) {
     kernel(dest.data(), source.data(), kCount, wideOutput ? 4 : 2, wideSource ? 2 : 1, 0x20000, 0xC000, 0, table);
     benchmark::DoNotOptimize(dest.data());

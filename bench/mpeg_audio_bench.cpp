@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace vorlak::sound::mpeg;
+using namespace vorlak::audio::mpeg;
 
 const std::vector<std::uint8_t>& LayerTwoStream() {
   static const std::vector<std::uint8_t> bytes = [] {

@@ -9,7 +9,7 @@
 #include "audio/drivers/wave_out_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vorlak::drivers;
+  using namespace vorlak::audio::drivers;
   // The settings hand over at most 63 characters.
   const std::string_view text(reinterpret_cast<const char*>(data), size < 63 ? size : 63);
   const std::optional<WaveOutFeeding> feeding = ParseWaveOutFeeding(text);

@@ -27,7 +27,7 @@ struct Session {
     platform::test_hooks::UseManualClock(0);
     engine = new vorlak::EngineSession();
     if (!engine->failure().empty()) __builtin_trap();
-    services = new game::testing::RecordingServices();
+    services = new game::test_support::RecordingServices();
     if (services->Parser().GetPendingCount() != 0) __builtin_trap();  // the parser has its thread
     services->AddNames(game::NameListKind::kVariables, {"a", "b"});
     services->AddNames(game::NameListKind::kStacks, {"astak"});
@@ -48,14 +48,14 @@ struct Session {
   }
   // Both live for the whole run: the parser's thread belongs to the engine.
   vorlak::EngineSession* engine;
-  game::testing::RecordingServices* services;
+  game::test_support::RecordingServices* services;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Session session;
-  game::testing::RecordingServices& services = *session.services;
+  game::test_support::RecordingServices& services = *session.services;
   const game::MadeList made = game::MakeCommandList(std::span<const std::uint8_t>(data, size));
   if (!made.result) return 0;
   if (made.wordsUsed * 2 > size) __builtin_trap();

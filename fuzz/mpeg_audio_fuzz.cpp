@@ -9,7 +9,7 @@
 #include "audio/mpeg/mpeg_frame_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vorlak::sound::mpeg;
+  using namespace vorlak::audio::mpeg;
   if (size == 0) return 0;
   static const std::uint8_t kRoutings[] = {kRouteToMono, kRouteToStereo, 0x90, 0xB3, 0x73};
   FrameDecoderConfig config;

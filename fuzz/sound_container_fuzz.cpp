@@ -10,7 +10,7 @@
 #include "common/tag.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vorlak::sound;
+  using namespace vorlak::audio::container;
   const std::span<const std::uint8_t> bytes(data, size);
 
   MemorySoundSource source(bytes);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint32_t kMaxFramesPerCall = 1 << 15;
 
-void Request(vorlak::sound::MemorySound& sound, std::vector<std::uint8_t>& state, std::uint32_t start,
+void Request(vorlak::audio::decode::MemorySound& sound, std::vector<std::uint8_t>& state, std::uint32_t start,
              std::uint32_t frames) {
   frames = std::min(frames, kMaxFramesPerCall);
   std::vector<std::uint8_t> out(std::size_t{frames} * sound.format.blockAlign);
@@ -26,7 +26,8 @@ void Request(vorlak::sound::MemorySound& sound, std::vector<std::uint8_t>& state
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vorlak::sound;
+  using namespace vorlak::audio::container;
+  using namespace vorlak::audio::decode;
   const std::span<const std::uint8_t> bytes(data, size);
   MemorySoundSource source(bytes);
   WaveContainer peek;

@@ -41,11 +41,11 @@ AOBJ audioNewFromHandle(MemHandle handle) {
   if (size == 0) return Refuse(kMemErrEmpty);
   const auto* data = static_cast<const std::uint8_t*>(memGetPointer(handle));
   if (data == nullptr) return Refuse(memGetError());
-  vorlak::sound::ContainerHeader header;
+  vorlak::audio::container::ContainerHeader header;
   const std::span bytes(data, static_cast<std::size_t>(size));
-  if (const AudioErr error = vorlak::sound::ReadContainerHeader(bytes, header)) return Refuse(error);
+  if (const AudioErr error = vorlak::audio::container::ReadContainerHeader(bytes, header)) return Refuse(error);
   const ObjectMakers& makers = Makers();
-  const auto maker = header.form == vorlak::sound::SoundForm::kWave ? makers.wave : makers.midi;
+  const auto maker = header.form == vorlak::audio::container::SoundForm::kWave ? makers.wave : makers.midi;
   return Listed([&](AudioErr* error) { return maker != nullptr ? maker(handle, error) : nullptr; });
 }
 

@@ -11,7 +11,7 @@ namespace {
 class EngineSoundDevices final : public SoundDevices {
  public:
   std::uint16_t StartMixer() override {
-    vorlak::drivers::UseEngineOutputDrivers();
+    vorlak::audio::drivers::UseEngineOutputDrivers();
     return static_cast<std::uint16_t>(dadoRezInit());
   }
   void StopMixer() override { dadoRezTerm(); }

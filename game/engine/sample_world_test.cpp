@@ -17,10 +17,10 @@
 namespace game {
 namespace {
 
-using testing::RecordingServices;
-using testing::ReportRecorder;
+using test_support::RecordingServices;
+using test_support::ReportRecorder;
 
-class SampleWorldTest : public testing::EngineTest {
+class SampleWorldTest : public test_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();

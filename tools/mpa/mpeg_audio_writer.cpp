@@ -12,10 +12,10 @@ namespace mpa {
 
 namespace {
 
-using vorlak::sound::mpeg::kBitrateKbps;
-using vorlak::sound::mpeg::kSampleRates;
-using vorlak::sound::mpeg::kScaleFactors;
-using vorlak::sound::mpeg::kSynthesisWindow;
+using vorlak::audio::mpeg::kBitrateKbps;
+using vorlak::audio::mpeg::kSampleRates;
+using vorlak::audio::mpeg::kScaleFactors;
+using vorlak::audio::mpeg::kSynthesisWindow;
 
 constexpr int kSubbands = 32;
 constexpr int kSlots = 12;
@@ -186,7 +186,7 @@ std::vector<std::uint8_t> EncodeLayerOne(std::span<const std::int16_t> pcm, cons
     if (options.crc) writer.Put(0, 16);  // filled in below
     for (int sb = 0; sb < kSubbands; ++sb)
       for (int ch = 0; ch < channels; ++ch) writer.Put(bits[ch][sb] == 0 ? 0 : static_cast<std::uint32_t>(bits[ch][sb] - 1), 4);
-    const std::size_t protectedBits = writer.Position() - vorlak::sound::mpeg::kProtectedDataBit;
+    const std::size_t protectedBits = writer.Position() - vorlak::audio::mpeg::kProtectedDataBit;
     for (int sb = 0; sb < kSubbands; ++sb)
       for (int ch = 0; ch < channels; ++ch)
         if (bits[ch][sb] != 0) writer.Put(static_cast<std::uint32_t>(scale[ch][sb]), 6);
@@ -205,7 +205,7 @@ std::vector<std::uint8_t> EncodeLayerOne(std::span<const std::int16_t> pcm, cons
     if (options.crc) {
       std::vector<std::uint8_t> padded(bytes);
       padded.resize(bytes.size() + 8, 0);
-      const std::uint16_t crc = vorlak::sound::mpeg::FrameCrc(padded.data(), protectedBits);
+      const std::uint16_t crc = vorlak::audio::mpeg::FrameCrc(padded.data(), protectedBits);
       bytes[4] = static_cast<std::uint8_t>(crc >> 8);
       bytes[5] = static_cast<std::uint8_t>(crc);
     }

@@ -12,7 +12,7 @@ namespace sndw {
 namespace {
 
 using vorlak::BigEndianWriter;
-using vorlak::sound::AdpcmChannelState;
+using vorlak::audio::container::AdpcmChannelState;
 
 bool ValidFourcc(const std::string& fourcc) { return fourcc.size() == 4; }
 
@@ -47,16 +47,16 @@ std::optional<std::vector<std::uint8_t>> CuePayload(const std::vector<Cue>& cues
     out.U32(cue.position);
     out.U8(static_cast<std::uint8_t>(length));
     out.Bytes(cue.name.data(), length);
-    out.Zeros(vorlak::sound::CueEntrySize(length) - (5 + length));
+    out.Zeros(vorlak::audio::container::CueEntrySize(length) - (5 + length));
   }
   return out.Take();
 }
 
 // One sample through the encoder: the nibble that best approaches it, with
 // the channel's state advanced exactly as the decoder will advance it.
-std::uint8_t EncodeSample(const vorlak::sound::AdpcmDifferenceTable& table, std::int16_t sample,
+std::uint8_t EncodeSample(const vorlak::audio::decode::AdpcmDifferenceTable& table, std::int16_t sample,
                           AdpcmChannelState& state) {
-  const std::int32_t step = vorlak::sound::AdpcmStep(state.stepIndex);
+  const std::int32_t step = vorlak::audio::decode::AdpcmStep(state.stepIndex);
   std::int32_t difference = sample - state.predictor;
   std::uint8_t nibble = 0;
   if (difference < 0) {
@@ -74,7 +74,7 @@ std::uint8_t EncodeSample(const vorlak::sound::AdpcmDifferenceTable& table, std:
   if (difference >= step >> 2) nibble |= 1;
   const std::int32_t predictor = state.predictor + table[state.stepIndex * 16 + nibble];
   state.predictor = static_cast<std::int16_t>(std::clamp<std::int32_t>(predictor, -32768, 32767));
-  state.stepIndex = static_cast<std::int16_t>(vorlak::sound::AdpcmNextStepIndex(state.stepIndex, nibble));
+  state.stepIndex = static_cast<std::int16_t>(vorlak::audio::decode::AdpcmNextStepIndex(state.stepIndex, nibble));
   return nibble;
 }
 
@@ -96,13 +96,13 @@ std::uint32_t FrameCount(std::size_t samples, std::uint8_t channels) {
 }  // namespace
 
 WaveParts Pcm8Sound(std::uint16_t rate, std::uint8_t channels, std::span<const std::uint8_t> samples) {
-  WaveParts parts = BaseParts(rate, channels, 8, vorlak::sound::kEncodingPcm, FrameCount(samples.size(), channels));
+  WaveParts parts = BaseParts(rate, channels, 8, vorlak::audio::container::kEncodingPcm, FrameCount(samples.size(), channels));
   parts.encoded.assign(samples.begin(), samples.end());
   return parts;
 }
 
 WaveParts Pcm16Sound(std::uint16_t rate, std::uint8_t channels, std::span<const std::int16_t> samples) {
-  WaveParts parts = BaseParts(rate, channels, 16, vorlak::sound::kEncodingPcm, FrameCount(samples.size(), channels));
+  WaveParts parts = BaseParts(rate, channels, 16, vorlak::audio::container::kEncodingPcm, FrameCount(samples.size(), channels));
   BigEndianWriter out;
   for (const std::int16_t sample : samples) out.I16(sample);
   parts.encoded = out.Take();
@@ -112,10 +112,10 @@ WaveParts Pcm16Sound(std::uint16_t rate, std::uint8_t channels, std::span<const 
 WaveParts AdpcmSound(std::uint16_t rate, std::uint8_t channels, std::span<const std::int16_t> samples,
                      std::uint32_t recordEvery) {
   const std::uint32_t frames = FrameCount(samples.size(), channels);
-  WaveParts parts = BaseParts(rate, channels, 16, vorlak::sound::kEncodingImaAdpcm, frames);
-  const auto table = vorlak::sound::AcquireAdpcmDifferenceTable();
+  WaveParts parts = BaseParts(rate, channels, 16, vorlak::audio::container::kEncodingImaAdpcm, frames);
+  const auto table = vorlak::audio::decode::AcquireAdpcmDifferenceTable();
   std::array<AdpcmChannelState, 2> states{};
-  std::vector<vorlak::sound::AdpcmSeekRecord> records;
+  std::vector<vorlak::audio::container::AdpcmSeekRecord> records;
   std::vector<std::uint8_t>& encoded = parts.encoded;
   for (std::uint32_t frame = 0; frame < frames; ++frame) {
     if (recordEvery != 0 && frame != 0 && frame % recordEvery == 0) records.push_back({frame, states});
@@ -146,7 +146,7 @@ WaveParts AdpcmSound(std::uint16_t rate, std::uint8_t channels, std::span<const 
 }
 
 WaveParts MpegSound(std::uint16_t rate, std::uint8_t channels, std::uint32_t frames, std::vector<std::uint8_t> payload) {
-  WaveParts parts = BaseParts(rate, channels, 16, vorlak::sound::kEncodingMpegAudio, frames);
+  WaveParts parts = BaseParts(rate, channels, 16, vorlak::audio::container::kEncodingMpegAudio, frames);
   parts.encoded = std::move(payload);
   return parts;
 }

@@ -4,7 +4,7 @@
 
 #include "common/big_endian.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 AudioErr ParseAdpcmSeekTable(std::span<const std::uint8_t> payload, std::uint16_t& channels,
                              std::vector<AdpcmSeekRecord>& records) {
@@ -29,4 +29,4 @@ AudioErr ParseAdpcmSeekTable(std::span<const std::uint8_t> payload, std::uint16_
   return 0;
 }
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

@@ -13,7 +13,7 @@
 
 #include "audio/container/sound_errors.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 struct AdpcmChannelState {
   std::int16_t predictor = 0;
@@ -34,4 +34,4 @@ inline constexpr std::int16_t kAdpcmMaxStepIndex = 88;
 AudioErr ParseAdpcmSeekTable(std::span<const std::uint8_t> payload, std::uint16_t& channels,
                              std::vector<AdpcmSeekRecord>& records);
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

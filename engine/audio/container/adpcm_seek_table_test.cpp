@@ -8,7 +8,7 @@
 #include "audio/container/adpcm_seek_table.h"
 #include "common/big_endian.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 namespace {
 
 struct Entry {
@@ -71,4 +71,4 @@ TEST(AdpcmSeekTable, CountsAndChannelsMustMatchTheChunk) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

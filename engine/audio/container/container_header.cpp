@@ -4,7 +4,7 @@
 #include "common/big_endian.h"
 #include "common/tag.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 AudioErr ReadContainerHeader(std::span<const std::uint8_t> bytes, ContainerHeader& out) {
   BigEndianReader reader(bytes);
@@ -23,4 +23,4 @@ AudioErr ReadContainerHeader(std::span<const std::uint8_t> bytes, ContainerHeade
   return 0;
 }
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

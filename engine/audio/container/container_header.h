@@ -7,7 +7,7 @@
 
 #include "audio/container/sound_errors.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 enum class SoundForm { kWave, kMidi };
 
@@ -25,4 +25,4 @@ struct ContainerHeader {
 // above 3 and the form type WAVE or MIDI.
 AudioErr ReadContainerHeader(std::span<const std::uint8_t> bytes, ContainerHeader& out);
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

@@ -5,7 +5,7 @@
 #include "common/big_endian.h"
 #include "common/tag.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 namespace {
 
 constexpr std::uint64_t kChunkHeaderSize = 8;
@@ -77,4 +77,4 @@ AudioErr ReadMidiContainer(std::span<const std::uint8_t> resource, MidiContainer
   return 0;
 }
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

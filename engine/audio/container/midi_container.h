@@ -12,7 +12,7 @@
 
 #include "audio/container/sound_errors.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 struct MidiMapEntry {
   std::uint16_t number = 0;       // program or drum key; only the low 7 bits count
@@ -40,4 +40,4 @@ struct MidiContainer {
 // the format is above 1, the division is SMPTE timing or there are no tracks.
 AudioErr ReadMidiContainer(std::span<const std::uint8_t> resource, MidiContainer& out);
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

@@ -10,7 +10,7 @@
 #include "common/big_endian.h"
 #include "sound_writer.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 namespace {
 
 std::vector<std::uint8_t> Span(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
@@ -118,4 +118,4 @@ TEST(MidiContainer, DamagedOrUnsupportedMusicIsRefused) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

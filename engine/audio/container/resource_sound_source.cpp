@@ -1,6 +1,6 @@
 #include "audio/container/resource_sound_source.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 ResourceSoundSource::ResourceSoundSource(ResRef ref) : ref_(ref) {
   FileHandle* file = nullptr;
@@ -16,4 +16,4 @@ AudioErr ResourceSoundSource::Read(void* destination, std::uint32_t count, std::
   return length == count ? 0 : kResErrPastEnd;
 }
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

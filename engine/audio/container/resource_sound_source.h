@@ -5,7 +5,7 @@
 #include "audio/container/sound_source.h"
 #include "res/res.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 class ResourceSoundSource final : public SoundSource {
  public:
@@ -24,4 +24,4 @@ class ResourceSoundSource final : public SoundSource {
   AudioErr error_ = 0;
 };
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

@@ -10,7 +10,7 @@
 #include "res/res_test_support.h"
 #include "sound_writer.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 namespace {
 
 class ResourceSoundSourceTest : public res::test_support::ResTest {};
@@ -55,4 +55,4 @@ TEST_F(ResourceSoundSourceTest, StreamedSoundReadsLikeTheSoundInMemory) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

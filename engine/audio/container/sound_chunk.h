@@ -10,7 +10,7 @@
 #include "common/big_endian.h"
 #include "common/tag.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 struct SoundChunk {
   std::uint32_t fourcc = 0;            // MakeTag order: the four characters in reading order
@@ -51,4 +51,4 @@ class SoundChunkList {
   std::list<SoundChunk> chunks_;
 };
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

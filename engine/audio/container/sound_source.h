@@ -9,7 +9,7 @@
 
 #include "audio/container/sound_errors.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 class SoundSource {
  public:
@@ -39,4 +39,4 @@ class MemorySoundSource final : public SoundSource {
   std::span<const std::uint8_t> bytes_;
 };
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

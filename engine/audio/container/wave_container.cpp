@@ -6,7 +6,7 @@
 #include "common/big_endian.h"
 #include "common/tag.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 namespace {
 
 constexpr std::uint32_t kChunkHeaderSize = 8;
@@ -107,4 +107,4 @@ AudioErr ReadWaveContainer(SoundSource& source, WaveContainer& out) {
   }
 }
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

@@ -15,7 +15,7 @@
 #include "audio/container/sound_errors.h"
 #include "audio/container/sound_source.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 
 inline constexpr std::uint16_t kEncodingPcm = 0;
 inline constexpr std::uint16_t kEncodingImaAdpcm = 1;
@@ -59,4 +59,4 @@ AudioErr ReadWaveContainer(SoundSource& source, WaveContainer& out);
 // position, a u8 length, the name, and a pad byte when that sum is odd.
 constexpr std::uint32_t CueEntrySize(std::uint32_t nameLength) { return (nameLength + 6) & ~1u; }
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

@@ -10,7 +10,7 @@
 #include "common/big_endian.h"
 #include "sound_writer.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::container {
 namespace {
 
 AudioErr Read(const std::vector<std::uint8_t>& bytes, WaveContainer& out) {
@@ -182,4 +182,4 @@ TEST(WaveContainer, DamagedSoundsAreRefused) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::container

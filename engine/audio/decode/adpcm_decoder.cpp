@@ -7,8 +7,8 @@
 #include "audio/decode/output_format_check.h"
 #include "common/tag.h"
 
-using vorlak::sound::AdpcmNibbles;
-using vorlak::sound::DecodeAdpcmChannel;
+using vorlak::audio::decode::AdpcmNibbles;
+using vorlak::audio::decode::DecodeAdpcmChannel;
 
 namespace {
 
@@ -22,7 +22,7 @@ waveXDec* adpcmXDec::Create(waveXDecOwner* owner) { return new (std::nothrow) ad
 
 AudioErr adpcmXDec::Open(const WaveOutputFormat& format, std::uint32_t encodedLength, std::uint16_t* stateSize,
                          std::uint16_t* nativeOrder) {
-  if (!vorlak::sound::IsPcmOutputFormat(format, {16})) return kSoundErrUnsupported;
+  if (!vorlak::audio::decode::IsPcmOutputFormat(format, {16})) return kSoundErrUnsupported;
   format_ = format;
   encodedLength_ = encodedLength;
   position_ = {};
@@ -33,13 +33,13 @@ AudioErr adpcmXDec::Open(const WaveOutputFormat& format, std::uint32_t encodedLe
   // is not kept. They only save decoding time: records that do not fit the
   // sound are left out, and the sound still plays, seeking from its start.
   seekRecords_.clear();
-  if (const vorlak::sound::SoundChunk* chunk = ClaimChunk(vorlak::MakeTag("ADPC"), false)) {
+  if (const vorlak::audio::container::SoundChunk* chunk = ClaimChunk(vorlak::MakeTag("ADPC"), false)) {
     std::uint16_t channels = 0;
-    std::vector<vorlak::sound::AdpcmSeekRecord> records;
-    if (vorlak::sound::ParseAdpcmSeekTable(chunk->payload, channels, records) == 0 && channels == format.channels)
+    std::vector<vorlak::audio::container::AdpcmSeekRecord> records;
+    if (vorlak::audio::container::ParseAdpcmSeekTable(chunk->payload, channels, records) == 0 && channels == format.channels)
       seekRecords_ = std::move(records);
   }
-  table_ = vorlak::sound::AcquireAdpcmDifferenceTable();
+  table_ = vorlak::audio::decode::AcquireAdpcmDifferenceTable();
   stateSize_ = static_cast<std::uint16_t>(4 + 4 * format.channels);
   *stateSize = stateSize_;
   *nativeOrder = 1;
@@ -53,7 +53,7 @@ void adpcmXDec::LoadState(const void* state) {
     std::memcpy(&position_.channels[c].predictor, bytes + 4 + 4 * c, 2);
     std::memcpy(&position_.channels[c].stepIndex, bytes + 6 + 4 * c, 2);
     position_.channels[c].stepIndex =
-        std::clamp<std::int16_t>(position_.channels[c].stepIndex, 0, vorlak::sound::kAdpcmMaxStepIndex);
+        std::clamp<std::int16_t>(position_.channels[c].stepIndex, 0, vorlak::audio::container::kAdpcmMaxStepIndex);
   }
 }
 
@@ -71,7 +71,7 @@ void adpcmXDec::StoreState(void* state) const {
 // recorded state not after frame.
 void adpcmXDec::SeekTo(std::uint32_t frame) {
   if (frame < position_.frame) position_ = {};
-  for (const vorlak::sound::AdpcmSeekRecord& record : seekRecords_) {
+  for (const vorlak::audio::container::AdpcmSeekRecord& record : seekRecords_) {
     if (record.position > frame) break;
     if (record.position >= position_.frame) {
       position_.frame = record.position;

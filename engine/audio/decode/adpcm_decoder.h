@@ -35,7 +35,7 @@ class adpcmXDec final : public waveXDec {
  private:
   struct Position {
     std::uint32_t frame = 0;
-    std::array<vorlak::sound::AdpcmChannelState, 2> channels{};
+    std::array<vorlak::audio::container::AdpcmChannelState, 2> channels{};
   };
   static constexpr std::size_t kReadBufferSize = 4096;
 
@@ -47,12 +47,12 @@ class adpcmXDec final : public waveXDec {
   AudioErr ReadStream(std::span<const std::uint8_t>& bytes);
 
   WaveOutputFormat format_{};
-  std::vector<vorlak::sound::AdpcmSeekRecord> seekRecords_;
+  std::vector<vorlak::audio::container::AdpcmSeekRecord> seekRecords_;
   std::uint16_t stateSize_ = 0;
   Position position_;
   std::uint32_t encodedLength_ = 0;
   std::uint32_t framesPerByte_ = 2;
-  std::shared_ptr<const vorlak::sound::AdpcmDifferenceTable> table_;
+  std::shared_ptr<const vorlak::audio::decode::AdpcmDifferenceTable> table_;
   std::array<std::uint8_t, kReadBufferSize> buffer_{};
   std::uint32_t bufferFirstFrame_ = 0;
   std::uint32_t bufferFrames_ = 0;

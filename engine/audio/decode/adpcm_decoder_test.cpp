@@ -13,7 +13,7 @@
 #include "common/big_endian.h"
 #include "sound_writer.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::decode {
 namespace {
 
 // ---- Reference: the textbook IMA ADPCM step --------------------------------
@@ -87,7 +87,7 @@ std::vector<std::uint8_t> Resource(const sndw::WaveParts& parts) {
 sndw::WaveParts RandomAdpcm(int channels, std::uint32_t frames) {
   sndw::WaveParts parts;
   parts.channels = static_cast<std::uint8_t>(channels);
-  parts.encoding = kEncodingImaAdpcm;
+  parts.encoding = container::kEncodingImaAdpcm;
   parts.frames = frames;
   std::uint32_t seed = 7;
   for (std::uint32_t i = 0; i < (channels == 1 ? (frames + 1) / 2 : frames); ++i) {
@@ -282,4 +282,4 @@ TEST(AdpcmDecoder, RecordsThatDoNotFitTheSoundAreLeftOut) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::decode

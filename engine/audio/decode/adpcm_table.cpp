@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace vorlak::sound {
+namespace vorlak::audio::decode {
 namespace {
 
 constexpr std::array<std::int32_t, kAdpcmStepCount> kSteps = {
@@ -36,10 +36,10 @@ AdpcmDifferenceTable BuildTable() {
 
 }  // namespace
 
-std::int32_t AdpcmStep(int stepIndex) { return kSteps[std::clamp<int>(stepIndex, 0, kAdpcmMaxStepIndex)]; }
+std::int32_t AdpcmStep(int stepIndex) { return kSteps[std::clamp<int>(stepIndex, 0, container::kAdpcmMaxStepIndex)]; }
 
 int AdpcmNextStepIndex(int stepIndex, int nibble) {
-  return std::clamp(stepIndex + kIndexAdjust[nibble & 7], 0, static_cast<int>(kAdpcmMaxStepIndex));
+  return std::clamp(stepIndex + kIndexAdjust[nibble & 7], 0, static_cast<int>(container::kAdpcmMaxStepIndex));
 }
 
 std::shared_ptr<const AdpcmDifferenceTable> AcquireAdpcmDifferenceTable() {
@@ -55,9 +55,9 @@ std::shared_ptr<const AdpcmDifferenceTable> AcquireAdpcmDifferenceTable() {
 }
 
 void DecodeAdpcmChannel(const AdpcmDifferenceTable& table, AdpcmNibbles source, std::size_t count,
-                        std::uint8_t* out, std::size_t outStride, AdpcmChannelState& state) {
+                        std::uint8_t* out, std::size_t outStride, container::AdpcmChannelState& state) {
   std::int32_t predictor = state.predictor;
-  int index = std::clamp<int>(state.stepIndex, 0, kAdpcmMaxStepIndex);
+  int index = std::clamp<int>(state.stepIndex, 0, container::kAdpcmMaxStepIndex);
   const std::uint8_t* byte = source.bytes;
   bool low = source.lowNibble;
   for (std::size_t i = 0; i < count; ++i) {
@@ -78,4 +78,4 @@ void DecodeAdpcmChannel(const AdpcmDifferenceTable& table, AdpcmNibbles source, 
   state.stepIndex = static_cast<std::int16_t>(index);
 }
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::decode

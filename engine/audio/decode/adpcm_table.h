@@ -10,7 +10,7 @@
 
 #include "audio/container/adpcm_seek_table.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::decode {
 
 inline constexpr int kAdpcmStepCount = 89;
 
@@ -35,6 +35,6 @@ struct AdpcmNibbles {
   bool lowNibble = false;    // mono: where to start; stereo: which nibble is the channel's
 };
 void DecodeAdpcmChannel(const AdpcmDifferenceTable& table, AdpcmNibbles source, std::size_t count,
-                        std::uint8_t* out, std::size_t outStride, AdpcmChannelState& state);
+                        std::uint8_t* out, std::size_t outStride, container::AdpcmChannelState& state);
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::decode

@@ -73,8 +73,8 @@ AudioErr audioUnregisterDecoder(XDec* node) {
 }
 
 AudioErr audioRegisterBuiltinDecoders() {
-  if (audioRegisterDecoder(vorlak::sound::kEncodingPcm, &pcmXDec::Create) == nullptr) return kSoundErrNoMemory;
-  if (audioRegisterDecoder(vorlak::sound::kEncodingImaAdpcm, &adpcmXDec::Create) == nullptr) return kSoundErrNoMemory;
+  if (audioRegisterDecoder(vorlak::audio::container::kEncodingPcm, &pcmXDec::Create) == nullptr) return kSoundErrNoMemory;
+  if (audioRegisterDecoder(vorlak::audio::container::kEncodingImaAdpcm, &adpcmXDec::Create) == nullptr) return kSoundErrNoMemory;
   return 0;
 }
 

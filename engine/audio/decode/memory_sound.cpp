@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vorlak::sound {
+namespace vorlak::audio::decode {
 
 AudioErr MemoryDecoderOwner::ReadSource(void* destination, std::uint32_t count, std::uint32_t offset) {
   if (std::uint64_t{offset} + count > encoded_.size()) return kSoundErrNotContainer;
@@ -13,14 +13,14 @@ AudioErr MemoryDecoderOwner::ReadSource(void* destination, std::uint32_t count, 
   return 0;
 }
 
-const SoundChunk* MemoryDecoderOwner::ClaimChunk(std::uint32_t fourcc, bool mark) {
+const container::SoundChunk* MemoryDecoderOwner::ClaimChunk(std::uint32_t fourcc, bool mark) {
   return chunks_ == nullptr ? nullptr : chunks_->Claim(fourcc, mark);
 }
 
 AudioErr OpenMemorySound(std::span<const std::uint8_t> resource, waveXDecFactory factory, MemorySound& sound) {
-  MemorySoundSource source(resource);
-  if (const AudioErr error = ReadWaveContainer(source, sound.container)) return error;
-  const WaveDataHeader& header = sound.container.header;
+  container::MemorySoundSource source(resource);
+  if (const AudioErr error = container::ReadWaveContainer(source, sound.container)) return error;
+  const container::WaveDataHeader& header = sound.container.header;
   if (factory == nullptr) factory = audioFindDecoder(header.encoding);
   if (factory == nullptr) return kSoundErrUnsupported;
 
@@ -35,4 +35,4 @@ AudioErr OpenMemorySound(std::span<const std::uint8_t> resource, waveXDecFactory
   return error;
 }
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::decode

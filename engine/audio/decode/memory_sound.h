@@ -11,17 +11,17 @@
 #include "audio/container/wave_container.h"
 #include "audio/decode/wave_decoder.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::decode {
 
 // The owner of a decoder over encoded samples in memory.
 class MemoryDecoderOwner final : public waveXDecOwner {
  public:
   MemoryDecoderOwner() = default;
-  MemoryDecoderOwner(std::span<const std::uint8_t> encoded, SoundChunkList* chunks)
+  MemoryDecoderOwner(std::span<const std::uint8_t> encoded, container::SoundChunkList* chunks)
       : encoded_(encoded), chunks_(chunks) {}
 
   AudioErr ReadSource(void* destination, std::uint32_t count, std::uint32_t offset) override;
-  const SoundChunk* ClaimChunk(std::uint32_t fourcc, bool mark) override;
+  const container::SoundChunk* ClaimChunk(std::uint32_t fourcc, bool mark) override;
 
   // Encoded bytes handed out so far, and the lowest offset read.
   std::uint64_t BytesRead() const { return bytesRead_; }
@@ -29,7 +29,7 @@ class MemoryDecoderOwner final : public waveXDecOwner {
 
  private:
   std::span<const std::uint8_t> encoded_;
-  SoundChunkList* chunks_ = nullptr;
+  container::SoundChunkList* chunks_ = nullptr;
   std::uint64_t bytesRead_ = 0;
   std::uint32_t lowestOffset_ = 0xFFFFFFFF;
 };
@@ -40,7 +40,7 @@ struct MemorySound {
   MemorySound(const MemorySound&) = delete;
   MemorySound& operator=(const MemorySound&) = delete;
 
-  WaveContainer container;
+  vorlak::audio::container::WaveContainer container;
   WaveOutputFormat format{};
   MemoryDecoderOwner owner;
   std::unique_ptr<waveXDec> decoder;
@@ -55,4 +55,4 @@ struct MemorySound {
 // decoder's Open error.
 AudioErr OpenMemorySound(std::span<const std::uint8_t> resource, waveXDecFactory factory, MemorySound& sound);
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::decode

@@ -5,7 +5,7 @@
 
 #include "audio/decode/wave_decoder.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::decode {
 
 // Tag 1, one of the given sample sizes, 1 or 2 channels.
 inline bool IsPcmOutputFormat(const WaveOutputFormat& format, std::initializer_list<std::uint16_t> bits) {
@@ -15,4 +15,4 @@ inline bool IsPcmOutputFormat(const WaveOutputFormat& format, std::initializer_l
   return false;
 }
 
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::decode

@@ -8,7 +8,7 @@ waveXDec* pcmXDec::Create(waveXDecOwner* owner) { return new (std::nothrow) pcmX
 
 AudioErr pcmXDec::Open(const WaveOutputFormat& format, std::uint32_t encodedLength, std::uint16_t* stateSize,
                        std::uint16_t* nativeOrder) {
-  if (!vorlak::sound::IsPcmOutputFormat(format, {8, 16})) return kSoundErrUnsupported;
+  if (!vorlak::audio::decode::IsPcmOutputFormat(format, {8, 16})) return kSoundErrUnsupported;
   blockAlign_ = static_cast<std::uint16_t>(format.channels * format.bitsPerSample / 8);
   encodedLength_ = encodedLength;
   *stateSize = 0;

@@ -9,7 +9,7 @@
 #include "audio/decode/pcm_decoder.h"
 #include "sound_writer.h"
 
-namespace vorlak::sound {
+namespace vorlak::audio::decode {
 namespace {
 
 TEST(PcmDecoder, FramesComeOutAsStoredToTheLastByte) {
@@ -60,4 +60,4 @@ TEST(PcmDecoder, OpenRefusesFormatsItCannotProduce) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound
+}  // namespace vorlak::audio::decode

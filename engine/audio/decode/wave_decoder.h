@@ -50,7 +50,7 @@ class waveXDecOwner {
   // mark set it becomes claimed: the owner keeps it for the decoder's life.
   // Chunks not claimed while the decoder opens are freed afterwards, so a
   // decoder keeps pointers only to chunks it marked.
-  virtual const vorlak::sound::SoundChunk* ClaimChunk(std::uint32_t fourcc, bool mark) = 0;
+  virtual const vorlak::audio::container::SoundChunk* ClaimChunk(std::uint32_t fourcc, bool mark) = 0;
 
  protected:
   ~waveXDecOwner() = default;
@@ -83,7 +83,7 @@ class waveXDec {
   AudioErr ReadSource(void* destination, std::uint32_t count, std::uint32_t offset) {
     return owner_->ReadSource(destination, count, offset);
   }
-  const vorlak::sound::SoundChunk* ClaimChunk(std::uint32_t fourcc, bool mark) {
+  const vorlak::audio::container::SoundChunk* ClaimChunk(std::uint32_t fourcc, bool mark) {
     return owner_->ClaimChunk(fourcc, mark);
   }
   waveXDecOwner* Owner() const { return owner_; }

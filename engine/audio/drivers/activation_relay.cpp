@@ -2,7 +2,7 @@
 
 #include "os/os_core.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 namespace {
 
 struct Relay {
@@ -63,4 +63,4 @@ HWND FocusWindowForDirectSound() {
 void DirectSoundObjectMade() { ++TheRelay().directSoundObjects; }
 void DirectSoundObjectGone() { --TheRelay().directSoundObjects; }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

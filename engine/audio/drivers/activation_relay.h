@@ -6,7 +6,7 @@
 
 #include "win/user.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 // Subclasses the hidden window (null: nothing). Subclassing it again keeps
 // the procedure saved the first time.
@@ -22,4 +22,4 @@ HWND FocusWindowForDirectSound();
 void DirectSoundObjectMade();
 void DirectSoundObjectGone();
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

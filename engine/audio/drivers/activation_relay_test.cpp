@@ -4,7 +4,7 @@
 
 #include "audio/drivers/drivers_test_support.h"
 
-namespace vorlak::drivers::test_support {
+namespace vorlak::audio::drivers::test_support {
 namespace {
 
 TEST_F(OutputDriversTest, ActivationReachesTheFocusWindowWhileDirectSoundPlays) {
@@ -35,4 +35,4 @@ TEST_F(OutputDriversTest, ActivationReachesTheFocusWindowWhileDirectSoundPlays) 
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::test_support
+}  // namespace vorlak::audio::drivers::test_support

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 inline std::uint8_t ToBcd(unsigned value) { return static_cast<std::uint8_t>((value / 10 % 10) << 4 | value % 10); }
 
@@ -12,4 +12,4 @@ inline std::uint16_t BcdVersion(unsigned major, unsigned minor) {
   return static_cast<std::uint16_t>(ToBcd(major) << 8 | ToBcd(minor));
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 template <typename Interface>
 class ComRef {
@@ -38,4 +38,4 @@ class ComRef {
   Interface* object_ = nullptr;
 };
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 class DeviceCounter {
  public:
@@ -25,4 +25,4 @@ class DeviceCounter {
   std::uint64_t total_ = 0;
 };
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

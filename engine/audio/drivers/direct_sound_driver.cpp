@@ -7,7 +7,7 @@
 
 #include "audio/drivers/direct_sound_layer.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 namespace {
 
 // The library answers opens of an unusable or open driver as a device in use.
@@ -180,4 +180,4 @@ MMRESULT DirectSoundDriver::GiveRegionBack() {
   return FAILED(unlocked) ? MMSYSERR_ERROR : MMSYSERR_NOERROR;
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

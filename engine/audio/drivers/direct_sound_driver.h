@@ -9,7 +9,7 @@
 #include "audio/drivers/loop_cursor.h"
 #include "audio/drivers/shared_direct_sound.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 class DirectSoundDriver final : public FedOutputDriver {
  public:
@@ -49,4 +49,4 @@ class DirectSoundDriver final : public FedOutputDriver {
   DWORD lockedBytes_[2] = {};
 };
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -4,7 +4,7 @@
 #include "audio/mixer/pcm_format.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::drivers::test_support {
+namespace vorlak::audio::drivers::test_support {
 namespace {
 
 class DirectSoundDriverTest : public OutputDriversTest {
@@ -76,4 +76,4 @@ TEST_F(DirectSoundDriverTest, PositionsFollowThePlayCursorRoundTheBuffer) {
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::test_support
+}  // namespace vorlak::audio::drivers::test_support

@@ -8,7 +8,7 @@
 #include "os/os_core.h"
 #include "win/version.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 namespace {
 
 constexpr char kSection[] = "DirectSound";
@@ -82,4 +82,4 @@ const DirectSoundLibrary* CurrentDirectSound() {
   return layer.module != nullptr ? &layer.library : nullptr;
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -7,7 +7,7 @@
 
 #include "win/dsound.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 struct DirectSoundLibrary {
   decltype(&DirectSoundCreate) create = nullptr;
@@ -28,4 +28,4 @@ const DirectSoundLibrary* CurrentDirectSound();
 // when it has none.
 std::uint16_t FileVersionBcd(const char* fileName);
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

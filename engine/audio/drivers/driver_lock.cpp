@@ -1,6 +1,6 @@
 #include "audio/drivers/driver_lock.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 void DriverLock::Enter() {
   section_.lock();
@@ -30,4 +30,4 @@ void DriverLock::RunPending() {
   }
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 class DriverLock {
  public:
@@ -36,4 +36,4 @@ class DriverLock {
   bool pending_ = false;
 };
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

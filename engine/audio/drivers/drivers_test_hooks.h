@@ -1,7 +1,7 @@
 // Hooks for tests of the output drivers. Production code never calls these.
 #pragma once
 
-namespace vorlak::drivers::test_hooks {
+namespace vorlak::audio::drivers::test_hooks {
 
 // Gives every open driver's feeder thread one turn and waits for it: each
 // playing driver reads its device position and feeds the mixer, on its own
@@ -9,4 +9,4 @@ namespace vorlak::drivers::test_hooks {
 // this is the only way the feeders run.
 void RunOutputFeedersOnce();
 
-}  // namespace vorlak::drivers::test_hooks
+}  // namespace vorlak::audio::drivers::test_hooks

@@ -19,7 +19,7 @@
 #include "audio/mixer/dado_rez.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::drivers::test_support {
+namespace vorlak::audio::drivers::test_support {
 
 struct Heard {
   HWMIX channel;
@@ -101,7 +101,7 @@ class OutputDriversTest : public vorlak::audio::test_support::AudioTest {
 
   static UINT NullDevice() { return waveOutGetNumDevs() - 1; }
 
-  static HWMIX Open(const WAVEFORMATEX& format, DWORD flags = vorlak::mixer::kMixNativeOrder) {
+  static HWMIX Open(const WAVEFORMATEX& format, DWORD flags = vorlak::audio::mixer::kMixNativeOrder) {
     HWMIX channel = nullptr;
     EXPECT_EQ(dadoRezOpen(&channel, NullDevice(), &format, reinterpret_cast<DWORD_PTR>(&Record), 0,
                           flags | CALLBACK_FUNCTION),
@@ -166,4 +166,4 @@ class OutputDriversTest : public vorlak::audio::test_support::AudioTest {
   }
 };
 
-}  // namespace vorlak::drivers::test_support
+}  // namespace vorlak::audio::drivers::test_support

@@ -1,6 +1,6 @@
 #include "audio/drivers/fed_output_driver.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 FedOutputDriver::FedOutputDriver(const Feeding& feeding)
     : feeding_(feeding), lock_([this] { RunFeed(); }) {}
@@ -118,4 +118,4 @@ void FedOutputDriver::RunFeed() {
   if (feed_ != nullptr && open_) feed_(user_, play_, write_);
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -11,7 +11,7 @@
 #include "audio/drivers/feeder_thread.h"
 #include "audio/mixer/output_driver.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 using mixer::Frame;
 
@@ -90,4 +90,4 @@ class FedOutputDriver : public mixer::OutputDriver {
   Frame seenWrite_ = 0;
 };
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -7,7 +7,7 @@
 #include "audio/drivers/drivers_test_hooks.h"
 #include "audio/drivers/feeder_thread.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 namespace {
 
 struct Feeders {
@@ -52,4 +52,4 @@ namespace test_hooks {
 void RunOutputFeedersOnce() { FeederRegistry::RunEveryFeederOnce(); }
 
 }  // namespace test_hooks
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

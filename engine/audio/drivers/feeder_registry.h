@@ -1,7 +1,7 @@
 // Every feeder thread alive, so that tests can give each a turn.
 #pragma once
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 class FeederThread;
 
@@ -13,4 +13,4 @@ class FeederRegistry {
   static void RunEveryFeederOnce();
 };
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -5,7 +5,7 @@
 
 #include "audio/drivers/feeder_registry.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 FeederThread::FeederThread(DWORD periodMs, std::function<void()> pass) : periodMs_(periodMs), pass_(std::move(pass)) {}
 
@@ -76,4 +76,4 @@ void FeederThread::Loop() {
   }
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -13,7 +13,7 @@
 
 #include "win/kernel.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 class FeederThread {
  public:
@@ -54,4 +54,4 @@ class FeederThread {
   std::uint64_t turnsDone_ = 0;
 };
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 class LoopCursor {
  public:
@@ -57,4 +57,4 @@ class LoopCursor {
   std::uint32_t nowMs_ = 0;
 };
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

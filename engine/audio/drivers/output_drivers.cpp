@@ -6,7 +6,7 @@
 #include "audio/drivers/direct_sound_layer.h"
 #include "audio/drivers/wave_out_driver.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 MMRESULT EngineOutputDrivers::Start() {
   StartDirectSoundLayer();
@@ -39,4 +39,4 @@ void UseEngineOutputDrivers() {
   if (mixer::CurrentOutputDriverLayer() == nullptr) mixer::UseOutputDriverLayer(&drivers);
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -5,7 +5,7 @@
 
 #include "audio/mixer/output_driver.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 class EngineOutputDrivers final : public mixer::OutputDriverLayer {
  public:
@@ -20,4 +20,4 @@ class EngineOutputDrivers final : public mixer::OutputDriverLayer {
 // (tests choose their own).
 void UseEngineOutputDrivers();
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -7,7 +7,7 @@
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
 
-namespace vorlak::drivers::test_support {
+namespace vorlak::audio::drivers::test_support {
 namespace {
 
 struct DriverKind {
@@ -149,4 +149,4 @@ TEST_F(OutputDriversTest, DirectSoundWhereAllowedElseWaveOut) {
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::test_support
+}  // namespace vorlak::audio::drivers::test_support

@@ -4,7 +4,7 @@
 #include "audio/drivers/device_counter.h"
 #include "audio/drivers/loop_cursor.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 namespace {
 
 TEST(DeviceCounterTest, KeepsGrowingAcrossTheThirtyTwoBitWrap) {
@@ -53,4 +53,4 @@ TEST(LoopCursorTest, CountsEveryPassEvenWhenTheReaderWasHeldUp) {
 }
 
 }  // namespace
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -8,7 +8,7 @@
 #include "audio/drivers/direct_sound_layer.h"
 #include "os/os_core.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 namespace {
 
 std::list<std::unique_ptr<SharedDirectSound>>& SharedObjects() {
@@ -76,4 +76,4 @@ void ReleaseDirectSound(SharedDirectSound* shared) {
   DirectSoundObjectGone();
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

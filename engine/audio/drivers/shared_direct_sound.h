@@ -6,7 +6,7 @@
 #include "audio/drivers/com_ref.h"
 #include "win/dsound.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 struct SharedDirectSound {
   GUID device{};
@@ -24,4 +24,4 @@ SharedDirectSound* AcquireDirectSound(const GUID& device);
 // The last release ends the object.
 void ReleaseDirectSound(SharedDirectSound* shared);
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

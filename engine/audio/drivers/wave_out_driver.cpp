@@ -6,7 +6,7 @@
 
 #include "audio/drivers/bcd_version.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 namespace {
 
 constexpr FedOutputDriver::Feeding kWaveOutFeeding{THREAD_PRIORITY_HIGHEST, 20, MMSYSERR_ERROR};
@@ -208,4 +208,4 @@ void WaveOutDriver::DeviceCallback(HWAVEOUT, UINT message, DWORD_PTR instance, D
   driver->free_[at] = true;
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

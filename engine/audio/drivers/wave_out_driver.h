@@ -12,7 +12,7 @@
 #include "audio/drivers/fed_output_driver.h"
 #include "audio/drivers/wave_out_settings.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 class WaveOutDriver final : public FedOutputDriver {
  public:
@@ -64,4 +64,4 @@ class WaveOutDriver final : public FedOutputDriver {
   DeviceCounter deviceCounter_;
 };
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -5,7 +5,7 @@
 #include "audio/mixer/pcm_format.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::drivers::test_support {
+namespace vorlak::audio::drivers::test_support {
 namespace {
 
 TEST(WaveOutFeedingTest, ParsesTheDeviceValue) {
@@ -173,4 +173,4 @@ TEST_F(WaveOutDriverTest, RegionsStayInsideTheRingAndTheMarkIsKeptRight) {
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::test_support
+}  // namespace vorlak::audio::drivers::test_support

@@ -7,7 +7,7 @@
 #include "audio/audio.h"
 #include "config/config.h"
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 namespace {
 
 constexpr char kSection[] = "DadoRez.DeviceInfo";
@@ -118,4 +118,4 @@ WaveOutDeviceSettings ReadWaveOutDeviceSettings(const char* deviceName, std::uin
   return settings;
 }
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

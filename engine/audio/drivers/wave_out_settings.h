@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vorlak::drivers {
+namespace vorlak::audio::drivers {
 
 struct WaveOutFeeding {
   std::uint32_t headers = 16;
@@ -38,4 +38,4 @@ struct WaveOutDeviceSettings {
 // Reads the settings of the device by its name and driver version.
 WaveOutDeviceSettings ReadWaveOutDeviceSettings(const char* deviceName, std::uint32_t driverVersion);
 
-}  // namespace vorlak::drivers
+}  // namespace vorlak::audio::drivers

@@ -8,7 +8,7 @@
 #include "audio/mixer/mixing_channel.h"
 #include "audio/mixer/prepared_buffers.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 namespace {
 
 // Passes after the first for a loop of the given output length; bounded so
@@ -368,4 +368,4 @@ MMRESULT MixingChannel::BreakLoop() {
   return MMSYSERR_NOERROR;
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

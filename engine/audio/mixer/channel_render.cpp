@@ -5,7 +5,7 @@
 #include "audio/mixer/mixer_device.h"
 #include "audio/mixer/mixing_channel.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 bool MixingChannel::Render(Frame position, std::uint8_t* dest, std::uint32_t frames, bool firstWriter) {
   if (paused_ || !scheduled_ || head_ == nullptr || dest == nullptr || frames == 0) return false;
@@ -93,4 +93,4 @@ void MixingChannel::WriteSilence(std::uint8_t* dest, std::uint32_t frames) const
   std::memset(dest, output.wBitsPerSample == 8 ? 128 : 0, std::size_t{frames} * output.wf.nBlockAlign);
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

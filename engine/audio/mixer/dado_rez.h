@@ -10,7 +10,7 @@
 #include "audio/mixer/mixer_channel.h"
 #include "win/winmm.h"
 
-using vorlak::mixer::HWMIX;
+using vorlak::audio::mixer::HWMIX;
 
 // Reads section DadoRez of the settings: fEnable (1), fEnableDeviceMixing
 // (0), fEnableRemix (1), fStereo (0), ulFrameRate (22050; else 11025 or
@@ -20,7 +20,7 @@ MMRESULT dadoRezInit();
 // Deletes every channel and every mixer device; stops the driver layer.
 void dadoRezTerm();
 
-// Open flags above the waveOut ones: vorlak::mixer::kMixShortMessages,
+// Open flags above the waveOut ones: vorlak::audio::mixer::kMixShortMessages,
 // kMixNativeOrder, kMixSwapChannels. Only CALLBACK_NULL and
 // CALLBACK_FUNCTION callbacks; the function is called as
 // callback(channel, message, instance, param1, param2).

@@ -11,10 +11,10 @@
 #include "audio/mixer/pcm_format.h"
 #include "common/tag.h"
 
-using vorlak::mixer::Mixer;
-using vorlak::mixer::MixerChannel;
-using vorlak::mixer::MixerDevice;
-using vorlak::mixer::MixerState;
+using vorlak::audio::mixer::Mixer;
+using vorlak::audio::mixer::MixerChannel;
+using vorlak::audio::mixer::MixerDevice;
+using vorlak::audio::mixer::MixerState;
 
 namespace {
 
@@ -35,12 +35,12 @@ MMRESULT OnChannel(HWMIX handle, Operation operation) {
 void DeleteChannel(MixerChannel* channel) {
   MixerState& mixer = Mixer();
   MixerDevice* device = nullptr;
-  if (auto* mixing = dynamic_cast<vorlak::mixer::MixingChannel*>(channel); mixing != nullptr)
+  if (auto* mixing = dynamic_cast<vorlak::audio::mixer::MixingChannel*>(channel); mixing != nullptr)
     device = &mixing->device();
   mixer.liveChannels.Remove(channel);
   mixer.channels.remove_if([channel](const auto& each) { return each.get() == channel; });
   if (device != nullptr && device->perChannel() && device->channelCount() == 0)
-    vorlak::mixer::DeleteMixerDevice(device);
+    vorlak::audio::mixer::DeleteMixerDevice(device);
 }
 
 bool AnyDeviceHasChannels() {
@@ -55,9 +55,9 @@ MMRESULT OpenPassThrough(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& form
   if ((flags & WAVE_FORMAT_QUERY) != 0) {
     WAVEFORMATEX wave{};
     std::memcpy(&wave, &format, sizeof format);
-    return waveOutOpen(nullptr, deviceId, &wave, callback, instance, flags & ~vorlak::mixer::kMixOwnFlags);
+    return waveOutOpen(nullptr, deviceId, &wave, callback, instance, flags & ~vorlak::audio::mixer::kMixOwnFlags);
   }
-  auto channel = std::make_unique<vorlak::mixer::PassThroughChannel>(deviceId);
+  auto channel = std::make_unique<vorlak::audio::mixer::PassThroughChannel>(deviceId);
   if (const MMRESULT opened = channel->Open(format, callback, instance, flags); opened != MMSYSERR_NOERROR)
     return opened;
   MixerState& mixer = Mixer();
@@ -72,26 +72,26 @@ MMRESULT OpenMixing(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& format, D
                     DWORD_PTR instance, DWORD flags) {
   if (format.wf.wFormatTag != WAVE_FORMAT_PCM) return WAVERR_BADFORMAT;
   if ((flags & WAVE_FORMAT_QUERY) != 0)
-    return vorlak::mixer::PlayableFormat(format) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
+    return vorlak::audio::mixer::PlayableFormat(format) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
   const DWORD callbackKind = flags & CALLBACK_TYPEMASK;
   if (callbackKind != CALLBACK_NULL && callbackKind != CALLBACK_FUNCTION) return MMSYSERR_INVALPARAM;
 
-  MixerDevice* device = vorlak::mixer::FindSharedDevice(deviceId);
+  MixerDevice* device = vorlak::audio::mixer::FindSharedDevice(deviceId);
   MixerDevice* made = nullptr;
   if (device == nullptr) {
-    const MMRESULT opened = vorlak::mixer::OpenMixerDevice(deviceId, &format, &device);
+    const MMRESULT opened = vorlak::audio::mixer::OpenMixerDevice(deviceId, &format, &device);
     if (opened == MMSYSERR_NOTSUPPORTED) return OpenPassThrough(handle, deviceId, format, callback, instance, flags);
     if (opened != MMSYSERR_NOERROR) return opened;
     made = device;
   }
   const auto dropMade = [made] {
-    if (made != nullptr) vorlak::mixer::DeleteMixerDevice(made);
+    if (made != nullptr) vorlak::audio::mixer::DeleteMixerDevice(made);
   };
   if (const MMRESULT started = device->Start(); started != MMSYSERR_NOERROR) {
     dropMade();
     return started;
   }
-  auto channel = std::make_unique<vorlak::mixer::MixingChannel>(*device);
+  auto channel = std::make_unique<vorlak::audio::mixer::MixingChannel>(*device);
   if (const MMRESULT opened = channel->Open(format, callback, instance, flags); opened != MMSYSERR_NOERROR) {
     channel.reset();
     dropMade();
@@ -176,12 +176,12 @@ MMRESULT dadoRezGetDevCaps(UINT deviceId, void* caps, UINT size) {
   DWORD extra[3] = {11025, 0, 0};  // base rate, format mask, latency in ms
   MMRESULT found = MMSYSERR_NOTSUPPORTED;
   if (mixer.initialised && mixer.settings.enable) {
-    MixerDevice* device = vorlak::mixer::FindAnyDevice(deviceId);
-    found = device != nullptr ? MMSYSERR_NOERROR : vorlak::mixer::OpenMixerDevice(deviceId, nullptr, &device);
+    MixerDevice* device = vorlak::audio::mixer::FindAnyDevice(deviceId);
+    found = device != nullptr ? MMSYSERR_NOERROR : vorlak::audio::mixer::OpenMixerDevice(deviceId, nullptr, &device);
     if (found != MMSYSERR_NOERROR && found != MMSYSERR_NOTSUPPORTED) return found;
     if (found == MMSYSERR_NOERROR) {
-      vorlak::mixer::OutputDriver& driver = device->driver();
-      const vorlak::mixer::OutputDriverInfo& info = driver.Info();
+      vorlak::audio::mixer::OutputDriver& driver = device->driver();
+      const vorlak::audio::mixer::OutputDriverInfo& info = driver.Info();
       described.vDriverVersion = FromBcd(info.versionBcd >> 8) << 8 | FromBcd(info.versionBcd & 0xFF);
       std::memcpy(described.szPname, info.name, sizeof described.szPname);
       described.szPname[MAXPNAMELEN - 1] = '\0';

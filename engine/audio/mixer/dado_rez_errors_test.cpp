@@ -5,7 +5,7 @@
 #include "audio/mixer/mixer_test_support.h"
 #include "audio/mixer/pcm_format.h"
 
-namespace vorlak::mixer::test_support {
+namespace vorlak::audio::mixer::test_support {
 namespace {
 
 struct ErrorCase {
@@ -229,4 +229,4 @@ TEST_F(MixerTest, CapsDescribeTheMixedDevice) {
 }
 
 }  // namespace
-}  // namespace vorlak::mixer::test_support
+}  // namespace vorlak::audio::mixer::test_support

@@ -6,9 +6,9 @@
 #include "config/config.h"
 #include "os/os_core.h"
 
-using vorlak::mixer::Mixer;
-using vorlak::mixer::MixerSettings;
-using vorlak::mixer::MixerState;
+using vorlak::audio::mixer::Mixer;
+using vorlak::audio::mixer::MixerSettings;
+using vorlak::audio::mixer::MixerState;
 
 namespace {
 
@@ -55,17 +55,17 @@ MMRESULT dadoRezInit() {
   MixerSettings settings;
   if (!ReadSettings(settings)) return MMSYSERR_ERROR;
   mixer.settings = settings;
-  mixer.kernels = vorlak::mixer::DefaultMixKernels();
+  mixer.kernels = vorlak::audio::mixer::DefaultMixKernels();
   mixer.accelerated = false;
   // An accelerated kernel library, when the OS manager found one, may
   // replace any kernel in the table.
   if (gOsSystemInfo.mmxLibrary != nullptr) {
     if (FARPROC entry = GetProcAddress(gOsSystemInfo.mmxLibrary, "dadoRezInitMMX"); entry != nullptr) {
-      reinterpret_cast<void (*)(vorlak::mixer::MixKernelTable*)>(entry)(&mixer.kernels);
+      reinterpret_cast<void (*)(vorlak::audio::mixer::MixKernelTable*)>(entry)(&mixer.kernels);
       mixer.accelerated = true;
     }
   }
-  if (vorlak::mixer::OutputDriverLayer* layer = vorlak::mixer::CurrentOutputDriverLayer(); layer != nullptr)
+  if (vorlak::audio::mixer::OutputDriverLayer* layer = vorlak::audio::mixer::CurrentOutputDriverLayer(); layer != nullptr)
     layer->Start();
   mixer.initialised = true;
   return MMSYSERR_NOERROR;
@@ -74,7 +74,7 @@ MMRESULT dadoRezInit() {
 void dadoRezTerm() {
   MixerState& mixer = Mixer();
   DeleteEverything(mixer);
-  if (vorlak::mixer::OutputDriverLayer* layer = vorlak::mixer::CurrentOutputDriverLayer();
+  if (vorlak::audio::mixer::OutputDriverLayer* layer = vorlak::audio::mixer::CurrentOutputDriverLayer();
       layer != nullptr && mixer.initialised)
     layer->Stop();
   mixer.initialised = false;
@@ -89,7 +89,7 @@ BOOL dadoRezEnableRemix(BOOL enable) {
       if (!device->started()) continue;
       {
         // The feeder may remix (and clear the mark) meanwhile.
-        vorlak::mixer::OutputLock lock(device->driver());
+        vorlak::audio::mixer::OutputLock lock(device->driver());
         if (!device->remixPending()) continue;
         device->RemixOrRenderOn();
       }

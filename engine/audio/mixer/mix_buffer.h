@@ -8,7 +8,7 @@
 #include "audio/mixer/output_driver.h"
 #include "win/winmm.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 struct MixBuffer {
   WAVEHDR* header = nullptr;
@@ -41,4 +41,4 @@ struct MixBuffer {
   }
 };
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

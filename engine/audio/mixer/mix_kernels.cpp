@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 namespace {
 
 // The zero-order hold shared by every kernel: `read` turns the source
@@ -155,4 +155,4 @@ MixKernelTable DefaultMixKernels() {
   return {{mixAdd8, mixAdd8To16, mixAdd16Big, mixAdd16, mixCopy8, mixCopy8To16, mixCopy16Big, mixCopy16}};
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

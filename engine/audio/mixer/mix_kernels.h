@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 using MixKernel = void (*)(void* dest, const void* source, std::uint32_t count, std::uint32_t destStep,
                            std::uint32_t sourceStep, std::uint32_t rateStep, std::int32_t gain,
@@ -64,4 +64,4 @@ void mixCopy16(void*, const void*, std::uint32_t, std::uint32_t, std::uint32_t, 
 // The eight kernels above, in index order.
 MixKernelTable DefaultMixKernels();
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 namespace {
 
 std::vector<std::uint8_t> Bytes16(std::vector<std::int16_t> samples) {
@@ -110,4 +110,4 @@ TEST(MixKernelsTest, ReadsNoSourceFrameBeyondTheLastWritten) {
 }
 
 }  // namespace
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -6,7 +6,7 @@
 #include "audio/mixer/mixer_channel.h"
 #include "os/math/fixed.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 namespace {
 
 // Kernels for one kind of read: 8-bit output, 16-bit output from 16-bit or
@@ -84,4 +84,4 @@ void SetRouteGains(MixRoutes& routes, std::int32_t gain, std::uint32_t volume, s
   }
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

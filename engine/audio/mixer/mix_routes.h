@@ -9,7 +9,7 @@
 #include "audio/mixer/mix_kernels.h"
 #include "win/winmm.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 struct MixRoute {
   MixKernel mix = nullptr;
@@ -39,4 +39,4 @@ void BuildRoutes(MixRoutes& routes, const PCMWAVEFORMAT& source, const PCMWAVEFO
 // routes) and the translation tables that apply them to 8-bit reads.
 void SetRouteGains(MixRoutes& routes, std::int32_t gain, std::uint32_t volume, std::uint16_t sourceBits);
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

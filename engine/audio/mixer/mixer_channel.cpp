@@ -2,7 +2,7 @@
 
 #include "common/tag.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 MixerChannel::MixerChannel() : tag_(MakeTag("WMIX")) {}
 
@@ -20,4 +20,4 @@ void MixerChannel::Notify(UINT message, DWORD_PTR param1) const {
   callback_(const_cast<MixerChannel*>(this)->handle(), message, instance_, param1, 0);
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

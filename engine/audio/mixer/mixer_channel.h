@@ -9,7 +9,7 @@
 
 #include "win/winmm.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 // Open flags of the mixer, above the waveOut ones.
 inline constexpr DWORD kMixShortMessages = 0x80000000;  // no loop-pass message; messages cut to 16 bits
@@ -73,4 +73,4 @@ class MixerChannel {
   DWORD_PTR instance_ = 0;
 };
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -9,7 +9,7 @@
 #include "audio/mixer/pcm_format.h"
 #include "os/os_core.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 namespace {
 
 // A rule narrows the offered formats only when something is left.
@@ -225,4 +225,4 @@ void MixerDevice::FeedThunk(void* user, Frame play, Frame write) {
   static_cast<MixerDevice*>(user)->Feed(play, write);
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -12,7 +12,7 @@
 
 #include "audio/mixer/output_driver.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 class MixingChannel;
 struct MixerSettings;
@@ -85,4 +85,4 @@ class MixerDevice {
   Frame margin_ = 0;
 };
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -3,7 +3,7 @@
 #include "audio/mixer/mixer_state.h"
 #include "audio/mixer/pcm_format.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 MixerDevice* FindSharedDevice(UINT deviceId) {
   for (const auto& device : Mixer().devices)
@@ -40,4 +40,4 @@ MMRESULT OpenMixerDevice(UINT deviceId, const PCMWAVEFORMAT* format, MixerDevice
   return MMSYSERR_NOERROR;
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

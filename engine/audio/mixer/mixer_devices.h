@@ -3,7 +3,7 @@
 
 #include "audio/mixer/mixer_device.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 // The shared (not per-channel) device for the id, or null.
 MixerDevice* FindSharedDevice(UINT deviceId);
@@ -16,4 +16,4 @@ MixerDevice* FindAnyDevice(UINT deviceId);
 // The driver layer's code on failure (MMSYSERR_NOTSUPPORTED: refused).
 MMRESULT OpenMixerDevice(UINT deviceId, const PCMWAVEFORMAT* format, MixerDevice** device);
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

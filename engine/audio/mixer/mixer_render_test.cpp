@@ -6,7 +6,7 @@
 
 #include "audio/mixer/mixer_test_support.h"
 
-namespace vorlak::mixer::test_support {
+namespace vorlak::audio::mixer::test_support {
 namespace {
 
 std::vector<std::int16_t> Tone(std::size_t samples, double step, double amplitude) {
@@ -349,4 +349,4 @@ TEST_F(MixerTest, PositionInMillisecondsIsExact) {
 }
 
 }  // namespace
-}  // namespace vorlak::mixer::test_support
+}  // namespace vorlak::audio::mixer::test_support

@@ -1,6 +1,6 @@
 #include "audio/mixer/mixer_state.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 MixerState& Mixer() {
   static MixerState state;
@@ -11,4 +11,4 @@ void DeleteMixerDevice(MixerDevice* device) {
   Mixer().devices.remove_if([device](const std::unique_ptr<MixerDevice>& each) { return each.get() == device; });
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -11,7 +11,7 @@
 #include "audio/mixer/mixer_device.h"
 #include "common/live_set.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 struct MixerSettings {
   bool enable = true;         // mix; else channels pass straight to the device
@@ -38,4 +38,4 @@ inline const MixKernelTable& MixKernels() { return Mixer().kernels; }
 inline bool RemixEnabled() { return std::atomic_ref<bool>(Mixer().settings.remix).load(); }
 void DeleteMixerDevice(MixerDevice* device);
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -14,7 +14,7 @@
 #include "audio/mixer/output_driver_test_support.h"
 #include "platform/testing/clock.h"
 
-namespace vorlak::mixer::test_support {
+namespace vorlak::audio::mixer::test_support {
 
 struct Message {
   HWMIX channel;
@@ -136,4 +136,4 @@ class MixerTest : public vorlak::audio::test_support::AudioTest {
   }
 };
 
-}  // namespace vorlak::mixer::test_support
+}  // namespace vorlak::audio::mixer::test_support

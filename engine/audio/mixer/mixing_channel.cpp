@@ -8,7 +8,7 @@
 #include "audio/mixer/pcm_format.h"
 #include "audio/mixer/prepared_buffers.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 namespace {
 
 // Output frames per source frame, 16.16: device rate / (source rate x rate).
@@ -172,4 +172,4 @@ MMRESULT MixingChannel::UnprepareHeader(WAVEHDR* header, UINT size) {
   return UnprepareBuffer(header, size);
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -11,7 +11,7 @@
 #include "audio/mixer/mix_routes.h"
 #include "audio/mixer/mixer_channel.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 class MixerDevice;
 
@@ -96,4 +96,4 @@ class MixingChannel final : public MixerChannel {
   MixRoutes routes_;
 };
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

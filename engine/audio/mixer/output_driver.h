@@ -14,7 +14,7 @@
 
 #include "win/winmm.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 using Frame = std::int64_t;
 
@@ -120,4 +120,4 @@ class OutputRegion {
   bool out_ = false;
 };
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

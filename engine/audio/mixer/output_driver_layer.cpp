@@ -1,6 +1,6 @@
 #include "audio/mixer/output_driver.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 namespace {
 
 OutputDriverLayer* currentLayer = nullptr;
@@ -11,4 +11,4 @@ void UseOutputDriverLayer(OutputDriverLayer* layer) { currentLayer = layer; }
 
 OutputDriverLayer* CurrentOutputDriverLayer() { return currentLayer; }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

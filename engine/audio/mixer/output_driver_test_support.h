@@ -15,7 +15,7 @@
 
 #include "audio/mixer/output_driver.h"
 
-namespace vorlak::mixer::test_support {
+namespace vorlak::audio::mixer::test_support {
 
 class TestOutputDriver final : public OutputDriver {
  public:
@@ -178,4 +178,4 @@ class TestOutputLayer final : public OutputDriverLayer {
   TestOutputDriver::Shared shared;
 };
 
-}  // namespace vorlak::mixer::test_support
+}  // namespace vorlak::audio::mixer::test_support

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 namespace {
 
 constexpr DWORD kUnity = 0x10000;
@@ -160,4 +160,4 @@ void PassThroughChannel::Forward(HWAVEOUT, UINT message, DWORD_PTR instance, DWO
   self.Notify(message, param1);
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -14,7 +14,7 @@
 
 #include "audio/mixer/mixer_channel.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 class PassThroughChannel final : public MixerChannel {
  public:
@@ -68,4 +68,4 @@ class PassThroughChannel final : public MixerChannel {
   std::map<const WAVEHDR*, std::unique_ptr<DeviceCopy>> copies_;  // by the caller's header
 };
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -3,7 +3,7 @@
 #include "audio/drivers/drivers_test_support.h"
 #include "platform/testing/audio.h"
 
-namespace vorlak::drivers::test_support {
+namespace vorlak::audio::drivers::test_support {
 namespace {
 
 class PassThroughTest : public OutputDriversTest {
@@ -142,4 +142,4 @@ TEST_F(PassThroughTest, QueryOpensNothingAndAChannelGoingAwayStopsItsDevice) {
 }
 
 }  // namespace
-}  // namespace vorlak::drivers::test_support
+}  // namespace vorlak::audio::drivers::test_support

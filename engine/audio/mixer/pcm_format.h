@@ -7,7 +7,7 @@
 
 #include "win/winmm.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 inline PCMWAVEFORMAT PcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
   PCMWAVEFORMAT format{};
@@ -29,4 +29,4 @@ inline bool PlayableFormat(const PCMWAVEFORMAT& format) {
          (bits == 8 || bits == 16) && wf.nBlockAlign == bits / 8 * wf.nChannels;
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -6,7 +6,7 @@
 #include "common/tag.h"
 #include "os/os_core.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 namespace {
 
 LiveSet& Prepared() {
@@ -62,4 +62,4 @@ MMRESULT UnprepareBuffer(WAVEHDR* header, UINT size) {
   return MMSYSERR_NOERROR;
 }
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

@@ -5,7 +5,7 @@
 #include "audio/mixer/mix_buffer.h"
 #include "win/winmm.h"
 
-namespace vorlak::mixer {
+namespace vorlak::audio::mixer {
 
 // The tag a prepared header carries in `reserved`.
 DWORD_PTR PreparedHeaderTag();
@@ -15,4 +15,4 @@ MMRESULT FindPreparedBuffer(WAVEHDR* header, UINT size, MixBuffer** buffer);
 MMRESULT PrepareBuffer(WAVEHDR* header, UINT size);
 MMRESULT UnprepareBuffer(WAVEHDR* header, UINT size);
 
-}  // namespace vorlak::mixer
+}  // namespace vorlak::audio::mixer

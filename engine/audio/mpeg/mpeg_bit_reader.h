@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 // Frame bytes plus padding: the most bits any Layer I or II frame can ask
 // for (every subband of both channels at 16 bits a sample, with all its side
@@ -34,4 +34,4 @@ class BitReader {
   std::size_t position_;
 };
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

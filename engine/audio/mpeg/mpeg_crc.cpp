@@ -1,6 +1,6 @@
 #include "audio/mpeg/mpeg_crc.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 namespace {
 
@@ -29,4 +29,4 @@ bool FrameCrcMatches(const std::uint8_t* frame, std::size_t protectedBits) {
   return FrameCrc(frame, protectedBits) == stored;
 }
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

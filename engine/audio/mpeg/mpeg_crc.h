@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 // The bit offset where the side information starts in a frame with a check
 // word: header (32 bits) and the word itself (16).
@@ -20,4 +20,4 @@ bool FrameCrcMatches(const std::uint8_t* frame, std::size_t protectedBits);
 // protectedBits from kProtectedDataBit on.
 std::uint16_t FrameCrc(const std::uint8_t* frame, std::size_t protectedBits);
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

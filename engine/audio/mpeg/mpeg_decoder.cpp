@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace vorlak::sound::mpeg;
+using namespace vorlak::audio::mpeg;
 
 // Two Layer II frames.
 constexpr std::uint32_t kBufferFrames = 2304;
@@ -32,7 +32,7 @@ int mpegXDec::ReadEncoded(std::uint8_t* buffer, std::uint32_t* count) {
 
 AudioErr mpegXDec::Open(const WaveOutputFormat& format, std::uint32_t encodedLength, std::uint16_t* stateSize,
                         std::uint16_t* nativeOrder) {
-  if (!vorlak::sound::IsPcmOutputFormat(format, {8, 16})) return kSoundErrUnsupported;
+  if (!vorlak::audio::decode::IsPcmOutputFormat(format, {8, 16})) return kSoundErrUnsupported;
   format_ = format;
   encodedLength_ = encodedLength;
   readPosition_ = 0;

@@ -38,7 +38,7 @@ class mpegXDec final : public waveXDec {
   // Decodes the next frame into the buffer; its answer.
   int DecodeIntoBuffer();
 
-  std::unique_ptr<vorlak::sound::mpeg::FrameDecoder> frames_;
+  std::unique_ptr<vorlak::audio::mpeg::FrameDecoder> frames_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint32_t total_ = 0;     // sample frames decoded before the buffer's first
   std::uint32_t buffered_ = 0;  // sample frames in the buffer

@@ -10,8 +10,8 @@
 
 namespace {
 
-using vorlak::sound::mpeg::test_support::DecodeStream;
-using vorlak::sound::mpeg::test_support::Tone;
+using vorlak::audio::mpeg::test_support::DecodeStream;
+using vorlak::audio::mpeg::test_support::Tone;
 
 // A wave object's side of the decoder: encoded bytes in memory, with reads
 // that can be made to fail.
@@ -23,7 +23,7 @@ class MemoryOwner final : public waveXDecOwner {
     std::memcpy(destination, bytes_.data() + offset, count);
     return 0;
   }
-  const vorlak::sound::SoundChunk* ClaimChunk(std::uint32_t, bool) override { return nullptr; }
+  const vorlak::audio::container::SoundChunk* ClaimChunk(std::uint32_t, bool) override { return nullptr; }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(bytes_.size()); }
   bool failReads = false;
 
@@ -72,11 +72,11 @@ TEST(MpegDecoder, OpenRefusesFormatsAndUndecodableStreams) {
   std::vector<std::uint8_t> badCheck = good;
   badCheck[7] ^= 0x01;  // the first frame's allocation
   std::vector<std::uint8_t> layerThree = good;
-  for (const std::size_t at : vorlak::sound::mpeg::test_support::FrameOffsets(good))
+  for (const std::size_t at : vorlak::audio::mpeg::test_support::FrameOffsets(good))
     layerThree[at + 1] = static_cast<std::uint8_t>((layerThree[at + 1] & ~0x06) | 0x02);
   // Free format without check words (the bitrate index is checked too).
   std::vector<std::uint8_t> freeFormat = LayerOneStream(2, 2000, false);
-  for (const std::size_t at : vorlak::sound::mpeg::test_support::FrameOffsets(freeFormat)) freeFormat[at + 2] &= 0x0F;
+  for (const std::size_t at : vorlak::audio::mpeg::test_support::FrameOffsets(freeFormat)) freeFormat[at + 2] &= 0x0F;
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;

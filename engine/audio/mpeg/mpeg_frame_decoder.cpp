@@ -6,7 +6,7 @@
 
 #include "audio/mpeg/mpeg_bit_reader.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 namespace {
 
@@ -194,4 +194,4 @@ int FrameDecoder::DecodeHere(void* output, std::uint32_t* frames) {
   return clipped != 0 ? kMpegClipped : kMpegOk;
 }
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -13,7 +13,7 @@
 #include "audio/mpeg/mpeg_pcm_output.h"
 #include "audio/mpeg/mpeg_synthesis.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 // Answers of the frame decoder and its read procedure.
 inline constexpr int kMpegOk = 0;
@@ -109,4 +109,4 @@ class FrameDecoder {
   std::uint64_t clipped_ = 0;
 };
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -8,7 +8,7 @@
 #include "audio/mpeg/mpeg_test_support.h"
 #include "mpeg_audio_writer.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 namespace {
 
 using test_support::DecodeStream;
@@ -231,4 +231,4 @@ TEST(MpegFrameDecoder, RefusesConfigurationsOutOfRange) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

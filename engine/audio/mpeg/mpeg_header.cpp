@@ -2,7 +2,7 @@
 
 #include "audio/mpeg/mpeg_tables.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool SameStream(const FrameHeader& header, const std::uint8_t* bytes) {
          next->channels == header.channels;
 }
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 struct LayerTwoTable;
 
@@ -56,4 +56,4 @@ inline bool HasSyncWord(const std::uint8_t* bytes) { return bytes[0] == 0xFF && 
 // the frame carries.
 std::optional<FrameHeader> ParseFrameHeader(const std::uint8_t* bytes);
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 namespace {
 
 struct Fields {
@@ -89,4 +89,4 @@ TEST(MpegHeader, FreeFormatIsAcceptedWithoutALength) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

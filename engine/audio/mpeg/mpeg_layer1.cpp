@@ -5,7 +5,7 @@
 #include "audio/mpeg/mpeg_layers.h"
 #include "audio/mpeg/mpeg_tables.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 namespace {
 
@@ -66,4 +66,4 @@ bool DecodeLayerOne(const FrameHeader& header, const std::uint8_t* padded, Subba
   return true;
 }
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -6,7 +6,7 @@
 #include "audio/mpeg/mpeg_layers.h"
 #include "audio/mpeg/mpeg_tables.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 namespace {
 
@@ -138,4 +138,4 @@ bool DecodeLayerTwo(const FrameHeader& header, const std::uint8_t* padded, Subba
   return true;
 }
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -6,7 +6,7 @@
 
 #include "audio/mpeg/mpeg_header.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 struct SubbandFrame {
   int slots = 0;  // 12 (Layer I) or 36 (Layer II) slots of 32 subband samples
@@ -23,4 +23,4 @@ bool DecodeLayerTwo(const FrameHeader& header, const std::uint8_t* padded, Subba
 // Silence in the slots a frame of this header fills.
 void ClearSubbands(const FrameHeader& header, SubbandFrame& out);
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

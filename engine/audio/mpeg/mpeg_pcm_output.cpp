@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::uint32_t WritePcm(const Routing& routing, bool sixteenBit, const float* fir
   return Write(routing, first, second, count, static_cast<std::uint8_t*>(output));
 }
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 // What feeds one output channel.
 enum class ChannelSource : std::uint8_t { kFirst, kSecond, kMean, kSilent };
@@ -45,4 +45,4 @@ std::int16_t MeanToPcm16(float a, float b, std::uint32_t& clipped);
 std::uint8_t ToPcm8(float value, std::uint32_t& clipped);
 std::uint8_t MeanToPcm8(float a, float b, std::uint32_t& clipped);
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 namespace {
 
 TEST(MpegPcmOutput, SixteenBitRoundsHalfAwayFromZeroAndCountsClips) {
@@ -104,4 +104,4 @@ TEST(MpegPcmOutput, RoutesChannelsIntoTheOutputLayout) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -16,7 +16,7 @@
 #include <mpg123.h>
 #endif
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 namespace {
 
 using test_support::DecodeStream;
@@ -219,4 +219,4 @@ TEST(MpegLayerTwo, CheckWordMismatchIsReportedPerFrame) {
 }
 
 }  // namespace
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -7,7 +7,7 @@
 
 #include "audio/mpeg/mpeg_tables.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 namespace {
 
@@ -119,4 +119,4 @@ void SynthesisFilter::Run(const float (*subbands)[32], int slots, float* output)
   SynthesizeSlots(history_, &position_, subbands, slots, output);
 }
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -5,7 +5,7 @@
 
 #include "audio/mpeg/mpeg_header.h"
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 class SynthesisFilter {
  public:
@@ -21,4 +21,4 @@ class SynthesisFilter {
   int position_ = 0;
 };
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

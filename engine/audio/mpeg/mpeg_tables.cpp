@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 const std::uint16_t kBitrateKbps[2][2][16] = {
     {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
@@ -123,4 +123,4 @@ const std::array<float, 512> kSynthesisWindow = [] {
   return window;
 }();
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace vorlak::sound::mpeg {
+namespace vorlak::audio::mpeg {
 
 // Kilobits per second by [MPEG-1 ? 0 : 1][layer - 1][bitrate index]; index 0
 // is free format and 15 is reserved (0 here).
@@ -55,4 +55,4 @@ const LayerTwoTable& LayerTwoLowRateTable();
 // The synthesis window: 512 coefficients, already at 16-bit output scale.
 extern const std::array<float, 512> kSynthesisWindow;
 
-}  // namespace vorlak::sound::mpeg
+}  // namespace vorlak::audio::mpeg

@@ -13,7 +13,7 @@
 
 #include "audio/mpeg/mpeg_frame_decoder.h"
 
-namespace vorlak::sound::mpeg::test_support {
+namespace vorlak::audio::mpeg::test_support {
 
 // Interleaved 16-bit PCM: 440 Hz + 3 kHz on the first channel, 1 kHz on the
 // second, at the given peak.
@@ -90,4 +90,4 @@ inline std::vector<std::uint8_t> ReadFixture(const std::string& name) {
 #endif
 }
 
-}  // namespace vorlak::sound::mpeg::test_support
+}  // namespace vorlak::audio::mpeg::test_support

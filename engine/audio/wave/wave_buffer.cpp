@@ -4,7 +4,7 @@
 
 #include "mem/mem.h"
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 namespace {
 
 // Samples start on this boundary, which every mixing kernel can read.
@@ -37,4 +37,4 @@ WaveBufferPtr NewWaveBuffer(std::uint32_t capacityFrames, std::uint16_t blockAli
   return WaveBufferPtr(buffer);
 }
 
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave

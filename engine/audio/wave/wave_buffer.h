@@ -12,12 +12,12 @@
 #include "audio/container/wave_container.h"
 #include "win/winmm.h"
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 
 struct WaveBuffer {
   std::uint32_t startFrame = 0;
   std::uint32_t frames = 0;
-  const sound::WaveCue* cue = nullptr;  // reached where the buffer ends, or null
+  const container::WaveCue* cue = nullptr;  // reached where the buffer ends, or null
   std::uint8_t* data = nullptr;         // own samples, null for a buffer over the head
   std::uint32_t capacityFrames = 0;
   std::uint32_t capacityBytes = 0;
@@ -40,4 +40,4 @@ using WaveBufferPtr = std::unique_ptr<WaveBuffer, WaveBufferDelete>;
 // decoder state; null when memory runs out.
 WaveBufferPtr NewWaveBuffer(std::uint32_t capacityFrames, std::uint16_t blockAlign, std::uint16_t stateSize);
 
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave

@@ -8,7 +8,7 @@
 #include "audio/wave/wave_object.h"
 #include "config/config.h"
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 namespace {
 
 constexpr std::uint32_t kRefillStackBytes = 4096;
@@ -124,7 +124,7 @@ AudioErr WaveAudioObject::Start(bool startPaused) {
   lastPassQueued_ = position_ >= loopEnd_;
   recheck_ = false;
   if (position_ == 0) {
-    for (const sound::WaveCue& cue : cues_) {
+    for (const container::WaveCue& cue : cues_) {
       if (cue.position != 0) continue;
       Notify(kAudioCue, static_cast<std::uint16_t>(cue.name.size()), cue.name.data());
       break;
@@ -258,4 +258,4 @@ void WaveAudioObject::BufferDone(WaveBuffer& buffer, bool done) {
   if (done) buffer.completed = true;
 }
 
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave

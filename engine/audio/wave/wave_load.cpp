@@ -9,7 +9,7 @@
 #include "audio/object_makers.h"
 #include "audio/wave/wave_object.h"
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 namespace {
 
 // Three seconds of sound are kept queued; buffers hold at most this much.
@@ -45,10 +45,10 @@ WaveAudioObject* WaveAudioObject::FromHandle(MemHandle handle, AudioErr* error) 
     if (data == nullptr) return memGetError();
     object.memory_ = handle;
     object.memoryData_ = data;
-    sound::MemorySoundSource source(std::span(data, static_cast<std::size_t>(size)));
+    container::MemorySoundSource source(std::span(data, static_cast<std::size_t>(size)));
     if (const AudioErr loaded = object.Load(source)) return loaded;
     // Plain samples in memory play straight from the resource.
-    if (object.encoding_ == sound::kEncodingPcm) {
+    if (object.encoding_ == container::kEncodingPcm) {
       object.head_ = data + object.dataOffset_;
       object.headFrames_ = object.frameCount_;
       object.headState_.assign(object.state_.size(), 0);
@@ -59,7 +59,7 @@ WaveAudioObject* WaveAudioObject::FromHandle(MemHandle handle, AudioErr* error) 
 
 WaveAudioObject* WaveAudioObject::Streamed(ResRef resource, std::uint32_t headMs, AudioErr* error) {
   return Made(new WaveAudioObject, error, [resource, headMs](WaveAudioObject& object) -> AudioErr {
-    sound::ResourceSoundSource source(resource);
+    container::ResourceSoundSource source(resource);
     if (const AudioErr failed = source.Error()) return failed;
     std::uint32_t offset = 0, size = 0;
     if (const ResErr failed = resGetFileLocation(resource, &object.lockFile_, &offset, &size)) return failed;
@@ -69,10 +69,10 @@ WaveAudioObject* WaveAudioObject::Streamed(ResRef resource, std::uint32_t headMs
   });
 }
 
-AudioErr WaveAudioObject::Load(sound::SoundSource& source) {
-  sound::WaveContainer container;
-  if (const AudioErr error = sound::ReadWaveContainer(source, container)) return error;
-  const sound::WaveDataHeader& header = container.header;
+AudioErr WaveAudioObject::Load(container::SoundSource& source) {
+  container::WaveContainer container;
+  if (const AudioErr error = container::ReadWaveContainer(source, container)) return error;
+  const container::WaveDataHeader& header = container.header;
   cues_ = std::move(container.cues);
   chunks_ = std::move(container.chunks);
   dataOffset_ = container.dataOffset;
@@ -99,7 +99,7 @@ AudioErr WaveAudioObject::Load(sound::SoundSource& source) {
 
   // Plain samples are read straight from the data, so the data must hold
   // every frame the header promises.
-  if (encoding_ == sound::kEncodingPcm && std::uint64_t{frameCount_} * BlockAlign() > encodedLength_)
+  if (encoding_ == container::kEncodingPcm && std::uint64_t{frameCount_} * BlockAlign() > encodedLength_)
     return kAudioErrNotSound;
 
   clock_ = FrameClock::ForRate(sampleRate_);
@@ -163,11 +163,11 @@ AudioErr WaveAudioObject::ReadSource(void* destination, std::uint32_t count, std
   return error;
 }
 
-const sound::SoundChunk* WaveAudioObject::ClaimChunk(std::uint32_t fourcc, bool mark) {
+const container::SoundChunk* WaveAudioObject::ClaimChunk(std::uint32_t fourcc, bool mark) {
   return chunks_.Claim(fourcc, mark);
 }
 
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave
 
 namespace vorlak::audio {
 

@@ -5,7 +5,7 @@
 
 #include "audio/audio_state.h"
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 
 AudioErr WaveAudioObject::Lock(std::int32_t timeoutMs) {
   return audio::SetError(osWaitForObject(objectMutex_.get(), timeoutMs));
@@ -72,7 +72,7 @@ AudioErr WaveAudioObject::Seek(std::uint32_t ms) {
 }
 
 AudioErr WaveAudioObject::SeekToCue(const char* name, std::uint16_t length) {
-  const auto cue = std::find_if(cues_.begin(), cues_.end(), [&](const sound::WaveCue& candidate) {
+  const auto cue = std::find_if(cues_.begin(), cues_.end(), [&](const container::WaveCue& candidate) {
     return CueNameMatches(candidate.name, name, length);
   });
   if (cue == cues_.end()) return kAudioErrNoCue;
@@ -145,4 +145,4 @@ void WaveAudioObject::BreakLoop() {
   SetExpectedEnd(CurrentFrame());
 }
 
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave

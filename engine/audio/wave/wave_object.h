@@ -27,7 +27,7 @@
 #include "audio/wave/wave_buffer.h"
 #include "audio/wave/wave_timing.h"
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 
 // Deletes a thread-manager object (thread, mutex or event).
 struct OsObjectDelete {
@@ -78,12 +78,12 @@ class WaveAudioObject final : public AudioObject, private waveXDecOwner {
   class PassFileLock;
 
   WaveAudioObject();
-  AudioErr Load(sound::SoundSource& source);
+  AudioErr Load(container::SoundSource& source);
   AudioErr DecodeHead(std::uint32_t headMs);
 
   // waveXDecOwner
   AudioErr ReadSource(void* destination, std::uint32_t count, std::uint32_t offset) override;
-  const sound::SoundChunk* ClaimChunk(std::uint32_t fourcc, bool mark) override;
+  const container::SoundChunk* ClaimChunk(std::uint32_t fourcc, bool mark) override;
 
   std::uint16_t BlockAlign() const { return format_.blockAlign; }
   LoopSpan Loop() const { return {loopStart_, loopEnd_}; }
@@ -131,8 +131,8 @@ class WaveAudioObject final : public AudioObject, private waveXDecOwner {
   std::unique_ptr<waveXDec> decoder_;
   std::vector<std::uint8_t> state_;  // decoder state after the last queued buffer
   bool nativeOrder_ = false;
-  std::vector<sound::WaveCue> cues_;
-  sound::SoundChunkList chunks_;
+  std::vector<container::WaveCue> cues_;
+  container::SoundChunkList chunks_;
 
   std::uint16_t sampleRate_ = 0;
   std::uint32_t frameCount_ = 0;
@@ -199,4 +199,4 @@ class WaveAudioObject final : public AudioObject, private waveXDecOwner {
   DeferredCall completionCall_;
 };
 
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave

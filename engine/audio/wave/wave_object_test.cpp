@@ -16,7 +16,7 @@
 #include "res/res_test_support.h"
 #include "sound_writer.h"
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 namespace {
 
 constexpr std::uint32_t kRate = 11025;
@@ -36,8 +36,8 @@ std::vector<std::uint8_t> Written(const sndw::WaveParts& parts) {
 
 // The sound's frames as its decoder gives them.
 std::vector<std::int16_t> Decoded(const std::vector<std::uint8_t>& resource) {
-  sound::MemorySound sound;
-  EXPECT_EQ(sound::OpenMemorySound(resource, nullptr, sound), 0);
+  decode::MemorySound sound;
+  EXPECT_EQ(decode::OpenMemorySound(resource, nullptr, sound), 0);
   const std::uint32_t frames = sound.container.header.frames;
   std::vector<std::int16_t> samples(std::size_t{frames} * sound.format.channels);
   std::vector<std::uint8_t> state(sound.stateSize);
@@ -648,4 +648,4 @@ TEST_F(WaveObjectTest, DataEndingEarlyStopsThePlayWithTheError) {
 }
 
 }  // namespace
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave

@@ -6,7 +6,7 @@
 #include "audio/audio_state.h"
 #include "audio/wave/wave_object.h"
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 
 // The archive of a streamed sound is locked once per pass, at the first
 // buffer that reads it, and unlocked when the pass ends.
@@ -132,8 +132,8 @@ AudioErr WaveAudioObject::QueueNextBuffer(PassFileLock& fileLock, std::uint32_t&
     // A body that fits in the queue goes whole, for the channel to repeat.
     const bool wholeBody = hasLoop && f == loop.start && limit == loop.end && loop.Length() <= targetFrames_;
     if (!wholeBody) limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, std::uint64_t{f} + bufferFrames_));
-    const sound::WaveCue* cue = nullptr;
-    for (const sound::WaveCue& candidate : cues_) {
+    const container::WaveCue* cue = nullptr;
+    for (const container::WaveCue& candidate : cues_) {
       if (candidate.position > f && candidate.position <= limit && (cue == nullptr || candidate.position < cue->position))
         cue = &candidate;
     }
@@ -284,4 +284,4 @@ void WaveAudioObject::DropKeptLoopBuffer() {
   FreeBuffer(buffer);
 }
 
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 namespace {
 
 std::uint32_t Saturate(std::uint64_t value) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu)); }
@@ -46,4 +46,4 @@ bool CueNameMatches(std::string_view cueName, const char* name, std::uint16_t le
   return true;
 }
 
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vorlak::wave {
+namespace vorlak::audio::wave {
 
 // Frames per millisecond and milliseconds per frame of a rate, 16.16.
 struct FrameClock {
@@ -43,4 +43,4 @@ inline bool ClockReached(std::uint32_t now, std::uint32_t deadline) {
   return static_cast<std::int32_t>(now - deadline) >= 0;
 }
 
-}  // namespace vorlak::wave
+}  // namespace vorlak::audio::wave

@@ -9,11 +9,11 @@
 namespace game {
 namespace {
 
-using testing::OneArchive;
-using testing::ReportRecorder;
-using testing::Resource;
+using test_support::OneArchive;
+using test_support::ReportRecorder;
+using test_support::Resource;
 
-class CardDataTest : public testing::EngineTest {};
+class CardDataTest : public test_support::EngineTest {};
 
 worldw::CardSpec CardWithOpenScript() {
   worldw::CardSpec card;

@@ -14,9 +14,9 @@
 namespace game {
 namespace {
 
-using testing::ReportRecorder;
+using test_support::ReportRecorder;
 
-class DamagedArchiveTest : public testing::EngineTest {};
+class DamagedArchiveTest : public test_support::EngineTest {};
 
 // The first sample world's stack archive, its pictures left out so that
 // every byte left is card data, names or the archive's own tables.

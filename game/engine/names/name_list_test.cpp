@@ -14,11 +14,11 @@
 namespace game {
 namespace {
 
-using testing::OneArchive;
-using testing::ReportRecorder;
-using testing::Resource;
+using test_support::OneArchive;
+using test_support::ReportRecorder;
+using test_support::Resource;
 
-class NameListTest : public testing::EngineTest {
+class NameListTest : public test_support::EngineTest {
  protected:
   // A list holding NAME data as given, read-only or writable.
   std::uint16_t LoadBytes(ANameList& list, const worldw::Bytes& bytes, bool readOnly = true) {

@@ -16,10 +16,10 @@
 namespace game {
 namespace {
 
-using testing::RecordingServices;
-using testing::ReportRecorder;
+using test_support::RecordingServices;
+using test_support::ReportRecorder;
 
-class CommandTableTest : public testing::EngineTest {
+class CommandTableTest : public test_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();

@@ -20,10 +20,10 @@
 namespace game {
 namespace {
 
-using testing::OneArchive;
-using testing::RecordingServices;
-using testing::ReportRecorder;
-using testing::Resource;
+using test_support::OneArchive;
+using test_support::RecordingServices;
+using test_support::ReportRecorder;
+using test_support::Resource;
 
 // Counts the game-changed marks while it lives.
 class ChangedMarks {
@@ -126,7 +126,7 @@ TEST(StateMgrTest, ANewNameBeyondTheCellsGrowsTenPastIt) {
   EXPECT_EQ(state.CellCount(), 15u);
 }
 
-class StateArchiveTest : public testing::EngineTest {};
+class StateArchiveTest : public test_support::EngineTest {};
 
 TEST_F(StateArchiveTest, SaveAndLoadThroughAnArchive) {
   AStateMgr saved;

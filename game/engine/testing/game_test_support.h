@@ -18,7 +18,7 @@
 #include "session/engine_session.h"
 #include "world.h"
 
-namespace game::testing {
+namespace game::test_support {
 
 struct Report {
   std::string place;
@@ -101,4 +101,4 @@ inline worldw::WorldResource Resource(const char (&type)[5], std::uint16_t id, w
   return worldw::WorldResource{ResTypeFromText(type), id, "", std::move(data)};
 }
 
-}  // namespace game::testing
+}  // namespace game::test_support
