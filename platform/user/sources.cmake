@@ -22,6 +22,7 @@ list(APPEND PLATFORM_SOURCES
   user/paint_dc.cpp
   user/paint_queue.cpp
   user/paint_state.cpp
+  user/process_windows.cpp
   user/send_message.cpp
   user/timers.cpp
   user/to_ascii.cpp

@@ -7,6 +7,7 @@
 #include "user/desktop_input.h"
 #include "user/names.h"
 #include "user/paint.h"
+#include "user/process_windows.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 
@@ -53,6 +54,8 @@ using namespace platform::user;
 
 BOOL ShowWindow(HWND window, int command) {
   const bool show = command != SW_HIDE;
+  // Another program's window: that program shows it.
+  if (IsForeignWindow(window)) return show && RaiseForeignWindow(window) ? TRUE : FALSE;
   bool wasVisible = false;
   bool owned = false;
   {
@@ -94,6 +97,7 @@ BOOL ShowWindow(HWND window, int command) {
   // Showing a top-level window activates it; hiding the active one leaves
   // the thread without an active window.
   if (show && topLevel && owned) ActivateWindow(window);
+  if (show && topLevel && owned) OfferWindowsToOtherProcesses();
   if (wasActive) {
     DeactivateWindow(window);
     DeactivateApplicationIfNoneActive();
@@ -112,7 +116,9 @@ BOOL IsWindowVisible(HWND window) {
   return TRUE;
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+namespace platform::user {
+
+HWND FindLocalWindow(LPCSTR className, LPCSTR windowName) {
   std::lock_guard lock(State().mutex);
   HWND found = nullptr;
   std::uint64_t foundOrder = 0;
@@ -126,6 +132,13 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
     }
   });
   return found;
+}
+
+}  // namespace platform::user
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  if (HWND found = FindLocalWindow(className, windowName)) return found;
+  return FindWindowInOtherProcesses(className, windowName);
 }
 
 HWND GetParent(HWND window) {
