@@ -45,7 +45,11 @@ class CountingServices : public game::ScriptServices {
   void ScrollBitmap(const game::ScrollRequest&) override {}
   void QueueEffect(std::int16_t, const Rect&) override {}
   void LockUpdate() override { ++locks; }
-  void UnlockUpdate() override { --locks; }
+  // No display: nothing is ever flushed.
+  bool UnlockUpdate() override {
+    --locks;
+    return false;
+  }
   void MakeWater(std::int16_t, std::int16_t) override {}
   void CursorClear() override {}
   void CursorSet(std::int16_t id) override { cursor = id; }

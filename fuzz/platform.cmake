@@ -9,3 +9,13 @@ foreach(target profile_text_fuzz profile_text_fuzz_corpus)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
   endif()
 endforeach()
+
+# Module resource tables (strings, cursors, icons) as the layer finds them.
+velmor_fuzzer(module_resource_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/module_resource_fuzz.cpp ${PROJECT_SOURCE_DIR}/platform/user/module_resource_table.cpp
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/module_resource)
+foreach(target module_resource_fuzz module_resource_fuzz_corpus)
+  if(TARGET ${target})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/platform/include)
+  endif()
+endforeach()

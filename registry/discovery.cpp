@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "registry.h"
+#include "search_path.h"
 #include "win/kernel.h"
 
 namespace cinreg {
@@ -14,8 +15,6 @@ namespace cinreg {
 namespace {
 
 constexpr char kPattern[] = "*.CVC";
-// Entries on this platform's PATH are separated by ':'.
-constexpr char kPathSeparator = ':';
 
 // A directory a Windows call writes into a buffer of MAX_PATH bytes;
 // "" when the call fails or would not fit.
@@ -86,18 +85,7 @@ void Registry::Discover() {
   for (const std::string& directory : directories) {
     if (!directory.empty()) ScanDirectory(directory.c_str());
   }
-  const std::string path = EnvironmentPath();
-  for (std::size_t at = 0; at < path.size();) {
-    if (path[at] == kPathSeparator) {
-      ++at;
-      continue;
-    }
-    std::size_t end = path.find(kPathSeparator, at);
-    if (end == std::string::npos) end = path.size();
-    // An entry too long for a path is skipped; the walk goes on.
-    if (end - at < MAX_PATH) ScanDirectory(path.substr(at, end - at).c_str());
-    at = end;
-  }
+  for (const std::string& entry : SearchPathEntries(EnvironmentPath())) ScanDirectory(entry.c_str());
 }
 
 }  // namespace cinreg

@@ -128,11 +128,15 @@ constexpr std::array<Handler, kCMgrSelectorCount> kHandlers = {
 
 }  // namespace
 
-extern "C" std::int32_t _EntryPoint(std::uint16_t interfaceCode, std::int16_t selector, void* args) {
+std::int32_t RegistryEntry(std::uint16_t interfaceCode, std::int16_t selector, void* args) {
   if (interfaceCode != kCinRegistry) return CallInstance(interfaceCode, selector, args);
   const auto index = static_cast<std::uint16_t>(selector);
   if (index >= kHandlers.size()) return CIN_BAD_SELECTOR;
   return kHandlers[index](TheRegistry(), args);
+}
+
+extern "C" std::int32_t _EntryPoint(std::uint16_t interfaceCode, std::int16_t selector, void* args) {
+  return RegistryEntry(interfaceCode, selector, args);
 }
 
 }  // namespace cinreg

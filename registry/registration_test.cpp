@@ -68,6 +68,17 @@ TEST_F(Registration, AFileRegistersWhatItDeclaresOnce) {
   EXPECT_EQ(Call(kCMgrGetDescription, &describe), 0);
 }
 
+TEST_F(Registration, AFileMadeWithTheDeclarationMacroServesItsComponents) {
+  ASSERT_EQ(RegisterFile(Place("Declared.CVC", "c/app")), 0);
+  ASSERT_EQ(Matching("test").size(), 2u);
+  const ComponentInstance instance = Open(Find("test", "dec2"));
+  ASSERT_NE(instance, 0u);
+  CinInstanceArgs args{instance};
+  EXPECT_EQ(Entry(kCinImageCodec, 0, &args), 7);
+  EXPECT_EQ(Call(kCMgrGetVersion, &args), 0x00020001);
+  EXPECT_EQ(Close(instance), 0);
+}
+
 TEST_F(Registration, FilesThatDeclareNothingUsableRegisterNothing) {
   WriteHost("c/app/Junk.CVC", "not a shared object at all");
   struct Case {

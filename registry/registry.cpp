@@ -211,7 +211,7 @@ bool Registry::LoadForUse(int index, int* libraryNumber) {
   const CinReceiveEntryProc receiveRegistry = record.receiveRegistryEntry;
   try {
     if (receiveCore != nullptr) receiveCore(CoreEntry());
-    if (receiveRegistry != nullptr) receiveRegistry(&_EntryPoint);
+    if (receiveRegistry != nullptr) receiveRegistry(&RegistryEntry);
   } catch (...) {
     return false;
   }

@@ -103,7 +103,11 @@ Registry& TheRegistry();
 // lock and passes the call on to the component.
 std::int32_t CallInstance(std::uint16_t interfaceCode, std::int16_t selector, void* args);
 
-// The registry's entry point, as components receive it.
+// The registry's entry. Components receive this one, not the exported
+// name, so another module's `_EntryPoint` (the movie library has one) can
+// never stand in for it.
+std::int32_t RegistryEntry(std::uint16_t interfaceCode, std::int16_t selector, void* args);
+// The export that the program and the movie library look up by name.
 extern "C" CIN_EXPORT std::int32_t _EntryPoint(std::uint16_t interfaceCode, std::int16_t selector, void* args);
 
 // The start and stop exports.

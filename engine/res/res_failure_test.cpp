@@ -2,6 +2,10 @@
 // the archive in the file must stay readable, as it was before.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "common/file_size_limit_test_support.h"
 #include "res/archive_format.h"
@@ -32,6 +36,31 @@ void KillBeforeFileChange(int change) {
   test_hooks::SetFileChangeHook([] {
     if (left-- == 0) raise(SIGKILL);
   });
+}
+
+// Runs `child` in a forked process and answers its wait status. A child
+// still running after `limit` is killed: a fork of a threaded test program
+// can leave the child waiting for a lock another thread held at the fork,
+// and an archive must hold up to a kill at such a point as well.
+template <typename Child>
+int RunInChild(Child child, std::chrono::seconds limit) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    child();
+    _exit(5);
+  }
+  if (pid < 0) return -1;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
 }
 
 class ResFailure : public ResTest {
@@ -119,8 +148,8 @@ TEST_F(ResFailure, AWriterKilledAtAnyPointLeavesTheLastCommittedArchive) {
     // The file manager's worker thread would not be there in the child: the
     // child starts the manager itself.
     fileTerm();
-    EXPECT_EXIT(
-        {
+    const int status = RunInChild(
+        [&] {
           if (fileInit() != 0) _exit(4);
           KillBeforeFileChange(change);
           const ResArchive archive = Open("SAVE.VLK");
@@ -129,12 +158,11 @@ TEST_F(ResFailure, AWriterKilledAtAnyPointLeavesTheLastCommittedArchive) {
                                resWrite(resFindById(vars, 1, archive), " grown", 6, -1) == 0;
           _exit(written && resCloseArchive(archive, 0, 0) == 0 ? 0 : 3);
         },
-        [&](int status) {
-          finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-          kills += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 1 : 0;
-          return finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        },
-        "");
+        std::chrono::seconds(60));
+    finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    kills += killed ? 1 : 0;
+    ASSERT_TRUE(finished || killed) << "child status " << status;
     ASSERT_EQ(fileInit(), 0);
     const std::string one = ReopenedData(1), two = ReopenedData(2), three = ReopenedData(3);
     const bool before = one == "state one" && two == "state two" && three == "<missing>";

@@ -21,6 +21,8 @@ StartupOptions gStartupOptions;
 TApplication* gTheApplication = nullptr;
 
 constexpr const char* kOtherEngineProgram = "VORLAK OS Manager Idle Task Dispatcher";
+constexpr UINT kOtherEngineProgramString = 400;
+constexpr WORD kProgramIcon = 1;
 constexpr std::uint32_t kMessageRecords = 32;
 constexpr std::uint32_t kTimerNodes = 100;
 
@@ -80,6 +82,7 @@ TApplication::~TApplication() {
     if (classRegistered_) UnregisterClassA(className_, GetModuleHandleA(nullptr));
     std::free(className_);
   }
+  if (icon_ != nullptr) DestroyCursor(icon_);
   if (gTheApplication == this) gTheApplication = nullptr;
   if (gApplication == this) gApplication = nullptr;
 }
@@ -141,8 +144,9 @@ std::int16_t TApplication::InitHdlrs() {
 
 std::int16_t TApplication::Init() {
   if (FindWindowA(kOtherEngineProgram, kOtherEngineProgram) != nullptr) {
-    MessageBoxA(nullptr, "Another program built on the same engine is running. Close it and start again.", "Velmor",
-                MB_OK | MB_ICONERROR);
+    char text[256] = "";
+    LoadStringA(GetModuleHandleA(nullptr), kOtherEngineProgramString, text, sizeof text);
+    MessageBoxA(nullptr, text, nullptr, MB_OK);
     return 1;
   }
   if (InitGraphicsAndAudio() != 0) return 1;
@@ -150,12 +154,19 @@ std::int16_t TApplication::Init() {
   if (InitHdlrs() != 0) return 1;
   className_ = strdup(kFrameWindowClass);
   if (className_ == nullptr) return 1;
+  WNDCLASSA existing{};
+  if (GetClassInfoA(nullptr, className_, &existing)) {
+    ReportError("TApplication::Init", 0, 0, "Window class already defined by WINDOWS!");
+    return 1;
+  }
   WNDCLASSA windowClass{};
   windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   windowClass.lpfnWndProc = FrameWndProc;
   windowClass.cbWndExtra = sizeof(void*);  // the window's object
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  icon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIcon));
+  windowClass.hIcon = icon_;
   windowClass.lpszClassName = className_;
   if (RegisterClassA(&windowClass) == 0) {
     ReportError("TApplication::Init", 0, 0, "Failed to register window class");

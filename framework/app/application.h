@@ -67,6 +67,8 @@ class TApplication : public TEntity {
   std::int16_t InitGraphicsAndAudio();
 
   std::int16_t Run();
+  // One pass of the run loop; 0 once WM_QUIT was taken.
+  std::int16_t RunPass();
   // One Win32 message handled, or a Null Event delivered when none waits;
   // 0 once WM_QUIT was taken.
   std::int16_t PumpMessage();
@@ -147,6 +149,7 @@ class TApplication : public TEntity {
   std::int16_t screenHeight_ = 480;
   std::int32_t colours_ = 256;
   char* className_ = nullptr;
+  HICON icon_ = nullptr;  // the frame window class's
   bool classRegistered_ = false;
   std::int16_t screenSizeX_ = 0;
   std::int16_t screenSizeY_ = 0;

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/event_codes.h"
 #include "controllers/main_controller.h"
+#include "gfx/gfx.h"
 #include "lists/lists.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
@@ -128,6 +129,11 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       if (controller_ != nullptr) controller_->HandleMessage(&record);
       return 0;
     }
+    case WM_DISPLAYCHANGE:
+      // The user changed the display: that mode is the one to go back to.
+      // A change the program makes itself is no such choice.
+      if (inDisplayChange_ == 0) gfxGetDisplayMode(&savedMode_);
+      return 0;
     case WM_KEYDOWN: {
       const KeyEvent key = KeyEvent::Translate(static_cast<UINT>(wparam), lparam);
       if (key.virtualKey == 0) return 0;
@@ -169,8 +175,11 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       if (mainWindow_ == nullptr) return DefWindowProcA(window, message, wparam, lparam);
       record.code = kEventMouseDown;
       record.modifiers = MouseModifiers(wparam);
+      // A drag that leaves the window still ends in it.
+      if (mainWindow_->GetWin32Window() != nullptr) SetCapture(mainWindow_->GetWin32Window());
       return post();
     case WM_LBUTTONUP:
+      ReleaseCapture();
       record.code = kEventMouseUp;
       record.modifiers = MouseModifiers(wparam);
       return post();

@@ -13,6 +13,7 @@
 #include "messages/message_queue.h"
 #include "os/os.h"
 #include "platform/testing/desktop.h"
+#include "platform/testing/display.h"
 #include "timed/timer.h"
 #include "win/user.h"
 #include "window/window.h"
@@ -266,6 +267,30 @@ TEST_F(FrameWindowTest, AFocusStormWithinOnePassEndsActiveWithTheTimerRunning) {
   EXPECT_EQ(application_->IsSuspended(), 0);
   EXPECT_EQ(application_->IsActive(), 1);
   EXPECT_FALSE(gTimer->IsPaused());
+}
+
+TEST_F(FrameWindowTest, ADisplayModeTheUserChoseIsTheOneTheProgramGoesBackTo) {
+  const StartupOptions saved = GetStartupOptions();
+  SetStartupOptions(0, 0, 0, 1, 1, 0);
+  // The user switches to 8 bits while the program runs; going back to the
+  // saved mode then switches nothing.
+  ASSERT_TRUE(platform::test_hooks::SetDisplayMode(640, 480, 8));
+  SendMessageA(frame_, WM_DISPLAYCHANGE, 8, MAKELONG(640, 480));
+  platform::test_hooks::ClearDisplayModeChanges();
+  EXPECT_EQ(application_->ApplyDisplayMode(0), 0);
+  EXPECT_TRUE(platform::test_hooks::DisplayModeChanges().empty());
+  // The program's own switch to its wanted mode is not taken for the
+  // user's choice: going back returns to 8 bits.
+  EXPECT_EQ(application_->ApplyDisplayMode(1), 0);
+  ASSERT_EQ(platform::test_hooks::DisplayModeChanges().size(), 1u);
+  EXPECT_EQ(platform::test_hooks::DisplayModeChanges()[0].bitsPerPixel, 16);
+  EXPECT_EQ(application_->ApplyDisplayMode(0), 0);
+  ASSERT_EQ(platform::test_hooks::DisplayModeChanges().size(), 2u);
+  EXPECT_EQ(platform::test_hooks::DisplayModeChanges()[1].bitsPerPixel, 8);
+  platform::test_hooks::SetDisplayMode(640, 480, 16);
+  platform::test_hooks::ClearDisplayModeChanges();
+  SetStartupOptions(saved.first, saved.paletteUse, saved.refresh, saved.displayChangesAllowed,
+                    saved.wants16BitColour, saved.sixth);
 }
 
 }  // namespace

@@ -13,13 +13,17 @@
 #include "window/window.h"
 
 std::int16_t TApplication::Run() {
-  do {
-    if (mainWindow_ != nullptr) PassCloseSignalTo(mainWindow_->GetWin32Window());
-    if (gTimer != nullptr) gTimer->Process();
-    if (gMessageQueue != nullptr) gMessageQueue->DispatchAll();
-    if (suspended_ == 0) Idle();
-  } while (PumpMessage() != 0);
+  while (RunPass() != 0) {
+  }
   return 0;
+}
+
+std::int16_t TApplication::RunPass() {
+  if (mainWindow_ != nullptr) PassCloseSignalTo(mainWindow_->GetWin32Window());
+  if (gTimer != nullptr) gTimer->Process();
+  if (gMessageQueue != nullptr) gMessageQueue->DispatchAll();
+  if (suspended_ == 0) Idle();
+  return PumpMessage();
 }
 
 std::int16_t TApplication::PumpMessage() {

@@ -10,5 +10,6 @@ list(APPEND FRAMEWORK_SOURCES
 list(APPEND FRAMEWORK_TESTS
   app/engine_managers_test.cpp
   app/frame_window_test.cpp
+  app/program_resources_test.cpp
   app/run_loop_test.cpp
 )

@@ -89,6 +89,8 @@ class TWindowItem : public TVisibleEntity {
   std::int16_t dragMode_ = 0;
   Rect dragLimit_{0, 0, 0, 0};
   std::int16_t style_ = 0;
+  std::uint32_t flagsBeforeDrag_ = 0;  // given back when the drag ends
+  bool dragStarted_ = false;
 };
 
 // The main window while there is an application with one.

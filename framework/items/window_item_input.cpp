@@ -14,10 +14,6 @@ constexpr std::int16_t kEventMouseDrag = 106;
 constexpr std::int16_t kEventDragFinished = 141;
 constexpr std::int16_t kEventItemClicked = 158;
 
-// The flags of the item being dragged, kept while it drags: one drag at a
-// time in the whole program.
-std::uint32_t gFlagsBeforeDrag = 0;
-
 }  // namespace
 
 void TWindowItem::PostToParent(const TMessage* message, std::int16_t code, TEntity* sender,
@@ -102,7 +98,9 @@ void TWindowItem::BeginDrag(std::int16_t start, const Rect* limit, const Point* 
   TApplication* application = TApplication::Get();
   if (window == nullptr || application == nullptr) return;
   if (start == 0) {
-    flags_ = gFlagsBeforeDrag & ~(kEntityNotClickable | kEntityMouseUp | kEntityMouseTracking);
+    if (dragStarted_) flags_ = flagsBeforeDrag_;
+    dragStarted_ = false;
+    flags_ &= ~(kEntityNotClickable | kEntityMouseUp | kEntityMouseTracking);
     application->RemoveMouseTracker(this);
     if (dragMode_ != 0) {
       gfxShowCursor();
@@ -114,7 +112,8 @@ void TWindowItem::BeginDrag(std::int16_t start, const Rect* limit, const Point* 
     dragLimit_ = Rect{0, 0, 0, 0};
     return;
   }
-  gFlagsBeforeDrag = flags_;
+  flagsBeforeDrag_ = flags_;
+  dragStarted_ = true;
   ChangeFlags(kEntityMouseTracking | kEntityNotClickable, kEntityMouseUp);
   application->AddMouseTracker(this);
   limit_ = Rect{0, 0, 0, 0};

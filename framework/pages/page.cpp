@@ -20,7 +20,8 @@ TPage::~TPage() {
   // Items placed on the page without being its children leave it now: none
   // may keep a page that is gone.
   while (visibleList_ != nullptr && visibleList_->Count() > 0) {
-    ListPointer<TWindowItem>(visibleList_->GetAt(0))->SetPage(nullptr, 0);
+    auto* item = ListPointer<TWindowItem>(visibleList_->RemoveAt(0));
+    if (item->GetPage() == this) item->SetPage(nullptr, 0);
   }
   SetPage(nullptr, 1);
   DropPort();

@@ -1,5 +1,7 @@
 #include "window/window.h"
 
+#include <cstring>
+
 #include "app/application.h"
 #include "controllers/main_controller.h"
 #include "os/os.h"
@@ -24,6 +26,7 @@ TWindow::~TWindow() {
     rgnDispose(screenRegion_);
     screenRegion_ = 0;
   }
+  if (window_ != nullptr && GetCapture() == window_) ReleaseCapture();
   if (window_ != nullptr && IsWindow(window_)) {
     // The procedure must not reach an object that is going away.
     SetWindowLongPtrA(window_, GWL_USERDATA, 0);
@@ -59,7 +62,11 @@ std::int16_t TWindow::CreatePort(std::int16_t height, std::int16_t width, std::i
   TApplication* application = TApplication::Get();
   if (application == nullptr) return 1;
   bounds_ = Rect{0, 0, width, height};
-  window_ = CreateWindowExA(0, application->GetClassName(), kDefaultWindowTitle,
+  char title[145] = "";
+  if (titleId_ < 0 || LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(titleId_), title, sizeof title) == 0) {
+    std::strcpy(title, kDefaultWindowTitle);
+  }
+  window_ = CreateWindowExA(0, application->GetClassName(), title,
                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width, height, nullptr,
                             nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window_ == nullptr) {

@@ -40,6 +40,45 @@ TEST_F(MouseEventsTest, PointerGivesClientCoordinatesAndButtonFlags) {
   EXPECT_EQ(GetKeyState(VK_LBUTTON), 1);  // taken down and up again
 }
 
+TEST_F(MouseEventsTest, AWindowHoldingTheCaptureGetsTheMouseInItsOwnCoordinates) {
+  ScopedWindow other(CreateWindowExA(0, class_.name(), "", WS_POPUP, 300, 100, 50, 50, nullptr, nullptr, nullptr,
+                                     nullptr));
+  ShowWindow(other, SW_SHOW);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(SetCapture(other), nullptr);
+  EXPECT_EQ(GetCapture(), other.get());
+  // The desktop's events become messages when the thread next looks at its
+  // queue: the capture counts as it is then.
+  std::vector<MSG> mouse;
+  auto takeMouse = [&] {
+    for (const MSG& msg : TakeMessages()) {
+      if (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONDBLCLK) mouse.push_back(msg);
+    }
+  };
+  Button(ScriptedButton::kLeft, true, 10, 20);
+  Motion(12, 22);
+  takeMouse();
+  EXPECT_TRUE(ReleaseCapture());
+  EXPECT_EQ(GetCapture(), nullptr);
+  Button(ScriptedButton::kLeft, false, 12, 22);
+  takeMouse();
+  ASSERT_EQ(mouse.size(), 3u);
+  EXPECT_EQ(mouse[0].hwnd, other.get());
+  EXPECT_EQ(mouse[0].lParam, PointLParam(kLeft + 10 - 300, kTop + 20 - 100));
+  EXPECT_EQ(mouse[1].hwnd, other.get());
+  EXPECT_EQ(mouse[2].hwnd, window_.get());  // released: back to the window under the pointer
+  EXPECT_EQ(mouse[2].lParam, PointLParam(12, 22));
+
+  // A captured window that goes away holds nothing.
+  SetCapture(other);
+  DestroyWindow(other);
+  EXPECT_EQ(GetCapture(), nullptr);
+  Button(ScriptedButton::kLeft, true, 1, 1);
+  const auto messages = TakeMessages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().hwnd, window_.get());
+}
+
 TEST_F(MouseEventsTest, DoubleClicksWithinTimeAndPlace) {
   ScopedClass plainClass("MouseEventsPlain");
   struct Case {

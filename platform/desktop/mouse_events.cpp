@@ -30,7 +30,11 @@ void PostMouseMessage(HWND window, UINT message, int x, int y) {
   const POINT origin = platform::user::ClientOriginOf(window);
   const POINT screen{origin.x + x, origin.y + y};
   NoteCursor(screen);
-  platform::user::PostInputMessage(window, message, MouseKeyFlags(), PointLParam(x, y), screen, -1);
+  // A window holding the capture gets the message in its own coordinates.
+  const HWND target = platform::user::MouseTargetFor(window);
+  const POINT targetOrigin = target == window ? origin : platform::user::ClientOriginOf(target);
+  platform::user::PostInputMessage(target, message, MouseKeyFlags(),
+                                   PointLParam(screen.x - targetOrigin.x, screen.y - targetOrigin.y), screen, -1);
 }
 
 bool IsDoubleClick(const std::optional<LastClick>& last, HWND window, MouseButton button, std::uint32_t now, int x,

@@ -6,6 +6,7 @@
 
 #include "desktop/desktop.h"
 #include "user/cursors.h"
+#include "user/module_resource_table.h"
 #include "user/names.h"
 #include "win/kernel.h"
 
@@ -32,7 +33,8 @@ std::vector<std::uint8_t> CopyPlane(const void* plane, std::size_t bytes) {
 using namespace platform::user;
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-  if (instance == nullptr && name != nullptr && IsIntegerAtom(name)) {
+  if (instance != nullptr) return LoadModuleCursor(instance, name);
+  if (name != nullptr && IsIntegerAtom(name)) {
     CursorState& state = Cursors();
     std::lock_guard lock(state.mutex);
     if (const std::uint64_t key = SystemCursor(state, IntegerAtomOf(name))) return ToHcursor(key);

@@ -16,6 +16,9 @@ void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, P
 // window when that lies inside it, otherwise the top-level window itself.
 HWND KeyboardTargetWithin(HWND topLevel);
 UINT ClassStyleOf(HWND window);
+// Where a mouse message for the window goes: the window that holds the
+// capture on its thread, else the window itself.
+HWND MouseTargetFor(HWND window);
 // Screen position of the window's client area.
 POINT ClientOriginOf(HWND window);
 

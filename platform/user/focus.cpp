@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "user/desktop_input.h"
+#include "user/process_windows.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 
@@ -134,6 +135,7 @@ HWND GetActiveWindow() {
 }
 
 BOOL SetForegroundWindow(HWND window) {
+  if (IsForeignWindow(window)) return RaiseForeignWindow(window) ? TRUE : FALSE;
   DWORD owner = 0;
   {
     std::lock_guard lock(State().mutex);

@@ -14,6 +14,7 @@
 #include "user/key_state.h"
 #include "user/message_filter.h"
 #include "user/paint.h"
+#include "user/process_windows.h"
 #include "user/send_message.h"
 #include "user/timers.h"
 #include "win/kernel.h"
@@ -102,6 +103,8 @@ ThreadQueue& LockedCurrentQueue() {
 }
 
 Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool wait) {
+  // Other programs' questions are answered between this thread's messages.
+  AnswerOtherProcesses();
   UserState& state = State();
   ThreadQueue& queue = LockedCurrentQueue();
   // Registered before the first look, so that moving a manual clock after

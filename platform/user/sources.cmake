@@ -1,5 +1,6 @@
 list(APPEND PLATFORM_SOURCES
   user/atoms.cpp
+  user/capture.cpp
   user/child_windows.cpp
   user/cursor_calls.cpp
   user/cursor_objects.cpp
@@ -14,11 +15,14 @@ list(APPEND PLATFORM_SOURCES
   user/message_box.cpp
   user/message_queue.cpp
   user/metrics.cpp
+  user/module_resource_table.cpp
+  user/module_resources.cpp
   user/names.cpp
   user/paint_calls.cpp
   user/paint_dc.cpp
   user/paint_queue.cpp
   user/paint_state.cpp
+  user/process_windows.cpp
   user/send_message.cpp
   user/timers.cpp
   user/to_ascii.cpp

@@ -93,6 +93,7 @@ struct ThreadQueue {
   std::vector<Timer> timers;
   HWND focus = nullptr;
   HWND active = nullptr;
+  HWND capture = nullptr;  // gets the thread's mouse messages (SetCapture)
 };
 
 struct Hook {

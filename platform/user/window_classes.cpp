@@ -85,6 +85,26 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
   return TRUE;
 }
 
+BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* info) {
+  if (info == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard lock(State().mutex);
+  const std::shared_ptr<WindowClass> windowClass = FindClass(className, instance);
+  if (!windowClass) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  *info = WNDCLASSA{};
+  info->style = windowClass->style;
+  info->lpfnWndProc = windowClass->procedure;
+  info->hInstance = windowClass->instance;
+  info->hbrBackground = windowClass->background;
+  info->lpszClassName = className;
+  return TRUE;
+}
+
 // The class of a window: its procedure, which windows made from then on
 // start with (windows already made keep theirs).
 ULONG_PTR GetClassLongPtrA(HWND window, int index) {

@@ -7,6 +7,7 @@
 #include "user/desktop_input.h"
 #include "user/names.h"
 #include "user/paint.h"
+#include "user/process_windows.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 
@@ -53,6 +54,8 @@ using namespace platform::user;
 
 BOOL ShowWindow(HWND window, int command) {
   const bool show = command != SW_HIDE;
+  // Another program's window: that program shows it.
+  if (IsForeignWindow(window)) return show && RaiseForeignWindow(window) ? TRUE : FALSE;
   bool wasVisible = false;
   bool owned = false;
   {
@@ -94,6 +97,7 @@ BOOL ShowWindow(HWND window, int command) {
   // Showing a top-level window activates it; hiding the active one leaves
   // the thread without an active window.
   if (show && topLevel && owned) ActivateWindow(window);
+  if (show && topLevel && owned) OfferWindowsToOtherProcesses();
   if (wasActive) {
     DeactivateWindow(window);
     DeactivateApplicationIfNoneActive();
@@ -112,7 +116,9 @@ BOOL IsWindowVisible(HWND window) {
   return TRUE;
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+namespace platform::user {
+
+HWND FindLocalWindow(LPCSTR className, LPCSTR windowName) {
   std::lock_guard lock(State().mutex);
   HWND found = nullptr;
   std::uint64_t foundOrder = 0;
@@ -126,6 +132,13 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
     }
   });
   return found;
+}
+
+}  // namespace platform::user
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  if (HWND found = FindLocalWindow(className, windowName)) return found;
+  return FindWindowInOtherProcesses(className, windowName);
 }
 
 HWND GetParent(HWND window) {
@@ -210,6 +223,25 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
   if (resized) {
     SendMessageA(window, WM_SIZE, 0, MAKELONG(static_cast<WORD>(width), static_cast<WORD>(height)));
   }
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+  RECT rect{};
+  if (!GetWindowRect(window, &rect)) return FALSE;
+  HWND parent = GetParent(window);
+  POINT at{rect.left, rect.top};
+  // A child's position is its parent's client coordinates.
+  if (parent != nullptr) ScreenToClient(parent, &at);
+  if ((flags & SWP_NOMOVE) == 0) at = POINT{x, y};
+  const int newWidth = (flags & SWP_NOSIZE) != 0 ? rect.right - rect.left : width;
+  const int newHeight = (flags & SWP_NOSIZE) != 0 ? rect.bottom - rect.top : height;
+  if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) &&
+      !MoveWindow(window, at.x, at.y, newWidth, newHeight, TRUE)) {
+    return FALSE;
+  }
+  if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(window, SW_SHOW);
+  if ((flags & SWP_HIDEWINDOW) != 0) ShowWindow(window, SW_HIDE);
   return TRUE;
 }
 

@@ -271,6 +271,54 @@ TEST_F(WindowsTest, FindWindowMatchesClassAndTitleIgnoringCase) {
   EXPECT_EQ(FindWindowA("NoSuchClass", nullptr), nullptr);
 }
 
+TEST_F(WindowsTest, ClassInfoIsFoundByNameAndInstance) {
+  WNDCLASSA info{};
+  ASSERT_TRUE(GetClassInfoA(nullptr, "windowstest", &info));
+  EXPECT_EQ(info.lpfnWndProc, RecordingProcedure);
+  EXPECT_EQ(info.hInstance, nullptr);
+  EXPECT_STREQ(info.lpszClassName, "windowstest");
+  EXPECT_FALSE(GetClassInfoA(reinterpret_cast<HINSTANCE>(0x2000), "WindowsTest", &info));
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
+  EXPECT_FALSE(GetClassInfoA(nullptr, "NoSuchClass", &info));
+  EXPECT_FALSE(GetClassInfoA(nullptr, "WindowsTest", nullptr));
+}
+
+TEST_F(WindowsTest, SetWindowPosMovesOrSizesAsItsFlagsSay) {
+  ScopedWindow frame(CreateWindowExA(0, class_.name(), "", WS_POPUP, 100, 50, 608, 436, nullptr, nullptr, nullptr,
+                                     nullptr));
+  ScopedWindow child(CreateWindowExA(0, class_.name(), "", WS_CHILD, 10, 20, 30, 40, frame, nullptr, nullptr,
+                                     nullptr));
+  struct Case {
+    const char* what;
+    HWND window;
+    int x, y, width, height;
+    UINT flags;
+    RECT expected;  // screen coordinates
+  };
+  const Case cases[] = {
+      {"move only", frame, 0, 0, 1, 1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE, {0, 0, 608, 436}},
+      {"size only", frame, 7, 7, 640, 480, SWP_NOMOVE, {0, 0, 640, 480}},
+      {"both", frame, 16, 22, 608, 436, SWP_NOZORDER, {16, 22, 624, 458}},
+      {"a child keeps its place in its parent", child, 0, 0, 5, 6, SWP_NOMOVE, {26, 42, 31, 48}},
+      {"neither", child, 99, 99, 99, 99, SWP_NOMOVE | SWP_NOSIZE, {26, 42, 31, 48}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(SetWindowPos(c.window, nullptr, c.x, c.y, c.width, c.height, c.flags)) << c.what;
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(c.window, &rect));
+    EXPECT_EQ(rect.left, c.expected.left) << c.what;
+    EXPECT_EQ(rect.top, c.expected.top) << c.what;
+    EXPECT_EQ(rect.right, c.expected.right) << c.what;
+    EXPECT_EQ(rect.bottom, c.expected.bottom) << c.what;
+  }
+  EXPECT_FALSE(IsWindowVisible(frame));
+  EXPECT_TRUE(SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW));
+  EXPECT_TRUE(IsWindowVisible(frame));
+  EXPECT_TRUE(SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW));
+  EXPECT_FALSE(IsWindowVisible(frame));
+  EXPECT_FALSE(SetWindowPos(nullptr, nullptr, 0, 0, 0, 0, 0));
+}
+
 TEST_F(WindowsTest, ParentsOwnersAndGeometry) {
   ScopedWindow frame(CreateWindowExA(0, class_.name(), "", WS_OVERLAPPEDWINDOW, 100, 50, 608, 436, nullptr,
                                      nullptr, nullptr, nullptr));

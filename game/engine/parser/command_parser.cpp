@@ -77,14 +77,15 @@ std::int16_t ACommandParser::Execute(Entry& entry) {
   for (std::size_t i = 0; !abort_; ++i) {
     ACommand* command = entry.list.GetAt(i);
     if (command == nullptr) break;
+    RunCost cost = RunCost::kMayTakeTime;
     try {
-      command->Run(services_);
+      cost = command->Run(services_);
     } catch (...) {
       if (frame.status == kOk) frame.status = kCommandThrew;
     }
     // Reading the clock costs more than a quick command; a short run of
     // them cannot carry the list noticeably past its slice.
-    if (command->IsQuick() && ++quickSinceClock < kQuickCommandsPerClockRead) continue;
+    if (cost == RunCost::kQuick && ++quickSinceClock < kQuickCommandsPerClockRead) continue;
     quickSinceClock = 0;
     if (const std::uint32_t now = osGetTime(); IsPast(now, deadline)) {
       osSleep(0);

@@ -21,7 +21,10 @@ class CodeCommand : public ACommand {
  public:
   explicit CodeCommand(std::function<void()> body) : body_(std::move(body)) {}
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<CodeCommand>(body_); }
-  void Run(ScriptServices&) override { body_(); }
+  RunCost Run(ScriptServices&) override {
+    body_();
+    return RunCost::kMayTakeTime;
+  }
 
  private:
   std::function<void()> body_;
@@ -186,6 +189,19 @@ TEST_F(CommandParserTest, AListYieldsOncePastEachSlice) {
   const int turns = DriveUntilIdle();
   EXPECT_GE(turns - 1, 3);
   EXPECT_LE(turns - 1, 5);
+}
+
+TEST_F(CommandParserTest, OnlyAnUnlockThatFlushesMakesTheListLookAtTheClock) {
+  // Each unlock takes 25 ms of the clock; one that did not flush the
+  // display counts as quick, and a few quick commands do not yield.
+  services_->onUnlock = [] { platform::test_hooks::AdvanceClock(25); };
+  const ACommandList unlocks = MakeCommandListFromWords({3, 21, 0, 21, 0, 21, 0});
+  for (const bool flushes : {true, false}) {
+    services_->unlockFlushes = flushes;
+    parser().Run(unlocks, true);
+    const int yields = DriveUntilIdle() - 1;  // the last turn ends the list
+    EXPECT_EQ(yields, flushes ? 3 : 0) << (flushes ? "flushing" : "not flushing");
+  }
 }
 
 TEST_F(CommandParserTest, SleepHoldsTheListAndThePendingCount) {

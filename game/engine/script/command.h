@@ -9,16 +9,19 @@ namespace game {
 
 class ScriptServices;
 
+// What running a command may have cost: the parser reads the clock, to
+// keep to its slice, only after a command that may have taken time.
+enum class RunCost {
+  kQuick,  // only the game's state or bookkeeping changed, well within a millisecond
+  kMayTakeTime,
+};
+
 class ACommand {
  public:
   virtual ~ACommand() = default;
   // A new, independent copy.
   virtual std::unique_ptr<ACommand> Clone() const = 0;
-  virtual void Run(ScriptServices& services) = 0;
-  // True for a command that only changes the game's state or bookkeeping
-  // and returns well within a millisecond: the parser need not read the
-  // clock after it to keep to its slice.
-  virtual bool IsQuick() const { return false; }
+  virtual RunCost Run(ScriptServices& services) = 0;
 };
 
 }  // namespace game

@@ -11,12 +11,13 @@
 
 namespace game {
 
-void GotoCommand::Run(ScriptServices& services) {
+RunCost GotoCommand::Run(ScriptServices& services) {
   if (cardIndex_ < 0) {
     ReportError("GotoCommand::Run", cardIndex_, "no card has a negative index");
-    return;
+    return RunCost::kMayTakeTime;
   }
   services.LoadCard(cardIndex_);
+  return RunCost::kMayTakeTime;
 }
 
 std::unique_ptr<GoStackCommand> GoStackCommand::ByName(std::int16_t stackNameIndex, std::int32_t globalCardId) {
@@ -27,7 +28,7 @@ std::unique_ptr<GoStackCommand> GoStackCommand::ByNumber(std::int16_t stackNumbe
   return std::make_unique<GoStackCommand>(stackNumber, globalCardId, true);
 }
 
-void GoStackCommand::Run(ScriptServices& services) {
+RunCost GoStackCommand::Run(ScriptServices& services) {
   std::int16_t result = 0;
   if (byNumber_) {
     result = services.LoadStackByNumber(stack_);
@@ -36,27 +37,34 @@ void GoStackCommand::Run(ScriptServices& services) {
     const char* name = stacks != nullptr ? stacks->Index2Name(stack_) : nullptr;
     if (name == nullptr) {
       ReportError("GoStackCommand::Run", stack_, "no stack name at that index");
-      return;
+      return RunCost::kMayTakeTime;
     }
     // The name list belongs to the stack being replaced.
     const std::string copy = name;
     result = services.LoadStack(copy.c_str());
   }
-  if (result != 0) return;
+  if (result != 0) return RunCost::kMayTakeTime;
   const std::int32_t index = services.RemapIDToIndex(globalCardId_);
   if (index < 1 || index > 0x7FFF) {
     // Loading card -1 would read past every list of the stack.
     ReportError("GoStackCommand::Run", globalCardId_, "the stack has no card of that ID");
-    return;
+    return RunCost::kMayTakeTime;
   }
   services.LoadCard(static_cast<std::int16_t>(index));
+  return RunCost::kMayTakeTime;
 }
 
-void BackSoundCommand::Run(ScriptServices& services) { services.PlaySoundSet(set_); }
+RunCost BackSoundCommand::Run(ScriptServices& services) {
+  services.PlaySoundSet(set_);
+  return RunCost::kMayTakeTime;
+}
 
-void ForeSoundCommand::Run(ScriptServices& services) { services.PlayForeground(soundId_, volume_, deferred_); }
+RunCost ForeSoundCommand::Run(ScriptServices& services) {
+  services.PlayForeground(soundId_, volume_, deferred_);
+  return RunCost::kMayTakeTime;
+}
 
-void StopSoundCommand::Run(ScriptServices& services) {
+RunCost StopSoundCommand::Run(ScriptServices& services) {
   switch (what_) {
     case kAll:
       services.StopAllSounds();
@@ -70,15 +78,16 @@ void StopSoundCommand::Run(ScriptServices& services) {
     default:
       break;
   }
+  return RunCost::kMayTakeTime;
 }
 
-void IfCaseCommand::Run(ScriptServices& services) {
-  if (cases_.empty()) return;
+RunCost IfCaseCommand::Run(ScriptServices& services) {
+  if (cases_.empty()) return RunCost::kMayTakeTime;
   const ANameList* variables = services.StackNames(NameListKind::kVariables);
   const char* name = variables != nullptr ? variables->Index2Name(variable_) : nullptr;
   if (name == nullptr) {
     ReportError("IfCaseCommand::Run", variable_, "no variable name at that index");
-    return;
+    return RunCost::kMayTakeTime;
   }
   const StateValue value = services.State().GetValue(name);
   const Case* chosen = nullptr;
@@ -99,8 +108,12 @@ void IfCaseCommand::Run(ScriptServices& services) {
     }
   }
   if (chosen != nullptr) services.Parser().Run(chosen->list, false);
+  return RunCost::kMayTakeTime;
 }
 
-void CleanGameCommand::Run(ScriptServices&) { SetGameChanged(0); }
+RunCost CleanGameCommand::Run(ScriptServices&) {
+  SetGameChanged(0);
+  return RunCost::kQuick;
+}
 
 }  // namespace game

@@ -20,7 +20,7 @@ class GotoCommand : public ACommand {
  public:
   explicit GotoCommand(std::int16_t cardIndex) : cardIndex_(cardIndex) {}
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<GotoCommand>(*this); }
-  void Run(ScriptServices& services) override;
+  RunCost Run(ScriptServices& services) override;
   std::int16_t cardIndex() const { return cardIndex_; }
 
  private:
@@ -34,7 +34,7 @@ class GoStackCommand : public ACommand {
   static std::unique_ptr<GoStackCommand> ByName(std::int16_t stackNameIndex, std::int32_t globalCardId);
   static std::unique_ptr<GoStackCommand> ByNumber(std::int16_t stackNumber, std::int32_t globalCardId);
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<GoStackCommand>(*this); }
-  void Run(ScriptServices& services) override;
+  RunCost Run(ScriptServices& services) override;
 
   std::int16_t stack() const { return stack_; }
   std::int32_t globalCardId() const { return globalCardId_; }
@@ -52,7 +52,7 @@ class BackSoundCommand : public ACommand {
  public:
   explicit BackSoundCommand(SoundSet set) : set_(std::move(set)) {}
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<BackSoundCommand>(*this); }
-  void Run(ScriptServices& services) override;
+  RunCost Run(ScriptServices& services) override;
   const SoundSet& set() const { return set_; }
 
  private:
@@ -64,7 +64,7 @@ class ForeSoundCommand : public ACommand {
   ForeSoundCommand(std::int16_t soundId, std::int16_t volume, std::int16_t deferred)
       : soundId_(soundId), volume_(volume), deferred_(deferred) {}
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<ForeSoundCommand>(*this); }
-  void Run(ScriptServices& services) override;
+  RunCost Run(ScriptServices& services) override;
 
  private:
   std::int16_t soundId_;
@@ -79,7 +79,7 @@ class StopSoundCommand : public ACommand {
   static constexpr std::int16_t kBackground = 2;
   explicit StopSoundCommand(std::int16_t what) : what_(what) {}
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<StopSoundCommand>(*this); }
-  void Run(ScriptServices& services) override;
+  RunCost Run(ScriptServices& services) override;
 
  private:
   std::int16_t what_;
@@ -96,7 +96,7 @@ class IfCaseCommand : public ACommand {
   };
   IfCaseCommand(std::int16_t variable, std::vector<Case> cases) : variable_(variable), cases_(std::move(cases)) {}
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<IfCaseCommand>(*this); }
-  void Run(ScriptServices& services) override;
+  RunCost Run(ScriptServices& services) override;
   const std::vector<Case>& cases() const { return cases_; }
 
  private:
@@ -108,7 +108,7 @@ class IfCaseCommand : public ACommand {
 class CleanGameCommand : public ACommand {
  public:
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<CleanGameCommand>(*this); }
-  void Run(ScriptServices& services) override;
+  RunCost Run(ScriptServices& services) override;
 };
 
 // Every other opcode: its meaning is the opcode table (simple_command.cpp).
@@ -116,8 +116,7 @@ class SimpleCommand : public ACommand {
  public:
   SimpleCommand(std::int16_t opcode, std::vector<std::int16_t> arguments);
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<SimpleCommand>(*this); }
-  void Run(ScriptServices& services) override;
-  bool IsQuick() const override { return quick_; }
+  RunCost Run(ScriptServices& services) override;
 
   std::int16_t opcode() const { return opcode_; }
   const std::vector<std::int16_t>& arguments() const { return arguments_; }

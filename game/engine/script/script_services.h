@@ -81,7 +81,9 @@ class ScriptServices {
   virtual void ScrollBitmap(const ScrollRequest& request) = 0;
   virtual void QueueEffect(std::int16_t code, const Rect& rect) = 0;
   virtual void LockUpdate() = 0;
-  virtual void UnlockUpdate() = 0;
+  // True when this unlock flushed the display (the outermost unlock does:
+  // update scripts, transitions, the copy to the screen).
+  virtual bool UnlockUpdate() = 0;
   virtual void MakeWater(std::int16_t sfxeId, std::int16_t type) = 0;
 
   // ---- Cursors ----

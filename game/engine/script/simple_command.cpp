@@ -26,6 +26,7 @@ struct Call {
   const std::vector<std::int16_t>& a;
   std::int16_t opcode;
   StateValue* variable;  // for the opcodes that change a variable
+  RunCost& cost;         // set by a handler that knows better than its row
 };
 
 using Handler = void (*)(const Call& call);
@@ -36,7 +37,7 @@ struct SimpleCommand::Entry {
   Handler run = nullptr;  // null: not a simple command
   std::uint8_t minArguments = 0;
   bool changesVariable = false;  // the first argument names a variable
-  bool quick = false;            // see ACommand::IsQuick
+  bool quick = false;            // RunCost::kQuick unless the handler says otherwise
 };
 
 namespace {
@@ -129,7 +130,8 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
   t[18] = {[](const Call& c) { c.services.QueueEffect(c.a[0], c.a.size() >= 5 ? RectAt(c.a, 1) : kViewRect); }, 1};
   t[19] = {RefreshCard, 0};
   t[20] = {[](const Call& c) { c.services.LockUpdate(); }, 0, false, true};
-  t[21] = {[](const Call& c) { c.services.UnlockUpdate(); }, 0};
+  // Only the unlock that flushes the display takes time.
+  t[21] = {[](const Call& c) { c.cost = c.services.UnlockUpdate() ? RunCost::kMayTakeTime : RunCost::kQuick; }, 0};
   t[24] = {[](const Call& c) { c.variable->Add(c.a[1]); }, 2, true, true};
   t[25] = {[](const Call& c) { c.variable->Subtract(c.a[1]); }, 2, true, true};
   t[26] = {[](const Call& c) { c.services.CloseAllMovies(); }, 0};
@@ -228,24 +230,26 @@ namespace {
 
 }  // namespace
 
-void SimpleCommand::Run(ScriptServices& services) {
+RunCost SimpleCommand::Run(ScriptServices& services) {
   if (entry_ == nullptr) {
     ReportError(kPlace, opcode_, "Unimplemented command!");
-    return;
+    return RunCost::kMayTakeTime;
   }
   if (arguments_.size() < entry_->minArguments) {
     ReportTooFewArguments(opcode_, entry_->minArguments, arguments_.size());
-    return;
+    return RunCost::kMayTakeTime;
   }
   StateValue* variable = nullptr;
   if (entry_->changesVariable) {
     variable = Variable(services);
     if (variable == nullptr) {
       ReportError(kPlace, opcode_, "no variable name at that index");
-      return;
+      return RunCost::kMayTakeTime;
     }
   }
-  entry_->run(Call{services, arguments_, opcode_, variable});
+  RunCost cost = quick_ ? RunCost::kQuick : RunCost::kMayTakeTime;
+  entry_->run(Call{services, arguments_, opcode_, variable, cost});
+  return cost;
 }
 
 }  // namespace game

@@ -38,6 +38,8 @@ class RecordingServices : public ScriptServices {
   std::function<void()> onRefresh;
   std::function<void()> onMainThreadTurn;
   std::function<void(std::int16_t)> onLoadCard;
+  std::function<void()> onUnlock;
+  bool unlockFlushes = true;
   std::unique_ptr<ACommand> lastCue;
 
   // ---- What the test reads ----
@@ -103,7 +105,11 @@ class RecordingServices : public ScriptServices {
     Log("QueueEffect", {code, r.left, r.top, r.right, r.bottom});
   }
   void LockUpdate() override { log.push_back("LockUpdate"); }
-  void UnlockUpdate() override { log.push_back("UnlockUpdate"); }
+  bool UnlockUpdate() override {
+    log.push_back("UnlockUpdate");
+    if (onUnlock) onUnlock();
+    return unlockFlushes;
+  }
   void MakeWater(std::int16_t id, std::int16_t type) override { Log("MakeWater", {id, type}); }
 
   void CursorClear() override { log.push_back("CursorClear"); }

@@ -152,6 +152,10 @@ WIN_CALLS_BEGIN
 // Returns the class atom; a class name is unique per instance handle.
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
+// The class registered under that name with that instance (a null instance
+// finds the classes registered without one). Fills the style, procedure,
+// instance, background brush and name; the other fields are 0.
+BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* info);
 // WM_NCCREATE and WM_CREATE are sent before it returns; a window procedure
 // that answers -1 to WM_CREATE makes it fail. The calling thread owns it.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
@@ -196,6 +200,22 @@ HWND GetFocus();
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
+// The mouse messages of the calling thread's windows go to the window
+// (a window of the calling thread) until ReleaseCapture; the previous one.
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
+WIN_CALLS_END
+// SetWindowPos flags; the z-order arguments are accepted and ignored (the
+// desktop orders the windows).
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+WIN_CALLS_BEGIN
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 WIN_CALLS_END
 
 inline constexpr int GWL_WNDPROC = -4;
@@ -436,10 +456,18 @@ inline LPCSTR const IDC_NO = MAKEINTRESOURCEA(32648);
 inline LPCSTR const IDC_HAND = MAKEINTRESOURCEA(32649);
 inline LPCSTR const IDC_APPSTARTING = MAKEINTRESOURCEA(32650);
 
+inline LPCSTR const IDI_APPLICATION = MAKEINTRESOURCEA(32512);
+
 WIN_CALLS_BEGIN
-// Linux: only the system cursors (instance NULL and an IDC_ value); each
-// call gives the same shared handle.
+// The system cursors (instance NULL and an IDC_ value; each call gives the
+// same shared handle), or a cursor of the module's resource table (ids
+// only; a new handle each call).
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// The same for icons: IDI_APPLICATION, or an icon of the module's table.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+// String resource id of the module: at most size - 1 characters and a
+// zero; the count copied, 0 when there is no such string.
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 // Monochrome AND and XOR planes, rows padded to 16 bits, top row first.
 // Fails when a size is not 1 to 256 or the hotspot lies outside the cursor.
 HCURSOR CreateCursor(HINSTANCE instance, int xHotSpot, int yHotSpot, int width, int height,

@@ -1,0 +1,61 @@
+// A module's resource table: the strings, cursors and icons our resource
+// tool (tools/rsrcw) compiles into the program or a library, under the
+// exported symbols VelmorModuleResources (the bytes) and
+// VelmorModuleResourcesSize.
+//
+// Big-endian: "VRSC", a 16-bit version (1) and a 16-bit count, then count
+// entries of kind (16 bits: 1 cursor, 3 icon, 6 string), id (16 bits), and
+// offset and length (32 bits each, from the start of the table); then the
+// data. A string is its bytes. A cursor or icon is width, height, hotspot x
+// and y (16 bits each), then its AND plane and its XOR plane, rows padded to
+// 16 bits, top row first.
+//
+// The reader bounds every offset and size by the table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace platform::user {
+
+inline constexpr char kResourceTableMagic[4] = {'V', 'R', 'S', 'C'};
+inline constexpr std::uint16_t kResourceTableVersion = 1;
+inline constexpr std::uint16_t kResourceCursor = 1;
+inline constexpr std::uint16_t kResourceIcon = 3;
+inline constexpr std::uint16_t kResourceString = 6;
+inline constexpr std::size_t kResourceHeaderBytes = 8;
+inline constexpr std::size_t kResourceEntryBytes = 12;
+inline constexpr std::size_t kCursorHeaderBytes = 8;
+inline constexpr int kMaxResourceCursorSide = 256;
+
+// Bytes per row of a cursor plane.
+constexpr int CursorRowBytes(int width) { return (width + 15) / 16 * 2; }
+
+// The data of the resource, or nothing when the table is damaged or has no
+// such resource.
+std::optional<std::span<const std::uint8_t>> FindResource(std::span<const std::uint8_t> table, std::uint16_t kind,
+                                                          std::uint16_t id);
+
+struct CursorImage {
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
+  std::span<const std::uint8_t> andPlane;
+  std::span<const std::uint8_t> xorPlane;
+};
+// False for a size outside 1 to 256, a hotspot outside the image, or
+// planes shorter than the size needs.
+bool ReadCursorImage(std::span<const std::uint8_t> data, CursorImage* out);
+
+}  // namespace platform::user
+
+#include "win/types.h"
+
+namespace platform::user {
+
+// A cursor of the module's table, by id; a new handle.
+HCURSOR LoadModuleCursor(HINSTANCE instance, LPCSTR name);
+
+}  // namespace platform::user
