@@ -2,38 +2,56 @@
 // video and audio drivers, whether CTest or a developer starts the program.
 // A value already set in the environment wins, so a test run can still be
 // pointed at a real display on purpose.
+//
+// Each test program also gets per-user folders of its own, removed at exit:
+// the runtime folder (programs of the layer find each other's windows
+// there), and the data and config folders (the per-user overlay of
+// program-folder files and the Windows directory live there). CTest runs
+// many test programs at once: tests side by side (or a game started
+// meanwhile) must never see each other's windows, nor read a settings file
+// another test wrote into a shared overlay; nor do tests touch the
+// developer's own files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
-// Programs of the layer find each other's windows through a folder under
-// the runtime folder; each test program gets a runtime folder of its own,
-// so that tests running side by side (or a game started meanwhile) never
-// see each other's windows. It goes at exit.
-std::string gRuntimeFolder;
+std::string gUserFolders;
+pid_t gOwner = 0;
 
-void RemoveRuntimeFolder() {
+void RemoveUserFolders() {
+  // Only the process that made them removes them (death tests fork).
+  if (gUserFolders.empty() || getpid() != gOwner) return;
   std::error_code ignored;
-  std::filesystem::remove_all(gRuntimeFolder, ignored);
+  std::filesystem::remove_all(gUserFolders, ignored);
 }
 
-void UsePrivateRuntimeFolder() {
-  char folder[] = "/tmp/velmor-test-runtime-XXXXXX";
+void UsePrivateUserFolders() {
+  char folder[] = "/tmp/velmor-test-XXXXXX";
   if (mkdtemp(folder) == nullptr) return;
-  gRuntimeFolder = folder;
-  setenv("XDG_RUNTIME_DIR", folder, 1);
-  std::atexit(RemoveRuntimeFolder);
+  gUserFolders = folder;
+  gOwner = getpid();
+  const std::filesystem::path root(folder);
+  const std::filesystem::path runtime = root / "runtime";
+  std::error_code ignored;
+  std::filesystem::create_directory(runtime, ignored);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ignored);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  std::atexit(RemoveUserFolders);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  UsePrivateRuntimeFolder();
+  UsePrivateUserFolders();
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("VELMOR_HEADLESS", "1", 0);

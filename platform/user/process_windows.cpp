@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/unique_fd.h"
 #include "user/names.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
@@ -30,21 +31,6 @@ constexpr std::uintptr_t kForeignBit = std::uintptr_t{1} << 62;
 constexpr int kAnswerWaitMs = 1000;
 constexpr int kRequestWaitMs = 200;
 constexpr std::size_t kMaxLine = 1024;
-
-// A file descriptor closed at the end of its scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct ForeignWindow {
   pid_t pid;
@@ -143,7 +129,7 @@ std::optional<std::string> Unfield(const std::string& field) {
 std::optional<std::string> Ask(const std::string& path, const std::string& request) {
   sockaddr_un address{};
   if (!AddressOf(path, &address)) return std::nullopt;
-  Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  platform::kernel::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return std::nullopt;
   if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     // Nobody answers there any more: a program that ended without clearing up.
@@ -214,7 +200,7 @@ void AnswerOtherProcesses() {
     listener = offer.listener;
   }
   for (;;) {
-    Descriptor peer(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+    platform::kernel::UniqueFd peer(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
     if (peer.get() < 0) return;
     if (!SameUser(peer.get())) continue;
     const std::optional<std::string> request = ReadLine(peer.get(), kRequestWaitMs);
