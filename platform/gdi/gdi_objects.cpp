@@ -1,6 +1,6 @@
 #include "gdi/gdi_objects.h"
 
-#include "common/handle_table.h"
+#include "platform/handle_table.h"
 #include "common/trace.h"
 
 namespace platform::gdi {

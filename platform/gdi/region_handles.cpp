@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "common/handle_table.h"
+#include "platform/handle_table.h"
 #include "common/lock_order.h"
 #include "common/trace.h"
 

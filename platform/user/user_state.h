@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/handle_table.h"
+#include "platform/handle_table.h"
 #include "common/lock_order.h"
 #include "win/user.h"
 

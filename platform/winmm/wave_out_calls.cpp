@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "common/handle_table.h"
+#include "platform/handle_table.h"
 #include "common/lock_order.h"
 #include "common/trace.h"
 #include "winmm/wave_out_format.h"

@@ -1,40 +1,42 @@
 // The handlers told when DirectDraw surfaces were restored.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
-#include "common/live_set.h"
-#include "common/tag.h"
 #include "gfx/directdraw/directdraw.h"
-
-struct GfxDirectDrawHandler {};
+#include "platform/handle_table.h"
 
 namespace vorlak::gfx {
 namespace {
 
-inline constexpr std::uint32_t kHandlerTag = MakeTag("DDEH");
 inline constexpr GfxErr kErrHandlerThrew = 5;
 
-struct HandlerRecord : GfxDirectDrawHandler {
-  std::uint32_t tag = kHandlerTag;
-  HandlerRecord* next = nullptr;  // newest first
-  HandlerRecord* previous = nullptr;
+struct HandlerRecord {
   GfxDirectDrawCallback callback = nullptr;
   std::uintptr_t userValue = 0;
 };
 
-HandlerRecord* gHandlers = nullptr;
+// A handler's handle is its key in the table ("DH" in its top bits), never
+// its address: a disposed handler's handle stays refused when a new handler
+// takes its slot.
+struct Handlers {
+  platform::HandleTable<HandlerRecord, 0x4448> table;
+  std::vector<std::uint64_t> newestFirst;
+};
 
-LiveSet& LiveHandlers() {
-  static LiveSet handlers;
+Handlers& HandlerState() {
+  static Handlers handlers;
   return handlers;
 }
 
-void Unlink(HandlerRecord& handler) {
-  if (handler.previous != nullptr) handler.previous->next = handler.next;
-  if (handler.next != nullptr) handler.next->previous = handler.previous;
-  if (gHandlers == &handler) gHandlers = handler.next;
-  LiveHandlers().Remove(&handler);
-  handler.tag = 0;
+std::uint64_t KeyOf(const GfxDirectDrawHandler* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+
+void Remove(std::uint64_t key) {
+  Handlers& handlers = HandlerState();
+  handlers.table.Remove(key);
+  std::erase(handlers.newestFirst, key);
 }
 
 // Puts the current port back after the handlers ran, when it still can be.
@@ -58,9 +60,9 @@ GfxErr NotifySurfaceRestored(PortRecord* port) {
   const GfxErr kept = gfxGetError();
   // A handler may dispose of itself or of others: the ones to tell are
   // taken first, and each is told only while it still lives.
-  std::vector<HandlerRecord*> toTell;
+  std::vector<std::uint64_t> toTell;
   try {
-    for (HandlerRecord* handler = gHandlers; handler != nullptr; handler = handler->next) toTell.push_back(handler);
+    toTell = HandlerState().newestFirst;
   } catch (const std::bad_alloc&) {
     return SetError(kGfxErrNoMemory);
   }
@@ -68,8 +70,9 @@ GfxErr NotifySurfaceRestored(PortRecord* port) {
     CurrentPortKeeper keeper;
     const GfxDirectDrawEvent event{0, port};
     try {
-      for (HandlerRecord* handler : toTell) {
-        if (!LiveHandlers().Contains(handler) || handler->tag != kHandlerTag) continue;
+      for (const std::uint64_t key : toTell) {
+        const HandlerRecord* handler = HandlerState().table.Find(key);
+        if (handler == nullptr) continue;
         handler->callback(&event, handler->userValue);
       }
     } catch (...) {
@@ -81,11 +84,7 @@ GfxErr NotifySurfaceRestored(PortRecord* port) {
 }
 
 void DisposeDirectDrawHandlers() {
-  while (gHandlers != nullptr) {
-    HandlerRecord* handler = gHandlers;
-    Unlink(*handler);
-    delete handler;
-  }
+  while (!HandlerState().newestFirst.empty()) Remove(HandlerState().newestFirst.front());
 }
 
 }  // namespace vorlak::gfx
@@ -102,26 +101,23 @@ GfxDirectDrawHandler* gfxNewDirectDrawHandler(GfxDirectDrawCallback callback, st
     SetError(kGfxErrBusy);
     return nullptr;
   }
-  auto* handler = new (std::nothrow) HandlerRecord;
-  if (handler == nullptr) {
+  Handlers& handlers = HandlerState();
+  std::uint64_t key = 0;
+  try {
+    handlers.newestFirst.reserve(handlers.newestFirst.size() + 1);
+    key = handlers.table.Add(std::make_unique<HandlerRecord>(HandlerRecord{callback, userValue}));
+  } catch (const std::bad_alloc&) {
     SetError(kGfxErrNoMemory);
     return nullptr;
   }
-  handler->callback = callback;
-  handler->userValue = userValue;
-  handler->next = gHandlers;
-  if (gHandlers != nullptr) gHandlers->previous = handler;
-  gHandlers = handler;
-  LiveHandlers().Add(handler);
+  handlers.newestFirst.insert(handlers.newestFirst.begin(), key);
   SetError(0);
-  return handler;
+  return reinterpret_cast<GfxDirectDrawHandler*>(static_cast<std::uintptr_t>(key));
 }
 
 GfxErr gfxDisposeDirectDrawHandler(GfxDirectDrawHandler* handle) {
-  if (!LiveHandlers().Contains(handle)) return SetError(kGfxErrBusy);
-  auto* handler = static_cast<HandlerRecord*>(handle);
-  if (handler->tag != kHandlerTag) return SetError(kGfxErrBusy);
-  Unlink(*handler);
-  delete handler;
+  const std::uint64_t key = KeyOf(handle);
+  if (HandlerState().table.Find(key) == nullptr) return SetError(kGfxErrBusy);
+  Remove(key);
   return SetError(0);
 }

@@ -261,6 +261,29 @@ TEST_F(DirectDrawBlitTest, BusyDriverBlitsOnTheWorkerAndLostSurfacesComeBack) {
   EXPECT_EQ(gfxDisposeDirectDrawHandler(handler), kGfxErrBusy);
 }
 
+// A handler's handle is not its address: once disposed it stays refused
+// even after a new handler took its place (and, without a sanitizer's
+// quarantine, its memory), and only the new handler is told.
+TEST_F(DirectDrawBlitTest, ADisposedHandlersHandleStaysRefusedAfterANewHandlerTookItsPlace) {
+  Open();
+  const auto count = [](const GfxDirectDrawEvent*, std::uintptr_t told) { ++*reinterpret_cast<int*>(told); };
+  int first = 0;
+  int second = 0;
+  GfxDirectDrawHandler* stale = gfxNewDirectDrawHandler(count, reinterpret_cast<std::uintptr_t>(&first));
+  ASSERT_NE(stale, nullptr);
+  ASSERT_EQ(gfxDisposeDirectDrawHandler(stale), 0);
+  GfxDirectDrawHandler* fresh = gfxNewDirectDrawHandler(count, reinterpret_cast<std::uintptr_t>(&second));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, stale);
+  EXPECT_EQ(gfxDisposeDirectDrawHandler(stale), kGfxErrBusy);
+  platform::test_hooks::LoseDirectDrawSurfaces();
+  const Rect all{0, 0, 16, 8};
+  ASSERT_EQ(Copy(all, all), 0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 2) << "both surfaces were restored";
+  EXPECT_EQ(gfxDisposeDirectDrawHandler(fresh), 0);
+}
+
 // A handler that throws ends the notification with error 5; the current
 // port is what it was before.
 TEST_F(DirectDrawBlitTest, AThrowingHandlerEndsTheNotification) {
