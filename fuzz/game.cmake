@@ -20,3 +20,9 @@ velmor_fuzzer(game_vars_fuzz
   SOURCES game_vars_fuzz.cpp
   LIBS game_engine
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_vars)
+
+# Card pictures in the card compression (seeds written by tools/worldw).
+velmor_fuzzer(card_bitmap_fuzz
+  SOURCES card_bitmap_fuzz.cpp
+  LIBS game_presentation
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/card_bitmap)

@@ -1,6 +1,7 @@
 // Card pictures written in the card compression expand back to their
-// pixels. The expansion here knows only the two commands the writer uses,
-// literal and repeat, and refuses anything else.
+// pixels. The expansion here knows only the two commands of the runs
+// coding, literal and repeat, and refuses anything else; the game's decoder
+// checks the full coding.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -71,7 +72,7 @@ TEST(CardPictureTest, PicturesExpandToTheirPixels) {
   pictures.push_back(alternating);
 
   for (const Picture16& picture : pictures) {
-    const auto expanded = Expand(EncodeCardPicture(picture));
+    const auto expanded = Expand(EncodeCardPicture(picture, CardCoding::kRunsOnly));
     ASSERT_TRUE(expanded.has_value()) << picture.width << "x" << picture.height;
     EXPECT_EQ(*expanded, picture.pixels) << picture.width << "x" << picture.height;
   }
