@@ -1,0 +1,175 @@
+// Queuing transitions and running them when the display flushes.
+#include <new>
+
+#include "display/display.h"
+#include "display/owned_region.h"
+#include "effects/effect.h"
+#include "os/os_core.h"
+#include "pages/page.h"
+#include "pages/port_scope.h"
+#include "report/game_report.h"
+#include "window/window.h"
+
+namespace game {
+namespace {
+
+GfxPort* PortOf(TPage* page) { return page != nullptr ? page->GetPort() : nullptr; }
+
+}  // namespace
+
+void ADisplay::QueueEffect(std::int16_t code, const Rect& rect) {
+  if (transitionsEnabled_ == 0 || fullEffect_ != 0) return;
+  if (rectEqual(&rect, &viewRect_) != 0) {
+    ClearEffects();
+    fullEffect_ = 1;
+  }
+  panOffset_ = hooks_->HoveredTransitionOffset();
+  std::unique_ptr<AEffect> effect = MakeEffect(code);
+  if (!effect) return;
+  try {
+    queue_.insert(queue_.begin(), QueuedEffect{std::move(effect), rect});
+  } catch (const std::bad_alloc&) {
+    // The transition is dropped; the picture still shows at the flush.
+  }
+}
+
+std::unique_ptr<AEffect> ADisplay::MakeEffect(std::int16_t code) {
+  if (code < 0 || code > kLastEffectCode) {
+    ReportError("ADisplay::MakeEffect", code, "Unknown effect");
+    return nullptr;
+  }
+  return std::unique_ptr<AEffect>(new (std::nothrow) ImmediateEffect);
+}
+
+void ADisplay::RunEffects() {
+  GfxPort* const windowPort = PortOf(windowPage_);
+  GfxPort* const bufferPort = PortOf(bufferPage_);
+  GfxPort* const cardPort = PortOf(cardPage_);
+  GfxPort* const mmxPort = PortOf(mmxPage_);
+  PortScope window(windowPort);
+  if (bufferPort == nullptr || cardPort == nullptr || !window.Ready()) {
+    ClearEffects();
+    return;
+  }
+  ClipScope keepClip;
+  gfxClipRect(&displayRect_);
+  OwnedRegion work;
+
+  const bool hadEffects = !queue_.empty();
+  OffsetPan pan = OffsetPan::kNone;
+  std::int16_t offset = 0;
+  if (hadEffects) {
+    hooks_->HideAllMovies();
+    AEffect& newest = *queue_.front().effect;
+    std::int32_t time = transitionTime_ < 0 ? 0 : transitionTime_;
+    pan = newest.GetOffsetPan();
+    if (pan != OffsetPan::kNone) {
+      // The rows or columns left out are not panned: the pan takes the
+      // share of the time the rest of the view needs.
+      offset = panOffset_ < 0 ? 0 : panOffset_;
+      const bool vertical = pan == OffsetPan::kDown || pan == OffsetPan::kUp;
+      const std::int32_t extent =
+          vertical ? viewRect_.bottom - viewRect_.top : viewRect_.right - viewRect_.left;
+      if (extent > 0) time = time * (extent - offset) / extent;
+      newest.SetOffset(offset);
+    }
+    if (newest.IsTimeBased()) {
+      const auto duration = static_cast<std::uint16_t>(time);
+      InitEffects(cardPort, bufferPort, mmxPort, duration);
+      const std::uint32_t start = osGetTime();
+      std::uint32_t elapsed = 0;
+      std::int16_t done = 0;
+      do {
+        done = StepEffects(static_cast<std::uint16_t>(elapsed), work.get());
+        elapsed = osGetTime() - start;
+      } while (done == 0 && elapsed < duration);
+      StepEffects(duration, work.get());
+    } else {
+      const auto steps = static_cast<std::uint16_t>(stepCount_ < 0 ? 0 : stepCount_);
+      InitEffects(cardPort, bufferPort, mmxPort, steps);
+      for (std::uint16_t i = 0; i < steps; ++i) StepEffects(i, work.get());
+      StepEffects(steps, work.get());
+      // The cross-fade's last frame lies in the scratch page.
+      if (newest.UsesScratch() && mmxPort != nullptr)
+        gfxCopyBits(bufferPort, mmxPort, &displayRect_, &displayRect_, kGfxModeCopy);
+    }
+  }
+
+  if (!hadEffects || pan != OffsetPan::kNone) {
+    Rect shown = flushRect_;
+    const std::int16_t height = static_cast<std::int16_t>(viewRect_.bottom - viewRect_.top);
+    const std::int16_t width = static_cast<std::int16_t>(viewRect_.right - viewRect_.left);
+    switch (pan) {
+      case OffsetPan::kDown:
+        shown.top = static_cast<std::int16_t>(shown.top + height - offset);
+        break;
+      case OffsetPan::kUp:
+        shown.bottom = static_cast<std::int16_t>(shown.bottom - (height - offset));
+        break;
+      case OffsetPan::kLeft:
+        shown.right = static_cast<std::int16_t>(shown.right - (width - offset));
+        break;
+      case OffsetPan::kRight:
+        shown.left = static_cast<std::int16_t>(shown.left + width - offset);
+        break;
+      case OffsetPan::kNone:
+        break;
+    }
+    ShowRect(shown, work.get());
+  }
+  ClearEffects();
+  gfxSetPort(windowPort);  // the clip put back is the window port's
+}
+
+void ADisplay::ShowRect(const Rect& rect, GfxRegion work) {
+  GfxPort* const windowPort = PortOf(windowPage_);
+  GfxPort* const bufferPort = PortOf(bufferPage_);
+  rgnSetRect(work, &rect);
+  const GfxRegion movies = MovieRegion();
+  if (movies != 0 && rgnIsEmpty(movies) == 0) rgnDiffRgn(work, movies);
+  gfxSetPort(windowPort);
+  gfxSetClip(work);
+  gfxCopyBits(bufferPort, PortOf(cardPage_), &rect, &rect, kGfxModeCopy);
+  gfxWaitForVerticalBlank();
+  gfxCopyBits(windowPort, bufferPort, &rect, &rect, kGfxModeCopy);
+}
+
+void ADisplay::InitEffects(GfxPort* source, GfxPort* destination, GfxPort* scratch, std::uint16_t n) {
+  for (QueuedEffect& queued : queue_) queued.effect->Init(source, destination, scratch, queued.rect, n);
+}
+
+std::int16_t ADisplay::StepEffects(std::uint16_t t, GfxRegion work) {
+  GfxPort* const windowPort = PortOf(windowPage_);
+  GfxPort* const bufferPort = PortOf(bufferPage_);
+  GfxPort* const mmxPort = PortOf(mmxPage_);
+  gfxSetPort(bufferPort);
+  rgnSetEmpty(work);
+  std::int16_t done = 0;
+  const AEffect* last = nullptr;
+  for (QueuedEffect& queued : queue_) {
+    done = queued.effect->Step(t, work);
+    last = queued.effect.get();
+  }
+  // Only what was drawn since the last flush changes on the screen.
+  rgnIntersectRgn(work, dirty_);
+  gfxSetPort(windowPort);
+  const Rect bounds = RegionBounds(work);
+  if (last == nullptr) return done;
+  if (!last->UsesScratch() || mmxPort != nullptr) {
+    gfxSetClip(work);
+    gfxCopyBits(windowPort, last->UsesScratch() ? mmxPort : bufferPort, &bounds, &bounds, kGfxModeCopy);
+  } else {
+    gfxCopyBits(bufferPort, PortOf(cardPage_), &bounds, &bounds, kGfxModeCopy);
+  }
+  return done;
+}
+
+void ADisplay::ClearEffects() {
+  // Newest first: an effect's destructor may put back a setting the one
+  // queued before it changed.
+  for (QueuedEffect& queued : queue_) queued.effect.reset();
+  queue_.clear();
+  fullEffect_ = 0;
+}
+
+}  // namespace game
