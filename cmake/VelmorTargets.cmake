@@ -192,9 +192,8 @@ function(velmor_game_module target)
   set_property(GLOBAL APPEND PROPERTY VELMOR_GAME_MODULES ${target})
 endfunction()
 
-# At the end of configuration: the program depends on every game module and
-# on the sample world.
+# At the end of configuration: the program depends on every game module.
 function(velmor_finish_game)
   get_property(modules GLOBAL PROPERTY VELMOR_GAME_MODULES)
-  add_dependencies(velmor sample_world ${modules})
+  add_dependencies(velmor ${modules})
 endfunction()
