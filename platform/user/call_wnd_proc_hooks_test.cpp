@@ -75,10 +75,13 @@ TEST_F(CallWndProcHooks, SentMessagePassesTheChainNewestFirstBeforeTheProcedure)
   EXPECT_EQ(SendMessageA(window, kPing, 41, 0), 42);
   EXPECT_EQ(WhoSaw(kPing), (std::vector<std::string>{"newer", "older", "procedure"}));
   for (const Seen& seen : gSeen) {
-    if (seen.who != "procedure") EXPECT_NE(seen.sentByThisThread, 0u);
+    if (seen.who != "procedure") {
+      EXPECT_NE(seen.sentByThisThread, 0u);
+    }
   }
-  // The newer hook wrote 999 into its copy; the procedure got the message as sent.
-  EXPECT_EQ(gSeen[1].wParam, 41u);
+  // The newer hook wrote 999 into the chain's copy, which the older one sees;
+  // the procedure gets the message as sent.
+  EXPECT_EQ(gSeen[1].wParam, 999u);
   EXPECT_EQ(gSeen[2].wParam, 41u);
 }
 
@@ -120,7 +123,9 @@ TEST_F(CallWndProcHooks, MessageSentFromAnotherThreadPassesTheReceiversChain) {
   ASSERT_EQ(WhoSaw(kPing), (std::vector<std::string>{"newer", "older", "procedure"}));
   for (const Seen& seen : gSeen) {
     EXPECT_EQ(seen.threadId, GetCurrentThreadId());
-    if (seen.who != "procedure") EXPECT_EQ(seen.sentByThisThread, 0u);
+    if (seen.who != "procedure") {
+      EXPECT_EQ(seen.sentByThisThread, 0u);
+    }
   }
 }
 
