@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "kernel/builtin_modules.h"
 #include "user/module_resource_table.h"
 #include "win/kernel.h"
 #include "win/version.h"
@@ -123,3 +124,18 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* length
   *length = sizeof(VS_FIXEDFILEINFO);
   return TRUE;
 }
+
+namespace {
+
+// "version.dll", which callers load by name to find these three.
+const bool kRegistered = [] {
+  using platform::kernel::AsProc;
+  platform::kernel::RegisterBuiltinModule("VERSION", {
+      {"GetFileVersionInfoSizeA", AsProc(&GetFileVersionInfoSizeA)},
+      {"GetFileVersionInfoA", AsProc(&GetFileVersionInfoA)},
+      {"VerQueryValueA", AsProc(&VerQueryValueA)},
+  });
+  return true;
+}();
+
+}  // namespace
