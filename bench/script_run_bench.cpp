@@ -40,17 +40,21 @@ class CountingServices : public game::ScriptServices {
   std::optional<std::int16_t> FindZipCard(const char*) override { return std::nullopt; }
   void MarkPictureActivated() override {}
   void MarkSoundActivated() override {}
+  void AddZipDestination(const char*, std::int16_t) override {}
   void DrawBitmap(std::int16_t) override {}
   void DrawBitmapRect(std::int16_t, const Rect&) override {}
   void ScrollBitmap(const game::ScrollRequest&) override {}
   void QueueEffect(std::int16_t, const Rect&) override {}
   void LockUpdate() override { ++locks; }
   // No display: nothing is ever flushed.
-  bool UnlockUpdate() override {
-    --locks;
+  bool UnlockUpdate(bool force) override {
+    locks = force ? 0 : locks - 1;
     return false;
   }
   void MakeWater(std::int16_t, std::int16_t) override {}
+  void ClearWater() override {}
+  void ClearEverglades() override {}
+  void StepAmbientEffects() override {}
   void CursorClear() override {}
   void CursorSet(std::int16_t id) override { cursor = id; }
   void PlaySoundSet(const game::SoundSet&) override {}
@@ -59,6 +63,8 @@ class CountingServices : public game::ScriptServices {
   void StopForeground() override {}
   void StopBackground(std::int16_t) override {}
   void CloseAllMovies() override {}
+  void CaptureAllMovies() override {}
+  void ReleaseAllMovies() override {}
   void HideAllMovies() override {}
   void HideMovie(std::int16_t) override {}
   void ShowMovie(std::int16_t) override {}

@@ -74,6 +74,11 @@ class ScriptServices {
   // The engine-wide flags a card's open tests after its load scripts.
   virtual void MarkPictureActivated() = 0;
   virtual void MarkSoundActivated() = 0;
+  // Adds a zip destination (a card's name and index) to the main
+  // controller's zip list, where FindZipCard finds it.
+  virtual void AddZipDestination(const char* cardName, std::int16_t cardIndex) = 0;
+  // The last point the pointer was seen at in the view, (-1, -1) before any.
+  virtual Point CurrentMousePoint() { return Point{-1, -1}; }
 
   // ---- Display ----
   virtual void DrawBitmap(std::int16_t bitmapId) = 0;
@@ -82,9 +87,15 @@ class ScriptServices {
   virtual void QueueEffect(std::int16_t code, const Rect& rect) = 0;
   virtual void LockUpdate() = 0;
   // True when this unlock flushed the display (the outermost unlock does:
-  // update scripts, transitions, the copy to the screen).
-  virtual bool UnlockUpdate() = 0;
+  // update scripts, transitions, the copy to the screen). A forced unlock
+  // drops every lock and flushes.
+  virtual bool UnlockUpdate(bool force) = 0;
   virtual void MakeWater(std::int16_t sfxeId, std::int16_t type) = 0;
+  // A card that goes away takes its water and ambient animation with it.
+  virtual void ClearWater() = 0;
+  virtual void ClearEverglades() = 0;
+  // One step of the water and ambient animations.
+  virtual void StepAmbientEffects() = 0;
 
   // ---- Cursors ----
   virtual void CursorClear() = 0;
@@ -99,6 +110,11 @@ class ScriptServices {
 
   // ---- Movies, by movie code ----
   virtual void CloseAllMovies() = 0;
+  // The frames of the movies shown are kept in the card picture, for a
+  // card opened again over itself.
+  virtual void CaptureAllMovies() = 0;
+  // The card's movies go with the card.
+  virtual void ReleaseAllMovies() = 0;
   virtual void HideAllMovies() = 0;
   virtual void HideMovie(std::int16_t code) = 0;
   virtual void ShowMovie(std::int16_t code) = 0;

@@ -131,7 +131,7 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
   t[19] = {RefreshCard, 0};
   t[20] = {[](const Call& c) { c.services.LockUpdate(); }, 0, false, true};
   // Only the unlock that flushes the display takes time.
-  t[21] = {[](const Call& c) { c.cost = c.services.UnlockUpdate() ? RunCost::kMayTakeTime : RunCost::kQuick; }, 0};
+  t[21] = {[](const Call& c) { c.cost = c.services.UnlockUpdate(false) ? RunCost::kMayTakeTime : RunCost::kQuick; }, 0};
   t[24] = {[](const Call& c) { c.variable->Add(c.a[1]); }, 2, true, true};
   t[25] = {[](const Call& c) { c.variable->Subtract(c.a[1]); }, 2, true, true};
   t[26] = {[](const Call& c) { c.services.CloseAllMovies(); }, 0};

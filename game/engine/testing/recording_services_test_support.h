@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "card/card_open_flags.h"
 #include "carddata/card_lists.h"
 #include "names/name_list.h"
 #include "parser/command_parser.h"
@@ -89,8 +90,17 @@ class RecordingServices : public ScriptServices {
     if (found == zipList.end()) return std::nullopt;
     return found->second;
   }
-  void MarkPictureActivated() override { ++pictureActivated; }
-  void MarkSoundActivated() override { ++soundActivated; }
+  void MarkPictureActivated() override {
+    ++pictureActivated;
+    card_open::MarkPictureActivated();
+  }
+  void MarkSoundActivated() override {
+    ++soundActivated;
+    card_open::MarkSoundActivated();
+  }
+  void AddZipDestination(const char* cardName, std::int16_t cardIndex) override {
+    zipList.emplace(cardName, cardIndex);
+  }
 
   void DrawBitmap(std::int16_t id) override { Log("DrawBitmap", {id}); }
   void DrawBitmapRect(std::int16_t id, const Rect& r) override {
@@ -105,12 +115,15 @@ class RecordingServices : public ScriptServices {
     Log("QueueEffect", {code, r.left, r.top, r.right, r.bottom});
   }
   void LockUpdate() override { log.push_back("LockUpdate"); }
-  bool UnlockUpdate() override {
-    log.push_back("UnlockUpdate");
+  bool UnlockUpdate(bool force) override {
+    log.push_back(force ? "UnlockUpdate forced" : "UnlockUpdate");
     if (onUnlock) onUnlock();
     return unlockFlushes;
   }
   void MakeWater(std::int16_t id, std::int16_t type) override { Log("MakeWater", {id, type}); }
+  void ClearWater() override { log.push_back("ClearWater"); }
+  void ClearEverglades() override { log.push_back("ClearEverglades"); }
+  void StepAmbientEffects() override { log.push_back("StepAmbientEffects"); }
 
   void CursorClear() override { log.push_back("CursorClear"); }
   void CursorSet(std::int16_t id) override { Log("CursorSet", {id}); }
@@ -127,6 +140,8 @@ class RecordingServices : public ScriptServices {
   void StopBackground(std::int16_t fade) override { Log("StopBackground", {fade}); }
 
   void CloseAllMovies() override { log.push_back("CloseAllMovies"); }
+  void CaptureAllMovies() override { log.push_back("CaptureAllMovies"); }
+  void ReleaseAllMovies() override { log.push_back("ReleaseAllMovies"); }
   void HideAllMovies() override { log.push_back("HideAllMovies"); }
   void HideMovie(std::int16_t code) override { Log("HideMovie", {code}); }
   void ShowMovie(std::int16_t code) override { Log("ShowMovie", {code}); }

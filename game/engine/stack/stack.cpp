@@ -1,0 +1,159 @@
+#include "stack/stack.h"
+
+#include "app/event_codes.h"
+#include "carddata/resource_bytes.h"
+#include "contents/archive_sets.h"
+#include "messages/message_queue.h"
+#include "parser/command_parser.h"
+#include "report/game_report.h"
+#include "state/state_mgr.h"
+
+namespace game {
+namespace {
+
+bool gDebugInfo = false;
+bool gShowHotspots = false;
+bool gAutoSave = false;
+
+}  // namespace
+
+bool GetDebugInfoEnabled() { return gDebugInfo; }
+void SetDebugInfoEnabled(bool on) { gDebugInfo = on; }
+bool GetShowHotspots() { return gShowHotspots; }
+void SetShowHotspots(bool on) { gShowHotspots = on; }
+bool GetAutoSaveEnabled() { return gAutoSave; }
+void SetAutoSaveEnabled(bool on) { gAutoSave = on; }
+
+AStack::AStack(ScriptServices& services, const char* name, std::int16_t stackId)
+    : services_(services), name_(name != nullptr ? name : "") {
+  if (OpenArchiveSet(name_.c_str()) != 0) throw kArchiveSetNotOpened;
+  if (stackId != 0) services_.State().GetValue("CurrentStackID").Set(stackId);
+  ReadRemap();
+  for (int id = 1; id <= 5; ++id) names_[id - 1].Load(static_cast<std::uint16_t>(id), true);
+  mousePoint_ = services_.CurrentMousePoint();
+}
+
+AStack::~AStack() {
+  // The card's close scripts still see the stack, but no longer the card.
+  std::unique_ptr<ACard> card = std::move(card_);
+  card.reset();
+  CloseArchiveSet(name_.c_str());
+}
+
+void AStack::ReadRemap() {
+  std::vector<std::uint8_t> bytes;
+  if (LoadResourceBytes(ResTypeFromText("RMAP"), 1, &bytes) != ResourceLookup::kFound) {
+    ReportError("GetIDRemap", 0, "Can't find RMAP resources.");
+    return;
+  }
+  if (ReadResult read = remap_.Read(bytes); !read) ReportError("GetIDRemap", 0, read.error().c_str());
+}
+
+std::int16_t AStack::Find(NameListKind kind, const char* name) const {
+  return name != nullptr ? Names(kind).Find(name) : -1;
+}
+
+std::int16_t AStack::LoadCard(std::int16_t cardIndex) {
+  // The old card's close scripts run while the stack has no card.
+  std::unique_ptr<ACard> old = std::move(card_);
+  old.reset();
+  if (cardIndex == 0) return 0;
+  std::unique_ptr<ACard> card = ACard::Load(services_, cardIndex);
+  if (card == nullptr) {
+    ReportError("AStack::LoadCard", cardIndex, "Something bad happened while creating the card");
+    return 1;
+  }
+  // A close script of the old card may have loaded a card meanwhile; the
+  // card asked for last wins, and the other goes as cards go.
+  std::unique_ptr<ACard> meanwhile = std::move(card_);
+  meanwhile.reset();
+  card_ = std::move(card);
+  const std::int16_t result = card_->Open(true);
+  stepState_ = kStepCardLoaded;
+  return result;
+}
+
+void AStack::ExternalCommand(std::int16_t, std::int16_t, const std::int16_t*) {}
+
+bool AStack::CanStartScripts() const { return card_ != nullptr && services_.Parser().GetPendingCount() == 0; }
+
+void AStack::Post(const ACommandList& list) {
+  if (list.Count() == 0) return;
+  services_.CursorClear();
+  services_.Parser().Run(list, true);
+}
+
+void AStack::MouseDown(Point point) {
+  mousePressed_ = true;
+  mousePoint_ = point;
+  mouseDownPoint_ = point;
+  if (!CanStartScripts()) return;
+  Post(card_->GetMouseDownScripts(point));
+  clickPoint_ = mouseDownPoint_;
+}
+
+void AStack::MouseUp(Point point) {
+  mousePressed_ = false;
+  mousePoint_ = point;
+  mouseUpPoint_ = point;
+  if (!CanStartScripts()) return;
+  Post(card_->GetMouseUpScripts(point));
+}
+
+void AStack::MouseMove(Point point) {
+  mousePoint_ = point;
+  if (!CanStartScripts()) return;
+  services_.Parser().Run(card_->GetEnterLeaveScripts(point), true);
+}
+
+void AStack::Idle() {
+  if (!CanStartScripts()) return;
+  services_.StepAmbientEffects();
+  ACommandList list;
+  if (mousePressed_) {
+    list = card_->GetPressedScripts();
+  } else {
+    switch (stepState_) {
+      case kStepIdleScripts:
+        list = card_->GetIdleScripts();
+        stepState_ = kStepWithinScripts;
+        break;
+      case kStepWithinScripts:
+        list = card_->GetWithinScripts(mousePoint_);
+        stepState_ = kStepIdleScripts;
+        break;
+      case kStepCardLoaded:
+        list = card_->GetEnterLeaveScripts(mousePoint_);
+        list += card_->GetWithinScripts(mousePoint_);
+        stepState_ = kStepIdleScripts;
+        break;
+    }
+  }
+  services_.Parser().Run(list, true);
+}
+
+std::int16_t AStack::HandleMessage(TMessage* message) {
+  switch (message->code) {
+    case kEventMouseDown:
+    case kEventMouseDoubleClick:
+      MouseDown(message->point);
+      return 0;
+    case kEventMouseUp:
+      if (mousePressed_) MouseUp(message->point);
+      return 0;
+    case kEventKeyDown:
+    case kEventKeyRepeat:
+      key_ = message->virtualKey;
+      return 0;
+    case kEventKeyUp:
+      key_ = 0;
+      return 0;
+    case kEventMouseMoved:
+      MouseMove(message->point);
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,238 @@
+// Stacks of a small written world: opening the archive set, names and the
+// remap, loading cards, and turning input and ticks into scripts for the
+// parser, none while another script is pending. "sound N 0" commands mark
+// which script ran.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/event_codes.h"
+#include "messages/message_queue.h"
+#include "parser/command_parser.h"
+#include "state/state_mgr.h"
+#include "testing/stack_test_support.h"
+
+namespace game {
+namespace {
+
+constexpr char kWorld[] = R"(contents velmor.cfg label TEST
+stack tstack
+  archive data/t.vlk
+  names externals puzzle
+  names stacks other
+  card 1 name first id 9001
+    script idle
+      sound 4 0
+    end
+    script close
+      sound 3 0
+    end
+    hotspot 1 name door rect 100 100 200 200 index 1
+      script mousedown
+        sound 10 0
+      end
+      script pressed
+        sound 11 0
+      end
+      script mouseup
+        sound 12 0
+      end
+      script enter
+        sound 13 0
+      end
+      script within
+        sound 14 0
+      end
+    end
+    hotspot 2 name onward rect 300 100 400 200 index 2
+      script mousedown
+        sleep 50
+        goto 2
+      end
+    end
+  end
+  card 2 name second id 9002
+  end
+  card 3 name again id 9001
+  end
+end
+)";
+
+// The world with card 7's record damaged and a set "broken" whose archive
+// is not there; or the world without its remap.
+void Damage(worldw::World& world) {
+  world.archives.at(0).resources.push_back(test_support::Resource("CARD", 7, {0x00}));
+  for (worldw::SettingsFile& file : world.settings)
+    if (file.fileName == "velmor.cfg") file.Set("broken", "File_0", "data/missing.vlk");
+}
+void DropRemap(worldw::World& world) {
+  std::erase_if(world.archives.at(0).resources,
+                [](const worldw::WorldResource& r) { return r.type == ResTypeFromText("RMAP"); });
+}
+
+class StackTest : public test_support::StackTest {
+ protected:
+  void SetUp() override {
+    test_support::StackTest::SetUp();
+    WriteWorldText(kWorld, Damage);
+  }
+  // The stack with card 1, the pointer at the point.
+  void OpenAtCardOne(Point pointer) {
+    services_->mousePoint = pointer;
+    OpenStack("tstack");
+    ASSERT_EQ(stack_->LoadCard(1), 0);
+    Taken();
+  }
+};
+
+TEST_F(StackTest, AStackWhoseArchiveSetDoesNotOpenIsNotMade) {
+  test_support::ReportRecorder reports;
+  for (const char* name : {"nostack", "broken"}) {
+    try {
+      OpenStack(name);
+      ADD_FAILURE() << name << " made";
+    } catch (AStack::tError error) {
+      EXPECT_EQ(error, AStack::kArchiveSetNotOpened) << name;
+    }
+  }
+  EXPECT_TRUE(reports.Has("FolderArchiveSets::OpenSet", "data/missing.vlk"));
+  SetArchiveSetOpener(nullptr);
+  EXPECT_THROW(OpenStack("tstack"), AStack::tError) << "no contents object";
+}
+
+TEST_F(StackTest, NamesRemapAndStackIdComeWithTheStack) {
+  OpenStack("tstack", 4);
+  EXPECT_EQ(services_->State().GetValue("CurrentStackID").Get(), 4);
+  EXPECT_STREQ(stack_->GetName(), "tstack");
+  EXPECT_EQ(stack_->CardNameIndex("second"), 1);
+  EXPECT_STREQ(stack_->CardName(1), "second");
+  EXPECT_EQ(stack_->HotspotNameIndex("onward"), 1);
+  EXPECT_EQ(stack_->ExternalNameIndex("puzzle"), 0);
+  EXPECT_STREQ(stack_->StackName(stack_->StackNameIndex("other")), "other");
+  EXPECT_EQ(stack_->VariableNameIndex("nothing"), -1);
+  EXPECT_EQ(stack_->CardName(3), nullptr);
+  EXPECT_EQ(stack_->RemapIDToIndex(9002), 2);
+  EXPECT_EQ(stack_->RemapIDToIndex(9001), 1) << "an ID stored twice gives its first card";
+  EXPECT_EQ(stack_->RemapIDToIndex(1234), -1);
+  EXPECT_EQ(stack_->RemapIndexToID(3), 9001);
+  EXPECT_EQ(stack_->RemapIndexToID(4), 0);
+  EXPECT_EQ(stack_->RemapIndexToID(0), 0);
+}
+
+using StackWithoutRemapTest = test_support::StackTest;
+
+TEST_F(StackWithoutRemapTest, EveryLookupFailsAndItIsReported) {
+  test_support::ReportRecorder reports;
+  WriteWorldText(kWorld, DropRemap);
+  OpenStack("tstack");
+  EXPECT_TRUE(reports.Has("GetIDRemap", "Can't find RMAP resources."));
+  EXPECT_EQ(stack_->RemapIDToIndex(9001), -1);
+  EXPECT_EQ(stack_->RemapIndexToID(1), 0);
+}
+
+TEST_F(StackTest, LoadCardZeroOrACardThatCannotBeMadeLeavesNoCardAndInputIsIgnored) {
+  OpenAtCardOne(Point{0, 0});
+  EXPECT_EQ(stack_->LoadCard(0), 0);
+  EXPECT_EQ(Taken(), "PlayForeground 3 0 0; ClearWater; ClearEverglades; ReleaseAllMovies");
+  EXPECT_EQ(stack_->GetCard(), nullptr);
+
+  test_support::ReportRecorder reports;
+  EXPECT_EQ(stack_->LoadCard(7), 1);
+  EXPECT_TRUE(reports.Has("AStack::LoadCard", "Something bad happened while creating the card"));
+  EXPECT_EQ(stack_->GetCard(), nullptr);
+  stack_->MouseDown(Point{150, 150});
+  stack_->MouseUp(Point{150, 150});
+  stack_->Idle();
+  EXPECT_EQ(Taken(), "");
+}
+
+TEST_F(StackTest, TicksRunEnterAndWithinFirstThenIdleAndWithinInTurn) {
+  OpenAtCardOne(Point{150, 150});
+  EXPECT_EQ(stack_->GetStepState(), AStack::kStepCardLoaded);
+  const char* const ticks[] = {
+      "StepAmbientEffects; PlayForeground 13 0 0; PlayForeground 14 0 0",
+      "StepAmbientEffects; PlayForeground 4 0 0",
+      "StepAmbientEffects; PlayForeground 14 0 0",
+      "StepAmbientEffects; PlayForeground 4 0 0",
+  };
+  for (const char* expected : ticks) {
+    stack_->Idle();
+    EXPECT_EQ(Taken(), expected);
+  }
+}
+
+TEST_F(StackTest, WhileTheButtonIsHeldTicksRunThePressedScriptsOnly) {
+  OpenAtCardOne(Point{150, 150});
+  stack_->MouseDown(Point{150, 150});
+  EXPECT_EQ(Taken(), "CursorClear; PlayForeground 13 0 0; PlayForeground 10 0 0");
+  for (int tick = 0; tick < 3; ++tick) {
+    stack_->Idle();
+    EXPECT_EQ(Taken(), "StepAmbientEffects; PlayForeground 11 0 0");
+  }
+  stack_->MouseUp(Point{150, 150});
+  EXPECT_EQ(Taken(), "CursorClear; PlayForeground 12 0 0");
+  EXPECT_EQ(stack_->GetStepState(), AStack::kStepCardLoaded) << "held ticks leave the step as it was";
+}
+
+TEST_F(StackTest, WhileAScriptIsPendingClicksAndTicksStartNothingButPointsAreKept) {
+  OpenAtCardOne(Point{0, 0});
+  stack_->MouseDown(Point{350, 150});  // its script sleeps, then goes to card 2
+  stack_->MouseUp(Point{350, 150});
+  EXPECT_EQ(stack_->GetClickPoint().x, 350);
+  ASSERT_EQ(services_->Parser().GetPendingCount(), 1);
+  services_->log.clear();
+  stack_->MouseDown(Point{150, 150});
+  stack_->MouseMove(Point{160, 160});
+  stack_->Idle();
+  EXPECT_EQ(services_->LogText(), "") << "no script, no ambient step";
+  EXPECT_EQ(stack_->GetClickPoint().x, 350) << "the click point stays";
+  EXPECT_EQ(stack_->GetMousePoint().x, 160);
+  EXPECT_TRUE(stack_->IsMousePressed());
+  RunPending();
+  EXPECT_EQ(stack_->GetCard()->GetIndex(), 2);
+}
+
+TEST_F(StackTest, MessagesItTakesAndTheOnesItLeaves) {
+  OpenAtCardOne(Point{0, 0});
+  struct MessageCase {
+    std::int16_t code;
+    std::uint8_t virtualKey;
+    std::int16_t answer;
+    std::uint8_t keyAfter;
+    bool pressedAfter;
+  };
+  const MessageCase cases[] = {
+      {kEventMouseUp, 0, 0, 0, false},  // without a down: nothing runs
+      {kEventKeyDown, 0x20, 0, 0x20, false},
+      {kEventKeyRepeat, 0x41, 0, 0x41, false},
+      {kEventKeyUp, 0x41, 0, 0, false},
+      {kEventMouseDoubleClick, 0, 0, 0, true},
+      {kEventMouseUp, 0, 0, 0, false},
+      {kEventMouseDown, 0, 0, 0, true},
+      {kEventMouseMoved, 0, 0, 0, true},
+      {kEventMenuCommand, 0, 1, 0, true},
+      {kEventNull, 0, 1, 0, true},
+  };
+  for (const MessageCase& c : cases) {
+    TMessage message;
+    message.code = c.code;
+    message.virtualKey = c.virtualKey;
+    message.point = Point{500, 300};
+    EXPECT_EQ(stack_->HandleMessage(&message), c.answer) << c.code;
+    EXPECT_EQ(stack_->GetKey(), c.keyAfter) << c.code;
+    EXPECT_EQ(stack_->IsMousePressed(), c.pressedAfter) << c.code;
+  }
+  EXPECT_EQ(Taken(), "") << "no hotspot at the messages' point";
+}
+
+TEST_F(StackTest, AClickedGotoReplacesTheCardThroughTheParser) {
+  OpenAtCardOne(Point{0, 0});
+  stack_->MouseDown(Point{350, 150});
+  EXPECT_EQ(Taken(), "CursorClear; LoadCard 2; PlayForeground 3 0 0; ClearWater; ClearEverglades; "
+                     "ReleaseAllMovies; CursorClear; LockUpdate; UnlockUpdate forced");
+  EXPECT_EQ(stack_->GetCard()->GetIndex(), 2);
+  EXPECT_EQ(stack_->GetStepState(), AStack::kStepCardLoaded);
+}
+
+}  // namespace
+}  // namespace game
