@@ -1,11 +1,23 @@
 #include "quarn_controller.h"
 
 #include "app/application.h"
+#include "app/event_codes.h"
+#include "config/config.h"
+#include "file/file.h"
+#include "messages/message_queue.h"
+#include "pages/page.h"
+#include "pages/port_scope.h"
+#include "play_cluster.h"
+#include "report/game_report.h"
+#include "stack_table.h"
+#include "window/window.h"
 
 namespace {
 constexpr std::int16_t kFrameWidth = 608;
 constexpr std::int16_t kFrameHeight = 436;
 constexpr std::int32_t kColours = 65536;
+constexpr std::int16_t kPageDepth = 16;
+constexpr Rect kFrameRect{0, 0, kFrameWidth, kFrameHeight};
 }  // namespace
 
 QuarnController::QuarnController() {
@@ -17,10 +29,69 @@ QuarnController::QuarnController() {
   SetStartupOptions(1, 0, 0, 1, 1, 0);
 }
 
+game::PlayCluster* QuarnController::GetCluster() {
+  return dynamic_cast<game::PlayCluster*>(FindById(game::kPlayClusterId, 0));
+}
+
 std::int16_t QuarnController::Init(std::int32_t id) {
   if (TMController::Init(id) != 0) return 1;
-  if (TApplication* application = TApplication::Get()) {
-    if (application->MakeWindow(0, 0, 1, 1, 1) == nullptr) return 1;
+  TApplication* application = TApplication::Get();
+  if (application == nullptr) return 0;
+  if (application->MakeWindow(0, 0, 1, 1, 1) == nullptr) return 1;
+  return StartGame();
+}
+
+TPage* QuarnController::MakeFramePage(bool visible) {
+  TWindow* window = TApplication::Get()->GetMainWindow();
+  auto* page = new TPage(this, this);
+  if (page->Init(window, &kFrameRect, kPageDepth) != 0) {
+    delete page;
+    game::ReportError("QuarnController::Init", 0, "MakePage failed");
+    return nullptr;
   }
+  if (!visible) page->Show(0, 0, 1);
+  PortScope port(page->GetPort());
+  if (port.Ready()) {
+    GfxColor black;
+    black.SetRGB(0);
+    gfxFillRect(&kFrameRect, black, kGfxModeCopy);
+  }
+  return page;
+}
+
+std::int16_t QuarnController::StartGame() {
+  TWindow* window = TApplication::Get()->GetMainWindow();
+  TPage* firstPage = MakeFramePage(true);
+  TPage* secondPage = firstPage != nullptr ? MakeFramePage(false) : nullptr;
+  if (secondPage == nullptr) return 1;
+
+  FileSpec folder;
+  fileGetAppDirectory(&folder);
+  fileSetCurrentDirectory(folder);
+  const FileSpec settings(folder, "velmor.ini");
+  std::int32_t movieInterrupt = 0;
+  configGetInt(&settings, "Misc", "MovieInterrupt", &movieInterrupt, -0x8000, 0x7FFF);
+
+  auto* cluster = new game::PlayCluster(window, firstPage, secondPage);
+  if (cluster->Init(folder, static_cast<std::int16_t>(movieInterrupt)) != 0) return 1;
+  // The first stack of the settings, at its entry card.
+  const std::vector<game::StackEntryPoint> stacks = game::ReadStackTable(settings);
+  if (stacks.empty()) {
+    game::ReportError("QuarnController::Init", 0, "velmor.ini names no stack");
+    return 0;
+  }
+  cluster->StartStack(stacks.front().name.c_str(), stacks.front().number, stacks.front().entryCard);
   return 0;
+}
+
+std::int16_t QuarnController::HandleMessage(TMessage* message) {
+  switch (message->code) {
+    case kEventKeyDown:
+    case kEventKeyUp:
+    case kEventKeyRepeat:
+      if (game::PlayCluster* cluster = GetCluster()) cluster->HandleMessage(message);
+      return 0;
+    default:
+      return TMController::HandleMessage(message);
+  }
 }

@@ -1,9 +1,17 @@
 // The game's main controller: sets the frame window's geometry and the
-// start-up options before the application starts, and makes the frame
-// window when it starts itself.
+// start-up options before the application starts; when it starts itself it
+// makes the frame window and the view's pages, and, until the game's own
+// root object and new-game logic exist, plays the first stack the game
+// settings name at its entry card.
 #pragma once
 
 #include "controllers/main_controller.h"
+
+class TPage;
+
+namespace game {
+class PlayCluster;
+}
 
 class QuarnController : public TMController {
  public:
@@ -11,6 +19,17 @@ class QuarnController : public TMController {
 
   using TMController::Init;
   std::int16_t Init(std::int32_t id) override;
+  // Key messages go to the game.
+  std::int16_t HandleMessage(TMessage* message) override;
   void OnResume() override { TMController::OnResume(); }
   void OnSuspend() override { TMController::OnSuspend(); }
+
+  // The game while its pages live; null before and after.
+  game::PlayCluster* GetCluster();
+
+ private:
+  // A page of the frame, filled black; null (reported) on failure.
+  TPage* MakeFramePage(bool visible);
+  std::int16_t StartGame();
+
 };

@@ -1,0 +1,117 @@
+// Stands in for the game's root object until it exists: the window item
+// over the view that owns the game's state, the command parser, the card
+// view and the current stack, takes the view's mouse and key messages for
+// the stack, and drives game time with a tick every 25 ms. It is what
+// running scripts reach; sounds, movies, cursors, transitions and water
+// are not there yet and do nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "card_view.h"
+#include "contents/folder_archive_sets.h"
+#include "items/window_item.h"
+#include "parser/command_parser.h"
+#include "script/script_services.h"
+#include "stack/stack.h"
+#include "state/state_mgr.h"
+
+namespace game {
+
+inline constexpr std::int16_t kEventGameTick = 0x4000;
+// The cluster's entity id, by which its owners find it while it lives.
+inline constexpr std::int32_t kPlayClusterId = 0x434C5553;
+
+class PlayCluster : public TWindowItem, public ScriptServices {
+ public:
+  // A child of the buffer page, which deletes it before itself and the
+  // card page (the last card's close scripts may still draw); the card view
+  // draws into the pages given.
+  PlayCluster(TWindow* window, TPage* bufferPage, TPage* cardPage);
+  ~PlayCluster() override;
+
+  // Goes over the view of its page, opens the archive sets of the folder's
+  // contents file and starts the ticks. 1 (reported) on failure.
+  std::int16_t Init(const FileSpec& folder, std::int16_t movieInterrupt);
+  // Replaces the stack and goes to its card; 1 when the stack or the card
+  // could not be had.
+  std::int16_t StartStack(const char* name, std::int16_t stackId, std::int16_t cardIndex);
+
+  std::int16_t HandleMessage(TMessage* message) override;
+  // The whole view is the game's.
+  TEntity* HitTest(const Point*) override { return this; }
+
+  AStack* GetStack() const { return stack_.get(); }
+
+  // ---- ScriptServices ----
+  ACommandParser& Parser() override { return *parser_; }
+  AStateMgr& State() override { return state_; }
+  const ANameList* StackNames(NameListKind kind) override;
+  std::int16_t LoadCard(std::int16_t cardIndex) override;
+  std::int16_t LoadStack(const char* name) override;
+  std::int16_t LoadStackByNumber(std::int16_t number) override;
+  std::int32_t RemapIDToIndex(std::int32_t globalId) override;
+  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
+  void RefreshCard() override;
+  const CardLists* CurrentCardLists() override;
+  void EnableHotspot(std::uint16_t blstId, bool enable) override;
+  std::int16_t HoveredHotspotNameIndex() override;
+  std::optional<std::int16_t> FindZipCard(const char* hotspotName) override;
+  void AddZipDestination(const char* cardName, std::int16_t cardIndex) override;
+  void MarkPictureActivated() override;
+  void MarkSoundActivated() override;
+  Point CurrentMousePoint() override { return mousePoint_; }
+
+  void DrawBitmap(std::int16_t bitmapId) override { view_.DrawBitmap(bitmapId); }
+  void DrawBitmapRect(std::int16_t bitmapId, const Rect& rect) override { view_.DrawBitmapRect(bitmapId, rect); }
+  void ScrollBitmap(const ScrollRequest&) override {}
+  void QueueEffect(std::int16_t, const Rect&) override {}
+  void LockUpdate() override { view_.LockUpdate(); }
+  bool UnlockUpdate(bool force) override { return view_.UnlockUpdate(force); }
+  void MakeWater(std::int16_t, std::int16_t) override {}
+  void ClearWater() override {}
+  void ClearEverglades() override {}
+  void StepAmbientEffects() override {}
+
+  void CursorClear() override {}
+  void CursorSet(std::int16_t) override {}
+
+  void PlaySoundSet(const SoundSet&) override {}
+  void PlayForeground(std::int16_t, std::int16_t, std::int16_t) override {}
+  void StopAllSounds() override {}
+  void StopForeground() override {}
+  void StopBackground(std::int16_t) override {}
+
+  void CloseAllMovies() override {}
+  void CaptureAllMovies() override {}
+  void ReleaseAllMovies() override {}
+  void HideAllMovies() override {}
+  void HideMovie(std::int16_t) override {}
+  void ShowMovie(std::int16_t) override {}
+  void SetMovieRate(std::int16_t, std::int16_t) override {}
+  void PlayMovieToEnd(std::int16_t) override {}
+  void PlayMovie(std::int16_t) override {}
+  void StopMovie(std::int16_t) override {}
+  void SetUpMovie(const MovieSetup&) override {}
+  void OpenAndPlayMovie(std::int16_t) override {}
+  void SetMovieCue(std::int16_t, std::int32_t, std::unique_ptr<ACommand>) override {}
+
+ private:
+  void Tick();
+  ACard* Card() const { return stack_ != nullptr ? stack_->GetCard() : nullptr; }
+
+  AStateMgr state_;
+  std::unique_ptr<ACommandParser> parser_;
+  CardView view_;
+  std::unique_ptr<FolderArchiveSets> sets_;
+  std::unique_ptr<AStack> stack_;
+  std::map<std::string, std::int16_t> zipList_;
+  Point mousePoint_{-1, -1};
+  std::int16_t movieInterrupt_ = 0;
+  std::int16_t tickCount_ = 0;
+};
+
+}  // namespace game

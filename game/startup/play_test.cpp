@@ -1,0 +1,124 @@
+// The program started as its entry starts it, headless, on the sample world
+// built beside it: clicks on hotspots go from card to card and switch a
+// variable that chooses a card's picture, and the frame window shows it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/application.h"
+#include "app/application_test_support.h"
+#include "app/close_on_signal.h"
+#include "app/game_services.h"
+#include "controllers/main_controller.h"
+#include "play_cluster.h"
+#include "platform/testing/clock.h"
+#include "platform/testing/desktop.h"
+#include "quarn_controller.h"
+#include "state/state_mgr.h"
+#include "window/window.h"
+
+namespace {
+
+namespace hooks = platform::test_hooks;
+
+class PlayTest : public framework::test_support::ApplicationTest {
+ protected:
+  void SetUp() override {
+    ApplicationTest::SetUp();
+    application_ = std::make_unique<TApplication>();
+    ASSERT_EQ(GameStartupCheck(&gController), 0);
+    ASSERT_EQ(application_->Init(), 0);
+    ASSERT_EQ(gController->Init(0), 0);
+    ASSERT_NE(application_->GetMainWindow(), nullptr);
+    frame_ = application_->GetMainWindow()->GetWin32Window();
+    Play(500);
+  }
+  void TearDown() override {
+    StopClosingFrameWindowOnSignals();
+    delete gController;
+    gController = nullptr;
+    application_.reset();
+    ApplicationTest::TearDown();
+  }
+
+  // Runs the program's loop for that long on the test's clock.
+  void Play(int ms) {
+    for (int elapsed = 0; elapsed < ms; elapsed += 5) {
+      hooks::AdvanceClock(5);
+      application_->RunPass();
+    }
+  }
+
+  void Click(int x, int y) {
+    hooks::ScriptMouseMove(frame_, x, y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
+    Play(400);
+  }
+
+  // The shown pixel as 0x00RRGGBB.
+  std::uint32_t Shown(int x, int y) {
+    hooks::PresentedFrame frame;
+    EXPECT_TRUE(hooks::LastPresentedFrame(frame_, &frame));
+    if (frame.width != 608 || frame.height != 436) {
+      ADD_FAILURE() << "frame of " << frame.width << " x " << frame.height;
+      return 0xFFFFFFFF;
+    }
+    return frame.pixels[static_cast<std::size_t>(y) * 608 + static_cast<std::size_t>(x)];
+  }
+
+  game::PlayCluster& Cluster() { return *static_cast<QuarnController*>(gController)->GetCluster(); }
+  std::int16_t CardIndex() {
+    const game::AStack* stack = Cluster().GetStack();
+    return stack != nullptr && stack->GetCard() != nullptr ? stack->GetCard()->GetIndex() : 0;
+  }
+
+  std::unique_ptr<TApplication> application_;
+  HWND frame_ = nullptr;
+};
+
+// A 5-5-5 colour as shown, within the rounding of its channels.
+::testing::AssertionResult Shows(std::uint32_t shown, std::uint16_t colour555) {
+  const int expected[] = {(colour555 >> 10) & 31, (colour555 >> 5) & 31, colour555 & 31};
+  for (int channel = 0; channel < 3; ++channel) {
+    const int value = static_cast<int>(shown >> (16 - 8 * channel)) & 0xFF;
+    if (std::abs(value - expected[channel] * 255 / 31) > 8) {
+      char text[64];
+      std::snprintf(text, sizeof text, "shows 0x%06X, not 5-5-5 0x%04X", static_cast<unsigned>(shown),
+                    static_cast<unsigned>(colour555));
+      return ::testing::AssertionFailure() << text;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+constexpr std::uint16_t kHallWall = 0x3DEF;
+constexpr std::uint16_t kTower = 0x318C;
+
+TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {
+  ASSERT_EQ(CardIndex(), 1) << "the entry card of the first stack";
+
+  Click(300, 150);  // the closed door leads nowhere
+  EXPECT_EQ(CardIndex(), 1);
+  Click(480, 250);  // the lever opens it
+  EXPECT_EQ(Cluster().State().GetValue("doorOpen").Get(), 1);
+
+  Click(300, 150);
+  EXPECT_EQ(CardIndex(), 2);
+  EXPECT_TRUE(Shows(Shown(100, 100), kHallWall));
+  Click(300, 200);
+  EXPECT_EQ(CardIndex(), 3);
+  EXPECT_TRUE(Shows(Shown(300, 100), kTower));
+  Click(300, 360);
+  EXPECT_EQ(CardIndex(), 2);
+  EXPECT_TRUE(Shows(Shown(100, 100), kHallWall));
+  Click(300, 360);
+  EXPECT_EQ(CardIndex(), 1);
+  Click(480, 250);
+  EXPECT_EQ(Cluster().State().GetValue("doorOpen").Get(), 0);
+}
+
+}  // namespace
