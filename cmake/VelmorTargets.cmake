@@ -174,3 +174,26 @@ function(velmor_shared_object name)
   cmake_language(EVAL CODE
     "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _velmor_refuse_engine_links [[${name}]])")
 endfunction()
+
+# The game's own folder: the program, the shared objects it loads by name
+# and the sample world, as an installation would hold them. Test programs
+# stay in bin/, apart from it: the engine reads its settings from the folder
+# its program stands in, and a test must never read (nor delete) the sample
+# world's settings files.
+set(VELMOR_GAME_DIR ${CMAKE_BINARY_DIR}/program)
+
+# velmor_game_module(target): the target's file is copied into the game's
+# folder whenever it is built, and building the program builds it.
+function(velmor_game_module target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VELMOR_GAME_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${VELMOR_GAME_DIR}/
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY VELMOR_GAME_MODULES ${target})
+endfunction()
+
+# At the end of configuration: the program depends on every game module.
+function(velmor_finish_game)
+  get_property(modules GLOBAL PROPERTY VELMOR_GAME_MODULES)
+  add_dependencies(velmor ${modules})
+endfunction()

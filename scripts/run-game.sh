@@ -19,11 +19,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=OFF
 cmake --build "$build" -j "$(nproc)" --target velmor
 
 if [[ "${VELMOR_HEADLESS:-0}" != 1 && ( -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ) ]]; then
-  exec "$build/bin/velmor" "$@"
+  exec "$build/program/velmor" "$@"
 fi
 
 export VELMOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-"$build/bin/velmor" "$@" &
+"$build/program/velmor" "$@" &
 pid=$!
 sleep "${VELMOR_HEADLESS_SECONDS:-3}"
 status=0

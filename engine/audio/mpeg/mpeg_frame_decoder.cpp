@@ -13,10 +13,12 @@ namespace {
 // Room for the search window plus the two frames that confirm a header
 // found at its very end.
 constexpr std::uint32_t kInputCapacity = 32768;
-static_assert(kInputCapacity >= kSearchWindow + 2 * kMaxFrameBytes + 4);
 // Decoding reads ahead by two whole frames and the header after them: a
-// free-format frame's length is confirmed by the frame that follows it.
-constexpr std::uint32_t kFrameLookahead = 2 * kMaxFrameBytes + 4;
+// free-format frame's length is confirmed by the frame that follows it, and
+// that frame may carry a padding slot (up to four bytes) this one does not.
+constexpr std::uint32_t kMaxPaddingBytes = 4;
+constexpr std::uint32_t kFrameLookahead = 2 * kMaxFrameBytes + kMaxPaddingBytes + 4;
+static_assert(kInputCapacity >= kSearchWindow + kFrameLookahead);
 // The shortest free-format frame: a header and a few bytes of allocation.
 constexpr std::uint32_t kMinFreeFormatBytes = 8;
 

@@ -313,7 +313,11 @@ TEST_F(WaveObjectTest, ALoopStartedAgainInsideItsBodyKeepsItsPlace) {
       return soundingFrames;
     };
     for (const std::uint32_t at : c.backgroundAt) {
-      while (sounding() < at) Run(100, 100);
+      // A sound that stopped sounding must fail the case, not hang it.
+      for (int pass = 0; sounding() < at; ++pass) {
+        ASSERT_LT(pass, 10000) << "the sound never reached frame " << at;
+        Run(100, 100);
+      }
       ASSERT_EQ(audioSetActive(0), 0);
       Run(2100);
       ASSERT_EQ(audioSetActive(1), 0);

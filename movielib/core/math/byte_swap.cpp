@@ -1,0 +1,33 @@
+#include "core/math/byte_swap.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace movielib::core {
+namespace {
+
+template <typename Word, Word (*Flip)(Word)>
+void FlipEach(void* values, std::int32_t count) {
+  if (values == nullptr || count <= 0) return;
+  auto* bytes = static_cast<std::uint8_t*>(values);
+  for (std::int32_t i = 0; i < count; ++i, bytes += sizeof(Word)) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    word = Flip(word);
+    std::memcpy(bytes, &word, sizeof word);
+  }
+}
+
+}  // namespace
+
+std::uint16_t Flip16(std::uint16_t value) { return static_cast<std::uint16_t>(value << 8 | value >> 8); }
+
+std::uint32_t Flip32(std::uint32_t value) {
+  return value << 24 | (value & 0xFF00u) << 8 | (value >> 8 & 0xFF00u) | value >> 24;
+}
+
+void Flip16Many(void* values, std::int32_t count) { FlipEach<std::uint16_t, Flip16>(values, count); }
+
+void Flip32Many(void* values, std::int32_t count) { FlipEach<std::uint32_t, Flip32>(values, count); }
+
+}  // namespace movielib::core
