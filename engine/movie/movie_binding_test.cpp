@@ -225,11 +225,11 @@ TEST_F(MovieBinding, UnloadingTheCoreTakesTheHooksOfEveryClientThread) {
   EXPECT_EQ(platform::test_hooks::CountHooks(workerId, WH_GETMESSAGE), 0);
   EXPECT_EQ(platform::test_hooks::CountHooks(workerId, WH_CALLWNDPROC), 0);
   // The worker's messages pass no hook of the library that is gone.
-  worker.Run([] {
+  EXPECT_TRUE(worker.Run([] {
     PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
-    MSG msg;
-    return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
-  });
+    MSG msg{};
+    return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_USER;
+  }));
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ std::int32_t RegisterClient() {
   free->lastError = 0;
   free->firstError = 0;
   free->threadId.store(GetCurrentThreadId(), std::memory_order_release);
-  if (free->getMessageHook == nullptr && free->callWndProcHook == nullptr)
-    InstallClientHooks(&free->getMessageHook, &free->callWndProcHook);
+  // A free record's hooks were removed when it was freed.
+  InstallClientHooks(&free->getMessageHook, &free->callWndProcHook);
   movielib::imaging::OpenClientVideoHardware(&free->videoHardware);
   return 0;
 }
@@ -67,12 +67,7 @@ void UnregisterClient() {
   DisposeThreadObjects(thread, false);
   record->blockHandles.reset();
   movielib::imaging::CloseClientVideoHardware(&record->videoHardware);
-  RemoveClientHook(&record->getMessageHook);
-  RemoveClientHook(&record->callWndProcHook);
-  // A hook that could not be removed is already gone with its thread; the
-  // record is free now, and its next thread must get hooks of its own.
-  record->getMessageHook = nullptr;
-  record->callWndProcHook = nullptr;
+  RemoveClientHooks(&record->getMessageHook, &record->callWndProcHook);
   record->threadId.store(0, std::memory_order_release);
 }
 
@@ -114,10 +109,7 @@ void ClearFirstError() {
 
 void RemoveEveryClientsHooks() {
   for (ClientRecord& record : Clients()) {
-    RemoveClientHook(&record.getMessageHook);
-    RemoveClientHook(&record.callWndProcHook);
-    record.getMessageHook = nullptr;
-    record.callWndProcHook = nullptr;
+    RemoveClientHooks(&record.getMessageHook, &record.callWndProcHook);
   }
 }
 

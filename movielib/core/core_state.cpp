@@ -3,6 +3,9 @@
 // linked into a test program) and deleted when it leaves the process. Not a
 // static object: statics are destroyed before the library's unload runs,
 // and the unload still needs the lock and the client table.
+#include <atomic>
+#include <mutex>
+
 #include "api_lock.h"
 #include "client_records.h"
 #include "library_state.h"
@@ -16,15 +19,16 @@ struct CoreState {
   ClientTable clients;
 };
 
-CoreState*& Slot() {
-  static CoreState* state = nullptr;
-  return state;
-}
+std::atomic<CoreState*> gState{nullptr};
 
 CoreState& State() {
-  // Made once, by whichever thread comes first.
-  static CoreState* made = (Slot() = new CoreState);
-  return *made;
+  if (CoreState* state = gState.load(std::memory_order_acquire)) return *state;
+  // Made by whichever thread comes first; made again if asked for after
+  // the library let it go, never handed out once deleted.
+  static std::mutex making;
+  std::lock_guard lock(making);
+  if (gState.load(std::memory_order_relaxed) == nullptr) gState.store(new CoreState, std::memory_order_release);
+  return *gState.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -35,9 +39,6 @@ ClientTable& Clients() { return State().clients; }
 
 void CreateCoreState() { State(); }
 
-void DeleteCoreState() {
-  delete Slot();
-  Slot() = nullptr;
-}
+void DeleteCoreState() { delete gState.exchange(nullptr); }
 
 }  // namespace cincore

@@ -9,6 +9,7 @@
 #include "library_state.h"
 #include "open_objects.h"
 #include "own_binding.h"
+#include "selector_routines.h"
 #include "win/kernel.h"
 
 namespace cincore {
@@ -21,12 +22,14 @@ bool StartServices(LibraryState& library) {
   // Bound again: the registry may have been loaded only now, and the
   // display's start already calls it.
   BindOwnEntries();
+  InstallCoreUserDataServices();
   return SchedulerInit(library.module) && movielib::imaging::InitDisplay() && StartSoundOutput() &&
          StartMusicOutput();
 }
 
 void StopServices(LibraryState& library) {
   SchedulerStop();
+  RemoveCoreUserDataServices();
   movielib::imaging::ReleaseDisplay();
   if (library.registry != nullptr) FreeLibrary(library.registry);
   library.registry = nullptr;

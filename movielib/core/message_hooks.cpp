@@ -42,8 +42,13 @@ void InstallClientHooks(HHOOK* getMessageHook, HHOOK* callWndProcHook) {
   *callWndProcHook = SetWindowsHookExA(WH_CALLWNDPROC, CallWndProcHook, module, GetCurrentThreadId());
 }
 
-void RemoveClientHook(HHOOK* hook) {
-  if (*hook != nullptr && UnhookWindowsHookEx(*hook)) *hook = nullptr;
+void RemoveClientHooks(HHOOK* getMessageHook, HHOOK* callWndProcHook) {
+  // A hook that cannot be removed is already gone with its thread: either
+  // way the handles are cleared, so the record's next thread gets its own.
+  for (HHOOK* hook : {getMessageHook, callWndProcHook}) {
+    if (*hook != nullptr) UnhookWindowsHookEx(*hook);
+    *hook = nullptr;
+  }
 }
 
 }  // namespace cincore

@@ -9,8 +9,8 @@ namespace cincore {
 
 // Installs both hooks on the calling thread; either may be null on failure.
 void InstallClientHooks(HHOOK* getMessageHook, HHOOK* callWndProcHook);
-// Removes a hook; the handle is cleared when it is gone.
-void RemoveClientHook(HHOOK* hook);
+// Removes both hooks and clears both handles.
+void RemoveClientHooks(HHOOK* getMessageHook, HHOOK* callWndProcHook);
 
 LRESULT GetMessageHook(int code, WPARAM wParam, LPARAM lParam);
 LRESULT CallWndProcHook(int code, WPARAM wParam, LPARAM lParam);

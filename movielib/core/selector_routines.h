@@ -14,8 +14,10 @@ using SelectorRoutine = std::int32_t (*)(void* args);
 // The whole table, by selector.
 const std::array<SelectorRoutine, kCoreSelectorCount>& SelectorRoutines();
 
-// Selectors whose routines belong to the library's arithmetic and user-data
-// code (arithmetic_selectors.cpp).
+// The user-data list selectors (user_data_selectors.cpp), and the table
+// through which the lists read and record errors while the library runs.
+void InstallCoreUserDataServices();
+void RemoveCoreUserDataServices();
 std::int32_t CountUserDataItemsRoutine(void* args);
 std::int32_t FindNextUserDataTypeRoutine(void* args);
 std::int32_t CopyUserDataItemRoutine(void* args);

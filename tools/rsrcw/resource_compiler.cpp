@@ -138,8 +138,10 @@ bool Version(std::istringstream& words, std::vector<std::uint8_t>* out) {
     values[i] = static_cast<std::uint32_t>(std::stoul(part));
     if (values[i] > 0xFFFF) return false;
   }
+  // getline takes the fourth number's closing dot with it: a fifth, empty
+  // part ("2.1.0.42.") shows only as a dot at the end.
   std::string rest;
-  if (std::getline(parts, rest) || (words >> rest)) return false;
+  if (text.back() == '.' || std::getline(parts, rest) || (words >> rest)) return false;
   for (int copy = 0; copy < 2; ++copy) {
     for (std::uint32_t value : values) PutU16(out, value);
   }

@@ -75,6 +75,7 @@ TEST(ResourceCompiler, ABadInputNamesItsLineAndGivesNoTable) {
       {"icon 5\n\"X#\"\nend", "line 3: a picture uses only . X o ~"},
       {"version 1 2.1.0", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
       {"version 1 2.1.0.42.7", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
+      {"version 1 2.1.0.42.", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
       {"version 1 2.1.0.65536", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
       {"version 1 2.x.0.1", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
       {"version 1 2..0.1", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},

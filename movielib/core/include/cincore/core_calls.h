@@ -200,6 +200,21 @@ typedef struct CinPaletteTrackingArgs { /* SetPaletteTracking; result 0 */
   int32_t on;      /* 0 stops following the system palette for the calling client */
 } CinPaletteTrackingArgs;
 
+/* A movie's user-data list is a global block handed out as its handle. */
+typedef struct CinUserDataTypeArgs { /* CountUserDataItems: result the count; FindNextUserDataType: result the type */
+  void* list;    /* the list's global handle */
+  uint32_t type; /* the four characters in file order, the first in the low byte; 0: the first type */
+} CinUserDataTypeArgs;
+
+typedef struct CinCopyUserDataArgs { /* CopyUserDataItem, CopyUserDataText; result 0 or the error */
+  void* list;
+  void* handle;       /* optional in/out global handle, resized to what it receives */
+  uint32_t type;
+  int32_t index;      /* from 1 within the type */
+  int32_t regionCode; /* CopyUserDataText only: the text entry's region */
+  uint32_t* size;     /* optional out: the data size, or the text's length */
+} CinCopyUserDataArgs;
+
 /* ---- Components the library calls ------------------------------------
  * Video-hardware components (interface kCinVideoHardware), selector 0: the
  * access procedure through which the library writes frames for a display
