@@ -21,7 +21,6 @@ TimerSlot* TakeRecord() {
   }
   auto* record = new (std::nothrow) TimerSlot{};
   if (record == nullptr) return nullptr;
-  record->tag = kTimerTag;
   record->allNext = state.allHead;
   state.allHead = record;
   return record;

@@ -43,12 +43,13 @@ void Fire(TimerSlot* record, StateGuard& guard) {
   Disarm(record, guard);
   const TimerProc callback = record->callback;
   void* const userData = record->userData;
+  TimerRecord* const handle = record->Handle();
   bool raised = false;
   {
     RunningScope running(record);
     guard.Unlock();
     try {
-      if (callback != nullptr) callback(record->Handle(), userData);
+      if (callback != nullptr) callback(handle, userData);
     } catch (...) {
       raised = true;
     }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "common/handle_registry.h"
-#include "common/tag.h"
 #include "timer/mm_timer_device.h"
 #include "timer/timer.h"
 
@@ -25,7 +24,6 @@ using TimerRegistry = HandleRegistry<TimerRecord, TimerSlot, 0x544D>;
 }  // namespace vorlak::timer
 
 struct TimerSlot {
-  std::uint32_t tag;
   vorlak::timer::MmTimerDevice device;
   TimerSlot* allNext;  // every record made
   TimerSlot* next;     // the active list, or the free list
@@ -49,8 +47,6 @@ struct TimerSlot {
 };
 
 namespace vorlak::timer {
-
-inline constexpr std::uint32_t kTimerTag = MakeTag("TIME");
 
 struct QueuedExpiry {
   TimerSlot* record;
