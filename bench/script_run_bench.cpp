@@ -8,7 +8,7 @@
 #include "parser/command_parser.h"
 #include "ratio_reporter.h"
 #include "script/make_command.h"
-#include "script/script_services.h"
+#include "script/script_services_without_media.h"
 #include "session/engine_session.h"
 #include "state/state_mgr.h"
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int kCommands = 10000;
 
 // Services that only count what reaches them.
-class CountingServices : public game::ScriptServices {
+class CountingServices : public game::ScriptServicesWithoutMedia {
  public:
   CountingServices() : parser_(*this) {
     for (const char* name : {"doorOpen", "count", "leverDown", "waterLevel"}) variables_.Add(name);
@@ -43,38 +43,13 @@ class CountingServices : public game::ScriptServices {
   void AddZipDestination(const char*, std::int16_t) override {}
   void DrawBitmap(std::int16_t) override {}
   void DrawBitmapRect(std::int16_t, const Rect&) override {}
-  void ScrollBitmap(const game::ScrollRequest&) override {}
-  void QueueEffect(std::int16_t, const Rect&) override {}
   void LockUpdate() override { ++locks; }
   // No display: nothing is ever flushed.
   bool UnlockUpdate(bool force) override {
     locks = force ? 0 : locks - 1;
     return false;
   }
-  void MakeWater(std::int16_t, std::int16_t) override {}
-  void ClearWater() override {}
-  void ClearEverglades() override {}
-  void StepAmbientEffects() override {}
-  void CursorClear() override {}
   void CursorSet(std::int16_t id) override { cursor = id; }
-  void PlaySoundSet(const game::SoundSet&) override {}
-  void PlayForeground(std::int16_t, std::int16_t, std::int16_t) override {}
-  void StopAllSounds() override {}
-  void StopForeground() override {}
-  void StopBackground(std::int16_t) override {}
-  void CloseAllMovies() override {}
-  void CaptureAllMovies() override {}
-  void ReleaseAllMovies() override {}
-  void HideAllMovies() override {}
-  void HideMovie(std::int16_t) override {}
-  void ShowMovie(std::int16_t) override {}
-  void SetMovieRate(std::int16_t, std::int16_t) override {}
-  void PlayMovieToEnd(std::int16_t) override {}
-  void PlayMovie(std::int16_t) override {}
-  void StopMovie(std::int16_t) override {}
-  void SetUpMovie(const game::MovieSetup&) override {}
-  void OpenAndPlayMovie(std::int16_t) override {}
-  void SetMovieCue(std::int16_t, std::int32_t, std::unique_ptr<game::ACommand>) override {}
 
   std::int64_t enabled = 0;
   std::int32_t locks = 0;
@@ -147,7 +122,7 @@ void BM_SwitchLoop(benchmark::State& state) {
         case 10: services.EnableHotspot(static_cast<std::uint16_t>(s.a), false); break;
         case 13: services.CursorSet(s.a); break;
         case 20: services.LockUpdate(); break;
-        case 21: services.UnlockUpdate(); break;
+        case 21: services.UnlockUpdate(false); break;
         default: break;
       }
       benchmark::ClobberMemory();

@@ -194,5 +194,56 @@ TEST_F(ConfigSet, ListenersHearEveryChangeUntilClosed) {
   EXPECT_EQ(configClose(b), kConfigErrBadHandle);
 }
 
+// A listener's handle is not its address: once closed it stays refused after
+// a new listener took its place, and closing it again leaves that one be.
+TEST_F(ConfigSet, AClosedListenersHandleStaysRefusedAfterANewListenerTookItsPlace) {
+  WriteFile("[S]\r\nk=1\r\n");
+  Calls first, second;
+  ConfigListener* stale = configOpen(&spec_, CountCall, &first);
+  ASSERT_NE(stale, nullptr);
+  ASSERT_EQ(configClose(stale), 0);
+  ConfigListener* fresh = configOpen(&spec_, CountCall, &second);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, stale);
+  EXPECT_EQ(configClose(stale), kConfigErrBadHandle);
+  ASSERT_EQ(configSetString(&spec_, "S", "k", "2"), 0);
+  EXPECT_EQ(first.count, 0);
+  EXPECT_EQ(second.count, 1);
+  EXPECT_EQ(configClose(fresh), 0);
+}
+
+// A callback that closes a later listener and opens another in its place:
+// the pass under way calls neither.
+struct Replacing {
+  const FileSpec* spec = nullptr;
+  ConfigListener* victim = nullptr;
+  ConfigListener* replacement = nullptr;
+  Calls replacementCalls;
+};
+
+void CloseAndReplace(void* data) {
+  auto* replacing = static_cast<Replacing*>(data);
+  if (replacing->replacement != nullptr) return;
+  configClose(replacing->victim);
+  replacing->replacement = configOpen(replacing->spec, CountCall, &replacing->replacementCalls);
+}
+
+TEST_F(ConfigSet, AListenerClosedAndReplacedDuringANotificationIsNotCalled) {
+  WriteFile("[S]\r\nk=1\r\n");
+  Replacing replacing;
+  replacing.spec = &spec_;
+  Calls victimCalls;
+  ConfigListener* closer = configOpen(&spec_, CloseAndReplace, &replacing);
+  replacing.victim = configOpen(&spec_, CountCall, &victimCalls);
+  ASSERT_NE(closer, nullptr);
+  ASSERT_NE(replacing.victim, nullptr);
+  ASSERT_EQ(configSetString(&spec_, "S", "k", "2"), 0);
+  ASSERT_NE(replacing.replacement, nullptr);
+  EXPECT_EQ(victimCalls.count, 0);
+  EXPECT_EQ(replacing.replacementCalls.count, 0);
+  ASSERT_EQ(configSetString(&spec_, "S", "k", "3"), 0);
+  EXPECT_EQ(replacing.replacementCalls.count, 1);
+}
+
 }  // namespace
 }  // namespace vorlak::config::test_support

@@ -9,19 +9,27 @@
 #include <string_view>
 #include <vector>
 
-#include "common/live_set.h"
+#include "common/handle_registry.h"
 #include "config/config.h"
 #include "mem/mem.h"
 #include "os/threads/os_threads.h"
 
 struct ConfigFile;
 
-struct ConfigListener {
-  std::uint32_t tag;
-  ConfigFile* file;
-  ConfigChangeProc callback;
-  void* userData;
+namespace vorlak::config {
+
+struct ListenerRecord;
+// A listener's handle is its key here ("CL"), never its address.
+using ListenerRegistry = HandleRegistry<ConfigListener, ListenerRecord, 0x434C>;
+
+struct ListenerRecord {
+  ConfigFile* file = nullptr;
+  ConfigChangeProc callback = nullptr;
+  void* userData = nullptr;
+  ListenerRegistry::Registration registration;
 };
+
+}  // namespace vorlak::config
 
 // One cached file. The text lives in a purgeable memory handle (its bytes
 // and a terminating zero) so that memory can be had back while the file is
@@ -38,7 +46,7 @@ struct ConfigFile {
   OsMutex* lock;          // held while the text is changed and written
   MemHandle text;
   std::uint32_t length;   // bytes of text, at most kConfigMaxText
-  std::vector<ConfigListener*> listeners;  // in the order attached
+  std::vector<std::unique_ptr<vorlak::config::ListenerRecord>> listeners;  // in the order attached
 };
 
 namespace vorlak::config {
@@ -48,8 +56,8 @@ using ConfigFilePtr = std::shared_ptr<ConfigFile>;
 struct ConfigState {
   ConfigErr lastError = 0;
   FileSpec defaultFile;
+  ListenerRegistry listeners;      // before the cache, whose listeners leave it
   std::list<ConfigFilePtr> cache;  // newest first
-  LiveSet liveListeners;
 };
 
 ConfigState& State();

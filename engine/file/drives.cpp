@@ -124,6 +124,6 @@ FileErr fileGetDriveInfo(std::int32_t driveNumber, DriveInfo* info) {
   using namespace vorlak::file;
   const DriveEntry* drive = DriveOfNumber(driveNumber);
   if (drive == nullptr || info == nullptr) return SetError(kFileErrBadDrive);
-  *info = DriveInfo{drive->flags, static_cast<std::uint8_t>(drive->letter), 0, drive->volume};
+  *info = DriveInfo{drive->flags, static_cast<std::uint8_t>(drive->letter), 0, HandleOf(drive->volume)};
   return SetError(0);
 }

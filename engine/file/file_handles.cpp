@@ -22,7 +22,7 @@ DWORD SharingOf(std::uint16_t mode) {
          ((mode & kFileModeShareWrite) != 0 ? FILE_SHARE_WRITE : 0);
 }
 
-FileErr CloseHandleOperation(FileHandle& file) {
+FileErr CloseHandleOperation(FileRecord& file) {
   HANDLE handle = file.handle;
   const FileErr error = Run(file.path, [handle] { return Win32Result(CloseHandle(handle)); });
   if (error == 0) file.handle = INVALID_HANDLE_VALUE;
@@ -30,7 +30,7 @@ FileErr CloseHandleOperation(FileHandle& file) {
 }
 
 // Creates the file and applies the truncate and append modes.
-FileErr OpenHandle(FileHandle& file) {
+FileErr OpenHandle(FileRecord& file) {
   const std::uint16_t mode = file.mode;
   FileErr error = Run(file.path, [&] {
     file.handle = CreateFileA(file.path.c_str(), AccessOf(mode), SharingOf(mode), nullptr, DispositionOf(mode),
@@ -58,22 +58,17 @@ FileErr OpenHandle(FileHandle& file) {
 
 }  // namespace
 
-void ReleaseFile(FileHandle* file) {
+void ReleaseFile(FileRecord* file) {
   if (file->handle != INVALID_HANDLE_VALUE) CloseHandle(file->handle);
   if (file->lock != nullptr) osDeleteObject(file->lock);
   FileState& state = State();
-  state.openFiles.remove(file);
-  state.liveFiles.Remove(file);
-  file->tag = 0;
-  delete file;
+  state.openFiles.remove_if([file](const std::unique_ptr<FileRecord>& each) { return each.get() == file; });
 }
 
-FileHandle* CheckOpenFile(FileHandle* file) {
-  return State().liveFiles.Contains(file) && file->tag == kFileTag ? file : nullptr;
-}
+FileRecord* CheckOpenFile(const FileHandle* handle) { return State().fileHandles.Find(handle); }
 
-FileHandle* CheckFile(FileHandle* file) {
-  FileHandle* open = CheckOpenFile(file);
+FileRecord* CheckFile(const FileHandle* handle) {
+  FileRecord* open = CheckOpenFile(handle);
   return open != nullptr && open->borrowed == 0 ? open : nullptr;
 }
 
@@ -93,9 +88,9 @@ FileHandle* fileOpen(const FileSpec& spec, std::uint16_t mode) {
     SetError(kFileErrModeNotAllowed);
     return nullptr;
   }
-  auto file = std::make_unique<FileHandle>();
+  auto file = std::make_unique<FileRecord>();
   char path[kFilePathBufferSize];
-  if (spec.GetVolumeAndPath(&file->volume, path) != 0) return nullptr;
+  if (VolumeAndPathOf(spec, &file->volume, path) != 0) return nullptr;
   file->mode = mode;
   file->path = path;
   // The drive stays with this open until it is done.
@@ -108,19 +103,20 @@ FileHandle* fileOpen(const FileSpec& spec, std::uint16_t mode) {
     SetError(error);
     return nullptr;
   }
-  FileHandle* opened = file.release();
-  state.openFiles.push_front(opened);
-  state.liveFiles.Add(opened);
+  FileRecord* opened = file.get();
+  opened->registration.Register(state.fileHandles, *opened);
+  state.openFiles.push_front(std::move(file));
   SetError(0);
-  return opened;
+  return opened->Handle();
 }
 
-FileErr fileClose(FileHandle* file, int force) {
-  if (CheckFile(file) == nullptr) return SetError(kFileErrBadHandle);
+FileErr fileClose(FileHandle* handle, int force) {
+  if (CheckFile(handle) == nullptr) return SetError(kFileErrBadHandle);
   MutexHold hold(State().mutex);
   if (hold.error() != 0) return SetError(hold.error());
   // Another thread may have closed it while this one waited for the mutex.
-  if (CheckFile(file) == nullptr) return SetError(kFileErrBadHandle);
+  FileRecord* file = CheckFile(handle);
+  if (file == nullptr) return SetError(kFileErrBadHandle);
   FileErr error = 0;
   {
     FileEntry entry(*file);
@@ -136,28 +132,31 @@ FileErr fileClose(FileHandle* file, int force) {
   return SetError(error);
 }
 
-FileErr fileLock(FileHandle* file, std::int32_t timeoutMs) {
-  if (CheckFile(file) == nullptr) return SetError(kFileErrBadHandle);
+FileErr fileLock(FileHandle* handle, std::int32_t timeoutMs) {
+  FileRecord* file = CheckFile(handle);
+  if (file == nullptr) return SetError(kFileErrBadHandle);
   const OsErr error = osWaitForObject(file->lock, timeoutMs);
   return SetError(error == kThreadErrTimedOut ? kFileErrInUse : error);
 }
 
-FileErr fileUnlock(FileHandle* file) {
-  if (CheckFile(file) == nullptr) return SetError(kFileErrBadHandle);
+FileErr fileUnlock(FileHandle* handle) {
+  FileRecord* file = CheckFile(handle);
+  if (file == nullptr) return SetError(kFileErrBadHandle);
   return SetError(osReleaseMutex(file->lock));
 }
 
-FileErr fileGetSpec(FileHandle* file, FileSpec* spec) {
-  if (CheckFile(file) == nullptr || spec == nullptr) return SetError(kFileErrBadHandle);
-  if (CheckVolume(file->volume) == nullptr) return SetError(kFileErrBadDrive);
+FileErr fileGetSpec(FileHandle* handle, FileSpec* spec) {
+  FileRecord* file = CheckFile(handle);
+  if (file == nullptr || spec == nullptr) return SetError(kFileErrBadHandle);
   // The path after the volume's root, with its leading backslash.
   const std::size_t rootLength = VolumeRoot(*file->volume).size();
-  *spec = FileSpec(file->volume, file->path.c_str() + rootLength - 1);
+  *spec = FileSpec(file->volume->Handle(), file->path.c_str() + rootLength - 1);
   return fileGetError();
 }
 
-HANDLE fileBorrowOSHandle(FileHandle* file) {
-  if (CheckFile(file) == nullptr) {
+HANDLE fileBorrowOSHandle(FileHandle* handle) {
+  FileRecord* file = CheckFile(handle);
+  if (file == nullptr) {
     SetError(kFileErrBadHandle);
     return nullptr;
   }
@@ -166,8 +165,9 @@ HANDLE fileBorrowOSHandle(FileHandle* file) {
   return file->handle;
 }
 
-FileErr fileReturnOSHandle(FileHandle* file) {
-  if (CheckOpenFile(file) == nullptr || file->borrowed == 0) return SetError(kFileErrBadHandle);
+FileErr fileReturnOSHandle(FileHandle* handle) {
+  FileRecord* file = CheckOpenFile(handle);
+  if (file == nullptr || file->borrowed == 0) return SetError(kFileErrBadHandle);
   file->borrowed = 0;
   return SetError(0);
 }

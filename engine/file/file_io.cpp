@@ -53,11 +53,12 @@ std::int32_t Answer(std::int64_t value) {
 
 // A read or a write at the current position.
 template <class Transfer>
-FileErr TransferBytes(FileHandle* file, const void* buffer, std::uint32_t* length, Transfer transfer) {
+FileErr TransferBytes(FileHandle* handle, const void* buffer, std::uint32_t* length, Transfer transfer) {
   if (length == nullptr) return SetError(kFileErrWrongKind);
   const std::uint32_t wanted = *length;
   *length = 0;
-  if (CheckFile(file) == nullptr) return SetError(kFileErrBadHandle);
+  FileRecord* file = CheckFile(handle);
+  if (file == nullptr) return SetError(kFileErrBadHandle);
   if (buffer == nullptr && wanted != 0) return SetError(kFileErrWrongKind);
   if (const FileErr error = CheckMedium(file->volume); error != 0) return error;
   DWORD moved = 0;
@@ -94,8 +95,9 @@ FileErr fileWrite(FileHandle* file, const void* buffer, std::uint32_t* length) {
   });
 }
 
-std::int32_t fileSetPosition(FileHandle* file, std::int32_t offset, std::uint16_t origin) {
-  if (CheckFile(file) == nullptr) {
+std::int32_t fileSetPosition(FileHandle* handle, std::int32_t offset, std::uint16_t origin) {
+  FileRecord* file = CheckFile(handle);
+  if (file == nullptr) {
     SetError(kFileErrBadHandle);
     return -1;
   }
@@ -133,8 +135,9 @@ std::int32_t fileSetPosition(FileHandle* file, std::int32_t offset, std::uint16_
   return Answer(target);
 }
 
-std::int32_t fileGetSize(FileHandle* file) {
-  if (CheckFile(file) == nullptr) {
+std::int32_t fileGetSize(FileHandle* handle) {
+  FileRecord* file = CheckFile(handle);
+  if (file == nullptr) {
     SetError(kFileErrBadHandle);
     return -1;
   }
@@ -148,8 +151,9 @@ std::int32_t fileGetSize(FileHandle* file) {
   return Answer(EndOf(file->handle));
 }
 
-FileErr fileSetLength(FileHandle* file, std::uint32_t length) {
-  if (CheckFile(file) == nullptr) return SetError(kFileErrBadHandle);
+FileErr fileSetLength(FileHandle* handle, std::uint32_t length) {
+  FileRecord* file = CheckFile(handle);
+  if (file == nullptr) return SetError(kFileErrBadHandle);
   if (const FileErr error = CheckMedium(file->volume); error != 0) return error;
   FileEntry entry(*file);
   if (entry.error() != 0) return SetError(entry.error());

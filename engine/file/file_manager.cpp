@@ -109,11 +109,11 @@ void ReleaseAll() {
 // Files still open would outlive their volumes. A loan ends here too.
 void CloseAllFiles() {
   while (!State().openFiles.empty()) {
-    FileHandle* file = State().openFiles.front();
+    FileRecord* file = State().openFiles.front().get();
     file->borrowed = 0;
-    fileClose(file, 1);
+    fileClose(file->Handle(), 1);
     // Not even a forced close got through (no mutex could be had).
-    if (!State().openFiles.empty() && State().openFiles.front() == file) ReleaseFile(file);
+    if (!State().openFiles.empty() && State().openFiles.front().get() == file) ReleaseFile(file);
   }
 }
 

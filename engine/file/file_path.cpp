@@ -6,34 +6,41 @@
 
 struct FileSpecBlock {
   std::int32_t references = 1;
-  FileVolume* volume = nullptr;
-  std::uint64_t volumeId = 0;
-  std::string path;  // volume-relative, normalised
+  FileVolume* volume = nullptr;  // its handle: a successor in the same place is not it
+  std::string path;              // volume-relative, normalised
 
   // A spec may outlive the volume it was made on: null once that is gone.
-  FileVolume* LiveVolume() const {
-    return vorlak::file::CheckVolume(volume) != nullptr && volume->id == volumeId ? volume : nullptr;
-  }
+  vorlak::file::VolumeRecord* LiveVolume() const { return vorlak::file::CheckVolume(volume); }
 };
 
 using namespace vorlak::file;
 
 namespace vorlak::file {
 
-bool SamePath(const FileVolume* volume, std::string_view a, std::string_view b) {
+bool SamePath(const VolumeRecord* volume, std::string_view a, std::string_view b) {
   return volume->medium.caseSensitive != 0 ? a == b : EqualsIgnoringCase(a, b);
+}
+
+VolumeRecord* VolumeOf(const FileSpec& spec) { return CheckVolume(spec.Volume()); }
+
+FileErr VolumeAndPathOf(const FileSpec& spec, VolumeRecord** volume, char* buffer) {
+  FileVolume* handle = nullptr;
+  if (const FileErr error = spec.GetVolumeAndPath(&handle, buffer); error != 0) return error;
+  *volume = CheckVolume(handle);
+  return *volume != nullptr ? 0 : SetError(kFileErrBadDrive);
 }
 
 }  // namespace vorlak::file
 
-void FileSpec::Build(FileVolume* volume, const char* text) {
+void FileSpec::Build(FileVolume* handle, const char* text) {
+  VolumeRecord* volume = CheckVolume(handle);
   std::string path;
   const FileErr error = ResolvePath(volume, text, path);
   if (error != 0) {
     SetError(error);
     return;
   }
-  block_ = new FileSpecBlock{1, volume, volume->id, std::move(path)};
+  block_ = new FileSpecBlock{1, volume->Handle(), std::move(path)};
   SetError(0);
 }
 
@@ -95,20 +102,20 @@ void FileSpec::Release() {
 
 const char* FileSpec::Path() const { return block_ != nullptr ? block_->path.c_str() : ""; }
 
-FileVolume* FileSpec::Volume() const { return block_ != nullptr ? block_->LiveVolume() : nullptr; }
+FileVolume* FileSpec::Volume() const { return block_ != nullptr ? HandleOf(block_->LiveVolume()) : nullptr; }
 
 FileErr FileSpec::Equals(const FileSpec& other) const {
   if (block_ == nullptr || other.block_ == nullptr) return SetError(kFileErrBadPath);
   const bool same = block_ == other.block_ ||
                     (block_->LiveVolume() != nullptr && block_->LiveVolume() == other.block_->LiveVolume() &&
-                     SamePath(block_->volume, block_->path, other.block_->path));
+                     SamePath(block_->LiveVolume(), block_->path, other.block_->path));
   return SetError(same ? 0 : kFileErrSpecsDiffer);
 }
 
 FileErr FileSpec::GetFullPath(char* buffer, std::size_t size) const {
   if (block_ == nullptr) return SetError(kFileErrBadPath);
   if (block_->LiveVolume() == nullptr) return SetError(kFileErrBadDrive);
-  const std::string full = VolumeRoot(*block_->volume) + block_->path.substr(1);
+  const std::string full = VolumeRoot(*block_->LiveVolume()) + block_->path.substr(1);
   return SetError(CopyOut(full, buffer, size) ? 0 : kFileErrBadPath);
 }
 
@@ -132,7 +139,7 @@ FileErr FileSpec::GetVolume(FileVolume** volume) const {
 FileErr FileSpec::GetVolumeAndPath(FileVolume** volume, char* buffer, std::size_t size) const {
   if (const FileErr error = GetFullPath(buffer, size); error != 0) return error;
   if (volume != nullptr) *volume = block_->volume;
-  return CheckMedium(block_->volume);
+  return CheckMedium(block_->LiveVolume());
 }
 
 FileErr fileCheckPath(const FileSpec& spec) {

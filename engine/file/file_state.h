@@ -9,15 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "common/live_set.h"
-#include "common/tag.h"
+#include "common/handle_registry.h"
 #include "file/file.h"
 #include "os/os.h"
 
 namespace vorlak::file {
 
-inline constexpr std::uint32_t kVolumeTag = MakeTag("VOLM");
-inline constexpr std::uint32_t kFileTag = MakeTag("FILE");
+struct VolumeRecord;
+struct FileRecord;
+// Volume and file handles are keys here ("FV", "FH"), never addresses.
+using VolumeRegistry = HandleRegistry<FileVolume, VolumeRecord, 0x4656>;
+using FileRegistry = HandleRegistry<FileHandle, FileRecord, 0x4648>;
 
 // A medium verified this recently is taken to be still in its drive.
 inline constexpr std::uint32_t kVerifyIntervalMs = 2000;
@@ -28,7 +30,7 @@ struct DriveEntry {
   std::uint16_t letter = 0;
   std::uint16_t flags = 0;
   std::uint16_t locked = 0;
-  FileVolume* volume = nullptr;  // whose medium is in the drive
+  VolumeRecord* volume = nullptr;  // whose medium is in the drive
   OsMutex* lock = nullptr;       // one blocking operation on the drive at a time
 
   bool Present() const { return number != 0; }
@@ -36,42 +38,42 @@ struct DriveEntry {
   bool Removable() const { return (flags & kDriveRemovableMedium) != 0; }
 };
 
-}  // namespace vorlak::file
-
-struct FileVolume {
-  std::uint32_t tag = vorlak::file::kVolumeTag;
-  std::uint64_t id = 0;  // never reused, so a spec can tell its volume from a successor at the same address
+struct VolumeRecord {
   MediumInfo medium{};
   std::uint16_t pinned = 0;
   std::uint32_t lastVerified = 0;
-  vorlak::file::DriveEntry* drive = nullptr;  // null for a network share
-  std::string server;                         // network shares only
-  std::string share;                          // network shares only
+  DriveEntry* drive = nullptr;  // null for a network share
+  std::string server;           // network shares only
+  std::string share;            // network shares only
+  VolumeRegistry::Registration registration;
+  FileVolume* Handle() const { return registration.handle(); }
 };
 
-struct FileHandle {
-  std::uint32_t tag = vorlak::file::kFileTag;
-  FileVolume* volume = nullptr;
+struct FileRecord {
+  VolumeRecord* volume = nullptr;
   OsMutex* lock = nullptr;  // recursive; the same one fileLock takes
   std::uint16_t mode = 0;
   std::uint16_t borrowed = 0;
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::string path;  // native full path
+  FileRegistry::Registration registration;
+  FileHandle* Handle() const { return registration.handle(); }
 };
-
-namespace vorlak::file {
 
 struct WorkerCache {
   std::unique_ptr<WorkerThread> cached;
 };
 
 struct FileState {
+  // Before the records, which leave them when destroyed.
+  VolumeRegistry volumeHandles;
+  FileRegistry fileHandles;
   FileErr lastError = 0;
   bool initialised = false;
   OsMutex* mutex = nullptr;  // guards the open-file list during open and close
   std::vector<DriveEntry> drives;
-  std::list<std::unique_ptr<FileVolume>> volumes;  // newest first
-  std::list<FileHandle*> openFiles;                // newest first
+  std::list<std::unique_ptr<VolumeRecord>> volumes;  // newest first
+  std::list<std::unique_ptr<FileRecord>> openFiles;  // newest first
   FileSpec current;
   FileSpec application;
   FileSpec system;
@@ -84,9 +86,6 @@ struct FileState {
   std::uint16_t active = 0;
   bool mediaLocking = true;
   int noticeCounter = 0;  // negative: no volume requests are raised
-  LiveSet liveVolumes;
-  std::uint64_t lastVolumeId = 0;
-  LiveSet liveFiles;
 };
 
 FileState& State();
@@ -130,9 +129,16 @@ FileErr BuildDriveTable();
 void FreeDriveTable();
 
 // ---- Volumes -----------------------------------------------------------------
-FileVolume* CheckVolume(FileVolume* volume);  // null unless live and tagged
+VolumeRecord* CheckVolume(const FileVolume* handle);  // null unless a live volume's handle
+// The handle of a volume, null for none.
+inline FileVolume* HandleOf(const VolumeRecord* volume) { return volume != nullptr ? volume->Handle() : nullptr; }
+// The volume a spec lies on while it is mounted; null for the empty spec.
+VolumeRecord* VolumeOf(const FileSpec& spec);
+// FileSpec::GetVolumeAndPath, giving the volume's record: kFileErrBadDrive
+// when the medium check's request hook unmounted it.
+FileErr VolumeAndPathOf(const FileSpec& spec, VolumeRecord** volume, char* buffer);
 // "X:\" for a local volume, "\\server\share\" for a network share.
-std::string VolumeRoot(const FileVolume& volume);
+std::string VolumeRoot(const VolumeRecord& volume);
 bool IsNetworkPath(std::string_view path);
 // Reads the medium information of a root path; the error is set on failure.
 FileErr ReadMediumInfo(const std::string& rootPath, const DriveEntry* drive, MediumInfo* info);
@@ -144,17 +150,17 @@ struct ShareName {
 // The server and share of "\\\\server\\share\\...", and where the rest begins
 // (at the backslash after the share); false when either backslash is missing.
 bool ParseShare(std::string_view path, ShareName* share, std::size_t* restStart);
-FileVolume* FindMatchingVolume(const MediumInfo& info, const DriveEntry* drive, const ShareName* share);
-FileVolume* RegisterVolume(const MediumInfo& info, DriveEntry* drive, const ShareName* share);
-void FreeVolume(FileVolume* volume);
+VolumeRecord* FindMatchingVolume(const MediumInfo& info, const DriveEntry* drive, const ShareName* share);
+VolumeRecord* RegisterVolume(const MediumInfo& info, DriveEntry* drive, const ShareName* share);
+void FreeVolume(VolumeRecord* volume);
 void FreeAllVolumes();
 // The current, application, system and temporary directories.
 std::array<FileSpec*, 4> StandardDirectories();
-bool IsStandardDirectoryVolume(const FileVolume* volume);
+bool IsStandardDirectoryVolume(const VolumeRecord* volume);
 
 // ---- Media -------------------------------------------------------------------
 // Makes sure the volume's medium is in its drive; a no-op for network shares.
-FileErr CheckMedium(FileVolume* volume);
+FileErr CheckMedium(VolumeRecord* volume);
 void LockMedium(DriveEntry& drive, bool lock);
 FileErr EjectMedium(DriveEntry& drive);
 void ActivationHook(std::uint16_t oldState, std::uint16_t newState);
@@ -201,7 +207,7 @@ inline DWORD Win32Result(BOOL ok) {
 // Offers a failed call to the volume request hook; true to try again.
 bool OfferFailure(std::string_view nativePath, DWORD win32Error);
 // Raises a request; true on a retry answer.
-bool RaiseVolumeRequest(std::int32_t kind, DriveEntry* drive, FileVolume* volume, const char* text);
+bool RaiseVolumeRequest(std::int32_t kind, DriveEntry* drive, VolumeRecord* volume, const char* text);
 void StopCachedWorker();
 
 // ---- Paths -------------------------------------------------------------------
@@ -209,11 +215,11 @@ void StopCachedWorker();
 // directory ("\\" for the root), a backslash, relative. False, leaving
 // joined alone, when the result would exceed kFileMaxPathText characters.
 bool JoinToShareDirectory(std::string_view directory, std::string_view relative, std::string* joined);
-FileErr ResolvePath(FileVolume*& volume, std::string text, std::string& path);
+FileErr ResolvePath(VolumeRecord*& volume, std::string text, std::string& path);
 bool IsValidName(std::string_view name, const MediumInfo& medium);
 // Attributes of a native path (a drive root is a directory without asking).
 FileErr GetAttributes(const std::string& nativePath, DWORD* attributes);
-bool InUse(const FileVolume* volume, const std::string& nativePath, DWORD attributes);
-bool SamePath(const FileVolume* volume, std::string_view a, std::string_view b);
+bool InUse(const VolumeRecord* volume, const std::string& nativePath, DWORD attributes);
+bool SamePath(const VolumeRecord* volume, std::string_view a, std::string_view b);
 
 }  // namespace vorlak::file

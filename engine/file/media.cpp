@@ -36,7 +36,7 @@ bool SameMedium(const MediumInfo& a, const MediumInfo& b) {
 }
 
 // The drive holds this volume's medium: read it and compare.
-FileErr Verify(DriveEntry& drive, FileVolume& volume, bool* right) {
+FileErr Verify(DriveEntry& drive, VolumeRecord& volume, bool* right) {
   drive.volume = &volume;
   MediumInfo info;
   const char root[] = {static_cast<char>(drive.letter), ':', '\\', '\0'};
@@ -82,11 +82,12 @@ FileErr EjectMedium(DriveEntry& drive) {
   return error;
 }
 
-FileErr CheckMedium(FileVolume* volume) {
+FileErr CheckMedium(VolumeRecord* volume) {
   if (volume->drive == nullptr) return SetError(0);
   DriveEntry& drive = *volume->drive;
   const bool stale = drive.Removable() && drive.locked == 0 && osGetTime() - volume->lastVerified > kVerifyIntervalMs;
   if (drive.volume != volume || stale) {
+    FileVolume* const handle = volume->Handle();
     for (;;) {
       bool right = false;
       if (const FileErr error = Verify(drive, *volume, &right); error != 0) return SetError(error);
@@ -95,6 +96,8 @@ FileErr CheckMedium(FileVolume* volume) {
       if (!RaiseVolumeRequest(kVolumeRequestMissingVolume, &drive, volume, nullptr)) {
         return SetError(kFileErrMediumMissing);
       }
+      // The hook may have unmounted the volume it was asked for.
+      if (CheckVolume(handle) == nullptr) return SetError(kFileErrBadDrive);
     }
   }
   volume->lastVerified = osGetTime();

@@ -51,7 +51,7 @@ FileErr ReadMediumInfo(const std::string& rootPath, const DriveEntry* drive, Med
   return SetError(0);
 }
 
-FileVolume* FindMatchingVolume(const MediumInfo& info, const DriveEntry* drive, const ShareName* share) {
+VolumeRecord* FindMatchingVolume(const MediumInfo& info, const DriveEntry* drive, const ShareName* share) {
   const bool anywhere = drive == nullptr && share == nullptr;
   for (const auto& volume : State().volumes) {
     if (!EqualsIgnoringCase(volume->medium.label, info.label)) continue;

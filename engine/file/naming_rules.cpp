@@ -54,11 +54,12 @@ bool IsValidName(std::string_view name, const MediumInfo& medium) {
 
 }  // namespace vorlak::file
 
-int fileIsValidName(const char* name, std::uint16_t length, FileVolume* volume) {
+int fileIsValidName(const char* name, std::uint16_t length, FileVolume* handle) {
   using namespace vorlak::file;
   if (name == nullptr) return 0;
-  if (volume == nullptr) volume = State().current.Volume();
-  if (CheckVolume(volume) == nullptr) return 0;
+  if (handle == nullptr) handle = State().current.Volume();
+  const VolumeRecord* volume = CheckVolume(handle);
+  if (volume == nullptr) return 0;
   const std::size_t size = length != 0 ? strnlen(name, length) : std::strlen(name);
   return IsValidName(std::string_view(name, size), volume->medium) ? 1 : 0;
 }

@@ -11,16 +11,16 @@ namespace {
 bool IsDriveRoot(std::string_view path) { return path.size() == 3 && path[1] == ':' && path[2] == '\\'; }
 
 // Whether path lies inside directory (both native full paths).
-bool IsInside(const FileVolume* volume, std::string_view path, std::string_view directory) {
+bool IsInside(const VolumeRecord* volume, std::string_view path, std::string_view directory) {
   if (!directory.empty() && directory.back() == '\\') directory.remove_suffix(1);
   // The separator must follow, or "C:\ab" would hold "C:\abc\x".
   return path.size() > directory.size() && path[directory.size()] == '\\' &&
          SamePath(volume, path.substr(0, directory.size()), directory);
 }
 
-bool IsStandardDirectory(const FileVolume* volume, const std::string& path) {
+bool IsStandardDirectory(const VolumeRecord* volume, const std::string& path) {
   for (const FileSpec* spec : StandardDirectories()) {
-    if (spec->Volume() != volume) continue;
+    if (VolumeOf(*spec) != volume) continue;
     char full[kFilePathBufferSize];
     const FileErr saved = fileGetError();
     const bool got = spec->GetFullPath(full) == 0;
@@ -32,11 +32,11 @@ bool IsStandardDirectory(const FileVolume* volume, const std::string& path) {
 
 // Volume and native path of a spec, with its medium checked.
 struct Target {
-  FileVolume* volume = nullptr;
+  VolumeRecord* volume = nullptr;
   char path[kFilePathBufferSize] = "";
 };
 
-FileErr TargetOf(const FileSpec& spec, Target& target) { return spec.GetVolumeAndPath(&target.volume, target.path); }
+FileErr TargetOf(const FileSpec& spec, Target& target) { return VolumeAndPathOf(spec, &target.volume, target.path); }
 
 }  // namespace
 
@@ -51,16 +51,16 @@ FileErr GetAttributes(const std::string& nativePath, DWORD* attributes) {
   });
 }
 
-bool InUse(const FileVolume* volume, const std::string& nativePath, DWORD attributes) {
+bool InUse(const VolumeRecord* volume, const std::string& nativePath, DWORD attributes) {
   const FileState& state = State();
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    for (const FileHandle* file : state.openFiles) {
+    for (const auto& file : state.openFiles) {
       if (file->volume == volume && SamePath(volume, file->path, nativePath)) return true;
     }
     return false;
   }
   if (IsDriveRoot(nativePath) || IsStandardDirectory(volume, nativePath)) return true;
-  for (const FileHandle* file : state.openFiles) {
+  for (const auto& file : state.openFiles) {
     if (file->volume == volume && IsInside(volume, file->path, nativePath)) return true;
   }
   return false;
@@ -123,7 +123,7 @@ FileErr fileRename(const FileSpec& spec, const char* newName) {
   if (const FileErr error = GetAttributes(path, &attributes); error != 0) return error;
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return SetError(kFileErrAccessDenied);
   if (InUse(target.volume, path, attributes)) return SetError(kFileErrInUse);
-  if (newName == nullptr || fileIsValidName(newName, 0, target.volume) == 0) return SetError(kFileErrBadName);
+  if (newName == nullptr || fileIsValidName(newName, 0, target.volume->Handle()) == 0) return SetError(kFileErrBadName);
 
   const std::string newPath = path.substr(0, path.rfind('\\') + 1) + newName;
   DWORD existing = 0;

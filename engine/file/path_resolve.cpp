@@ -17,7 +17,7 @@ bool StartsWithDrive(std::string_view text) {
   return text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
 }
 
-FileErr VolumeOfDrive(char letter, FileVolume*& volume) {
+FileErr VolumeOfDrive(char letter, VolumeRecord*& volume) {
   DriveEntry* drive = DriveOfLetter(letter);
   if (drive == nullptr) return kFileErrBadPath;
   if (drive->volume == nullptr && fileMountVolume(drive->number) == nullptr) {
@@ -29,7 +29,7 @@ FileErr VolumeOfDrive(char letter, FileVolume*& volume) {
   return 0;
 }
 
-FileErr VolumeOfShare(std::string_view text, FileVolume*& volume, std::size_t* restStart) {
+FileErr VolumeOfShare(std::string_view text, VolumeRecord*& volume, std::size_t* restStart) {
   ShareName share;
   if (!ParseShare(text, &share, restStart)) return kFileErrBadPath;
   MediumInfo info;
@@ -42,7 +42,7 @@ FileErr VolumeOfShare(std::string_view text, FileVolume*& volume, std::size_t* r
 
 // The current directory of the volume's drive, without the drive and with
 // "" for its root.
-FileErr DriveCurrentDirectory(FileVolume& volume, std::string& directory) {
+FileErr DriveCurrentDirectory(VolumeRecord& volume, std::string& directory) {
   directory.clear();
   if (volume.drive == nullptr) return 0;
   if (const FileErr error = CheckMedium(&volume); error != 0) return error;
@@ -58,7 +58,7 @@ FileErr DriveCurrentDirectory(FileVolume& volume, std::string& directory) {
 }
 
 // Appends the components of relative to path ("" for the root).
-FileErr FoldComponents(const FileVolume& volume, std::string_view relative, std::string& path) {
+FileErr FoldComponents(const VolumeRecord& volume, std::string_view relative, std::string& path) {
   const auto fits = [&] { return path.size() + 1 < volume.medium.maxPathLength; };
   if (relative.empty()) return fits() ? 0 : kFileErrBadPath;
   std::size_t start = 0;
@@ -105,7 +105,7 @@ bool ParseShare(std::string_view path, ShareName* share, std::size_t* restStart)
   return true;
 }
 
-FileErr ResolvePath(FileVolume*& volume, std::string text, std::string& path) {
+FileErr ResolvePath(VolumeRecord*& volume, std::string text, std::string& path) {
   if (text.empty()) return kFileErrBadPath;
   std::replace(text.begin(), text.end(), '/', '\\');
   std::size_t relativeStart = 0;
@@ -118,7 +118,7 @@ FileErr ResolvePath(FileVolume*& volume, std::string text, std::string& path) {
     if (const FileErr error = VolumeOfShare(text, volume, &relativeStart); error != 0) return error;
   } else if (volume == nullptr) {
     const FileSpec& current = State().current;
-    volume = current.Volume();
+    volume = VolumeOf(current);
     if (volume == nullptr) return kFileErrBadPath;
     // A share has no current directory of its own in Windows: relative
     // paths on it start from the manager's current directory.

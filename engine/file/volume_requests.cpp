@@ -20,7 +20,7 @@ std::int32_t RequestKindOf(FileErr error) {
 }
 
 // The volume of a network path: the registered share of its server.
-FileVolume* NetworkVolumeOf(std::string_view path) {
+VolumeRecord* NetworkVolumeOf(std::string_view path) {
   ShareName share;
   std::size_t rest = 0;
   if (!ParseShare(path, &share, &rest)) return nullptr;
@@ -35,10 +35,11 @@ FileVolume* NetworkVolumeOf(std::string_view path) {
 
 }  // namespace
 
-bool RaiseVolumeRequest(std::int32_t kind, DriveEntry* drive, FileVolume* volume, const char* text) {
+bool RaiseVolumeRequest(std::int32_t kind, DriveEntry* drive, VolumeRecord* volume, const char* text) {
   FileState& state = State();
   if (state.noticeCounter < 0 || state.requestHook == nullptr) return false;
-  const VolumeRequest request{kind, 1, drive != nullptr ? drive->number : 0, volume, text};
+  FileVolume* const handle = HandleOf(volume);
+  const VolumeRequest request{kind, 1, drive != nullptr ? drive->number : 0, handle, text};
   // While a missing volume is asked for, its drive holds no known volume.
   const bool forget = kind == kVolumeRequestMissingVolume && drive != nullptr && volume != nullptr;
   if (forget) drive->volume = nullptr;
@@ -48,7 +49,8 @@ bool RaiseVolumeRequest(std::int32_t kind, DriveEntry* drive, FileVolume* volume
   } catch (...) {
     retry = false;
   }
-  if (forget && retry) drive->volume = volume;
+  // The hook may have unmounted the volume meanwhile.
+  if (forget && retry) drive->volume = CheckVolume(handle);
   return retry;
 }
 
@@ -56,7 +58,7 @@ bool OfferFailure(std::string_view nativePath, DWORD win32Error) {
   const std::int32_t kind = RequestKindOf(MapWin32Error(win32Error));
   if (kind == 0) return false;
   DriveEntry* drive = DriveOfPath(nativePath);
-  FileVolume* volume = drive != nullptr ? drive->volume : IsNetworkPath(nativePath) ? NetworkVolumeOf(nativePath) : nullptr;
+  VolumeRecord* volume = drive != nullptr ? drive->volume : IsNetworkPath(nativePath) ? NetworkVolumeOf(nativePath) : nullptr;
   char text[64] = "";
   if (kind == kVolumeRequestSystemError) {
     std::snprintf(text, sizeof text, "General system error #%ld.", static_cast<long>(win32Error));

@@ -6,41 +6,36 @@
 
 namespace vorlak::file {
 
-FileVolume* CheckVolume(FileVolume* volume) {
-  return State().liveVolumes.Contains(volume) && volume->tag == kVolumeTag ? volume : nullptr;
-}
+VolumeRecord* CheckVolume(const FileVolume* handle) { return State().volumeHandles.Find(handle); }
 
 bool IsNetworkPath(std::string_view path) { return path.size() >= 2 && path[0] == '\\' && path[1] == '\\'; }
 
-std::string VolumeRoot(const FileVolume& volume) {
+std::string VolumeRoot(const VolumeRecord& volume) {
   if (volume.drive != nullptr) return {static_cast<char>(volume.drive->letter), ':', '\\'};
   return "\\\\" + volume.server + "\\" + volume.share + "\\";
 }
 
-FileVolume* RegisterVolume(const MediumInfo& info, DriveEntry* drive, const ShareName* share) {
+VolumeRecord* RegisterVolume(const MediumInfo& info, DriveEntry* drive, const ShareName* share) {
   FileState& state = State();
-  auto volume = std::make_unique<FileVolume>();
-  volume->id = ++state.lastVolumeId;
+  auto volume = std::make_unique<VolumeRecord>();
   volume->medium = info;
   volume->drive = drive;
   if (share != nullptr) {
     volume->server = share->server;
     volume->share = share->share;
   }
-  FileVolume* made = volume.get();
+  VolumeRecord* made = volume.get();
+  made->registration.Register(state.volumeHandles, *made);
   state.volumes.push_front(std::move(volume));
-  state.liveVolumes.Add(made);
   return made;
 }
 
-void FreeVolume(FileVolume* volume) {
+void FreeVolume(VolumeRecord* volume) {
   FileState& state = State();
   for (DriveEntry& drive : state.drives) {
     if (drive.volume == volume) drive.volume = nullptr;
   }
-  volume->tag = 0;
-  state.liveVolumes.Remove(volume);
-  state.volumes.remove_if([volume](const std::unique_ptr<FileVolume>& entry) { return entry.get() == volume; });
+  state.volumes.remove_if([volume](const std::unique_ptr<VolumeRecord>& entry) { return entry.get() == volume; });
 }
 
 void FreeAllVolumes() {
@@ -52,9 +47,9 @@ std::array<FileSpec*, 4> StandardDirectories() {
   return {&state.current, &state.application, &state.system, &state.temporary};
 }
 
-bool IsStandardDirectoryVolume(const FileVolume* volume) {
+bool IsStandardDirectoryVolume(const VolumeRecord* volume) {
   for (const FileSpec* spec : StandardDirectories()) {
-    if (spec->Volume() == volume) return true;
+    if (VolumeOf(*spec) == volume) return true;
   }
   return false;
 }
@@ -78,7 +73,7 @@ FileVolume* fileMountVolume(std::int32_t driveNumber) {
   MediumInfo info;
   const char root[] = {static_cast<char>(drive->letter), ':', '\\', '\0'};
   if (ReadMediumInfo(root, drive, &info) != 0) return nullptr;
-  if (FileVolume* known = FindMatchingVolume(info, drive, nullptr)) {
+  if (VolumeRecord* known = FindMatchingVolume(info, drive, nullptr)) {
     // A disc moved to another drive is the same volume, now in this drive.
     if (known->drive != drive) {
       if (known->drive->volume == known) known->drive->volume = nullptr;
@@ -88,21 +83,23 @@ FileVolume* fileMountVolume(std::int32_t driveNumber) {
     SetError(error != 0 ? error : kFileErrAlreadyMounted);
     return nullptr;
   }
-  FileVolume* volume = RegisterVolume(info, drive, nullptr);
+  VolumeRecord* volume = RegisterVolume(info, drive, nullptr);
+  FileVolume* const handle = volume->Handle();
   if (const FileErr error = CheckMedium(volume); error != 0) {
-    FreeVolume(volume);
+    if (CheckVolume(handle) != nullptr) FreeVolume(volume);  // unless the request hook did
     SetError(error);
     return nullptr;
   }
   SetError(0);
-  return volume;
+  return volume->Handle();
 }
 
-FileErr fileUnmountVolume(FileVolume* volume) {
-  if (CheckVolume(volume) == nullptr) return SetError(kFileErrBadDrive);
+FileErr fileUnmountVolume(FileVolume* handle) {
+  VolumeRecord* volume = CheckVolume(handle);
+  if (volume == nullptr) return SetError(kFileErrBadDrive);
   if (IsStandardDirectoryVolume(volume)) return SetError(kFileErrAccessDenied);
   if (volume->pinned != 0) return SetError(kFileErrPinned);
-  for (const FileHandle* file : State().openFiles) {
+  for (const auto& file : State().openFiles) {
     if (file->volume == volume) return SetError(kFileErrInUse);
   }
   FreeVolume(volume);
@@ -115,7 +112,7 @@ FileVolume* fileFindVolume(const char* label) {
     for (const auto& volume : State().volumes) {
       if (EqualsIgnoringCase(volume->medium.label, wanted)) {
         SetError(0);
-        return volume.get();
+        return volume->Handle();
       }
     }
   }
@@ -123,8 +120,9 @@ FileVolume* fileFindVolume(const char* label) {
   return nullptr;
 }
 
-FileErr fileGetVolumeInfo(FileVolume* volume, VolumeInfo* info) {
-  if (CheckVolume(volume) == nullptr || info == nullptr) return SetError(kFileErrBadDrive);
+FileErr fileGetVolumeInfo(FileVolume* handle, VolumeInfo* info) {
+  const VolumeRecord* volume = CheckVolume(handle);
+  if (volume == nullptr || info == nullptr) return SetError(kFileErrBadDrive);
   *info = VolumeInfo{};
   std::memcpy(info->label, volume->medium.label, sizeof info->label);
   info->maxNameLength = volume->medium.maxNameLength;

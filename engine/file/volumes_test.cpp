@@ -333,5 +333,51 @@ TEST_F(FileVolumesTest, StartsFromFoldersWhoseNamesMakeNoValidPath) {
   ASSERT_EQ(fileInit(), 0);
 }
 
+
+// Volume and file handles are not addresses: a disposed one stays refused
+// after a new one took its place, and disposing it again leaves the new one.
+TEST_F(FileVolumesTest, ADisposedHandleStaysRefusedAfterANewOneTookItsPlace) {
+  struct Case {
+    const char* what;
+    void* (*make)();
+    FileErr (*dispose)(void* handle);
+    FileErr refused;
+  };
+  const Case cases[] = {
+      {"file", [] { return static_cast<void*>(fileOpen(FileSpec("R:\\stale.bin"), kFileModeWrite | kFileModeOpenAlways)); },
+       [](void* handle) { return fileClose(static_cast<FileHandle*>(handle), 0); }, kFileErrBadHandle},
+      {"volume", [] { return static_cast<void*>(fileMountVolume(kDriveD)); },
+       [](void* handle) { return fileUnmountVolume(static_cast<FileVolume*>(handle)); }, kFileErrBadDrive},
+  };
+  ASSERT_EQ(fileUnmountVolume(VolumeIn(kDriveD)), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    void* stale = c.make();
+    ASSERT_NE(stale, nullptr);
+    ASSERT_EQ(c.dispose(stale), 0);
+    void* fresh = c.make();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, stale);
+    EXPECT_EQ(c.dispose(stale), c.refused);
+    EXPECT_EQ(c.dispose(fresh), 0) << "the new one was still there";
+  }
+}
+
+// A spec made on a volume since unmounted does not reach the volume mounted
+// after it, even in the same drive with the same disc.
+TEST_F(FileVolumesTest, ASpecOnAnUnmountedVolumeDoesNotReachItsSuccessor) {
+  FileVolume* stale = VolumeIn(kDriveD);
+  const FileSpec spec(stale, "\\DATA.VLK");
+  ASSERT_FALSE(spec.IsEmpty());
+  ASSERT_EQ(fileUnmountVolume(stale), 0);
+  FileVolume* fresh = fileMountVolume(kDriveD);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(spec.Volume(), nullptr);
+  char path[kFilePathBufferSize];
+  EXPECT_EQ(spec.GetFullPath(path), kFileErrBadDrive);
+  EXPECT_TRUE(FileSpec(stale, "\\DATA.VLK").IsEmpty());
+  EXPECT_EQ(FileSpec(fresh, "\\DATA.VLK").Volume(), fresh);
+}
+
 }  // namespace
 }  // namespace vorlak::file::test_support

@@ -3,35 +3,36 @@
 #include <new>
 #include <utility>
 
-#include "common/live_set.h"
-#include "common/tag.h"
+#include "common/handle_registry.h"
 #include "os/os_state.h"
 #include "os/threads/os_threads.h"
 #include "os/threads/thread_lifecycle.h"
 
-struct IdleTask {
-  std::uint32_t tag;
-  IdleTask* previous;
-  IdleTask* next;
-  IdleTaskProc callback;
-  void* userData;
-  std::int32_t intervalMs;   // -1 every pass, 0 forced passes only, n every n ms
-  std::uint32_t dueMs;       // 0 = not scheduled
-  std::int16_t runningDepth;
-  std::int16_t removeRequested;
-};
-
 namespace vorlak::os {
 namespace {
 
-constexpr std::uint32_t kIdleTaskTag = MakeTag("ITSK");
+struct IdleTaskRecord;
+// A task's handle is its key here ("IT"), never its address.
+using IdleTaskRegistry = HandleRegistry<IdleTask, IdleTaskRecord, 0x4954>;
+
+struct IdleTaskRecord {
+  IdleTaskRecord* previous = nullptr;
+  IdleTaskRecord* next = nullptr;
+  IdleTaskProc callback = nullptr;
+  void* userData = nullptr;
+  std::int32_t intervalMs = 0;  // -1 every pass, 0 forced passes only, n every n ms
+  std::uint32_t dueMs = 0;      // 0 = not scheduled
+  std::int16_t runningDepth = 0;
+  std::int16_t removeRequested = 0;
+  IdleTaskRegistry::Registration registration;
+};
 
 struct IdleList {
-  IdleTask* head = nullptr;
+  IdleTaskRegistry tasks;
+  IdleTaskRecord* head = nullptr;
   std::uint32_t nextDueMs = 0;  // 0 = none
   UINT_PTR timerId = 0;
   IdlePassState passBeforeThreads;  // passes begun before the thread manager runs
-  LiveSet live;
 };
 
 IdleList& List() {
@@ -39,7 +40,7 @@ IdleList& List() {
   return list;
 }
 
-bool IsIdleTask(const IdleTask* task) { return List().live.Contains(task) && task->tag == kIdleTaskTag; }
+IdleTaskRecord* FindTask(const IdleTask* handle) { return List().tasks.Find(handle); }
 
 // At or after, on the wrapping millisecond clock.
 bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
@@ -55,7 +56,7 @@ void LowerNextDue(std::uint32_t due) {
   if (list.nextDueMs == 0 || static_cast<std::int32_t>(due - list.nextDueMs) < 0) list.nextDueMs = due;
 }
 
-void Schedule(IdleTask* task, std::uint32_t now) {
+void Schedule(IdleTaskRecord* task, std::uint32_t now) {
   if (task->intervalMs == 0) {
     task->dueMs = 0;
     return;
@@ -64,7 +65,7 @@ void Schedule(IdleTask* task, std::uint32_t now) {
   LowerNextDue(task->dueMs);
 }
 
-void Unlink(IdleTask* task) {
+void Unlink(IdleTaskRecord* task) {
   IdleList& list = List();
   if (task->previous != nullptr) task->previous->next = task->next;
   else list.head = task->next;
@@ -80,11 +81,10 @@ void StopTimerIfEmpty() {
   list.nextDueMs = 0;
 }
 
-void Destroy(IdleTask* task) {
+void Destroy(IdleTaskRecord* task) {
   Unlink(task);
   StopTimerIfEmpty();
-  List().live.Remove(task);
-  task->tag = 0;
+  task->~IdleTaskRecord();
   osLocalFree(task);
 }
 
@@ -93,11 +93,11 @@ IdlePassState& PassOfRunningThread() {
   return pass != nullptr ? *pass : List().passBeforeThreads;
 }
 
-void RunOne(IdlePassState& pass, IdleTask* task) {
+void RunOne(IdlePassState& pass, IdleTaskRecord* task) {
   ++task->runningDepth;
-  pass.runningTask = task;
+  pass.runningTask = task->registration.handle();
   try {
-    task->callback(task, task->userData);
+    task->callback(task->registration.handle(), task->userData);
   } catch (...) {
     // A task that raises is taken out rather than raising again every pass.
     task->removeRequested = 1;
@@ -123,27 +123,27 @@ void RemoveAllIdleTasks() {
 using namespace vorlak::os;
 
 void osAbandonIdlePass(IdlePassState& pass) {
-  IdleTask* task = std::exchange(pass.runningTask, nullptr);
+  IdleTask* handle = std::exchange(pass.runningTask, nullptr);
   if (pass.depth == 0) return;
   pass.depth = 0;
   IdleList& list = List();
   // The walk stops here, and the tasks it had not reached yet count again.
-  for (IdleTask* other = list.head; other != nullptr; other = other->next)
+  for (IdleTaskRecord* other = list.head; other != nullptr; other = other->next)
     if (other->dueMs != 0) LowerNextDue(other->dueMs);
-  if (task == nullptr || !IsIdleTask(task)) return;
+  IdleTaskRecord* task = FindTask(handle);
+  if (task == nullptr) return;
   --task->runningDepth;
   if (task->removeRequested != 0 && task->runningDepth == 0) Destroy(task);
 }
 
 IdleTask* osInstallIdleTask(IdleTaskProc callback, void* userData, std::int32_t intervalMs) {
   IdleList& list = List();
-  void* block = osLocalAlloc(sizeof(IdleTask));
+  void* block = osLocalAlloc(sizeof(IdleTaskRecord));
   if (block == nullptr) {
     SetError(osGetLocalAllocError());
     return nullptr;
   }
-  auto* task = new (block) IdleTask{};
-  task->tag = kIdleTaskTag;
+  auto* task = new (block) IdleTaskRecord{};
   task->callback = callback;
   task->userData = userData;
   task->intervalMs = intervalMs;
@@ -154,6 +154,7 @@ IdleTask* osInstallIdleTask(IdleTaskProc callback, void* userData, std::int32_t 
     if (gOsSystemInfo.hiddenWindow != nullptr) list.timerId = SetTimer(gOsSystemInfo.hiddenWindow, kIdleTimerId, 1, nullptr);
     if (list.timerId == 0) {
       list.timerId = 0;
+      task->~IdleTaskRecord();
       osLocalFree(task);
       SetError(kOsErrStartupFailed);
       return nullptr;
@@ -162,21 +163,23 @@ IdleTask* osInstallIdleTask(IdleTaskProc callback, void* userData, std::int32_t 
   task->next = list.head;
   if (list.head != nullptr) list.head->previous = task;
   list.head = task;
-  list.live.Add(task);
+  IdleTask* handle = task->registration.Register(list.tasks, *task);
   Schedule(task, osGetTime());
   SetError(0);
-  return task;
+  return handle;
 }
 
-OsErr osSetIdleTaskInterval(IdleTask* task, std::int32_t intervalMs) {
-  if (!IsIdleTask(task)) return SetError(kOsErrNotIdleTask);
+OsErr osSetIdleTaskInterval(IdleTask* handle, std::int32_t intervalMs) {
+  IdleTaskRecord* task = FindTask(handle);
+  if (task == nullptr) return SetError(kOsErrNotIdleTask);
   task->intervalMs = intervalMs;
   Schedule(task, osGetTime());
   return SetError(0);
 }
 
-OsErr osRemoveIdleTask(IdleTask* task) {
-  if (!IsIdleTask(task)) return SetError(kOsErrNotIdleTask);
+OsErr osRemoveIdleTask(IdleTask* handle) {
+  IdleTaskRecord* task = FindTask(handle);
+  if (task == nullptr) return SetError(kOsErrNotIdleTask);
   if (task->runningDepth > 0) {
     task->removeRequested = 1;  // the pass removes it when its callback returns
     return SetError(0);
@@ -194,7 +197,7 @@ void osRunIdleTasks(std::uint32_t nowMs, int force) {
   if (force == 0 && !IdleTasksDue(nowMs)) return;
   ++pass.depth;
   list.nextDueMs = 0;
-  IdleTask* task = list.head;
+  IdleTaskRecord* task = list.head;
   while (task != nullptr) {
     // A removed task whose earlier call is away on another thread is not
     // called again: its owner may already have freed what it works on.
@@ -202,7 +205,7 @@ void osRunIdleTasks(std::uint32_t nowMs, int force) {
         task->removeRequested == 0 && (force != 0 || (task->dueMs != 0 && Reached(nowMs, task->dueMs)));
     if (due) RunOne(pass, task);
     // Read only now: the callback may have removed or added tasks.
-    IdleTask* next = task->next;
+    IdleTaskRecord* next = task->next;
     if (task->removeRequested != 0 && task->runningDepth == 0) Destroy(task);
     else if (due) Schedule(task, nowMs);
     task = next;

@@ -132,6 +132,36 @@ TEST_F(IdleTasks, BadHandlesFailWithTheIdleTaskCode) {
   EXPECT_EQ(osRemoveIdleTask(task), kOsErrNotIdleTask);
 }
 
+struct HandleSeen {
+  IdleTask* handle = nullptr;
+  int runs = 0;
+  static void Run(IdleTask* task, void* self) {
+    auto* seen = static_cast<HandleSeen*>(self);
+    seen->handle = task;
+    ++seen->runs;
+  }
+};
+
+// A task's handle is not its record's address (records come from the fixed
+// block allocator, which hands a freed block out again): once removed it
+// stays refused after a new task took its place, and changes nothing.
+TEST_F(IdleTasks, ARemovedTasksHandleStaysRefusedAfterANewTaskTookItsPlace) {
+  HandleSeen first, second;
+  IdleTask* stale = osInstallIdleTask(HandleSeen::Run, &first, -1);
+  ASSERT_NE(stale, nullptr);
+  ASSERT_EQ(osRemoveIdleTask(stale), 0);
+  IdleTask* fresh = osInstallIdleTask(HandleSeen::Run, &second, -1);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, stale);
+  EXPECT_EQ(osSetIdleTaskInterval(stale, 0), kOsErrNotIdleTask);
+  EXPECT_EQ(osRemoveIdleTask(stale), kOsErrNotIdleTask);
+  Pass();
+  EXPECT_EQ(first.runs, 0);
+  EXPECT_EQ(second.runs, 1) << "the fresh task is still installed, every pass";
+  EXPECT_EQ(second.handle, fresh) << "the callback is told the handle its installer got";
+  EXPECT_EQ(osRemoveIdleTask(fresh), 0);
+}
+
 // The message hook runs due tasks on every retrieval and a forced pass on
 // the hidden window's idle timer.
 TEST_F(IdleTasks, TheMessageHookRunsThemAndTheTimerStopsWithTheLastTask) {

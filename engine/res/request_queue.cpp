@@ -4,26 +4,24 @@
 #include <algorithm>
 #include <new>
 
-#include "common/live_set.h"
-
 using namespace vorlak::res;
 
 namespace {
 
-vorlak::LiveSet& LiveRequests() {
-  static vorlak::LiveSet live;
-  return live;
+RequestRegistry& Requests() {
+  static RequestRegistry requests;
+  return requests;
 }
 
 // Queue order: by where the data lies; requests for the same resource keep
 // the order they came in.
-void Insert(ArchiveMap& map, ResRequest& request) {
+void Insert(ArchiveMap& map, LoadRequest& request) {
   auto at = map.requests.end();
   while (at != map.requests.begin() && (*std::prev(at))->fileOffset > request.fileOffset) --at;
   request.place = map.requests.insert(at, &request);
 }
 
-void Unlink(ResRequest& request) {
+void Unlink(LoadRequest& request) {
   if (!request.linked) return;
   request.linked = false;
   ResState& state = State();
@@ -37,11 +35,11 @@ void Unlink(ResRequest& request) {
   StopReaderIfIdle();
 }
 
-void Notify(const ResRequest& request, int kind) {
+void Notify(const LoadRequest& request, int kind) {
   if (request.client != nullptr) State().notices.push_back({request.client, kind, request.ref, request.clientData});
 }
 
-void FreeBuffer(ResRequest& request) {
+void FreeBuffer(LoadRequest& request) {
   if (request.buffer == 0) return;
   memUnlock(request.buffer);
   memFreeHandle(request.buffer);
@@ -51,7 +49,7 @@ void FreeBuffer(ResRequest& request) {
 
 // The read data becomes the resource's: a purged handle the resource still
 // owns takes the new block, so that its holders keep the handle number.
-ResErr Adopt(ResRequest& request) {
+ResErr Adopt(LoadRequest& request) {
   ResolvedRef r{};
   if (!Resolve(request.ref, r)) return kResErrBadRef;
   ResourceStatus& status = r.Status();
@@ -80,26 +78,19 @@ ResErr Adopt(ResRequest& request) {
   return 0;
 }
 
-void Destroy(ResRequest& request) {
-  request.tag = 0;
-  LiveRequests().Remove(&request);
-  delete &request;
-}
+void Destroy(LoadRequest& request) { delete &request; }
 
 }  // namespace
 
 namespace vorlak::res {
 
-ResRequest* CheckRequest(ResRequest* request) {
-  if (!LiveRequests().Contains(request) || request->tag != kRequestTag) return nullptr;
-  return request;
-}
+LoadRequest* CheckRequest(ResRequest* handle) { return Requests().Find(handle); }
 
-ResErr QueueLoad(const ResolvedRef& resource, ResLoadProc client, std::uintptr_t clientData, ResRequest** queued) {
+ResErr QueueLoad(const ResolvedRef& resource, ResLoadProc client, std::uintptr_t clientData, LoadRequest** queued) {
   *queued = nullptr;
   ResourceStatus& status = resource.Status();
   if (status.pending == kResMaxPendingPerResource) return kResErrInUse;
-  auto* request = new (std::nothrow) ResRequest;
+  auto* request = new (std::nothrow) LoadRequest;
   if (request == nullptr) return kResErrNoMemory;
   request->ref = ResRefOf(resource.map->handle, resource.fileIndex);
   request->threadServiced = resource.map->threadServiced;
@@ -108,7 +99,7 @@ ResErr QueueLoad(const ResolvedRef& resource, ResLoadProc client, std::uintptr_t
   request->client = client;
   request->clientData = clientData;
   request->linked = true;
-  LiveRequests().Add(request);
+  request->registration.Register(Requests(), *request);
   Insert(*resource.map, *request);
   ++status.pending;
   ResState& state = State();
@@ -118,7 +109,7 @@ ResErr QueueLoad(const ResolvedRef& resource, ResLoadProc client, std::uintptr_t
   return 0;
 }
 
-void EndRequest(ResRequest& request, Outcome outcome) {
+void EndRequest(LoadRequest& request, Outcome outcome) {
   if (request.ended) return;
   request.ended = true;
   // A request cancelled from outside, or whose resource went away, cannot
@@ -137,7 +128,7 @@ void EndRequest(ResRequest& request, Outcome outcome) {
   RetireIfDone(request);
 }
 
-void CancelRequest(ResRequest& request) {
+void CancelRequest(LoadRequest& request) {
   if (request.ended) return;
   if (request.inService > 0) {
     // Its buffer is being read into: the serving call ends it when the read
@@ -149,33 +140,33 @@ void CancelRequest(ResRequest& request) {
   EndRequest(request, Outcome::kCancelled);
 }
 
-void RetireIfDone(ResRequest& request) {
+void RetireIfDone(LoadRequest& request) {
   if (!request.ended || request.inService > 0) return;
   Unlink(request);
   Destroy(request);
 }
 
-std::vector<ResRequest*> RequestsFor(const ArchiveMap& map, std::uint16_t fileIndex) {
-  std::vector<ResRequest*> found;
+std::vector<LoadRequest*> RequestsFor(const ArchiveMap& map, std::uint16_t fileIndex) {
+  std::vector<LoadRequest*> found;
   if (map.status[fileIndex - 1u].pending == 0) return found;
   const ResRef ref = ResRefOf(map.handle, fileIndex);
-  for (ResRequest* request : map.requests)
+  for (LoadRequest* request : map.requests)
     if (request->ref == ref) found.push_back(request);
   return found;
 }
 
 void CompleteRequestsFor(ArchiveMap& map, std::uint16_t fileIndex) {
-  for (ResRequest* request : RequestsFor(map, fileIndex))
+  for (LoadRequest* request : RequestsFor(map, fileIndex))
     if (request->inService == 0) EndRequest(*request, Outcome::kLoaded);
 }
 
 void CancelRequestsFor(ArchiveMap& map, std::uint16_t fileIndex) {
-  for (ResRequest* request : RequestsFor(map, fileIndex)) CancelRequest(*request);
+  for (LoadRequest* request : RequestsFor(map, fileIndex)) CancelRequest(*request);
 }
 
 void RestartRequestsFor(ArchiveMap& map, std::uint16_t fileIndex) {
   const FileEntry& entry = map.Entry(fileIndex);
-  for (ResRequest* request : RequestsFor(map, fileIndex)) {
+  for (LoadRequest* request : RequestsFor(map, fileIndex)) {
     // Serving holds the file, as the writer does, so none should be part
     // way through a read here; one that were could not be started again.
     if (request->inService > 0) {
@@ -192,8 +183,8 @@ void RestartRequestsFor(ArchiveMap& map, std::uint16_t fileIndex) {
 }
 
 void CancelRequestsOf(ArchiveMap& map) {
-  const std::vector<ResRequest*> all(map.requests.begin(), map.requests.end());
-  for (ResRequest* request : all) CancelRequest(*request);
+  const std::vector<LoadRequest*> all(map.requests.begin(), map.requests.end());
+  for (LoadRequest* request : all) CancelRequest(*request);
 }
 
 void DeliverNotices() {

@@ -13,13 +13,15 @@
 #include <list>
 #include <vector>
 
-#include "common/tag.h"
+#include "common/handle_registry.h"
 #include "res/res_state.h"
 
-inline constexpr std::uint32_t kRequestTag = vorlak::MakeTag("QREQ");
+namespace vorlak::res {
 
-struct ResRequest {
-  std::uint32_t tag = kRequestTag;
+// A request's handle is its key here ("RQ"), never its address.
+using RequestRegistry = HandleRegistry<ResRequest, LoadRequest, 0x5251>;
+
+struct LoadRequest {
   ResRef ref = 0;
   bool threadServiced = false;  // counted among the reader thread's requests
   MemHandle buffer = 0;         // the data being read, locked while the request lives
@@ -33,31 +35,31 @@ struct ResRequest {
   std::uint16_t inService = 0;
   ResLoadProc client = nullptr;
   std::uintptr_t clientData = 0;
-  std::list<ResRequest*>::iterator place;
+  std::list<LoadRequest*>::iterator place;
+  RequestRegistry::Registration registration;
 };
-
-namespace vorlak::res {
 
 enum class Outcome { kLoaded, kFailed, kCancelled };
 
-// A live, tagged request, or null: a stale or foreign pointer is not read.
-ResRequest* CheckRequest(ResRequest* request);
+// The live request behind a handle, or null: a stale or foreign handle is
+// not read.
+LoadRequest* CheckRequest(ResRequest* handle);
 
 // Queues a load of the whole resource (not loaded, not empty).
-ResErr QueueLoad(const ResolvedRef& resource, ResLoadProc client, std::uintptr_t clientData, ResRequest** queued);
+ResErr QueueLoad(const ResolvedRef& resource, ResLoadProc client, std::uintptr_t clientData, LoadRequest** queued);
 
 // Ends the request with the outcome (once; later calls do nothing): the
 // buffer becomes the resource's data or is freed, the client's notice is
 // queued, and the record is freed unless a serving call is working on it.
-void EndRequest(ResRequest& request, Outcome outcome);
+void EndRequest(LoadRequest& request, Outcome outcome);
 // Ends it as cancelled, or, while a read into its buffer is in progress,
 // unlinks it and leaves the end to the serving call.
-void CancelRequest(ResRequest& request);
+void CancelRequest(LoadRequest& request);
 // Frees an ended request once no serving call works on it.
-void RetireIfDone(ResRequest& request);
+void RetireIfDone(LoadRequest& request);
 
 // The resource's queued requests.
-std::vector<ResRequest*> RequestsFor(const ArchiveMap& map, std::uint16_t fileIndex);
+std::vector<LoadRequest*> RequestsFor(const ArchiveMap& map, std::uint16_t fileIndex);
 // After resLoad: the resource's requests end as loaded (those being read
 // end so when their read returns).
 void CompleteRequestsFor(ArchiveMap& map, std::uint16_t fileIndex);

@@ -11,7 +11,7 @@ namespace {
 
 // Makes the buffer the data is read into. Ends the request when there is
 // nothing to read (the resource was loaded meanwhile) or no memory.
-std::optional<Outcome> Begin(ResRequest& request) {
+std::optional<Outcome> Begin(LoadRequest& request) {
   ResolvedRef r{};
   if (!Resolve(request.ref, r)) {
     SetError(kResErrBadRef);
@@ -34,7 +34,7 @@ std::optional<Outcome> Begin(ResRequest& request) {
 // Reads chunks into the request's buffer within the limit, and ends it when
 // it is complete, fails or was cancelled meanwhile. True when it ended; the
 // record may be gone then.
-bool ServeRequest(ResRequest& request, const ServeLimit& limit) {
+bool ServeRequest(LoadRequest& request, const ServeLimit& limit) {
   if (request.ended) return true;
   ++request.inService;
   std::optional<Outcome> outcome;
@@ -69,13 +69,13 @@ bool ServeRequest(ResRequest& request, const ServeLimit& limit) {
 // The request whose next byte lies first at or after the file's position,
 // else the one nearest the file's start: the head sweeps one way and comes
 // back round, like a lift.
-ResRequest* NearestRequest(const ArchiveMap& map) {
+LoadRequest* NearestRequest(const ArchiveMap& map) {
   const std::int32_t at = fileSetPosition(map.file, 0, kFileOriginCurrent);
   const std::uint32_t position = at < 0 ? 0 : static_cast<std::uint32_t>(at);
-  ResRequest* ahead = nullptr;
-  ResRequest* first = nullptr;
-  const auto next = [](const ResRequest* r) { return std::uint64_t{r->fileOffset} + r->done; };
-  for (ResRequest* request : map.requests) {
+  LoadRequest* ahead = nullptr;
+  LoadRequest* first = nullptr;
+  const auto next = [](const LoadRequest* r) { return std::uint64_t{r->fileOffset} + r->done; };
+  for (LoadRequest* request : map.requests) {
     if (request->ended) continue;
     if (first == nullptr || next(request) < next(first)) first = request;
     if (next(request) >= position && (ahead == nullptr || next(request) < next(ahead))) ahead = request;
@@ -127,7 +127,7 @@ bool ServeArchiveOnce(ArchiveMap& map, const ServeLimit& limit, std::int32_t loc
   // Waiting for the lock let other threads run: the archive may be gone.
   ArchiveMap* still = FindArchive(handle);
   if (still == nullptr || still->file != file) return false;
-  ResRequest* request = NearestRequest(*still);
+  LoadRequest* request = NearestRequest(*still);
   if (request == nullptr) return false;
   if (ServeRequest(*request, limit)) AdvanceCursor(handle);
   return true;

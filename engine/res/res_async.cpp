@@ -53,7 +53,7 @@ ResRequest* resLoadAsync(ResRef ref, ResLoadProc callback, std::uintptr_t client
     SetError(error);
     return nullptr;
   }
-  ResRequest* request = nullptr;
+  LoadRequest* request = nullptr;
   ResErr error = QueueLoad(r, callback, clientData, &request);
   if (error == 0 && request->threadServiced) {
     if ((error = StartReader()) != 0) {
@@ -70,7 +70,7 @@ ResRequest* resLoadAsync(ResRef ref, ResLoadProc callback, std::uintptr_t client
     return nullptr;
   }
   SetError(0);
-  return request;
+  return request->registration.handle();
 }
 
 std::uint32_t resServiceRequests(std::int32_t budgetMs) {
@@ -89,13 +89,13 @@ std::uint32_t resServiceRequests(std::int32_t budgetMs) {
 ResErr resCancelRequests(ResRef ref) {
   ResolvedRef r{};
   if (!Resolve(ref, r)) return SetError(kResErrBadRef);
-  for (ResRequest* request : RequestsFor(*r.map, r.fileIndex)) CancelRequest(*request);
+  for (LoadRequest* request : RequestsFor(*r.map, r.fileIndex)) CancelRequest(*request);
   DeliverNotices();
   return SetError(0);
 }
 
 ResErr resCancelRequest(ResRequest* request) {
-  ResRequest* checked = CheckRequest(request);
+  LoadRequest* checked = CheckRequest(request);
   if (checked == nullptr || !checked->linked) return SetError(kResErrBadRef);
   CancelRequest(*checked);
   DeliverNotices();

@@ -163,6 +163,21 @@ TEST_F(ResAsync, BadHandlesAreRefusedWithoutBeingRead) {
   EXPECT_THAT(told(), ElementsAre(Told{kResLoadDone, Data(1), 1}, Told{kResLoadCancelled, Data(2), 2}));
 }
 
+// A request's handle is not its address: once ended it stays refused after
+// a new request took its place, and cancelling it leaves that one queued.
+TEST_F(ResAsync, AnEndedRequestsHandleStaysRefusedAfterANewRequestTookItsPlace) {
+  ResRequest* stale = Queue(1, 1);
+  ASSERT_NE(stale, nullptr);
+  ASSERT_EQ(resCancelRequest(stale), 0);
+  ResRequest* fresh = Queue(2, 2);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, stale);
+  EXPECT_EQ(resCancelRequest(stale), kResErrBadRef);
+  EXPECT_EQ(State().requestsPending, 1u);
+  TurnsUntilIdle();
+  EXPECT_THAT(told(), ElementsAre(Told{kResLoadCancelled, Data(1), 1}, Told{kResLoadDone, Data(2), 2}));
+}
+
 TEST_F(ResAsync, RefusesARequestPastThePerResourceLimit) {
   for (std::uint32_t i = 0; i < kResMaxPendingPerResource; ++i) ASSERT_NE(resLoadAsync(Data(1), nullptr, 0), nullptr);
   EXPECT_EQ(Queue(1, 7), nullptr);

@@ -17,6 +17,8 @@ class OsThread;
 
 namespace vorlak::res {
 
+struct LoadRequest;
+
 inline constexpr std::uint32_t kMapTag = MakeTag("RMAP");
 
 struct ResourceStatus {
@@ -47,7 +49,7 @@ struct ArchiveMap {
   std::vector<ResourceStatus> status;  // per file index - 1
   // Asynchronous requests queued on this archive, sorted by where their
   // data lies in the file (see request_queue.h).
-  std::list<ResRequest*> requests;
+  std::list<LoadRequest*> requests;
   // The header as it stands in the file. Between calls the file's length is
   // header.totalSize, and everything the header refers to is intact.
   ArchiveHeader header;

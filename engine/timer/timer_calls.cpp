@@ -11,24 +11,22 @@ namespace {
 // Records are plain heap blocks rather than the memory manager's: a callback
 // may start a timer on the timer thread, and that manager serves the main
 // thread only. They are reused and freed only by timerTerm.
-TimerRecord* TakeRecord() {
+TimerSlot* TakeRecord() {
   TimerState& state = State();
-  if (TimerRecord* record = state.freeHead; record != nullptr) {
+  if (TimerSlot* record = state.freeHead; record != nullptr) {
     state.freeHead = record->next;
     record->next = nullptr;
     record->free = false;
     return record;
   }
-  auto* record = new (std::nothrow) TimerRecord{};
+  auto* record = new (std::nothrow) TimerSlot{};
   if (record == nullptr) return nullptr;
-  record->tag = kTimerTag;
   record->allNext = state.allHead;
   state.allHead = record;
-  state.live.Add(record);
   return record;
 }
 
-std::uint32_t ShortenedByLateness(const TimerRecord* record, std::uint32_t delayMs) {
+std::uint32_t ShortenedByLateness(const TimerSlot* record, std::uint32_t delayMs) {
   const std::uint32_t lateness = Lateness(record, timeGetTime());
   return delayMs > lateness ? delayMs - lateness : 1;
 }
@@ -43,7 +41,7 @@ TimerRecord* timerStart(std::uint32_t delayMs, std::uint32_t periodMs, TimerProc
   }
   // A callback that starts itself again re-arms its own timer; one that
   // starts any other callback, or with other data, starts another timer.
-  TimerRecord* record = CurrentTimer();
+  TimerSlot* record = CurrentTimer();
   const bool rearming = record != nullptr && record->callback == callback && record->userData == userData;
   if (rearming) {
     Disarm(record, guard);  // started twice in one callback
@@ -51,6 +49,14 @@ TimerRecord* timerStart(std::uint32_t delayMs, std::uint32_t periodMs, TimerProc
   } else {
     record = TakeRecord();
     if (record == nullptr) {
+      SetError(kMemErrNoMemory);
+      return nullptr;
+    }
+    // A new handle for every timer started, even in a reused slot.
+    try {
+      record->registration.Register(State().timers, *record);
+    } catch (const std::bad_alloc&) {
+      ReleaseWhenIdle(record);
       SetError(kMemErrNoMemory);
       return nullptr;
     }
@@ -66,17 +72,18 @@ TimerRecord* timerStart(std::uint32_t delayMs, std::uint32_t periodMs, TimerProc
     return nullptr;
   }
   SetError(0);
-  return record;
+  return record->Handle();
 }
 
-TimerErr timerStop(TimerRecord* timer) {
+TimerErr timerStop(TimerRecord* handle) {
   StateGuard guard;
-  if (!IsLiveTimer(timer)) return SetError(kTimerErrBadTimer);
-  const TimerRecord* current = CurrentTimer();
+  TimerSlot* timer = FindTimer(handle);
+  if (timer == nullptr) return SetError(kTimerErrBadTimer);
+  const TimerSlot* current = CurrentTimer();
   if (current != nullptr && current != timer) return SetError(kTimerErrBadTimer);
   guard.WaitUntil([&] { return !RunningElsewhere(timer); });
   // A one-shot timer whose callback was running is free by now.
-  if (!IsLiveTimer(timer)) return SetError(kTimerErrBadTimer);
+  if (FindTimer(handle) == nullptr) return SetError(kTimerErrBadTimer);
   Disarm(timer, guard);
   timer->stopped = true;
   ReleaseWhenIdle(timer);

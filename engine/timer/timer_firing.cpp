@@ -7,12 +7,12 @@
 namespace vorlak::timer {
 namespace {
 
-thread_local TimerRecord* tCurrentTimer = nullptr;
+thread_local TimerSlot* tCurrentTimer = nullptr;
 
 // Marks the record's callback as running on this thread for its scope.
 class RunningScope {
  public:
-  explicit RunningScope(TimerRecord* record) : previous_(tCurrentTimer) {
+  explicit RunningScope(TimerSlot* record) : previous_(tCurrentTimer) {
     State().running.push_back({record, std::this_thread::get_id()});
     tCurrentTimer = record;
   }
@@ -25,11 +25,11 @@ class RunningScope {
   RunningScope& operator=(const RunningScope&) = delete;
 
  private:
-  TimerRecord* previous_;
+  TimerSlot* previous_;
 };
 
 // After the callback, unless it re-armed or stopped the timer.
-void RearmOrStop(TimerRecord* record) {
+void RearmOrStop(TimerSlot* record) {
   if (!record->stopped && record->periodMs != 0) {
     const std::uint32_t lateness = Lateness(record, timeGetTime());
     const std::uint32_t delay = lateness < record->periodMs ? record->periodMs - lateness : 1;
@@ -39,16 +39,17 @@ void RearmOrStop(TimerRecord* record) {
   ReleaseWhenIdle(record);
 }
 
-void Fire(TimerRecord* record, StateGuard& guard) {
+void Fire(TimerSlot* record, StateGuard& guard) {
   Disarm(record, guard);
   const TimerProc callback = record->callback;
   void* const userData = record->userData;
+  TimerRecord* const handle = record->Handle();
   bool raised = false;
   {
     RunningScope running(record);
     guard.Unlock();
     try {
-      if (callback != nullptr) callback(record, userData);
+      if (callback != nullptr) callback(handle, userData);
     } catch (...) {
       raised = true;
     }
@@ -63,7 +64,7 @@ void Fire(TimerRecord* record, StateGuard& guard) {
   if (!record->active) RearmOrStop(record);
 }
 
-void Expire(TimerRecord* record, StateGuard& guard) {
+void Expire(TimerSlot* record, StateGuard& guard) {
   TimerState& state = State();
   if (state.lockDepth > 0) {
     state.queued.push_back({record, record->generation});
@@ -75,10 +76,10 @@ void Expire(TimerRecord* record, StateGuard& guard) {
 
 }  // namespace
 
-TimerRecord* CurrentTimer() { return tCurrentTimer; }
+TimerSlot* CurrentTimer() { return tCurrentTimer; }
 
 void StepEnded(UINT eventId, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-  auto* record = reinterpret_cast<TimerRecord*>(user);
+  auto* record = reinterpret_cast<TimerSlot*>(user);
   StateGuard guard;
   // Records are freed only after every step has been killed, so a step that
   // ends can still read its record.
@@ -90,7 +91,7 @@ void RunQueuedExpiries(StateGuard& guard) {
   while (!state.queued.empty()) {
     const QueuedExpiry expiry = state.queued.front();
     state.queued.pop_front();
-    TimerRecord* record = expiry.record;
+    TimerSlot* record = expiry.record;
     --record->queuedExpiries;
     if (expiry.generation == record->generation && record->active) Fire(record, guard);
     else ReleaseWhenIdle(record);

@@ -1,5 +1,6 @@
 // The timer lock: expiries wait while it is held and run, in order, on the
 // thread that leaves it.
+#include "timer/timer_state.h"
 #include "timer/timer_test_support.h"
 
 namespace vorlak::test_support {
@@ -43,14 +44,19 @@ TEST_F(TimerLockTest, PeriodicTimerHeldBackGoesOnOnTheTimerThread) {
 
 TEST_F(TimerLockTest, TimerStoppedWithItsExpiryQueuedIsFreedOnlyWhenTheExpiryIsDelivered) {
   TimerRecord* timer = Start(10, 0);
+  const TimerSlot* slot = vorlak::timer::FindTimer(timer);
   timerLock();
   Advance(10);
   EXPECT_EQ(timerStop(timer), 0);
   TimerRecord* other = Start(100, 0);
-  EXPECT_NE(other, timer);  // not free yet: its expiry still waits in the queue
+  EXPECT_NE(vorlak::timer::FindTimer(other), slot);  // not free yet: its expiry still waits in the queue
   timerUnlock();
   EXPECT_TRUE(log_.Take().empty());  // the stopped timer's callback does not run
-  EXPECT_EQ(Start(100, 0), timer);
+  // Free now: the slot serves the next timer, under a handle of its own.
+  TimerRecord* again = Start(100, 0);
+  EXPECT_EQ(vorlak::timer::FindTimer(again), slot);
+  EXPECT_NE(again, timer);
+  EXPECT_EQ(timerStop(timer), kTimerErrBadTimer);
 }
 
 TEST_F(TimerLockTest, UnlockWithoutLockDoesNothing) {

@@ -8,11 +8,9 @@ namespace {
 
 void FreeEveryRecord() {
   TimerState& state = State();
-  TimerRecord* record = state.allHead;
+  TimerSlot* record = state.allHead;
   while (record != nullptr) {
-    TimerRecord* next = record->allNext;
-    state.live.Remove(record);
-    record->tag = 0;  // a stale handle fails the check while the memory is not reused
+    TimerSlot* next = record->allNext;
     delete record;
     record = next;
   }
@@ -44,7 +42,7 @@ void timerTerm() {
   if (!state.initialised || CurrentTimer() != nullptr) return;
   ++state.lockDepth;  // expiries from now on wait, and are dropped below
   guard.WaitUntil([] { return !RunningElsewhere(nullptr); });
-  for (TimerRecord* record = state.activeHead; record != nullptr; record = state.activeHead) {
+  for (TimerSlot* record = state.activeHead; record != nullptr; record = state.activeHead) {
     Disarm(record, guard);
     record->stopped = true;
   }

@@ -8,7 +8,7 @@ namespace {
 
 thread_local TimerErr tLastError = 0;
 
-void LinkActiveHead(TimerRecord* record) {
+void LinkActiveHead(TimerSlot* record) {
   TimerState& state = State();
   record->previous = nullptr;
   record->next = state.activeHead;
@@ -16,7 +16,7 @@ void LinkActiveHead(TimerRecord* record) {
   state.activeHead = record;
 }
 
-void UnlinkActive(TimerRecord* record) {
+void UnlinkActive(TimerSlot* record) {
   TimerState& state = State();
   if (record->previous != nullptr) record->previous->next = record->next;
   else state.activeHead = record->next;
@@ -24,7 +24,7 @@ void UnlinkActive(TimerRecord* record) {
   record->previous = record->next = nullptr;
 }
 
-bool IsRunning(const TimerRecord* record) {
+bool IsRunning(const TimerSlot* record) {
   const auto& running = State().running;
   return std::any_of(running.begin(), running.end(), [&](const RunningCallback& r) { return r.record == record; });
 }
@@ -51,11 +51,9 @@ TimerErr SetError(TimerErr error) {
 
 TimerErr LastError() { return tLastError; }
 
-bool IsLiveTimer(const TimerRecord* record) {
-  return State().live.Contains(record) && record->tag == kTimerTag && !record->free;
-}
+TimerSlot* FindTimer(const TimerRecord* handle) { return State().timers.Find(handle); }
 
-bool RunningElsewhere(const TimerRecord* record) {
+bool RunningElsewhere(const TimerSlot* record) {
   const std::thread::id self = std::this_thread::get_id();
   for (const RunningCallback& running : State().running) {
     if (running.thread != self && (record == nullptr || running.record == record)) return true;
@@ -63,12 +61,12 @@ bool RunningElsewhere(const TimerRecord* record) {
   return false;
 }
 
-std::uint32_t Lateness(const TimerRecord* record, std::uint32_t nowMs) {
+std::uint32_t Lateness(const TimerSlot* record, std::uint32_t nowMs) {
   const auto late = static_cast<std::int32_t>(nowMs - record->dueMs);
   return late > 0 ? static_cast<std::uint32_t>(late) : 0;
 }
 
-bool Arm(TimerRecord* record, std::uint32_t delayMs) {
+bool Arm(TimerSlot* record, std::uint32_t delayMs) {
   if (!DeviceStart(record->device, State().caps, delayMs, StepEnded, reinterpret_cast<DWORD_PTR>(record)))
     return false;
   ++record->generation;
@@ -78,17 +76,18 @@ bool Arm(TimerRecord* record, std::uint32_t delayMs) {
   return true;
 }
 
-void Disarm(TimerRecord* record, StateGuard& guard) {
+void Disarm(TimerSlot* record, StateGuard& guard) {
   guard.KillAfterUnlock(DeviceCancel(record->device));
   ++record->generation;
   if (record->active) UnlinkActive(record);
   record->active = false;
 }
 
-void ReleaseWhenIdle(TimerRecord* record) {
+void ReleaseWhenIdle(TimerSlot* record) {
   if (record->free || record->active || record->queuedExpiries > 0 || IsRunning(record)) return;
   TimerState& state = State();
   record->free = true;
+  record->registration.Reset();
   record->previous = nullptr;
   record->next = state.freeHead;
   state.freeHead = record;

@@ -11,17 +11,23 @@
 #include <thread>
 #include <vector>
 
-#include "common/live_set.h"
-#include "common/tag.h"
+#include "common/handle_registry.h"
 #include "timer/mm_timer_device.h"
 #include "timer/timer.h"
 
-struct TimerRecord {
-  std::uint32_t tag;
+struct TimerSlot;
+
+namespace vorlak::timer {
+// A timer's handle is its key here ("TM"), never its slot's address: a slot
+// is reused for later timers, each under a handle of its own.
+using TimerRegistry = HandleRegistry<TimerRecord, TimerSlot, 0x544D>;
+}  // namespace vorlak::timer
+
+struct TimerSlot {
   vorlak::timer::MmTimerDevice device;
-  TimerRecord* allNext;  // every record made
-  TimerRecord* next;     // the active list, or the free list
-  TimerRecord* previous;
+  TimerSlot* allNext;  // every record made
+  TimerSlot* next;     // the active list, or the free list
+  TimerSlot* previous;
   bool free;
   bool active;   // armed and on the active list
   bool stopped;  // stopped since its last start
@@ -34,23 +40,26 @@ struct TimerRecord {
   // Expiries of this record waiting for the timer lock to be left; a stopped
   // record goes on the free list only once the last of them is delivered.
   std::int32_t queuedExpiries;
+  // Registered from when a timer is started in the slot until the slot is
+  // free again.
+  vorlak::timer::TimerRegistry::Registration registration;
+  TimerRecord* Handle() const { return registration.handle(); }
 };
 
 namespace vorlak::timer {
 
-inline constexpr std::uint32_t kTimerTag = MakeTag("TIME");
-
 struct QueuedExpiry {
-  TimerRecord* record;
+  TimerSlot* record;
   std::uint32_t generation;
 };
 
 struct RunningCallback {
-  TimerRecord* record;
+  TimerSlot* record;
   std::thread::id thread;
 };
 
 struct TimerState {
+  TimerRegistry timers;  // before the slots, which leave it when destroyed
   std::mutex mutex;
   std::condition_variable callbackReturned;
 
@@ -58,10 +67,9 @@ struct TimerState {
   bool driverRequested = false;  // the Timer setting; the engine driver never opens here
   TIMECAPS caps{};
 
-  TimerRecord* activeHead = nullptr;
-  TimerRecord* freeHead = nullptr;
-  TimerRecord* allHead = nullptr;
-  LiveSet live;
+  TimerSlot* activeHead = nullptr;
+  TimerSlot* freeHead = nullptr;
+  TimerSlot* allHead = nullptr;
 
   // The timer lock.
   std::int32_t lockDepth = 0;
@@ -78,7 +86,7 @@ TimerErr SetError(TimerErr error);
 TimerErr LastError();
 
 // The record whose callback the calling thread runs, or null.
-TimerRecord* CurrentTimer();
+TimerSlot* CurrentTimer();
 
 // Holds the state's mutex. Multimedia timers cancelled meanwhile are killed
 // only after it is released: their callbacks wait for that mutex, and
@@ -114,20 +122,21 @@ class StateGuard {
 };
 
 // ---- With the guard held ------------------------------------------------
-bool IsLiveTimer(const TimerRecord* record);
+// The slot of a running or stopping timer's handle, or null.
+TimerSlot* FindTimer(const TimerRecord* handle);
 // True while a callback of record (of any record, for null) runs on another
 // thread than the caller.
-bool RunningElsewhere(const TimerRecord* record);
+bool RunningElsewhere(const TimerSlot* record);
 
 // Arms the device and puts the record at the head of the active list.
-bool Arm(TimerRecord* record, std::uint32_t delayMs);
+bool Arm(TimerSlot* record, std::uint32_t delayMs);
 // Stops the device and takes the record off the active list.
-void Disarm(TimerRecord* record, StateGuard& guard);
+void Disarm(TimerSlot* record, StateGuard& guard);
 // Puts a stopped record on the free list, unless its callback runs or
 // expiries of it are queued: the last of them puts it there.
-void ReleaseWhenIdle(TimerRecord* record);
+void ReleaseWhenIdle(TimerSlot* record);
 // now - due, 0 when not late.
-std::uint32_t Lateness(const TimerRecord* record, std::uint32_t nowMs);
+std::uint32_t Lateness(const TimerSlot* record, std::uint32_t nowMs);
 
 // The multimedia timer callback of every device step; user is the record.
 void StepEnded(UINT eventId, UINT message, DWORD_PTR user, DWORD_PTR, DWORD_PTR);

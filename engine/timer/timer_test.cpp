@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "timer/timer_state.h"
 #include "timer/timer_test_support.h"
 
 namespace vorlak::test_support {
@@ -41,12 +42,28 @@ TEST_F(TimerTest, PeriodicRunsEveryPeriodUntilStopped) {
   EXPECT_EQ(timerStop(timer), kTimerErrBadTimer);
 }
 
+int SlotCount() {
+  int count = 0;
+  for (const TimerSlot* slot = vorlak::timer::State().allHead; slot != nullptr; slot = slot->allNext) ++count;
+  return count;
+}
+
+// A stopped or spent timer's slot serves the next timer, under a handle of
+// its own: the old handle stays refused and cannot stop the new timer.
 TEST_F(TimerTest, StoppedAndSpentRecordsAreReused) {
   TimerRecord* first = Start(10, 10);
   ASSERT_EQ(timerStop(first), 0);
-  EXPECT_EQ(Start(10, 0), first);
+  TimerRecord* second = Start(10, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(SlotCount(), 1);
+  EXPECT_EQ(timerStop(first), kTimerErrBadTimer);
   Advance(10);  // the one-shot fires and is free again
-  EXPECT_EQ(Start(10, 0), first);
+  ASSERT_EQ(log_.Take().size(), 1u) << "the stale handle did not stop the second timer";
+  TimerRecord* third = Start(10, 0);
+  EXPECT_EQ(SlotCount(), 1);
+  for (TimerRecord* stale : {first, second}) EXPECT_EQ(timerStop(stale), kTimerErrBadTimer);
+  EXPECT_EQ(timerStop(third), 0);
 }
 
 TEST_F(TimerTest, DelayLongerThanTheLongestPeriodEndsOnTime) {

@@ -1,5 +1,6 @@
 #include "card_view.h"
 
+#include "carddata/resource_bytes.h"
 #include "gfx/gfx.h"
 #include "mem/mem.h"
 #include "pages/page.h"
@@ -13,22 +14,6 @@ namespace game {
 namespace {
 
 constexpr Rect kDisplayRect{0, 0, 608, 436};
-
-// One counted use of a loaded resource.
-class LoadedResource {
- public:
-  explicit LoadedResource(ResRef ref) : ref_(ref), handle_(ref != 0 ? resLoad(ref, 1) : 0) {}
-  ~LoadedResource() {
-    if (handle_ != 0) resRelease(ref_, 1);
-  }
-  LoadedResource(const LoadedResource&) = delete;
-  LoadedResource& operator=(const LoadedResource&) = delete;
-  MemHandle handle() const { return handle_; }
-
- private:
-  ResRef ref_;
-  MemHandle handle_;
-};
 
 }  // namespace
 
@@ -58,7 +43,10 @@ void CardView::Flush() {
 void CardView::DrawBitmap(std::int16_t bitmapId) { DrawBitmapRect(bitmapId, kDisplayRect); }
 
 void CardView::DrawBitmapRect(std::int16_t bitmapId, const Rect& rect) {
-  LoadedResource picture(resFindById(ResTypeFromText("tBMP"), static_cast<std::uint16_t>(bitmapId), 0));
+  // Without a page to draw in (the view detached while the last card
+  // closes) the picture is not even loaded.
+  if (cardPage_ == nullptr) return;
+  ResourceUse picture(resFindById(ResTypeFromText("tBMP"), static_cast<std::uint16_t>(bitmapId), 0));
   if (picture.handle() == 0) {
     ReportError("CardView::DrawBitmapRect", bitmapId, "no such picture");
     return;
@@ -67,7 +55,6 @@ void CardView::DrawBitmapRect(std::int16_t bitmapId, const Rect& rect) {
     ReportError("CardView::DrawBitmapRect", error, "the picture could not be decoded");
     return;
   }
-  if (cardPage_ == nullptr) return;
   LockUpdate();
   {
     PortScope port(cardPage_->GetPort());

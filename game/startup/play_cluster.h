@@ -15,7 +15,7 @@
 #include "contents/folder_archive_sets.h"
 #include "items/window_item.h"
 #include "parser/command_parser.h"
-#include "script/script_services.h"
+#include "script/script_services_without_media.h"
 #include "stack/stack.h"
 #include "state/state_mgr.h"
 
@@ -25,7 +25,7 @@ inline constexpr std::int16_t kEventGameTick = 0x4000;
 // The cluster's entity id, by which its owners find it while it lives.
 inline constexpr std::int32_t kPlayClusterId = 0x434C5553;
 
-class PlayCluster : public TWindowItem, public ScriptServices {
+class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia {
  public:
   // A child of the buffer page, which deletes it before itself and the
   // card page (the last card's close scripts may still draw); the card view
@@ -67,37 +67,8 @@ class PlayCluster : public TWindowItem, public ScriptServices {
 
   void DrawBitmap(std::int16_t bitmapId) override { view_.DrawBitmap(bitmapId); }
   void DrawBitmapRect(std::int16_t bitmapId, const Rect& rect) override { view_.DrawBitmapRect(bitmapId, rect); }
-  void ScrollBitmap(const ScrollRequest&) override {}
-  void QueueEffect(std::int16_t, const Rect&) override {}
   void LockUpdate() override { view_.LockUpdate(); }
   bool UnlockUpdate(bool force) override { return view_.UnlockUpdate(force); }
-  void MakeWater(std::int16_t, std::int16_t) override {}
-  void ClearWater() override {}
-  void ClearEverglades() override {}
-  void StepAmbientEffects() override {}
-
-  void CursorClear() override {}
-  void CursorSet(std::int16_t) override {}
-
-  void PlaySoundSet(const SoundSet&) override {}
-  void PlayForeground(std::int16_t, std::int16_t, std::int16_t) override {}
-  void StopAllSounds() override {}
-  void StopForeground() override {}
-  void StopBackground(std::int16_t) override {}
-
-  void CloseAllMovies() override {}
-  void CaptureAllMovies() override {}
-  void ReleaseAllMovies() override {}
-  void HideAllMovies() override {}
-  void HideMovie(std::int16_t) override {}
-  void ShowMovie(std::int16_t) override {}
-  void SetMovieRate(std::int16_t, std::int16_t) override {}
-  void PlayMovieToEnd(std::int16_t) override {}
-  void PlayMovie(std::int16_t) override {}
-  void StopMovie(std::int16_t) override {}
-  void SetUpMovie(const MovieSetup&) override {}
-  void OpenAndPlayMovie(std::int16_t) override {}
-  void SetMovieCue(std::int16_t, std::int32_t, std::unique_ptr<ACommand>) override {}
 
  private:
   void Tick();

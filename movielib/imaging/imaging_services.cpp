@@ -28,12 +28,7 @@ class DefaultServices final : public ImagingServices {
 
   std::string ReadSetting(const char* section, const char* key, const char* defaultValue, std::size_t maxLength,
                           const char* file) override {
-    // The profile call answers at most size - 1 characters and a zero.
-    const std::size_t size = std::min<std::size_t>(maxLength, 0xFFFF) + 1;
-    std::vector<char> buffer(size, '\0');
-    const DWORD length =
-        GetPrivateProfileStringA(section, key, defaultValue, buffer.data(), static_cast<DWORD>(size), file);
-    return std::string(buffer.data(), std::min<std::size_t>(length, size - 1));
+    return ReadProfileSetting(section, key, defaultValue, maxLength, file);
   }
   int ReadSettingInt(const char* section, const char* key, int defaultValue, const char* file) override {
     return static_cast<int>(GetPrivateProfileIntA(section, key, defaultValue, file));
@@ -51,6 +46,16 @@ DefaultServices& Default() {
 std::atomic<ImagingServices*> installed{nullptr};
 
 }  // namespace
+
+std::string ReadProfileSetting(const char* section, const char* key, const char* defaultValue, std::size_t maxLength,
+                               const char* file) {
+  // The profile call answers at most size - 1 characters and a zero.
+  const std::size_t size = std::min<std::size_t>(maxLength, 0xFFFF) + 1;
+  std::vector<char> buffer(size, '\0');
+  const DWORD length =
+      GetPrivateProfileStringA(section, key, defaultValue, buffer.data(), static_cast<DWORD>(size), file);
+  return std::string(buffer.data(), std::min<std::size_t>(length, size - 1));
+}
 
 ImagingServices& Services() {
   ImagingServices* services = installed.load(std::memory_order_acquire);

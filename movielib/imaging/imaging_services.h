@@ -66,6 +66,11 @@ class ImagingServices {
   virtual void WriteSetting(const char* section, const char* key, const char* value, const char* file) = 0;
 };
 
+// The settings calls over the layer's profile calls, for every table: a
+// value is read into a buffer of maxLength characters and a zero.
+std::string ReadProfileSetting(const char* section, const char* key, const char* defaultValue, std::size_t maxLength,
+                               const char* file);
+
 // The table in force: the installed one, else the default.
 ImagingServices& Services();
 // Installs a table (null puts the default back); returns the previous one.

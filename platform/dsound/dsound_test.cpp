@@ -353,6 +353,18 @@ TEST_F(DirectSoundTest, BadRequestsAreRefused) {
   EXPECT_EQ(enumerate_(nullptr, nullptr), DSERR_INVALIDPARAM);
 }
 
+TEST(FileVersion, TheVersionLibraryIsBuiltInAndLoadsByName) {
+  const HMODULE version = LoadLibraryA("version.dll");
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoSizeA")),
+            reinterpret_cast<void*>(&GetFileVersionInfoSizeA));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoA")),
+            reinterpret_cast<void*>(&GetFileVersionInfoA));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(version, "VerQueryValueA")),
+            reinterpret_cast<void*>(&VerQueryValueA));
+  EXPECT_TRUE(FreeLibrary(version));
+}
+
 TEST(FileVersion, TheBuiltInDirectSoundHasAVersionOtherFilesNone) {
   for (const char* name : {"DSOUND.DLL", "dsound.dll", "C:\\WINDOWS\\SYSTEM\\DSOUND.DLL"}) {
     SCOPED_TRACE(name);

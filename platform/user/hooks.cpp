@@ -5,26 +5,32 @@
 #include <limits>
 #include <vector>
 
+#include "platform/testing/hooks.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 
 namespace platform::user {
 namespace {
 
-// The hooks this thread is inside, innermost last, by install order. A hook
-// that unhooks itself can still pass the message on down the chain.
-thread_local std::vector<std::uint64_t> tRunningHooks;
+// The hooks this thread is inside, innermost last. A hook that unhooks
+// itself can still pass the message on down its chain.
+struct Running {
+  std::uint64_t order;
+  int type;
+};
+thread_local std::vector<Running> tRunningHooks;
 
 class RunningHook {
  public:
-  explicit RunningHook(std::uint64_t order) { tRunningHooks.push_back(order); }
+  RunningHook(std::uint64_t order, int type) { tRunningHooks.push_back({order, type}); }
   ~RunningHook() { tRunningHooks.pop_back(); }
   RunningHook(const RunningHook&) = delete;
   RunningHook& operator=(const RunningHook&) = delete;
 };
 
-// Calls the newest hook of the thread installed before the given order.
-LRESULT CallHookBelow(std::uint64_t below, int code, WPARAM wParam, LPARAM lParam) {
+// Calls the newest hook of the type on this thread installed before the
+// given order.
+LRESULT CallHookBelow(int type, std::uint64_t below, int code, WPARAM wParam, LPARAM lParam) {
   HOOKPROC procedure = nullptr;
   std::uint64_t order = 0;
   {
@@ -32,21 +38,30 @@ LRESULT CallHookBelow(std::uint64_t below, int code, WPARAM wParam, LPARAM lPara
     std::lock_guard lock(state.mutex);
     const DWORD threadId = CurrentQueue().threadId;
     state.hooks.ForEach([&](std::uint64_t, const Hook& hook) {
-      if (hook.threadId == threadId && hook.order < below && hook.order > order) {
+      if (hook.threadId == threadId && hook.type == type && hook.order < below && hook.order > order) {
         order = hook.order;
         procedure = hook.procedure;
       }
     });
   }
   if (procedure == nullptr) return 0;
-  RunningHook running(order);
+  RunningHook running(order, type);
   return procedure(code, wParam, lParam);
 }
+
+bool IsSupportedType(int type) { return type == WH_GETMESSAGE || type == WH_CALLWNDPROC; }
 
 }  // namespace
 
 void RunGetMessageHooks(UINT removeFlag, MSG* msg) {
-  CallHookBelow(std::numeric_limits<std::uint64_t>::max(), HC_ACTION, removeFlag, reinterpret_cast<LPARAM>(msg));
+  CallHookBelow(WH_GETMESSAGE, std::numeric_limits<std::uint64_t>::max(), HC_ACTION, removeFlag,
+                reinterpret_cast<LPARAM>(msg));
+}
+
+void RunCallWndProcHooks(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool sentByThisThread) {
+  CWPSTRUCT sent{lParam, wParam, message, window};
+  CallHookBelow(WH_CALLWNDPROC, std::numeric_limits<std::uint64_t>::max(), HC_ACTION, sentByThisThread ? 1 : 0,
+                reinterpret_cast<LPARAM>(&sent));
 }
 
 }  // namespace platform::user
@@ -54,7 +69,7 @@ void RunGetMessageHooks(UINT removeFlag, MSG* msg) {
 using namespace platform::user;
 
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC procedure, HINSTANCE, DWORD threadId) {
-  if (idHook != WH_GETMESSAGE) {
+  if (!IsSupportedType(idHook)) {
     SetLastError(ERROR_HOOK_TYPE_NOT_ALLOWED);
     return nullptr;
   }
@@ -68,7 +83,7 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC procedure, HINSTANCE, DWORD threadI
     SetLastError(ERROR_INVALID_THREAD_ID);
     return nullptr;
   }
-  auto hook = std::make_unique<Hook>(Hook{threadId, procedure, state.nextOrder++});
+  auto hook = std::make_unique<Hook>(Hook{threadId, idHook, procedure, state.nextOrder++});
   return ToHhook(state.hooks.Add(std::move(hook)));
 }
 
@@ -83,17 +98,33 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
   std::uint64_t below = 0;
+  int type = 0;
   {
     std::lock_guard lock(State().mutex);
     const Hook* record = State().hooks.Find(KeyOf(hook));
     if (record != nullptr && record->threadId == CurrentQueue().threadId) {
       below = record->order;
+      type = record->type;
     } else if (!tRunningHooks.empty()) {
       // The hook was removed while running: go on from where it stood.
-      below = tRunningHooks.back();
+      below = tRunningHooks.back().order;
+      type = tRunningHooks.back().type;
     } else {
       return 0;
     }
   }
-  return CallHookBelow(below, code, wParam, lParam);
+  return CallHookBelow(type, below, code, wParam, lParam);
 }
+
+namespace platform::test_hooks {
+
+int CountHooks(std::uint32_t threadId, int type) {
+  int count = 0;
+  std::lock_guard lock(State().mutex);
+  State().hooks.ForEach([&](std::uint64_t, const Hook& hook) {
+    if (hook.threadId == threadId && hook.type == type) ++count;
+  });
+  return count;
+}
+
+}  // namespace platform::test_hooks

@@ -4,7 +4,7 @@
 // VelmorModuleResourcesSize.
 //
 // Big-endian: "VRSC", a 16-bit version (1) and a 16-bit count, then count
-// entries of kind (16 bits: 1 cursor, 3 icon, 6 string), id (16 bits), and
+// entries of kind (16 bits: 1 cursor, 3 icon, 6 string, 16 version), id (16 bits), and
 // offset and length (32 bits each, from the start of the table); then the
 // data. A string is its bytes. A cursor or icon is width, height, hotspot x
 // and y (16 bits each), then its AND plane and its XOR plane, rows padded to
@@ -24,6 +24,10 @@ inline constexpr std::uint16_t kResourceTableVersion = 1;
 inline constexpr std::uint16_t kResourceCursor = 1;
 inline constexpr std::uint16_t kResourceIcon = 3;
 inline constexpr std::uint16_t kResourceString = 6;
+// The module's version (id 1): file version then product version, each four
+// 16-bit parts a.b.c.d.
+inline constexpr std::uint16_t kResourceVersion = 16;
+inline constexpr std::size_t kVersionResourceBytes = 16;
 inline constexpr std::size_t kResourceHeaderBytes = 8;
 inline constexpr std::size_t kResourceEntryBytes = 12;
 inline constexpr std::size_t kCursorHeaderBytes = 8;

@@ -2,6 +2,7 @@
 #include "user/send_message.h"
 
 #include "common/trace.h"
+#include "user/hooks.h"
 #include "win/kernel.h"
 
 namespace platform::user {
@@ -43,6 +44,7 @@ void HandleSentMessage(const std::shared_ptr<SentMessage>& sent) {
   Reply reply(sent);
   ReceivingSentMessage receiving;
   if (IsOwnedByCallingThread(sent->window)) {
+    RunCallWndProcHooks(sent->window, sent->message, sent->wParam, sent->lParam, false);
     reply.result = CallWindowProcedure(sent->window, sent->message, sent->wParam, sent->lParam);
   }
 }
@@ -70,9 +72,10 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (record == nullptr) return 0;
   ThreadQueue& self = CurrentQueue();
   if (record->threadId == self.threadId) {
-    const WNDPROC procedure = record->procedure;
     lock.unlock();
-    return procedure(window, message, wParam, lParam);
+    RunCallWndProcHooks(window, message, wParam, lParam, true);
+    // The hooks may have destroyed the window or changed its procedure.
+    return CallWindowProcedure(window, message, wParam, lParam);
   }
   ThreadQueue* target = QueueOf(record->threadId);
   if (target == nullptr) return 0;

@@ -33,6 +33,7 @@ list(APPEND PLATFORM_SOURCES
   user/window_text.cpp
 )
 list(APPEND PLATFORM_TESTS
+  user/call_wnd_proc_hooks_test.cpp
   user/cursor_test.cpp
   user/hooks_test.cpp
   user/message_box_test.cpp

@@ -98,6 +98,7 @@ struct ThreadQueue {
 
 struct Hook {
   DWORD threadId;
+  int type;  // WH_GETMESSAGE or WH_CALLWNDPROC: each type is its own chain
   HOOKPROC procedure;
   std::uint64_t order;  // larger is newer
 };

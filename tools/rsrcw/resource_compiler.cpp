@@ -123,6 +123,31 @@ bool Picture(const std::vector<std::string>& rows, long hotX, long hotY, std::ve
   return true;
 }
 
+// "a.b.c.d", written twice: as the file version and as the product version.
+bool Version(std::istringstream& words, std::vector<std::uint8_t>* out) {
+  std::string text;
+  if (!(words >> text)) return false;
+  std::istringstream parts(text);
+  std::uint32_t values[4];
+  for (int i = 0; i < 4; ++i) {
+    std::string part;
+    if (!std::getline(parts, part, '.') || part.empty() || part.size() > 5 ||
+        part.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    values[i] = static_cast<std::uint32_t>(std::stoul(part));
+    if (values[i] > 0xFFFF) return false;
+  }
+  // getline takes the fourth number's closing dot with it: a fifth, empty
+  // part ("2.1.0.42.") shows only as a dot at the end.
+  std::string rest;
+  if (text.back() == '.' || std::getline(parts, rest) || (words >> rest)) return false;
+  for (int copy = 0; copy < 2; ++copy) {
+    for (std::uint32_t value : values) PutU16(out, value);
+  }
+  return true;
+}
+
 }  // namespace
 
 CompileResult CompileResources(const std::string& text) {
@@ -179,6 +204,9 @@ CompileResult CompileResources(const std::string& text) {
       if (!ended) return fail("a picture has no end");
       resource.kind = keyword == "cursor" ? platform::user::kResourceCursor : platform::user::kResourceIcon;
       if (!Picture(rows, hotX, hotY, &resource.data, &error)) return fail(error);
+    } else if (keyword == "version") {
+      if (!Version(words, &resource.data)) return fail("a version is four numbers a.b.c.d of 0 to 65535");
+      resource.kind = platform::user::kResourceVersion;
     } else {
       return fail("unknown kind \"" + keyword + "\"");
     }

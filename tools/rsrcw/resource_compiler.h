@@ -6,6 +6,7 @@
 //   cursor ID HOTX HOTY       then one quoted row per line of the picture,
 //   icon ID                   then "end"; in a row '.' is transparent, 'X'
 //                             black, 'o' white and '~' the screen inverted.
+//   version 1 A.B.C.D         the module's file and product version
 // Ids are 1 to 65535 and unique per kind; every row of a picture has the
 // same length (1 to 256), and so at most 256 rows.
 #pragma once

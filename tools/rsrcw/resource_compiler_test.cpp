@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "resource_compiler.h"
 #include "user/module_resource_table.h"
@@ -72,6 +73,13 @@ TEST(ResourceCompiler, ABadInputNamesItsLineAndGivesNoTable) {
       {"cursor 5 3 0\n\"XX\"\nend", "line 3: the hotspot lies outside the picture"},
       {"icon 5\nend", "line 2: a picture is 1 to 256 pixels each way"},
       {"icon 5\n\"X#\"\nend", "line 3: a picture uses only . X o ~"},
+      {"version 1 2.1.0", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
+      {"version 1 2.1.0.42.7", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
+      {"version 1 2.1.0.42.", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
+      {"version 1 2.1.0.65536", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
+      {"version 1 2.x.0.1", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
+      {"version 1 2..0.1", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
+      {"version 1 2.1.0.42 later", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
   };
   for (const Case& c : cases) {
     const rsrcw::CompileResult result = rsrcw::CompileResources(c.text);
@@ -80,6 +88,15 @@ TEST(ResourceCompiler, ABadInputNamesItsLineAndGivesNoTable) {
   }
   // The same id may serve different kinds.
   EXPECT_EQ(rsrcw::CompileResources("string 5 \"a\"\nicon 5\n\"X\"\nend").error, "");
+}
+
+TEST(ResourceCompiler, AVersionIsItsFourPartsTwiceHighByteFirst) {
+  const rsrcw::CompileResult result = rsrcw::CompileResources("version 1 2.1.0.42\n");
+  ASSERT_EQ(result.error, "");
+  const auto version = FindResource(result.table, platform::user::kResourceVersion, 1);
+  ASSERT_TRUE(version.has_value());
+  const std::vector<std::uint8_t> expected = {0, 2, 0, 1, 0, 0, 0, 42, 0, 2, 0, 1, 0, 0, 0, 42};
+  EXPECT_EQ(std::vector<std::uint8_t>(version->begin(), version->end()), expected);
 }
 
 TEST(ResourceTableReader, RefusesTablesWhoseEntriesLeaveTheData) {

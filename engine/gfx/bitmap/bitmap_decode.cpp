@@ -238,16 +238,12 @@ GfxErr DecodeRle16Row(Bytes runs, std::size_t x, bool processorOrder, const RowS
     std::uint8_t repeated[kBlock];
     std::memcpy(repeated, &four, 8);
     std::memcpy(repeated + 8, &four, 8);
-    // A run wholly past the row's end writes nothing; its place in the row
-    // is not even formed, as it may lie beyond the pixel buffer.
-    if (inside != 0) {
-      if (Blocked(inside * 2) <= room && (fill || Blocked(inside * 2) <= available)) {
-        CopyBlocks16(row.At(x), fill ? repeated : in, fill ? 0 : kBlock, inside * 2, processorOrder);
-      } else if (fill) {
-        Fill16(row.At(x), in, inside, processorOrder);
-      } else {
-        Put16(row.At(x), in, inside, processorOrder, 0, 0);
-      }
+    if (Blocked(inside * 2) <= room && (fill || Blocked(inside * 2) <= available)) {
+      CopyBlocks16(row.At(x), fill ? repeated : in, fill ? 0 : kBlock, inside * 2, processorOrder);
+    } else if (fill) {
+      Fill16(row.At(x), in, inside, processorOrder);
+    } else {
+      Put16(row.At(x), in, inside, processorOrder, 0, 0);
     }
     in += used;
     row.Leave(x + length, skip);

@@ -33,10 +33,12 @@ Handlers& HandlerState() {
 
 std::uint64_t KeyOf(const GfxDirectDrawHandler* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
-void Remove(std::uint64_t key) {
+// False for a key that is no live handler's.
+bool Remove(std::uint64_t key) {
   Handlers& handlers = HandlerState();
-  handlers.table.Remove(key);
+  if (handlers.table.Remove(key) == nullptr) return false;
   std::erase(handlers.newestFirst, key);
+  return true;
 }
 
 // Puts the current port back after the handlers ran, when it still can be.
@@ -116,8 +118,5 @@ GfxDirectDrawHandler* gfxNewDirectDrawHandler(GfxDirectDrawCallback callback, st
 }
 
 GfxErr gfxDisposeDirectDrawHandler(GfxDirectDrawHandler* handle) {
-  const std::uint64_t key = KeyOf(handle);
-  if (HandlerState().table.Find(key) == nullptr) return SetError(kGfxErrBusy);
-  Remove(key);
-  return SetError(0);
+  return SetError(Remove(KeyOf(handle)) ? 0 : kGfxErrBusy);
 }

@@ -5,26 +5,6 @@
 #include "mem/mem.h"
 
 namespace game {
-namespace {
-
-// One counted use of a resource's loaded data, dropped on every path.
-class ResourceUse {
- public:
-  explicit ResourceUse(ResRef ref) : ref_(ref), handle_(resLoad(ref, 1)) {}
-  ~ResourceUse() {
-    if (handle_ != 0) resRelease(ref_, 1);
-  }
-  ResourceUse(const ResourceUse&) = delete;
-  ResourceUse& operator=(const ResourceUse&) = delete;
-  MemHandle handle() const { return handle_; }
-
- private:
-  ResRef ref_;
-  MemHandle handle_;
-};
-
-}  // namespace
-
 ResourceLookup LoadResourceBytes(ResType type, std::uint16_t id, std::vector<std::uint8_t>* bytes,
                                  std::uint16_t* error) {
   bytes->clear();

@@ -1,4 +1,4 @@
-// One resource's data as bytes: a copy found by type and id along the open
+// A counted use of a loaded resource; one resource's data as bytes: a copy found by type and id along the open
 // archives, for readers that check records before they keep anything; and a
 // new resource written whole into the current archive.
 #pragma once
@@ -10,6 +10,23 @@
 #include "res/res.h"
 
 namespace game {
+
+// One counted use of a resource's loaded data, dropped on every path. A
+// zero reference (a resource not found) loads nothing.
+class ResourceUse {
+ public:
+  explicit ResourceUse(ResRef ref) : ref_(ref), handle_(ref != 0 ? resLoad(ref, 1) : 0) {}
+  ~ResourceUse() {
+    if (handle_ != 0) resRelease(ref_, 1);
+  }
+  ResourceUse(const ResourceUse&) = delete;
+  ResourceUse& operator=(const ResourceUse&) = delete;
+  MemHandle handle() const { return handle_; }
+
+ private:
+  ResRef ref_;
+  MemHandle handle_;
+};
 
 enum class ResourceLookup { kFound, kMissing, kFailed };
 

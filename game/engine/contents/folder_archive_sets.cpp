@@ -28,7 +28,16 @@ std::int16_t FolderArchiveSets::OpenSet(const char* name) {
   for (int n = 0;; ++n) {
     const std::string key = "File_" + std::to_string(n);
     char path[kFilePathBufferSize] = "";
-    if (configGetString(&contents_, name, key.c_str(), path, sizeof path, nullptr) != 0 || path[0] == '\0') break;
+    const ConfigErr read = configGetString(&contents_, name, key.c_str(), path, sizeof path, nullptr);
+    if (read == kConfigErrNoEntry || (read == 0 && path[0] == '\0')) break;
+    if (read != 0) {
+      // A path too long for its room (or an unreadable contents file) must
+      // not open the set without that archive, as if the list ended there.
+      const std::string message = std::string(key) + " of set " + name + " could not be read";
+      ReportError("FolderArchiveSets::OpenSet", read, message.c_str());
+      CloseAll(archives);
+      return kArchiveNotOpened;
+    }
     const ResArchive archive = resOpenArchive(FileSpec(folder_, path), 1);
     if (archive == 0) {
       const std::string message = std::string("archive ") + path + " of set " + name + " did not open";

@@ -28,7 +28,8 @@ class FolderArchiveSets : public ArchiveSetOpener {
 
   // kUnknownSet when the contents file lists no File_0 for the name;
   // kArchiveNotOpened (reported, nothing left open) when an archive does
-  // not open; kAlreadyOpen for a set that is open.
+  // not open or an archive's entry cannot be read (a path too long);
+  // kAlreadyOpen for a set that is open.
   std::int16_t OpenSet(const char* name) override;
   std::int16_t CloseSet(const char* name) override;
 

@@ -34,9 +34,9 @@ AStack::AStack(ScriptServices& services, const char* name, std::int16_t stackId)
 }
 
 AStack::~AStack() {
-  // The card's close scripts still see the stack, but no longer the card.
-  std::unique_ptr<ACard> card = std::move(card_);
-  card.reset();
+  // The card's close scripts still see the stack, but no longer the card:
+  // reset() empties the member before it deletes the card.
+  card_.reset();
   CloseArchiveSet(name_.c_str());
 }
 
@@ -54,9 +54,9 @@ std::int16_t AStack::Find(NameListKind kind, const char* name) const {
 }
 
 std::int16_t AStack::LoadCard(std::int16_t cardIndex) {
-  // The old card's close scripts run while the stack has no card.
-  std::unique_ptr<ACard> old = std::move(card_);
-  old.reset();
+  // The old card's close scripts run while the stack has no card (reset()
+  // empties the member first).
+  card_.reset();
   if (cardIndex == 0) return 0;
   std::unique_ptr<ACard> card = ACard::Load(services_, cardIndex);
   if (card == nullptr) {

@@ -63,7 +63,12 @@ end
 void Damage(worldw::World& world) {
   world.archives.at(0).resources.push_back(test_support::Resource("CARD", 7, {0x00}));
   for (worldw::SettingsFile& file : world.settings)
-    if (file.fileName == "velmor.cfg") file.Set("broken", "File_0", "data/missing.vlk");
+    if (file.fileName == "velmor.cfg") {
+      file.Set("broken", "File_0", "data/missing.vlk");
+      // The stack's own archive, then one whose path does not fit a path.
+      file.Set("cut", "File_0", "data/t.vlk");
+      file.Set("cut", "File_1", "data/" + std::string(kFilePathBufferSize, 'x') + ".vlk");
+    }
 }
 void DropRemap(worldw::World& world) {
   std::erase_if(world.archives.at(0).resources,
@@ -87,7 +92,7 @@ class StackTest : public test_support::StackTest {
 
 TEST_F(StackTest, AStackWhoseArchiveSetDoesNotOpenIsNotMade) {
   test_support::ReportRecorder reports;
-  for (const char* name : {"nostack", "broken"}) {
+  for (const char* name : {"nostack", "broken", "cut"}) {
     try {
       OpenStack(name);
       ADD_FAILURE() << name << " made";
@@ -96,6 +101,7 @@ TEST_F(StackTest, AStackWhoseArchiveSetDoesNotOpenIsNotMade) {
     }
   }
   EXPECT_TRUE(reports.Has("FolderArchiveSets::OpenSet", "data/missing.vlk"));
+  EXPECT_TRUE(reports.Has("FolderArchiveSets::OpenSet", "File_1 of set cut"));
   SetArchiveSetOpener(nullptr);
   EXPECT_THROW(OpenStack("tstack"), AStack::tError) << "no contents object";
 }

@@ -49,6 +49,9 @@ inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr UINT WM_PALETTEISCHANGING = 0x0310;
+// wParam: the window that changed the system palette. Linux: the layer never
+// sends it by itself (its system palette only changes through the program).
+inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT WM_USER = 0x0400;
 
 // Low word of WM_ACTIVATE's wParam.
@@ -249,12 +252,26 @@ WIN_CALLS_END
 // ---- Hooks -------------------------------------------------------------
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
 inline constexpr int WH_GETMESSAGE = 3;
+inline constexpr int WH_CALLWNDPROC = 4;
 inline constexpr int HC_ACTION = 0;
 
+// What a WH_CALLWNDPROC hook is handed (through lParam).
+struct CWPSTRUCT {
+  LPARAM lParam;
+  WPARAM wParam;
+  UINT message;
+  HWND hwnd;
+};
+
 WIN_CALLS_BEGIN
-// Only WH_GETMESSAGE on a thread of this process: the hook sees each message
-// PeekMessageA or GetMessageA returns (wParam is the remove flag, lParam the
-// MSG, which the hook may change). The newest hook is called first.
+// WH_GETMESSAGE and WH_CALLWNDPROC on a thread of this process, each type
+// its own chain; the newest hook is called first. A WH_GETMESSAGE hook sees
+// each message PeekMessageA or GetMessageA returns (wParam is the remove
+// flag, lParam the MSG, which the hook may change). A WH_CALLWNDPROC hook
+// sees each message sent (SendMessageA, also the layer's own sends) to a
+// window of its thread, before the window procedure does (wParam: non-zero
+// when the sender is that thread; lParam a CWPSTRUCT, a copy: changing it
+// changes nothing). A thread's hooks go when the thread ends.
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC procedure, HINSTANCE module, DWORD threadId);
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);

@@ -29,9 +29,11 @@ struct VS_FIXEDFILEINFO {
 };
 
 WIN_CALLS_BEGIN
-// Linux: only the layer's built-in libraries carry version information (for
-// now DSOUND.DLL, version 4.03.00.1096), found by base name with or without a
-// folder; every other file answers 0 with ERROR_RESOURCE_TYPE_NOT_FOUND.
+// Linux: the layer's built-in libraries carry version information (for now
+// DSOUND.DLL, version 4.03.00.1096), found by base name with or without a
+// folder; so do loaded modules whose resource table holds a version (our
+// resource tool's "version"), found as GetModuleHandleA finds them. Every
+// other file answers 0 with ERROR_RESOURCE_TYPE_NOT_FOUND.
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle);
 // Linux: size below GetFileVersionInfoSizeA's: FALSE with ERROR_INSUFFICIENT_BUFFER.
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD size, LPVOID data);

@@ -1,0 +1,6 @@
+# The movie library core's readers of outside data: colour tables handed to
+# its colour translation, and the language and switch texts of its settings.
+velmor_fuzzer(core_colour_translation_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_colour_translation_fuzz.cpp
+  LIBS cincore_objects
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/core_colour_translation)

@@ -1,0 +1,35 @@
+// The library's exports by name, and what it does when it is loaded into a
+// process and when it leaves it.
+#include "api_entry.h"
+#include "cincore/core_calls.h"
+#include "colour_translation.h"
+#include "default_colour_tables.h"
+#include "library_life.h"
+#include "memory_exports.h"
+
+extern "C" {
+
+CIN_EXPORT std::int32_t _EntryPoint(std::uint16_t, std::int16_t selector, void* args) {
+  return cincore::CoreEntry(selector, args);
+}
+
+CIN_EXPORT std::int16_t RecordError(std::int16_t code) { return cincore::RecordError(code); }
+
+CIN_EXPORT void* GetMemory(std::uint32_t bytes) { return cincore::GetMemory(bytes); }
+CIN_EXPORT void* ReallocateMemory(void* block, std::uint32_t bytes) { return cincore::ReallocateMemory(block, bytes); }
+CIN_EXPORT std::int32_t FreeMemory(void* block) { return cincore::FreeMemory(block); }
+
+CIN_EXPORT void* GetDefaultColorTable(std::int16_t depth) { return cincore::GetDefaultColorTable(depth); }
+
+CIN_EXPORT void VidWindowHook(void* window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  cincore::VidWindowHook(static_cast<HWND>(window), message, wParam, lParam);
+}
+
+}  // extern "C"
+
+namespace {
+
+[[gnu::constructor]] void AtLoad() { cincore::LoadIntoProcess(); }
+[[gnu::destructor]] void AtUnload() { cincore::UnloadFromProcess(); }
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "library_life.h"
+
+#include "api_lock.h"
+#include "client_records.h"
+#include "imaging/display_info.h"
+#include "imaging_bridge.h"
+#include "library_services.h"
+#include "library_settings.h"
+#include "library_state.h"
+#include "open_objects.h"
+#include "own_binding.h"
+#include "selector_routines.h"
+#include "win/kernel.h"
+
+namespace cincore {
+namespace {
+
+// Runs once, at the first use, whether or not it succeeds: the first
+// service that fails ends it.
+bool StartServices(LibraryState& library) {
+  library.registry = LoadLibraryA("CINREG.DLL");
+  // Bound again: the registry may have been loaded only now, and the
+  // display's start already calls it.
+  BindOwnEntries();
+  InstallCoreUserDataServices();
+  return SchedulerInit(library.module) && movielib::imaging::InitDisplay() && StartSoundOutput() &&
+         StartMusicOutput();
+}
+
+void StopServices(LibraryState& library) {
+  SchedulerStop();
+  RemoveCoreUserDataServices();
+  movielib::imaging::ReleaseDisplay();
+  if (library.registry != nullptr) FreeLibrary(library.registry);
+  library.registry = nullptr;
+  library.servicesReady = false;
+}
+
+// Finds the library's own module and folder once it is in the module table.
+void NoteOwnModule(LibraryState& library) {
+  if (library.module != nullptr) return;
+  library.module = GetModuleHandleA("CINCORE");
+  if (library.module == nullptr) return;
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(library.module, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return;
+  std::string text(path, length);
+  std::size_t cut = text.rfind('\\');
+  if (cut == std::string::npos) cut = text.rfind('/');
+  library.directory = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
+}
+
+}  // namespace
+
+std::int32_t EnterMovieLibrary() {
+  LibraryState& library = Library();
+  NoteOwnModule(library);
+  InstallCoreImagingServices();
+  BindOwnEntries();
+  RegisterOpenObject(kEnteredMarker);
+  if (library.useCount++ == 0) {
+    library.servicesReady = StartServices(library);
+  }
+  // A failed start is not tried again before the last use ends; no thread becomes a client of a
+  // library whose services did not start.
+  if (!library.servicesReady) return kCoreErrNotClient;
+  return RegisterClient();
+}
+
+void ExitMovieLibrary() {
+  UnregisterClient();
+  if (!IsClient()) DisposeThreadObjects(GetCurrentThreadId(), true);
+  LibraryState& library = Library();
+  if (library.useCount == 0) return;
+  if (--library.useCount == 0) {
+    StopServices(library);
+    UnbindOwnEntries();
+  }
+}
+
+void LoadIntoProcess() {
+  CreateCoreState();
+  InstallCoreImagingServices();
+  ReadLoadSettings();
+}
+
+void UnloadFromProcess() {
+  {
+    HeldApiLock held;
+    while (Library().useCount > 0) ExitMovieLibrary();
+    // Other threads may still be clients: their hooks would call into a
+    // library that is gone.
+    RemoveEveryClientsHooks();
+    RemoveCoreImagingServices();
+  }
+  DeleteCoreState();
+}
+
+}  // namespace cincore

@@ -1,0 +1,78 @@
+// Which routine each selector runs.
+#include "block_selectors.h"
+#include "client_records.h"
+#include "library_life.h"
+#include "palette_selectors.h"
+#include "selector_routines.h"
+
+namespace cincore {
+namespace {
+
+// Routines of the movie, picture and scheduler code that is not in the
+// library yet: they answer 0 and change nothing.
+std::int32_t NotYetBuilt(void*) { return 0; }
+
+// No routine of the system calls this selector.
+std::int32_t Reserved(void*) { return 0; }
+
+std::int32_t ClearFirstErrorRoutine(void*) {
+  ClearFirstError();
+  return 0;
+}
+std::int32_t RegisterClientRoutine(void*) { return RegisterClient(); }
+std::int32_t UnregisterClientRoutine(void*) {
+  UnregisterClient();
+  return 0;
+}
+std::int32_t GetAndClearErrorRoutine(void*) { return GetAndClearError(); }
+std::int32_t GetFirstErrorRoutine(void*) { return GetFirstError(); }
+std::int32_t EnterMovieLibraryRoutine(void*) { return EnterMovieLibrary(); }
+std::int32_t ExitMovieLibraryRoutine(void*) {
+  ExitMovieLibrary();
+  return 0;
+}
+
+std::array<SelectorRoutine, kCoreSelectorCount> MakeTable() {
+  std::array<SelectorRoutine, kCoreSelectorCount> table;
+  table.fill(NotYetBuilt);
+  table[kCoreReserved06] = Reserved;
+
+  table[kCoreClearFirstError] = ClearFirstErrorRoutine;
+  table[kCoreRegisterClient] = RegisterClientRoutine;
+  table[kCoreUnregisterClient] = UnregisterClientRoutine;
+  table[kCoreGetAndClearErrorLocked] = GetAndClearErrorRoutine;
+  table[kCoreGetFirstError] = GetFirstErrorRoutine;
+  table[kCoreEnterMovieLibrary] = EnterMovieLibraryRoutine;
+  table[kCoreExitMovieLibrary] = ExitMovieLibraryRoutine;
+  table[kCoreGetAndClearError] = GetAndClearErrorRoutine;
+
+  table[kCoreNewBlockHandle] = NewBlockHandleRoutine;
+  table[kCoreGetBlockHandlePointer] = GetBlockHandlePointerRoutine;
+  table[kCoreLockBlockHandle] = LockBlockHandleRoutine;
+  table[kCoreUnlockBlockHandle] = UnlockBlockHandleRoutine;
+  table[kCoreGetBlockHandleSize] = GetBlockHandleSizeRoutine;
+  table[kCoreGetBlockHandleError] = GetBlockHandleErrorRoutine;
+  table[kCoreSetBlockHandleSize] = SetBlockHandleSizeRoutine;
+  table[kCoreDisposeBlockHandle] = DisposeBlockHandleRoutine;
+  table[kCoreGetBlockHandleFlags] = GetBlockHandleFlagsRoutine;
+  table[kCoreSetBlockHandleFlags] = SetBlockHandleFlagsRoutine;
+  table[kCoreNewEmptyBlockHandle] = NewEmptyBlockHandleRoutine;
+
+  table[kCoreSetPaletteEntryReserved] = SetPaletteEntryReservedRoutine;
+  table[kCoreSetPaletteTracking] = SetPaletteTrackingRoutine;
+
+  table[kCoreCountUserDataItems] = CountUserDataItemsRoutine;
+  table[kCoreFindNextUserDataType] = FindNextUserDataTypeRoutine;
+  table[kCoreCopyUserDataItem] = CopyUserDataItemRoutine;
+  table[kCoreCopyUserDataText] = CopyUserDataTextRoutine;
+  return table;
+}
+
+}  // namespace
+
+const std::array<SelectorRoutine, kCoreSelectorCount>& SelectorRoutines() {
+  static const std::array<SelectorRoutine, kCoreSelectorCount> table = MakeTable();
+  return table;
+}
+
+}  // namespace cincore
