@@ -63,7 +63,9 @@ TEST_F(MovieLayer, LibrariesThatCannotServeLeaveTheLayerStopped) {
     EXPECT_EQ(movieGetError(), c.error);
     EXPECT_FALSE(movieIsInitialized());
     EXPECT_FALSE(Loaded("CINREG"));
-    if (c.error == kMovieErrLibraryMissing) EXPECT_EQ(version, 0);
+    if (c.error == kMovieErrLibraryMissing) {
+      EXPECT_EQ(version, 0);
+    }
   }
 }
 
