@@ -253,8 +253,11 @@ TEST(MovieCoreExports, TheByteSwapsAreReachedByName) {
   for (unsigned v = 0; v < 9; ++v)
     for (unsigned b = 0; b < 4; ++b) EXPECT_EQ(bytes[1 + v * 4 + b], 1 + v * 4 + (3 - b)) << v;
   EXPECT_EQ(bytes[0], 0);
+  // The first value now holds 4 3 2 1; two 16-bit swaps give 3 4 1 2.
   flip16Many(bytes + 1, 2);
-  EXPECT_EQ(bytes[1], 4);
-  EXPECT_EQ(bytes[2], 3);
+  EXPECT_EQ(bytes[1], 3);
+  EXPECT_EQ(bytes[2], 4);
+  EXPECT_EQ(bytes[3], 1);
+  EXPECT_EQ(bytes[4], 2);
   FreeLibrary(core);
 }
