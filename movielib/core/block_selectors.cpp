@@ -10,14 +10,9 @@ namespace {
 // The calling client's table, cleared of its error; null for a thread that
 // is no client or when no table can be made.
 BlockTable* OwnTable() {
-  ClientRecord* record = GetClientRecord();
-  if (record == nullptr) return nullptr;
-  if (!record->blockHandles) {
-    record->blockHandles.reset(new (std::nothrow) BlockTable);
-    if (!record->blockHandles) return nullptr;
-  }
-  record->blockHandles->ClearError();
-  return record->blockHandles.get();
+  BlockTable* table = OwnBlockTable(GetClientRecord());
+  if (table != nullptr) table->ClearError();
+  return table;
 }
 
 // Runs work on the client's table with the selector's record; 0 when
