@@ -94,6 +94,14 @@ class MediaRecord {
   virtual std::int32_t GetSampleDescription(std::int32_t /*index*/, BlockHandle /*handle*/) {
     return kCoreErrParameter;
   }
+  // Video: the image description of the current frame into the handle.
+  virtual std::int32_t GetImageDescription(BlockHandle /*handle*/) { return kCoreErrParameter; }
+  // Text: searches for the text from *time (and *offset); on a find both
+  // move there. 0, or the error.
+  virtual std::int32_t FindText(const char* /*text*/, std::int32_t /*length*/, std::uint32_t /*flags*/,
+                                std::int32_t* /*time*/, std::int32_t* /*offset*/) {
+    return 0;
+  }
 
  private:
   MediaKind kind_;

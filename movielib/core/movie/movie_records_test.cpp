@@ -286,5 +286,42 @@ TEST_F(MovieRecords, DataSizeInRange) {
   }
 }
 
+TEST_F(MovieRecords, ReadingSamplesAndSearchingText) {
+  MovieBuilder builder;
+  const CinMovie movie = builder.Duration(600).Video(kFrame).Publish();
+  auto* video = static_cast<RecordingMedium*>(TheLiveMovies().Find(movie)->video.get());
+  video->timeScale = 1000;
+  const auto track = static_cast<CinTrack>(CallWith(kCoreGetMovieTrackByIndex, CinTrackIndexArgs{movie, 1}));
+  const CinMedia media = track ^ 0xFFFFu;
+  std::int32_t size = 0, time = 0, duration = 0, index = 0, count = 0, flags = 0;
+  auto read = [&](CinMedia m, std::int32_t mediaTime) {
+    return CallWith(kCoreReadMediaSample, CinReadSampleArgs{m, 0, 0, &size, mediaTime, &time, &duration, 0, &index, 0,
+                                                            &count, &flags});
+  };
+  builder.log()->clear();
+  EXPECT_EQ(read(media, 999), 0);  // 599.4 movie units: inside
+  EXPECT_EQ(*builder.log(), std::vector<std::string>{"video:ReadSample(999,2147483647)"});
+  EXPECT_EQ(size, 42);
+  EXPECT_EQ(time, 999);
+  EXPECT_EQ(flags, 1);
+  EXPECT_EQ(read(media, 1000), kCoreErrTimeOutside);  // the movie's end
+  EXPECT_EQ(read(media, -1), kCoreErrTimeOutside);
+  EXPECT_EQ(read(track, 0), kCoreErrBadMedia);
+  EXPECT_EQ(LastError(), kCoreErrBadMedia);
+
+  CinTrack textTrack = 0;
+  EXPECT_EQ(CallWith(kCoreFindTextInMovie, CinFindTextArgs{movie, "a", 1, 0, &textTrack, nullptr, nullptr}),
+            kCoreErrNoTextMedia);
+  const CinMovie withText = MovieBuilder().Text(kFrame).Publish();
+  EXPECT_EQ(CallWith(kCoreFindTextInMovie, CinFindTextArgs{withText, "a", 0, 0, &textTrack, nullptr, nullptr}),
+            kCoreErrShortText);
+  EXPECT_EQ(CallWith(kCoreFindTextInMovie, CinFindTextArgs{withText, nullptr, 1, 0, &textTrack, nullptr, nullptr}),
+            kCoreErrParameter);
+  EXPECT_EQ(CallWith(kCoreFindTextInMovie, CinFindTextArgs{withText, "a", 1, 0, &textTrack, nullptr, nullptr}), 0);
+  EXPECT_EQ(textTrack, static_cast<CinTrack>(CallWith(kCoreFindMovieTrackOfType,
+                                                      CinFindTrackArgs{withText, 1, CIN_MEDIA_TEXT, CIN_TRACK_BY_TYPE})));
+  EXPECT_EQ(CallWith(kCoreGetMovieVideoDescription, CinVideoDescriptionArgs{withText, 0}), kCoreErrNoVisualMedia);
+}
+
 }  // namespace
 }  // namespace cincore::test_support

@@ -76,4 +76,9 @@ std::int32_t RegisterSchedulerTaskRoutine(void* args);
 std::int32_t RemoveSchedulerTaskRoutine(void* args);
 std::int32_t ScheduleTaskAtRoutine(void* args);
 
+// sample_selectors.cpp
+std::int32_t ReadMediaSampleRoutine(void* args);
+std::int32_t GetMovieVideoDescriptionRoutine(void* args);
+std::int32_t FindTextInMovieRoutine(void* args);
+
 }  // namespace cincore

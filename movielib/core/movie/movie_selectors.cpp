@@ -58,6 +58,9 @@ void InstallMovieSelectors(std::array<SelectorRoutine, kCoreSelectorCount>& tabl
   table[kCoreGetMediaHandlerInfo] = GetMediaHandlerInfoRoutine;
   table[kCoreCopyMediaSampleDescription] = CopyMediaSampleDescriptionRoutine;
   table[kCoreGetMovieDataSizeInRange] = GetMovieDataSizeInRangeRoutine;
+  table[kCoreReadMediaSample] = ReadMediaSampleRoutine;
+  table[kCoreGetMovieVideoDescription] = GetMovieVideoDescriptionRoutine;
+  table[kCoreFindTextInMovie] = FindTextInMovieRoutine;
   table[kCoreRegisterSchedulerTask] = RegisterSchedulerTaskRoutine;
   table[kCoreRemoveSchedulerTask] = RemoveSchedulerTaskRoutine;
   table[kCoreScheduleTaskAt] = ScheduleTaskAtRoutine;

@@ -28,6 +28,16 @@ std::int32_t RecordingMedium::Prepare(std::int32_t time, std::int32_t rate) {
   Note("Prepare(" + std::to_string(time) + "," + std::to_string(rate) + ")");
   return prepareResult;
 }
+std::int32_t RecordingMedium::ReadSample(SampleRead& read) {
+  Note("ReadSample(" + std::to_string(read.mediaTime) + "," + std::to_string(read.maxSize) + ")");
+  read.size = 42;
+  read.sampleTime = read.mediaTime;
+  read.sampleDuration = 10;
+  read.descriptionIndex = 1;
+  read.count = 1;
+  read.sync = false;
+  return 0;
+}
 void RecordingMedium::GoToTime(std::int32_t time) { Note("GoToTime(" + std::to_string(time) + ")"); }
 
 MovieBuilder::MovieBuilder() : record_(NewMovieRecord()), log_(std::make_shared<std::vector<std::string>>()) {

@@ -36,6 +36,8 @@ class RecordingMedium : public VisualMedia {
   void GoToTime(std::int32_t time) override;
   std::int32_t GetTimeScale() override { return timeScale; }
   std::int16_t GetLanguage() override { return language; }
+  // One sample of 42 bytes and 10 units at the time asked for, not a sync sample.
+  std::int32_t ReadSample(SampleRead& read) override;
 
  private:
   void Note(const std::string& what);

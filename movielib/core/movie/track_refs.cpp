@@ -53,7 +53,10 @@ CinTrack GetTrackRef(MovieRecord& movie, std::uint32_t kindIndex) {
     const LiveTrack* live = Tracks().Find(movie.ownerThreadId, track);
     if (live != nullptr && live->kindIndex == kindIndex) return track;
   }
-  BlockTable* table = OwnBlockTable(movie.clientRecord);
+  // Made on the owner thread (every caller has validated the movie): its
+  // own table now, whichever record it holds since the movie was made.
+  if (movie.ownerThreadId != GetCurrentThreadId()) return 0;
+  BlockTable* table = OwnBlockTable(GetClientRecord());
   if (table == nullptr) return 0;
   const BlockHandle track = table->New(12);
   if (track == 0) return 0;

@@ -1,6 +1,7 @@
 #include "time/scheduler.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "time/scheduler_table.h"
 #include "win/winmm.h"
@@ -20,6 +21,11 @@ SchedulerState& State() {
   static SchedulerState* state = new SchedulerState;
   return *state;
 }
+
+// The registered messages' ids, read by the message hook on every message
+// a client thread retrieves: no lock for them.
+std::atomic<UINT> gSchedulerMessage{0};
+std::atomic<UINT> gIdleEventMessage{0};
 
 thread_local int tLockDepth = 0;
 // Set while the thread drains its own scheduler messages: the message hook
@@ -156,6 +162,8 @@ bool SchedulerInit(HMODULE) {
   timeBeginPeriod(table.timerPeriod);
   table.schedulerMessage = RegisterWindowMessageA("Cinevo Scheduler");
   table.idleEventMessage = RegisterWindowMessageA("Cinevo Idle Event");
+  gSchedulerMessage = table.schedulerMessage;
+  gIdleEventMessage = table.idleEventMessage;
   table.running = table.schedulerMessage != 0 && table.idleEventMessage != 0;
   return table.running;
 }
@@ -171,15 +179,8 @@ void SchedulerStop() {
   timeEndPeriod(table.timerPeriod);
 }
 
-UINT SchedulerMessage() {
-  SchedulerLock guard;
-  return guard.table().schedulerMessage;
-}
-
-UINT IdleEventMessage() {
-  SchedulerLock guard;
-  return guard.table().idleEventMessage;
-}
+UINT SchedulerMessage() { return gSchedulerMessage; }
+UINT IdleEventMessage() { return gIdleEventMessage; }
 
 std::int32_t RegisterSchedulerTask(std::uint32_t owner, HWND window, CinSchedulerTaskProc procedure) {
   const bool windowTask = procedure == nullptr;

@@ -223,6 +223,36 @@ typedef struct CinSampleDescriptionArgs { /* CopyMediaSampleDescription; result 
   BlockHandle description;
 } CinSampleDescriptionArgs;
 
+typedef struct CinReadSampleArgs { /* ReadMediaSample; result 0 or the error */
+  CinMedia media;
+  BlockHandle data;         /* receives the sample data */
+  int32_t maxSize;          /* 0: no limit */
+  int32_t* size;            /* optional out */
+  int32_t mediaTime;
+  int32_t* sampleTime;      /* optional out */
+  int32_t* sampleDuration;  /* optional out */
+  BlockHandle description;  /* optional: receives the sample's description */
+  int32_t* descriptionIndex; /* optional out */
+  int32_t maxCount;         /* 0: no limit */
+  int32_t* count;           /* optional out */
+  int32_t* flags;           /* optional out: 1 when the sample is not a sync sample */
+} CinReadSampleArgs;
+
+typedef struct CinVideoDescriptionArgs { /* GetMovieVideoDescription; result 0 or the error */
+  CinMovie movie;
+  BlockHandle description;
+} CinVideoDescriptionArgs;
+
+typedef struct CinFindTextArgs { /* FindTextInMovie; result 0 or the error */
+  CinMovie movie;
+  const char* text;
+  int32_t length;
+  uint32_t flags;   /* 2 case-sensitive, 4 backwards, 8 wrap around, 16 resume from the offset */
+  CinTrack* track;  /* optional out: the text track, set before the search */
+  int32_t* time;    /* optional in/out */
+  int32_t* offset;  /* optional in/out */
+} CinFindTextArgs;
+
 typedef struct CinDataSizeArgs { /* GetMovieDataSizeInRange; result the bytes */
   CinMovie movie;
   int32_t start;
