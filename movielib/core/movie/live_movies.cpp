@@ -60,9 +60,4 @@ std::size_t LiveMovies::size() const {
   return live_;
 }
 
-LiveMovies& TheLiveMovies() {
-  static LiveMovies* movies = new LiveMovies;  // outlives the library's unload
-  return *movies;
-}
-
 }  // namespace cincore

@@ -1,9 +1,6 @@
 #include "movie/track_refs.h"
 
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <utility>
 
 #include "block_table.h"
 #include "client_records.h"
@@ -11,34 +8,24 @@
 #include "win/kernel.h"
 
 namespace cincore {
-namespace {
 
-// Block numbers are per thread: the key carries the owner thread.
-class LiveTracks {
- public:
-  void Add(std::uint32_t thread, CinTrack track, LiveTrack info) {
-    std::lock_guard lock(mutex_);
-    tracks_[{thread, track}] = info;
-  }
-  const LiveTrack* Find(std::uint32_t thread, CinTrack track) const {
-    std::lock_guard lock(mutex_);
-    auto it = tracks_.find({thread, track});
-    return it != tracks_.end() ? &it->second : nullptr;
-  }
-  void Remove(std::uint32_t thread, CinTrack track) {
-    std::lock_guard lock(mutex_);
-    tracks_.erase({thread, track});
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::pair<std::uint32_t, CinTrack>, LiveTrack> tracks_;
-};
-
-LiveTracks& Tracks() {
-  static LiveTracks* tracks = new LiveTracks;  // outlives the library's unload
-  return *tracks;
+void LiveTracks::Add(std::uint32_t thread, CinTrack track, LiveTrack info) {
+  std::lock_guard lock(mutex_);
+  tracks_[{thread, track}] = info;
 }
+
+const LiveTrack* LiveTracks::Find(std::uint32_t thread, CinTrack track) const {
+  std::lock_guard lock(mutex_);
+  auto it = tracks_.find({thread, track});
+  return it != tracks_.end() ? &it->second : nullptr;
+}
+
+void LiveTracks::Remove(std::uint32_t thread, CinTrack track) {
+  std::lock_guard lock(mutex_);
+  tracks_.erase({thread, track});
+}
+
+namespace {
 
 BlockTable* OwnerTable(const MovieRecord& movie) {
   ClientRecord* owner = movie.clientRecord;
@@ -50,7 +37,7 @@ BlockTable* OwnerTable(const MovieRecord& movie) {
 
 CinTrack GetTrackRef(MovieRecord& movie, std::uint32_t kindIndex) {
   for (CinTrack track : movie.trackRefs) {
-    const LiveTrack* live = Tracks().Find(movie.ownerThreadId, track);
+    const LiveTrack* live = TheLiveTracks().Find(movie.ownerThreadId, track);
     if (live != nullptr && live->kindIndex == kindIndex) return track;
   }
   // Made on the owner thread (every caller has validated the movie): its
@@ -67,19 +54,19 @@ CinTrack GetTrackRef(MovieRecord& movie, std::uint32_t kindIndex) {
     block[2] = movie.trackRefs.empty() ? 0 : movie.trackRefs.front();
   }
   movie.trackRefs.insert(movie.trackRefs.begin(), track);
-  Tracks().Add(movie.ownerThreadId, track, LiveTrack{movie.self, kindIndex});
+  TheLiveTracks().Add(movie.ownerThreadId, track, LiveTrack{movie.self, kindIndex});
   return track;
 }
 
 const LiveTrack* FindLiveTrack(CinTrack track) {
   if (track == 0) return nullptr;
-  return Tracks().Find(GetCurrentThreadId(), track);
+  return TheLiveTracks().Find(GetCurrentThreadId(), track);
 }
 
 void DisposeTrackRefs(MovieRecord& movie) {
   BlockTable* table = OwnerTable(movie);
   for (CinTrack track : movie.trackRefs) {
-    Tracks().Remove(movie.ownerThreadId, track);
+    TheLiveTracks().Remove(movie.ownerThreadId, track);
     if (table != nullptr) table->Dispose(track);
   }
   movie.trackRefs.clear();

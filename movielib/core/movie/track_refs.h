@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "cincore/movie_calls.h"
 #include "movie/media_record.h"
@@ -30,6 +33,19 @@ struct LiveTrack {
   CinMovie movie = 0;
   std::uint32_t kindIndex = 0;
 };
+
+// Every live track number, by owner thread (block numbers are per thread).
+class LiveTracks {
+ public:
+  void Add(std::uint32_t thread, CinTrack track, LiveTrack info);
+  const LiveTrack* Find(std::uint32_t thread, CinTrack track) const;
+  void Remove(std::uint32_t thread, CinTrack track);
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::uint32_t, CinTrack>, LiveTrack> tracks_;
+};
+LiveTracks& TheLiveTracks();
 
 // The movie's number for the track: the one it already has, else a new
 // block made the head of the movie's chain. 0 when no block can be had.

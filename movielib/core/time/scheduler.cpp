@@ -9,18 +9,7 @@
 namespace cincore {
 namespace {
 
-struct SchedulerState {
-  SchedulerState() { InitializeCriticalSection(&lock); }
-  CRITICAL_SECTION lock;
-  SchedulerTable table;
-};
-
-SchedulerState& State() {
-  // Never destroyed: timer callbacks and window hooks may still reach it
-  // while the process ends.
-  static SchedulerState* state = new SchedulerState;
-  return *state;
-}
+SchedulerState& State() { return TheSchedulerState(); }
 
 // The registered messages' ids, read by the message hook on every message
 // a client thread retrieves: no lock for them.

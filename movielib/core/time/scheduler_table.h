@@ -45,6 +45,17 @@ struct SchedulerTable {
   std::vector<UINT> staleEvents;
 };
 
+// The table and its lock, made and deleted with the library's state.
+struct SchedulerState {
+  SchedulerState() { InitializeCriticalSection(&lock); }
+  ~SchedulerState() { DeleteCriticalSection(&lock); }
+  SchedulerState(const SchedulerState&) = delete;
+  SchedulerState& operator=(const SchedulerState&) = delete;
+  CRITICAL_SECTION lock;
+  SchedulerTable table;
+};
+SchedulerState& TheSchedulerState();
+
 // The table, for a scope; the outermost guard of a thread kills the events
 // that were replaced meanwhile, after letting the lock go.
 class SchedulerLock {
