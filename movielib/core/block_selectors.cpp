@@ -5,15 +5,14 @@
 #include "client_records.h"
 
 namespace cincore {
-namespace {
 
-// The calling client's table, cleared of its error; null for a thread that
-// is no client or when no table can be made.
 BlockTable* OwnTable() {
   BlockTable* table = OwnBlockTable(GetClientRecord());
   if (table != nullptr) table->ClearError();
   return table;
 }
+
+namespace {
 
 // Runs work on the client's table with the selector's record; 0 when
 // either is missing.

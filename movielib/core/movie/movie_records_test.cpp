@@ -270,7 +270,7 @@ TEST_F(MovieRecords, AThreadsLastExitDisposesItsMovies) {
 TEST_F(MovieRecords, DataSizeInRange) {
   const CinMovie movie = MovieBuilder().Duration(600).Video(kFrame).Sound().Publish();
   auto size = [&](std::int32_t start, std::int32_t duration) {
-    return CallWith(kCoreGetMovieDataSizeInRange, CinDataSizeArgs{movie, start, duration});
+    return CallWith(kCoreGetMovieDataSizeInRange, CinMovieDataSizeArgs{movie, start, duration});
   };
   // Each medium answers end - start: a range to the movie's end counts its
   // end, a shorter one stops a unit before it.

@@ -191,7 +191,7 @@ std::int32_t CopyMediaSampleDescriptionRoutine(void* args) {
 }
 
 std::int32_t GetMovieDataSizeInRangeRoutine(void* args) {
-  return OnMovie<CinDataSizeArgs>(args, 0, [](MovieRecord& m, CinDataSizeArgs& a) -> std::int32_t {
+  return OnMovie<CinMovieDataSizeArgs>(args, 0, [](MovieRecord& m, CinMovieDataSizeArgs& a) -> std::int32_t {
     if (a.start > m.duration) return RecordMovieError(m, kCoreErrTimeOutside), 0;
     if (a.duration < 1 || a.duration > m.duration || std::int64_t{a.start} + a.duration > m.duration)
       return RecordMovieError(m, kCoreErrBadDuration), 0;

@@ -253,11 +253,11 @@ typedef struct CinFindTextArgs { /* FindTextInMovie; result 0 or the error */
   int32_t* offset;  /* optional in/out */
 } CinFindTextArgs;
 
-typedef struct CinDataSizeArgs { /* GetMovieDataSizeInRange; result the bytes */
+typedef struct CinMovieDataSizeArgs { /* GetMovieDataSizeInRange; result the bytes */
   CinMovie movie;
   int32_t start;
   int32_t duration;
-} CinDataSizeArgs;
+} CinMovieDataSizeArgs;
 
 typedef struct CinUserDataOfMovieArgs { /* GetMovieUserData; result 0 */
   CinMovie movie;
