@@ -40,6 +40,7 @@ std::int16_t MapSamplesThroughEdits(SampleTable& table, std::span<const Edit> ed
   }
 
   std::vector<SampleEntry> mapped;
+  mapped.reserve(std::min<std::uint64_t>(rows.size() + edits.size() + 1, kMaxSampleEntries));
   auto room = [&mapped](std::uint64_t more) { return mapped.size() + more <= kMaxSampleEntries; };
   std::int64_t start = 0;
   for (const Edit& edit : edits) {
