@@ -13,3 +13,11 @@ find_package(ZLIB REQUIRED)
 add_executable(card_decode_bench card_decode_bench.cpp)
 velmor_warnings(card_decode_bench)
 target_link_libraries(card_decode_bench PRIVATE game_presentation world_writer benchmark::benchmark ZLIB::ZLIB)
+
+# A card change in the program on the sample world, from click to presented
+# frame. It runs in the program's folder, beside the world.
+add_executable(card_change_bench card_change_bench.cpp)
+velmor_warnings(card_change_bench)
+target_link_libraries(card_change_bench PRIVATE game_startup platform_testing benchmark::benchmark)
+set_target_properties(card_change_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
+add_dependencies(card_change_bench sample_world platform cincore cinreg)
