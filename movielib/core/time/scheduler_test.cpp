@@ -226,6 +226,25 @@ TEST_F(Scheduler, ATimerTaskReplacingTheArmedEventFromTheCallbackDoesNotWaitForI
   DestroyWindow(window);
 }
 
+std::atomic<int> gCountedCalls{0};
+void CountingTimerTask(std::uint32_t, std::uint32_t, std::uint32_t, void*, std::uintptr_t) { ++gCountedCalls; }
+
+TEST_F(Scheduler, AThreadThatCannotBePostedToKeepsItsTaskDueHalfASecondLater) {
+  // A thread that never had a message queue: posting to it fails.
+  ClientThread silent;
+  ASSERT_EQ(silent.Run([] { return RegisterSchedulerTask(30, nullptr, CountingTimerTask); }), 1);
+  gCountedCalls = 0;
+  ScheduleAt(30, 1010);
+  Advance(10);
+  EXPECT_EQ(gCountedCalls, 1);
+  // Not called at every pass meanwhile: the task waits 500 ms.
+  Advance(100);
+  EXPECT_EQ(gCountedCalls, 1);
+  Advance(400);
+  EXPECT_EQ(gCountedCalls, 2);
+  RemoveSchedulerTask(30);
+}
+
 TEST_F(Scheduler, TheDispatchDoesNotHoldTheSchedulerLockWhileAWindowRunsItsTask) {
   // The owner's window runs its task, which calls the API, while another
   // client thread inside the API asks for a task. Were the scheduler's lock
