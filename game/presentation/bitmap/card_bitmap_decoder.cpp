@@ -73,6 +73,27 @@ class Decoder {
     write_ += length;
     return true;
   }
+  // The pattern `count` times, as that many writes of it would leave the
+  // block: the copies that fit are written, and a copy that does not fit
+  // fails. Runs are most of a flat picture, so the copies are made by
+  // doubling what is written instead of one at a time.
+  bool WriteRepeated(const std::uint8_t* pattern, std::size_t length, std::size_t count) {
+    const std::size_t limit = end_ < read_ ? end_ : read_;
+    const std::size_t room = limit > write_ ? (limit - write_) / length : 0;
+    const std::size_t copies = count < room ? count : room;
+    if (copies > 0) {
+      std::uint8_t* out = &block_[write_];
+      const std::size_t total = copies * length;
+      std::memcpy(out, pattern, length);
+      for (std::size_t done = length; done < total;) {
+        const std::size_t chunk = done < total - done ? done : total - done;
+        std::memcpy(out + done, out, chunk);
+        done += chunk;
+      }
+      write_ += total;
+    }
+    return copies == count;
+  }
   bool WriteUnit(std::uint8_t first, std::uint8_t second) {
     const std::uint8_t unit[2] = {first, second};
     return Write(unit, 2);
@@ -91,9 +112,7 @@ class Decoder {
     if (count == 0) return true;
     std::uint8_t unit[2];
     if (!TakeBefore(2, 2, unit)) return false;
-    for (int i = 0; i < count; ++i)
-      if (!Write(unit, 2)) return false;
-    return true;
+    return WriteRepeated(unit, 2, static_cast<std::size_t>(count));
   }
 
   // The four bytes starting `back` positions before the write position,
@@ -102,9 +121,7 @@ class Decoder {
     if (count == 0) return true;
     std::uint8_t group[4];
     if (!TakeBefore(back, 4, group)) return false;
-    for (int i = 0; i < count; ++i)
-      if (!Write(group, 4)) return false;
-    return true;
+    return WriteRepeated(group, 4, static_cast<std::size_t>(count));
   }
 
   // ---- Sub-commands ----
