@@ -73,25 +73,22 @@ class Decoder {
     write_ += length;
     return true;
   }
-  // The pattern `count` times, as that many writes of it would leave the
-  // block: the copies that fit are written, and a copy that does not fit
-  // fails. Runs are most of a flat picture, so the copies are made by
-  // doubling what is written instead of one at a time.
+  // The pattern (2 or 4 bytes) `count` times, as that many writes of it
+  // would leave the block: the copies that fit are written, and a copy
+  // that does not fit fails. Runs are most of a flat picture, so they are
+  // stored eight bytes at a time from a register, never read back.
   bool WriteRepeated(const std::uint8_t* pattern, std::size_t length, std::size_t count) {
     const std::size_t limit = end_ < read_ ? end_ : read_;
     const std::size_t room = limit > write_ ? (limit - write_) / length : 0;
     const std::size_t copies = count < room ? count : room;
-    if (copies > 0) {
-      std::uint8_t* out = &block_[write_];
-      const std::size_t total = copies * length;
-      std::memcpy(out, pattern, length);
-      for (std::size_t done = length; done < total;) {
-        const std::size_t chunk = done < total - done ? done : total - done;
-        std::memcpy(out + done, out, chunk);
-        done += chunk;
-      }
-      write_ += total;
-    }
+    const std::size_t total = copies * length;
+    std::uint8_t wide[8];
+    for (std::size_t i = 0; i < sizeof wide; ++i) wide[i] = pattern[i % length];
+    std::uint8_t* out = block_.data() + write_;
+    std::size_t done = 0;
+    for (; done + sizeof wide <= total; done += sizeof wide) std::memcpy(out + done, wide, sizeof wide);
+    std::memcpy(out + done, wide, total - done);
+    write_ += total;
     return copies == count;
   }
   bool WriteUnit(std::uint8_t first, std::uint8_t second) {
