@@ -17,8 +17,6 @@ constexpr std::array<const char*, 22> kRegions = {
 
 // Both values are read into four bytes: three characters and the zero.
 constexpr DWORD kSettingBytes = 4;
-// The Windows profile: the file the system's own profile calls read.
-constexpr char kWindowsProfile[] = "WIN.INI";
 
 bool EqualNoCase(std::string_view a, const char* b) {
   return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
@@ -37,7 +35,7 @@ bool IgnoresDataReferences(std::string_view dref) { return EqualNoCase(dref, "no
 
 void ReadLoadSettings() {
   char language[kSettingBytes] = {};
-  const DWORD languageLength = GetPrivateProfileStringA("intl", "sLanguage", "enu", language, sizeof language, kWindowsProfile);
+  const DWORD languageLength = GetProfileStringA("intl", "sLanguage", "enu", language, sizeof language);
   char dref[kSettingBytes] = {};
   const DWORD drefLength =
       GetPrivateProfileStringA("Override 32", "dref", "yes", dref, sizeof dref, "CVW.INI");

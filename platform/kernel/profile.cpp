@@ -154,6 +154,10 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   return CopyString(fallback, buffer, size);
 }
 
+DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size) {
+  return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, "WIN.INI");
+}
+
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
   if (section == nullptr || key == nullptr || fileName == nullptr) return static_cast<UINT>(defaultValue);
   const std::optional<std::string> value = ReadProfileText(fileName).Find(section, key);

@@ -40,6 +40,13 @@ TEST_F(Profiles, ABareNameIsInTheWindowsDirectoryAPathIsWhereItSays) {
   EXPECT_EQ(GetPrivateProfileIntA("Component Manager 32", "Debugging", 0, "C:\\app\\cvw.ini"), 7u);
   EXPECT_EQ(GetPrivateProfileIntA("Component Manager 32", "Debugging", 5, "NOSUCH.INI"), 5u);
 
+  // The system's own profile is WIN.INI there; a value cut short answers
+  // the bytes kept.
+  WriteHost("c/windows/WIN.INI", "[intl]\r\nsLanguage=deutsch\r\n");
+  char language[4] = {};
+  EXPECT_EQ(GetProfileStringA("intl", "sLanguage", "enu", language, sizeof language), 3u);
+  EXPECT_STREQ(language, "deu");
+
   ASSERT_TRUE(WritePrivateProfileStringA("Video 32", "Optimize", "RAW", "New.ini"));
   EXPECT_EQ(ReadHost("c/windows/New.ini"), "[Video 32]\r\nOptimize=RAW\r\n");
 }

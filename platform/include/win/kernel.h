@@ -380,6 +380,9 @@ WIN_CALLS_BEGIN
 // (null: ""), less trailing blanks; a value cut short answers size - 1.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR fileName);
+// The same on the system's own settings file, "WIN.INI" in the Windows
+// directory.
+DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size);
 // Decimal, or hexadecimal after "0x", with an optional sign; reading stops at
 // the first other character (no digit: 0). A missing key gives the default.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
