@@ -55,6 +55,12 @@ std::string World() {
           "  end\n";
   text += "  card 7 name ordered\n" + Hotspot(1, "a", "0 0 608 392", 5, 130) + Hotspot(2, "b", "0 0 608 392", 5, 140) +
           Hotspot(3, "c", "0 0 608 392", 9, 150) + Hotspot(4, "d", "0 0 608 392", 1, 160) + "  end\n";
+  // Hotspots partly and wholly outside the view (the game routes only
+  // points in the view to the stack), of no size and inverted, and a
+  // picture list naming a picture that is not there.
+  text += "  card 8 name odd\n    picture 1 999\n" + Hotspot(1, "edge", "500 300 900 600", 1, 170) +
+          Hotspot(2, "beyond", "700 500 800 600", 2, 180) + Hotspot(3, "empty", "100 100 100 100", 3, 190) +
+          Hotspot(4, "inverted", "300 300 200 200", 4, 200) + "  end\n";
   return text + "end\n";
 }
 
@@ -157,6 +163,21 @@ TEST_F(CardTest, ADisabledHotspotIsNeverHoveredAndDoesNotCutTheHotspotBelowIt) {
   card.EnableHotspot(11, true);
   stack_->MouseMove(Point{260, 260});
   EXPECT_EQ(Taken(), "PlayForeground 35 0 0; PlayForeground 73 0 0");
+}
+
+TEST_F(CardTest, HotspotsReachingPastTheViewOfNoSizeOrInvertedAndAMissingPictureAreHarmless) {
+  Load(8);
+  ExpectMoves(*stack_,
+              {{{550, 350}, "PlayForeground 173 0 0"},  // the part of "edge" inside the view
+               {{100, 100}, "PlayForeground 175 0 0"},  // "empty" covers no point
+               {{250, 250}, ""}},                       // nor does "inverted"
+              [this] { return Taken(); });
+  // Clicks on them run nothing.
+  for (const Point point : {Point{100, 100}, Point{250, 250}}) {
+    stack_->MouseDown(point);
+    stack_->MouseUp(point);
+    EXPECT_EQ(Taken(), "") << point.x << "," << point.y;
+  }
 }
 
 TEST_F(CardTest, MouseUpScriptsOnlyWhenReleasedOverThePressedHotspot) {
