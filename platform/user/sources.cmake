@@ -1,4 +1,5 @@
 list(APPEND PLATFORM_SOURCES
+  user/accelerators.cpp
   user/atoms.cpp
   user/capture.cpp
   user/child_windows.cpp
@@ -6,6 +7,7 @@ list(APPEND PLATFORM_SOURCES
   user/cursor_objects.cpp
   user/def_window_proc.cpp
   user/desktop_input.cpp
+  user/dialog_calls.cpp
   user/dispatch.cpp
   user/focus.cpp
   user/frame_layers.cpp
@@ -13,6 +15,8 @@ list(APPEND PLATFORM_SOURCES
   user/key_characters.cpp
   user/key_state.cpp
   user/message_box.cpp
+  user/menu_calls.cpp
+  user/menu_table.cpp
   user/message_queue.cpp
   user/metrics.cpp
   user/module_resource_table.cpp
@@ -26,9 +30,12 @@ list(APPEND PLATFORM_SOURCES
   user/send_message.cpp
   user/timers.cpp
   user/to_ascii.cpp
+  user/ui_resource_formats.cpp
   user/user_state.cpp
   user/window_classes.cpp
+  user/window_enable.cpp
   user/window_lifetime.cpp
+  user/window_menu.cpp
   user/window_properties.cpp
   user/window_text.cpp
 )
@@ -37,6 +44,7 @@ list(APPEND PLATFORM_TESTS
   user/cursor_test.cpp
   user/hooks_test.cpp
   user/message_box_test.cpp
+  user/menus_test.cpp
   user/messages_test.cpp
   user/paint_test.cpp
   user/send_message_test.cpp
