@@ -145,6 +145,16 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
   return driver->messageBox(owner, text, caption, type);
 }
 
+int AnswerWithoutShowing(HWND owner, const char* text, const char* caption, UINT type) {
+  Desktop& desktop = TheDesktop();
+  const DesktopDriver* driver = desktop.driver.load();
+  if (driver == nullptr) {
+    std::lock_guard lock(desktop.startMutex);
+    driver = &ChosenDriver(desktop);
+  }
+  return driver == &NullDesktopDriver() ? driver->messageBox(owner, text, caption, type) : 0;
+}
+
 }  // namespace platform::desktop
 
 namespace platform::test_hooks {

@@ -1,6 +1,7 @@
 // DefWindowProcA and CallWindowProcA.
 #include <algorithm>
 
+#include "user/menu_tracking.h"
 #include "user/names.h"
 #include "user/paint.h"
 #include "user/window_text.h"
@@ -8,6 +9,7 @@
 using namespace platform::user;
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT result = 0; DefaultMenuMessage(window, message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_NCCREATE: {
       const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);

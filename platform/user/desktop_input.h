@@ -16,9 +16,11 @@ void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, P
 // window when that lies inside it, otherwise the top-level window itself.
 HWND KeyboardTargetWithin(HWND topLevel);
 UINT ClassStyleOf(HWND window);
-// Where a mouse message for the window goes: the window that holds the
-// capture on its thread, else the window itself.
-HWND MouseTargetFor(HWND window);
+// Where a mouse message at a point of the top-level window goes: the window
+// that holds the capture on its thread, else the deepest visible child
+// under the point (the window itself over none of them); null when that
+// window is disabled (the message is dropped).
+HWND MouseTargetFor(HWND window, POINT clientPoint);
 // Screen position of the window's client area.
 POINT ClientOriginOf(HWND window);
 

@@ -1,29 +1,86 @@
-// Dialogs: not drawn yet; every call fails cleanly.
+// DialogBoxParamA, CreateDialogParamA and EndDialog, and the modal loop.
+#include "user/dialog_records.h"
+#include "user/dialogs.h"
+#include "user/modal_loop.h"
+#include "user/module_resource_table.h"
 #include "win/kernel.h"
-#include "win/user.h"
 
-INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) {
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return -1;
+namespace platform::user {
+namespace {
+
+// The template of the module's table; false (with the error set) when it
+// is missing or damaged.
+bool TemplateOf(HINSTANCE instance, LPCSTR name, DialogTemplate* out) {
+  const auto data = FindModuleResource(instance, name, kResourceDialog);
+  if (!data) return false;
+  if (!ReadDialogTemplate(*data, out)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return false;
+  }
+  return true;
 }
-HWND CreateDialogParamA(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) {
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
+
+}  // namespace
+
+INT_PTR RunModalDialog(HWND dialog, HWND owner) {
+  if (dialog == nullptr) return -1;
+  INT_PTR result = IDCANCEL;
+  while (true) {
+    const auto record = DialogRecordOf(dialog);
+    // Destroyed from outside: closed without an answer.
+    if (!record) return IDCANCEL;
+    if (record->ended) {
+      result = record->result;
+      break;
+    }
+    MSG msg;
+    if (!NextModalMessage(owner, MSGF_DIALOGBOX, dialog, &msg)) break;
+    if (msg.message == WM_NULL && msg.hwnd == nullptr) continue;
+    // While it runs the rest of the thread's windows take no input.
+    if (IsInputMessage(msg.message) && msg.hwnd != dialog && !IsWithin(msg.hwnd, dialog)) continue;
+    if (IsDialogMessageA(dialog, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  DestroyWindow(dialog);
+  return result;
 }
-BOOL EndDialog(HWND, INT_PTR) { return FALSE; }
-LRESULT DefDlgProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
+  if (!OnThreadsOwnStack()) {
+    // A modal loop here would hold every other cooperative thread.
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return -1;
+  }
+  DialogTemplate dialog;
+  if (!TemplateOf(instance, name, &dialog)) return -1;
+  return RunModalDialog(
+      CreateDialogFromTemplate(instance, dialog, TemplateUnits::kDialogUnits, owner, procedure, param, true), owner);
 }
-BOOL IsDialogMessageA(HWND, MSG*) { return FALSE; }
-HWND GetDlgItem(HWND, int) { return nullptr; }
-int GetDlgCtrlID(HWND) { return 0; }
-BOOL SetDlgItemTextA(HWND, int, LPCSTR) { return FALSE; }
-UINT GetDlgItemTextA(HWND, int, LPSTR text, int size) {
-  if (text != nullptr && size > 0) text[0] = '\0';
-  return 0;
+
+HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
+  DialogTemplate dialog;
+  if (!TemplateOf(instance, name, &dialog)) return nullptr;
+  return CreateDialogFromTemplate(instance, dialog, TemplateUnits::kDialogUnits, owner, procedure, param, false);
 }
-LRESULT SendDlgItemMessageA(HWND, int, UINT, WPARAM, LPARAM) { return 0; }
-HWND GetNextDlgTabItem(HWND, HWND, BOOL) { return nullptr; }
-BOOL MapDialogRect(HWND, RECT*) { return FALSE; }
-BOOL TrackPopupMenu(HMENU, UINT, int, int, int, HWND, const RECT*) { return FALSE; }
-BOOL EndMenu() { return FALSE; }
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+  bool modal = false;
+  if (!ChangeDialogRecord(dialog, [&](DialogRecord& record) {
+        record.ended = true;
+        record.result = result;
+        modal = record.modal;
+      })) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  // The modal loop destroys the dialog once the current message is done
+  // (the posted message wakes it); a modeless one is only hidden.
+  if (modal) PostMessageA(dialog, WM_NULL, 0, 0);
+  else ShowWindow(dialog, SW_HIDE);
+  return TRUE;
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "common/lock_order.h"
 #include "platform/handle_table.h"
@@ -18,6 +19,7 @@ struct MenuState {
   // Marked, so that no pointer and no other handle looks like one of these.
   HandleTable<Menu, 0x4D4E> menus;
   HandleTable<AcceleratorTable, 0x4143> accelerators;
+  std::unordered_map<HWND, MenuView> views;
 };
 
 MenuState& TheMenus() {
@@ -110,6 +112,26 @@ bool IsMenu(HMENU menu) {
   MenuState& state = TheMenus();
   std::lock_guard lock(state.mutex);
   return state.menus.Find(KeyOf(menu)) != nullptr;
+}
+
+void SetMenuView(HWND window, const MenuView& view) {
+  MenuState& state = TheMenus();
+  std::lock_guard lock(state.mutex);
+  state.views[window] = view;
+}
+
+std::optional<MenuView> MenuViewOf(HWND window) {
+  MenuState& state = TheMenus();
+  std::lock_guard lock(state.mutex);
+  const auto found = state.views.find(window);
+  if (found == state.views.end()) return std::nullopt;
+  return found->second;
+}
+
+void ForgetMenuView(HWND window) {
+  MenuState& state = TheMenus();
+  std::lock_guard lock(state.mutex);
+  state.views.erase(window);
 }
 
 HACCEL AddAcceleratorTable(std::vector<ACCEL> entries) {

@@ -41,6 +41,17 @@ bool RemoveMenuTree(HMENU menu);
 std::optional<std::vector<MenuItem>> MenuItemsOf(HMENU menu);
 bool IsMenu(HMENU menu);
 
+// What a menu bar or drop-down window shows: its menu and the item drawn
+// highlighted (-1 for none).
+struct MenuView {
+  HMENU menu = nullptr;
+  int highlight = -1;
+  bool bar = false;  // a window's menu bar, else a drop-down
+};
+void SetMenuView(HWND window, const MenuView& view);
+std::optional<MenuView> MenuViewOf(HWND window);
+void ForgetMenuView(HWND window);
+
 HACCEL AddAcceleratorTable(std::vector<ACCEL> entries);
 bool RemoveAcceleratorTable(HACCEL table);
 std::optional<std::vector<ACCEL>> AcceleratorsOf(HACCEL table);

@@ -192,6 +192,7 @@ TEST_F(Accelerators, ACommandItsMenuHoldsGreyIsTakenButNotSent) {
   std::vector<UINT> taken;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (TranslateAcceleratorA(window_, table_, &msg)) taken.push_back(msg.message);
+    else DispatchMessageA(&msg);
   }
   EXPECT_EQ(taken, std::vector<UINT>{WM_KEYDOWN});
   const auto log = ReceivedLog::Take();

@@ -1,5 +1,6 @@
 // A top-level window's menu bar: GetMenu, SetMenu, DrawMenuBar.
 #include "user/menu_table.h"
+#include "user/menu_windows.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 
@@ -32,6 +33,10 @@ BOOL SetMenu(HWND window, HMENU menu) {
 }
 
 BOOL DrawMenuBar(HWND window) {
-  std::lock_guard lock(State().mutex);
-  return FindWindowOrFail(window) != nullptr ? TRUE : FALSE;
+  {
+    std::lock_guard lock(State().mutex);
+    if (FindOwnWindowOrFail(window) == nullptr) return FALSE;
+  }
+  UpdateMenuBar(window);
+  return TRUE;
 }

@@ -520,7 +520,7 @@ CompileResult CompileResources(const std::string& text) {
           return fail("a dialog is: dialog ID X Y WIDTH HEIGHT \"caption\" [center], its controls, then end");
         }
         dialog.caption = tokens[6].text;
-        dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        dialog.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
         for (std::size_t i = 7; i < tokens.size(); ++i) {
           if (tokens[i].quoted || tokens[i].text != "center") return fail("a dialog's only option is center");
           dialog.style |= DS_CENTER;

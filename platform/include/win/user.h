@@ -393,8 +393,14 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 WIN_CALLS_BEGIN
-// Linux: shown through SDL; headless, the null desktop records the box and
-// returns the answer tests set (default: the box's first button).
+// Drawn by the layer as a dialog inside the owner's top-level window (in a
+// window of its own without an owner) and run modally on the thread's
+// message pump: Enter is the first button, Escape and closing give Cancel
+// (No for Yes/No, Abort for Abort/Retry/Ignore, OK for OK). On a
+// cooperative thread, or when the owner is another thread's window, the
+// desktop's own box stands in. Headless, the null desktop records the box
+// and returns the answer tests set (default: the box's first button)
+// unless tests have it answered by input.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 WIN_CALLS_END
 
@@ -628,6 +634,7 @@ WIN_CALLS_END
 
 // ---- Dialogs and controls ----------------------------------------------------
 using DLGPROC = INT_PTR (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+inline constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
 
 // wParam: the control that gets the focus; lParam: the caller's value. A
 // dialog procedure answering non-zero lets the dialog give the focus itself.
@@ -676,6 +683,8 @@ inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_CENTER = 0x0001;
 inline constexpr DWORD SS_RIGHT = 0x0002;
 inline constexpr DWORD SS_ICON = 0x0003;
+// The text shows '&' as it is.
+inline constexpr DWORD SS_NOPREFIX = 0x0080;
 inline constexpr UINT STM_SETICON = 0x0170;
 inline constexpr UINT STM_GETICON = 0x0171;
 // Single-line edit fields ("EDIT"): EN_CHANGE after each change.
