@@ -3,6 +3,7 @@
 // the mouse messages meant for that thread's windows go to it, in its own
 // client coordinates; otherwise to the window under the pointer.
 #include "user/desktop_input.h"
+#include "user/owned_popups.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 
@@ -44,7 +45,17 @@ HWND MouseTargetFor(HWND window, POINT clientPoint) {
   if (queue != nullptr && queue->capture != nullptr && FindWindowRecord(queue->capture) != nullptr) {
     return queue->capture;
   }
-  const HWND target = ChildAt(window, clientPoint);
+  // Over a pop-up drawn in the window's frame: that pop-up's window there.
+  HWND target = nullptr;
+  const std::vector<HWND> popups = ComposedPopupsOf(window);
+  for (auto popup = popups.rbegin(); popup != popups.rend() && target == nullptr; ++popup) {
+    const RECT& rect = FindWindowRecord(*popup)->rect;
+    const POINT screen{record->rect.left + clientPoint.x, record->rect.top + clientPoint.y};
+    if (screen.x >= rect.left && screen.y >= rect.top && screen.x < rect.right && screen.y < rect.bottom) {
+      target = ChildAt(*popup, POINT{screen.x - rect.left, screen.y - rect.top});
+    }
+  }
+  if (target == nullptr) target = ChildAt(window, clientPoint);
   // A disabled window takes no mouse input.
   const Window* targetRecord = FindWindowRecord(target);
   return targetRecord != nullptr && (targetRecord->style & WS_DISABLED) != 0 ? nullptr : target;

@@ -5,6 +5,7 @@
 #include "user/dialog_layout.h"
 #include "user/dialog_records.h"
 #include "user/dialogs.h"
+#include "user/owned_popups.h"
 #include "user/user_state.h"
 #include "user/window_zorder.h"
 #include "win/kernel.h"
@@ -33,7 +34,7 @@ bool HostOf(HWND owner, HWND* host) {
   }
   const Window* record = FindOwnWindowOrFail(owner);
   if (record == nullptr) return false;
-  *host = TopLevelOf(owner);
+  *host = FrameHostLocked(owner);
   return *host != nullptr;
 }
 

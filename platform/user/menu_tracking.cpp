@@ -6,6 +6,7 @@
 
 #include "user/menu_windows.h"
 #include "user/modal_loop.h"
+#include "user/owned_popups.h"
 #include "user/ui_drawing.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
@@ -309,6 +310,9 @@ HWND TopLevelWindowOf(HWND window) {
   return TopLevelOf(window);
 }
 
+// Where the drop-downs of a window's menus go: the frame it is drawn in.
+HWND DropDownHost(HWND window) { return FrameHost(window); }
+
 void SendCommand(HWND owner, UINT command) {
   // Posted, as the menu is gone by the time the command is handled.
   if (command != 0) {
@@ -333,7 +337,7 @@ void TrackMenuBar(HWND window, int item, bool keyboard) {
   const HWND bar = MenuBarOf(window);
   const HMENU menu = GetMenu(window);
   if (bar == nullptr || menu == nullptr || tActive != nullptr || !OnThreadsOwnStack()) return;
-  Tracker tracker(window, window, bar, menu, keyboard);
+  Tracker tracker(window, DropDownHost(window), bar, menu, keyboard);
   ActiveTracker active(&tracker);
   SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
@@ -406,7 +410,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND window, cons
     SetLastError(IsWindow(window) ? ERROR_INVALID_THREAD_ID : ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  const HWND topLevel = TopLevelWindowOf(window);
+  const HWND topLevel = DropDownHost(window);
   POINT at{x, y};
   ScreenToClient(topLevel, &at);
   Tracker tracker(window, topLevel, nullptr, nullptr, false);

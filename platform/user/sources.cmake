@@ -34,6 +34,7 @@ list(APPEND PLATFORM_SOURCES
   user/module_resource_table.cpp
   user/module_resources.cpp
   user/names.cpp
+  user/owned_popups.cpp
   user/paint_calls.cpp
   user/paint_dc.cpp
   user/paint_queue.cpp
@@ -62,6 +63,7 @@ list(APPEND PLATFORM_TESTS
   user/menu_tracking_test.cpp
   user/menus_test.cpp
   user/messages_test.cpp
+  user/owned_popups_test.cpp
   user/paint_test.cpp
   user/send_message_test.cpp
   user/timers_test.cpp
