@@ -21,7 +21,14 @@ bool Near(std::uint32_t got, std::uint32_t wanted) {
   return true;
 }
 
+// Dispatches what waits (painting included).
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
 std::uint32_t PixelOf(HWND window, int x, int y) {
+  Pump();
   platform::test_hooks::PresentedFrame frame;
   if (!platform::test_hooks::LastPresentedFrame(window, &frame)) return 0xFFFFFFFF;
   return frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
@@ -51,7 +58,7 @@ TEST_F(OwnedPopups, APopupShowsInItsOwnersFrameAndTakesItsClicks) {
                                      nullptr, nullptr, nullptr));
   ASSERT_NE(popup.get(), nullptr);
   ShowWindow(popup, SW_SHOW);
-  TakeMessages();
+  Pump();
   // No desktop window of its own; moved inside the owner, whose top-left
   // corner it now shares.
   EXPECT_FALSE(platform::test_hooks::ShownOnDesktop(popup));
@@ -76,7 +83,7 @@ TEST_F(OwnedPopups, APopupShowsInItsOwnersFrameAndTakesItsClicks) {
   EXPECT_EQ(downs[1].hwnd, window_.get());
   EXPECT_EQ(downs[1].lParam, MAKELONG(10, 40));
   ShowWindow(popup, SW_HIDE);
-  TakeMessages();
+  Pump();
   EXPECT_FALSE(Near(PixelOf(window_, 5, 5), 0xFF0000));
 }
 
@@ -89,7 +96,7 @@ TEST_F(OwnedPopups, AMenuWindowOpensItsDropDownsInTheOwnersFrame) {
                                           GetSystemMetrics(SM_CYMENU), window_, menu, nullptr, nullptr));
   ASSERT_NE(menuWindow.get(), nullptr);
   ShowWindow(menuWindow, SW_SHOW);
-  TakeMessages();
+  Pump();
   const HWND bar = platform::user::MenuBarOf(menuWindow);
   ASSERT_NE(bar, nullptr);
   // The bar shows at the top of the owner's frame.
