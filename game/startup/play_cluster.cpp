@@ -130,7 +130,7 @@ void PlayCluster::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentC
 }
 
 void PlayCluster::RefreshCard() {
-  if (ACard* card = Card()) card->Open(false);
+  if (stack_ != nullptr) stack_->RefreshCard();
 }
 
 const CardLists* PlayCluster::CurrentCardLists() { return Card() != nullptr ? &Card()->GetLists() : nullptr; }

@@ -2,7 +2,10 @@
 // time values.
 #include <gtest/gtest.h>
 
+#include "imaging/display_info.h"
 #include "movie/live_movies.h"
+#include "win/gdi.h"
+#include "win/user.h"
 #include "movie/movie_test_support.h"
 
 namespace cincore::test_support {
@@ -153,6 +156,41 @@ TEST_F(MovieGeometry, MediaTimesAndTheirScales) {
   CallWith(kCoreGetMoviePlayRange, CinMovieRangeArgs{movie, &start, &duration});
   EXPECT_EQ(start, -1);
   EXPECT_EQ(duration, 99);
+}
+
+TEST_F(MovieGeometry, RectanglesScaleToTheScreenAndWindowsAlignToTheDisplaysSteps) {
+  HDC info = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+  const int perInch = GetDeviceCaps(info, LOGPIXELSX);
+  DeleteDC(info);
+  CinRect rect{10, 20, 10 + 72, 20 + 144};  // one inch by two at 72 dots an inch
+  EXPECT_EQ(CallWith(kCoreScaleRectToScreen, CinRectArgs{&rect}), 0);
+  EXPECT_EQ(rect.left, 10);
+  EXPECT_EQ(rect.right - rect.left, perInch);
+  EXPECT_EQ(rect.bottom - rect.top, 2 * perInch);
+
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpszClassName = "AlignTestWindow";
+  ASSERT_NE(RegisterClassA(&windowClass), 0);
+  HWND window = CreateWindowExA(0, "AlignTestWindow", "", WS_POPUP, 3, 5, 40, 30, nullptr, nullptr, nullptr, nullptr);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const int step = 2;  // the emulated 16-bit display: mode 6
+  ASSERT_EQ(movielib::imaging::GetDisplayMode(), 6);
+  CallWith(kCoreAlignWindowForDisplay, CinAlignWindowArgs{window, 0, nullptr});
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(frame.left, 3 + step - origin.x % step);
+  EXPECT_EQ(frame.top, 5 + 4 - origin.y % 4);
+  EXPECT_EQ(frame.right - frame.left, 40);
+  // Already on a boundary: a whole step further.
+  CallWith(kCoreAlignWindowForDisplay, CinAlignWindowArgs{window, 0, nullptr});
+  RECT again;
+  GetWindowRect(window, &again);
+  EXPECT_EQ(again.left, frame.left + step);
+  EXPECT_EQ(again.top, frame.top + 4);
+  DestroyWindow(window);
+  UnregisterClassA("AlignTestWindow", nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "movie/movie_test_support.h"
 #include "platform/testing/clock.h"
 #include "time/movie_clock.h"
+#include "time/movie_next_task.h"
 #include "time/scheduler.h"
 #include "time/scheduler_table.h"
 #include "win/kernel.h"
@@ -226,6 +227,25 @@ TEST_F(Scheduler, ATimerTaskReplacingTheArmedEventFromTheCallbackDoesNotWaitForI
   DestroyWindow(window);
 }
 
+std::atomic<int> gCountedCalls{0};
+void CountingTimerTask(std::uint32_t, std::uint32_t, std::uint32_t, void*, std::uintptr_t) { ++gCountedCalls; }
+
+TEST_F(Scheduler, AThreadThatCannotBePostedToKeepsItsTaskDueHalfASecondLater) {
+  // A thread that never had a message queue: posting to it fails.
+  ClientThread silent;
+  ASSERT_EQ(silent.Run([] { return RegisterSchedulerTask(30, nullptr, CountingTimerTask); }), 1);
+  gCountedCalls = 0;
+  ScheduleAt(30, 1010);
+  Advance(10);
+  EXPECT_EQ(gCountedCalls, 1);
+  // Not called at every pass meanwhile: the task waits 500 ms.
+  Advance(100);
+  EXPECT_EQ(gCountedCalls, 1);
+  Advance(400);
+  EXPECT_EQ(gCountedCalls, 2);
+  RemoveSchedulerTask(30);
+}
+
 TEST_F(Scheduler, TheDispatchDoesNotHoldTheSchedulerLockWhileAWindowRunsItsTask) {
   // The owner's window runs its task, which calls the API, while another
   // client thread inside the API asks for a task. Were the scheduler's lock
@@ -321,6 +341,48 @@ TEST_F(Scheduler, AMovieMadeInMemoryRunsItsClockAndGetsItsTasksOnItsOwnerThread)
     Call(kCoreExitMovieLibrary);
     return DestroyWindow(window);
   });
+}
+
+TEST_F(Scheduler, AMoviesNextTaskComesWithItsNextFrameOrAtTheLatestTimeAskedFor) {
+  HWND window = NewTaskWindow();
+  // Frames every 100 ms at 600 units a second.
+  const CinMovie movie = MovieBuilder().Duration(6000, 600).Video(RECT{0, 0, 10, 10}).VideoSamples({0, 60, 120, 180}, 240)
+                             .Window(window).Publish();
+  MovieRecord& record = *TheLiveMovies().Find(movie);
+  SetRateFactors(record, 0x10000);
+  SetMovieTimeInternal(record, 0);  // anchored at 1000 ms
+  CallWith(kCoreSetMovieActive, CinMovieActiveArgs{movie, 1});
+  auto dueOf = [&] {
+    SchedulerLock guard;
+    for (const TaskSlot& task : guard.table().tasks) {
+      if (task.threadSlot != 0 && task.owner == movie) return task.due ? task.dueMs : 0u;
+    }
+    return 0u;
+  };
+  EXPECT_EQ(dueOf(), 1000u);  // made active: at once
+  Advance(1);
+  Pump();
+  record.video->currentSample = 1;
+  struct Case {
+    std::int32_t rate;
+    std::uint32_t latest;
+    std::uint32_t expected;
+  } cases[] = {
+      {0x10000, 0xFFFFFFFFu, 1000 + 100 + 1},  // the second frame, a millisecond after it starts
+      {0x10000, 1001 + 35, 1001 + 35},         // an earlier latest time wins
+      {0x10000, 0, 1001},                      // 0: now
+      {0, 0xFFFFFFFFu, 1001 + 500},            // stopped: at most half a second ahead
+  };
+  for (const Case& c : cases) {
+    SetRateFactors(record, c.rate);
+    // A pending time is kept when the new one is later: start each case clean.
+    RemoveSchedulerTask(movie);
+    RegisterSchedulerTask(movie, window, nullptr);
+    ScheduleMovieNextTask(record, c.latest);
+    EXPECT_EQ(dueOf(), c.expected) << c.rate << " " << c.latest;
+  }
+  CallWith(kCoreDisposeMovie, CinMovieArgs{movie});
+  DestroyWindow(window);
 }
 
 }  // namespace
