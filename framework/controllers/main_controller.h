@@ -11,6 +11,8 @@
 
 inline constexpr std::int16_t kEntityTypeMainController = 22;
 
+struct GfxDirectDrawEvent;
+
 class TMController : public TEntity {
  public:
   TMController();
@@ -29,6 +31,9 @@ class TMController : public TEntity {
   // Sees every message of the frame window first: 0 means handled (the
   // window procedure returns *result), 1 lets the procedure go on.
   virtual std::int16_t PreviewWin32Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+  // Sees DirectDraw's events for the frame window first: 1 lets the window
+  // draw again the pages whose surface was lost.
+  virtual std::int16_t PreviewDirectDraw(const GfxDirectDrawEvent*, std::uintptr_t) { return 1; }
   // Non-zero allows the program to end.
   virtual std::int16_t CanQuit() { return 1; }
   virtual void OnResume() {}

@@ -17,6 +17,7 @@ list(APPEND PLATFORM_SOURCES
   user/metrics.cpp
   user/module_resource_table.cpp
   user/module_resources.cpp
+  user/mouse_arrival.cpp
   user/names.cpp
   user/paint_calls.cpp
   user/paint_dc.cpp
@@ -24,6 +25,7 @@ list(APPEND PLATFORM_SOURCES
   user/paint_state.cpp
   user/process_windows.cpp
   user/send_message.cpp
+  user/session_end.cpp
   user/timers.cpp
   user/to_ascii.cpp
   user/user_state.cpp
