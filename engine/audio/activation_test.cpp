@@ -22,10 +22,10 @@ class Activation : public AudioTest {
     log_.clear();
   }
 
-  RecordingAudioObject* closed_ = nullptr;
-  RecordingAudioObject* idle_ = nullptr;
-  RecordingAudioObject* playing_ = nullptr;
-  RecordingAudioObject* paused_ = nullptr;
+  TestObject closed_;
+  TestObject idle_;
+  TestObject playing_;
+  TestObject paused_;
 };
 
 TEST_F(Activation, TheBackgroundClosesDevicesAndTheForegroundResumesWhereTheyWere) {
@@ -34,7 +34,7 @@ TEST_F(Activation, TheBackgroundClosesDevicesAndTheForegroundResumesWhereTheyWer
   // Newest first: paused, playing, idle, closed.
   EXPECT_EQ(TakeLog(), (CallLog{"StopDevice", "CloseDevice", "StopDevice", "CloseDevice", "CloseDevice",
                                 "FreeIdleMixerDevices"}));
-  for (RecordingAudioObject* object : {closed_, idle_, playing_, paused_}) EXPECT_FALSE(object->active);
+  for (const TestObject& object : {closed_, idle_, playing_, paused_}) EXPECT_FALSE(object->active);
   // The objects keep their state through the background.
   EXPECT_TRUE(playing_->playing && playing_->open);
   EXPECT_TRUE(paused_->paused);
@@ -55,7 +55,7 @@ TEST_F(Activation, TheBackgroundClosesDevicesAndTheForegroundResumesWhereTheyWer
     if (*start != '\0') expected.push_back(start);
   }
   EXPECT_EQ(TakeLog(), expected);
-  for (RecordingAudioObject* object : {closed_, idle_, playing_, paused_}) EXPECT_TRUE(object->active);
+  for (const TestObject& object : {closed_, idle_, playing_, paused_}) EXPECT_TRUE(object->active);
 }
 
 TEST_F(Activation, StoppingAndClosingInTheBackgroundLeaveTheClosedDevicesAlone) {
@@ -79,7 +79,7 @@ TEST_F(Activation, StoppingAndClosingInTheBackgroundLeaveTheClosedDevicesAlone) 
 
 TEST_F(Activation, ObjectsMadeInTheBackgroundWaitForTheForeground) {
   ASSERT_EQ(audioSetActive(0), 0);
-  RecordingAudioObject* object = Make();
+  TestObject object = Make();
   EXPECT_EQ(audioOpen(object, 0), kAudioErrInactive);
   ASSERT_EQ(audioSetActive(1), 0);
   EXPECT_EQ(audioOpen(object, 0), 0);
@@ -98,7 +98,7 @@ TEST_F(Activation, AnObjectThatCannotComeBackSendsEveryObjectToTheBackground) {
                                 "OpenDevice(0)", "ApplyRate(10000)", "ApplyGain(10000)", "Start(running)",
                                 "OpenDevice(0)", "ApplyRate(10000)", "ApplyGain(10000)", "CloseDevice",
                                 "StopDevice", "CloseDevice", "StopDevice", "CloseDevice", "FreeIdleMixerDevices"}));
-  for (RecordingAudioObject* object : {closed_, idle_, playing_, paused_}) EXPECT_FALSE(object->active);
+  for (const TestObject& object : {closed_, idle_, playing_, paused_}) EXPECT_FALSE(object->active);
 
   idle_->failures.clear();
   EXPECT_EQ(audioSetActive(1), 0);
@@ -118,7 +118,7 @@ TEST_F(Activation, AnObjectHeldTooLongKeepsPlayingAndTheRestGo) {
 }
 
 TEST_F(Activation, ACallFromInsideAPassIsIgnored) {
-  RecordingAudioObject* object = MakeOpen();
+  TestObject object = MakeOpen();
   ASSERT_EQ(audioPlay(object, nullptr, 0), 0);
   object->duringStopDevice = [] { EXPECT_EQ(audioSetActive(1), 0); };
   log_.clear();

@@ -44,6 +44,7 @@ inline constexpr AudioErr kAudioErrPlaying = 10757;
 inline constexpr AudioErr kAudioErrOpen = 10758;           // already open (audioOpen), still open (audioDispose)
 inline constexpr AudioErr kAudioErrNoStart = 10759;        // audioInit: the sound devices could not start
 
+// Opaque: a key in the manager's table, never an address.
 class AudioObject;
 using AOBJ = AudioObject*;
 

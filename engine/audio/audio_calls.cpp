@@ -14,8 +14,9 @@ namespace {
 // the call ends.
 class ObjectCall {
  public:
-  explicit ObjectCall(AOBJ object) {
-    if (!IsLiveObject(object)) {
+  explicit ObjectCall(AOBJ handle) {
+    AudioRecord* object = FindObject(handle);
+    if (object == nullptr) {
       error_ = kAudioErrBadObject;
       return;
     }
@@ -28,18 +29,18 @@ class ObjectCall {
 
   // Non-zero (and recorded) when the call must end at once.
   AudioErr Refused() const { return error_ != 0 ? SetError(error_) : 0; }
-  AudioObject& object() const { return *object_; }
+  AudioRecord& object() const { return *object_; }
   void Release() {
     if (object_ != nullptr) std::exchange(object_, nullptr)->Unlock();
   }
 
  private:
-  AudioObject* object_ = nullptr;
+  AudioRecord* object_ = nullptr;
   AudioErr error_ = 0;
 };
 
 // Calls that change where or how an object plays wait until it is idle.
-AudioErr RefuseWhileRunning(const AudioObject& object) {
+AudioErr RefuseWhileRunning(const AudioRecord& object) {
   if (object.paused) return kAudioErrPaused;
   if (object.playing) return kAudioErrPlaying;
   return 0;
@@ -50,11 +51,11 @@ AudioErr RefuseWhileRunning(const AudioObject& object) {
 AudioErr audioOpen(AOBJ handle, std::int32_t device) {
   ObjectCall call(handle);
   if (const AudioErr error = call.Refused()) return error;
-  AudioObject& object = call.object();
+  AudioRecord& object = call.object();
   if (!object.active) return SetError(kAudioErrInactive);
   if (object.open) return SetError(kAudioErrOpen);
   if (device == kAudioDefaultDevice) {
-    device = object.kind == AudioObject::Kind::kWave ? State().defaultWaveDevice : State().defaultMidiDevice;
+    device = object.kind == AudioRecord::Kind::kWave ? State().defaultWaveDevice : State().defaultMidiDevice;
   }
   return SetError(object.Open(static_cast<std::uint16_t>(device)));
 }
@@ -62,7 +63,7 @@ AudioErr audioOpen(AOBJ handle, std::int32_t device) {
 AudioErr audioPlay(AOBJ handle, AudioCallback callback, std::uintptr_t userData) {
   ObjectCall call(handle);
   if (const AudioErr error = call.Refused()) return error;
-  AudioObject& object = call.object();
+  AudioRecord& object = call.object();
   if (!object.active) return SetError(kAudioErrInactive);
   if (!object.open) return SetError(kAudioErrNotOpen);
   if (const AudioErr error = RefuseWhileRunning(object)) return SetError(error);
@@ -72,7 +73,7 @@ AudioErr audioPlay(AOBJ handle, AudioCallback callback, std::uintptr_t userData)
 AudioErr audioStop(AOBJ handle) {
   ObjectCall call(handle);
   if (const AudioErr error = call.Refused()) return error;
-  AudioObject& object = call.object();
+  AudioRecord& object = call.object();
   if (!object.open) return SetError(kAudioErrNotOpen);
   return SetError(object.Stop());
 }
@@ -80,7 +81,7 @@ AudioErr audioStop(AOBJ handle) {
 AudioErr audioClose(AOBJ handle) {
   ObjectCall call(handle);
   if (const AudioErr error = call.Refused()) return error;
-  AudioObject& object = call.object();
+  AudioRecord& object = call.object();
   if (!object.open) return SetError(kAudioErrNotOpen);
   if (const AudioErr error = RefuseWhileRunning(object)) return SetError(error);
   object.Close();
@@ -90,7 +91,7 @@ AudioErr audioClose(AOBJ handle) {
 AudioErr audioSeek(AOBJ handle, std::uint32_t ms) {
   ObjectCall call(handle);
   if (const AudioErr error = call.Refused()) return error;
-  AudioObject& object = call.object();
+  AudioRecord& object = call.object();
   if (const AudioErr error = RefuseWhileRunning(object)) return SetError(error);
   const AudioErr error = object.Seek(ms);
   if (error == 0 && ms == 0) object.ResetLoopState();
@@ -100,7 +101,7 @@ AudioErr audioSeek(AOBJ handle, std::uint32_t ms) {
 AudioErr audioSetLoop(AOBJ handle, std::uint16_t count, std::uint32_t startMs, std::uint32_t endMs) {
   ObjectCall call(handle);
   if (const AudioErr error = call.Refused()) return error;
-  AudioObject& object = call.object();
+  AudioRecord& object = call.object();
   if (const AudioErr error = RefuseWhileRunning(object)) return SetError(error);
   const std::uint32_t length = object.lengthMs;
   if (endMs == kAudioToTheEnd) endMs = length;
@@ -121,7 +122,7 @@ AudioErr audioSetGain(AOBJ handle, AudioFixed gain) {
 AudioChannel audioGetChannel(AOBJ handle) {
   ObjectCall call(handle);
   if (call.Refused() != 0) return nullptr;
-  AudioObject& object = call.object();
+  AudioRecord& object = call.object();
   AudioErr error = object.active ? 0 : kAudioErrInactive;
   if (error == 0 && !object.open) error = kAudioErrNotOpen;
   SetError(error);
@@ -145,12 +146,11 @@ std::int32_t audioGetPosition(AOBJ handle) {
 AudioErr audioDispose(AOBJ handle) {
   ObjectCall call(handle);
   if (const AudioErr error = call.Refused()) return error;
-  AudioObject& object = call.object();
+  AudioRecord& object = call.object();
   if (object.open) return SetError(kAudioErrOpen);
   call.Release();
   object.Dispose();
   UnlinkObject(&object);
-  object.tag = 0;
   // Nothing still queued for it may run.
   object.DiscardNotifications();
   FreeObject(&object);

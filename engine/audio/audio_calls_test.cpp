@@ -6,7 +6,7 @@
 namespace vorlak::audio::test_support {
 namespace {
 
-using Kind = AudioObject::Kind;
+using Kind = AudioRecord::Kind;
 
 class AudioCalls : public AudioTest {
  protected:
@@ -19,7 +19,7 @@ class AudioCalls : public AudioTest {
 };
 
 TEST_F(AudioCalls, AnObjectOpensPlaysStopsClosesAndGoes) {
-  RecordingAudioObject* object = Make();
+  TestObject object = Make();
   std::vector<Heard> heard;
 
   ASSERT_EQ(audioOpen(object, kAudioDefaultDevice), 0);
@@ -41,13 +41,13 @@ TEST_F(AudioCalls, AnObjectOpensPlaysStopsClosesAndGoes) {
 }
 
 TEST_F(AudioCalls, TheDefaultDeviceDependsOnTheKindOfObject) {
-  RecordingAudioObject* wave = Make(Kind::kWave);
-  RecordingAudioObject* midi = Make(Kind::kMidi);
+  TestObject wave = Make(Kind::kWave);
+  TestObject midi = Make(Kind::kMidi);
   ASSERT_EQ(audioOpen(wave, kAudioDefaultDevice), 0);
   ASSERT_EQ(audioOpen(midi, kAudioDefaultDevice), 0);
   EXPECT_EQ(wave->device, 1);  // the setting picks the second of the layer's outputs
   EXPECT_EQ(midi->device, 0);  // the only MIDI device
-  RecordingAudioObject* other = Make();
+  TestObject other = Make();
   ASSERT_EQ(audioOpen(other, 2), 0);
   EXPECT_EQ(other->device, 2);
 }
@@ -91,7 +91,7 @@ TEST_F(AudioCalls, StateChecksRefuseBeforeAnythingIsCalled) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingAudioObject* object = Make();
+    TestObject object = Make();
     c.arrange(*object);
     const auto flags = [object] { return std::tuple(object->active, object->open, object->playing, object->paused); };
     const auto before = flags();
@@ -105,7 +105,7 @@ TEST_F(AudioCalls, StateChecksRefuseBeforeAnythingIsCalled) {
 }
 
 TEST_F(AudioCalls, BadHandlesAreRefusedByEveryCall) {
-  RecordingAudioObject* gone = Make();
+  TestObject gone = Make();
   ASSERT_EQ(audioDispose(gone), 0);
   int notAnObject[64] = {};
   for (AOBJ bad : {static_cast<AOBJ>(nullptr), static_cast<AOBJ>(gone), reinterpret_cast<AOBJ>(notAnObject)}) {
@@ -124,8 +124,25 @@ TEST_F(AudioCalls, BadHandlesAreRefusedByEveryCall) {
   }
 }
 
+// A handle is the object's key in the manager's table, not its address
+// (objects come from the memory manager, which hands a freed block out
+// again): a disposed object's handle stays refused after a new object took
+// its slot or its memory, and calls made with it leave the new one alone.
+TEST_F(AudioCalls, ADisposedObjectsHandleStaysRefusedAfterANewOneTookItsPlace) {
+  TestObject gone = Make();
+  ASSERT_EQ(audioDispose(gone), 0);
+  TestObject fresh = Make();
+  EXPECT_NE(fresh.handle, gone.handle);
+  EXPECT_EQ(audioOpen(gone, 0), kAudioErrBadObject);
+  EXPECT_EQ(audioDispose(gone), kAudioErrBadObject);
+  EXPECT_EQ(TakeLog(), CallLog{"Dispose"}) << "only the first dispose reached an object";
+  EXPECT_FALSE(fresh->open);
+  EXPECT_EQ(audioGetLength(fresh), 1000);
+  EXPECT_EQ(FindObject(fresh), fresh.record);
+}
+
 TEST_F(AudioCalls, AFailedLockEndsTheCallWithItsCode) {
-  RecordingAudioObject* object = MakeOpen();
+  TestObject object = MakeOpen();
   object->lockResult = kThreadErrTimedOut;
   EXPECT_EQ(audioPlay(object, nullptr, 0), kThreadErrTimedOut);
   EXPECT_EQ(audioGetLength(object), -1);
@@ -138,7 +155,7 @@ TEST_F(AudioCalls, AFailedLockEndsTheCallWithItsCode) {
 TEST_F(AudioCalls, AFailingStepOfOpenClosesTheDeviceAgain) {
   for (const char* failing : {"OpenDevice", "ApplyRate", "ApplyGain"}) {
     SCOPED_TRACE(failing);
-    RecordingAudioObject* object = Make();
+    TestObject object = Make();
     object->failures[failing] = kAudioErrDevice;
     EXPECT_EQ(audioOpen(object, 0), kAudioErrDevice);
     EXPECT_FALSE(object->open);
@@ -148,7 +165,7 @@ TEST_F(AudioCalls, AFailingStepOfOpenClosesTheDeviceAgain) {
 }
 
 TEST_F(AudioCalls, AFailedStartLeavesTheObjectIdleAndUntold) {
-  RecordingAudioObject* object = MakeOpen();
+  TestObject object = MakeOpen();
   object->failures["Start"] = kAudioErrDevice;
   std::vector<Heard> heard;
   EXPECT_EQ(audioPlay(object, Listen, reinterpret_cast<std::uintptr_t>(&heard)), kAudioErrDevice);
@@ -157,7 +174,7 @@ TEST_F(AudioCalls, AFailedStartLeavesTheObjectIdleAndUntold) {
 }
 
 TEST_F(AudioCalls, SeekingToTheStartBeginsTheLoopPassesAfresh) {
-  RecordingAudioObject* object = Make();
+  TestObject object = Make();
   EXPECT_EQ(audioSeek(object, 500), 0);
   EXPECT_EQ(audioSeek(object, 0), 0);
   object->failures["Seek"] = kAudioErrPastEnd;
@@ -186,7 +203,7 @@ TEST_F(AudioCalls, LoopPointsAreCheckedAgainstThePositionAndTheLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.count << " " << c.start << "-" << c.end << " at " << c.position);
-    RecordingAudioObject* object = Make(Kind::kWave, 1000);
+    TestObject object = Make(Kind::kWave, 1000);
     object->positionMs = c.position;
     EXPECT_EQ(audioSetLoop(object, c.count, c.start, c.end), c.expected);
     const CallLog expected = *c.call == '\0' ? CallLog{} : CallLog{c.call, "ResetLoopState"};
@@ -195,7 +212,7 @@ TEST_F(AudioCalls, LoopPointsAreCheckedAgainstThePositionAndTheLength) {
 }
 
 TEST_F(AudioCalls, GainReachesTheDeviceOnlyWhileActiveAndOpen) {
-  RecordingAudioObject* object = Make();
+  TestObject object = Make();
   ASSERT_EQ(audioSetGain(object, 0x8000), 0);
   EXPECT_EQ(object->gain, 0x8000);
   EXPECT_EQ(TakeLog(), CallLog{});
@@ -210,18 +227,18 @@ TEST_F(AudioCalls, GainReachesTheDeviceOnlyWhileActiveAndOpen) {
 }
 
 TEST_F(AudioCalls, LengthPositionAndChannelOfAnOpenObject) {
-  RecordingAudioObject* object = MakeOpen();
+  TestObject object = MakeOpen();
   object->positionMs = 250;
   EXPECT_EQ(audioGetLength(object), 1000);
   EXPECT_EQ(audioGetPosition(object), 250);
-  EXPECT_EQ(audioGetChannel(object), object);
+  EXPECT_EQ(audioGetChannel(object), static_cast<AudioChannel>(object.record));
   EXPECT_EQ(audioGetError(), 0);
 }
 
 // Notifications sent while the callback lock is held wait for it; a stop
 // drops those still waiting.
 TEST_F(AudioCalls, NotificationsWaitForTheCallbackLockAndAStopDropsThem) {
-  RecordingAudioObject* object = MakeOpen();
+  TestObject object = MakeOpen();
   std::vector<Heard> heard;
   ASSERT_EQ(audioPlay(object, Listen, reinterpret_cast<std::uintptr_t>(&heard)), 0);
   ASSERT_EQ(heard.size(), 1u);
@@ -248,7 +265,7 @@ TEST_F(AudioCalls, NotificationsWaitForTheCallbackLockAndAStopDropsThem) {
 
 void DisposeWhenFinished(AOBJ object, const AudioNotification* notification, std::uintptr_t disposed) {
   if (notification->code != kAudioFinished) return;
-  static_cast<RecordingAudioObject*>(object)->playing = false;
+  static_cast<RecordingAudioObject*>(FindObject(object))->playing = false;
   EXPECT_EQ(audioClose(object), 0);
   *reinterpret_cast<AudioErr*>(disposed) = audioDispose(object);
 }
@@ -256,7 +273,7 @@ void DisposeWhenFinished(AOBJ object, const AudioNotification* notification, std
 // The callback lock that delivers the notification is still in use once the
 // callback returns; disposing the object from inside must not free it.
 TEST_F(AudioCalls, ACallbackMayDisposeItsObject) {
-  RecordingAudioObject* object = MakeOpen();
+  TestObject object = MakeOpen();
   AudioErr disposed = 0xFFFF;
   ASSERT_EQ(audioPlay(object, DisposeWhenFinished, reinterpret_cast<std::uintptr_t>(&disposed)), 0);
   {
@@ -270,12 +287,12 @@ TEST_F(AudioCalls, ACallbackMayDisposeItsObject) {
 }
 
 TEST_F(AudioCalls, NewObjectsGoToTheHeadOfTheList) {
-  RecordingAudioObject* first = Make();
-  RecordingAudioObject* second = Make();
-  EXPECT_EQ(State().objects, second);
-  EXPECT_EQ(second->next, first);
+  TestObject first = Make();
+  TestObject second = Make();
+  EXPECT_EQ(State().objects, second.record);
+  EXPECT_EQ(second->next, first.record);
   ASSERT_EQ(audioDispose(second), 0);
-  EXPECT_EQ(State().objects, first);
+  EXPECT_EQ(State().objects, first.record);
   EXPECT_EQ(first->previous, nullptr);
 }
 

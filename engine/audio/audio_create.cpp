@@ -1,6 +1,7 @@
 // Creating audio objects from a sound resource's data or from its archive.
 #include <span>
 
+#include "audio/audio_object.h"
 #include "audio/audio_state.h"
 #include "audio/container/container_header.h"
 #include "audio/object_makers.h"
@@ -27,10 +28,16 @@ template <typename Make>
 AOBJ Listed(Make make) {
   FreeRetiredObjects();
   AudioErr error = kAudioErrUnsupported;
-  AudioObject* object = make(&error);
+  AudioRecord* object = make(&error);
   if (object == nullptr) return Refuse(error != 0 ? error : kAudioErrUnsupported);
+  const AOBJ handle = AdoptObject(object);
+  if (handle == nullptr) {
+    object->Dispose();
+    delete object;
+    return Refuse(kAudioErrNoMemory);
+  }
   SetError(0);
-  return AdoptObject(object);
+  return handle;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ struct MakerCalls {
 };
 MakerCalls makerCalls;
 
-AudioObject* Made(AudioObject::Kind kind, const std::string& call, AudioErr* error) {
+AudioRecord* Made(AudioRecord::Kind kind, const std::string& call, AudioErr* error) {
   makerCalls.log->push_back(call);
   if (makerCalls.failWith != 0) {
     *error = makerCalls.failWith;
@@ -31,10 +31,10 @@ class AudioCreate : public AudioTest {
     Start();
     saved_ = Makers();
     makerCalls = {&log_, 0};
-    Makers().wave = [](MemHandle, AudioErr* error) { return Made(AudioObject::Kind::kWave, "wave", error); };
-    Makers().midi = [](MemHandle, AudioErr* error) { return Made(AudioObject::Kind::kMidi, "midi", error); };
+    Makers().wave = [](MemHandle, AudioErr* error) { return Made(AudioRecord::Kind::kWave, "wave", error); };
+    Makers().midi = [](MemHandle, AudioErr* error) { return Made(AudioRecord::Kind::kMidi, "midi", error); };
     Makers().streamedWave = [](ResRef resource, std::uint32_t ms, AudioErr* error) {
-      return Made(AudioObject::Kind::kWave, "streamed " + std::to_string(resource) + " " + std::to_string(ms), error);
+      return Made(AudioRecord::Kind::kWave, "streamed " + std::to_string(resource) + " " + std::to_string(ms), error);
     };
   }
   void TearDown() override {
@@ -75,7 +75,7 @@ TEST_F(AudioCreate, OnlyAWholeWaveOrMidiContainerMakesAnObject) {
     const AOBJ object = audioNewFromHandle(HandleWith(c.bytes));
     EXPECT_EQ(audioGetError(), c.expected);
     EXPECT_EQ(object != nullptr, c.expected == 0);
-    EXPECT_EQ(State().objects, object != nullptr ? object : State().objects);
+    EXPECT_EQ(State().objects, object != nullptr ? FindObject(object) : State().objects);
     EXPECT_EQ(TakeLog(), *c.maker == '\0' ? CallLog{} : CallLog{c.maker});
   }
 }

@@ -75,7 +75,7 @@ class ActivationPass {
 
 AudioErr ActivateAll() {
   OpenCachedMidiMap();
-  for (AudioObject* object = State().objects; object != nullptr; object = object->next) {
+  for (AudioRecord* object = State().objects; object != nullptr; object = object->next) {
     if (const AudioErr error = object->Lock(-1)) return error;
     const AudioErr error = object->SetActive(true);
     object->Unlock();
@@ -85,7 +85,7 @@ AudioErr ActivateAll() {
 }
 
 void DeactivateAll() {
-  AudioObject* object = State().objects;
+  AudioRecord* object = State().objects;
   while (object != nullptr) {
     const AudioErr locked = object->Lock(kDeactivateWaitMs);
     if (locked == kThreadErrObjectDeleted) {
@@ -140,12 +140,12 @@ AudioErr audioInit() {
 void audioTerm() {
   AudioState& state = State();
   if (!state.initialised) return;
-  AudioObject* object = state.objects;
+  AudioRecord* object = state.objects;
   while (object != nullptr) {
-    AudioObject* const next = object->next;
+    AudioRecord* const next = object->next;
     object->Stop();
     if (object->open) object->Close();
-    audioDispose(object);
+    audioDispose(object->registration.handle());
     object = next;
   }
   FreeRetiredObjects();

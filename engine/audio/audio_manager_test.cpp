@@ -67,8 +67,8 @@ TEST_F(AudioManager, TheCachedMidiMapIsHeldOnlyWhileActive) {
 
 TEST_F(AudioManager, StoppingTheManagerEndsEveryObject) {
   Start();
-  RecordingAudioObject* closed = Make();
-  RecordingAudioObject* playing = MakeOpen();
+  TestObject closed = Make();
+  TestObject playing = MakeOpen();
   ASSERT_EQ(audioPlay(playing, nullptr, 0), 0);
   log_.clear();
   audioTerm();

@@ -5,22 +5,22 @@
 #include "audio/audio_state.h"
 #include "mem/mem.h"
 
-void* AudioObject::operator new(std::size_t size) noexcept {
+void* AudioRecord::operator new(std::size_t size) noexcept {
   if (size > kMemMaxBlockSize) return nullptr;
   return memAllocPtr(static_cast<std::uint32_t>(size));
 }
 
-void AudioObject::operator delete(void* block) noexcept {
+void AudioRecord::operator delete(void* block) noexcept {
   if (block != nullptr) memFreePtr(block);
 }
 
-AudioObject::AudioObject(Kind kind) : kind(kind) {
-  deliver_.callback = &AudioObject::DeliverNext;
+AudioRecord::AudioRecord(Kind kind) : kind(kind) {
+  deliver_.callback = &AudioRecord::DeliverNext;
   deliver_.userData = this;
 }
 
 template <typename Then>
-AudioErr AudioObject::BringUpDevice(Then then) {
+AudioErr AudioRecord::BringUpDevice(Then then) {
   AudioErr error = OpenDevice();
   if (error == 0) error = ApplyRate(rate);
   if (error == 0) error = ApplyGain(gain);
@@ -29,7 +29,7 @@ AudioErr AudioObject::BringUpDevice(Then then) {
   return error;
 }
 
-AudioErr AudioObject::SetActive(bool flag) {
+AudioErr AudioRecord::SetActive(bool flag) {
   if (active && !flag) {
     if (paused || playing) StopDevice();
     if (open) CloseDevice();
@@ -41,7 +41,7 @@ AudioErr AudioObject::SetActive(bool flag) {
   return 0;
 }
 
-AudioErr AudioObject::Open(std::uint16_t newDevice) {
+AudioErr AudioRecord::Open(std::uint16_t newDevice) {
   device = newDevice;
   // The block is the whole object, whatever class derives from this one.
   void* const block = dynamic_cast<void*>(this);
@@ -50,11 +50,11 @@ AudioErr AudioObject::Open(std::uint16_t newDevice) {
   return error;
 }
 
-void AudioObject::Unlock() {}
+void AudioRecord::Unlock() {}
 
-AudioErr AudioObject::Lock(std::int32_t) { return 0; }
+AudioErr AudioRecord::Lock(std::int32_t) { return 0; }
 
-AudioErr AudioObject::SetRate(AudioFixed newRate) {
+AudioErr AudioRecord::SetRate(AudioFixed newRate) {
   if (open) {
     if (const AudioErr error = ApplyRate(newRate)) return error;
   }
@@ -62,7 +62,7 @@ AudioErr AudioObject::SetRate(AudioFixed newRate) {
   return 0;
 }
 
-AudioErr AudioObject::SetGain(AudioFixed newGain) {
+AudioErr AudioRecord::SetGain(AudioFixed newGain) {
   if (active && open) {
     if (const AudioErr error = ApplyGain(newGain)) return error;
   }
@@ -70,7 +70,7 @@ AudioErr AudioObject::SetGain(AudioFixed newGain) {
   return 0;
 }
 
-AudioErr AudioObject::Play(AudioCallback newCallback, std::uintptr_t newUserData) {
+AudioErr AudioRecord::Play(AudioCallback newCallback, std::uintptr_t newUserData) {
   callback = newCallback;
   userData = newUserData;
   CallbackLockHold hold(*this);
@@ -86,7 +86,7 @@ AudioErr AudioObject::Play(AudioCallback newCallback, std::uintptr_t newUserData
 
 // An inactive object's device was stopped and closed when it went to the
 // background; it is not stopped or closed a second time.
-AudioErr AudioObject::Stop() {
+AudioErr AudioRecord::Stop() {
   const bool wasRunning = paused || playing;
   if (wasRunning && active) StopDevice();
   DiscardNotifications();
@@ -96,13 +96,13 @@ AudioErr AudioObject::Stop() {
   return 0;
 }
 
-void AudioObject::Close() {
+void AudioRecord::Close() {
   memUnlockBlockPages(dynamic_cast<void*>(this));
   if (active) CloseDevice();
   open = false;
 }
 
-void AudioObject::Notify(std::uint16_t code, std::uint16_t value, const char* text) {
+void AudioRecord::Notify(std::uint16_t code, std::uint16_t value, const char* text) {
   {
     std::lock_guard lock(notificationMutex_);
     notifications_.push_back({code, value, text});
@@ -110,7 +110,7 @@ void AudioObject::Notify(std::uint16_t code, std::uint16_t value, const char* te
   osDeferLockPost(&callbackLock, &deliver_);
 }
 
-void AudioObject::DiscardNotifications() {
+void AudioRecord::DiscardNotifications() {
   osDeferLockDiscard(&callbackLock);
   std::lock_guard lock(notificationMutex_);
   notifications_.clear();
@@ -118,8 +118,8 @@ void AudioObject::DiscardNotifications() {
 
 // Runs once per Notify, so each run delivers the oldest waiting one; a run
 // whose notification was discarded meanwhile finds none.
-void AudioObject::DeliverNext(void* userData) {
-  auto* object = static_cast<AudioObject*>(userData);
+void AudioRecord::DeliverNext(void* userData) {
+  auto* object = static_cast<AudioRecord*>(userData);
   AudioNotification notification;
   {
     std::lock_guard lock(object->notificationMutex_);
@@ -129,5 +129,5 @@ void AudioObject::DeliverNext(void* userData) {
   }
   if (object->callback == nullptr) return;
   vorlak::audio::CallbackRun run;
-  object->callback(object, &notification, object->userData);
+  object->callback(object->registration.handle(), &notification, object->userData);
 }

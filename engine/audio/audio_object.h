@@ -1,4 +1,4 @@
-// The abstract audio object behind an AOBJ handle. The wave and MIDI objects
+// The abstract audio object an AOBJ handle names. The wave and MIDI objects
 // derive from it and implement every operation; the ones with a body here
 // are shared behaviour they may override. The handle calls of audio.h check
 // the handle and the object's state, then call these.
@@ -6,6 +6,10 @@
 // Objects live in memory-manager pointer blocks (new gives null when memory
 // runs out) and are page-locked while open, because output threads touch
 // them.
+//
+// An AOBJ is the object's key in the manager's generation-checked table,
+// never its address: a disposed object's handle stays refused after a new
+// object took its slot or its memory.
 #pragma once
 
 #include <cstddef>
@@ -14,21 +18,23 @@
 #include <mutex>
 
 #include "audio/audio.h"
-#include "common/tag.h"
+#include "common/handle_registry.h"
 #include "os/threads/os_threads.h"
 
-class AudioObject {
+class AudioRecord;
+using AudioRegistry = vorlak::HandleRegistry<AudioObject, AudioRecord, 0x414F>;  // "AO"
+
+class AudioRecord {
  public:
-  static constexpr std::uint32_t kTag = vorlak::MakeTag("AOBJ");
   enum class Kind : std::uint16_t { kMidi = 0, kWave = 1 };
 
   static void* operator new(std::size_t size) noexcept;
   static void operator delete(void* block) noexcept;
 
-  explicit AudioObject(Kind kind);
-  virtual ~AudioObject() = default;
-  AudioObject(const AudioObject&) = delete;
-  AudioObject& operator=(const AudioObject&) = delete;
+  explicit AudioRecord(Kind kind);
+  virtual ~AudioRecord() = default;
+  AudioRecord(const AudioRecord&) = delete;
+  AudioRecord& operator=(const AudioRecord&) = delete;
 
   // Releases what the object holds; audioDispose then frees the object.
   virtual void Dispose() = 0;
@@ -86,12 +92,12 @@ class AudioObject {
   void Notify(std::uint16_t code, std::uint16_t value = 0, const char* text = nullptr);
   void DiscardNotifications();
 
-  // Cleared when disposed.
-  std::uint32_t tag = kTag;
+  // Its handle while listed; null before and once disposed.
+  AudioRegistry::Registration registration;
   const Kind kind;
   // The manager's object list, newest first.
-  AudioObject* next = nullptr;
-  AudioObject* previous = nullptr;
+  AudioRecord* next = nullptr;
+  AudioRecord* previous = nullptr;
   AudioFixed rate = kAudioUnity;
   AudioFixed gain = kAudioUnity;
   std::uint32_t lengthMs = 0;
@@ -122,7 +128,7 @@ class AudioObject {
 // Holds an object's callback lock for a scope.
 class CallbackLockHold {
  public:
-  explicit CallbackLockHold(AudioObject& object) : lock_(object.callbackLock) { osDeferLockEnter(&lock_); }
+  explicit CallbackLockHold(AudioRecord& object) : lock_(object.callbackLock) { osDeferLockEnter(&lock_); }
   ~CallbackLockHold() { osDeferLockLeave(&lock_); }
   CallbackLockHold(const CallbackLockHold&) = delete;
   CallbackLockHold& operator=(const CallbackLockHold&) = delete;

@@ -1,5 +1,6 @@
 #include "audio/audio_state.h"
 
+#include <new>
 #include <utility>
 
 #include "audio/audio_object.h"
@@ -11,14 +12,14 @@ std::atomic<AudioErr> lastError{0};
 
 std::int32_t callbacksRunning = 0;
 
-std::vector<AudioObject*>& RetiredObjects() {
-  static std::vector<AudioObject*> objects;
+std::vector<AudioRecord*>& RetiredObjects() {
+  static std::vector<AudioRecord*> objects;
   return objects;
 }
 
-LiveSet& LiveObjects() {
-  static LiveSet objects;
-  return objects;
+AudioRegistry& Handles() {
+  static AudioRegistry handles;
+  return handles;
 }
 
 }  // namespace
@@ -40,34 +41,36 @@ AudioErr SetError(AudioErr error) {
 
 AudioErr LastError() { return lastError.load(); }
 
-AOBJ AdoptObject(AudioObject* object) {
+AOBJ AdoptObject(AudioRecord* object) {
+  try {
+    object->registration.Register(Handles(), *object);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   AudioState& state = State();
   object->active = state.active;
   object->previous = nullptr;
   object->next = state.objects;
   if (state.objects != nullptr) state.objects->previous = object;
   state.objects = object;
-  LiveObjects().Add(object);
-  return object;
+  return object->registration.handle();
 }
 
-void UnlinkObject(AudioObject* object) {
+void UnlinkObject(AudioRecord* object) {
   AudioState& state = State();
-  LiveObjects().Remove(object);
+  object->registration.Reset();
   if (object->previous != nullptr) object->previous->next = object->next;
   else state.objects = object->next;
   if (object->next != nullptr) object->next->previous = object->previous;
   object->next = object->previous = nullptr;
 }
 
-bool IsLiveObject(const AudioObject* object) {
-  return LiveObjects().Contains(object) && object->tag == AudioObject::kTag;
-}
+AudioRecord* FindObject(AOBJ handle) { return Handles().Find(handle); }
 
 CallbackRun::CallbackRun() { ++callbacksRunning; }
 CallbackRun::~CallbackRun() { --callbacksRunning; }
 
-void FreeObject(AudioObject* object) {
+void FreeObject(AudioRecord* object) {
   if (callbacksRunning != 0) {
     RetiredObjects().push_back(object);
     return;
@@ -77,7 +80,7 @@ void FreeObject(AudioObject* object) {
 
 void FreeRetiredObjects() {
   if (callbacksRunning != 0) return;
-  for (AudioObject* object : std::exchange(RetiredObjects(), {})) delete object;
+  for (AudioRecord* object : std::exchange(RetiredObjects(), {})) delete object;
 }
 
 }  // namespace vorlak::audio

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "common/live_set.h"
+
+class AudioRecord;
 
 namespace vorlak::audio {
 
@@ -23,7 +24,7 @@ struct AudioState {
   bool cacheDefaultMidiMap = false;
   void* cachedMidiMap = nullptr;
   std::uint16_t defaultWaveDevice = kUndecidedDevice;
-  AudioObject* objects = nullptr;  // newest first
+  AudioRecord* objects = nullptr;  // newest first
 };
 
 AudioState& State();
@@ -35,13 +36,14 @@ std::int32_t& DeviceUseCount();
 AudioErr SetError(AudioErr error);
 AudioErr LastError();
 
-// Puts a new object at the head of the list with the manager's active flag
-// and makes its handle valid.
-AOBJ AdoptObject(AudioObject* object);
-// Takes it off the list; its handle is no longer valid.
-void UnlinkObject(AudioObject* object);
-// Non-null, listed and tagged.
-bool IsLiveObject(const AudioObject* object);
+// Gives a new object its handle and puts it at the head of the list with the
+// manager's active flag; null, leaving it unlisted, without memory for the
+// handle.
+AOBJ AdoptObject(AudioRecord* object);
+// Takes it off the list; its handle is refused from now on.
+void UnlinkObject(AudioRecord* object);
+// The listed object the handle names, or null.
+AudioRecord* FindObject(AOBJ handle);
 
 // Counts the callbacks running: an object disposed from inside one is freed
 // only once they have all returned, because the queue that runs them still
@@ -54,7 +56,7 @@ class CallbackRun {
   CallbackRun& operator=(const CallbackRun&) = delete;
 };
 // Frees a disposed object now, or once no callback runs.
-void FreeObject(AudioObject* object);
+void FreeObject(AudioRecord* object);
 // Frees what waited for the callbacks, when none runs.
 void FreeRetiredObjects();
 

@@ -23,9 +23,9 @@ namespace vorlak::audio::test_support {
 // What the test doubles were asked, in order, as "Name(arguments)".
 using CallLog = std::vector<std::string>;
 
-class RecordingAudioObject final : public AudioObject {
+class RecordingAudioObject final : public AudioRecord {
  public:
-  RecordingAudioObject(Kind kind, std::uint32_t length, CallLog& log) : AudioObject(kind), log_(log) {
+  RecordingAudioObject(Kind kind, std::uint32_t length, CallLog& log) : AudioRecord(kind), log_(log) {
     lengthMs = length;
   }
 
@@ -86,6 +86,16 @@ class RecordingAudioObject final : public AudioObject {
   CallLog& log_;
 };
 
+// A listed recording object: its record, for the test to look at, and its
+// handle, for the calls.
+struct TestObject {
+  RecordingAudioObject* record = nullptr;
+  AOBJ handle = nullptr;
+  RecordingAudioObject* operator->() const { return record; }
+  RecordingAudioObject& operator*() const { return *record; }
+  operator AOBJ() const { return handle; }
+};
+
 class RecordingSoundDevices final : public SoundDevices {
  public:
   explicit RecordingSoundDevices(CallLog& log) : log_(log) {}
@@ -137,15 +147,16 @@ class AudioTest : public vorlak::config::test_support::EngineSettingsTest {
   }
 
   // A listed object.
-  RecordingAudioObject* Make(AudioObject::Kind kind = AudioObject::Kind::kWave, std::uint32_t lengthMs = 1000) {
+  TestObject Make(AudioRecord::Kind kind = AudioRecord::Kind::kWave, std::uint32_t lengthMs = 1000) {
     auto* object = new RecordingAudioObject(kind, lengthMs, log_);
-    AdoptObject(object);
-    return object;
+    const AOBJ handle = AdoptObject(object);
+    EXPECT_NE(handle, nullptr);
+    return {object, handle};
   }
 
   // Opens an object and clears the log.
-  RecordingAudioObject* MakeOpen(AudioObject::Kind kind = AudioObject::Kind::kWave) {
-    RecordingAudioObject* object = Make(kind);
+  TestObject MakeOpen(AudioRecord::Kind kind = AudioRecord::Kind::kWave) {
+    TestObject object = Make(kind);
     EXPECT_EQ(audioOpen(object, kAudioDefaultDevice), 0);
     log_.clear();
     return object;

@@ -10,14 +10,14 @@
 namespace vorlak::audio {
 
 // The wave object's makers (audio/wave).
-AudioObject* MakeWaveObject(MemHandle handle, AudioErr* error);
-AudioObject* MakeStreamedWaveObject(ResRef resource, std::uint32_t bufferMs, AudioErr* error);
+AudioRecord* MakeWaveObject(MemHandle handle, AudioErr* error);
+AudioRecord* MakeStreamedWaveObject(ResRef resource, std::uint32_t bufferMs, AudioErr* error);
 
 struct ObjectMakers {
   // The handle holds a whole WAVE or MIDI container.
-  AudioObject* (*wave)(MemHandle handle, AudioErr* error) = &MakeWaveObject;
-  AudioObject* (*midi)(MemHandle handle, AudioErr* error) = nullptr;
-  AudioObject* (*streamedWave)(ResRef resource, std::uint32_t bufferMs, AudioErr* error) = &MakeStreamedWaveObject;
+  AudioRecord* (*wave)(MemHandle handle, AudioErr* error) = &MakeWaveObject;
+  AudioRecord* (*midi)(MemHandle handle, AudioErr* error) = nullptr;
+  AudioRecord* (*streamedWave)(ResRef resource, std::uint32_t bufferMs, AudioErr* error) = &MakeStreamedWaveObject;
 };
 
 // Tests replace them; a missing maker refuses with kAudioErrUnsupported.

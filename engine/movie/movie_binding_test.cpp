@@ -233,3 +233,31 @@ TEST_F(MovieBinding, UnloadingTheCoreTakesTheHooksOfEveryClientThread) {
 }
 
 }  // namespace
+
+// Components reach the byte swaps by name in the core they were loaded with.
+TEST(MovieCoreExports, TheByteSwapsAreReachedByName) {
+  const HMODULE core = LoadLibraryA("CINCORE.DLL");
+  ASSERT_NE(core, nullptr);
+  const auto flip16 = reinterpret_cast<CinFlip16Proc>(GetProcAddress(core, "Flip16"));
+  const auto flip32 = reinterpret_cast<CinFlip32Proc>(GetProcAddress(core, "Flip32"));
+  const auto flip16Many = reinterpret_cast<CinFlipManyProc>(GetProcAddress(core, "Flip16Many"));
+  const auto flip32Many = reinterpret_cast<CinFlipManyProc>(GetProcAddress(core, "Flip32Many"));
+  ASSERT_TRUE(flip16 && flip32 && flip16Many && flip32Many);
+  EXPECT_EQ(flip16(0x1234), 0x3412);
+  EXPECT_EQ(flip32(0x12345678u), 0x78563412u);
+
+  // Nine values at an odd address: a whole step of eight and one more.
+  unsigned char bytes[1 + 9 * 4];
+  for (unsigned i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(i);
+  flip32Many(bytes + 1, 9);
+  for (unsigned v = 0; v < 9; ++v)
+    for (unsigned b = 0; b < 4; ++b) EXPECT_EQ(bytes[1 + v * 4 + b], 1 + v * 4 + (3 - b)) << v;
+  EXPECT_EQ(bytes[0], 0);
+  // The first value now holds 4 3 2 1; two 16-bit swaps give 3 4 1 2.
+  flip16Many(bytes + 1, 2);
+  EXPECT_EQ(bytes[1], 3);
+  EXPECT_EQ(bytes[2], 4);
+  EXPECT_EQ(bytes[3], 1);
+  EXPECT_EQ(bytes[4], 2);
+  FreeLibrary(core);
+}

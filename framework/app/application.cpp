@@ -9,6 +9,7 @@
 #include "lists/lists.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
+#include "support/debug_log.h"
 #include "support/report_error.h"
 #include "timed/timer.h"
 #include "win/kernel.h"
@@ -54,6 +55,7 @@ TApplication::TApplication() {
   SetAnyMode(&wantedMode_);
   SetAnyMode(&savedMode_);
   gStartupOptions = {};
+  LogOff();
   gTheApplication = this;
   gApplication = this;
 }

@@ -36,7 +36,7 @@ class RecordingController : public TMController {
     return canQuit;
   }
   void OnSuspend() override { log_->push_back("suspend"); }
-  std::int16_t PreviewDirectDraw(const GfxDirectDrawEvent*, std::uintptr_t) override {
+  std::int16_t PreviewDirectDraw(std::int32_t, std::intptr_t) override {
     log_->push_back("directdraw");
     return previewDirectDraw;
   }

@@ -50,3 +50,45 @@ GfxErr PaletteTransition(const PaletteEntry* from, const PaletteEntry* to, GfxPa
   if (error != 0) ReportError("PaletteTransition", error, 0, "Failed gfxSetPaletteEntries");
   return error;
 }
+
+namespace {
+
+// Reads the whole palette, lets change rewrite entries, writes it back.
+template <typename Change>
+GfxErr RewritePalette(GfxPalette* palette, const char* place, Change change) {
+  std::array<PaletteEntry, kEntries> table{};
+  GfxErr error = gfxGetPaletteEntries(palette, 0, kEntries, table.data());
+  if (error == 0) {
+    change(table);
+    error = gfxSetPaletteEntries(palette, 0, kEntries, table.data());
+  }
+  if (error != 0) ReportError(place, error, 0, "Failed to set palette entries");
+  return error;
+}
+
+}  // namespace
+
+GfxErr CopyPalette(GfxPalette* source, GfxPalette* destination) {
+  if (source == nullptr || destination == nullptr) return 0;
+  std::array<PaletteEntry, kEntries> table{};
+  GfxErr error = gfxGetPaletteEntries(source, 0, kEntries, table.data());
+  if (error == 0) {
+    for (PaletteEntry& entry : table) entry.flags |= kPaletteEntryTakeAnimated;
+    error = gfxSetPaletteEntries(destination, 0, kEntries, table.data());
+  }
+  if (error != 0) ReportError("CopyPalette", error, 0, "Failed to copy palette");
+  return error;
+}
+
+GfxErr SetPaletteFlags(GfxPalette* palette, std::uint8_t flags) {
+  return RewritePalette(palette, "SetPaletteFlags", [flags](std::array<PaletteEntry, kEntries>& table) {
+    for (PaletteEntry& entry : table) entry.flags = flags | kPaletteEntryTakeAnimated;
+  });
+}
+
+GfxErr SetPaletteFlagsFrom(GfxPalette* palette, std::uint16_t first, std::uint16_t end, const PaletteEntry* table) {
+  if (end > kEntries) end = kEntries;
+  return RewritePalette(palette, "SetPaletteFlags", [&](std::array<PaletteEntry, kEntries>& entries) {
+    for (std::uint16_t i = first; i < end; ++i) entries[i].flags = table[i].flags | kPaletteEntryTakeAnimated;
+  });
+}

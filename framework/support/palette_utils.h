@@ -16,3 +16,12 @@ GfxPalette* CreatePalette(std::uint8_t red, std::uint8_t green, std::uint8_t blu
 // animated. 0, or the graphics error (reported).
 GfxErr PaletteTransition(const PaletteEntry* from, const PaletteEntry* to, GfxPalette* palette, std::uint16_t first,
                          std::uint16_t count, std::int32_t step, std::int32_t steps);
+// All 256 entries of the source into the destination, each flagged to take
+// its animated bit (flags | 0x80). Nothing when either is null; a graphics
+// error is reported and returned.
+GfxErr CopyPalette(GfxPalette* source, GfxPalette* destination);
+// Every entry's flags become flags | 0x80.
+GfxErr SetPaletteFlags(GfxPalette* palette, std::uint8_t flags);
+// The flags of entries first to end - 1 become the table's (256 entries)
+// flags | 0x80.
+GfxErr SetPaletteFlagsFrom(GfxPalette* palette, std::uint16_t first, std::uint16_t end, const PaletteEntry* table);

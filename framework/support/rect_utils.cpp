@@ -35,3 +35,13 @@ std::int16_t PinRect(const Rect* limit, Rect* rect) {
   if (sign * (limit->top - rect->top) > 0) rectOffset(rect, 0, static_cast<std::int16_t>(limit->top - rect->top));
   return 1;
 }
+
+std::int16_t RectFits(const Rect* rect, const Rect* other) {
+  const int width = rect->right - rect->left;
+  const int height = rect->bottom - rect->top;
+  const int otherWidth = other->right - other->left;
+  const int otherHeight = other->bottom - other->top;
+  const bool smaller = otherWidth < width && otherHeight < height;
+  const bool larger = otherWidth > width && otherHeight > height;
+  return smaller || larger ? 1 : 0;
+}

@@ -14,3 +14,6 @@ std::int16_t CenterRect(const Rect* limit, Rect* rect, std::int16_t horizontal, 
 // return 1. Any other rect (equal one way, or larger one way and smaller the
 // other) stays and 0 is returned.
 std::int16_t PinRect(const Rect* limit, Rect* rect);
+// 1 when other is strictly narrower and strictly lower than rect, or
+// strictly wider and strictly higher; else 0.
+std::int16_t RectFits(const Rect* rect, const Rect* other);

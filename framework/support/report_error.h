@@ -7,3 +7,6 @@
 #include <cstdint>
 
 void ReportError(const char* place, std::int32_t code, std::int32_t detail, const char* message);
+// Reports a failed allocation under "Memory Allocation Failure"; returns 0
+// (the null the failed allocation gave).
+std::int32_t ReportAllocFailure(std::int32_t code);

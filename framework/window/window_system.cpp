@@ -47,7 +47,10 @@ void TWindow::DirectDrawEvent(const GfxDirectDrawEvent* event, std::uintptr_t us
   if (event == nullptr) return;
   TApplication* application = TApplication::Get();
   TMController* controller = application != nullptr ? application->GetController() : nullptr;
-  if (controller != nullptr && controller->PreviewDirectDraw(event, user) != 1) return;
+  if (controller != nullptr &&
+      controller->PreviewDirectDraw(static_cast<std::int32_t>(event->event), static_cast<std::intptr_t>(user)) != 1) {
+    return;
+  }
   constexpr std::uint32_t kSurfaceRestored = 0;
   if (event->event != kSurfaceRestored || visibleList_ == nullptr) return;
   // What the surface held is gone: the pages drawn on it draw everything again.

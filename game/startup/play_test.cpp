@@ -122,3 +122,18 @@ TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The movie library and the registry are found by name beside the program,
+// and stay in use until the game ends.
+TEST_F(PlayTest, TheProgramLoadsTheMovieLibraryAndTheRegistryByNameAndKnowsTheCoresVersion) {
+  EXPECT_EQ(static_cast<QuarnController*>(gController)->GetMovieLibraryVersion(), 0x2A2A);
+  EXPECT_NE(GetModuleHandleA("CINCORE"), nullptr);
+  EXPECT_NE(GetModuleHandleA("CINREG"), nullptr);
+  delete gController;
+  gController = nullptr;
+  EXPECT_EQ(GetModuleHandleA("CINREG"), nullptr);
+}
+
+}  // namespace

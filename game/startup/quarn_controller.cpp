@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "file/file.h"
 #include "messages/message_queue.h"
+#include "movie/movie_layer.h"
 #include "pages/page.h"
 #include "pages/port_scope.h"
 #include "play_cluster.h"
@@ -29,6 +30,25 @@ QuarnController::QuarnController() {
   SetStartupOptions(1, 0, 0, 1, 1, 0);
 }
 
+QuarnController::~QuarnController() { movieTerm(); }
+
+// The sample world has no movies, so the game plays on without the
+// library; the failure is reported.
+void QuarnController::StartMovies() {
+  std::uint16_t version = 0;
+  if (const MovieErr error = movieInit(&version)) {
+    game::ReportError("QuarnController::Init", error, "the movie library did not start");
+    return;
+  }
+  // The game's movies need the library's version 2.1 or later.
+  if (version < 0x2A00) {
+    movieTerm();
+    game::ReportError("QuarnController::Init", version, "the movie library is too old");
+    return;
+  }
+  movieVersion_ = version;
+}
+
 game::PlayCluster* QuarnController::GetCluster() {
   return dynamic_cast<game::PlayCluster*>(FindById(game::kPlayClusterId, 0));
 }
@@ -37,6 +57,7 @@ std::int16_t QuarnController::Init(std::int32_t id) {
   if (TMController::Init(id) != 0) return 1;
   TApplication* application = TApplication::Get();
   if (application == nullptr) return 0;
+  StartMovies();
   if (application->MakeWindow(0, 0, 1, 1, 1) == nullptr) return 1;
   return StartGame();
 }

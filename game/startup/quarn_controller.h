@@ -1,8 +1,9 @@
 // The game's main controller: sets the frame window's geometry and the
 // start-up options before the application starts; when it starts itself it
-// makes the frame window and the view's pages, and, until the game's own
-// root object and new-game logic exist, plays the first stack the game
-// settings name at its entry card.
+// starts the engine's movie layer (and with it the movie library), makes the
+// frame window and the view's pages, and, until the game's own root object
+// and new-game logic exist, plays the first stack the game settings name at
+// its entry card.
 #pragma once
 
 #include "controllers/main_controller.h"
@@ -16,6 +17,7 @@ class PlayCluster;
 class QuarnController : public TMController {
  public:
   QuarnController();
+  ~QuarnController() override;
 
   using TMController::Init;
   std::int16_t Init(std::int32_t id) override;
@@ -26,10 +28,14 @@ class QuarnController : public TMController {
 
   // The game while its pages live; null before and after.
   game::PlayCluster* GetCluster();
+  // The movie library's version word; 0 when it did not start.
+  std::uint16_t GetMovieLibraryVersion() const { return movieVersion_; }
 
  private:
   // A page of the frame, filled black; null (reported) on failure.
   TPage* MakeFramePage(bool visible);
   std::int16_t StartGame();
+  void StartMovies();
 
+  std::uint16_t movieVersion_ = 0;
 };

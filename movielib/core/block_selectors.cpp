@@ -5,10 +5,7 @@
 #include "client_records.h"
 
 namespace cincore {
-namespace {
 
-// The calling client's table, cleared of its error; null for a thread that
-// is no client or when no table can be made.
 BlockTable* OwnTable() {
   ClientRecord* record = GetClientRecord();
   if (record == nullptr) return nullptr;
@@ -19,6 +16,8 @@ BlockTable* OwnTable() {
   record->blockHandles->ClearError();
   return record->blockHandles.get();
 }
+
+namespace {
 
 // Runs work on the client's table with the selector's record; 0 when
 // either is missing.

@@ -7,6 +7,12 @@
 
 namespace cincore {
 
+class BlockTable;
+
+// The calling client's table (made on its first use), cleared of its
+// error; null for a thread that is no client or when no table can be made.
+BlockTable* OwnTable();
+
 std::int32_t NewBlockHandleRoutine(void* args);
 std::int32_t NewEmptyBlockHandleRoutine(void* args);
 std::int32_t GetBlockHandlePointerRoutine(void* args);

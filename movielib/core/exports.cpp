@@ -5,6 +5,7 @@
 #include "colour_translation.h"
 #include "default_colour_tables.h"
 #include "library_life.h"
+#include "core/math/byte_swap.h"
 #include "memory_exports.h"
 
 extern "C" {
@@ -24,6 +25,11 @@ CIN_EXPORT void* GetDefaultColorTable(std::int16_t depth) { return cincore::GetD
 CIN_EXPORT void VidWindowHook(void* window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   cincore::VidWindowHook(static_cast<HWND>(window), message, wParam, lParam);
 }
+
+CIN_EXPORT std::uint16_t Flip16(std::uint16_t value) { return movielib::core::Flip16(value); }
+CIN_EXPORT std::uint32_t Flip32(std::uint32_t value) { return movielib::core::Flip32(value); }
+CIN_EXPORT void Flip16Many(void* values, std::int32_t count) { movielib::core::Flip16Many(values, count); }
+CIN_EXPORT void Flip32Many(void* values, std::int32_t count) { movielib::core::Flip32Many(values, count); }
 
 }  // extern "C"
 

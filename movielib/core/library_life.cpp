@@ -2,6 +2,7 @@
 
 #include "api_lock.h"
 #include "client_records.h"
+#include "datahandler/data_handler_layer.h"
 #include "imaging/display_info.h"
 #include "imaging_bridge.h"
 #include "library_services.h"
@@ -30,6 +31,7 @@ bool StartServices(LibraryState& library) {
 void StopServices(LibraryState& library) {
   SchedulerStop();
   RemoveCoreUserDataServices();
+  ForgetOpenDataHandlers();
   movielib::imaging::ReleaseDisplay();
   if (library.registry != nullptr) FreeLibrary(library.registry);
   library.registry = nullptr;

@@ -1,10 +1,10 @@
 // The user-data list routines behind their selectors. The lists read their
-// items through the library's data handlers (not in the library yet: until
-// then every read fails with the read error) and record their errors as the
+// items through the movie's data handler and record their errors as the
 // calling client's.
 #include "client_records.h"
 #include "core/math/user_data.h"
 #include "core/math/user_data_services.h"
+#include "datahandler/data_handler_layer.h"
 #include "selector_routines.h"
 
 namespace cincore {
@@ -14,7 +14,9 @@ namespace core = movielib::core;
 
 class CoreUserDataServices final : public core::UserDataServices {
  public:
-  bool ReadMovieData(std::uint32_t, void*, std::uint32_t, std::uint32_t) override { return false; }
+  bool ReadMovieData(std::uint32_t record, void* destination, std::uint32_t offset, std::uint32_t count) override {
+    return cincore::ReadMovieData(record, destination, offset, count);
+  }
   std::int16_t RecordError(std::int16_t code) override { return cincore::RecordError(code); }
 };
 

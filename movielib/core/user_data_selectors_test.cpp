@@ -1,6 +1,6 @@
 // The user-data routines reached through the library's entry: their errors
 // become the calling client's, and while the library runs its lists read
-// through the library (which has no data handlers yet: reads fail).
+// through the library's data handlers.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -55,8 +55,8 @@ TEST_F(UserDataSelectors, AnswerThroughTheEntryAndRecordTheCallersErrors) {
   EXPECT_EQ(Call(kCoreCopyUserDataItem, &third), core::kUserDataNoSuchItem);
   EXPECT_EQ(Call(kCoreGetAndClearError), core::kUserDataNoSuchItem) << "the caller's error";
 
-  // An item with data must be read from the movie's file: not possible
-  // before the library has data handlers.
+  // An item with data must be read from the movie's file: this list's
+  // record names no open file.
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 0);
   CinCopyUserDataArgs withData{list_, block, kLoop, 1, 0, &size};
   EXPECT_EQ(Call(kCoreCopyUserDataItem, &withData), core::kUserDataReadFailed);

@@ -8,6 +8,7 @@ list(APPEND PLATFORM_SOURCES
   kernel/errno_to_win32.cpp
   kernel/file_attributes.cpp
   kernel/file_copy.cpp
+  kernel/file_descriptors.cpp
   kernel/file_overlay.cpp
   kernel/file_sharing.cpp
   kernel/files_find.cpp
@@ -24,6 +25,7 @@ list(APPEND PLATFORM_SOURCES
   kernel/last_error.cpp
   kernel/mm_timer.cpp
   kernel/modules.cpp
+  kernel/modules_test_hooks.cpp
   kernel/profile.cpp
   kernel/profile_text.cpp
   kernel/program_folder.cpp
@@ -41,6 +43,7 @@ list(APPEND PLATFORM_SOURCES
 list(APPEND PLATFORM_TESTS
   kernel/file_overlay_test.cpp
   kernel/files_find_test.cpp
+  kernel/file_descriptors_test.cpp
   kernel/files_io_test.cpp
   kernel/files_names_test.cpp
   kernel/files_replace_test.cpp

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "audio/mixer/dado_rez.h"
 #include "audio/mixer/mixer_devices.h"
@@ -9,7 +10,6 @@
 #include "audio/mixer/mixing_channel.h"
 #include "audio/mixer/pass_through_channel.h"
 #include "audio/mixer/pcm_format.h"
-#include "common/tag.h"
 
 using vorlak::audio::mixer::Mixer;
 using vorlak::audio::mixer::MixerChannel;
@@ -18,10 +18,17 @@ using vorlak::audio::mixer::MixerState;
 
 namespace {
 
-MixerChannel* ChannelOf(HWMIX handle) {
-  auto* channel = reinterpret_cast<MixerChannel*>(handle);
-  if (!Mixer().liveChannels.Contains(channel) || channel->tag() != vorlak::MakeTag("WMIX")) return nullptr;
-  return channel;
+MixerChannel* ChannelOf(HWMIX handle) { return Mixer().channelHandles.Find(handle); }
+
+// Gives a new channel its handle before it opens, so that whatever it tells
+// its callback names the handle the caller gets.
+bool Register(MixerChannel& channel) {
+  try {
+    channel.registration.Register(Mixer().channelHandles, channel);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 // Runs the operation on the channel the handle names.
@@ -37,7 +44,6 @@ void DeleteChannel(MixerChannel* channel) {
   MixerDevice* device = nullptr;
   if (auto* mixing = dynamic_cast<vorlak::audio::mixer::MixingChannel*>(channel); mixing != nullptr)
     device = &mixing->device();
-  mixer.liveChannels.Remove(channel);
   mixer.channels.remove_if([channel](const auto& each) { return each.get() == channel; });
   if (device != nullptr && device->perChannel() && device->channelCount() == 0)
     vorlak::audio::mixer::DeleteMixerDevice(device);
@@ -58,11 +64,11 @@ MMRESULT OpenPassThrough(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& form
     return waveOutOpen(nullptr, deviceId, &wave, callback, instance, flags & ~vorlak::audio::mixer::kMixOwnFlags);
   }
   auto channel = std::make_unique<vorlak::audio::mixer::PassThroughChannel>(deviceId);
+  if (!Register(*channel)) return MMSYSERR_NOMEM;
   if (const MMRESULT opened = channel->Open(format, callback, instance, flags); opened != MMSYSERR_NOERROR)
     return opened;
   MixerState& mixer = Mixer();
   MixerChannel* opened = channel.get();
-  mixer.liveChannels.Add(opened);
   mixer.channels.push_back(std::move(channel));
   *handle = opened->handle();
   return MMSYSERR_NOERROR;
@@ -92,17 +98,18 @@ MMRESULT OpenMixing(HWMIX* handle, UINT deviceId, const PCMWAVEFORMAT& format, D
     return started;
   }
   auto channel = std::make_unique<vorlak::audio::mixer::MixingChannel>(*device);
-  if (const MMRESULT opened = channel->Open(format, callback, instance, flags); opened != MMSYSERR_NOERROR) {
+  MMRESULT opened = Register(*channel) ? MMSYSERR_NOERROR : MMSYSERR_NOMEM;
+  if (opened == MMSYSERR_NOERROR) opened = channel->Open(format, callback, instance, flags);
+  if (opened != MMSYSERR_NOERROR) {
     channel.reset();
     dropMade();
     return opened;
   }
   MixerState& mixer = Mixer();
-  MixerChannel* opened = channel.get();
-  mixer.liveChannels.Add(opened);
+  MixerChannel* added = channel.get();
   mixer.channels.push_back(std::move(channel));
-  opened->NotifyOpened();
-  *handle = opened->handle();
+  added->NotifyOpened();
+  *handle = added->handle();
   return MMSYSERR_NOERROR;
 }
 

@@ -4,6 +4,7 @@
 
 #include "audio/mixer/mixer_test_support.h"
 #include "audio/mixer/pcm_format.h"
+#include "common/tag.h"
 
 namespace vorlak::audio::mixer::test_support {
 namespace {
@@ -159,6 +160,42 @@ TEST_F(MixerTest, HeadersAndLoopsOutOfTurnAreRefused) {
   EXPECT_EQ(MessagesOf(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE, WOM_CLOSE}));
   // The last channel gone, the output stopped.
   EXPECT_FALSE(driver().playing());
+}
+
+// Channel handles and the buffer a prepared header names are keys in
+// generation-checked tables, not addresses: once the channel is closed or
+// the header unprepared, the old value stays refused after a new channel or
+// buffer took its slot (or, as an address could, its memory), and leaves
+// the new one alone.
+TEST_F(MixerTest, StaleChannelsAndHeaderBuffersStayRefusedAfterNewOnesTookTheirPlace) {
+  StartWideMixer();
+  HWMIX closed = Open(Pcm(1, 22050, 16));
+  ASSERT_EQ(dadoRezClose(closed), MMSYSERR_NOERROR);
+  HWMIX channel = Open(Pcm(1, 22050, 16));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_NE(channel, closed);
+  Sound sound(std::vector<std::uint8_t>(64));
+  sound.channel = channel;
+  ASSERT_EQ(dadoRezPrepareHeader(channel, &sound.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+  WAVEHDR* const staleBuffer = sound.header.lpNext;
+  ASSERT_EQ(dadoRezUnprepareHeader(channel, &sound.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+  ASSERT_EQ(dadoRezPrepareHeader(channel, &sound.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+  WAVEHDR* const freshBuffer = sound.header.lpNext;
+  EXPECT_NE(freshBuffer, staleBuffer);
+  ExpectCodes({
+      {"call on the closed channel", [&] { return dadoRezPause(closed); }, MMSYSERR_INVALHANDLE},
+      {"close it again", [&] { return dadoRezClose(closed); }, MMSYSERR_INVALHANDLE},
+      {"header naming its unprepared buffer", [&] {
+         sound.header.lpNext = staleBuffer;
+         const MMRESULT result = dadoRezWrite(channel, &sound.header, sizeof(WAVEHDR));
+         sound.header.lpNext = freshBuffer;
+         return result;
+       }, MMSYSERR_INVALPARAM},
+      {"the new channel and buffer", [&] { return dadoRezWrite(channel, &sound.header, sizeof(WAVEHDR)); },
+       MMSYSERR_NOERROR},
+  });
+  EXPECT_EQ(MessagesOf(closed), (std::vector<UINT>{WOM_OPEN, WOM_CLOSE}));
+  EXPECT_EQ(MessagesOf(channel), std::vector<UINT>{WOM_OPEN}) << "nothing done with the stale values reached it";
 }
 
 TEST_F(MixerTest, SettingsOutOfRangeFailTheStart) {

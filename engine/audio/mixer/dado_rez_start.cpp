@@ -40,7 +40,6 @@ bool ReadSettings(MixerSettings& settings) {
 
 void DeleteEverything(MixerState& mixer) {
   while (!mixer.channels.empty()) {
-    mixer.liveChannels.Remove(mixer.channels.front().get());
     mixer.channels.pop_front();
   }
   mixer.devices.clear();

@@ -1,12 +1,10 @@
 #include "audio/mixer/mixer_channel.h"
 
-#include "common/tag.h"
-
 namespace vorlak::audio::mixer {
 
-MixerChannel::MixerChannel() : tag_(MakeTag("WMIX")) {}
+MixerChannel::MixerChannel() = default;
 
-MixerChannel::~MixerChannel() { tag_ = 0; }
+MixerChannel::~MixerChannel() = default;
 
 void MixerChannel::KeepOpenArguments(DWORD_PTR callback, DWORD_PTR instance, DWORD flags) {
   callback_ = (flags & CALLBACK_TYPEMASK) == CALLBACK_FUNCTION ? reinterpret_cast<MixerCallback>(callback) : nullptr;
@@ -17,7 +15,7 @@ void MixerChannel::KeepOpenArguments(DWORD_PTR callback, DWORD_PTR instance, DWO
 void MixerChannel::Notify(UINT message, DWORD_PTR param1) const {
   if (callback_ == nullptr) return;
   if ((flags_ & kMixShortMessages) != 0) message &= 0xFFFF;
-  callback_(const_cast<MixerChannel*>(this)->handle(), message, instance_, param1, 0);
+  callback_(handle(), message, instance_, param1, 0);
 }
 
 }  // namespace vorlak::audio::mixer

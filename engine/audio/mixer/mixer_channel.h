@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/handle_registry.h"
 #include "win/winmm.h"
 
 namespace vorlak::audio::mixer {
@@ -20,9 +21,12 @@ inline constexpr DWORD kMixOwnFlags = kMixShortMessages | kMixNativeOrder | kMix
 // Sent with the header each time a loop pass of a buffer completes.
 inline constexpr UINT kMixLoopPassMessage = 0x8000;
 
-// A channel's handle, as the calls and callbacks see it.
+// A channel's handle, as the calls and callbacks see it: its key in the
+// mixer's generation-checked table ("WM"), never its address.
 struct WMIX__;
 using HWMIX = WMIX__*;
+class MixerChannel;
+using ChannelRegistry = HandleRegistry<WMIX__, MixerChannel, 0x574D>;
 
 using MixerCallback = void (*)(HWMIX channel, UINT message, DWORD_PTR instance, DWORD_PTR param1,
                                DWORD_PTR param2);
@@ -54,9 +58,10 @@ class MixerChannel {
   virtual MMRESULT UnprepareHeader(WAVEHDR* header, UINT size) = 0;
   virtual MMRESULT Write(WAVEHDR* header, UINT size) = 0;
 
-  // The tag every handle call checks; cleared on destruction.
-  std::uint32_t tag() const { return tag_; }
-  HWMIX handle() { return reinterpret_cast<HWMIX>(this); }
+  // The channel's place in the mixer's table: its handle, null until it is
+  // registered and again once it is closed.
+  ChannelRegistry::Registration registration;
+  HWMIX handle() const { return registration.handle(); }
   // WOM_OPEN, once the open has succeeded.
   void NotifyOpened() const { Notify(WOM_OPEN, 0); }
 
@@ -68,7 +73,6 @@ class MixerChannel {
   DWORD flags_ = 0;
 
  private:
-  std::uint32_t tag_;
   MixerCallback callback_ = nullptr;
   DWORD_PTR instance_ = 0;
 };

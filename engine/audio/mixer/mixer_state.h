@@ -9,7 +9,6 @@
 #include "audio/mixer/mix_kernels.h"
 #include "audio/mixer/mixer_channel.h"
 #include "audio/mixer/mixer_device.h"
-#include "common/live_set.h"
 
 namespace vorlak::audio::mixer {
 
@@ -27,9 +26,10 @@ struct MixerState {
   bool accelerated = false;  // the accelerated kernel library replaced the table
   MixerSettings settings;
   MixKernelTable kernels = DefaultMixKernels();
+  // Before the channels, which leave it as they are destroyed.
+  ChannelRegistry channelHandles;
   std::list<std::unique_ptr<MixerDevice>> devices;  // newest first
   std::list<std::unique_ptr<MixerChannel>> channels;
-  LiveSet liveChannels;
 };
 
 MixerState& Mixer();

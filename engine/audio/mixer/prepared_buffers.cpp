@@ -2,16 +2,29 @@
 
 #include <new>
 
-#include "common/live_set.h"
+#include "common/handle_registry.h"
 #include "common/tag.h"
 #include "os/os_core.h"
 
 namespace vorlak::audio::mixer {
 namespace {
 
-LiveSet& Prepared() {
-  static LiveSet buffers;
-  return buffers;
+struct PreparedBuffer;
+// A prepared header's lpNext holds its buffer's key here ("PH"), never the
+// buffer's address: a header unprepared, or copied before, names no buffer
+// after a new one took its slot or its memory.
+using PreparedRegistry = HandleRegistry<WAVEHDR, PreparedBuffer, 0x5048>;
+
+struct PreparedBuffer {
+  MixBuffer buffer;
+  PreparedRegistry::Registration registration;
+};
+
+// Never destroyed: a program may exit with headers still prepared, which the
+// output threads may still look up, and their buffers stay reachable here.
+PreparedRegistry& Prepared() {
+  static PreparedRegistry* buffers = new PreparedRegistry;
+  return *buffers;
 }
 
 void LockPages(WAVEHDR& header, bool lock) {
@@ -20,43 +33,55 @@ void LockPages(WAVEHDR& header, bool lock) {
   if (header.lpData != nullptr && header.dwBufferLength != 0) apply(header.lpData, header.dwBufferLength);
 }
 
+MMRESULT FindPrepared(WAVEHDR* header, UINT size, PreparedBuffer** prepared) {
+  if (header == nullptr || size != sizeof(WAVEHDR) || header->reserved != PreparedHeaderTag())
+    return MMSYSERR_INVALPARAM;
+  if ((header->dwFlags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
+  PreparedBuffer* found = Prepared().Find(header->lpNext);
+  if (found == nullptr || found->buffer.header != header) return MMSYSERR_INVALPARAM;
+  *prepared = found;
+  return MMSYSERR_NOERROR;
+}
+
 }  // namespace
 
 DWORD_PTR PreparedHeaderTag() { return MakeTag("WMIX"); }
 
 MMRESULT FindPreparedBuffer(WAVEHDR* header, UINT size, MixBuffer** buffer) {
-  if (header == nullptr || size != sizeof(WAVEHDR) || header->reserved != PreparedHeaderTag())
-    return MMSYSERR_INVALPARAM;
-  if ((header->dwFlags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
-  auto* found = reinterpret_cast<MixBuffer*>(header->lpNext);
-  if (!Prepared().Contains(found) || found->header != header) return MMSYSERR_INVALPARAM;
-  *buffer = found;
-  return MMSYSERR_NOERROR;
+  PreparedBuffer* prepared = nullptr;
+  const MMRESULT found = FindPrepared(header, size, &prepared);
+  if (found == MMSYSERR_NOERROR) *buffer = &prepared->buffer;
+  return found;
 }
 
 MMRESULT PrepareBuffer(WAVEHDR* header, UINT size) {
   if (header == nullptr || size != sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
   if ((header->dwFlags & WHDR_PREPARED) != 0) return MMSYSERR_ERROR;
-  auto* buffer = new (std::nothrow) MixBuffer;
-  if (buffer == nullptr) return MMSYSERR_NOMEM;
-  buffer->header = header;
-  buffer->data = reinterpret_cast<const std::uint8_t*>(header->lpData);
+  auto* prepared = new (std::nothrow) PreparedBuffer;
+  if (prepared == nullptr) return MMSYSERR_NOMEM;
+  WAVEHDR* key = nullptr;
+  try {
+    key = prepared->registration.Register(Prepared(), *prepared);
+  } catch (const std::bad_alloc&) {
+    delete prepared;
+    return MMSYSERR_NOMEM;
+  }
+  prepared->buffer.header = header;
+  prepared->buffer.data = reinterpret_cast<const std::uint8_t*>(header->lpData);
   LockPages(*header, true);
-  Prepared().Add(buffer);
   header->reserved = PreparedHeaderTag();
-  header->lpNext = reinterpret_cast<WAVEHDR*>(buffer);
+  header->lpNext = key;
   header->dwFlags |= WHDR_PREPARED;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT UnprepareBuffer(WAVEHDR* header, UINT size) {
-  MixBuffer* buffer = nullptr;
-  const MMRESULT found = FindPreparedBuffer(header, size, &buffer);
+  PreparedBuffer* prepared = nullptr;
+  const MMRESULT found = FindPrepared(header, size, &prepared);
   if (found != MMSYSERR_NOERROR) return found;
-  if ((header->dwFlags & WHDR_INQUEUE) != 0 || buffer->queued) return WAVERR_STILLPLAYING;
+  if ((header->dwFlags & WHDR_INQUEUE) != 0 || prepared->buffer.queued) return WAVERR_STILLPLAYING;
   LockPages(*header, false);
-  Prepared().Remove(buffer);
-  delete buffer;
+  delete prepared;
   header->lpNext = nullptr;
   header->dwFlags &= ~WHDR_PREPARED;
   return MMSYSERR_NOERROR;

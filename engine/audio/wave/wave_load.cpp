@@ -30,7 +30,7 @@ WaveAudioObject* Made(WaveAudioObject* object, AudioErr* error, Load load) {
 
 }  // namespace
 
-WaveAudioObject::WaveAudioObject() : AudioObject(Kind::kWave) {
+WaveAudioObject::WaveAudioObject() : AudioRecord(Kind::kWave) {
   completionCall_.callback = &WaveAudioObject::RunCompletions;
   completionCall_.userData = this;
 }
@@ -171,11 +171,11 @@ const container::SoundChunk* WaveAudioObject::ClaimChunk(std::uint32_t fourcc, b
 
 namespace vorlak::audio {
 
-AudioObject* MakeWaveObject(MemHandle handle, AudioErr* error) {
+AudioRecord* MakeWaveObject(MemHandle handle, AudioErr* error) {
   return wave::WaveAudioObject::FromHandle(handle, error);
 }
 
-AudioObject* MakeStreamedWaveObject(ResRef resource, std::uint32_t headMs, AudioErr* error) {
+AudioRecord* MakeStreamedWaveObject(ResRef resource, std::uint32_t headMs, AudioErr* error) {
   return wave::WaveAudioObject::Streamed(resource, headMs, error);
 }
 

@@ -107,7 +107,7 @@ void WaveAudioObject::ResetLoopState() {
 
 AudioErr WaveAudioObject::Play(AudioCallback callback, std::uintptr_t userData) {
   if (position_ >= frameCount_) return kAudioErrPastEnd;
-  return AudioObject::Play(callback, userData);
+  return AudioRecord::Play(callback, userData);
 }
 
 AudioErr WaveAudioObject::Pause() {

@@ -38,7 +38,7 @@ struct OsObjectDelete {
 template <typename T>
 using OsObjectPtr = std::unique_ptr<T, OsObjectDelete>;
 
-class WaveAudioObject final : public AudioObject, private waveXDecOwner {
+class WaveAudioObject final : public AudioRecord, private waveXDecOwner {
  public:
   // The sound held whole in handle, which stays locked for the object's
   // life; or the sound streamed from resource with headMs of it decoded in

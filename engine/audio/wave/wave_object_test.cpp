@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_state.h"
 #include "audio/decode/memory_sound.h"
 #include "audio/mixer/mixer_test_support.h"
 #include "audio/wave/wave_object.h"
@@ -144,7 +145,7 @@ class WaveObjectTest : public mixer::test_support::MixerTest {
     for (std::size_t i = lead + expected.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "after the end, " << i;
   }
 
-  static WaveAudioObject& Wave(AOBJ object) { return *static_cast<WaveAudioObject*>(object); }
+  static WaveAudioObject& Wave(AOBJ object) { return *static_cast<WaveAudioObject*>(FindObject(object)); }
 
   std::vector<Heard> heard_;
   std::function<void()> afterStep_;
@@ -357,7 +358,7 @@ TEST_F(WaveObjectTest, SeeksToACueByItsWholeName) {
   parts.cues = {{0, "Intro"}, {3000, "Hit"}, {5000, "hitter"}};
   const AOBJ object = FromMemory(Written(parts));
   ASSERT_NE(object, nullptr);
-  AudioObject& wave = *object;
+  AudioRecord& wave = Wave(object);
   struct Lookup {
     const char* name;
     std::uint16_t length;
@@ -481,26 +482,26 @@ TEST_F(WaveObjectTest, PauseAndBackgroundKeepThePlace) {
   // the object is paused.
   driver().Commit(2048);
   {
-    ASSERT_EQ(object->Lock(-1), 0);
-    ASSERT_EQ(object->Pause(), 0);
-    object->Unlock();
+    ASSERT_EQ(Wave(object).Lock(-1), 0);
+    ASSERT_EQ(Wave(object).Pause(), 0);
+    Wave(object).Unlock();
   }
   std::int32_t pausedAt = audioGetPosition(object);
   Run(kRate);
   EXPECT_EQ(audioGetPosition(object), pausedAt);
   {
-    ASSERT_EQ(object->Lock(-1), 0);
-    ASSERT_EQ(object->Resume(), 0);
-    ASSERT_EQ(object->Pause(), 0);
-    ASSERT_EQ(object->Resume(), 0);
-    object->Unlock();
+    ASSERT_EQ(Wave(object).Lock(-1), 0);
+    ASSERT_EQ(Wave(object).Resume(), 0);
+    ASSERT_EQ(Wave(object).Pause(), 0);
+    ASSERT_EQ(Wave(object).Resume(), 0);
+    Wave(object).Unlock();
   }
   Run(kRate);
   EXPECT_NEAR(audioGetPosition(object), pausedAt + 1000, 5);
   {
-    ASSERT_EQ(object->Lock(-1), 0);
-    ASSERT_EQ(object->Pause(), 0);
-    object->Unlock();
+    ASSERT_EQ(Wave(object).Lock(-1), 0);
+    ASSERT_EQ(Wave(object).Pause(), 0);
+    Wave(object).Unlock();
   }
   pausedAt = audioGetPosition(object);
   ASSERT_EQ(audioSetActive(0), 0);
@@ -509,9 +510,9 @@ TEST_F(WaveObjectTest, PauseAndBackgroundKeepThePlace) {
   Run(2100);
   EXPECT_EQ(audioGetPosition(object), pausedAt);
   {
-    ASSERT_EQ(object->Lock(-1), 0);
-    ASSERT_EQ(object->Resume(), 0);
-    object->Unlock();
+    ASSERT_EQ(Wave(object).Lock(-1), 0);
+    ASSERT_EQ(Wave(object).Resume(), 0);
+    Wave(object).Unlock();
   }
   Run(6 * kRate);
 
@@ -545,9 +546,9 @@ TEST_F(WaveObjectTest, BreakingAnEndlessLoopLetsTheSoundEnd) {
   EXPECT_GE(looped, static_cast<std::int32_t>(clock.MsFromFrames(1000)));
   EXPECT_LT(looped, static_cast<std::int32_t>(clock.MsFromFrames(3000)) + 1);
   {
-    ASSERT_EQ(object->Lock(-1), 0);
-    object->BreakLoop();
-    object->Unlock();
+    ASSERT_EQ(Wave(object).Lock(-1), 0);
+    Wave(object).BreakLoop();
+    Wave(object).Unlock();
   }
   Run(2 * kRate);
   EXPECT_EQ(heard_, (std::vector<Heard>{kStarted, kEnded}));
@@ -577,7 +578,7 @@ TEST_F(WaveObjectTest, ABufferOutlivesItsWaitingCompletion) {
   Run(kRate);
   driver().Commit(2048);  // a completion wakes the refill thread
   {
-    CallbackLockHold hold(*object);
+    CallbackLockHold hold(Wave(object));
     for (int i = 0; i < 3; ++i) driver().Commit(2048);  // these completions wait for the lock
     osSleep(0);
   }
@@ -606,10 +607,10 @@ TEST_F(WaveObjectTest, LoopPassesWaitingWithTheBuffersEndKeepItAlive) {
   DeferredCall yield;
   yield.callback = [](void*) { osSleep(0); };
   {
-    CallbackLockHold hold(*object);
+    CallbackLockHold hold(Wave(object));
     for (int step = 0; step < 60; ++step) {
       driver().Commit(100);
-      osDeferLockPost(&object->callbackLock, &yield);
+      osDeferLockPost(&Wave(object).callbackLock, &yield);
     }
   }
   Run(kRate);

@@ -7,12 +7,15 @@
 #include "os/threads/os_threads.h"
 #include "os/threads/sync_object.h"
 
-class OsEvent final : public SyncObject {
+namespace vorlak::threads {
+
+class EventRecord final : public SyncObject {
  public:
+  using Handle = OsEvent;
   static constexpr std::uint32_t kKindTag = vorlak::MakeTag("EVNT");
   static constexpr std::uint16_t kReset = 0;
 
-  explicit OsEvent(bool signalled);
+  explicit EventRecord(bool signalled);
 
   // Drops the event's calls still queued, then as the base.
   void Destroy() override;
@@ -26,3 +29,5 @@ class OsEvent final : public SyncObject {
   DeferredCall resetCall_;
   DeferredCall setCall_;
 };
+
+}  // namespace vorlak::threads

@@ -3,15 +3,15 @@
 #include "os/threads/thread_manager.h"
 #include "os/threads/thread_object.h"
 
-using namespace vorlak::threads;
+namespace vorlak::threads {
 
-void OsMutex::Destroy() {
+void MutexRecord::Destroy() {
   if (owner_ != nullptr) ClearOwner();
   count_ = 0;
   SyncObject::Destroy();
 }
 
-void OsMutex::SetState(std::uint16_t state) {
+void MutexRecord::SetState(std::uint16_t state) {
   if (state == kHeld) {
     Grant(*Manager().running);
     return;
@@ -23,7 +23,7 @@ void OsMutex::SetState(std::uint16_t state) {
   GrantWaiters();
 }
 
-OsErr OsMutex::Wait(OsThread& thread, std::int32_t timeoutMs) {
+OsErr MutexRecord::Wait(ThreadRecord& thread, std::int32_t timeoutMs) {
   if (owner_ == &thread && count_ == kMaxRecursion) return kThreadErrCount;
   if (IsBusyFor(thread)) {
     if (Manager().noSwitchCount > 0 || WaitsFor(thread)) return NeverEnds(timeoutMs);
@@ -32,7 +32,7 @@ OsErr OsMutex::Wait(OsThread& thread, std::int32_t timeoutMs) {
   return SyncObject::Wait(thread, timeoutMs);
 }
 
-void OsMutex::Grant(OsThread& thread) {
+void MutexRecord::Grant(ThreadRecord& thread) {
   SyncObject::Grant(thread);
   if (owner_ == nullptr) {
     SetOwner(thread);
@@ -43,27 +43,27 @@ void OsMutex::Grant(OsThread& thread) {
   }
 }
 
-void OsMutex::ReleaseAll() {
+void MutexRecord::ReleaseAll() {
   if (owner_ == nullptr) return;
   count_ = 1;
   SetState(kFree);
 }
 
-void OsMutex::SetOwner(OsThread& thread) {
+void MutexRecord::SetOwner(ThreadRecord& thread) {
   owner_ = &thread;
   thread.heldMutexes.PushBack(*this);
 }
 
-void OsMutex::ClearOwner() {
+void MutexRecord::ClearOwner() {
   owner_->heldMutexes.Remove(*this);
   owner_ = nullptr;
 }
 
-bool OsMutex::WaitsFor(const OsThread& thread) const {
+bool MutexRecord::WaitsFor(const ThreadRecord& thread) const {
   // Follows owner -> the object it waits for -> that object's owner; a
   // chain that comes back to `thread` can never be untangled. Bounded by the
   // number of objects, so a cycle elsewhere cannot hold it.
-  const OsThread* owner = owner_;
+  const ThreadRecord* owner = owner_;
   for (std::size_t steps = Manager().objects.Size(); owner != nullptr && steps > 0; --steps) {
     if (owner->waitingFor == nullptr) return false;
     owner = owner->waitingFor->GetOwner();
@@ -71,3 +71,5 @@ bool OsMutex::WaitsFor(const OsThread& thread) const {
   }
   return false;
 }
+
+}  // namespace vorlak::threads

@@ -3,51 +3,53 @@
 
 #include <cstdint>
 
+#include "os/threads/os_threads.h"
 #include "os/threads/sync_object.h"
-
-class OsMutex;
 
 namespace vorlak::threads {
 
+class MutexRecord;
+
 struct HeldMutexHook {
-  static ListHook<OsMutex>& Hook(OsMutex& mutex);
+  static ListHook<MutexRecord>& Hook(MutexRecord& mutex);
 };
 
-}  // namespace vorlak::threads
-
-class OsMutex final : public SyncObject {
+class MutexRecord final : public SyncObject {
  public:
+  using Handle = OsMutex;
   static constexpr std::uint32_t kKindTag = vorlak::MakeTag("MUTX");
   static constexpr std::uint16_t kFree = kSignalled;
   static constexpr std::uint16_t kHeld = 0;
   static constexpr std::uint16_t kMaxRecursion = 0xFFFF;
 
-  OsMutex() : SyncObject(kKindTag, kFree) {}
+  MutexRecord() : SyncObject(kKindTag, kFree) {}
 
   // A held mutex first leaves its owner's list.
   void Destroy() override;
-  OsThread* GetOwner() const override { return owner_; }
+  ThreadRecord* GetOwner() const override { return owner_; }
   // kHeld takes one level for the running thread; kFree gives one back.
   void SetState(std::uint16_t state) override;
-  OsErr Wait(OsThread& thread, std::int32_t timeoutMs) override;
-  void Grant(OsThread& thread) override;
-  bool IsBusyFor(const OsThread& thread) const override { return owner_ != nullptr && owner_ != &thread; }
+  OsErr Wait(ThreadRecord& thread, std::int32_t timeoutMs) override;
+  void Grant(ThreadRecord& thread) override;
+  bool IsBusyFor(const ThreadRecord& thread) const override { return owner_ != nullptr && owner_ != &thread; }
 
   // For an owner that ends: every level at once.
   void ReleaseAll();
 
-  vorlak::threads::ListHook<OsMutex> heldHook;
+  ListHook<MutexRecord> heldHook;
 
  private:
-  void SetOwner(OsThread& thread);
+  void SetOwner(ThreadRecord& thread);
   void ClearOwner();
   // Whether owner, or a thread its wait leads to, waits for what `thread` owns.
-  bool WaitsFor(const OsThread& thread) const;
+  bool WaitsFor(const ThreadRecord& thread) const;
 
   std::uint16_t count_ = 0;
-  OsThread* owner_ = nullptr;
+  ThreadRecord* owner_ = nullptr;
 };
 
-inline vorlak::threads::ListHook<OsMutex>& vorlak::threads::HeldMutexHook::Hook(OsMutex& mutex) {
+inline ListHook<MutexRecord>& HeldMutexHook::Hook(MutexRecord& mutex) {
   return mutex.heldHook;
 }
+
+}  // namespace vorlak::threads

@@ -35,7 +35,9 @@ inline constexpr OsErr kLocalAllocErrBadBlock = 251;
 
 inline constexpr std::uint32_t kThreadSliceMs = 20;
 
-// Opaque handles; every call checks the handle's tag and kind (353).
+// Opaque handles: keys in the thread manager's table, never addresses.
+// Every call checks the handle and its kind (353); a deleted object's handle
+// stays refused after another object took its place.
 class OsThread;
 class OsMutex;
 class OsEvent;

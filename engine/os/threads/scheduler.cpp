@@ -10,20 +10,20 @@
 namespace vorlak::threads {
 namespace {
 
-bool SliceUsedUp(const OsThread& thread, std::uint32_t now) {
+bool SliceUsedUp(const ThreadRecord& thread, std::uint32_t now) {
   return !thread.sliceEndMs || Reached(now, *thread.sliceEndMs);
 }
 
-bool SameStanding(const OsThread& a, const OsThread& b) { return a.boost == b.boost && a.priority == b.priority; }
+bool SameStanding(const ThreadRecord& a, const ThreadRecord& b) { return a.boost == b.boost && a.priority == b.priority; }
 
-bool RanLongerAgo(const OsThread& thread, const OsThread& other) {
+bool RanLongerAgo(const ThreadRecord& thread, const ThreadRecord& other) {
   if (!thread.lastRunMs) return other.lastRunMs.has_value();
   return other.lastRunMs && static_cast<std::int32_t>(*thread.lastRunMs - *other.lastRunMs) < 0;
 }
 
 // A higher boost or a higher priority wins, each on its own; at equal
 // standing the thread that ran longer ago (or never) wins.
-bool Outranks(const OsThread& thread, const OsThread* best) {
+bool Outranks(const ThreadRecord& thread, const ThreadRecord* best) {
   if (best == nullptr) return true;
   if (thread.boost > best->boost || thread.priority > best->priority) return true;
   return SameStanding(thread, *best) && RanLongerAgo(thread, *best);
@@ -36,15 +36,15 @@ bool Outranks(const OsThread& thread, const OsThread* best) {
 template <typename Visit>
 void ForEachScanned(bool mustLeave, Visit visit) {
   ThreadManager& manager = Manager();
-  OsThread& running = *manager.running;
+  ThreadRecord& running = *manager.running;
   const bool runningInRing = manager.ring.Contains(running);
   if (manager.noSwitchCount > 0 && !mustLeave && runningInRing) {
     visit(running);
     return;
   }
-  OsThread* thread = runningInRing ? manager.ring.NextCyclic(running) : manager.ring.Front();
+  ThreadRecord* thread = runningInRing ? manager.ring.NextCyclic(running) : manager.ring.Front();
   for (std::size_t left = manager.ring.Size(); left > 0 && thread != nullptr; --left) {
-    OsThread* next = manager.ring.NextCyclic(*thread);
+    ThreadRecord* next = manager.ring.NextCyclic(*thread);
     visit(*thread);
     thread = next;
   }
@@ -52,20 +52,20 @@ void ForEachScanned(bool mustLeave, Visit visit) {
 
 void ExpireDeadlines(bool mustLeave, std::uint32_t now) {
   DeferLockHold hold(Manager().lock);
-  ForEachScanned(mustLeave, [now](OsThread& thread) {
+  ForEachScanned(mustLeave, [now](ThreadRecord& thread) {
     if (thread.IsWaiting() && thread.waitDeadlineMs && Reached(now, *thread.waitDeadlineMs)) {
       thread.waitingFor->RemoveWaiter(thread, kThreadErrTimedOut);
     }
   });
 }
 
-OsThread* BestCandidate(bool mustLeave, std::uint32_t now) {
-  OsThread* const running = Manager().running;
+ThreadRecord* BestCandidate(bool mustLeave, std::uint32_t now) {
+  ThreadRecord* const running = Manager().running;
   // No other thread may run while the Windows thread handles a message sent
   // from another: its sender waits for the answer.
   const bool inSentMessage = InSendMessage() != FALSE;
-  OsThread* best = nullptr;
-  ForEachScanned(mustLeave, [&](OsThread& thread) {
+  ThreadRecord* best = nullptr;
+  ForEachScanned(mustLeave, [&](ThreadRecord& thread) {
     const bool candidate = thread.suspendCount == 0 && !thread.IsWaiting() &&
                            (!thread.wakeMs || Reached(now, *thread.wakeMs)) &&
                            (&thread == running || !inSentMessage);
@@ -79,7 +79,7 @@ OsThread* BestCandidate(bool mustLeave, std::uint32_t now) {
 // will.
 DWORD TimeToNextWake(bool mustLeave, std::uint32_t now) {
   std::optional<std::int32_t> nearest;
-  ForEachScanned(mustLeave, [&](OsThread& thread) {
+  ForEachScanned(mustLeave, [&](ThreadRecord& thread) {
     if (thread.suspendCount != 0) return;
     const std::optional<std::uint32_t> when = thread.IsWaiting() ? thread.waitDeadlineMs : thread.wakeMs;
     if (!when) return;
@@ -90,7 +90,7 @@ DWORD TimeToNextWake(bool mustLeave, std::uint32_t now) {
   return *nearest <= 0 ? 0 : static_cast<DWORD>(*nearest);
 }
 
-bool ChoiceNeeded(const OsThread& running, std::uint32_t now) {
+bool ChoiceNeeded(const ThreadRecord& running, std::uint32_t now) {
   const ThreadManager& manager = Manager();
   return manager.highPriorityRunnable > 0 || running.suspendCount > 0 || running.IsWaiting() ||
          SliceUsedUp(running, now);
@@ -109,15 +109,15 @@ class ChoosingScope {
 // deleted itself, now that its stack is no longer in use.
 void CompleteSwitch() {
   ThreadManager& manager = Manager();
-  OsThread& self = *manager.running;
+  ThreadRecord& self = *manager.running;
   const void* leftBottom = nullptr;
   std::size_t leftSize = 0;
   fiber::FinishSwitch(self.sanitizerFakeStack, &leftBottom, &leftSize);
-  if (OsThread* left = std::exchange(manager.switchedFrom, nullptr); left != nullptr && leftBottom != nullptr) {
+  if (ThreadRecord* left = std::exchange(manager.switchedFrom, nullptr); left != nullptr && leftBottom != nullptr) {
     left->sanitizerStackBottom = leftBottom;
     left->sanitizerStackSize = leftSize;
   }
-  if (OsThread* dead = std::exchange(manager.pendingDeletion, nullptr); dead != nullptr) {
+  if (ThreadRecord* dead = std::exchange(manager.pendingDeletion, nullptr); dead != nullptr) {
     dead->Destroy();
     delete dead;
   }
@@ -127,13 +127,13 @@ void CompleteSwitch() {
 
 Choice ChooseNextThread(std::uint32_t now, bool mustLeave) {
   ThreadManager& manager = Manager();
-  OsThread& running = *manager.running;
+  ThreadRecord& running = *manager.running;
   mustLeave = mustLeave || !manager.ring.Contains(running);
   if (!mustLeave && (manager.shuttingDown || !ChoiceNeeded(running, now))) return {&running, false, now};
 
   for (;;) {
     ExpireDeadlines(mustLeave, now);
-    if (OsThread* best = BestCandidate(mustLeave, now); best != nullptr) {
+    if (ThreadRecord* best = BestCandidate(mustLeave, now); best != nullptr) {
       if (best != &running && !mustLeave) {
         if (!SliceUsedUp(running, now) && SameStanding(*best, running)) return {&running, false, now};
         running.sliceEndMs.reset();
@@ -147,15 +147,15 @@ Choice ChooseNextThread(std::uint32_t now, bool mustLeave) {
   }
 }
 
-void StartSlice(OsThread& thread, std::uint32_t now) {
+void StartSlice(ThreadRecord& thread, std::uint32_t now) {
   thread.lastRunMs = now;
   thread.sliceEndMs = now + kThreadSliceMs;
   thread.wakeMs.reset();
 }
 
-void SwitchTo(OsThread& next, Departure departure) {
+void SwitchTo(ThreadRecord& next, Departure departure) {
   ThreadManager& manager = Manager();
-  OsThread& previous = *manager.running;
+  ThreadRecord& previous = *manager.running;
   if (&previous == &next) return;
   manager.running = &next;
   manager.switchedFrom = &previous;
@@ -195,7 +195,7 @@ void LeaveEndedThread() {
   std::abort();  // nothing switches back to an ended thread
 }
 
-OsErr AwaitWaitResult(OsThread& self, std::int32_t timeoutMs) {
+OsErr AwaitWaitResult(ThreadRecord& self, std::int32_t timeoutMs) {
   if (self.IsWaiting()) Reschedule(osGetTime());
   // Still waiting: the scheduler could not run (the wait was made from a
   // deferred call inside its choice), so the wait could never end.
@@ -207,14 +207,14 @@ OsErr AwaitWaitResult(OsThread& self, std::int32_t timeoutMs) {
 
 void ThreadStart(void* thread) {
   CompleteSwitch();
-  auto& self = *static_cast<OsThread*>(thread);
+  auto& self = *static_cast<ThreadRecord*>(thread);
   // An exception must not unwind past this frame into the switch code: it
   // ends the thread quietly.
   try {
     if (self.entry != nullptr) self.entry(self.parameter);
   } catch (...) {
   }
-  self.SetState(OsThread::kEnded);
+  self.SetState(ThreadRecord::kEnded);
   LeaveEndedThread();
 }
 

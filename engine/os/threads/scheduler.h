@@ -8,7 +8,7 @@
 namespace vorlak::threads {
 
 struct Choice {
-  OsThread* thread;
+  ThreadRecord* thread;
   bool newSlice;      // the chosen thread starts a fresh slice
   std::uint32_t now;  // the time the choice was made at
 };
@@ -19,7 +19,7 @@ struct Choice {
 // blocks until one is posted or the nearest wake time or deadline.
 Choice ChooseNextThread(std::uint32_t now, bool mustLeave);
 // The chosen thread's last run is now, its slice starts, its sleep ends.
-void StartSlice(OsThread& thread, std::uint32_t now);
+void StartSlice(ThreadRecord& thread, std::uint32_t now);
 
 enum class Departure {
   kReturning,  // the running thread will be resumed later
@@ -27,7 +27,7 @@ enum class Departure {
 };
 // Saves the running thread, resumes `next`. Returns when the running thread
 // is resumed.
-void SwitchTo(OsThread& next, Departure departure);
+void SwitchTo(ThreadRecord& next, Departure departure);
 
 // Chooses and switches, unless the scheduler is already choosing.
 void Reschedule(std::uint32_t now);
@@ -36,7 +36,7 @@ void Reschedule(std::uint32_t now);
 [[noreturn]] void LeaveEndedThread();
 
 // Switches away until the running thread's wait ends; returns its result.
-OsErr AwaitWaitResult(OsThread& self, std::int32_t timeoutMs);
+OsErr AwaitWaitResult(ThreadRecord& self, std::int32_t timeoutMs);
 
 // The start routine of every thread that has its own stack.
 [[noreturn]] void ThreadStart(void* thread);

@@ -17,7 +17,7 @@ struct EventCallRequest {
 // this check and the queueing of its call.
 DeferredCall* ResolveEventCall(void* context) {
   const auto& request = *static_cast<const EventCallRequest*>(context);
-  OsEvent* event = FindObject<OsEvent>(request.handle);
+  EventRecord* event = FindObject<EventRecord>(request.handle);
   if (event == nullptr) return nullptr;
   return request.set ? &event->SetCall() : &event->ResetCall();
 }
@@ -34,14 +34,16 @@ OsErr PostEventCall(const void* handle, bool set) {
 
 OsEvent* osCreateEvent(int signalled) {
   if (!CanCreateObjects()) return nullptr;
-  return NewObject<OsEvent>(signalled != 0);
+  EventRecord* event = NewObject<EventRecord>(signalled != 0);
+  return event != nullptr ? HandleOf(*event) : nullptr;
 }
 
 OsMutex* osCreateMutex(int free) {
   if (!CanCreateObjects()) return nullptr;
-  OsMutex* mutex = NewObject<OsMutex>();
-  if (mutex != nullptr && free == 0) mutex->SetState(OsMutex::kHeld);
-  return mutex;
+  MutexRecord* mutex = NewObject<MutexRecord>();
+  if (mutex == nullptr) return nullptr;
+  if (free == 0) mutex->SetState(MutexRecord::kHeld);
+  return HandleOf(*mutex);
 }
 
 OsErr osWaitForObject(void* handle, std::int32_t timeoutMs) {
@@ -49,7 +51,7 @@ OsErr osWaitForObject(void* handle, std::int32_t timeoutMs) {
   SyncObject* object = FindAnyObject(handle);
   if (object == nullptr) return SetThreadError(kThreadErrBadObject);
   if (manager.shuttingDown) return SetThreadError(0);
-  OsThread& self = *manager.running;
+  ThreadRecord& self = *manager.running;
 
   if (timeoutMs != 0 && !object->IsBusyFor(self)) {
     // A thread that takes a free object over and over still gives way once
@@ -67,13 +69,13 @@ OsErr osWaitForObject(void* handle, std::int32_t timeoutMs) {
 
 OsErr osReleaseMutex(OsMutex* handle) {
   ThreadManager& manager = Manager();
-  OsMutex* mutex = FindObject<OsMutex>(handle);
+  MutexRecord* mutex = FindObject<MutexRecord>(handle);
   if (mutex == nullptr) return SetThreadError(kThreadErrBadObject);
   if (!manager.shuttingDown) {
     if (mutex->GetOwner() == nullptr) return SetThreadError(kThreadErrCount);
     if (mutex->GetOwner() != manager.running) return SetThreadError(kThreadErrNotOwner);
   }
-  mutex->SetState(OsMutex::kFree);
+  mutex->SetState(MutexRecord::kFree);
   return SetThreadError(0);
 }
 

@@ -5,19 +5,16 @@
 #include "os/threads/thread_manager.h"
 #include "os/threads/thread_object.h"
 
-using namespace vorlak::threads;
+namespace vorlak::threads {
 
 ListHook<SyncObject>& ObjectListHook::Hook(SyncObject& object) { return object.objectHook; }
 
 SyncObject::SyncObject(std::uint32_t kindTag, std::uint16_t state)
-    : syncTag_(kSyncTag), kindTag_(kindTag), state_(state) {}
+    : kindTag_(kindTag), state_(state) {}
 
 void SyncObject::Destroy() {
-  while (OsThread* waiter = waiters_.Front()) RemoveWaiter(*waiter, kThreadErrObjectDeleted);
+  while (ThreadRecord* waiter = waiters_.Front()) RemoveWaiter(*waiter, kThreadErrObjectDeleted);
   UnregisterObject(*this);
-  // A stale handle fails the tag check even before the memory is reused.
-  syncTag_ = 0;
-  kindTag_ = 0;
   name_ = tString();
 }
 
@@ -27,13 +24,13 @@ void SyncObject::SetState(std::uint16_t state) {
 }
 
 void SyncObject::GrantWaiters() {
-  while (OsThread* waiter = waiters_.Front()) {
+  while (ThreadRecord* waiter = waiters_.Front()) {
     if (IsBusyFor(*waiter)) break;
     Grant(*waiter);
   }
 }
 
-OsErr SyncObject::Wait(OsThread& thread, std::int32_t timeoutMs) {
+OsErr SyncObject::Wait(ThreadRecord& thread, std::int32_t timeoutMs) {
   {
     DeferLockHold hold(Manager().lock);
     if (!IsBusyFor(thread)) {
@@ -53,18 +50,18 @@ OsErr SyncObject::Wait(OsThread& thread, std::int32_t timeoutMs) {
   return AwaitWaitResult(thread, timeoutMs);
 }
 
-void SyncObject::Grant(OsThread& thread) {
+void SyncObject::Grant(ThreadRecord& thread) {
   if (thread.waitingFor == this) RemoveWaiter(thread, 0);
 }
 
-void SyncObject::AddWaiter(OsThread& thread) {
+void SyncObject::AddWaiter(ThreadRecord& thread) {
   waiters_.PushBack(thread);
   thread.waitingFor = this;
 }
 
-bool SyncObject::IsBusyFor(const OsThread&) const { return state_ != kSignalled; }
+bool SyncObject::IsBusyFor(const ThreadRecord&) const { return state_ != kSignalled; }
 
-void SyncObject::RemoveWaiter(OsThread& thread, OsErr result) {
+void SyncObject::RemoveWaiter(ThreadRecord& thread, OsErr result) {
   if (thread.waitingFor != this) return;
   waiters_.Remove(thread);
   thread.waitingFor = nullptr;
@@ -75,3 +72,5 @@ void SyncObject::RemoveWaiter(OsThread& thread, OsErr result) {
 OsErr SyncObject::NeverEnds(std::int32_t timeoutMs) {
   return timeoutMs < 0 ? kThreadErrDeadlock : kThreadErrTimedOut;
 }
+
+}  // namespace vorlak::threads

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint16_t kMaxCount = 0xFFFF;
 
+OsThread* HandleOrNull(const ThreadRecord* thread) { return thread != nullptr ? HandleOf(*thread) : nullptr; }
+
 }  // namespace
 
 OsThread* osCreateThread(OsThreadEntry entry, void* parameter, std::uint32_t stackSize, std::uint16_t priority) {
@@ -21,15 +23,15 @@ OsThread* osCreateThread(OsThreadEntry entry, void* parameter, std::uint32_t sta
     SetThreadError(kThreadErrNoStack);
     return nullptr;
   }
-  OsThread* thread = NewObject<OsThread>(entry, parameter, priority, std::move(stack));
+  ThreadRecord* thread = NewObject<ThreadRecord>(entry, parameter, priority, std::move(stack));
   if (thread == nullptr) return nullptr;
   thread->suspendCount = 1;
-  thread->SetState(OsThread::kAlive);
-  return thread;
+  thread->SetState(ThreadRecord::kAlive);
+  return HandleOf(*thread);
 }
 
 OsErr osResumeThread(OsThread* handle) {
-  OsThread* thread = FindObject<OsThread>(handle);
+  ThreadRecord* thread = FindObject<ThreadRecord>(handle);
   if (thread == nullptr) return SetThreadError(kThreadErrBadObject);
   if (Manager().shuttingDown) return SetThreadError(kThreadErrShuttingDown);
   if (thread->Ended()) return SetThreadError(kThreadErrEnded);
@@ -43,7 +45,7 @@ OsErr osResumeThread(OsThread* handle) {
 
 OsErr osSuspendThread(OsThread* handle) {
   ThreadManager& manager = Manager();
-  OsThread* thread = FindObject<OsThread>(handle);
+  ThreadRecord* thread = FindObject<ThreadRecord>(handle);
   if (thread == nullptr) return SetThreadError(kThreadErrBadObject);
   const bool isRunning = thread == manager.running;
   if (thread->Ended() && !manager.shuttingDown) return SetThreadError(kThreadErrEnded);
@@ -62,7 +64,7 @@ OsErr osSuspendThread(OsThread* handle) {
 }
 
 OsErr osSetThreadPriority(OsThread* handle, std::uint16_t priority) {
-  OsThread* thread = FindObject<OsThread>(handle);
+  ThreadRecord* thread = FindObject<ThreadRecord>(handle);
   if (thread == nullptr) return SetThreadError(kThreadErrBadObject);
   if (thread->Ended()) return SetThreadError(kThreadErrEnded);
   {
@@ -77,7 +79,7 @@ OsErr osSleep(std::int32_t ms) {
   if (!manager.initialised || manager.noSwitchCount > 0 || manager.shuttingDown) return 0;
   const std::uint32_t now = osGetTime();
   if (ms >= 0) {
-    OsThread& running = *manager.running;
+    ThreadRecord& running = *manager.running;
     running.sliceEndMs.reset();
     running.wakeMs = now + static_cast<std::uint32_t>(ms);
   }
@@ -98,11 +100,11 @@ void osYield() {
 
 OsErr osSwitchToThread(OsThread* handle) {
   ThreadManager& manager = Manager();
-  OsThread* target = FindObject<OsThread>(handle);
+  ThreadRecord* target = FindObject<ThreadRecord>(handle);
   if (target == nullptr) return SetThreadError(kThreadErrBadObject);
   if (manager.shuttingDown) return SetThreadError(kThreadErrShuttingDown);
   if (target->Ended()) return SetThreadError(kThreadErrEnded);
-  OsThread& self = *manager.running;
+  ThreadRecord& self = *manager.running;
   if (target == &self || manager.choosing) return SetThreadError(0);
 
   const std::optional<std::uint32_t> sliceEnd = self.sliceEndMs;
@@ -132,7 +134,7 @@ OsErr osDeleteObject(void* handle) {
   SyncObject* object = FindAnyObject(handle);
   if (object == nullptr) return SetThreadError(kThreadErrBadObject);
 
-  if (OsThread* thread = FindObject<OsThread>(handle); thread != nullptr) {
+  if (ThreadRecord* thread = FindObject<ThreadRecord>(handle); thread != nullptr) {
     if (thread == manager.mainThread) return SetThreadError(kThreadErrMainThreadOrSentMessage);
     if (thread == manager.running) {
       // Inside the scheduler's choice or a deferred call, callers on this
@@ -142,12 +144,12 @@ OsErr osDeleteObject(void* handle) {
       }
       if (manager.runnable <= 1) return SetThreadError(kThreadErrLastRunnable);
       SetThreadError(0);
-      thread->SetState(OsThread::kEnded);
+      thread->SetState(ThreadRecord::kEnded);
       // Freed by the thread switched to, once this stack is no longer in use.
       manager.pendingDeletion = thread;
       LeaveEndedThread();
     }
-  } else if (OsMutex* mutex = FindObject<OsMutex>(handle); mutex != nullptr) {
+  } else if (MutexRecord* mutex = FindObject<MutexRecord>(handle); mutex != nullptr) {
     if (mutex->GetOwner() != nullptr && mutex->GetOwner() != manager.running) {
       return SetThreadError(kThreadErrHeldElsewhere);
     }
@@ -178,8 +180,8 @@ OsErr osEnableThreadSwitching() {
   return SetThreadError(0);
 }
 
-OsThread* osGetCurrentThread() { return Manager().running; }
-OsThread* osGetMainThread() { return Manager().mainThread; }
+OsThread* osGetCurrentThread() { return HandleOrNull(Manager().running); }
+OsThread* osGetMainThread() { return HandleOrNull(Manager().mainThread); }
 int osIsShuttingDown() { return Manager().shuttingDown ? 1 : 0; }
 OsErr osGetThreadError() { return Manager().lastError.load(std::memory_order_relaxed); }
 

@@ -35,10 +35,10 @@ void DestroyObject(SyncObject& object) {
 void EndAllButMainThread() {
   ThreadManager& manager = Manager();
   manager.noSwitchCount = 0;
-  OsThread& main = *manager.mainThread;
+  ThreadRecord& main = *manager.mainThread;
   for (SyncObject* object = manager.objects.Front(); object != nullptr;
        object = ObjectListHook::Hook(*object).next) {
-    if (object->HasTags(OsThread::kKindTag) && object != &main) object->SetState(OsThread::kEnded);
+    if (object->IsKind(ThreadRecord::kKindTag) && object != &main) object->SetState(ThreadRecord::kEnded);
   }
   manager.shuttingDown = true;
   if (main.waitingFor != nullptr) main.waitingFor->RemoveWaiter(main, 0);
@@ -60,14 +60,14 @@ OsErr osInitThreads() {
   if (!StartDeferredRouting(GetCurrentThreadId())) return SetThreadError(kThreadErrNoMemory);
 
   // The main thread runs on the Windows thread's own stack and needs none.
-  OsThread* main = NewObject<OsThread>(nullptr, nullptr, OsThread::kDefaultPriority, nullptr);
+  ThreadRecord* main = NewObject<ThreadRecord>(nullptr, nullptr, ThreadRecord::kDefaultPriority, nullptr);
   if (main == nullptr) {
     StopDeferredRouting();
     return SetThreadError(kThreadErrNoMemory);
   }
   manager.mainThread = main;
   manager.running = main;
-  main->SetState(OsThread::kAlive);
+  main->SetState(ThreadRecord::kAlive);
   StartSlice(*main, osGetTime());
   manager.initialised = true;
   return SetThreadError(0);
@@ -83,7 +83,7 @@ void osTermThreads() {
   // or waiter) while they are destroyed. Called on another cooperative
   // thread than the main one, that thread's stack is in use and its record
   // is left behind.
-  OsThread* running = manager.running;
+  ThreadRecord* running = manager.running;
   while (SyncObject* object = manager.objects.Front()) {
     SyncObject* victim = object;
     if (victim == running) victim = ObjectListHook::Hook(*object).next;
@@ -106,7 +106,7 @@ void osShutdownThreads() {
   ThreadManager& manager = Manager();
   if (!manager.initialised) return;
   EndAllButMainThread();
-  OsThread& main = *manager.mainThread;
+  ThreadRecord& main = *manager.mainThread;
   if (manager.running != &main) {
     StartSlice(main, osGetTime());
     SwitchTo(main, Departure::kForGood);

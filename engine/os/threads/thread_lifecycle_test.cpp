@@ -56,6 +56,45 @@ TEST_F(ThreadLifecycleTest, BadHandlesAreRefusedWithoutBeingRead) {
   EXPECT_EQ(osWaitForObject(event, 0), kThreadErrTimedOut);
 }
 
+// A handle is a key in the manager's table, not the object's address: once
+// the object is deleted its handle stays refused after a new object of the
+// kind took its slot (or, as an address could, its memory), and calls made
+// with it leave the new object alone.
+TEST_F(ThreadLifecycleTest, ADeletedObjectsHandleStaysRefusedAfterANewOneTookItsPlace) {
+  struct Kind {
+    const char* what;
+    void* (*make)();
+    // A call only this kind takes, made with the stale handle.
+    OsErr (*use)(void* handle);
+    // A new object's answer to a wait without time: a suspended thread has
+    // not ended, a new mutex is free, a new event is reset.
+    OsErr freshWait;
+  };
+  const Kind kinds[] = {
+      {"thread", [] { return static_cast<void*>(osCreateThread([](void*) {}, nullptr, 0, 1)); },
+       [](void* handle) { return osResumeThread(static_cast<OsThread*>(handle)); }, kThreadErrTimedOut},
+      {"mutex", [] { return static_cast<void*>(osCreateMutex(1)); },
+       [](void* handle) { return osReleaseMutex(static_cast<OsMutex*>(handle)); }, 0},
+      {"event", [] { return static_cast<void*>(osCreateEvent(0)); },
+       [](void* handle) { return osSetEvent(static_cast<OsEvent*>(handle)); }, kThreadErrTimedOut},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    void* stale = kind.make();
+    ASSERT_NE(stale, nullptr);
+    ASSERT_EQ(osDeleteObject(stale), 0);
+    void* fresh = kind.make();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, stale);
+    EXPECT_EQ(kind.use(stale), kThreadErrBadObject);
+    EXPECT_EQ(osSetObjectName(stale, "stale"), kThreadErrBadObject);
+    EXPECT_EQ(osWaitForObject(stale, 0), kThreadErrBadObject);
+    EXPECT_EQ(osDeleteObject(stale), kThreadErrBadObject);
+    EXPECT_EQ(osWaitForObject(fresh, 0), kind.freshWait) << "the new one is as it was made";
+    EXPECT_EQ(osDeleteObject(fresh), 0);
+  }
+}
+
 TEST_F(ThreadLifecycleTest, ThreadDeletingItselfIsFreedFromTheNextThread) {
   OsErr joined = 1;
   OsThread* self = nullptr;

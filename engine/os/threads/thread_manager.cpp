@@ -1,6 +1,6 @@
 #include "os/threads/thread_manager.h"
 
-#include <cassert>
+#include <new>
 
 #include "os/threads/defer_routing.h"
 #include "os/threads/scheduler.h"
@@ -43,25 +43,22 @@ OsErr SetThreadError(OsErr code) {
   return code;
 }
 
-SyncObject* FindAnyObject(const void* handle) {
-  ThreadManager& manager = Manager();
-  if (!manager.live.Contains(handle)) return nullptr;
-  auto* object = static_cast<SyncObject*>(const_cast<void*>(handle));
-  return object->HasSyncTag() ? object : nullptr;
-}
+SyncObject* FindAnyObject(const void* handle) { return Manager().handles.Find(handle); }
 
-void RegisterObject(SyncObject& object) {
-  // The handle given out is the object's address as its own kind; the
-  // checks read it back as the base, so both must be the same address.
-  assert(dynamic_cast<void*>(&object) == static_cast<void*>(&object));
+bool RegisterObject(SyncObject& object) {
   ThreadManager& manager = Manager();
+  try {
+    object.registration.Register(manager.handles, object);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   manager.objects.PushBack(object);
-  manager.live.Add(&object);
+  return true;
 }
 
 void UnregisterObject(SyncObject& object) {
   ThreadManager& manager = Manager();
-  manager.live.Remove(&object);
+  object.registration.Reset();
   manager.objects.Remove(object);
   // A poster on another Windows thread checks handles with the manager's
   // queue held; once through here, none is still reading this record.
@@ -75,11 +72,11 @@ bool CanCreateObjects() {
   return false;
 }
 
-bool IsRunnable(const OsThread& thread) {
-  return Manager().ring.Contains(const_cast<OsThread&>(thread)) && thread.suspendCount == 0;
+bool IsRunnable(const ThreadRecord& thread) {
+  return Manager().ring.Contains(const_cast<ThreadRecord&>(thread)) && thread.suspendCount == 0;
 }
 
-RunnableChange::RunnableChange(OsThread& thread)
+RunnableChange::RunnableChange(ThreadRecord& thread)
     : thread_(thread), wasRunnable_(IsRunnable(thread)), wasHigh_(wasRunnable_ && thread.IsHighPriority()) {}
 
 RunnableChange::~RunnableChange() {
@@ -93,12 +90,12 @@ RunnableChange::~RunnableChange() {
   UpdateSchedulerTask(intervalChanged);
 }
 
-void JoinRing(OsThread& thread) {
+void JoinRing(ThreadRecord& thread) {
   RunnableChange change(thread);
   Manager().ring.PushBack(thread);
 }
 
-void LeaveRing(OsThread& thread) {
+void LeaveRing(ThreadRecord& thread) {
   RunnableChange change(thread);
   Manager().ring.Remove(thread);
 }

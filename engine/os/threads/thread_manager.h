@@ -1,7 +1,7 @@
 // The thread manager's state and its bookkeeping: the live objects, the
 // scheduler ring, the runnable counts and the scheduler's idle task.
 // Everything here is touched only on the main Windows thread, except the
-// last error and the live set.
+// last error and the handle table.
 #pragma once
 
 #include <atomic>
@@ -9,7 +9,6 @@
 #include <new>
 #include <utility>
 
-#include "common/live_set.h"
 #include "os/threads/intrusive_list.h"
 #include "os/threads/os_threads.h"
 #include "os/threads/sync_object.h"
@@ -18,26 +17,26 @@
 namespace vorlak::threads {
 
 struct RingHook {
-  static ListHook<OsThread>& Hook(OsThread& thread) { return thread.ringHook; }
+  static ListHook<ThreadRecord>& Hook(ThreadRecord& thread) { return thread.ringHook; }
 };
 
 struct ThreadManager {
   std::atomic<OsErr> lastError{0};
   bool initialised = false;
   std::atomic<bool> shuttingDown{false};  // read by other Windows threads
-  OsThread* mainThread = nullptr;
-  OsThread* running = nullptr;
+  ThreadRecord* mainThread = nullptr;
+  ThreadRecord* running = nullptr;
   // Set while a thread that deleted itself is being left; freed by the
   // thread switched to.
-  OsThread* pendingDeletion = nullptr;
+  ThreadRecord* pendingDeletion = nullptr;
   // The thread the last switch left, whose stack the sanitizer reports.
-  OsThread* switchedFrom = nullptr;
+  ThreadRecord* switchedFrom = nullptr;
   IntrusiveList<SyncObject, ObjectListHook> objects;
-  LiveSet live;
+  SyncRegistry handles;
   // Held while wait state is examined or changed; events are set and reset
   // through it, so that other Windows threads can signal them.
   DeferLock lock;
-  IntrusiveList<OsThread, RingHook> ring;
+  IntrusiveList<ThreadRecord, RingHook> ring;
   int runnable = 0;
   int highPriorityRunnable = 0;
   std::uint16_t noSwitchCount = 0;
@@ -50,20 +49,22 @@ ThreadManager& Manager();
 // Stores the code as the last error and returns it.
 OsErr SetThreadError(OsErr code);
 
-// A handle of the given kind (OsThread, OsMutex, OsEvent), or null when the
-// handle is not a live object of that kind. Safe on any Windows thread as
-// far as the check goes.
+// The live object a handle names, or null for anything else (a destroyed
+// object's handle included, whatever now lives at its address). Safe on any
+// Windows thread as far as the check goes.
+SyncObject* FindAnyObject(const void* handle);
+// The same, for an object of the given kind (ThreadRecord, MutexRecord,
+// EventRecord) only.
 template <typename Kind>
 Kind* FindObject(const void* handle) {
-  ThreadManager& manager = Manager();
-  if (!manager.live.Contains(handle)) return nullptr;
-  auto* object = static_cast<SyncObject*>(const_cast<void*>(handle));
-  return object->HasTags(Kind::kKindTag) ? static_cast<Kind*>(object) : nullptr;
+  SyncObject* object = FindAnyObject(handle);
+  return object != nullptr && object->IsKind(Kind::kKindTag) ? static_cast<Kind*>(object) : nullptr;
 }
-SyncObject* FindAnyObject(const void* handle);
 
-// Handles are the objects' own addresses.
-void RegisterObject(SyncObject& object);
+// Gives the object a new handle and lists it as live; false, leaving it
+// unlisted, without memory for the handle.
+bool RegisterObject(SyncObject& object);
+// Its handle is refused from now on and it leaves the list.
 void UnregisterObject(SyncObject& object);
 
 // Whether objects may be made now; sets 300 when not.
@@ -72,11 +73,11 @@ bool CanCreateObjects();
 template <typename Kind, typename... Args>
 Kind* NewObject(Args&&... args) {
   Kind* object = new (std::nothrow) Kind(std::forward<Args>(args)...);
-  if (object == nullptr) {
+  if (object == nullptr || !RegisterObject(*object)) {
+    delete object;
     SetThreadError(kThreadErrNoMemory);
     return nullptr;
   }
-  RegisterObject(*object);
   SetThreadError(0);
   return object;
 }
@@ -86,22 +87,22 @@ Kind* NewObject(Args&&... args) {
 // runnable counts and the scheduler task right.
 class RunnableChange {
  public:
-  explicit RunnableChange(OsThread& thread);
+  explicit RunnableChange(ThreadRecord& thread);
   ~RunnableChange();
   RunnableChange(const RunnableChange&) = delete;
   RunnableChange& operator=(const RunnableChange&) = delete;
 
  private:
-  OsThread& thread_;
+  ThreadRecord& thread_;
   bool wasRunnable_;
   bool wasHigh_;
 };
 
-bool IsRunnable(const OsThread& thread);
+bool IsRunnable(const ThreadRecord& thread);
 
 // Ring membership; the scheduler task exists while two threads or more do.
-void JoinRing(OsThread& thread);
-void LeaveRing(OsThread& thread);
+void JoinRing(ThreadRecord& thread);
+void LeaveRing(ThreadRecord& thread);
 
 // The running thread may not be switched away from while this lasts.
 class NoSwitchScope {

@@ -3,9 +3,9 @@
 #include "os/threads/scheduler.h"
 #include "os/threads/thread_manager.h"
 
-using namespace vorlak::threads;
+namespace vorlak::threads {
 
-OsThread::OsThread(OsThreadEntry entry, void* parameter, std::uint16_t priority, std::unique_ptr<ThreadStack> stack)
+ThreadRecord::ThreadRecord(OsThreadEntry entry, void* parameter, std::uint16_t priority, std::unique_ptr<ThreadStack> stack)
     : SyncObject(kKindTag, kAlive), priority(priority), entry(entry), parameter(parameter), stack_(std::move(stack)) {
   if (stack_ != nullptr) {
     PrepareContext(context, stack_->Bottom(), stack_->Size(), &ThreadStart, this);
@@ -14,13 +14,13 @@ OsThread::OsThread(OsThreadEntry entry, void* parameter, std::uint16_t priority,
   }
 }
 
-void OsThread::Destroy() {
+void ThreadRecord::Destroy() {
   End();
   stack_.reset();
   SyncObject::Destroy();
 }
 
-void OsThread::SetState(std::uint16_t state) {
+void ThreadRecord::SetState(std::uint16_t state) {
   if (state == kEnded) {
     End();
     return;
@@ -29,10 +29,10 @@ void OsThread::SetState(std::uint16_t state) {
   if (!Manager().ring.Contains(*this)) JoinRing(*this);
 }
 
-void OsThread::End() {
+void ThreadRecord::End() {
   if (Ended()) return;
   LeaveRing(*this);
-  while (OsMutex* mutex = heldMutexes.Front()) mutex->ReleaseAll();
+  while (MutexRecord* mutex = heldMutexes.Front()) mutex->ReleaseAll();
   if (waitingFor != nullptr) waitingFor->RemoveWaiter(*this, 0);
   // Ended while away inside an idle task's call: that call never returns.
   osAbandonIdlePass(idlePass);
@@ -42,7 +42,7 @@ void OsThread::End() {
   SyncObject::SetState(kEnded);
 }
 
-OsErr OsThread::Wait(OsThread& thread, std::int32_t timeoutMs) {
+OsErr ThreadRecord::Wait(ThreadRecord& thread, std::int32_t timeoutMs) {
   if (!Ended()) {
     // Waiting for one's own end without a limit would never return.
     if (&thread == this && timeoutMs < 0) return kThreadErrDeadlock;
@@ -50,3 +50,5 @@ OsErr OsThread::Wait(OsThread& thread, std::int32_t timeoutMs) {
   }
   return SyncObject::Wait(thread, timeoutMs);
 }
+
+}  // namespace vorlak::threads

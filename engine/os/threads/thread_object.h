@@ -15,8 +15,11 @@
 #include "os/threads/thread_lifecycle.h"
 #include "os/threads/thread_stack.h"
 
-class OsThread final : public SyncObject {
+namespace vorlak::threads {
+
+class ThreadRecord final : public SyncObject {
  public:
+  using Handle = OsThread;
   static constexpr std::uint32_t kKindTag = vorlak::MakeTag("THRD");
   static constexpr std::uint16_t kAlive = 0;
   static constexpr std::uint16_t kEnded = kSignalled;
@@ -26,20 +29,20 @@ class OsThread final : public SyncObject {
 
   // A thread with a stack starts at its entry; the main thread has none and
   // runs on the Windows thread's own stack.
-  OsThread(OsThreadEntry entry, void* parameter, std::uint16_t priority,
-           std::unique_ptr<vorlak::threads::ThreadStack> stack);
+  ThreadRecord(OsThreadEntry entry, void* parameter, std::uint16_t priority,
+               std::unique_ptr<ThreadStack> stack);
 
   // Ends the thread if it still runs and frees its stack.
   void Destroy() override;
   // kAlive joins the scheduler ring; kEnded ends the thread.
   void SetState(std::uint16_t state) override;
-  OsErr Wait(OsThread& thread, std::int32_t timeoutMs) override;
-  bool IsBusyFor(const OsThread&) const override { return state_ != kEnded; }
+  OsErr Wait(ThreadRecord& thread, std::int32_t timeoutMs) override;
+  bool IsBusyFor(const ThreadRecord&) const override { return state_ != kEnded; }
 
   bool Ended() const { return state_ == kEnded; }
   bool IsWaiting() const { return waitingFor != nullptr; }
   bool IsHighPriority() const { return priority >= kHighPriority; }
-  vorlak::threads::ThreadStack* Stack() const { return stack_.get(); }
+  ThreadStack* Stack() const { return stack_.get(); }
 
   // Scheduling.
   std::optional<std::uint32_t> lastRunMs;  // none: never ran, so longest ago
@@ -48,11 +51,11 @@ class OsThread final : public SyncObject {
   std::uint16_t boost = 0;
   std::uint16_t suspendCount = 0;
   std::uint16_t priority = kDefaultPriority;
-  vorlak::threads::ListHook<OsThread> ringHook;
+  ListHook<ThreadRecord> ringHook;
 
   // Saved while the thread is switched away.
-  vorlak::threads::MachineContext context;
-  vorlak::threads::ExceptionState exceptions;
+  MachineContext context;
+  ExceptionState exceptions;
   void* sanitizerFakeStack = nullptr;
   const void* sanitizerStackBottom = nullptr;
   std::size_t sanitizerStackSize = 0;
@@ -60,7 +63,7 @@ class OsThread final : public SyncObject {
   OsThreadEntry entry;
   void* parameter;
 
-  vorlak::threads::IntrusiveList<OsMutex, vorlak::threads::HeldMutexHook> heldMutexes;
+  IntrusiveList<MutexRecord, HeldMutexHook> heldMutexes;
 
   // The idle pass this thread is inside, if any.
   IdlePassState idlePass;
@@ -68,16 +71,18 @@ class OsThread final : public SyncObject {
   // The wait the thread is in.
   SyncObject* waitingFor = nullptr;
   OsErr waitResult = 0;
-  vorlak::threads::ListHook<OsThread> waiterHook;
+  ListHook<ThreadRecord> waiterHook;
   std::uint32_t waitStartMs = 0;
   std::optional<std::uint32_t> waitDeadlineMs;
 
  private:
   void End();
 
-  std::unique_ptr<vorlak::threads::ThreadStack> stack_;
+  std::unique_ptr<ThreadStack> stack_;
 };
 
-inline vorlak::threads::ListHook<OsThread>& vorlak::threads::WaiterHook::Hook(OsThread& thread) {
+inline ListHook<ThreadRecord>& WaiterHook::Hook(ThreadRecord& thread) {
   return thread.waiterHook;
 }
+
+}  // namespace vorlak::threads

@@ -249,6 +249,14 @@ typedef void* (*CinGetDefaultColorTableProc)(int16_t depth);
 /* `VidWindowHook`: the library's window hook, for a window message. */
 typedef void (*CinVidWindowHookProc)(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+/* Byte order reversal for big-endian movie data. `Flip16`/`Flip32` answer
+ * the value with its bytes reversed; `Flip16Many`/`Flip32Many` reverse each
+ * of count values in place (any alignment; a count of 0 or below changes
+ * nothing). No lock; any thread. */
+typedef uint16_t (*CinFlip16Proc)(uint16_t value);
+typedef uint32_t (*CinFlip32Proc)(uint32_t value);
+typedef void (*CinFlipManyProc)(void* values, int32_t count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,208 @@
+// The main controller's factory, events and page-controller switches, on a
+// program started as far as its frame window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/frame_window_test_support.h"
+#include "controllers/main_controller.h"
+#include "controllers/page_controller.h"
+#include "items/items_test_support.h"
+#include "messages/message_queue.h"
+#include "pages/page.h"
+#include "platform/testing/desktop.h"
+#include "timed/timer.h"
+#include "window/window.h"
+
+namespace {
+
+namespace hooks = platform::test_hooks;
+using framework::test_support::SolidItem;
+
+constexpr std::uint32_t kRed = 0xFF0000;
+
+// A page controller without an archive whose Init answers as told, and
+// which says when it is deleted.
+class ProbePController : public TPController {
+ public:
+  ProbePController(std::vector<std::string>* log, std::string name, std::int16_t initResult = 0)
+      : TPController(0, nullptr, 0, 0, 0), log_(log), name_(std::move(name)), initResult_(initResult) {}
+  ~ProbePController() override { log_->push_back("deleted " + name_); }
+  std::int16_t Init(TEntity* parent) override {
+    log_->push_back("init " + name_);
+    if (TPController::Init(parent) != 0) return 1;
+    return initResult_;
+  }
+  std::int16_t TransitionIn(std::int16_t kind, std::int16_t steps) override {
+    log_->push_back("in " + name_ + " " + std::to_string(kind) + "/" + std::to_string(steps));
+    return TPController::TransitionIn(kind, steps);
+  }
+  void TransitionOut(std::int16_t kind, std::int16_t steps) override {
+    log_->push_back("out " + name_ + " " + std::to_string(kind) + "/" + std::to_string(steps));
+    TPController::TransitionOut(kind, steps);
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+  std::int16_t initResult_;
+};
+
+class ControllersTest : public framework::test_support::FrameWindowTest {
+ protected:
+  void SetUp() override {
+    FrameWindowTest::SetUp();
+    window_ = application_->GetMainWindow();
+    page_ = controller_->MakePage(&kPageRect, window_, 0);
+    ASSERT_NE(page_, nullptr);
+  }
+
+  // What the desktop shows at a window point, 16-bit channels rounded.
+  std::uint32_t Shown(int x, int y) {
+    hooks::PresentedFrame frame;
+    if (!hooks::LastPresentedFrame(frame_, &frame) || x >= frame.width || y >= frame.height) return 0xDEADBEEF;
+    const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+    std::uint32_t rounded = 0;
+    for (int shift : {0, 8, 16}) {
+      const std::uint32_t channel = (pixel >> shift) & 0xFF;
+      rounded |= (channel >= 0xF8 ? 0xFFu : channel < 0x08 ? 0u : channel) << shift;
+    }
+    return rounded;
+  }
+
+  static constexpr Rect kPageRect{100, 50, 300, 150};
+  TWindow* window_ = nullptr;
+  TPage* page_ = nullptr;
+  std::vector<std::string> events_;
+};
+
+TEST_F(ControllersTest, TheFactoryMakesTheFrameworkClassesByTypeCode) {
+  struct Case {
+    std::int16_t type;
+    bool made;
+  };
+  const Case cases[] = {{0, true},  {1, true},  {2, false}, {3, true},  {4, true},  {5, false},
+                        {6, true},  {7, false}, {9, false}, {21, true}, {22, true}, {23, false}};
+  for (const Case& c : cases) {
+    TEntity* made = controller_->CreateEntity(c.type, "AnyClass");
+    EXPECT_EQ(made != nullptr, c.made) << c.type;
+    if (made == nullptr) continue;
+    EXPECT_EQ(made->GetType(), c.type) << c.type;
+    if (c.type == 4) {
+      EXPECT_EQ(dynamic_cast<TWindowItem*>(made)->GetCommand(), kPageCommand);
+    }
+    delete made;
+  }
+}
+
+TEST_F(ControllersTest, StoredValueAndQuitEventsAreHandledAndOthersPassOn) {
+  TMessage message;
+  message.code = kEventStoreValue;
+  message.shortParameter = 5;
+  EXPECT_EQ(controller_->HandleMessage(&message), 0);
+  EXPECT_EQ(controller_->GetStoredValue(), 5);
+  message.code = 150;
+  EXPECT_EQ(controller_->HandleMessage(&message), 1);
+  // With no pending page controller, 121 changes nothing and is handled.
+  message.code = kEventReplaceController;
+  EXPECT_EQ(controller_->HandleMessage(&message), 0);
+  EXPECT_EQ(controller_->GetCurrentPController(), nullptr);
+}
+
+TEST_F(ControllersTest, AMadePageIsCurrentUntilItIsDeleted) {
+  EXPECT_EQ(controller_->GetCurrentPage(), page_);
+  delete page_;
+  EXPECT_EQ(controller_->GetCurrentPage(), nullptr);
+}
+
+TEST_F(ControllersTest, EventReplaceControllerSwitchesToThePendingOneWithTransitions) {
+  auto* first = new ProbePController(&events_, "first");
+  controller_->SetPendingPController(first);
+  TMessage replace;
+  replace.code = kEventReplaceController;
+  EXPECT_EQ(controller_->HandleMessage(&replace), 0);
+  EXPECT_EQ(controller_->GetCurrentPController(), first);
+  EXPECT_EQ(controller_->GetPendingPController(), nullptr);
+  EXPECT_EQ(first->GetControllerPage(), page_);
+  EXPECT_EQ(first->GetParent(), controller_.get());
+
+  auto* second = new ProbePController(&events_, "second");
+  controller_->SetPendingPController(second);
+  EXPECT_EQ(controller_->HandleMessage(&replace), 0);
+  EXPECT_EQ(controller_->GetCurrentPController(), second);
+  EXPECT_EQ(events_, (std::vector<std::string>{"init first", "in first 0/2", "out first 0/2", "deleted first",
+                                               "init second", "in second 0/2"}));
+}
+
+TEST_F(ControllersTest, NoPageControllerStaysCurrentOnceDeleted) {
+  struct Case {
+    const char* what;
+    bool newOne;
+    std::int16_t newInit;
+    bool page;
+    std::int16_t result;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"no new one", false, 0, true, 0, {"out old 1/2", "deleted old"}},
+      {"the new one fails its Init", true, 1, true, 1,
+       {"out old 1/2", "deleted old", "init new", "deleted new"}},
+      {"no page for the new one", true, 0, false, 1, {"out old 1/2", "deleted old", "deleted new"}},
+  };
+  for (const Case& c : cases) {
+    events_.clear();
+    auto* old = new ProbePController(&events_, "old");
+    ASSERT_EQ(controller_->SwitchPController(nullptr, old, page_, 1, 1), 0) << c.what;
+    ASSERT_EQ(controller_->GetCurrentPController(), old);
+    events_.clear();
+    TPController* fresh = c.newOne ? new ProbePController(&events_, "new", c.newInit) : nullptr;
+    if (!c.page) controller_->SetCurrentPage(nullptr);
+    EXPECT_EQ(controller_->SwitchPController(old, fresh, c.page ? page_ : nullptr, 1, 1), c.result) << c.what;
+    EXPECT_EQ(controller_->GetCurrentPController(), nullptr) << c.what;
+    EXPECT_EQ(events_, c.events) << c.what;
+    // The next replace event finds nothing freed to switch from.
+    TMessage replace;
+    replace.code = kEventReplaceController;
+    EXPECT_EQ(controller_->HandleMessage(&replace), 0) << c.what;
+    controller_->SetCurrentPage(page_);
+  }
+}
+
+TEST_F(ControllersTest, ASwitchThatPausesTheTimerResumesItOnEveryWayOut) {
+  controller_->SetPauseTimer(true);
+  ASSERT_FALSE(gTimer->IsPaused());
+  auto* failing = new ProbePController(&events_, "failing", 1);
+  EXPECT_EQ(controller_->SwitchPController(nullptr, failing, page_, 1, 1), 1);
+  EXPECT_FALSE(gTimer->IsPaused());
+  EXPECT_EQ(controller_->SwitchPController(nullptr, nullptr, page_, 1, 1), 0);
+  EXPECT_FALSE(gTimer->IsPaused());
+  auto* working = new ProbePController(&events_, "working");
+  EXPECT_EQ(controller_->SwitchPController(nullptr, working, page_, 1, 1), 0);
+  EXPECT_FALSE(gTimer->IsPaused());
+  EXPECT_EQ(controller_->GetCurrentPController(), working);
+}
+
+TEST_F(ControllersTest, APageComesInDrawnAndGoesOutWipedWithTheFadeColour) {
+  auto* item = new SolidItem(page_, 1, Rect{0, 0, 200, 100}, kRed, 100);
+  item->SetPage(page_, 1);
+  auto* shown = new ProbePController(&events_, "shown");
+  ASSERT_EQ(controller_->SwitchPController(nullptr, shown, page_, kTransitionInvalidate, 0), 0);
+  Drain();
+  gMessageQueue->DispatchAll();
+  EXPECT_EQ(Shown(150, 100), kRed);
+  EXPECT_EQ(Shown(50, 20), 0u);
+  // Event 146 went to the page controller, which passed it to its parent.
+  const bool announced = std::any_of(controller_->messages.begin(), controller_->messages.end(),
+                                     [](const TMessage& m) { return m.code == kEventPageShown; });
+  EXPECT_TRUE(announced);
+
+  // Leaving with a wipe paints the window in the fade colour, black.
+  controller_->SetFadeSteps(3);
+  EXPECT_EQ(controller_->SwitchPController(shown, nullptr, page_, 0, kTransitionWipeColour), 0);
+  Drain();
+  EXPECT_EQ(Shown(150, 100), 0u);
+}
+
+}  // namespace

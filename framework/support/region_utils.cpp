@@ -1,0 +1,45 @@
+#include "support/region_utils.h"
+
+#include "support/report_error.h"
+
+namespace {
+
+constexpr const char* kPlace = "rgnIntersectsRect";
+
+// A work region, disposed when the scope ends; a failed disposal is
+// reported like every other step.
+class WorkRegion {
+ public:
+  WorkRegion() : region_(rgnNew()) {}
+  ~WorkRegion() {
+    if (region_ != 0 && rgnDispose(region_) != 0) ReportError(kPlace, rgnGetError(), 0, "Failed to destroy region");
+  }
+  WorkRegion(const WorkRegion&) = delete;
+  WorkRegion& operator=(const WorkRegion&) = delete;
+  GfxRegion get() const { return region_; }
+
+ private:
+  GfxRegion region_;
+};
+
+// Reports a failed step; true when the step failed.
+bool Failed(RgnErr error, const char* message) {
+  if (error == 0) return false;
+  ReportError(kPlace, error, 0, message);
+  return true;
+}
+
+}  // namespace
+
+std::int16_t rgnIntersectsRect(GfxRegion region, const Rect* rect) {
+  WorkRegion work;
+  if (work.get() == 0) {
+    ReportError(kPlace, rgnGetError(), 0, "Failed to create region");
+    return 0;
+  }
+  if (Failed(rgnCopy(work.get(), region), "Failed to copy region")) return 0;
+  if (Failed(rgnIntersectRect(work.get(), rect), "Failed to intersect region")) return 0;
+  const std::uint16_t empty = rgnIsEmpty(work.get());
+  if (Failed(rgnGetError(), "Failed to determine empty region")) return 0;
+  return empty == 0 ? 1 : 0;
+}

@@ -1,0 +1,81 @@
+#include "core/moviefile/mpeg_stream_scan.h"
+
+#include <gtest/gtest.h>
+
+#include "core/moviefile/movie_file_errors.h"
+#include "mpeg_system_writer.h"
+
+namespace movielib::core::moviefile {
+namespace {
+
+std::int16_t Scan(const moview::Bytes& file, MpegStreamFacts* facts, std::int64_t offset = 0) {
+  MemoryMovieData data(file);
+  return ScanMpegSystemStream(data, offset, static_cast<std::int64_t>(file.size()) - offset, 2, facts);
+}
+
+TEST(ScanMpegSystemStream, LearnsPicturesSoundAndDurationFromThePacks) {
+  moview::MpegStream stream;
+  stream.packs = 40;
+  stream.durationMs = 4000;
+  stream.width = 352;
+  stream.height = 240;
+  stream.pictureRateCode = 5;  // 30 per second
+  stream.audioRateIndex = 1;
+  stream.audioMode = 3;  // mono
+  MpegStreamFacts facts;
+  ASSERT_EQ(Scan(moview::WriteMpegSystemStream(stream), &facts), 0);
+  EXPECT_TRUE(facts.videoFound);
+  EXPECT_TRUE(facts.audioFound);
+  EXPECT_EQ(facts.width, 352);
+  EXPECT_EQ(facts.height, 240);
+  EXPECT_EQ(facts.pictureRateCode, 5);
+  EXPECT_EQ(facts.audioRate, 48000 << 16);
+  EXPECT_FALSE(facts.stereo);
+  EXPECT_EQ(facts.muxRate, 3528u * 50);
+  EXPECT_EQ(facts.duration, 2400);
+  EXPECT_EQ(facts.pictures, 120u);
+}
+
+TEST(ScanMpegSystemStream, TheDurationWrapsWithTheClock) {
+  moview::MpegStream stream;
+  stream.durationMs = 1000;
+  stream.firstClock = (std::uint64_t{1} << 33) - 45000;  // half a second before the clock wraps
+  stream.audio = false;
+  // Only the last second of the stream is searched for the last stamps: at
+  // 1,000 bytes a second, the packs after the wrap.
+  stream.muxRate = 20;
+  stream.payloadBytes = 100;
+  const moview::Bytes file = [&] {
+    moview::Bytes leading(50, 0x77);
+    const moview::Bytes body = moview::WriteMpegSystemStream(stream);
+    leading.insert(leading.end(), body.begin(), body.end());
+    return leading;
+  }();
+  MpegStreamFacts facts;
+  ASSERT_EQ(Scan(file, &facts, 50), 0);
+  EXPECT_EQ(facts.duration, 600);
+  EXPECT_FALSE(facts.audioFound);
+}
+
+TEST(ScanMpegSystemStream, RefusesWhatIsNoStream) {
+  MpegStreamFacts facts;
+  MemoryMovieData none(moview::Bytes{});
+  EXPECT_EQ(ScanMpegSystemStream(none, 0, 0, 2, &facts), kBadStreamBounds);
+  EXPECT_EQ(ScanMpegSystemStream(none, -1, 10, 2, &facts), kBadStreamBounds);
+
+  moview::Bytes packStartThenJunk = {0, 0, 1, 0xBA};
+  packStartThenJunk.resize(600, 0x42);
+  EXPECT_EQ(Scan(packStartThenJunk, &facts), kBadStream);
+
+  moview::MpegStream stream;
+  stream.aspectCode = 0;  // a sequence header no decoder takes
+  EXPECT_EQ(Scan(moview::WriteMpegSystemStream(stream), &facts), kBadStream);
+
+  // A packet longer than the stream.
+  moview::Bytes cut = moview::WriteMpegSystemStream(moview::MpegStream{});
+  cut.resize(100);
+  EXPECT_EQ(Scan(cut, &facts), kBadStream);
+}
+
+}  // namespace
+}  // namespace movielib::core::moviefile

@@ -1,0 +1,29 @@
+#include "core/moviefile/sample_table.h"
+
+#include <algorithm>
+
+namespace movielib::core::moviefile {
+
+void SummariseSampleTable(SampleTable& table) {
+  const std::size_t rows = table.entries.empty() ? 0 : table.entries.size() - 1;
+  table.frameSummaries.assign((rows + 127) / 128, 0);
+  table.frameCount = 0;
+  table.largestSampleSize = 0;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const SampleEntry& entry = table.entries[i];
+    if ((entry.flags & kSampleNotShown) == 0) {
+      ++table.frameSummaries[i / 128];
+      ++table.frameCount;
+    }
+    if (entry.descriptionIndex != 0) table.largestSampleSize = std::max(table.largestSampleSize, entry.size);
+  }
+}
+
+std::size_t SampleAtTime(std::span<const SampleEntry> rows, std::size_t count, std::int64_t time) {
+  const auto end = rows.begin() + static_cast<std::ptrdiff_t>(count);
+  const auto after = std::upper_bound(rows.begin(), end, time,
+                                      [](std::int64_t t, const SampleEntry& row) { return t < row.time; });
+  return after == rows.begin() ? 0 : static_cast<std::size_t>(after - rows.begin()) - 1;
+}
+
+}  // namespace movielib::core::moviefile

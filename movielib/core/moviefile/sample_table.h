@@ -1,0 +1,53 @@
+// A media's sample table: one 16-byte row per sample in native order, plus
+// an end row, built from a track's tables and then mapped to movie time
+// through the track's edits. Every media loader builds the same table.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace movielib::core::moviefile {
+
+enum SampleFlags : std::uint16_t {
+  kSampleNotShown = 0x1,  // decoded (or silent) but not a displayable frame
+  kSampleEnd = 0x2,       // the end row
+  kSampleSync = 0x4,      // decodes without the samples before it
+};
+
+struct SampleEntry {
+  std::int32_t time = 0;  // media time while building, movie time afterwards
+  std::uint16_t descriptionIndex = 0;  // 1-based; 0: nothing to show
+  std::uint16_t flags = 0;
+  std::uint32_t offset = 0;  // in the movie file
+  std::uint32_t size = 0;
+};
+static_assert(sizeof(SampleEntry) == 16);
+
+// No table holds more rows than this: a count beyond it cannot be a real
+// movie (at 16 bytes a row it would take a quarter of a gigabyte) and is
+// refused as a table that cannot be allocated.
+inline constexpr std::uint64_t kMaxSampleEntries = std::uint64_t{1} << 24;
+
+struct Edit {
+  std::int32_t duration = 0;   // movie time units
+  std::int32_t mediaTime = 0;  // -1: an empty edit
+  std::int32_t rate = 0x10000; // 16.16
+};
+
+struct SampleTable {
+  std::vector<SampleEntry> entries;  // the samples, then the end row
+  std::vector<std::uint8_t> frameSummaries;  // per 128 rows: rows without kSampleNotShown
+  std::uint32_t frameCount = 0;
+  std::uint32_t largestSampleSize = 0;  // among rows with a description
+};
+
+// The summaries and frame count over every row but the end row, and the
+// largest sample size.
+void SummariseSampleTable(SampleTable& table);
+
+// The last of the first `count` rows whose time is at or before `time`
+// (0 when none is); count must be at least 1.
+std::size_t SampleAtTime(std::span<const SampleEntry> rows, std::size_t count, std::int64_t time);
+
+}  // namespace movielib::core::moviefile

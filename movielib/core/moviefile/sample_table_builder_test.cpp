@@ -1,0 +1,206 @@
+#include "core/moviefile/sample_table_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/moviefile/movie_atom_reader.h"
+#include "core/moviefile/movie_file_errors.h"
+#include "movie_atom_writer.h"
+
+namespace movielib::core::moviefile {
+namespace {
+
+using moview::Bytes;
+
+// The chosen video track of a written movie, with its tables found.
+struct WrittenTrack {
+  Bytes file;
+  MovieAtomContents contents;
+  TrackTables tables;
+};
+
+void ReadVideo(const moview::Movie& movie, WrittenTrack* written) {
+  written->file = moview::WriteMovieAtomFile(movie);
+  MemoryMovieData data(written->file);
+  ASSERT_EQ(ReadMovieAtoms(data, 0, {}, &written->contents), 0);
+  ASSERT_TRUE(written->contents.video);
+  ASSERT_EQ(FindTrackTables(written->contents.video->trackAtoms, &written->tables), 0);
+}
+
+moview::Track ThreeDescriptions() {
+  moview::Track track;
+  track.descriptions = {moview::ImageDescription("raw ", 2, 2, 8), moview::ImageDescription("rle ", 2, 2, 8),
+                        moview::ImageDescription("jpeg", 2, 2, 24)};
+  track.samplesPerChunk = 2;
+  const std::uint16_t descriptions[] = {1, 1, 1, 2, 2, 3, 1};
+  const std::uint32_t durations[] = {10, 10, 20, 20, 20, 5, 15};
+  for (std::size_t i = 0; i < 7; ++i) {
+    Bytes data(5 + i * 3, static_cast<std::uint8_t>(0x10 + i));
+    track.samples.push_back({data, durations[i], i == 0 || i == 3, descriptions[i]});
+  }
+  return track;
+}
+
+TEST(BuildSampleTable, EveryRowPointsAtItsSampleWithItsTimeDescriptionAndFlags) {
+  moview::Movie movie;
+  movie.tracks.push_back(ThreeDescriptions());
+  WrittenTrack written;
+  ReadVideo(movie, &written);
+  SampleTable table;
+  ASSERT_EQ(BuildSampleTable(written.tables, 600, 100, &table), 0);
+  const moview::Track& track = movie.tracks[0];
+  ASSERT_EQ(table.entries.size(), 8u);
+  std::int32_t time = 0;
+  for (std::size_t i = 0; i < 7; ++i) {
+    const SampleEntry& row = table.entries[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(row.time, time);
+    EXPECT_EQ(row.descriptionIndex, track.samples[i].description);
+    EXPECT_EQ(row.flags, track.samples[i].sync ? kSampleSync : 0);
+    ASSERT_EQ(row.size, track.samples[i].data.size());
+    ASSERT_LE(row.offset + row.size, written.file.size());
+    EXPECT_EQ(0, std::memcmp(&written.file[row.offset], track.samples[i].data.data(), row.size));
+    time += static_cast<std::int32_t>(track.samples[i].duration);
+  }
+  EXPECT_EQ(table.entries[7].time, 100);
+  EXPECT_EQ(table.entries[7].flags, kSampleEnd);
+  EXPECT_EQ(table.frameCount, 7u);
+  ASSERT_EQ(table.frameSummaries.size(), 1u);
+  EXPECT_EQ(table.frameSummaries[0], 7);
+  EXPECT_EQ(table.largestSampleSize, 23u);
+}
+
+TEST(BuildSampleTable, WithoutSyncTableEverySampleIsSyncAndEditsApply) {
+  moview::Movie movie;
+  moview::Track track;
+  track.timeScale = 1200;
+  track.descriptions = {moview::ImageDescription("raw ", 2, 2, 8)};
+  for (int i = 0; i < 4; ++i) track.samples.push_back({Bytes(4, 1), 100});
+  track.edits = std::vector<moview::Edit>{{50, -1}, {200, 0}};
+  movie.tracks.push_back(track);
+  WrittenTrack written;
+  ReadVideo(movie, &written);
+  EXPECT_FALSE(written.tables.hasStss);
+  SampleTable table;
+  ASSERT_EQ(BuildSampleTable(written.tables, 600, 250, &table), 0);
+  const std::int32_t times[] = {0, 50, 100, 150, 200, 250};
+  const std::uint16_t flags[] = {kSampleNotShown, kSampleSync, kSampleSync, kSampleSync, kSampleSync, kSampleEnd};
+  ASSERT_EQ(table.entries.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(table.entries[i].time, times[i]) << i;
+    EXPECT_EQ(table.entries[i].flags, flags[i]) << i;
+  }
+  EXPECT_EQ(table.frameCount, 4u);
+}
+
+// Hand-made tables for the cases a writer of sound files would not make.
+struct Tables {
+  Bytes tkhd = Bytes(84, 0);
+  Bytes mdhd;
+  Bytes stsd;
+  Bytes stts;
+  Bytes stsc;
+  Bytes stsz;
+  Bytes stco;
+  std::optional<Bytes> elst;
+
+  Tables() {
+    mdhd = Words({0, 0, 0, 600, 400, 0});
+    stsd = Words({0, 1});
+    const Bytes description = moview::ImageDescription("raw ", 2, 2, 8);
+    stsd.insert(stsd.end(), description.begin(), description.end());
+    stts = Words({0, 1, 4, 100});
+    stsc = Words({0, 1, 1, 2, 1});
+    stsz = Words({0, 10, 4});
+    stco = Words({0, 2, 1000, 2000});
+  }
+
+  static Bytes Words(std::initializer_list<std::uint32_t> words) {
+    Bytes out;
+    for (std::uint32_t w : words)
+      for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(w >> shift));
+    return out;
+  }
+
+  std::int16_t Build(SampleTable* table) const {
+    TrackTables t;
+    t.tkhd = tkhd, t.mdhd = mdhd, t.stsd = stsd, t.stts = stts, t.stsc = stsc, t.stsz = stsz, t.stco = stco;
+    t.hasTkhd = t.hasMdhd = t.hasStsd = t.hasStts = t.hasStsc = t.hasStsz = t.hasStco = true;
+    if (elst) {
+      t.elst = *elst;
+      t.hasElst = true;
+    }
+    return BuildSampleTable(t, 600, 400, table);
+  }
+};
+
+TEST(BuildSampleTable, HandMadeTablesBuildAsWritten) {
+  SampleTable table;
+  ASSERT_EQ(Tables().Build(&table), 0);
+  const std::uint32_t offsets[] = {1000, 1010, 2000, 2010};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(table.entries[i].offset, offsets[i]) << i;
+}
+
+TEST(BuildSampleTable, CountsAreBoundedByTheirAtomsAndTheChunkTable) {
+  struct Case {
+    const char* name;
+    void (*change)(Tables&);
+    std::int16_t result;
+  } cases[] = {
+      // 0xFFFFFFFF samples plus the end row is not 0 rows.
+      {"uniform size, every count", [](Tables& t) { t.stsz = Tables::Words({0, 10, 0xFFFFFFFF}); }, kNoMemory},
+      {"sizes missing", [](Tables& t) { t.stsz = Tables::Words({0, 0, 4, 1, 2}); }, kNotAMovie},
+      {"time runs past the atom", [](Tables& t) { t.stts = Tables::Words({0, 5, 4, 100}); }, kNotAMovie},
+      {"times for too few samples", [](Tables& t) { t.stts = Tables::Words({0, 1, 3, 100}); }, kNotAMovie},
+      {"chunk runs past the atom", [](Tables& t) { t.stsc = Tables::Words({0, 2, 1, 2, 1}); }, kNotAMovie},
+      {"chunk offsets past the atom", [](Tables& t) { t.stco = Tables::Words({0, 3, 1000, 2000}); }, kNotAMovie},
+      {"too many descriptions", [](Tables& t) { t.stsd = Tables::Words({0, 32768}); }, kNotAMovie},
+      {"a description past its atom", [](Tables& t) { t.stsd = Tables::Words({0, 1, 90, 0}); }, kNotAMovie},
+      {"zero media time scale", [](Tables& t) { t.mdhd = Tables::Words({0, 0, 0, 0, 400, 0}); }, kNotAMovie},
+      {"an edit at rate 0", [](Tables& t) { t.elst = Tables::Words({0, 1, 400, 0, 0}); }, kNotAMovie},
+      {"edits past the atom", [](Tables& t) { t.elst = Tables::Words({0, 2, 400, 0, 0x10000}); }, kNotAMovie},
+      {"times past 32 bits", [](Tables& t) { t.stts = Tables::Words({0, 1, 4, 0x7FFFFFFF}); }, kNotAMovie},
+  };
+  for (const Case& c : cases) {
+    Tables tables;
+    c.change(tables);
+    SampleTable table;
+    EXPECT_EQ(tables.Build(&table), c.result) << c.name;
+  }
+}
+
+TEST(BuildSampleTable, ChunkRunsNeverReachPastTheChunkTable) {
+  SampleTable table;
+  Tables tables;
+  // The second run names chunks 5 on, of which 'stco' lists none; a run at
+  // chunk 0 counts from chunk 1; a huge run fills only the samples there are.
+  tables.stsc = Tables::Words({0, 2, 0, 1, 1, 5, 0xFFFFFFFF, 1});
+  ASSERT_EQ(tables.Build(&table), 0);
+  EXPECT_EQ(table.entries[0].offset, 1000u);
+  EXPECT_EQ(table.entries[1].offset, 2000u);
+  EXPECT_EQ(table.entries[2].offset, 0u);  // never placed
+  EXPECT_EQ(table.entries[2].descriptionIndex, 0);
+
+  tables.stsc = Tables::Words({0, 1, 1, 0xFFFFFFFF, 1});
+  ASSERT_EQ(tables.Build(&table), 0);
+  EXPECT_EQ(table.entries[3].offset, 1030u);
+
+  // Runs out of order cover nothing, and no run reads a chunk twice.
+  tables.stsc = Tables::Words({0, 2, 2, 1, 1, 1, 1, 1});
+  ASSERT_EQ(tables.Build(&table), 0);
+  EXPECT_EQ(table.entries[0].offset, 1000u);
+  EXPECT_EQ(table.entries[1].offset, 2000u);
+}
+
+TEST(BuildSampleTable, DescriptionIdsOutsideTheTrackShowNothing) {
+  SampleTable table;
+  Tables tables;
+  tables.stsc = Tables::Words({0, 2, 1, 2, 7, 2, 2, 0});
+  ASSERT_EQ(tables.Build(&table), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(table.entries[i].descriptionIndex, 0) << i;
+  EXPECT_EQ(table.largestSampleSize, 0u);
+}
+
+}  // namespace
+}  // namespace movielib::core::moviefile

@@ -1,0 +1,108 @@
+// moview: writes test movies with moving test pictures and tones.
+//   moview moov|avi|mpeg OUT [--frames N] [--size WxH] [--fps N] [--no-video]
+//          [--sound HZ] [--channels 1|2] [--bits 8|16] [--palette] [--title TEXT]
+//          [--moov-first] [--leading BYTES] [--no-index]
+// moov: a movie-atom file ('mdat' first unless --moov-first) with a raw
+// video track, a sound track and user data; avi: an AVI file with DIB
+// frames and PCM sound; mpeg: an MPEG-1 system stream whose payload does
+// not decode. --leading puts that many bytes before the movie (chunk and
+// index offsets count them). --no-index writes an AVI without its index.
+// Exit codes: 0 written; 2 bad arguments or the file cannot be written.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "sample_movies.h"
+
+namespace {
+
+struct BadInput {
+  std::string message;
+};
+
+std::uint32_t Number(const std::string& text, std::uint32_t min, std::uint32_t max) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < min || value > max) throw BadInput{"bad number: " + text};
+  return static_cast<std::uint32_t>(value);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: moview moov|avi|mpeg OUT [--frames N] [--size WxH] [--fps N] [--no-video]\n"
+               "              [--sound HZ] [--channels 1|2] [--bits 8|16] [--palette] [--title TEXT]\n"
+               "              [--moov-first] [--leading BYTES] [--no-index]\n");
+  return 2;
+}
+
+int Write(const std::string& kind, int argc, char** argv) {
+  moview::SampleChoices choices;
+  bool moovFirst = false;
+  bool noIndex = false;
+  std::uint32_t leading = 0;
+  for (int i = 3; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--no-video") { choices.video = false; continue; }
+    if (option == "--palette") { choices.palette = true; continue; }
+    if (option == "--moov-first") { moovFirst = true; continue; }
+    if (option == "--no-index") { noIndex = true; continue; }
+    if (i + 1 >= argc) throw BadInput{"missing value for " + option};
+    const std::string value = argv[++i];
+    if (option == "--frames") choices.frames = Number(value, 1, 100000);
+    else if (option == "--fps") choices.framesPerSecond = static_cast<std::uint16_t>(Number(value, 1, 600));
+    else if (option == "--sound") choices.soundRate = Number(value, 1, 65535);
+    else if (option == "--channels") choices.channels = static_cast<std::uint16_t>(Number(value, 1, 2));
+    else if (option == "--bits") {
+      choices.bits = static_cast<std::uint16_t>(Number(value, 8, 16));
+      if (choices.bits != 8 && choices.bits != 16) throw BadInput{"--bits must be 8 or 16"};
+    } else if (option == "--title") choices.title = value;
+    else if (option == "--leading") leading = Number(value, 0, 1 << 20);
+    else if (option == "--size") {
+      const std::size_t x = value.find('x');
+      if (x == std::string::npos) throw BadInput{"--size must be WxH"};
+      choices.width = static_cast<std::uint16_t>(Number(value.substr(0, x), 1, 4095));
+      choices.height = static_cast<std::uint16_t>(Number(value.substr(x + 1), 1, 4095));
+    } else {
+      throw BadInput{"unknown option " + option};
+    }
+  }
+  if (!choices.video && choices.soundRate == 0) throw BadInput{"a movie needs video or sound"};
+
+  const moview::Bytes prefix(leading, 0xEE);
+  moview::Bytes file;
+  if (kind == "moov") {
+    moview::Movie movie = moview::SampleMovie(choices);
+    movie.movieAtomFirst = moovFirst;
+    movie.leading = prefix;
+    file = moview::WriteMovieAtomFile(movie);
+  } else if (kind == "avi") {
+    moview::AviMovie movie = moview::SampleAvi(choices);
+    movie.leading = prefix;
+    movie.writeIndex = !noIndex;
+    movie.hasIndexFlag = !noIndex;
+    file = moview::WriteAviFile(movie);
+  } else {
+    file = prefix;
+    const moview::Bytes stream = moview::WriteMpegSystemStream(moview::SampleMpeg(choices));
+    file.insert(file.end(), stream.begin(), stream.end());
+  }
+  std::ofstream out(argv[2], std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  if (!out) throw BadInput{std::string("cannot write ") + argv[2]};
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string kind = argv[1];
+  if (kind != "moov" && kind != "avi" && kind != "mpeg") return Usage();
+  try {
+    return Write(kind, argc, argv);
+  } catch (const BadInput& bad) {
+    std::fprintf(stderr, "moview: %s\n", bad.message.c_str());
+    return 2;
+  }
+}

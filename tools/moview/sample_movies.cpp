@@ -1,0 +1,153 @@
+#include "sample_movies.h"
+
+#include <algorithm>
+
+namespace moview {
+namespace {
+
+std::vector<ColourEntry> GreyColours() {
+  std::vector<ColourEntry> colours;
+  for (std::uint16_t i = 0; i < 256; ++i) {
+    const auto level = static_cast<std::uint16_t>((255 - i) * 0x101);
+    colours.push_back({i, level, level, level});
+  }
+  return colours;
+}
+
+std::uint32_t SoundFrames(const SampleChoices& choices) {
+  const std::uint32_t fps = std::max<std::uint16_t>(choices.framesPerSecond, 1);
+  return static_cast<std::uint32_t>(std::uint64_t{choices.frames} * choices.soundRate / fps);
+}
+
+}  // namespace
+
+Bytes TestPicture(std::uint16_t width, std::uint16_t height, std::uint16_t bitCount, std::uint32_t n, bool dib) {
+  const std::uint32_t bytesPerPixel = bitCount / 8;
+  const std::uint32_t rowBytes = dib ? DibRowBytes(width, bitCount) : width * bytesPerPixel;
+  Bytes picture(std::size_t{rowBytes} * height, 0);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint32_t row = dib ? height - 1 - y : y;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto level = static_cast<std::uint8_t>((x + y + n * 4) * 4);
+      std::uint8_t* pixel = &picture[std::size_t{row} * rowBytes + x * bytesPerPixel];
+      for (std::uint32_t c = 0; c < bytesPerPixel; ++c) pixel[c] = static_cast<std::uint8_t>(level + c * 40);
+    }
+  }
+  return picture;
+}
+
+Bytes TestTone(std::uint32_t frames, std::uint16_t channels, std::uint16_t bits, bool bigEndian) {
+  Bytes tone;
+  for (std::uint32_t f = 0; f < frames; ++f) {
+    // A saw wave whose period shortens as it goes.
+    const std::uint32_t period = 64 - (f / 256) % 48;
+    const int level = static_cast<int>(f % period) * 2 * 127 / static_cast<int>(period) - 127;
+    for (std::uint16_t c = 0; c < channels; ++c) {
+      if (bits == 8) {
+        tone.push_back(static_cast<std::uint8_t>(level + 128));
+        continue;
+      }
+      const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(level * 256));
+      const auto high = static_cast<std::uint8_t>(sample >> 8);
+      const auto low = static_cast<std::uint8_t>(sample);
+      tone.push_back(bigEndian ? high : low);
+      tone.push_back(bigEndian ? low : high);
+    }
+  }
+  return tone;
+}
+
+Movie SampleMovie(const SampleChoices& choices) {
+  Movie movie;
+  movie.timeScale = 600;
+  const std::uint32_t fps = std::max<std::uint16_t>(choices.framesPerSecond, 1);
+  if (choices.video) {
+    Track video;
+    video.kind = "vide";
+    video.id = 1;
+    video.width = choices.width << 16;
+    video.height = choices.height << 16;
+    video.timeScale = 600;
+    const std::uint16_t depth = choices.palette ? 8 : 24;
+    video.descriptions.push_back(ImageDescription("raw ", choices.width, choices.height, depth, "test picture",
+                                                  choices.palette ? std::optional(GreyColours()) : std::nullopt));
+    for (std::uint32_t n = 0; n < choices.frames; ++n) {
+      Bytes picture = TestPicture(choices.width, choices.height, 24, n);
+      if (choices.palette) {
+        Bytes indexed;
+        for (std::size_t i = 0; i < picture.size(); i += 3) indexed.push_back(picture[i]);
+        picture = std::move(indexed);
+      }
+      video.samples.push_back({std::move(picture), 600 / fps, n % 5 == 0, 1});
+    }
+    video.edits = std::vector<Edit>{{choices.frames * (600 / fps), 0, 0x10000}};
+    movie.tracks.push_back(std::move(video));
+  }
+  if (choices.soundRate != 0) {
+    Track sound;
+    sound.kind = "soun";
+    sound.id = 2;
+    sound.timeScale = choices.soundRate;
+    sound.descriptions.push_back(
+        SoundDescription(choices.bits == 8 ? "raw " : "twos", choices.channels, choices.bits, choices.soundRate));
+    sound.sound = SoundSamples{TestTone(SoundFrames(choices), choices.channels, choices.bits, true),
+                               static_cast<std::uint16_t>(choices.channels * choices.bits / 8),
+                               std::max<std::uint32_t>(choices.soundRate / 2, 1)};
+    movie.tracks.push_back(std::move(sound));
+  }
+  if (choices.palette) movie.colourTable = GreyColours();
+  if (!choices.title.empty()) {
+    movie.userData = std::vector<UserDataItem>{
+        {"\xA9nam", [&choices] {
+           Bytes text;
+           text.push_back(static_cast<std::uint8_t>(choices.title.size() >> 8));
+           text.push_back(static_cast<std::uint8_t>(choices.title.size()));
+           text.push_back(0);
+           text.push_back(0);
+           text.insert(text.end(), choices.title.begin(), choices.title.end());
+           return text;
+         }()}};
+  }
+  return movie;
+}
+
+AviMovie SampleAvi(const SampleChoices& choices) {
+  AviMovie movie;
+  const std::uint32_t fps = std::max<std::uint16_t>(choices.framesPerSecond, 1);
+  if (choices.video) {
+    AviVideo video;
+    video.width = choices.width;
+    video.height = choices.height;
+    video.bitCount = choices.palette ? 8 : 24;
+    if (choices.palette)
+      for (int i = 0; i < 256; ++i) {
+        const auto level = static_cast<std::uint8_t>(i);
+        video.palette.push_back({level, level, level});
+      }
+    video.microsecondsPerFrame = 1000000 / fps;
+    for (std::uint32_t n = 0; n < choices.frames; ++n)
+      video.frames.push_back(TestPicture(choices.width, choices.height, video.bitCount, n, true));
+    movie.video = std::move(video);
+  }
+  if (choices.soundRate != 0) {
+    movie.sound = AviSound{choices.soundRate, choices.channels, choices.bits,
+                           TestTone(SoundFrames(choices), choices.channels, choices.bits, false), 0};
+  }
+  return movie;
+}
+
+MpegStream SampleMpeg(const SampleChoices& choices) {
+  MpegStream stream;
+  const std::uint32_t fps = std::max<std::uint16_t>(choices.framesPerSecond, 1);
+  stream.durationMs = choices.frames * 1000 / fps;
+  stream.packs = std::max<std::uint32_t>(choices.frames, 2);
+  stream.video = choices.video;
+  stream.width = choices.width;
+  stream.height = choices.height;
+  stream.audio = choices.soundRate != 0;
+  stream.audioRateIndex = choices.soundRate == 48000 ? 1 : choices.soundRate == 32000 ? 2 : 0;
+  stream.audioMode = choices.channels == 1 ? 3 : 0;
+  return stream;
+}
+
+}  // namespace moview

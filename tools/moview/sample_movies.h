@@ -1,0 +1,40 @@
+// Ready-made movies with test pictures and tones, for the command line, the
+// readers' tests and their fuzz seeds: a movie-atom file, an AVI file and an
+// MPEG system stream from the same few choices.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "avi_writer.h"
+#include "movie_atom_writer.h"
+#include "mpeg_system_writer.h"
+
+namespace moview {
+
+struct SampleChoices {
+  std::uint32_t frames = 10;
+  std::uint16_t width = 32;
+  std::uint16_t height = 24;
+  std::uint16_t framesPerSecond = 10;
+  bool video = true;
+  std::uint32_t soundRate = 0;  // 0: no sound
+  std::uint16_t channels = 1;
+  std::uint16_t bits = 8;
+  bool palette = false;         // 8-bit pictures with a colour table
+  std::string title;            // user data '\xA9nam' (movie-atom files)
+};
+
+// Picture n: a diagonal gradient moving with n, as packed rows (24-bit RGB
+// top-down for movie-atom files; DIB rows bottom-up, padded, for AVI).
+Bytes TestPicture(std::uint16_t width, std::uint16_t height, std::uint16_t bitCount, std::uint32_t n,
+                  bool dib = false);
+// A rising tone: frames x channels samples of bits each; 16-bit samples are
+// signed, in the given byte order; 8-bit ones unsigned.
+Bytes TestTone(std::uint32_t frames, std::uint16_t channels, std::uint16_t bits, bool bigEndian);
+
+Movie SampleMovie(const SampleChoices& choices);
+AviMovie SampleAvi(const SampleChoices& choices);
+MpegStream SampleMpeg(const SampleChoices& choices);
+
+}  // namespace moview
