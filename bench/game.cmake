@@ -7,3 +7,17 @@ target_link_libraries(script_run_bench PRIVATE game_engine benchmark::benchmark)
 add_executable(name_find_bench name_find_bench.cpp)
 velmor_warnings(name_find_bench)
 target_link_libraries(name_find_bench PRIVATE game_engine world_writer benchmark::benchmark)
+
+# The card compression's expander against memcpy and zlib's inflate.
+find_package(ZLIB REQUIRED)
+add_executable(card_decode_bench card_decode_bench.cpp)
+velmor_warnings(card_decode_bench)
+target_link_libraries(card_decode_bench PRIVATE game_presentation world_writer benchmark::benchmark ZLIB::ZLIB)
+
+# A card change in the program on the sample world, from click to presented
+# frame. It runs in the program's folder, beside the world.
+add_executable(card_change_bench card_change_bench.cpp)
+velmor_warnings(card_change_bench)
+target_link_libraries(card_change_bench PRIVATE game_startup platform_testing benchmark::benchmark)
+set_target_properties(card_change_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
+add_dependencies(card_change_bench sample_world platform cincore cinreg)

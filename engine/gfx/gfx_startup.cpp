@@ -180,7 +180,7 @@ GfxErr StartAfterModeTest() {
   const std::array<PaletteEntry, kPaletteSize> table = DefaultPaletteTable();
   GfxPalette* palette = gfxNewPalette(kPaletteSize, table.data());
   if (palette == nullptr) return gfxGetError();
-  state.defaultPalette = static_cast<PaletteRecord*>(palette);
+  state.defaultPalette = CheckPalette(palette, false);
   if (const GfxErr error = MakeDefaultFont(); error != 0) return error;
   ReadSettings();
   LoadFontFiles();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/live_set.h"
+#include "common/handle_registry.h"
 #include "common/tag.h"
 #include "gfx/gfx.h"
 #include "gfx/bitmap/gfx_codecs.h"
@@ -14,12 +14,19 @@
 
 namespace vorlak::gfx {
 
-inline constexpr std::uint32_t kPaletteTag = MakeTag("PALE");
 inline constexpr int kPaletteSize = 256;
 inline constexpr int kStaticColorCount = 20;
 
 struct PaletteRecord;
 struct FontRecord;
+struct PortRecord;
+
+// Ports, palettes and fonts are named by their keys in generation-checked
+// tables, never by their addresses: a disposed one's handle stays refused
+// after a new one took its slot or its memory.
+using PortRegistry = HandleRegistry<GfxPort, PortRecord, 0x5054>;           // "PT"
+using PaletteRegistry = HandleRegistry<GfxPalette, PaletteRecord, 0x504C>;  // "PL"
+using FontRegistry = HandleRegistry<GfxFont, FontRecord, 0x464E>;           // "FN"
 
 // A font file added for the program's use, taken back at the stop.
 struct FontFileEntry {

@@ -16,23 +16,23 @@ namespace {
 
 constexpr std::uint32_t kTickMs = 25;
 constexpr std::int16_t kClusterCommand = 131;
+// The frame: the card view and the strip below it.
+constexpr Rect kDisplayRect{0, 0, 608, 436};
 
 }  // namespace
 
 PlayCluster::PlayCluster(TWindow* window, TPage* bufferPage, TPage* cardPage)
     : TWindowItem(bufferPage, kClusterCommand),
       parser_(std::make_unique<ACommandParser>(*this)),
-      view_(window, bufferPage, cardPage) {
-  view_.SetDisplayScripts([this] {
-    if (ACard* card = Card()) card->RunDisplayScripts();
-  });
+      display_(std::make_unique<ADisplay>(kDisplayRect, kViewRect, window, bufferPage, cardPage, nullptr)) {
+  display_->SetHooks(this);
 }
 
 PlayCluster::~PlayCluster() {
   if (gTimer != nullptr) gTimer->RemoveEntity(this);
   if (TApplication* application = TApplication::Get()) application->RemoveMouseTracker(this);
   // The last card's close scripts run with the window on its way out.
-  view_.Detach();
+  display_.reset();
   stack_.reset();
   if (sets_ != nullptr) SetArchiveSetOpener(nullptr);
   sets_.reset();
@@ -130,7 +130,7 @@ void PlayCluster::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentC
 }
 
 void PlayCluster::RefreshCard() {
-  if (ACard* card = Card()) card->Open(false);
+  if (stack_ != nullptr) stack_->RefreshCard();
 }
 
 const CardLists* PlayCluster::CurrentCardLists() { return Card() != nullptr ? &Card()->GetLists() : nullptr; }
@@ -152,6 +152,36 @@ std::optional<std::int16_t> PlayCluster::FindZipCard(const char* hotspotName) {
 
 void PlayCluster::AddZipDestination(const char* cardName, std::int16_t cardIndex) {
   zipList_.emplace(cardName, cardIndex);
+}
+
+void PlayCluster::RunDisplayScripts() {
+  if (ACard* card = Card()) card->RunDisplayScripts();
+}
+
+void PlayCluster::DrawBitmap(std::int16_t bitmapId) {
+  if (display_ != nullptr) display_->DrawBitmap(bitmapId);
+}
+
+void PlayCluster::DrawBitmapRect(std::int16_t bitmapId, const Rect& rect) {
+  if (display_ != nullptr) display_->DrawBitmapRect(bitmapId, rect, rect, nullptr);
+}
+
+void PlayCluster::ScrollBitmap(const ScrollRequest& request) {
+  if (display_ != nullptr)
+    display_->ScrollBitmapById(request.bitmapId, request.source, request.destination, request.step, request.start,
+                               request.end, request.vertical, request.delay);
+}
+
+void PlayCluster::QueueEffect(std::int16_t code, const Rect& rect) {
+  if (display_ != nullptr) display_->QueueEffect(code, rect);
+}
+
+void PlayCluster::LockUpdate() {
+  if (display_ != nullptr) display_->LockUpdate();
+}
+
+bool PlayCluster::UnlockUpdate(bool force) {
+  return display_ != nullptr && display_->UnlockUpdate(force ? 1 : 0) != 0;
 }
 
 void PlayCluster::MarkPictureActivated() { card_open::MarkPictureActivated(); }

@@ -1,9 +1,9 @@
 // Stands in for the game's root object until it exists: the window item
-// over the view that owns the game's state, the command parser, the card
-// view and the current stack, takes the view's mouse and key messages for
-// the stack, and drives game time with a tick every 25 ms. It is what
-// running scripts reach; sounds, movies, cursors, transitions and water
-// are not there yet and do nothing.
+// over the view that owns the game's state, the command parser, the display
+// and the current stack, takes the view's mouse and key messages for the
+// stack, and drives game time with a tick every 25 ms. It is what running
+// scripts reach; sounds, movies, cursors and water are not there yet and do
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "card_view.h"
+#include "display/display.h"
+#include "display/display_hooks.h"
 #include "contents/folder_archive_sets.h"
 #include "items/window_item.h"
 #include "parser/command_parser.h"
@@ -25,11 +26,10 @@ inline constexpr std::int16_t kEventGameTick = 0x4000;
 // The cluster's entity id, by which its owners find it while it lives.
 inline constexpr std::int32_t kPlayClusterId = 0x434C5553;
 
-class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia {
+class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia, private DisplayHooks {
  public:
   // A child of the buffer page, which deletes it before itself and the
-  // card page (the last card's close scripts may still draw); the card view
-  // draws into the pages given.
+  // card page; the display draws into the pages given.
   PlayCluster(TWindow* window, TPage* bufferPage, TPage* cardPage);
   ~PlayCluster() override;
 
@@ -65,18 +65,26 @@ class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia {
   void MarkSoundActivated() override;
   Point CurrentMousePoint() override { return mousePoint_; }
 
-  void DrawBitmap(std::int16_t bitmapId) override { view_.DrawBitmap(bitmapId); }
-  void DrawBitmapRect(std::int16_t bitmapId, const Rect& rect) override { view_.DrawBitmapRect(bitmapId, rect); }
-  void LockUpdate() override { view_.LockUpdate(); }
-  bool UnlockUpdate(bool force) override { return view_.UnlockUpdate(force); }
+  // Drawing goes to the display while it lives: the last card's close
+  // scripts, run while the cluster goes away, draw nothing.
+  void DrawBitmap(std::int16_t bitmapId) override;
+  void DrawBitmapRect(std::int16_t bitmapId, const Rect& rect) override;
+  void ScrollBitmap(const ScrollRequest& request) override;
+  void QueueEffect(std::int16_t code, const Rect& rect) override;
+  void LockUpdate() override;
+  bool UnlockUpdate(bool force) override;
+
+  ADisplay* GetDisplay() const { return display_.get(); }
 
  private:
   void Tick();
+  // ---- DisplayHooks ----
+  void RunDisplayScripts() override;
   ACard* Card() const { return stack_ != nullptr ? stack_->GetCard() : nullptr; }
 
   AStateMgr state_;
   std::unique_ptr<ACommandParser> parser_;
-  CardView view_;
+  std::unique_ptr<ADisplay> display_;
   std::unique_ptr<FolderArchiveSets> sets_;
   std::unique_ptr<AStack> stack_;
   std::map<std::string, std::int16_t> zipList_;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "app/application.h"
 #include "app/application_test_support.h"
@@ -19,6 +21,7 @@
 #include "quarn_controller.h"
 #include "state/state_mgr.h"
 #include "window/window.h"
+#include "world_text.h"
 
 namespace {
 
@@ -97,6 +100,58 @@ class PlayTest : public framework::test_support::ApplicationTest {
 
 constexpr std::uint16_t kHallWall = 0x3DEF;
 constexpr std::uint16_t kTower = 0x318C;
+
+// Where the card view shown differs from the picture as the world's
+// description draws it (5-5-5 pixels, compared at 5 bits per channel).
+::testing::AssertionResult ShowsPicture(const hooks::PresentedFrame& frame, const worldw::Picture16& picture) {
+  if (frame.width < picture.width || frame.height < picture.height)
+    return ::testing::AssertionFailure() << "frame of " << frame.width << " x " << frame.height;
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint32_t shown = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+      const auto shown555 = static_cast<std::uint16_t>(((shown >> 19) & 0x1F) << 10 | ((shown >> 11) & 0x1F) << 5 |
+                                                       ((shown >> 3) & 0x1F));
+      const std::uint16_t drawn = picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0x7FFF;
+      if (shown555 != drawn && differing++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "first at (%d, %d): shows 0x%04X, drawn 0x%04X", x, y, shown555, drawn);
+        first = text;
+      }
+    }
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels differ, " << first;
+}
+
+TEST_F(PlayTest, EachCardShowsItsPicturePixelForPixel) {
+  std::ifstream description(VELMOR_SAMPLE_WORLD);
+  const worldw::World world = worldw::ReadWorldText(description, VELMOR_SAMPLE_WORLD);
+  const auto drawn = [&](std::uint16_t id) -> const worldw::Picture16& {
+    for (const worldw::WorldPicture& picture : world.pictures)
+      if (picture.id == id) return picture.picture;
+    throw std::runtime_error("no picture " + std::to_string(id));
+  };
+  const auto shown = [&] {
+    hooks::PresentedFrame frame;
+    EXPECT_TRUE(hooks::LastPresentedFrame(frame_, &frame));
+    return frame;
+  };
+
+  // The entrance with its door closed (card coding), then open: the lever
+  // redraws the picture under a transition over the door.
+  EXPECT_TRUE(ShowsPicture(shown(), drawn(101)));
+  Click(480, 250);
+  EXPECT_TRUE(ShowsPicture(shown(), drawn(102)));
+  // The hall (run-length rows) and the tower (LZ).
+  Click(300, 150);
+  ASSERT_EQ(CardIndex(), 2);
+  EXPECT_TRUE(ShowsPicture(shown(), drawn(103)));
+  Click(300, 200);
+  ASSERT_EQ(CardIndex(), 3);
+  EXPECT_TRUE(ShowsPicture(shown(), drawn(104)));
+}
 
 TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {
   ASSERT_EQ(CardIndex(), 1) << "the entry card of the first stack";

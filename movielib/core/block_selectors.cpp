@@ -7,14 +7,9 @@
 namespace cincore {
 
 BlockTable* OwnTable() {
-  ClientRecord* record = GetClientRecord();
-  if (record == nullptr) return nullptr;
-  if (!record->blockHandles) {
-    record->blockHandles.reset(new (std::nothrow) BlockTable);
-    if (!record->blockHandles) return nullptr;
-  }
-  record->blockHandles->ClearError();
-  return record->blockHandles.get();
+  BlockTable* table = OwnBlockTable(GetClientRecord());
+  if (table != nullptr) table->ClearError();
+  return table;
 }
 
 namespace {

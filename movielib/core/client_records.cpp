@@ -1,5 +1,7 @@
 #include "client_records.h"
 
+#include <new>
+
 #include "message_hooks.h"
 #include "open_objects.h"
 #include "win/kernel.h"
@@ -27,6 +29,12 @@ ClientRecord* GetClientRecord() {
   ClientRecord* record = FindRecord(thread);
   if (record != nullptr) tCachedRecord = record;
   return record;
+}
+
+BlockTable* OwnBlockTable(ClientRecord* record) {
+  if (record == nullptr) return nullptr;
+  if (!record->blockHandles) record->blockHandles.reset(new (std::nothrow) BlockTable);
+  return record->blockHandles.get();
 }
 
 bool IsClient() { return GetClientRecord() != nullptr; }

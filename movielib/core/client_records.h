@@ -38,6 +38,10 @@ ClientTable& Clients();
 // The calling thread's record, or null.
 ClientRecord* GetClientRecord();
 
+// The record's block table, made when it has none yet (null when it cannot
+// be made or for a null record). Its error is left as it is.
+BlockTable* OwnBlockTable(ClientRecord* record);
+
 // Inside the lock.
 std::int32_t RegisterClient();
 void UnregisterClient();

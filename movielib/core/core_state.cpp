@@ -9,6 +9,10 @@
 #include "api_lock.h"
 #include "client_records.h"
 #include "library_state.h"
+#include "movie/live_movies.h"
+#include "movie/movie_record.h"
+#include "movie/track_refs.h"
+#include "time/scheduler_table.h"
 
 namespace cincore {
 namespace {
@@ -17,6 +21,9 @@ struct CoreState {
   ApiLock lock;
   LibraryState library;
   ClientTable clients;
+  SchedulerState scheduler;
+  LiveMovies movies;
+  LiveTracks tracks;
 };
 
 std::atomic<CoreState*> gState{nullptr};
@@ -36,6 +43,9 @@ CoreState& State() {
 ApiLock& TheApiLock() { return State().lock; }
 LibraryState& Library() { return State().library; }
 ClientTable& Clients() { return State().clients; }
+SchedulerState& TheSchedulerState() { return State().scheduler; }
+LiveMovies& TheLiveMovies() { return State().movies; }
+LiveTracks& TheLiveTracks() { return State().tracks; }
 
 void CreateCoreState() { State(); }
 

@@ -16,16 +16,18 @@
 namespace cincore {
 namespace {
 
+ExtraStartStep gExtraStartStep = nullptr;
+
 // Runs once, at the first use, whether or not it succeeds: the first
 // service that fails ends it.
 bool StartServices(LibraryState& library) {
   library.registry = LoadLibraryA("CINREG.DLL");
-  // Bound again: the registry may have been loaded only now, and the
-  // display's start already calls it.
+  // Bound only now that the registry is loaded: the display's start
+  // already calls it.
   BindOwnEntries();
   InstallCoreUserDataServices();
   return SchedulerInit(library.module) && movielib::imaging::InitDisplay() && StartSoundOutput() &&
-         StartMusicOutput();
+         StartMusicOutput() && (gExtraStartStep == nullptr || gExtraStartStep());
 }
 
 void StopServices(LibraryState& library) {
@@ -54,15 +56,17 @@ void NoteOwnModule(LibraryState& library) {
 
 }  // namespace
 
+void SetExtraStartStep(ExtraStartStep step) { gExtraStartStep = step; }
+
 std::int32_t EnterMovieLibrary() {
   LibraryState& library = Library();
   NoteOwnModule(library);
   InstallCoreImagingServices();
-  BindOwnEntries();
   RegisterOpenObject(kEnteredMarker);
-  if (library.useCount++ == 0) {
-    library.servicesReady = StartServices(library);
-  }
+  // The first use binds once it has loaded the registry; a later one binds
+  // to the modules as they are.
+  if (library.useCount++ == 0) library.servicesReady = StartServices(library);
+  else BindOwnEntries();
   // A failed start is not tried again before the last use ends; no thread becomes a client of a
   // library whose services did not start.
   if (!library.servicesReady) return kCoreErrNotClient;

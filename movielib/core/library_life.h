@@ -10,6 +10,11 @@ namespace cincore {
 std::int32_t EnterMovieLibrary();
 void ExitMovieLibrary();
 
+// Tests: a step the first use runs after starting the services; its false
+// fails the start as a service's would. Null: none.
+using ExtraStartStep = bool (*)();
+void SetExtraStartStep(ExtraStartStep step);
+
 // When the library is loaded into a process and when it leaves it.
 void LoadIntoProcess();
 void UnloadFromProcess();

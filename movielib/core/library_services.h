@@ -5,25 +5,17 @@
 
 #include <cstdint>
 
+#include "time/scheduler.h"
 #include "win/user.h"
 
 namespace cincore {
 
-// The scheduler. SchedulerInit registers its two window messages: false
-// when either cannot be had.
-bool SchedulerInit(HMODULE module);
-void SchedulerStop();
-// The id of the "Cinevo Scheduler" message; 0 before SchedulerInit.
-UINT SchedulerMessage();
-// On the thread that retrieved the scheduler's message.
-void SchedulerDispatch(LPARAM dueMs);
-// A window is going away: every task bound to it goes.
-void SchedulerDropWindowTasks(HWND window);
+// The scheduler: time/scheduler.h.
 
 bool StartSoundOutput();
 bool StartMusicOutput();
 
-// Disposes an open object of the thread as a movie.
+// Disposes an open object of the thread as a movie (movie/movie_life.cpp).
 void DisposeOpenMovie(std::uint32_t movie);
 
 }  // namespace cincore

@@ -33,6 +33,8 @@ void UnbindOwnEntries() {
 
 std::int32_t CallCore(std::int16_t selector, void* args) { return gCore.load()(0, selector, args); }
 
+CinEntryProc ReplaceRegistryEntry(CinEntryProc entry) { return gRegistry.exchange(entry != nullptr ? entry : Unbound); }
+
 std::int32_t CallRegistry(std::uint16_t interfaceCode, std::int16_t selector, void* args) {
   return gRegistry.load()(interfaceCode, selector, args);
 }

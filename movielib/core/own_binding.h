@@ -17,6 +17,9 @@ void BindOwnEntries();
 void UnbindOwnEntries();
 
 std::int32_t CallCore(std::int16_t selector, void* args);
+// Tests: puts another registry entry in place (until the next bind);
+// answers the one it replaces.
+CinEntryProc ReplaceRegistryEntry(CinEntryProc entry);
 std::int32_t CallRegistry(std::uint16_t interfaceCode, std::int16_t selector, void* args);
 
 }  // namespace cincore

@@ -2,14 +2,15 @@
 #include "block_selectors.h"
 #include "client_records.h"
 #include "library_life.h"
+#include "movie/movie_selectors.h"
 #include "palette_selectors.h"
 #include "selector_routines.h"
 
 namespace cincore {
 namespace {
 
-// Routines of the movie, picture and scheduler code that is not in the
-// library yet: they answer 0 and change nothing.
+// Routines of the picture code and of the movie routines that need it,
+// which are not in the library yet: they answer 0 and change nothing.
 std::int32_t NotYetBuilt(void*) { return 0; }
 
 // No routine of the system calls this selector.
@@ -65,6 +66,8 @@ std::array<SelectorRoutine, kCoreSelectorCount> MakeTable() {
   table[kCoreFindNextUserDataType] = FindNextUserDataTypeRoutine;
   table[kCoreCopyUserDataItem] = CopyUserDataItemRoutine;
   table[kCoreCopyUserDataText] = CopyUserDataTextRoutine;
+
+  InstallMovieSelectors(table);
   return table;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "card_picture.h"
 #include "res/res.h"
 #include "settings_file.h"
 #include "word_writer.h"
@@ -24,8 +25,16 @@ struct WorldArchive {
   std::vector<WorldResource> resources;
 };
 
+// A picture as drawn, before its coding: what the game must show for it.
+struct WorldPicture {
+  std::string archive;  // as in WorldArchive::path
+  std::uint16_t id = 0;
+  Picture16 picture;
+};
+
 struct World {
   std::vector<WorldArchive> archives;
+  std::vector<WorldPicture> pictures;
   std::vector<SettingsFile> settings;
   // Every script of every card and hotspot alone, in the command-list
   // encoding (dumped as fuzz seeds; the archives hold them in their records).

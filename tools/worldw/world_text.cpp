@@ -461,6 +461,7 @@ class WorldReader {
     }
     if (!ended) Fail("bitmap without end");
     Add(stack, "tBMP", id, EncodePicture(picture, coding));
+    world_.pictures.push_back(WorldPicture{world_.archives[*stack.archive].path, static_cast<std::uint16_t>(id), picture});
   }
 
   // The 5-5-5 colour step of `step` out of `steps` from one colour to another.

@@ -58,7 +58,7 @@ void WriteInfo(DeviceRows& out, const BitmapPixels& pixels, WORD bitCount, std::
 WORD PaletteIndexOf(const PortRecord& port, GfxColor color) {
   if (color.IsNone()) return 0;
   const std::uint16_t index =
-      color.IsIndex() ? gfxColorToIndex(port.palette, color) : gfxNearestIndex(port.palette, color);
+      color.IsIndex() ? gfxColorToIndex(HandleOf(port.palette), color) : gfxNearestIndex(HandleOf(port.palette), color);
   return index == kGfxFailed ? 0 : index;
 }
 

@@ -211,7 +211,7 @@ TEST_F(GfxBitmapDrawPixelsTest, IndexesWithoutATableArePaletteEntries) {
   } cases[] = {{"8 bits", {2, 1, 8, {5, 200}, {}}, 5, 200},
                {"4 bits, 8-15 at the palette's top", {2, 1, 4, {0x39}, {}}, 3, 249},
                {"1 bit, back and fore colours", {2, 1, 1, {0x40}, {}}, 20, 30}};
-  auto& record = *static_cast<PortRecord*>(indexed);
+  auto& record = *CheckPort(indexed);
   record.backColor = Index(20);
   record.foreColor = Index(30);
   for (const auto& c : cases) {

@@ -47,7 +47,7 @@ class CurrentPortKeeper {
   CurrentPortKeeper() : port_(gfxGetPort()) {}
   ~CurrentPortKeeper() {
     if (gfxGetPort() == port_) return;
-    if (port_ == nullptr || LivePorts().Contains(port_)) gfxSetPort(port_);
+    if (port_ == nullptr || IsLivePort(port_)) gfxSetPort(port_);
   }
   CurrentPortKeeper(const CurrentPortKeeper&) = delete;
   CurrentPortKeeper& operator=(const CurrentPortKeeper&) = delete;
@@ -70,7 +70,7 @@ GfxErr NotifySurfaceRestored(PortRecord* port) {
   }
   {
     CurrentPortKeeper keeper;
-    const GfxDirectDrawEvent event{0, port};
+    const GfxDirectDrawEvent event{0, HandleOf(port)};
     try {
       for (const std::uint64_t key : toTell) {
         const HandlerRecord* handler = HandlerState().table.Find(key);

@@ -8,22 +8,19 @@
 
 namespace vorlak::gfx {
 
-LiveSet& LivePalettes() {
-  static LiveSet palettes;
+namespace {
+
+PaletteRegistry& Palettes() {
+  static PaletteRegistry palettes;
   return palettes;
 }
 
+}  // namespace
+
 PaletteRecord* CheckPalette(GfxPalette* handle, bool allowDefault) {
   if (handle == nullptr && allowDefault && State().defaultPalette != nullptr) return State().defaultPalette;
-  if (!LivePalettes().Contains(handle)) {
-    SetError(kGfxErrBadPalette);
-    return nullptr;
-  }
-  auto* palette = static_cast<PaletteRecord*>(handle);
-  if (palette->tag != kPaletteTag) {
-    SetError(kGfxErrBadPalette);
-    return nullptr;
-  }
+  PaletteRecord* palette = Palettes().Find(handle);
+  if (palette == nullptr) SetError(kGfxErrBadPalette);
   return palette;
 }
 
@@ -86,9 +83,7 @@ void UnlinkFromRing(PaletteRecord* palette) {
 
 void Destroy(PaletteRecord* palette) {
   UnlinkFromRing(palette);
-  LivePalettes().Remove(palette);
   if (palette->gdiPalette != nullptr) DeleteObject(palette->gdiPalette);
-  palette->tag = 0;
   delete palette;
 }
 
@@ -139,13 +134,19 @@ GfxPalette* gfxNewPalette(std::uint16_t count, const PaletteEntry* table) {
     SetError(kGfxErrGdiFailed);
     return nullptr;
   }
+  GfxPalette* const handle = palette->registration.Register(Palettes(), *palette);
+  if (handle == nullptr) {
+    DeleteObject(palette->gdiPalette);
+    delete palette;
+    SetError(kGfxErrNoMemory);
+    return nullptr;
+  }
   LinkIntoRing(palette);
-  LivePalettes().Add(palette);
   SetError(0);
-  return palette;
+  return handle;
 }
 
-GfxPalette* gfxGetDefaultPalette() { return State().defaultPalette; }
+GfxPalette* gfxGetDefaultPalette() { return HandleOf(State().defaultPalette); }
 
 GfxErr gfxDisposePalette(GfxPalette* handle) {
   PaletteRecord* palette = CheckPalette(handle, false);

@@ -6,12 +6,10 @@
 
 #include "gfx/gfx_state.h"
 
-struct GfxPalette {};
-
 namespace vorlak::gfx {
 
-struct PaletteRecord : GfxPalette {
-  std::uint32_t tag = kPaletteTag;
+struct PaletteRecord {
+  PaletteRegistry::Registration registration;  // its handle while it lives
   PaletteRecord* next = nullptr;      // the ring, newest first
   PaletteRecord* previous = nullptr;
   void* ports = nullptr;              // ports drawing with it
@@ -23,11 +21,13 @@ struct PaletteRecord : GfxPalette {
   std::array<PaletteEntry, kPaletteSize> entries{};
 };
 
-LiveSet& LivePalettes();
-
 // The live palette the handle names, or null (the last error is then
 // 10864). allowDefault: null names the default palette.
 PaletteRecord* CheckPalette(GfxPalette* handle, bool allowDefault);
+// The handle of a palette, or null for none.
+inline GfxPalette* HandleOf(const PaletteRecord* palette) {
+  return palette != nullptr ? palette->registration.handle() : nullptr;
+}
 
 // The first own colour and one past the last for the current reserved count.
 inline int FirstOwnIndex() { return State().reservedCount / 2; }

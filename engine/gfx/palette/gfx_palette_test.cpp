@@ -21,7 +21,7 @@ class GfxPaletteTest : public GfxTest {
     return table;
   }
 
-  static PaletteRecord& Record(GfxPalette* palette) { return *static_cast<PaletteRecord*>(palette); }
+  static PaletteRecord& Record(GfxPalette* palette) { return *CheckPalette(palette, false); }
 };
 
 TEST_F(GfxPaletteTest, NewPaletteTakesItsOwnColoursFromTheTable) {

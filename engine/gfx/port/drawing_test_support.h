@@ -11,7 +11,7 @@ namespace vorlak::gfx::test_support {
 
 class GfxDrawingTest : public GfxPortTest {
  protected:
-  static PortRecord& PortOf(GfxPort* port) { return *static_cast<PortRecord*>(port); }
+  static PortRecord& PortOf(GfxPort* port) { return *CheckPort(port); }
 
   // The colour at a logical point, as a Win32 RGB value.
   static COLORREF ColorAt(GfxPort* port, int x, int y) {

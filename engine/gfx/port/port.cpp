@@ -13,20 +13,21 @@ namespace {
 PortRecord* gPortList = nullptr;  // newest first
 PortRecord* gCurrentPort = nullptr;
 
-GfxPort* const kMinusOnePort = reinterpret_cast<GfxPort*>(static_cast<std::intptr_t>(-1));
+PortRegistry& Ports() {
+  static PortRegistry ports;
+  return ports;
+}
 
 void LinkPort(PortRecord& port) {
   port.next = gPortList;
   if (gPortList != nullptr) gPortList->previous = &port;
   gPortList = &port;
-  LivePorts().Add(&port);
 }
 
 void UnlinkPort(PortRecord& port) {
   if (port.previous != nullptr) port.previous->next = port.next;
   if (port.next != nullptr) port.next->previous = port.previous;
   if (gPortList == &port) gPortList = port.next;
-  LivePorts().Remove(&port);
 }
 
 void LeavePalette(PortRecord& port) {
@@ -204,7 +205,6 @@ void DestroyPort(PortRecord* port) {
   HoldFont(port->font, nullptr);
   if (port->clip != 0) rgnDispose(port->clip);
   UnlinkPort(*port);
-  port->tag = 0;
   delete port;
 }
 
@@ -213,6 +213,11 @@ PortRecord* NewPort(PortType type, const Rect& portRect, GfxPalette* palette) {
   if (attached == nullptr) return nullptr;
   auto* port = new (std::nothrow) PortRecord();
   if (port == nullptr) {
+    SetError(kGfxErrNoMemory);
+    return nullptr;
+  }
+  if (port->registration.Register(Ports(), *port) == nullptr) {
+    delete port;
     SetError(kGfxErrNoMemory);
     return nullptr;
   }
@@ -236,18 +241,13 @@ PortRecord* NewPort(PortType type, const Rect& portRect, GfxPalette* palette) {
   return port;
 }
 
-LiveSet& LivePorts() {
-  static LiveSet ports;
-  return ports;
+PortRecord* CheckPort(GfxPort* handle) {
+  PortRecord* port = Ports().Find(handle);
+  if (port == nullptr) SetError(kGfxErrBadPort);
+  return port;
 }
 
-PortRecord* CheckPort(GfxPort* handle) {
-  if (handle == nullptr || handle == kMinusOnePort || !LivePorts().Contains(handle)) {
-    SetError(kGfxErrBadPort);
-    return nullptr;
-  }
-  return static_cast<PortRecord*>(handle);
-}
+bool IsLivePort(GfxPort* handle) { return Ports().Find(handle) != nullptr; }
 
 PortRecord* CurrentPort() {
   if (gCurrentPort == nullptr) SetError(kGfxErrBadPort);
@@ -298,11 +298,11 @@ COLORREF ColorToColorRef(const PortRecord& port, GfxColor color) {
   if (port.type == PortType::kSurface8) return SurfaceColorToColorRef(port, color);
   if (port.depth == 8) {
     const std::uint16_t index =
-        color.IsIndex() ? gfxColorToIndex(port.palette, color) : gfxNearestIndex(port.palette, color);
+        color.IsIndex() ? gfxColorToIndex(HandleOf(port.palette), color) : gfxNearestIndex(HandleOf(port.palette), color);
     if (index == kGfxFailed) return CLR_INVALID;
     return PALETTEINDEX(index);
   }
-  const PaletteEntry rgb = gfxColorToRGB(port.palette, color);
+  const PaletteEntry rgb = gfxColorToRGB(HandleOf(port.palette), color);
   if (rgb.flags != 0) return CLR_INVALID;
   return RGB(rgb.red, rgb.green, rgb.blue);
 }
@@ -345,7 +345,7 @@ GfxPort* gfxCreateMemoryPort(std::int16_t width, std::int16_t height, std::int16
     SetError(kGfxErrGdiFailed);
     return nullptr;
   }
-  if (depth != kGfxPlainMemoryPort) return NewSurfacePort(width, height, depth, palette);
+  if (depth != kGfxPlainMemoryPort) return HandleOf(NewSurfacePort(width, height, depth, palette));
   PortRecord* port = NewPort(PortType::kMemory, {0, 0, width, height}, palette);
   if (port == nullptr) return nullptr;
   if (const GfxErr error = MakeMemoryBitmap(*port, width, height, depth); error != 0) {
@@ -353,7 +353,7 @@ GfxPort* gfxCreateMemoryPort(std::int16_t width, std::int16_t height, std::int16
     SetError(error);
     return nullptr;
   }
-  return port;
+  return HandleOf(port);
 }
 
 GfxErr gfxDisposePort(GfxPort* handle) {
@@ -394,10 +394,10 @@ GfxPort* gfxSetPort(GfxPort* handle) {
   PortRecord* previous = gCurrentPort;
   gCurrentPort = port;
   SetError(0);
-  return previous;
+  return HandleOf(previous);
 }
 
-GfxPort* gfxGetPort() { return gCurrentPort; }
+GfxPort* gfxGetPort() { return HandleOf(gCurrentPort); }
 
 GfxPalette* gfxSetPalette(GfxPalette* palette) {
   PortRecord* port = CurrentPort();
@@ -412,7 +412,7 @@ GfxPalette* gfxSetPalette(GfxPalette* palette) {
   if (port->dc != nullptr) SelectPalette(port->dc, attached->gdiPalette, TRUE);
   if (attached->realized != 0) PaletteChanged(*port);
   SetError(0);
-  return previous == gfxGetDefaultPalette() ? nullptr : previous;
+  return previous == State().defaultPalette ? nullptr : HandleOf(previous);
 }
 
 HDC gfxGetPortDC(GfxPort* handle) {

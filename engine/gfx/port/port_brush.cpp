@@ -17,7 +17,7 @@ struct Rgb {
 };
 
 Rgb ToRgb(const PortRecord& port, GfxColor color) {
-  const PaletteEntry entry = gfxColorToRGB(port.palette, color);
+  const PaletteEntry entry = gfxColorToRGB(HandleOf(port.palette), color);
   return {entry.red, entry.green, entry.blue};
 }
 

@@ -16,9 +16,9 @@ class GfxPortBrushTest : public GfxPortTest {
     GfxPortTest::SetUp();
     StartOn(640, 480, 32);
     port_ = NewLockedPort(8, 8);
-    ASSERT_EQ(static_cast<PortRecord*>(port_)->depth, 24);
+    ASSERT_EQ(CheckPort(port_)->depth, 24);
   }
-  PortRecord& Port() { return *static_cast<PortRecord*>(port_); }
+  PortRecord& Port() { return *CheckPort(port_); }
 
   static std::uint32_t Packed(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return static_cast<std::uint32_t>(b) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(r) << 16;

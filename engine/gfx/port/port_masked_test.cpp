@@ -58,7 +58,7 @@ class GfxPortMaskedTest : public GfxPortTest {
     StartOn(640, 480, 32);
     port_ = NewLockedPort(8, 4, 24);
   }
-  PortRecord& Port() { return *static_cast<PortRecord*>(port_); }
+  PortRecord& Port() { return *CheckPort(port_); }
   GfxPort* port_ = nullptr;
 };
 

@@ -9,7 +9,7 @@ using test_support::GfxPortTest;
 
 class GfxPortPixelTest : public GfxPortTest {
  protected:
-  static PortRecord& Record(GfxPort* port) { return *static_cast<PortRecord*>(port); }
+  static PortRecord& Record(GfxPort* port) { return *CheckPort(port); }
 };
 
 TEST_F(GfxPortPixelTest, ReadsWhatWasDrawnAtEachDepth) {

@@ -4,19 +4,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/live_set.h"
-#include "common/tag.h"
 #include "gfx/gfx.h"
 #include "gfx/palette/gfx_palette_record.h"
 
-struct GfxPort {};
 class IDirectDrawClipper;
 
 namespace vorlak::gfx {
 
 class Surface;
-
-inline constexpr std::uint32_t kPortTag = MakeTag("PORT");
 
 enum class PortType : std::uint32_t {
   kSurface24 = 0,  // also any depth but 8 and 16
@@ -65,8 +60,8 @@ class GdiOwned {
   Handle handle_ = nullptr;
 };
 
-struct PortRecord : GfxPort {
-  std::uint32_t tag = kPortTag;
+struct PortRecord {
+  PortRegistry::Registration registration;  // its handle while it lives
   PortRecord* next = nullptr;  // the manager's port list, newest first
   PortRecord* previous = nullptr;
   PortType type = PortType::kMemory;
@@ -120,10 +115,12 @@ struct PortRecord : GfxPort {
   bool bitsLocked = false;
 };
 
-LiveSet& LivePorts();
-
 // The live port behind a handle, or null with the last error 10867.
 PortRecord* CheckPort(GfxPort* handle);
+// Whether the handle names a live port; sets no error.
+bool IsLivePort(GfxPort* handle);
+// The handle of a port, or null for none.
+inline GfxPort* HandleOf(const PortRecord* port) { return port != nullptr ? port->registration.handle() : nullptr; }
 // The current port, or null with the last error 10867.
 PortRecord* CurrentPort();
 

@@ -51,7 +51,7 @@ class GfxPortShapesTest : public GfxPortTest {
     DeleteObject(brush_);
     GfxPortTest::TearDown();
   }
-  PortRecord& record() { return *static_cast<PortRecord*>(port_); }
+  PortRecord& record() { return *CheckPort(port_); }
 
   // The port's pixels: '#' ink, '.' background, '?' anything else.
   std::vector<std::string> Pixels() {

@@ -14,10 +14,10 @@ using test_support::GfxPortTest;
 TEST_F(GfxPortTest, BadPortsAreRefusedWithoutBeingRead) {
   StartOn(640, 480, 16);
   GfxPort* live = NewLockedPort(4, 4);
-  GfxPort notAPort;
+  int notAPort = 0;
   GfxPort* const minusOne = reinterpret_cast<GfxPort*>(static_cast<std::intptr_t>(-1));
   const Rect rect{0, 0, 2, 2};
-  for (GfxPort* bad : {static_cast<GfxPort*>(nullptr), minusOne, &notAPort}) {
+  for (GfxPort* bad : {static_cast<GfxPort*>(nullptr), minusOne, reinterpret_cast<GfxPort*>(&notAPort)}) {
     SCOPED_TRACE(reinterpret_cast<std::intptr_t>(bad));
     EXPECT_EQ(gfxLockPort(bad), kGfxErrBadPort);
     EXPECT_EQ(gfxUnlockPort(bad), kGfxErrBadPort);
@@ -36,6 +36,53 @@ TEST_F(GfxPortTest, BadPortsAreRefusedWithoutBeingRead) {
   EXPECT_EQ(gfxFillRect(&rect, Index(0), 0), kGfxErrBadPort);
   EXPECT_EQ(gfxClipRect(&rect), kGfxErrBadPort);
   EXPECT_EQ(gfxSetOrigin(1, 1), kGfxErrBadPort);
+}
+
+// Ports, palettes and fonts are named by keys in generation-checked tables,
+// not by their addresses: once disposed, a handle stays refused after a new
+// one of its kind took its slot (or, as an address could, its memory), and
+// calls made with it leave the new one alone.
+TEST_F(GfxPortTest, ADisposedHandleStaysRefusedAfterANewOneTookItsPlace) {
+  StartOn(640, 480, 16);
+  struct Kind {
+    const char* what;
+    void* (*make)();
+    GfxErr (*dispose)(void* handle);
+    // A call only this kind takes; its error.
+    GfxErr (*use)(void* handle);
+    GfxErr refused;
+  };
+  const Kind kinds[] = {
+      {"port", [] { return static_cast<void*>(gfxCreateMemoryPort(4, 4, kGfxPlainMemoryPort, nullptr)); },
+       [](void* handle) { return gfxDisposePort(static_cast<GfxPort*>(handle)); },
+       [](void* handle) { return gfxLockPort(static_cast<GfxPort*>(handle)); }, kGfxErrBadPort},
+      {"palette", [] { return static_cast<void*>(gfxNewPalette(256, nullptr)); },
+       [](void* handle) { return gfxDisposePalette(static_cast<GfxPalette*>(handle)); },
+       [](void* handle) {
+         gfxGetPaletteColorCount(static_cast<GfxPalette*>(handle));
+         return gfxGetError();
+       },
+       kGfxErrBadPalette},
+      {"font", [] { return static_cast<void*>(gfxNewFont("Arial", 12, 0)); },
+       [](void* handle) { return gfxDisposeFont(static_cast<GfxFont*>(handle)); },
+       [](void* handle) {
+         gfxSetFont(static_cast<GfxFont*>(handle));
+         return gfxGetError();
+       },
+       kGfxErrBadFont},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    void* stale = kind.make();
+    ASSERT_NE(stale, nullptr);
+    ASSERT_EQ(kind.dispose(stale), 0);
+    void* fresh = kind.make();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, stale);
+    EXPECT_EQ(kind.use(stale), kind.refused);
+    EXPECT_EQ(kind.dispose(stale), kind.refused);
+    EXPECT_EQ(kind.dispose(fresh), 0) << "the new one was still there";
+  }
 }
 
 TEST_F(GfxPortTest, CreationRefusesZeroExtentsAndBadPalettes) {
@@ -231,7 +278,7 @@ class GfxPortStretchTest : public GfxPortTest {
   // The colour of a port pixel as 8-bit RGB, comparable across 16 and 24 bits.
   static std::uint32_t ColourAt(GfxPort* port, int x, int y) {
     const std::uint32_t value = PixelAt(port, x, y);
-    if (static_cast<PortRecord*>(port)->depth == 24) return value & 0xF8F8F8;
+    if (CheckPort(port)->depth == 24) return value & 0xF8F8F8;
     return ((value >> 10) & 0x1F) << 19 | ((value >> 5) & 0x1F) << 11 | (value & 0x1F) << 3;
   }
 };
@@ -241,8 +288,8 @@ TEST_F(GfxPortStretchTest, StretchAndMirrorAcrossDepths) {
     SCOPED_TRACE(destinationDepth);
     GfxPort* source = Strip(16);
     GfxPort* destination = NewLockedPort(8, 4, destinationDepth);
-    auto& from = *static_cast<PortRecord*>(source);
-    auto& to = *static_cast<PortRecord*>(destination);
+    auto& from = *CheckPort(source);
+    auto& to = *CheckPort(destination);
     struct Case {
       std::uint16_t flags;
       bool mirrorX, mirrorY;
@@ -320,7 +367,7 @@ TEST_F(GfxPortStretchTest, CopyNeedsBothPortsLocked) {
   const Rect all{0, 0, 4, 2};
   EXPECT_EQ(gfxCopyBits(unlocked, source, &all, &all, kGfxModeCopy), kGfxErrPortNotLocked);
   EXPECT_EQ(gfxCopyBits(source, unlocked, &all, &all, kGfxModeCopy), kGfxErrPortNotLocked);
-  EXPECT_EQ(static_cast<PortRecord*>(source)->drawCount, 0);
+  EXPECT_EQ(CheckPort(source)->drawCount, 0);
 }
 
 // Origin and extent: logical coordinates onto device pixels.
@@ -328,7 +375,7 @@ TEST_F(GfxPortStretchTest, OriginMovesAndExtentScalesDrawing) {
   GfxPort* port = NewLockedPort(8, 8, 24);
   gfxSetPort(port);
   Fill(port, {0, 0, 8, 8}, Rgb(0, 0, 0));
-  auto& record = *static_cast<PortRecord*>(port);
+  auto& record = *CheckPort(port);
   EXPECT_FALSE(record.scaled);
   EXPECT_EQ(record.xScale, 0x10000);
 
@@ -371,11 +418,11 @@ TEST_F(GfxPortStretchTest, PortDcIsGivenBackOncePerGet) {
   GfxPort* port = NewLockedPort(4, 4, 24);
   HDC dc = gfxGetPortDC(port);
   ASSERT_NE(dc, nullptr);
-  EXPECT_EQ(static_cast<PortRecord*>(port)->drawCount, 1);
+  EXPECT_EQ(CheckPort(port)->drawCount, 1);
   EXPECT_EQ(gfxRestorePortState(port), 0);
-  EXPECT_EQ(static_cast<PortRecord*>(port)->drawCount, 0);
+  EXPECT_EQ(CheckPort(port)->drawCount, 0);
   EXPECT_EQ(gfxRestorePortState(port), kGfxErrPortNotLocked);
-  EXPECT_EQ(static_cast<PortRecord*>(port)->drawCount, 0);
+  EXPECT_EQ(CheckPort(port)->drawCount, 0);
   GfxPort* unlocked = gfxCreateMemoryPort(4, 4, 24, nullptr);
   EXPECT_EQ(gfxGetPortDC(unlocked), nullptr);
   EXPECT_EQ(gfxGetError(), kGfxErrPortNotLocked);
@@ -398,7 +445,7 @@ TEST_F(GfxPortTest, DisplayChangesReachDisplayPortsButNotMemoryPixels) {
   StartOn(640, 480, 16);
   PortRecord* display = NewDisplayPort();
   ASSERT_NE(display, nullptr);
-  ASSERT_EQ(gfxLockPort(display), 0);
+  ASSERT_EQ(gfxLockPort(HandleOf(display)), 0);
   GfxPort* memory = NewLockedPort(4, 4, 16);
   struct Case {
     std::uint32_t colors;
@@ -411,13 +458,13 @@ TEST_F(GfxPortTest, DisplayChangesReachDisplayPortsButNotMemoryPixels) {
     ASSERT_EQ(gfxSetDisplayMode(&mode), 1);
     EXPECT_EQ(display->depth, c.depth);
     // The memory port's pixels are still 5-5-5 words, and it says so.
-    EXPECT_EQ(static_cast<PortRecord*>(memory)->depth, 16);
+    EXPECT_EQ(CheckPort(memory)->depth, 16);
     Fill(memory, {1, 1, 2, 2}, Rgb(0xF8, 0x00, 0x08));
     EXPECT_EQ(PixelAt(memory, 1, 1), 0x7C01u);
   }
   gfxSetPort(nullptr);
-  EXPECT_EQ(gfxUnlockPort(display), 0);
-  EXPECT_EQ(gfxDisposePort(display), 0);
+  EXPECT_EQ(gfxUnlockPort(HandleOf(display)), 0);
+  EXPECT_EQ(gfxDisposePort(HandleOf(display)), 0);
 }
 
 }  // namespace

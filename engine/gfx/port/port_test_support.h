@@ -31,7 +31,7 @@ class GfxPortTest : public GfxTest {
 
   // The raw pixel value at a device position of a memory port.
   static std::uint32_t PixelAt(GfxPort* handle, int x, int y) {
-    const auto& port = *static_cast<PortRecord*>(handle);
+    const auto& port = *CheckPort(handle);
     const int width = port.portRect.right - port.portRect.left;
     const std::size_t rowBytes = ((static_cast<std::size_t>(width) * port.depth + 31) / 32) * 4;
     // Surface ports keep their rows in the surface's own order.
@@ -45,7 +45,7 @@ class GfxPortTest : public GfxTest {
   }
 
   static std::uint32_t DepthMask(GfxPort* handle) {
-    switch (static_cast<PortRecord*>(handle)->depth) {
+    switch (CheckPort(handle)->depth) {
       case 8: return 0xFF;
       case 16: return 0x7FFF;
       default: return 0xFFFFFF;

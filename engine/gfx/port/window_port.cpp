@@ -61,7 +61,7 @@ GfxPort* gfxCreateWindowPort(const Rect* rect, HWND window, GfxPalette* palette)
   }
   PortRecord* port = NewPort(PortType::kWindow, *rect, palette);
   if (port != nullptr) port->window = window;
-  return port;
+  return HandleOf(port);
 }
 
 GfxErr gfxBeginUpdate() {

@@ -24,7 +24,7 @@ constexpr Rect kAll{0, 0, kWidth, kHeight};
 constexpr std::uint16_t kRed = 0x7C00;  // 5-5-5
 constexpr std::uint16_t kBlue = 0x001F;
 
-PortRecord& Record(GfxPort* port) { return *static_cast<PortRecord*>(port); }
+PortRecord& Record(GfxPort* port) { return *CheckPort(port); }
 
 class WindowPortDirectDrawTest : public WindowPortTest {
  protected:

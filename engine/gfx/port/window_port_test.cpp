@@ -152,20 +152,20 @@ TEST_F(GfxPortWindowTest, DisplayPortDrawsOnTheScreen) {
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->portRect.right, 640);
   EXPECT_EQ(display->portRect.bottom, 480);
-  ASSERT_EQ(gfxLockPort(display), 0);
+  ASSERT_EQ(gfxLockPort(HandleOf(display)), 0);
   EXPECT_EQ(display->depth, 16);
-  gfxSetPort(display);
+  gfxSetPort(HandleOf(display));
   const Rect dot{600, 400, 601, 401};
   ASSERT_EQ(gfxFillRect(&dot, Rgb(0xF8, 0, 0), kGfxModeCopy), 0);
   const Rect beside{601, 400, 602, 401};
   ASSERT_EQ(gfxFillRect(&beside, Rgb(0, 0, 0), kGfxModeCopy), 0);
-  HDC screen = gfxGetPortDC(display);
+  HDC screen = gfxGetPortDC(HandleOf(display));
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(GetPixel(screen, 600, 400) & 0xF8F8F8, RGB(0xF8, 0, 0));
   EXPECT_EQ(GetPixel(screen, 601, 400), RGB(0, 0, 0));
-  ASSERT_EQ(gfxRestorePortState(display), 0);
-  EXPECT_EQ(gfxUnlockPort(display), 0);
-  EXPECT_EQ(gfxDisposePort(display), 0);
+  ASSERT_EQ(gfxRestorePortState(HandleOf(display)), 0);
+  EXPECT_EQ(gfxUnlockPort(HandleOf(display)), 0);
+  EXPECT_EQ(gfxDisposePort(HandleOf(display)), 0);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using test_support::GfxPortTest;
 
-PortRecord& Record(GfxPort* port) { return *static_cast<PortRecord*>(port); }
+PortRecord& Record(GfxPort* port) { return *CheckPort(port); }
 
 class DirectDrawTest : public GfxPortTest {
  protected:
@@ -376,12 +376,12 @@ TEST_F(DirectDrawTest, DisplayBitsAreThePrimarySurface) {
     }
     PortRecord* display = NewDisplayPort();
     ASSERT_NE(display, nullptr);
-    ASSERT_EQ(gfxLockPort(display), 0);
+    ASSERT_EQ(gfxLockPort(HandleOf(display)), 0);
     GfxPort* memory = NewLockedPort(4, 4, kGfxPlainMemoryPort);
     GfxBits bits{};
     gfxSetPort(memory);
     EXPECT_EQ(gfxLockBits(&bits), kGfxErrNotSupported);
-    gfxSetPort(display);
+    gfxSetPort(HandleOf(display));
     if (!enabled) {
       EXPECT_EQ(gfxLockBits(&bits), kGfxErrNotSupported);
     } else {
@@ -395,7 +395,7 @@ TEST_F(DirectDrawTest, DisplayBitsAreThePrimarySurface) {
       EXPECT_EQ(gfxUnlockBits(&bits), kGfxErrPortNotLocked);
     }
     gfxSetPort(nullptr);
-    gfxUnlockPort(display);
+    gfxUnlockPort(HandleOf(display));
     gfxTerm();
   }
 }

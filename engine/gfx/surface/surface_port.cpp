@@ -90,7 +90,7 @@ COLORREF SurfaceColorToColorRef(const PortRecord& port, GfxColor color) {
     return CLR_INVALID;
   }
   const std::uint16_t index =
-      color.IsIndex() ? gfxColorToIndex(port.palette, color) : gfxNearestIndex(port.palette, color);
+      color.IsIndex() ? gfxColorToIndex(HandleOf(port.palette), color) : gfxNearestIndex(HandleOf(port.palette), color);
   if (index == kGfxFailed) return CLR_INVALID;
   // The pixel value itself: the DIB's colour table is not consulted.
   return DIBINDEX(index);

@@ -29,7 +29,7 @@ std::uint8_t ForeIndex(const PortRecord& port) {
   const GfxColor color = port.foreColor;
   if (color.IsNone()) return 0;
   const std::uint16_t index =
-      color.IsIndex() ? gfxColorToIndex(port.palette, color) : gfxNearestIndex(port.palette, color);
+      color.IsIndex() ? gfxColorToIndex(HandleOf(port.palette), color) : gfxNearestIndex(HandleOf(port.palette), color);
   return index == kGfxFailed ? 0 : static_cast<std::uint8_t>(index);
 }
 

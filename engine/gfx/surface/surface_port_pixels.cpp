@@ -17,7 +17,7 @@ bool SurfaceFillRect(PortRecord& port, const Rect& rect, GfxColor color, std::ui
     return true;
   }
   const std::uint16_t index =
-      color.IsIndex() ? gfxColorToIndex(port.palette, color) : gfxNearestIndex(port.palette, color);
+      color.IsIndex() ? gfxColorToIndex(HandleOf(port.palette), color) : gfxNearestIndex(HandleOf(port.palette), color);
   if (index == kGfxFailed) {
     *error = gfxGetError();
     return true;

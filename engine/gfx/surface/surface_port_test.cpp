@@ -15,7 +15,7 @@ namespace {
 
 using test_support::GfxPortTest;
 
-PortRecord& Record(GfxPort* port) { return *static_cast<PortRecord*>(port); }
+PortRecord& Record(GfxPort* port) { return *CheckPort(port); }
 
 std::vector<std::uint8_t> Encode(const bmpw::Image& image, bmpw::RowCoding rows = bmpw::RowCoding::kPlain) {
   bmpw::WriteOptions options;

@@ -13,8 +13,8 @@
 namespace vorlak::gfx {
 namespace {
 
-LiveSet& LiveFonts() {
-  static LiveSet fonts;
+FontRegistry& Fonts() {
+  static FontRegistry fonts;
   return fonts;
 }
 
@@ -32,16 +32,18 @@ FontRecord* NewFont(const char* face, std::int16_t size, std::uint16_t style) {
   std::memcpy(font->face, name, std::min(std::strlen(name), kFontFaceLength));
   font->size = size;
   font->style = style;
+  if (font->registration.Register(Fonts(), *font) == nullptr) {
+    delete font;
+    SetError(kGfxErrNoMemory);
+    return nullptr;
+  }
   LinkIntoRing(State().fontRing, font);
-  LiveFonts().Add(font);
   SetError(0);
   return font;
 }
 
 void DestroyFont(FontRecord* font) {
   UnlinkFromRing(State().fontRing, font);
-  LiveFonts().Remove(font);
-  font->tag = 0;
   delete font;
 }
 
@@ -49,11 +51,9 @@ void DestroyFont(FontRecord* font) {
 
 FontRecord* CheckFont(GfxFont* handle) {
   if (handle == nullptr && State().defaultFont != nullptr) return State().defaultFont;
-  if (handle == kGfxFontFailed || !LiveFonts().Contains(handle) || static_cast<FontRecord*>(handle)->tag != kFontTag) {
-    SetError(kGfxErrBadFont);
-    return nullptr;
-  }
-  return static_cast<FontRecord*>(handle);
+  FontRecord* font = Fonts().Find(handle);
+  if (font == nullptr) SetError(kGfxErrBadFont);
+  return font;
 }
 
 GfxErr MakeDefaultFont() {
@@ -72,12 +72,14 @@ void DisposeAllFonts() {
 
 using namespace vorlak::gfx;
 
-GfxFont* gfxNewFont(const char* face, std::int16_t size, std::uint16_t style) { return NewFont(face, size, style); }
+GfxFont* gfxNewFont(const char* face, std::int16_t size, std::uint16_t style) {
+  return HandleOf(NewFont(face, size, style));
+}
 
 GfxErr gfxDisposeFont(GfxFont* handle) {
   // The default font is the manager's own: ports fall back on it, so it
   // lives as long as the manager.
-  if (handle == nullptr || handle == State().defaultFont) return SetError(kGfxErrBadFont);
+  if (handle == nullptr || handle == HandleOf(State().defaultFont)) return SetError(kGfxErrBadFont);
   FontRecord* font = CheckFont(handle);
   if (font == nullptr) return kGfxErrBadFont;
   if (font->useCount != 0) return SetError(kGfxErrFontInUse);
@@ -99,5 +101,5 @@ GfxFont* gfxSetFont(GfxFont* handle) {
   }
   HoldFont(port->font, font);
   SetError(0);
-  return previous == State().defaultFont ? nullptr : previous;
+  return previous == State().defaultFont ? nullptr : HandleOf(previous);
 }

@@ -6,16 +6,13 @@
 
 #include "gfx/gfx_state.h"
 
-struct GfxFont {};
-
 namespace vorlak::gfx {
 
-inline constexpr std::uint32_t kFontTag = MakeTag("FONT");
 inline constexpr std::size_t kFontFaceLength = 31;
 inline constexpr char kDefaultFaceName[] = "DEFAULT";
 
-struct FontRecord : GfxFont {
-  std::uint32_t tag = kFontTag;
+struct FontRecord {
+  FontRegistry::Registration registration;  // its handle while it lives
   FontRecord* next = nullptr;  // the manager's ring, newest first
   FontRecord* previous = nullptr;
   std::uint16_t useCount = 0;  // ports that have it selected
@@ -27,6 +24,8 @@ struct FontRecord : GfxFont {
 // The live font the handle names (null names the default font), or null
 // with the last error 10855.
 FontRecord* CheckFont(GfxFont* handle);
+// The handle of a font, or null for none.
+inline GfxFont* HandleOf(const FontRecord* font) { return font != nullptr ? font->registration.handle() : nullptr; }
 
 // Moves a holder's use (a port's font field) from the font it held to
 // another (null: to none).

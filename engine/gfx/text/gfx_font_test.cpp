@@ -10,7 +10,7 @@ namespace {
 
 using test_support::GfxDrawingTest;
 
-const FontRecord& Record(GfxFont* font) { return *static_cast<FontRecord*>(font); }
+const FontRecord& Record(GfxFont* font) { return *CheckFont(font); }
 
 class GfxFontTest : public GfxDrawingTest {
  protected:

@@ -65,12 +65,19 @@ ACard::~ACard() {
 }
 
 std::int16_t ACard::Open(bool first) {
+  struct OpeningScope {
+    explicit OpeningScope(int& count) : count_(count) { ++count_; }
+    ~OpeningScope() { --count_; }
+    int& count_;
+  } opening(opening_);
   services_.CursorClear();
   services_.LockUpdate();
   card_open::ClearActivations();
   if (!first) services_.CaptureAllMovies();
   ACommandParser& parser = services_.Parser();
   parser.Run(load_, false);
+  // The card the load scripts went to has opened (and flushed) already.
+  if (replaced_) return 0;
   if (!card_open::SoundActivated()) ActivateSlst(1, -1, false);
   if (!card_open::PictureActivated()) ActivatePlst(1, false);
   ApplyZipMode();

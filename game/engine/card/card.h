@@ -39,8 +39,14 @@ class ACard {
   // The open sequence: load scripts, the first sound set and picture unless
   // a load script chose its own, zip hotspots, a forced flush of the
   // display, then the open scripts. first is false when the card is opened
-  // again over itself. Returns the open scripts' parser status.
+  // again over itself. Returns the open scripts' parser status. A card
+  // replaced by its own load scripts (a go-to) stops after them: nothing
+  // more of its opening runs, and 0 is returned.
   std::int16_t Open(bool first);
+  // While Open runs, the card must outlive its replacement.
+  bool IsOpening() const { return opening_ != 0; }
+  // The stack replaced the card while it was opening.
+  void MarkReplaced() { replaced_ = true; }
   void RunDisplayScripts();
   // The pressed hotspot's mouse-up scripts, the hovered one's leave scripts
   // and the card's close scripts, as one list run inline.
@@ -107,6 +113,8 @@ class ACard {
   const AHotspot* regionHotspot_ = nullptr;
   AHotspot* hovered_ = nullptr;
   AHotspot* pressed_ = nullptr;
+  int opening_ = 0;  // Open calls running (a load script may refresh the card)
+  bool replaced_ = false;
 };
 
 }  // namespace game

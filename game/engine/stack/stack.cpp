@@ -1,5 +1,7 @@
 #include "stack/stack.h"
 
+#include <algorithm>
+
 #include "app/event_codes.h"
 #include "carddata/resource_bytes.h"
 #include "contents/archive_sets.h"
@@ -37,6 +39,7 @@ AStack::~AStack() {
   // The card's close scripts still see the stack, but no longer the card:
   // reset() empties the member before it deletes the card.
   card_.reset();
+  retired_.clear();
   CloseArchiveSet(name_.c_str());
 }
 
@@ -53,10 +56,37 @@ std::int16_t AStack::Find(NameListKind kind, const char* name) const {
   return name != nullptr ? Names(kind).Find(name) : -1;
 }
 
+void AStack::RetireCard() {
+  if (card_ == nullptr) return;
+  if (!card_->IsOpening()) {
+    // The old card's close scripts run while the stack has no card (reset()
+    // empties the member first).
+    card_.reset();
+    return;
+  }
+  card_->MarkReplaced();
+  retired_.push_back(std::move(card_));
+}
+
+void AStack::FreeRetiredCards() {
+  // Each one's close scripts may load a card again, which may retire more.
+  while (!retired_.empty()) {
+    auto done = std::find_if(retired_.begin(), retired_.end(), [](const auto& card) { return !card->IsOpening(); });
+    if (done == retired_.end()) return;
+    std::unique_ptr<ACard> card = std::move(*done);
+    retired_.erase(done);
+    card.reset();
+  }
+}
+
+void AStack::RefreshCard() {
+  if (card_ == nullptr) return;
+  card_->Open(false);
+  FreeRetiredCards();
+}
+
 std::int16_t AStack::LoadCard(std::int16_t cardIndex) {
-  // The old card's close scripts run while the stack has no card (reset()
-  // empties the member first).
-  card_.reset();
+  RetireCard();
   if (cardIndex == 0) return 0;
   std::unique_ptr<ACard> card = ACard::Load(services_, cardIndex);
   if (card == nullptr) {
@@ -65,11 +95,11 @@ std::int16_t AStack::LoadCard(std::int16_t cardIndex) {
   }
   // A close script of the old card may have loaded a card meanwhile; the
   // card asked for last wins, and the other goes as cards go.
-  std::unique_ptr<ACard> meanwhile = std::move(card_);
-  meanwhile.reset();
+  RetireCard();
   card_ = std::move(card);
   const std::int16_t result = card_->Open(true);
   stepState_ = kStepCardLoaded;
+  FreeRetiredCards();
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "card/card.h"
 #include "carddata/card_remap.h"
@@ -42,6 +43,8 @@ class AStack : public TEntity {
   // Replaces the card: 0 leaves the stack without one. The new card's
   // open result, 0 without a card; 1 when the card could not be made.
   virtual std::int16_t LoadCard(std::int16_t cardIndex);
+  // Opens the current card again over itself (nothing without a card).
+  void RefreshCard();
   virtual void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments);
   // One tick: the card's hover and idle scripts, posted to the parser.
   virtual void Idle();
@@ -94,6 +97,10 @@ class AStack : public TEntity {
   // Nothing runs without a card or while lists are pending.
   bool CanStartScripts() const;
   void Post(const ACommandList& list);
+  // Takes the card away: deleted now, or, while it is still opening (its
+  // load scripts went to another card), once its opening has returned.
+  void RetireCard();
+  void FreeRetiredCards();
 
   ScriptServices& services_;
   std::string name_;
@@ -107,6 +114,7 @@ class AStack : public TEntity {
   Point clickPoint_{0, 0};
   ANameList names_[5];
   std::unique_ptr<ACard> card_;
+  std::vector<std::unique_ptr<ACard>> retired_;  // replaced while opening
 };
 
 // Engine-wide debugging switches, set from the debug console.

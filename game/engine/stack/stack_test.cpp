@@ -55,6 +55,24 @@ stack tstack
   end
   card 3 name again id 9001
   end
+  card 4
+    script load
+      sound 20 0
+      goto 2
+      sound 21 0
+    end
+    script open
+      sound 22 0
+    end
+    script close
+      sound 23 0
+    end
+  end
+  card 5
+    script close
+      goto 3
+    end
+  end
 end
 )";
 
@@ -121,7 +139,7 @@ TEST_F(StackTest, NamesRemapAndStackIdComeWithTheStack) {
   EXPECT_EQ(stack_->RemapIDToIndex(9001), 1) << "an ID stored twice gives its first card";
   EXPECT_EQ(stack_->RemapIDToIndex(1234), -1);
   EXPECT_EQ(stack_->RemapIndexToID(3), 9001);
-  EXPECT_EQ(stack_->RemapIndexToID(4), 0);
+  EXPECT_EQ(stack_->RemapIndexToID(6), 0) << "past the last card";
   EXPECT_EQ(stack_->RemapIndexToID(0), 0);
 }
 
@@ -238,6 +256,32 @@ TEST_F(StackTest, AClickedGotoReplacesTheCardThroughTheParser) {
                      "ReleaseAllMovies; CursorClear; LockUpdate; UnlockUpdate forced");
   EXPECT_EQ(stack_->GetCard()->GetIndex(), 2);
   EXPECT_EQ(stack_->GetStepState(), AStack::kStepCardLoaded);
+}
+
+// A load script that goes to another card replaces the card while it is
+// still opening: the opening card stops there (nothing more of it runs)
+// and goes once its opening has returned; the card gone to is current.
+TEST_F(StackTest, ALoadScriptThatGoesToACardReplacesTheOpeningCardSafely) {
+  OpenAtCardOne(Point{0, 0});
+  ASSERT_EQ(stack_->LoadCard(4), 0);
+  ASSERT_NE(stack_->GetCard(), nullptr);
+  EXPECT_EQ(stack_->GetCard()->GetIndex(), 2);
+  const std::string taken = Taken();
+  EXPECT_NE(taken.find("PlayForeground 20 0 0"), std::string::npos) << taken;
+  EXPECT_NE(taken.find("PlayForeground 23 0 0"), std::string::npos) << "card 4 closes: " << taken;
+  EXPECT_EQ(taken.find("PlayForeground 22 0 0"), std::string::npos) << "card 4's open scripts: " << taken;
+}
+
+// A close script that goes to a card while the stack replaces its card:
+// the card asked for by the stack is current, and no card is used after it
+// went.
+TEST_F(StackTest, ACloseScriptThatGoesToACardLeavesOneCurrentCard) {
+  OpenStack("tstack");
+  ASSERT_EQ(stack_->LoadCard(5), 0);
+  ASSERT_EQ(stack_->LoadCard(2), 0);
+  ASSERT_NE(stack_->GetCard(), nullptr);
+  EXPECT_EQ(stack_->GetCard()->GetIndex(), 2);
+  stack_->Idle();
 }
 
 }  // namespace

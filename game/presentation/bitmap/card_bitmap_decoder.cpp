@@ -73,6 +73,24 @@ class Decoder {
     write_ += length;
     return true;
   }
+  // The pattern (2 or 4 bytes) `count` times, as that many writes of it
+  // would leave the block: the copies that fit are written, and a copy
+  // that does not fit fails. Runs are most of a flat picture, so they are
+  // stored eight bytes at a time from a register, never read back.
+  bool WriteRepeated(const std::uint8_t* pattern, std::size_t length, std::size_t count) {
+    const std::size_t limit = end_ < read_ ? end_ : read_;
+    const std::size_t room = limit > write_ ? (limit - write_) / length : 0;
+    const std::size_t copies = count < room ? count : room;
+    const std::size_t total = copies * length;
+    std::uint8_t wide[8];
+    for (std::size_t i = 0; i < sizeof wide; ++i) wide[i] = pattern[i % length];
+    std::uint8_t* out = block_.data() + write_;
+    std::size_t done = 0;
+    for (; done + sizeof wide <= total; done += sizeof wide) std::memcpy(out + done, wide, sizeof wide);
+    std::memcpy(out + done, wide, total - done);
+    write_ += total;
+    return copies == count;
+  }
   bool WriteUnit(std::uint8_t first, std::uint8_t second) {
     const std::uint8_t unit[2] = {first, second};
     return Write(unit, 2);
@@ -91,9 +109,7 @@ class Decoder {
     if (count == 0) return true;
     std::uint8_t unit[2];
     if (!TakeBefore(2, 2, unit)) return false;
-    for (int i = 0; i < count; ++i)
-      if (!Write(unit, 2)) return false;
-    return true;
+    return WriteRepeated(unit, 2, static_cast<std::size_t>(count));
   }
 
   // The four bytes starting `back` positions before the write position,
@@ -102,9 +118,7 @@ class Decoder {
     if (count == 0) return true;
     std::uint8_t group[4];
     if (!TakeBefore(back, 4, group)) return false;
-    for (int i = 0; i < count; ++i)
-      if (!Write(group, 4)) return false;
-    return true;
+    return WriteRepeated(group, 4, static_cast<std::size_t>(count));
   }
 
   // ---- Sub-commands ----

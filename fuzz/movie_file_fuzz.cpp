@@ -1,0 +1,45 @@
+// A movie-atom file: its movie atom read (tracks dropped or kept when their
+// data lies elsewhere), then every candidate track's tables found, its
+// descriptions listed and its sample table built and mapped through its
+// edits. Every row must lie inside the table; only the input may be read.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/moviefile/movie_atom_reader.h"
+#include "core/moviefile/sample_table_builder.h"
+
+namespace {
+
+using namespace movielib::core::moviefile;
+
+void BuildTrack(const TrackCandidate& candidate, const MovieAtomContents& contents) {
+  const MovieHeaderFields& header = contents.header;
+  std::vector<std::uint8_t> atoms = candidate.trackAtoms;
+  TrackTables tables;
+  if (FindTrackTables(atoms, &tables) != 0) return;
+  std::vector<AtomData> descriptions;
+  if (tables.hasStsd) ReadSampleDescriptions(tables.stsd, &descriptions);
+  SampleTable table;
+  if (BuildSampleTable(tables, header.timeScale, header.duration, contents.fileSize, &table) != 0) return;
+  if (table.entries.empty() || (table.entries.back().flags & kSampleEnd) == 0) __builtin_trap();
+  if (table.frameCount > table.entries.size()) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  MemoryMovieData file(std::span(data, size));
+  for (const bool dropElsewhere : {true, false}) {
+    SelectionPreferences preferences;
+    preferences.dropTracksWithDataElsewhere = dropElsewhere;
+    MovieAtomContents contents;
+    if (ReadMovieAtoms(file, 0, preferences, &contents) != 0) continue;
+    for (const auto* slot : {&contents.video, &contents.text, &contents.sprite, &contents.mpeg, &contents.music})
+      if (*slot) BuildTrack(**slot, contents);
+    for (const TrackCandidate& sound : contents.sounds) BuildTrack(sound, contents);
+    if (contents.hasUserData && std::uint64_t{contents.userDataOffset} + contents.userDataSize > size) __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,46 @@
+// The live movies: the number a caller holds is a key into this table, never
+// the record's address. A key is the slot's index + 1 in bits 2-15 and the
+// slot's generation in bits 16-31, so its two low bits are clear (the
+// open-object table tells movies from its markers that way) and a disposed
+// movie's number is refused, also after another movie took its slot.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "cincore/movie_calls.h"
+
+namespace cincore {
+
+struct MovieRecord;
+
+class LiveMovies {
+ public:
+  static constexpr std::size_t kMaxMovies = 0x3FFF;
+
+  // Keeps the record and answers its number; 0 when the table is full.
+  CinMovie Add(std::unique_ptr<MovieRecord> record);
+  // The record behind a live number, or null. Reads nothing at the number.
+  MovieRecord* Find(CinMovie movie) const;
+  // Hands the record back (null for a number that is not live).
+  std::unique_ptr<MovieRecord> Remove(CinMovie movie);
+  std::size_t size() const;
+
+ private:
+  struct Slot {
+    std::unique_ptr<MovieRecord> record;
+    std::uint16_t generation = 1;
+  };
+  static bool Decode(CinMovie movie, std::size_t* index, std::uint16_t* generation);
+
+  mutable std::mutex mutex_;
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> free_;
+  std::size_t live_ = 0;
+};
+
+LiveMovies& TheLiveMovies();
+
+}  // namespace cincore

@@ -1,0 +1,78 @@
+#include "time/movie_clock.h"
+
+#include "core/math/fixed_math.h"
+#include "movie/movie_record.h"
+#include "movie/movie_routines.h"
+#include "time/movie_next_task.h"
+#include "win/winmm.h"
+
+namespace cincore {
+
+namespace core = movielib::core;
+
+std::int32_t ClampToPlayRange(const MovieRecord& movie, std::int32_t t) {
+  if (t < movie.playStart) return movie.playStart;
+  if (t < movie.playEnd) return t;
+  if (movie.duration <= movie.playEnd) return movie.duration;
+  if (movie.playStart >= movie.playEnd) return movie.playStart;
+  return movie.playEnd - 1;
+}
+
+std::int32_t MsDeltaToTimeDelta(const MovieRecord& movie, std::int32_t ms) {
+  return movie.rate == 0 ? 0 : core::FixMulTrunc(ms, movie.unitsPerMs);
+}
+
+std::int32_t TimeDeltaToMsDelta(const MovieRecord& movie, std::int32_t t) {
+  return movie.rate == 0 ? 0 : core::FixMulTrunc(t, movie.msPerUnit);
+}
+
+std::int32_t MsToMovieTime(const MovieRecord& movie, std::uint32_t ms) {
+  // The difference of two clock readings is signed: the clock wraps at 2^32.
+  const auto elapsed = static_cast<std::int32_t>(ms - movie.anchorMs);
+  const std::int64_t t = std::int64_t{movie.anchorTime} + MsDeltaToTimeDelta(movie, elapsed);
+  const std::int32_t bounded = t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(t);
+  return ClampToPlayRange(movie, bounded);
+}
+
+std::uint32_t MovieTimeToMs(const MovieRecord& movie, std::int32_t t) {
+  const std::int64_t delta = std::int64_t{t} - movie.anchorTime;
+  const std::int32_t bounded =
+      delta > INT32_MAX ? INT32_MAX : delta < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(delta);
+  return movie.anchorMs + static_cast<std::uint32_t>(TimeDeltaToMsDelta(movie, bounded));
+}
+
+std::int32_t GetMovieTimeNow(MovieRecord& movie) {
+  const std::int32_t now = MsToMovieTime(movie, timeGetTime());
+  if (now <= movie.playStart && movie.video) movie.video->AtStart();
+  return now;
+}
+
+void SetRateFactors(MovieRecord& movie, std::int32_t rate) {
+  movie.rate = rate;
+  if (rate == 0 || movie.timeScale < 1) {
+    movie.unitsPerMs = 0;
+    movie.msPerUnit = 0;
+    movie.searchWindow = 0;
+    return;
+  }
+  movie.unitsPerMs = core::ProductOverDivisor(1000, movie.timeScale, rate);
+  movie.msPerUnit = core::RatioOverProduct(1000, movie.timeScale, rate);
+  movie.searchWindow = core::AbsoluteValue(MsDeltaToTimeDelta(movie, 3000));
+}
+
+void SetMovieTimeInternal(MovieRecord& movie, std::int32_t t) {
+  if (movie.video) movie.video->GoToTime(t);
+  movie.anchorTime = ClampToPlayRange(movie, t);
+  movie.anchorMs = timeGetTime();
+  if (movie.mpeg) movie.mpeg->GoToTime(movie.anchorTime);
+  for (auto& sound : movie.sound) sound->GoToTime(movie.anchorTime);
+  if (movie.music) movie.music->GoToTime(movie.anchorTime);
+  // The media took time to get there: count the jump as having happened an
+  // eighth of that time ago.
+  const std::uint32_t now = timeGetTime();
+  movie.anchorMs = now + static_cast<std::uint32_t>(static_cast<std::int32_t>(movie.anchorMs - now) / 8);
+  if (movie.active && movie.rate != 0 && !movie.prepared) PrepareMovieLocked(movie, t, movie.preferredRate);
+  ScheduleMovieNextTask(movie, 0xFFFFFFFFu);
+}
+
+}  // namespace cincore
