@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/frame_window_test_support.h"
 #include "gfx/gfx.h"
@@ -13,6 +16,10 @@
 #include "platform/testing/desktop.h"
 #include "platform/testing/display.h"
 #include "testing/handlers_test_support.h"
+#include "file/file.h"
+#include "platform/testing/files.h"
+#include "platform/testing/temp_folder.h"
+#include "support/debug_log.h"
 #include "support/palette_utils.h"
 #include "window/window.h"
 
@@ -428,6 +435,50 @@ TEST_F(WindowTest, ARestoredSurfaceRedrawsThePagesOnItUnlessTheControllerTookIt)
   window_->DirectDrawEvent(&other, 0);
   EXPECT_EQ(background_->draws, draws + 1);
   EXPECT_EQ(Asked(), (std::vector<std::string>{"directdraw", "directdraw", "directdraw", "directdraw"}));
+}
+
+// The page's visible list in the debug log, on a RAM disk.
+class VisListDumpTest : public WindowTest, protected platform::test_hooks::TempFolder {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Host("ram"));
+    WriteHost("volumes.ini", "[C]\nFolder=/\nKind=fixed\n[R]\nKind=ramdisk\nFolder=" + Host("ram") + "\n");
+    platform::test_hooks::UseVolumeTable(Host("volumes.ini"));
+    WindowTest::SetUp();
+    ASSERT_EQ(fileSetCurrentDirectory(FileSpec("R:\\")), 0);
+  }
+  void TearDown() override {
+    LogClose();
+    LogOff();
+    WindowTest::TearDown();
+    platform::test_hooks::UseVolumeTable("");
+  }
+};
+
+TEST_F(VisListDumpTest, TheListIsWrittenOnlyWhileTheLogIsOnOneLinePerItemFrontFirst) {
+  LogOff();
+  page_->DumpVisList("off");
+  LogWrite("start");
+  LogOn();
+  blue_->ChangeFlags(kEntityNotClickable, 0);
+  red_->SetVisible(0);
+  page_->DumpVisList("shown");
+  LogClose();
+  const std::string log = ReadHost("ram/vfLog.log");
+  char expected[400];
+  std::snprintf(expected, sizeof expected,
+                "start\r\n"
+                "VisList of  Entity(%ld) -- shown\r\n"
+                " \r\n"
+                " Order     ID               Type  Depth Visible Clickable\r\n"
+                "______ ______ __________________ ______ _______ ________\r\n"
+                "     0 %6ld        Window Item     50     YES       NO\r\n"
+                "     1 %6ld        Window Item    100      NO      YES\r\n"
+                "     2 %6ld        Window Item   1000     YES      YES\r\n"
+                " \r\n",
+                static_cast<long>(page_->GetId()), static_cast<long>(blue_->GetId()),
+                static_cast<long>(red_->GetId()), static_cast<long>(background_->GetId()));
+  EXPECT_EQ(log, expected);
 }
 
 }  // namespace
