@@ -74,7 +74,6 @@ std::int16_t ACommandParser::Execute(Entry& entry) {
   frames_.push_back(&frame);
   std::uint32_t deadline = osGetTime() + kSliceMs;
   int quickSinceClock = 0;
-  QuickStretch::Begin();
   for (std::size_t i = 0; !abort_; ++i) {
     ACommand* command = entry.list.GetAt(i);
     if (command == nullptr) break;
@@ -92,9 +91,7 @@ std::int16_t ACommandParser::Execute(Entry& entry) {
       osSleep(0);
       deadline = osGetTime() + kSliceMs;
     }
-    QuickStretch::Begin();
   }
-  QuickStretch::End();
   if (entry.completion != nullptr) {
     std::int16_t result = 0;
     try {

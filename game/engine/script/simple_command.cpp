@@ -206,28 +206,10 @@ SimpleCommand::SimpleCommand(std::int16_t opcode, std::vector<std::int16_t> argu
       // A sleep of nothing is quick; any other sleep is not.
       quick_(opcode_ == 14 ? arguments_.empty() || arguments_[0] <= 0 : entry_ != nullptr && entry_->quick) {}
 
-namespace {
-
-// The stack's variable names and the state manager as a variable opcode
-// last found them. Within one quick stretch they cannot change, so the
-// commands of the stretch after the first do not ask the services again.
-struct VariableBinding {
-  std::uint64_t stretch = 0;
-  const ScriptServices* services = nullptr;
-  const ANameList* names = nullptr;
-  AStateMgr* state = nullptr;
-};
-VariableBinding gBinding;
-
-}  // namespace
-
 StateValue* SimpleCommand::Variable(ScriptServices& services) {
-  const std::uint64_t stretch = QuickStretch::Current();
-  if (stretch == 0 || gBinding.stretch != stretch || gBinding.services != &services)
-    gBinding = {stretch, &services, services.StackNames(NameListKind::kVariables), &services.State()};
-  const ANameList* variables = gBinding.names;
+  const ANameList* variables = services.StackNames(NameListKind::kVariables);
   if (variables == nullptr) return nullptr;
-  AStateMgr& state = *gBinding.state;
+  AStateMgr& state = services.State();
   if (variable_ && variableNamesStamp_ == variables->Stamp() && stateStamp_ == state.Stamp()) return &*variable_;
   const char* name = variables->Index2Name(arguments_[0]);
   if (name == nullptr) return nullptr;

@@ -12,6 +12,7 @@
 #include "library_state.h"
 #include "movie/movie_record.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace cincore {
@@ -20,6 +21,11 @@ namespace {
 namespace mf = movielib::core::moviefile;
 
 constexpr std::int32_t kDefaultSearchForHeaders = 2;
+
+// How many seconds of a stream are searched for its audio and video headers.
+std::int32_t SearchForHeaders() {
+  return static_cast<std::int32_t>(GetPrivateProfileIntA("MPEG 32", "SearchForHeaders", kDefaultSearchForHeaders, "CVW.INI"));
+}
 
 int ScreenDepth() {
   HDC screen = GetDC(nullptr);
@@ -77,7 +83,7 @@ class RecordReaders final : public mf::MovieFileReaders {
     if (const std::int16_t error = data_.GetSize(&size); error != 0) return error;
     mf::MpegStreamFacts facts;
     const std::int16_t error = mf::ScanMpegSystemStream(data_, offset, std::int64_t{size} - offset,
-                                                        kDefaultSearchForHeaders, &facts);
+                                                        SearchForHeaders(), &facts);
     return error != 0 ? error : mf::kBadStream;  // no decoder takes it
   }
 
