@@ -33,6 +33,7 @@ list(APPEND PLATFORM_SOURCES
   user/modal_loop.cpp
   user/module_resource_table.cpp
   user/module_resources.cpp
+  user/mouse_arrival.cpp
   user/names.cpp
   user/owned_popups.cpp
   user/paint_calls.cpp
@@ -41,6 +42,7 @@ list(APPEND PLATFORM_SOURCES
   user/paint_state.cpp
   user/process_windows.cpp
   user/send_message.cpp
+  user/session_end.cpp
   user/timers.cpp
   user/to_ascii.cpp
   user/ui_drawing.cpp

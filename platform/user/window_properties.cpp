@@ -56,6 +56,12 @@ UINT ClassStyleOf(HWND window) {
   return record != nullptr ? record->windowClass->style : 0;
 }
 
+HCURSOR ClassCursorOf(HWND window) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowRecord(window);
+  return record != nullptr ? record->windowClass->cursor : nullptr;
+}
+
 POINT ClientOriginOf(HWND window) {
   std::lock_guard lock(State().mutex);
   return ScreenOrigin(window);
@@ -166,6 +172,17 @@ HWND GetParent(HWND window) {
   // A pop-up window answers with its owner, as on the original system.
   if (record->style & WS_POPUP) return record->owner;
   return nullptr;
+}
+
+BOOL IsChild(HWND parent, HWND child) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowRecord(child);
+  if (record == nullptr || FindWindowRecord(parent) == nullptr) return FALSE;
+  // Only child windows count: an owned pop-up is no child of its owner.
+  for (; record != nullptr && (record->style & WS_CHILD) != 0; record = FindWindowRecord(record->parent)) {
+    if (record->parent == parent) return TRUE;
+  }
+  return FALSE;
 }
 
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {

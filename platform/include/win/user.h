@@ -23,10 +23,27 @@ inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
+// Linux: the session ends when the program gets SIGTERM (a desktop logging
+// out, a service manager stopping it): each top-level window of the thread
+// that shows the desktop is asked with WM_QUERYENDSESSION until one answers
+// FALSE, then those asked get WM_ENDSESSION (wParam TRUE when it ends). The
+// layer does not end the program: it ends itself. A second SIGTERM that
+// comes before the first was taken ends the program at once.
+inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
 inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_ENDSESSION = 0x0016;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_FONTCHANGE = 0x001D;
+// Sent before each mouse message from the desktop while no window of the
+// thread holds the capture. wParam: the window under the pointer; lParam:
+// the hit-test code (HTCLIENT) in the low word, the mouse message in the
+// high word. TRUE: the window set the cursor.
+inline constexpr UINT WM_SETCURSOR = 0x0020;
+// Sent before a button press from the desktop on a window whose top-level
+// window is not the active one. wParam: the top-level window; lParam as for
+// WM_SETCURSOR. The answer is one of the MA_ values.
+inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 // wParam: bits per pixel; lParam: width in the low word, height in the high.
 inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 inline constexpr UINT WM_NCCREATE = 0x0081;
@@ -53,6 +70,12 @@ inline constexpr UINT WM_PALETTEISCHANGING = 0x0310;
 // sends it by itself (its system palette only changes through the program).
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT WM_USER = 0x0400;
+
+inline constexpr WORD HTCLIENT = 1;
+inline constexpr LRESULT MA_ACTIVATE = 1;
+inline constexpr LRESULT MA_ACTIVATEANDEAT = 2;  // the press is dropped
+inline constexpr LRESULT MA_NOACTIVATE = 3;
+inline constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
 
 // Low word of WM_ACTIVATE's wParam.
 inline constexpr WPARAM WA_INACTIVE = 0;
@@ -157,7 +180,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 // The class registered under that name with that instance (a null instance
 // finds the classes registered without one). Fills the style, procedure,
-// instance, background brush and name; the other fields are 0.
+// instance, cursor, background brush and name; the other fields are 0.
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* info);
 // WM_NCCREATE and WM_CREATE are sent before it returns; a window procedure
 // that answers -1 to WM_CREATE makes it fail. The calling thread owns it.
@@ -190,6 +213,8 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR text, int size);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 HWND GetParent(HWND window);
+// True when the child is a WS_CHILD window somewhere below the parent.
+BOOL IsChild(HWND parent, HWND child);
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL GetWindowRect(HWND window, RECT* rect);
