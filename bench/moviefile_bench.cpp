@@ -84,7 +84,7 @@ void BM_ReadSampleTable(benchmark::State& state) {
     SampleTable table;
     if (ReadMovieAtoms(data, 0, {}, &contents) != 0 || !contents.video ||
         FindTrackTables(contents.video->trackAtoms, &tables) != 0 ||
-        BuildSampleTable(tables, contents.header.timeScale, contents.header.duration, &table) != 0 ||
+        BuildSampleTable(tables, contents.header.timeScale, contents.header.duration, contents.fileSize, &table) != 0 ||
         table.entries.size() < kSamples / 2) {
       state.SkipWithError("the movie did not read");
       return;

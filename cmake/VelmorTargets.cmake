@@ -197,3 +197,17 @@ function(velmor_finish_game)
   get_property(modules GLOBAL PROPERTY VELMOR_GAME_MODULES)
   add_dependencies(velmor ${modules})
 endfunction()
+
+# velmor_module_resources(target file): compiles the resource file with
+# rsrcw into the target, whose table the layer then finds by its exported
+# symbols.
+function(velmor_module_resources target file)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(OUTPUT ${source}
+    COMMAND rsrcw ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${source}
+    DEPENDS rsrcw ${CMAKE_CURRENT_SOURCE_DIR}/${file}
+    COMMENT "Compiling the resources of ${target}")
+  target_sources(${target} PRIVATE ${source})
+  target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=VelmorModuleResources
+                                        LINKER:--export-dynamic-symbol=VelmorModuleResourcesSize)
+endfunction()

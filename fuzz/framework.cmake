@@ -10,3 +10,9 @@ velmor_fuzzer(item_palette_fuzz
   SOURCES item_palette_fuzz.cpp
   LIBS framework
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/item_palette)
+
+# "name:value|name:value" lists, as settings texts carry them.
+velmor_fuzzer(name_value_fuzz
+  SOURCES name_value_fuzz.cpp
+  LIBS framework
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/name_value)

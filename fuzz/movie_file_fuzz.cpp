@@ -14,14 +14,15 @@ namespace {
 
 using namespace movielib::core::moviefile;
 
-void BuildTrack(const TrackCandidate& candidate, const MovieHeaderFields& header) {
+void BuildTrack(const TrackCandidate& candidate, const MovieAtomContents& contents) {
+  const MovieHeaderFields& header = contents.header;
   std::vector<std::uint8_t> atoms = candidate.trackAtoms;
   TrackTables tables;
   if (FindTrackTables(atoms, &tables) != 0) return;
   std::vector<AtomData> descriptions;
   if (tables.hasStsd) ReadSampleDescriptions(tables.stsd, &descriptions);
   SampleTable table;
-  if (BuildSampleTable(tables, header.timeScale, header.duration, &table) != 0) return;
+  if (BuildSampleTable(tables, header.timeScale, header.duration, contents.fileSize, &table) != 0) return;
   if (table.entries.empty() || (table.entries.back().flags & kSampleEnd) == 0) __builtin_trap();
   if (table.frameCount > table.entries.size()) __builtin_trap();
 }
@@ -36,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MovieAtomContents contents;
     if (ReadMovieAtoms(file, 0, preferences, &contents) != 0) continue;
     for (const auto* slot : {&contents.video, &contents.text, &contents.sprite, &contents.mpeg, &contents.music})
-      if (*slot) BuildTrack(**slot, contents.header);
-    for (const TrackCandidate& sound : contents.sounds) BuildTrack(sound, contents.header);
+      if (*slot) BuildTrack(**slot, contents);
+    for (const TrackCandidate& sound : contents.sounds) BuildTrack(sound, contents);
     if (contents.hasUserData && std::uint64_t{contents.userDataOffset} + contents.userDataSize > size) __builtin_trap();
   }
   return 0;

@@ -10,9 +10,11 @@ foreach(target profile_text_fuzz profile_text_fuzz_corpus)
   endif()
 endforeach()
 
-# Module resource tables (strings, cursors, icons) as the layer finds them.
+# Module resource tables (strings, cursors, icons, menus, accelerators,
+# dialogs) as the layer finds them.
 velmor_fuzzer(module_resource_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/module_resource_fuzz.cpp ${PROJECT_SOURCE_DIR}/platform/user/module_resource_table.cpp
+          ${PROJECT_SOURCE_DIR}/platform/user/ui_resource_formats.cpp
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/module_resource)
 foreach(target module_resource_fuzz module_resource_fuzz_corpus)
   if(TARGET ${target})

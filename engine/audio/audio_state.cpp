@@ -1,6 +1,5 @@
 #include "audio/audio_state.h"
 
-#include <new>
 #include <utility>
 
 #include "audio/audio_object.h"
@@ -42,11 +41,7 @@ AudioErr SetError(AudioErr error) {
 AudioErr LastError() { return lastError.load(); }
 
 AOBJ AdoptObject(AudioRecord* object) {
-  try {
-    object->registration.Register(Handles(), *object);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  if (object->registration.Register(Handles(), *object) == nullptr) return nullptr;
   AudioState& state = State();
   object->active = state.active;
   object->previous = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorlak {
@@ -82,6 +83,46 @@ TEST(HandleRegistration, ResetAndDestructionMakeTheHandleStale) {
   }
   EXPECT_EQ(things.Find(dropped), nullptr);
 }
+
+std::uint32_t SlotOf(const Thing* handle) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle)); }
+
+// Freed slots are taken again oldest first, each time under a new
+// generation, so the table does not grow while records come and go.
+TEST(HandleRegistry, FreedSlotsAreTakenOldestFirstWithoutGrowing) {
+  Things things;
+  Record records[3];
+  Thing* handles[3];
+  for (int i = 0; i < 3; ++i) handles[i] = things.Add(records[i]);
+  std::vector<Thing*> stale;
+  for (int round = 0; round < 100; ++round) {
+    // Free the second, then the first: they come back in that order.
+    const int order[2] = {1, 0};
+    for (int i : order) {
+      stale.push_back(handles[i]);
+      things.Remove(handles[i]);
+    }
+    const std::uint32_t firstFreed = SlotOf(handles[1]);
+    const std::uint32_t secondFreed = SlotOf(handles[0]);
+    handles[1] = things.Add(records[1]);
+    handles[0] = things.Add(records[0]);
+    ASSERT_EQ(SlotOf(handles[1]), firstFreed);
+    ASSERT_EQ(SlotOf(handles[0]), secondFreed);
+  }
+  for (Thing* each : stale) EXPECT_EQ(things.Find(each), nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(things.Find(handles[i]), &records[i]);
+    EXPECT_LE(SlotOf(handles[i]), 3u) << "no slot beyond the three ever in use";
+  }
+}
+
+// The calls are made inside C-shaped calls and destructors: none throws.
+// Running out of memory is a null handle from Add and Register.
+static_assert(noexcept(std::declval<Things&>().Add(std::declval<Record&>())));
+static_assert(noexcept(std::declval<const Things&>().Find(nullptr)));
+static_assert(noexcept(std::declval<Things&>().Remove(nullptr)));
+static_assert(noexcept(std::declval<Things::Registration&>().Register(std::declval<Things&>(),
+                                                                        std::declval<Record&>())));
+static_assert(noexcept(std::declval<Things::Registration&>().Reset()));
 
 // Checks come from other threads (events are set from any Windows thread)
 // while the owner makes and drops records.

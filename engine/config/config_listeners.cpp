@@ -36,7 +36,11 @@ ConfigListener* configOpen(const FileSpec* file, ConfigChangeProc callback, void
   listener->file = record.get();
   listener->callback = callback;
   listener->userData = userData;
-  ConfigListener* handle = listener->registration.Register(State().listeners, *listener);
+  ConfigListener* const handle = listener->registration.Register(State().listeners, *listener);
+  if (handle == nullptr) {
+    SetError(kMemErrNoMemory);
+    return nullptr;
+  }
   record->listeners.push_back(std::move(listener));
   return handle;
 }

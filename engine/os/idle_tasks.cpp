@@ -144,6 +144,13 @@ IdleTask* osInstallIdleTask(IdleTaskProc callback, void* userData, std::int32_t 
     return nullptr;
   }
   auto* task = new (block) IdleTaskRecord{};
+  IdleTask* const handle = task->registration.Register(list.tasks, *task);
+  if (handle == nullptr) {
+    task->~IdleTaskRecord();
+    osLocalFree(task);
+    SetError(kThreadErrNoMemory);
+    return nullptr;
+  }
   task->callback = callback;
   task->userData = userData;
   task->intervalMs = intervalMs;
@@ -163,7 +170,6 @@ IdleTask* osInstallIdleTask(IdleTaskProc callback, void* userData, std::int32_t 
   task->next = list.head;
   if (list.head != nullptr) list.head->previous = task;
   list.head = task;
-  IdleTask* handle = task->registration.Register(list.tasks, *task);
   Schedule(task, osGetTime());
   SetError(0);
   return handle;

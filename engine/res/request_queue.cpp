@@ -99,7 +99,10 @@ ResErr QueueLoad(const ResolvedRef& resource, ResLoadProc client, std::uintptr_t
   request->client = client;
   request->clientData = clientData;
   request->linked = true;
-  request->registration.Register(Requests(), *request);
+  if (request->registration.Register(Requests(), *request) == nullptr) {
+    delete request;
+    return kResErrNoMemory;
+  }
   Insert(*resource.map, *request);
   ++status.pending;
   ResState& state = State();

@@ -53,9 +53,7 @@ TimerRecord* timerStart(std::uint32_t delayMs, std::uint32_t periodMs, TimerProc
       return nullptr;
     }
     // A new handle for every timer started, even in a reused slot.
-    try {
-      record->registration.Register(State().timers, *record);
-    } catch (const std::bad_alloc&) {
+    if (record->registration.Register(State().timers, *record) == nullptr) {
       ReleaseWhenIdle(record);
       SetError(kMemErrNoMemory);
       return nullptr;

@@ -39,6 +39,8 @@ std::int16_t TApplication::Resume() {
   } resumeTimer;
   osSetActive(1);
   if (dragCursorCount_ < 0) gfxHideCursor();
+  // Suspending showed the arrow: the window's own cursor comes back.
+  if (mainWindow_ != nullptr) mainWindow_->RestoreCursor();
   const auto width = static_cast<std::int16_t>(GetSystemMetrics(SM_CXSCREEN));
   const auto height = static_cast<std::int16_t>(GetSystemMetrics(SM_CYSCREEN));
   if (width != screenSizeX_ || height != screenSizeY_) {

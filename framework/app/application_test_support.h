@@ -36,11 +36,16 @@ class RecordingController : public TMController {
     return canQuit;
   }
   void OnSuspend() override { log_->push_back("suspend"); }
+  std::int16_t PreviewDirectDraw(std::int32_t, std::intptr_t) override {
+    log_->push_back("directdraw");
+    return previewDirectDraw;
+  }
   void OnResume() override { log_->push_back("resume"); }
 
   std::vector<TMessage> messages;  // every message handed to HandleMessage
   int nullEvents = 0;
   std::int16_t canQuit = 1;
+  std::int16_t previewDirectDraw = 1;
   std::function<void(int)> onNull;
 
  private:

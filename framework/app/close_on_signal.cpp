@@ -17,7 +17,6 @@ static_assert(std::atomic<std::sig_atomic_t>::is_always_lock_free);
 struct SavedHandlers {
   bool installed = false;
   struct sigaction interrupt {};
-  struct sigaction terminate {};
 };
 SavedHandlers gSaved;
 
@@ -32,14 +31,12 @@ void CloseFrameWindowOnSignals() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &gSaved.interrupt);
-  sigaction(SIGTERM, &action, &gSaved.terminate);
   gSaved.installed = true;
 }
 
 void StopClosingFrameWindowOnSignals() {
   if (!gSaved.installed) return;
   sigaction(SIGINT, &gSaved.interrupt, nullptr);
-  sigaction(SIGTERM, &gSaved.terminate, nullptr);
   gSaved.installed = false;
   gCloseSignalled.store(0, std::memory_order_relaxed);
 }

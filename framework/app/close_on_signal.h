@@ -1,7 +1,8 @@
-// On Linux a program is also asked to end by SIGTERM (a session ending, a
-// service manager) or SIGINT (Ctrl+C in its terminal). Both become a close
-// request to the frame window, so the controller is asked as for the
-// desktop's close button and the program ends through its normal shutdown.
+// On Linux a program started from a terminal is asked to end by SIGINT
+// (Ctrl+C). It becomes a close request to the frame window, so the
+// controller is asked as for the desktop's close button and the program
+// ends through its normal shutdown. (SIGTERM ends the session: the layer
+// asks the windows with WM_QUERYENDSESSION.)
 //
 // The handler only raises a flag; the run loop takes it on its next pass.
 // Nothing runs beside the program's own threads, so nothing can race the
@@ -10,10 +11,9 @@
 
 #include "win/types.h"
 
-// Call first in main: the handlers are in place before the desktop starts,
-// so it keeps them rather than installing its own.
+// Call first in main.
 void CloseFrameWindowOnSignals();
-// Puts back the handlers that were in place before.
+// Puts back the handler that was in place before.
 void StopClosingFrameWindowOnSignals();
 
 // Whether a signal asked the program to close since the last request was

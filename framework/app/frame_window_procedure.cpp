@@ -93,6 +93,29 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       }
       DestroyWindow(window);
       return 0;
+    case WM_QUERYENDSESSION:
+      // With no controller there is no game to keep: the session may end.
+      return controller_ != nullptr ? controller_->CanQuit() : TRUE;
+    case WM_ENDSESSION:
+      if (wparam == FALSE) return 0;
+      if (quitting_ == 0 && controller_ != nullptr && gMessageQueue != nullptr) {
+        askController();
+      } else if (mainWindow_ != nullptr) {
+        delete mainWindow_;  // clears mainWindow_; its window's end ends the run loop
+      }
+      return 0;
+    case WM_SETCURSOR: {
+      if (mainWindow_ == nullptr) return 1;
+      HWND frame = mainWindow_->GetWin32Window();
+      const auto over = reinterpret_cast<HWND>(wparam);
+      if ((over == frame && GetActiveWindow() == frame) || (frame != nullptr && IsChild(frame, over))) {
+        record.code = kEventSetCursor;
+        return post();
+      }
+      return 1;
+    }
+    case WM_MOUSEACTIVATE:
+      return MA_ACTIVATE;
     case WM_ACTIVATEAPP: {
       if (closing_ != 0) return post();
       const bool activated = wparam != 0;

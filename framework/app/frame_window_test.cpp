@@ -233,16 +233,16 @@ TEST_F(FrameWindowTest, NothingOfOneWin32MessageCarriesOverIntoTheNextEvent) {
   EXPECT_EQ(deactivation.virtualKey, 0);
 }
 
-TEST_F(FrameWindowTest, ATerminationSignalIsACloseRequestTakenByTheRunLoop) {
+TEST_F(FrameWindowTest, AnInterruptIsACloseRequestTakenByTheRunLoop) {
   CloseFrameWindowOnSignals();
   // Before the frame window exists the request waits for it.
-  std::raise(SIGTERM);
+  std::raise(SIGINT);
   EXPECT_TRUE(CloseSignalPending());
   EXPECT_FALSE(PassCloseSignalTo(nullptr));
   EXPECT_TRUE(CloseSignalPending());
 
   // The controller is asked on the next pass; it refuses the first time
-  // and agrees after an interrupt from the terminal.
+  // and agrees after a second interrupt from the terminal.
   controller_->canQuit = 0;
   controller_->onNull = [&](int count) {
     if (count == 3) {
@@ -256,6 +256,73 @@ TEST_F(FrameWindowTest, ATerminationSignalIsACloseRequestTakenByTheRunLoop) {
   EXPECT_FALSE(CloseSignalPending());
   EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:123", "can quit?", "controller:123", "can quit?"}));
   EXPECT_LT(controller_->nullEvents, 50);
+}
+
+TEST_F(FrameWindowTest, TheSessionsEndAsksTheControllerWhichMayKeepTheProgramRunning) {
+  // The session may end only when the controller lets the program quit;
+  // then it is asked to quit as for a close request.
+  controller_->canQuit = 0;
+  const int before = controller_->nullEvents;
+  controller_->onNull = [&](int count) {
+    if (count == before + 1) std::raise(SIGTERM);
+    if (count == before + 3) {
+      EXPECT_TRUE(IsWindow(frame_));
+      controller_->canQuit = 1;
+      std::raise(SIGTERM);
+    }
+    if (count == before + 50) PostQuitMessage(1);  // the window never went
+  };
+  EXPECT_EQ(application_->Run(), 0);
+  EXPECT_FALSE(IsWindow(frame_));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"can quit?", "can quit?", "controller:123", "can quit?"}));
+  EXPECT_LT(controller_->nullEvents, before + 50);
+}
+
+TEST_F(FrameWindowTest, TheSessionsEndWithoutAControllerMayEndAndTakesTheWindow) {
+  application_->SetController(nullptr);
+  EXPECT_EQ(SendMessageA(frame_, WM_QUERYENDSESSION, 0, 0), TRUE);
+  // A session that goes on changes nothing.
+  EXPECT_EQ(SendMessageA(frame_, WM_ENDSESSION, FALSE, 0), 0);
+  EXPECT_NE(application_->GetMainWindow(), nullptr);
+  // One that ends takes the frame window, and with it the run loop.
+  EXPECT_EQ(SendMessageA(frame_, WM_ENDSESSION, TRUE, 0), 0);
+  EXPECT_EQ(application_->GetMainWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(frame_));
+  EXPECT_EQ(application_->PumpMessage(), 0);
+  application_->SetController(controller_.get());
+}
+
+TEST_F(FrameWindowTest, ThePointerOverTheActiveFrameAsksTheControllerForTheCursor) {
+  ASSERT_EQ(GetActiveWindow(), frame_);
+  hooks::ScriptMouseMove(frame_, 30, 40);
+  Drain();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:105"}));
+  ASSERT_FALSE(controller_->messages.empty());
+  EXPECT_EQ(controller_->messages.back().priority, kPriorityInput);
+
+  // Over a child window of the frame, active or not, it is asked too.
+  WNDCLASSA childClass{};
+  childClass.lpfnWndProc = DefWindowProcA;
+  childClass.lpszClassName = "FrameChild";
+  ASSERT_NE(RegisterClassA(&childClass), 0);
+  HWND child = CreateWindowExA(0, "FrameChild", "", WS_CHILD, 0, 0, 10, 10, frame_, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  hooks::ScriptFocus(frame_, false);
+  Drain();
+  log_.clear();
+  const LPARAM where = MAKELONG(HTCLIENT, WM_MOUSEMOVE);
+  EXPECT_EQ(SendMessageA(frame_, WM_SETCURSOR, reinterpret_cast<WPARAM>(child), where), 0);
+  // Over the inactive frame itself it is not: the desktop's cursor stays.
+  EXPECT_EQ(SendMessageA(frame_, WM_SETCURSOR, reinterpret_cast<WPARAM>(frame_), where), 1);
+  Drain();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:105"}));
+  DestroyWindow(child);
+  UnregisterClassA("FrameChild", nullptr);
+
+  // A press always activates the frame and goes through.
+  EXPECT_EQ(SendMessageA(frame_, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame_),
+                         MAKELONG(HTCLIENT, WM_LBUTTONDOWN)),
+            MA_ACTIVATE);
 }
 
 TEST_F(FrameWindowTest, AFocusStormWithinOnePassEndsActiveWithTheTimerRunning) {

@@ -46,6 +46,8 @@ class TPage : public TWindowItem {
   virtual std::int16_t Update(GfxRegion region);
   virtual std::int16_t AddVisible(TWindowItem* item);
   virtual void RemoveVisible(TWindowItem* item);
+  // The visible list as a table in the debug log, while the log is on.
+  virtual void DumpVisList(const char* title);
   virtual GfxPort* GetPort();
   virtual GfxRegion GetUpdateRegion() const { return updateRegion_; }
   virtual void ReorderVisible(TWindowItem* item);

@@ -1,5 +1,6 @@
 list(APPEND FRAMEWORK_SOURCES
   pages/page.cpp
   pages/page_colour_depth.cpp
+  pages/page_dump.cpp
   pages/page_regions.cpp
 )

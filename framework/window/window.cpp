@@ -20,6 +20,10 @@ TWindow::TWindow(TEntity* parent) : TPage(parent, nullptr) {
 TWindow::~TWindow() {
   // Nothing may draw into a window on its way out.
   if (TApplication* application = TApplication::Get()) application->ForgetWindow(this);
+  if (directDrawHandler_ != nullptr) {
+    gfxDisposeDirectDrawHandler(directDrawHandler_);
+    directDrawHandler_ = nullptr;
+  }
   DeleteChildren();
   DropPort();
   if (screenRegion_ != 0) {
@@ -75,6 +79,12 @@ std::int16_t TWindow::CreatePort(std::int16_t height, std::int16_t width, std::i
   }
   SetWindowLongPtrA(window_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
   osSetMainWindow(window_);
+  // Null without DirectDraw: then no surface is ever lost.
+  directDrawHandler_ = gfxNewDirectDrawHandler(
+      [](const GfxDirectDrawEvent* event, std::uintptr_t user) {
+        reinterpret_cast<TWindow*>(user)->DirectDrawEvent(event, user);
+      },
+      reinterpret_cast<std::uintptr_t>(this));
   if (application->ApplyDisplayMode(1) != 0) {
     if (TMController* controller = application->GetController()) controller->HandleDisplayChangeFailure();
     ReportError("TWindow::CreatePort", 0, 0, "DirectDraw failed to change display mode");

@@ -69,6 +69,27 @@ class TWindow : public TPage {
   const Rect& GetPortRect() const { return portRect_; }
   void SaveSystemPalette();
   void RestoreSystemPalette();
+  // With the palette-use start-up option: entries 1-9 and 246-254 of the
+  // window palette become a dark grey (once; the first call's entries are
+  // the ones kept), and go back as they were.
+  void SetSystemColors();
+  void RestoreSystemColors();
+
+  // The part of the window that may be drawn, in window coordinates.
+  void AddToScreenRegion(const Rect* rect);
+  void SubtractFromScreenRegion(const Rect* rect);
+  void AddRegion(GfxRegion region);
+  void SubtractRegion(GfxRegion region);
+
+  // The cursor the window shows (an id of gfxSetCursor, or a record, which
+  // is copied); shown at once, and again by RestoreCursor (on resume).
+  void SetCursor(const GfxCursorRecord* cursor);
+  const GfxCursorRecord* GetCursorRecord() const;
+  void RestoreCursor();
+
+  // DirectDraw restored a surface: after the controller's look, the visible
+  // sub-pages drawn on it are drawn again.
+  void DirectDrawEvent(const GfxDirectDrawEvent* event, std::uintptr_t user);
 
   HWND GetWin32Window() const { return window_; }
   // The object behind a window of the application's class, or null.
@@ -89,4 +110,11 @@ class TWindow : public TPage {
   std::int16_t dirty_ = 0;
   TWindowItem* capturedItem_ = nullptr;
   GfxRegion screenRegion_ = 0;
+  std::int16_t systemColoursSet_ = 0;
+  std::array<PaletteEntry, 18> savedSystemColours_{};
+  // The cursor: an id of gfxSetCursor, or (cursorIsRecord) the copied record.
+  std::uintptr_t cursorId_ = kGfxCursorArrow;
+  bool cursorIsRecord_ = false;
+  GfxCursorRecord cursorRecord_{};
+  GfxDirectDrawHandler* directDrawHandler_ = nullptr;
 };

@@ -1,6 +1,8 @@
-// The window's palette: fades towards the palettes of the pages shown, and
-// giving up the foreground palette.
+// The window's palette: fades towards the palettes of the pages shown,
+// giving up the foreground palette, and the desktop's own colours.
 #include <array>
+
+#include "app/application.h"
 
 #include "os/os.h"
 #include "support/palette_utils.h"
@@ -82,4 +84,40 @@ void TWindow::RestoreSystemPalette() {
   gfxSetPaletteEntries(palette_, 0, kEntries, savedPalette_.data());
   gfxRealizePalette(palette_, 1);
   paletteSaved_ = 0;
+}
+
+namespace {
+
+// The entries the desktop keeps for its own colours: 1-9 and 246-254.
+constexpr std::uint16_t kLowSystemFirst = 1;
+constexpr std::uint16_t kHighSystemFirst = 246;
+constexpr std::uint16_t kSystemRun = 9;
+constexpr PaletteEntry kSystemColourStandIn{5, 5, 5, 0};
+
+}  // namespace
+
+void TWindow::SetSystemColors() {
+  if (GetStartupOptions().paletteUse == 0 || palette_ == nullptr) return;
+  // A second call would keep the stand-ins as the colours to go back to.
+  if (systemColoursSet_ != 0) return;
+  PaletteEntry* low = savedSystemColours_.data();
+  PaletteEntry* high = low + kSystemRun;
+  if (gfxGetPaletteEntries(palette_, kLowSystemFirst, kSystemRun, low) != 0 ||
+      gfxGetPaletteEntries(palette_, kHighSystemFirst, kSystemRun, high) != 0) {
+    return;
+  }
+  std::array<PaletteEntry, kSystemRun> standIns{};
+  standIns.fill(kSystemColourStandIn);
+  gfxSetPaletteEntries(palette_, kLowSystemFirst, kSystemRun, standIns.data());
+  gfxSetPaletteEntries(palette_, kHighSystemFirst, kSystemRun, standIns.data());
+  gfxRealizePalette(palette_, 1);
+  systemColoursSet_ = 1;
+}
+
+void TWindow::RestoreSystemColors() {
+  if (systemColoursSet_ == 0 || palette_ == nullptr) return;
+  gfxSetPaletteEntries(palette_, kLowSystemFirst, kSystemRun, savedSystemColours_.data());
+  gfxSetPaletteEntries(palette_, kHighSystemFirst, kSystemRun, savedSystemColours_.data() + kSystemRun);
+  gfxRealizePalette(palette_, 1);
+  systemColoursSet_ = 0;
 }

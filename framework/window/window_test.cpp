@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/frame_window_test_support.h"
 #include "gfx/gfx.h"
@@ -13,6 +16,10 @@
 #include "platform/testing/desktop.h"
 #include "platform/testing/display.h"
 #include "testing/handlers_test_support.h"
+#include "file/file.h"
+#include "platform/testing/files.h"
+#include "platform/testing/temp_folder.h"
+#include "support/debug_log.h"
 #include "support/palette_utils.h"
 #include "window/window.h"
 
@@ -311,6 +318,167 @@ TEST_F(WindowTest, ADisplayDepthChangedMeanwhileIsPromptedAtEachActivationUntilI
   EXPECT_EQ(application_->IsSuspended(), 0);
   EXPECT_FALSE(gTimer->IsPaused());
   hooks::ClearMessageBoxesShown();
+}
+
+TEST_F(WindowTest, SystemColoursAreSetOnceWithThePaletteUseOptionAndComeBackAsTheyWere) {
+  // The option lets the program have the desktop's entries, as making the
+  // window with it would.
+  const std::uint16_t reserved = gfxSetReservedColors(1);
+  const std::uint16_t noStatic = gfxSetPaletteUse(1);
+  GfxPalette* palette = window_->GetPalette();
+  ASSERT_NE(palette, nullptr);
+  std::array<PaletteEntry, 256> original{};
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    original[i].Set(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 0);
+  }
+  ASSERT_EQ(gfxSetPaletteEntries(palette, 0, 256, original.data()), 0);
+  auto entries = [&] {
+    std::array<PaletteEntry, 256> now{};
+    EXPECT_EQ(gfxGetPaletteEntries(palette, 0, 256, now.data()), 0);
+    return now;
+  };
+  const StartupOptions saved = GetStartupOptions();
+  // Without the option nothing changes.
+  window_->SetSystemColors();
+  EXPECT_EQ(entries()[1].red, 1);
+
+  SetStartupOptions(0, 1, 0, 1, 1, 0);
+  window_->SetSystemColors();
+  window_->SetSystemColors();  // the second call must not keep the stand-ins as the colours to restore
+  auto now = entries();
+  for (int i : {1, 5, 9, 246, 250, 254}) {
+    EXPECT_EQ(now[i].red, 5) << i;
+    EXPECT_EQ(now[i].green, 5) << i;
+    EXPECT_EQ(now[i].blue, 5) << i;
+  }
+  for (int i : {0, 10, 245, 255}) EXPECT_EQ(now[i].red, original[i].red) << i;
+  window_->RestoreSystemColors();
+  now = entries();
+  for (int i : {1, 9, 246, 254}) {
+    EXPECT_EQ(now[i].red, original[i].red) << i;
+    EXPECT_EQ(now[i].green, original[i].green) << i;
+  }
+  SetStartupOptions(saved.first, saved.paletteUse, saved.refresh, saved.displayChangesAllowed,
+                    saved.wants16BitColour, saved.sixth);
+  gfxSetPaletteUse(noStatic);
+  gfxSetReservedColors(reserved);
+}
+
+TEST_F(WindowTest, OnlyTheScreenRegionOfTheWindowIsDrawn) {
+  const Rect kept{100, 50, 200, 100};
+  window_->SubtractFromScreenRegion(&kept);
+  DrawEverything(2);
+  EXPECT_EQ(Shown(110, 60), 0u);
+  EXPECT_EQ(Shown(250, 120), kGreen);
+  window_->AddToScreenRegion(&kept);
+  DrawEverything(2);
+  EXPECT_EQ(Shown(110, 60), kRed);
+
+  GfxRegion region = rgnNew();
+  ASSERT_NE(region, 0);
+  const Rect right{200, 0, 608, 436};
+  rgnSetRect(region, &right);
+  window_->SubtractRegion(region);
+  blue_->MoveTo(0, 0, 0, 0);
+  red_->MoveTo(150, 0, 0, 0);  // into the part no longer drawn
+  DrawEverything(2);
+  EXPECT_EQ(Shown(110, 60), kBlue);
+  EXPECT_EQ(Shown(260, 60), kGreen);  // what was drawn before stays
+  window_->AddRegion(region);
+  DrawEverything(2);
+  EXPECT_EQ(Shown(260, 60), kRed);
+  rgnDispose(region);
+}
+
+TEST_F(WindowTest, TheWindowsCursorComesBackOnResume) {
+  constexpr int kCrossNumber = 32515;
+  constexpr int kArrowNumber = 32512;
+  window_->SetCursor(reinterpret_cast<const GfxCursorRecord*>(kGfxCursorCross));
+  EXPECT_EQ(hooks::ShownPointer().systemCursor, kCrossNumber);
+  hooks::ScriptFocus(frame_, false);
+  Drain();
+  EXPECT_EQ(hooks::ShownPointer().systemCursor, kArrowNumber);  // the desktop's while suspended
+  hooks::ScriptFocus(frame_, true);
+  Drain();
+  EXPECT_EQ(hooks::ShownPointer().systemCursor, kCrossNumber);
+
+  // A drawn cursor is kept by the window: the caller's record may go.
+  {
+    GfxCursorRecord record{};
+    for (int row = 0; row < 16; ++row) record.bytes[32 + row * 2] = 0xFF;  // a visible mask
+    window_->SetCursor(&record);
+  }
+  hooks::ScriptFocus(frame_, false);
+  Drain();
+  hooks::ScriptFocus(frame_, true);
+  Drain();
+  EXPECT_EQ(hooks::ShownPointer().systemCursor, 0);
+  EXPECT_GT(hooks::ShownPointer().width, 0);
+  window_->SetCursor(nullptr);
+  EXPECT_EQ(hooks::ShownPointer().systemCursor, kArrowNumber);
+}
+
+TEST_F(WindowTest, ARestoredSurfaceRedrawsThePagesOnItUnlessTheControllerTookIt) {
+  DrawEverything(2);
+  const int draws = background_->draws;
+  const GfxDirectDrawEvent restored{0, page_->GetPort()};
+  controller_->previewDirectDraw = 0;
+  window_->DirectDrawEvent(&restored, 0);
+  EXPECT_EQ(background_->draws, draws);
+  controller_->previewDirectDraw = 1;
+  window_->DirectDrawEvent(&restored, 0);
+  EXPECT_EQ(background_->draws, draws + 1);
+  // Another surface, or another event, redraws nothing.
+  const GfxDirectDrawEvent elsewhere{0, window_->GetPort()};
+  window_->DirectDrawEvent(&elsewhere, 0);
+  const GfxDirectDrawEvent other{1, page_->GetPort()};
+  window_->DirectDrawEvent(&other, 0);
+  EXPECT_EQ(background_->draws, draws + 1);
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"directdraw", "directdraw", "directdraw", "directdraw"}));
+}
+
+// The page's visible list in the debug log, on a RAM disk.
+class VisListDumpTest : public WindowTest, protected platform::test_hooks::TempFolder {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Host("ram"));
+    WriteHost("volumes.ini", "[C]\nFolder=/\nKind=fixed\n[R]\nKind=ramdisk\nFolder=" + Host("ram") + "\n");
+    platform::test_hooks::UseVolumeTable(Host("volumes.ini"));
+    WindowTest::SetUp();
+    ASSERT_EQ(fileSetCurrentDirectory(FileSpec("R:\\")), 0);
+  }
+  void TearDown() override {
+    LogClose();
+    LogOff();
+    WindowTest::TearDown();
+    platform::test_hooks::UseVolumeTable("");
+  }
+};
+
+TEST_F(VisListDumpTest, TheListIsWrittenOnlyWhileTheLogIsOnOneLinePerItemFrontFirst) {
+  LogOff();
+  page_->DumpVisList("off");
+  LogWrite("start");
+  LogOn();
+  blue_->ChangeFlags(kEntityNotClickable, 0);
+  red_->SetVisible(0);
+  page_->DumpVisList("shown");
+  LogClose();
+  const std::string log = ReadHost("ram/vfLog.log");
+  char expected[400];
+  std::snprintf(expected, sizeof expected,
+                "start\r\n"
+                "VisList of  Entity(%ld) -- shown\r\n"
+                " \r\n"
+                " Order     ID               Type  Depth Visible Clickable\r\n"
+                "______ ______ __________________ ______ _______ ________\r\n"
+                "     0 %6ld        Window Item     50     YES       NO\r\n"
+                "     1 %6ld        Window Item    100      NO      YES\r\n"
+                "     2 %6ld        Window Item   1000     YES      YES\r\n"
+                " \r\n",
+                static_cast<long>(page_->GetId()), static_cast<long>(blue_->GetId()),
+                static_cast<long>(red_->GetId()), static_cast<long>(background_->GetId()));
+  EXPECT_EQ(log, expected);
 }
 
 }  // namespace

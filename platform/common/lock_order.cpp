@@ -99,6 +99,8 @@ const char* LockRankName(LockRank rank) {
     VELMOR_RANK_NAME(kInputState, "desktop input state")
     VELMOR_RANK_NAME(kKeyCharacters, "key characters")
     VELMOR_RANK_NAME(kAtoms, "atoms")
+    VELMOR_RANK_NAME(kMenus, "menus")
+    VELMOR_RANK_NAME(kDialogs, "dialogs")
     VELMOR_RANK_NAME(kWaveDevices, "wave device list")
     VELMOR_RANK_NAME(kMidiDevices, "MIDI device list")
     VELMOR_RANK_NAME(kVolumeTable, "volume table")

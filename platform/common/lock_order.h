@@ -44,6 +44,8 @@ enum class LockRank : int {
   kRegions,         // gdi/region_handles.cpp: region handles
   kWindowManager,   // user/user_state.h: windows, classes, queues, hooks
   kAtoms,           // user/atoms.cpp: registered names
+  kMenus,           // user/menu_table.cpp: menus and accelerator tables
+  kDialogs,         // user/dialog_records.cpp: what each dialog window is doing
   // Leaves: nothing is taken while one of these is held, but for the files'
   // own chain (profile writes, the Windows directory, current directories,
   // overlay, volumes, then modules).

@@ -16,6 +16,8 @@
 #include "desktop/desktop_driver.h"
 #include "desktop/frame_record.h"
 #include "desktop/present.h"
+#include "desktop/session_end.h"
+#include "user/desktop_input.h"
 #include "platform/testing/desktop.h"
 #include "win/kernel.h"
 
@@ -71,6 +73,7 @@ void StartDriver(Desktop& desktop) {
     NullDesktopDriver().start();
   }
   desktop.started = true;
+  ListenForSessionEnd();
   VELMOR_TRACE_AT(trace::kDesktop, "%s desktop open", desktop.driver.load()->name);
 }
 
@@ -130,7 +133,9 @@ void SetTopLevelSize(HWND window, int width, int height) {
 bool PumpsOnThisThread() { return IsDesktopThread() && !TheDesktop().shown.empty(); }
 
 void PumpEvents() {
-  if (PumpsOnThisThread()) Driver().pumpEvents();
+  if (!PumpsOnThisThread()) return;
+  Driver().pumpEvents();
+  if (TakeSessionEndRequest()) platform::user::EndSession();
 }
 
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
@@ -143,6 +148,16 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
     driver = &ChosenDriver(desktop);
   }
   return driver->messageBox(owner, text, caption, type);
+}
+
+int AnswerWithoutShowing(HWND owner, const char* text, const char* caption, UINT type) {
+  Desktop& desktop = TheDesktop();
+  const DesktopDriver* driver = desktop.driver.load();
+  if (driver == nullptr) {
+    std::lock_guard lock(desktop.startMutex);
+    driver = &ChosenDriver(desktop);
+  }
+  return driver == &NullDesktopDriver() ? driver->messageBox(owner, text, caption, type) : 0;
 }
 
 }  // namespace platform::desktop

@@ -40,7 +40,12 @@ SHORT AsyncKeyState(int virtualKey);
 // Where the pointer was last seen, in screen coordinates.
 POINT CursorPosition();
 
-// Shows a modal desktop message box; 0 when none could be shown.
+// Shows a modal desktop message box; 0 when none could be shown. The layer
+// draws its boxes in the program's window; this is for when it cannot.
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+// Headless, the null desktop answers boxes itself (as tests say) without
+// showing them: its answer; 0 when the box is to be shown and answered by
+// input.
+int AnswerWithoutShowing(HWND owner, const char* text, const char* caption, UINT type);
 
 }  // namespace platform::desktop

@@ -7,6 +7,7 @@
 #include "desktop/desktop.h"
 #include "desktop/desktop_events.h"
 #include "desktop/event_memory.h"
+#include "desktop/present.h"
 #include "desktop/input_state.h"
 #include "user/desktop_input.h"
 
@@ -77,6 +78,10 @@ void TextEvent(const char* utf8) {
   }
 }
 
-void OtherEvent() { TheEventMemory().textKey.reset(); }
+void OtherEvent() {
+  TheEventMemory().textKey.reset();
+  // A resized desktop window shows its frame at another size.
+  DesktopMayHaveChanged();
+}
 
 }  // namespace platform::desktop

@@ -30,8 +30,10 @@ void PostMouseMessage(HWND window, UINT message, int x, int y) {
   const POINT origin = platform::user::ClientOriginOf(window);
   const POINT screen{origin.x + x, origin.y + y};
   NoteCursor(screen);
-  // A window holding the capture gets the message in its own coordinates.
-  const HWND target = platform::user::MouseTargetFor(window);
+  // The window under the pointer, or the one holding the capture, gets the
+  // message in its own coordinates.
+  const HWND target = platform::user::MouseTargetFor(window, POINT{x, y});
+  if (target == nullptr) return;
   const POINT targetOrigin = target == window ? origin : platform::user::ClientOriginOf(target);
   platform::user::PostInputMessage(target, message, MouseKeyFlags(),
                                    PointLParam(screen.x - targetOrigin.x, screen.y - targetOrigin.y), screen, -1);

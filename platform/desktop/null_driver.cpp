@@ -73,6 +73,7 @@ struct NullDesktop {
   std::deque<ScriptedEvent> script;
   // Message boxes.
   int answer = 0;
+  bool answerByInput = false;
   std::vector<platform::test_hooks::MessageBoxRecord> boxes;
   // The pointer.
   platform::test_hooks::DesktopPointer pointer{true, 0, 0, 0};
@@ -185,6 +186,8 @@ void PumpScript() {
 int AnswerMessageBox(HWND, const char* text, const char* caption, UINT type) {
   NullDesktop& desktop = TheNullDesktop();
   std::lock_guard lock(desktop.mutex);
+  // Shown in the window and answered by scripted input instead.
+  if (desktop.answerByInput) return 0;
   desktop.boxes.push_back({text, caption, type});
   return desktop.answer != 0 ? desktop.answer : platform::user::ButtonsOf(type).ids[0];
 }
@@ -259,6 +262,12 @@ void SetMessageBoxAnswer(int answer) {
   auto& desktop = desktop::TheNullDesktop();
   std::lock_guard lock(desktop.mutex);
   desktop.answer = answer;
+}
+
+void AnswerMessageBoxesByInput(bool on) {
+  auto& desktop = desktop::TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  desktop.answerByInput = on;
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxesShown() { return desktop::TheNullDesktop().boxes; }

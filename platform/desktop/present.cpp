@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "gdi/gdi_objects.h"
 #include "gdi/window_surface.h"
 #include "gdi/xrgb.h"
+#include "user/child_windows.h"
 #include "user/frame_layers.h"
 #include "win/kernel.h"
 
@@ -39,9 +41,20 @@ struct Presented {
   std::vector<LayerLook> layers;
 };
 
+// What could change a presented frame, seen at once: while it stays as it
+// was when every window had been presented, no frame changed.
+struct Moment {
+  std::uint64_t pendingStamp = 0;
+  std::uint64_t layout = 0;
+  std::uint64_t desktopChanges = 0;
+  bool operator==(const Moment&) const = default;
+};
+
 struct Presenter {
   RankedMutex mutex{LockRank::kPresenter};
   std::unordered_map<HWND, Presented> windows;
+  std::uint64_t desktopChanges = 0;
+  std::optional<Moment> settled;
 };
 
 Presenter& ThePresenter() {
@@ -100,6 +113,17 @@ Placement Letterbox(int sourceWidth, int sourceHeight, int targetWidth, int targ
   return fitted;
 }
 
+// Whether the window's frame as last presented stays right until something
+// changes: presented without failure, and no indexed surface, whose colours
+// the system palette changes without any write.
+bool Settled(const Presenter& presenter, HWND window) {
+  if (!IsShown(window)) return true;
+  const auto found = presenter.windows.find(window);
+  if (found == presenter.windows.end() || !found->second.valid) return false;
+  return std::none_of(found->second.layers.begin(), found->second.layers.end(),
+                      [](const LayerLook& look) { return !look.colours.empty(); });
+}
+
 }  // namespace
 
 void PresentWindow(HWND window) {
@@ -147,6 +171,13 @@ void PresentWindow(HWND window) {
 
 void PresentChangedWindows() {
   if (!IsDesktopThread()) return;
+  Presenter& presenter = ThePresenter();
+  Moment now{platform::gdi::PendingChangeStamp(), platform::user::WindowLayoutGeneration(), 0};
+  {
+    std::lock_guard lock(presenter.mutex);
+    now.desktopChanges = presenter.desktopChanges;
+    if (presenter.settled == now) return;
+  }
   std::vector<HWND> windows;
   EnumThreadWindows(
       GetCurrentThreadId(),
@@ -157,17 +188,33 @@ void PresentChangedWindows() {
       reinterpret_cast<LPARAM>(&windows));
   {
     // Window handles are not reused: what gone windows showed is dropped.
-    Presenter& presenter = ThePresenter();
     std::lock_guard lock(presenter.mutex);
     std::erase_if(presenter.windows, [](const auto& entry) { return !IsWindow(entry.first); });
   }
   for (HWND window : windows) PresentWindow(window);
+  // The moment was taken before presenting: a change made since then is
+  // seen at the next look.
+  std::lock_guard lock(presenter.mutex);
+  const bool settled =
+      std::all_of(windows.begin(), windows.end(), [&](HWND window) { return Settled(presenter, window); });
+  if (settled && presenter.desktopChanges == now.desktopChanges) {
+    presenter.settled = now;
+  } else {
+    presenter.settled.reset();
+  }
 }
 
 void ForgetPresented(HWND window) {
   Presenter& presenter = ThePresenter();
   std::lock_guard lock(presenter.mutex);
   presenter.windows.erase(window);
+  ++presenter.desktopChanges;
+}
+
+void DesktopMayHaveChanged() {
+  Presenter& presenter = ThePresenter();
+  std::lock_guard lock(presenter.mutex);
+  ++presenter.desktopChanges;
 }
 
 }  // namespace platform::desktop

@@ -17,10 +17,15 @@ namespace platform::desktop {
 
 // Presents the window when its frame changed since last time.
 void PresentWindow(HWND window);
-// The same for every shown top-level window of the calling thread.
+// The same for every shown top-level window of the calling thread. When no
+// surface was written, no window moved and nothing on the desktop happened
+// since every window was last presented, it returns at once.
 void PresentChangedWindows();
 // The desktop window was cleared or remade: the next look presents the
 // window again even when its frame did not change.
 void ForgetPresented(HWND window);
+// Something on the desktop happened that may change how a window is shown
+// (its desktop window resized): the next look checks every window again.
+void DesktopMayHaveChanged();
 
 }  // namespace platform::desktop

@@ -7,6 +7,7 @@ list(APPEND PLATFORM_SOURCES
   desktop/mouse_events.cpp
   desktop/null_driver.cpp
   desktop/present.cpp
+  desktop/session_end.cpp
   desktop/window_events.cpp
 )
 list(APPEND PLATFORM_TESTS
@@ -14,5 +15,6 @@ list(APPEND PLATFORM_TESTS
   desktop/cursor_test.cpp
   desktop/keyboard_events_test.cpp
   desktop/mouse_and_window_events_test.cpp
+  desktop/pointer_and_session_test.cpp
   desktop/present_test.cpp
 )

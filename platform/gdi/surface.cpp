@@ -68,10 +68,13 @@ std::uint32_t NearestIndex(std::span<const PALETTEENTRY> table, COLORREF rgb) {
   });
 }
 
-std::uint64_t NextChangeStamp() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
-}
+namespace {
+std::atomic<std::uint64_t> gNextChangeStamp{1};
+}  // namespace
+
+std::uint64_t NextChangeStamp() { return gNextChangeStamp.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t PendingChangeStamp() { return gNextChangeStamp.load(std::memory_order_relaxed); }
 
 Surface::Surface(const Surface& other)
     : width(other.width),

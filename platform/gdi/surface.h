@@ -18,6 +18,9 @@ namespace platform::gdi {
 // A number no surface has had: every surface starts with one, and every
 // write into it takes a new one.
 std::uint64_t NextChangeStamp();
+// The stamp the next change will take: while it stays the same, no surface
+// was written to (or made).
+std::uint64_t PendingChangeStamp();
 
 struct Surface {
   Surface() = default;

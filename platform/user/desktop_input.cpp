@@ -7,7 +7,7 @@ namespace platform::user {
 
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT screenPoint,
                       int lockToggles) {
-  PostToWindowQueue(window, message, wParam, lParam, QueueEnd::kBack, lockToggles, &screenPoint);
+  PostToWindowQueue(window, message, wParam, lParam, QueueEnd::kBack, lockToggles, &screenPoint, true);
 }
 
 }  // namespace platform::user

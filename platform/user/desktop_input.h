@@ -16,9 +16,13 @@ void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, P
 // window when that lies inside it, otherwise the top-level window itself.
 HWND KeyboardTargetWithin(HWND topLevel);
 UINT ClassStyleOf(HWND window);
-// Where a mouse message for the window goes: the window that holds the
-// capture on its thread, else the window itself.
-HWND MouseTargetFor(HWND window);
+// The cursor the window's class was registered with (null: none).
+HCURSOR ClassCursorOf(HWND window);
+// Where a mouse message at a point of the top-level window goes: the window
+// that holds the capture on its thread, else the deepest visible child
+// under the point (the window itself over none of them); null when that
+// window is disabled (the message is dropped).
+HWND MouseTargetFor(HWND window, POINT clientPoint);
 // Screen position of the window's client area.
 POINT ClientOriginOf(HWND window);
 
@@ -28,6 +32,11 @@ POINT ClientOriginOf(HWND window);
 void ActivateWindow(HWND window);
 void DeactivateWindow(HWND window);
 void DeactivateApplicationIfNoneActive();
+
+// The session ends: each top-level window of the calling thread is asked
+// with WM_QUERYENDSESSION until one refuses; those asked then get
+// WM_ENDSESSION, saying whether the session ends.
+void EndSession();
 
 // The desktop typed character for the key under that Shift and Caps Lock
 // state (with neither Ctrl nor Alt down).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "user/desktop_input.h"
+#include "user/owned_popups.h"
 #include "user/process_windows.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
@@ -85,7 +86,8 @@ void DeactivateApplicationIfNoneActive() {
 HWND KeyboardTargetWithin(HWND topLevel) {
   std::lock_guard lock(State().mutex);
   const HWND focus = Live(CurrentQueue().focus);
-  if (focus != nullptr && (focus == topLevel || IsDescendant(focus, topLevel))) return focus;
+  // The focus may lie in a pop-up drawn in the window's frame.
+  if (focus != nullptr && FrameHostLocked(focus) == topLevel) return focus;
   return topLevel;
 }
 

@@ -2,6 +2,7 @@
 
 #include "gdi/dc_access.h"
 #include "user/child_windows.h"
+#include "user/owned_popups.h"
 
 namespace platform::user {
 namespace {
@@ -24,6 +25,22 @@ std::vector<FrameLayer> FrameLayersOf(HWND topLevel) {
   if (!GetClientRect(topLevel, &client)) return {};
   std::vector<FrameLayer> layers;
   CollectLayers(topLevel, POINT{0, 0}, client, layers);
+  // The pop-ups it owns lie over it and its children, each with its own.
+  std::vector<std::pair<HWND, RECT>> popups;
+  {
+    std::lock_guard lock(State().mutex);
+    const Window* host = FindWindowRecord(topLevel);
+    if (host == nullptr) return layers;
+    for (HWND popup : ComposedPopupsOf(topLevel)) {
+      const RECT& rect = FindWindowRecord(popup)->rect;
+      popups.emplace_back(popup, RECT{rect.left - host->rect.left, rect.top - host->rect.top,
+                                      rect.right - host->rect.left, rect.bottom - host->rect.top});
+    }
+  }
+  for (const auto& [popup, placed] : popups) {
+    const RECT shown = platform::gdi::IntersectRects(placed, client);
+    if (!platform::gdi::IsEmptyRect(shown)) CollectLayers(popup, POINT{placed.left, placed.top}, shown, layers);
+  }
   return layers;
 }
 

@@ -13,6 +13,7 @@
 #include "user/hooks.h"
 #include "user/key_state.h"
 #include "user/message_filter.h"
+#include "user/mouse_arrival.h"
 #include "user/paint.h"
 #include "user/process_windows.h"
 #include "user/send_message.h"
@@ -131,6 +132,9 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
     std::optional<QueuedMessage> taken = TakeNext(queue, filter, remove, cursor);
     if (taken) {
       lock.unlock();
+      // The window under the pointer may refuse a click that would activate
+      // it; the next message is taken instead.
+      if (remove && taken->fromDesktop && !MouseInputArrives(taken->msg)) continue;
       if (remove) NoteRetrievedInput(taken->msg, taken->lockToggles);
       tMessageTime = taken->msg.time;
       RunGetMessageHooks(remove ? PM_REMOVE : PM_NOREMOVE, &taken->msg);
@@ -144,17 +148,17 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
 
 }  // namespace
 
-void Enqueue(ThreadQueue& queue, const MSG& msg, int lockToggles, QueueEnd end) {
+void Enqueue(ThreadQueue& queue, const MSG& msg, int lockToggles, QueueEnd end, bool fromDesktop) {
   if (end == QueueEnd::kFront) {
-    queue.posted.push_front(QueuedMessage{msg, lockToggles});
+    queue.posted.push_front(QueuedMessage{msg, lockToggles, fromDesktop});
   } else {
-    queue.posted.push_back(QueuedMessage{msg, lockToggles});
+    queue.posted.push_back(QueuedMessage{msg, lockToggles, fromDesktop});
   }
   Wake(queue);
 }
 
 BOOL PostToWindowQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, QueueEnd end, int lockToggles,
-                       const POINT* screenPoint) {
+                       const POINT* screenPoint, bool fromDesktop) {
   const POINT cursor = screenPoint != nullptr ? *screenPoint : platform::desktop::CursorPosition();
   std::lock_guard lock(State().mutex);
   ThreadQueue* queue;
@@ -168,7 +172,7 @@ BOOL PostToWindowQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
       return FALSE;
     }
   }
-  Enqueue(*queue, MSG{window, message, wParam, lParam, NowMs(), cursor}, lockToggles, end);
+  Enqueue(*queue, MSG{window, message, wParam, lParam, NowMs(), cursor}, lockToggles, end, fromDesktop);
   return TRUE;
 }
 

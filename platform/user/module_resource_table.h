@@ -62,4 +62,10 @@ namespace platform::user {
 // A cursor of the module's table, by id; a new handle.
 HCURSOR LoadModuleCursor(HINSTANCE instance, LPCSTR name);
 
+// The data of a resource of the module's table named by an id
+// (MAKEINTRESOURCEA); nothing when the module has no table, the table is
+// damaged or it has no such resource (ERROR_RESOURCE_NAME_NOT_FOUND is set).
+std::optional<std::span<const std::uint8_t>> FindModuleResource(HINSTANCE instance, LPCSTR name,
+                                                                std::uint16_t kind);
+
 }  // namespace platform::user

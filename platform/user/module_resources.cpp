@@ -36,6 +36,14 @@ HICON LoadImageResource(HINSTANCE instance, LPCSTR name, std::uint16_t kind) {
 
 }  // namespace
 
+std::optional<std::span<const std::uint8_t>> FindModuleResource(HINSTANCE instance, LPCSTR name,
+                                                                std::uint16_t kind) {
+  std::optional<std::span<const std::uint8_t>> data;
+  if (name != nullptr && IsIntegerAtom(name)) data = FindResource(TableOf(instance), kind, IntegerAtomOf(name));
+  if (!data) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return data;
+}
+
 HCURSOR LoadModuleCursor(HINSTANCE instance, LPCSTR name) { return LoadImageResource(instance, name, kResourceCursor); }
 
 }  // namespace platform::user

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,7 @@ constexpr std::uintptr_t kForeignBit = std::uintptr_t{1} << 62;
 constexpr int kAnswerWaitMs = 1000;
 constexpr int kRequestWaitMs = 200;
 constexpr std::size_t kMaxLine = 1024;
+constexpr std::chrono::milliseconds kLookInterval{5};
 
 struct ForeignWindow {
   pid_t pid;
@@ -192,6 +194,13 @@ void OfferWindowsToOtherProcesses() {
 }
 
 void AnswerOtherProcesses() {
+  // A peer's question is rare and it waits up to a second for the answer:
+  // looking every few milliseconds answers it in time without a system call
+  // for every message the program takes.
+  thread_local std::chrono::steady_clock::time_point nextLook{};
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextLook) return;
+  nextLook = now + kLookInterval;
   Offer& offer = TheOffer();
   int listener = -1;
   {

@@ -18,7 +18,8 @@ namespace platform::user {
 // Starts answering other programs (once); call on the thread showing a
 // top-level window.
 void OfferWindowsToOtherProcesses();
-// Answers what other programs asked meanwhile; cheap when nothing waits.
+// Answers what other programs asked meanwhile, looking at most every few
+// milliseconds; cheap between looks.
 // Call without the window manager's lock.
 void AnswerOtherProcesses();
 // A window of another program with that class and title (null: any), as a

@@ -1,43 +1,71 @@
 list(APPEND PLATFORM_SOURCES
+  user/accelerators.cpp
   user/atoms.cpp
   user/capture.cpp
   user/child_windows.cpp
+  user/control_button.cpp
+  user/control_edit.cpp
+  user/control_static.cpp
   user/cursor_calls.cpp
   user/cursor_objects.cpp
   user/def_window_proc.cpp
   user/desktop_input.cpp
+  user/dialog_calls.cpp
+  user/dialog_create.cpp
+  user/dialog_items.cpp
+  user/dialog_navigation.cpp
+  user/dialog_records.cpp
+  user/dialog_window.cpp
   user/dispatch.cpp
   user/focus.cpp
   user/frame_layers.cpp
   user/hooks.cpp
+  user/icon_drawing.cpp
   user/key_characters.cpp
   user/key_state.cpp
+  user/menu_calls.cpp
+  user/menu_table.cpp
+  user/menu_tracking.cpp
+  user/menu_windows.cpp
   user/message_box.cpp
   user/message_queue.cpp
   user/metrics.cpp
+  user/modal_loop.cpp
   user/module_resource_table.cpp
   user/module_resources.cpp
+  user/mouse_arrival.cpp
   user/names.cpp
+  user/owned_popups.cpp
   user/paint_calls.cpp
   user/paint_dc.cpp
   user/paint_queue.cpp
   user/paint_state.cpp
   user/process_windows.cpp
   user/send_message.cpp
+  user/session_end.cpp
   user/timers.cpp
   user/to_ascii.cpp
+  user/ui_drawing.cpp
+  user/ui_resource_formats.cpp
   user/user_state.cpp
   user/window_classes.cpp
+  user/window_enable.cpp
   user/window_lifetime.cpp
+  user/window_menu.cpp
   user/window_properties.cpp
   user/window_text.cpp
+  user/window_zorder.cpp
 )
 list(APPEND PLATFORM_TESTS
   user/call_wnd_proc_hooks_test.cpp
   user/cursor_test.cpp
+  user/dialogs_test.cpp
   user/hooks_test.cpp
   user/message_box_test.cpp
+  user/menu_tracking_test.cpp
+  user/menus_test.cpp
   user/messages_test.cpp
+  user/owned_popups_test.cpp
   user/paint_test.cpp
   user/send_message_test.cpp
   user/timers_test.cpp

@@ -29,6 +29,7 @@ struct WindowClass {
   UINT style = 0;
   WNDPROC procedure = nullptr;
   HBRUSH background = nullptr;  // what WM_ERASEBKGND paints by default
+  HCURSOR cursor = nullptr;     // what WM_SETCURSOR shows by default
   int windowCount = 0;
 };
 
@@ -55,6 +56,7 @@ struct Window {
 struct QueuedMessage {
   MSG msg;
   int lockToggles = -1;
+  bool fromDesktop = false;  // input the desktop reported, not a posted message
 };
 
 // A message sent to a window of another thread; the sender waits for done.

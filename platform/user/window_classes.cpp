@@ -65,6 +65,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
   record->style = windowClass->style;
   record->procedure = windowClass->lpfnWndProc;
   record->background = windowClass->hbrBackground;
+  record->cursor = windowClass->hCursor;
   state.classes.push_back(std::move(record));
   return atom;
 }
@@ -100,6 +101,7 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* info) {
   info->style = windowClass->style;
   info->lpfnWndProc = windowClass->procedure;
   info->hInstance = windowClass->instance;
+  info->hCursor = windowClass->cursor;
   info->hbrBackground = windowClass->background;
   info->lpszClassName = className;
   return TRUE;

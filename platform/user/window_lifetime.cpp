@@ -8,6 +8,7 @@
 #include "common/trace.h"
 #include "desktop/desktop.h"
 #include "user/desktop_input.h"
+#include "user/menu_windows.h"
 #include "user/message_filter.h"
 #include "user/names.h"
 #include "user/timers.h"
@@ -172,6 +173,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return nullptr;
   }
   if (!IsWindow(window)) return nullptr;  // destroyed while being made
+  // A top-level window made with a menu shows its bar.
+  if ((style & WS_CHILD) == 0 && menu != nullptr) UpdateMenuBar(window);
   if (style & WS_VISIBLE) ShowWindow(window, SW_SHOW);
   return window;
 }

@@ -6,6 +6,7 @@
 #include "desktop/desktop.h"
 #include "user/desktop_input.h"
 #include "user/names.h"
+#include "user/owned_popups.h"
 #include "user/paint.h"
 #include "user/process_windows.h"
 #include "user/user_state.h"
@@ -29,6 +30,18 @@ POINT ScreenOrigin(HWND window) {
   return origin;
 }
 
+// With the mutex held: the pop-up moves by whole offsets to lie inside the
+// host's client area on the screen (its top-left corner first).
+void KeepInsideHost(Window& popup, HWND host) {
+  const Window* hostRecord = FindWindowRecord(host);
+  if (hostRecord == nullptr) return;
+  const RECT& area = hostRecord->rect;
+  RECT& rect = popup.rect;
+  const int dx = std::max(static_cast<int>(area.left), std::min(static_cast<int>(rect.left), static_cast<int>(area.right) - Width(rect))) - rect.left;
+  const int dy = std::max(static_cast<int>(area.top), std::min(static_cast<int>(rect.top), static_cast<int>(area.bottom) - Height(rect))) - rect.top;
+  rect = RECT{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
 bool ClassNameMatches(const WindowClass& windowClass, LPCSTR className) {
   if (className == nullptr) return true;
   if (IsIntegerAtom(className)) return windowClass.atom == IntegerAtomOf(className);
@@ -41,6 +54,12 @@ UINT ClassStyleOf(HWND window) {
   std::lock_guard lock(State().mutex);
   const Window* record = FindWindowRecord(window);
   return record != nullptr ? record->windowClass->style : 0;
+}
+
+HCURSOR ClassCursorOf(HWND window) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowRecord(window);
+  return record != nullptr ? record->windowClass->cursor : nullptr;
 }
 
 POINT ClientOriginOf(HWND window) {
@@ -71,6 +90,7 @@ BOOL ShowWindow(HWND window, int command) {
   std::string title;
   RECT rect{};
   bool topLevel = false;
+  bool composed = false;
   bool wasActive = false;
   {
     std::lock_guard lock(State().mutex);
@@ -78,6 +98,9 @@ BOOL ShowWindow(HWND window, int command) {
     if (record == nullptr) return wasVisible ? TRUE : FALSE;
     record->style = show ? (record->style | WS_VISIBLE) : (record->style & ~WS_VISIBLE);
     ++State().layoutGeneration;
+    composed = IsComposedPopup(*record);
+    // An owned pop-up shows in its owner's frame, moved inside it.
+    if (show && composed) KeepInsideHost(*record, FrameHostLocked(window));
     title = record->text;
     rect = record->rect;
     topLevel = record->parent == nullptr;
@@ -86,7 +109,7 @@ BOOL ShowWindow(HWND window, int command) {
       wasActive = queue.active == window;
     }
   }
-  if (topLevel) {
+  if (topLevel && !composed) {
     if (show) {
       platform::desktop::ShowTopLevel(window, title.c_str(), Width(rect), Height(rect));
     } else {
@@ -149,6 +172,17 @@ HWND GetParent(HWND window) {
   // A pop-up window answers with its owner, as on the original system.
   if (record->style & WS_POPUP) return record->owner;
   return nullptr;
+}
+
+BOOL IsChild(HWND parent, HWND child) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowRecord(child);
+  if (record == nullptr || FindWindowRecord(parent) == nullptr) return FALSE;
+  // Only child windows count: an owned pop-up is no child of its owner.
+  for (; record != nullptr && (record->style & WS_CHILD) != 0; record = FindWindowRecord(record->parent)) {
+    if (record->parent == parent) return TRUE;
+  }
+  return FALSE;
 }
 
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {

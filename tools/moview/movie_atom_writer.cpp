@@ -20,6 +20,7 @@ void PutMatrix(ByteWriter& out, const Matrix& matrix) {
 // when it starts playing (to interleave the tracks by time).
 struct Chunk {
   std::size_t track = 0;
+  std::size_t firstSample = 0;  // of the track, for chunks gathered from samples
   std::uint16_t description = 1;
   std::uint32_t sampleCount = 0;
   const std::uint8_t* data = nullptr;
@@ -62,7 +63,7 @@ TrackLayout LayOutSound(const Track& track, std::size_t index, std::vector<Chunk
   for (std::uint32_t first = 0; first < layout.sampleCount; first += perChunk) {
     const std::uint32_t count = std::min(perChunk, layout.sampleCount - first);
     layout.chunks.push_back(chunks.size());
-    chunks.push_back({index, 1, count, sound.pcm.data() + std::size_t{first} * frameBytes,
+    chunks.push_back({index, first, 1, count, sound.pcm.data() + std::size_t{first} * frameBytes,
                       std::size_t{count} * frameBytes,
                       track.timeScale != 0 ? static_cast<double>(first) / track.timeScale : 0.0, 0});
   }
@@ -86,7 +87,7 @@ TrackLayout LayOutSamples(const Track& track, std::size_t index, std::vector<Chu
     Chunk* last = layout.chunks.empty() ? nullptr : &chunks[layout.chunks.back()];
     if (last == nullptr || last->description != sample.description || last->sampleCount >= perChunk) {
       layout.chunks.push_back(chunks.size());
-      chunks.push_back({index, sample.description, 0, nullptr, 0,
+      chunks.push_back({index, i, sample.description, 0, nullptr, 0,
                         track.timeScale != 0 ? static_cast<double>(time) / track.timeScale : 0.0, 0});
       last = &chunks.back();
     }
@@ -101,14 +102,10 @@ TrackLayout LayOutSamples(const Track& track, std::size_t index, std::vector<Chu
 
 // The chunk's bytes: sound chunks point into the track's PCM; sample chunks
 // are gathered from their samples.
-Bytes ChunkBytes(const Track& track, const TrackLayout& layout, std::size_t chunkInTrack,
-                 const std::vector<Chunk>& chunks) {
-  const Chunk& chunk = chunks[layout.chunks[chunkInTrack]];
+Bytes ChunkBytes(const Track& track, const Chunk& chunk) {
   if (chunk.data != nullptr) return Bytes(chunk.data, chunk.data + chunk.byteCount);
-  std::uint32_t first = 0;
-  for (std::size_t c = 0; c < chunkInTrack; ++c) first += chunks[layout.chunks[c]].sampleCount;
   Bytes bytes;
-  for (std::uint32_t s = first; s < first + chunk.sampleCount; ++s)
+  for (std::size_t s = chunk.firstSample; s < chunk.firstSample + chunk.sampleCount; ++s)
     bytes.insert(bytes.end(), track.samples[s].data.begin(), track.samples[s].data.end());
   return bytes;
 }
@@ -412,10 +409,7 @@ Bytes WriteMovieAtomFile(const Movie& movie, std::uint32_t offsetBase) {
   std::vector<std::size_t> dataPosition(chunks.size());
   for (std::size_t index : order) {
     const Chunk& chunk = chunks[index];
-    const TrackLayout& layout = layouts[chunk.track];
-    const auto inTrack = static_cast<std::size_t>(
-        std::find(layout.chunks.begin(), layout.chunks.end(), index) - layout.chunks.begin());
-    const Bytes bytes = ChunkBytes(movie.tracks[chunk.track], layout, inTrack, chunks);
+    const Bytes bytes = ChunkBytes(movie.tracks[chunk.track], chunk);
     dataPosition[index] = data.size();
     data.insert(data.end(), bytes.begin(), bytes.end());
   }

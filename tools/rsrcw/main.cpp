@@ -1,5 +1,5 @@
 // rsrcw INPUT OUTPUT: compiles a module's resources (strings, cursors,
-// icons) from their text form into a C++ source that defines the module's
+// icons, menus, accelerators, dialogs, version) from their text form into a C++ source that defines the module's
 // resource table. Exit status 1, with the line and reason, for a bad input.
 #include <cstdio>
 #include <fstream>

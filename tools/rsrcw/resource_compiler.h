@@ -1,5 +1,6 @@
 // rsrcw's compiler: a module's resources from their text form into the
-// resource table the layer reads (platform/user/module_resource_table.h).
+// resource table the layer reads (platform/user/module_resource_table.h,
+// platform/user/ui_resource_formats.h).
 //
 // The text form, one item per line ('#' starts a comment line):
 //   string ID "text"          \" \\ \n \t are escapes
@@ -7,6 +8,26 @@
 //   icon ID                   then "end"; in a row '.' is transparent, 'X'
 //                             black, 'o' white and '~' the screen inverted.
 //   version 1 A.B.C.D         the module's file and product version
+//   menu ID                   then its lines, then "end":
+//     item ID "text" [grayed] [disabled] [checked] [break] [barbreak]
+//     separator
+//     popup "text" [grayed] [disabled]   then its lines, then "end"
+//   accelerators ID           then one key a line, then "end":
+//     KEY COMMAND [ctrl] [shift] [alt]   KEY: "A" (a letter or digit), F1..F24,
+//                                        Esc, Enter, Tab, Space, Backspace,
+//                                        Insert, Delete, Home, End, PgUp,
+//                                        PgDn, Left, Right, Up, Down, Pause
+//     char "c" COMMAND [alt]             a typed character
+//   dialog ID X Y WIDTH HEIGHT "caption" [center]   then one control a line,
+//                             then "end" (dialog units: a quarter of the
+//                             font's mean character width, an eighth of
+//                             its height):
+//     static ID X Y WIDTH HEIGHT "text" [center|right]
+//     button ID X Y WIDTH HEIGHT "text" [default]
+//     edit ID X Y WIDTH HEIGHT "text"
+//     icon ID X Y WIDTH HEIGHT ICON      an icon of the module, by id
+// '#' also starts a comment at the end of these lines. In a text, '&' marks
+// the next letter as the item's mnemonic ("&&" is an '&').
 // Ids are 1 to 65535 and unique per kind; every row of a picture has the
 // same length (1 to 256), and so at most 256 rows.
 #pragma once

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "audio/mixer/dado_rez.h"
 #include "audio/mixer/mixer_devices.h"
@@ -23,12 +22,7 @@ MixerChannel* ChannelOf(HWMIX handle) { return Mixer().channelHandles.Find(handl
 // Gives a new channel its handle before it opens, so that whatever it tells
 // its callback names the handle the caller gets.
 bool Register(MixerChannel& channel) {
-  try {
-    channel.registration.Register(Mixer().channelHandles, channel);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  return channel.registration.Register(Mixer().channelHandles, channel) != nullptr;
 }
 
 // Runs the operation on the channel the handle names.

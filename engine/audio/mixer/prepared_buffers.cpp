@@ -59,10 +59,8 @@ MMRESULT PrepareBuffer(WAVEHDR* header, UINT size) {
   if ((header->dwFlags & WHDR_PREPARED) != 0) return MMSYSERR_ERROR;
   auto* prepared = new (std::nothrow) PreparedBuffer;
   if (prepared == nullptr) return MMSYSERR_NOMEM;
-  WAVEHDR* key = nullptr;
-  try {
-    key = prepared->registration.Register(Prepared(), *prepared);
-  } catch (const std::bad_alloc&) {
+  WAVEHDR* const key = prepared->registration.Register(Prepared(), *prepared);
+  if (key == nullptr) {
     delete prepared;
     return MMSYSERR_NOMEM;
   }

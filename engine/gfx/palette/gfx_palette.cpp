@@ -134,10 +134,8 @@ GfxPalette* gfxNewPalette(std::uint16_t count, const PaletteEntry* table) {
     SetError(kGfxErrGdiFailed);
     return nullptr;
   }
-  GfxPalette* handle = nullptr;
-  try {
-    handle = palette->registration.Register(Palettes(), *palette);
-  } catch (const std::bad_alloc&) {
+  GfxPalette* const handle = palette->registration.Register(Palettes(), *palette);
+  if (handle == nullptr) {
     DeleteObject(palette->gdiPalette);
     delete palette;
     SetError(kGfxErrNoMemory);

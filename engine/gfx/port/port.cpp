@@ -216,9 +216,7 @@ PortRecord* NewPort(PortType type, const Rect& portRect, GfxPalette* palette) {
     SetError(kGfxErrNoMemory);
     return nullptr;
   }
-  try {
-    port->registration.Register(Ports(), *port);
-  } catch (const std::bad_alloc&) {
+  if (port->registration.Register(Ports(), *port) == nullptr) {
     delete port;
     SetError(kGfxErrNoMemory);
     return nullptr;

@@ -32,9 +32,7 @@ FontRecord* NewFont(const char* face, std::int16_t size, std::uint16_t style) {
   std::memcpy(font->face, name, std::min(std::strlen(name), kFontFaceLength));
   font->size = size;
   font->style = style;
-  try {
-    font->registration.Register(Fonts(), *font);
-  } catch (const std::bad_alloc&) {
+  if (font->registration.Register(Fonts(), *font) == nullptr) {
     delete font;
     SetError(kGfxErrNoMemory);
     return nullptr;

@@ -1,6 +1,5 @@
 #include "os/threads/thread_manager.h"
 
-#include <new>
 
 #include "os/threads/defer_routing.h"
 #include "os/threads/scheduler.h"
@@ -47,11 +46,7 @@ SyncObject* FindAnyObject(const void* handle) { return Manager().handles.Find(ha
 
 bool RegisterObject(SyncObject& object) {
   ThreadManager& manager = Manager();
-  try {
-    object.registration.Register(manager.handles, object);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (object.registration.Register(manager.handles, object) == nullptr) return false;
   manager.objects.PushBack(object);
   return true;
 }

@@ -160,6 +160,26 @@ TEST_F(CommandTableTest, VariableOpcodesChangeTheState) {
   EXPECT_TRUE(reports.Has("SimpleCommand::Run", "no variable name")) << "index 9 names no variable";
 }
 
+TEST_F(CommandTableTest, VariableOpcodesAfterACardChangeInTheSameListAskForTheNamesAgain) {
+  // A variable opcode keeps the names it found while only quick commands
+  // run; going to a card is not one, and here it leaves no stack.
+  services_->onLoadCard = [this](std::int16_t) { services_->hasStack = false; };
+  ReportRecorder reports;
+  Run({worldw::SimpleCommand(7, {0, 1}), worldw::GotoCommand(5), worldw::SimpleCommand(7, {0, 2})});
+  EXPECT_EQ(Variable("doorOpen").Get(), 1);
+  EXPECT_TRUE(reports.Has("SimpleCommand::Run", "no variable name")) << "no stack, no variable names";
+  // Other names in the same list object: the same index is another variable.
+  services_->hasStack = true;
+  services_->onLoadCard = [this](std::int16_t) {
+    ANameList other;
+    other.Add("lever");
+    services_->Names(NameListKind::kVariables).Swap(other);
+  };
+  Run({worldw::SimpleCommand(7, {0, 3}), worldw::GotoCommand(5), worldw::SimpleCommand(7, {0, 4})});
+  EXPECT_EQ(Variable("doorOpen").Get(), 3);
+  EXPECT_EQ(Variable("lever").Get(), 4);
+}
+
 TEST_F(CommandTableTest, CaseChoosesByValueThenDefault) {
   const auto script = [](std::int16_t variable) {
     return worldw::Script{worldw::CaseCommand(

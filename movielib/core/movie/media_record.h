@@ -10,6 +10,7 @@
 #include "cincore/core_calls.h"
 #include "core/math/matrix.h"
 #include "core/math/rect_math.h"
+#include "core/moviefile/sample_table.h"
 #include "win/types.h"
 
 namespace cincore {
@@ -34,15 +35,9 @@ inline constexpr std::uint16_t VisibleBit(MediaKind kind) {
   }
 }
 
-// One row of a sample table. A table of N samples has N + 1 rows; the last
-// holds the end time and kSampleEnd.
-struct SampleEntry {
-  std::int32_t time = 0;  // movie time once the table is built
-  std::uint16_t descriptionIndex = 0;
-  std::uint16_t flags = 0;
-  std::uint32_t offset = 0;
-  std::uint32_t size = 0;
-};
+// One row of a sample table, as the movie file readers build it. A table of
+// N samples has N + 1 rows; the last holds the end time and kSampleEnd.
+using SampleEntry = movielib::core::moviefile::SampleEntry;
 inline constexpr std::uint16_t kSampleNotDisplayable = 0x1;
 inline constexpr std::uint16_t kSampleEnd = 0x2;
 inline constexpr std::uint16_t kSampleSync = 0x4;

@@ -3,13 +3,14 @@
 #include <atomic>
 
 #include "cincore/movie_calls.h"
+#include "core/moviefile/movie_record_reading.h"
 #include "datahandler/data_handler_layer.h"
 
 namespace cincore {
 namespace {
 
-// Files open through the library's data handlers. STILL TO COME: the movie
-// file reader; until it is in the library no file is a movie.
+// Files open through the library's data handlers and are read by the movie
+// file readers.
 class DataHandlerMovieFiles final : public MovieFileServices {
  public:
   std::int32_t OpenForFile(const char* path, std::uint32_t* record) override {
@@ -23,7 +24,9 @@ class DataHandlerMovieFiles final : public MovieFileServices {
   }
   std::int32_t Close(std::uint32_t record) override { return CloseDataHandlerRecord(record); }
   std::int32_t PrepareToPlay(std::uint32_t record) override { return DataHandlerPrepareToPlay(record); }
-  std::int32_t ReadMovie(MovieRecord&, std::uint32_t) override { return kCoreErrBadMovie; }
+  std::int32_t ReadMovie(MovieRecord& movie, std::uint32_t offset) override {
+    return ReadMovieIntoRecord(movie, offset);
+  }
 };
 
 DataHandlerMovieFiles gDataHandlerMovieFiles;

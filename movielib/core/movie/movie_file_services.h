@@ -1,8 +1,8 @@
 // What movies need of the data-handler layer and of the movie file reader:
 // opening, cloning and closing a file's data-handler record, asking it to
 // get ready to play, and reading a movie into a record. The default goes
-// to the library's data handlers; the reader is not in the library yet, so
-// until it is, no file is a movie (-2010). Tests install their own.
+// to the library's data handlers and the movie file readers. Tests install
+// their own.
 #pragma once
 
 #include <cstdint>

@@ -71,7 +71,8 @@ TEST_F(MovieThroughDataHandler, AMovieFileReadsIntoItsSampleTable) {
   TrackTables tables;
   ASSERT_EQ(FindTrackTables(readers.atoms.video->trackAtoms, &tables), 0);
   SampleTable table;
-  ASSERT_EQ(BuildSampleTable(tables, readers.atoms.header.timeScale, readers.atoms.header.duration, &table), 0);
+  ASSERT_EQ(BuildSampleTable(tables, readers.atoms.header.timeScale, readers.atoms.header.duration,
+                             readers.atoms.fileSize, &table), 0);
   EXPECT_EQ(table.entries.size(), choices.frames + 1);
   std::string frame(table.entries[3].size, '\0');
   ASSERT_TRUE(ReadMovieData(record, frame.data(), table.entries[3].offset, table.entries[3].size));
@@ -101,7 +102,7 @@ TEST_F(MovieThroughDataHandler, MoviesInsideALargerFileReadAtTheirOffset) {
   TrackTables tables;
   SampleTable table;
   ASSERT_EQ(FindTrackTables(atoms.atoms.video->trackAtoms, &tables), 0);
-  ASSERT_EQ(BuildSampleTable(tables, 600, atoms.atoms.header.duration, &table), 0);
+  ASSERT_EQ(BuildSampleTable(tables, 600, atoms.atoms.header.duration, atoms.atoms.fileSize, &table), 0);
   EXPECT_EQ(archive.substr(table.entries[0].offset, table.entries[0].size), AsText(movie.tracks[0].samples[0].data));
 
   KindReaders riff(data);

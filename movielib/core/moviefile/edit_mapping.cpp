@@ -13,8 +13,9 @@ namespace {
 // value x factor / 2^16, truncated toward zero, over a product wide enough
 // for any 33-bit difference of times.
 std::int64_t TimesFactor(std::int64_t value, std::int32_t factor) {
+  // Shifts instead of a 128-bit division, which is a library call per row.
   const __int128 product = static_cast<__int128>(value) * factor;
-  return static_cast<std::int64_t>(product / 65536);
+  return static_cast<std::int64_t>(product >= 0 ? product >> 16 : -((-product) >> 16));
 }
 
 std::int32_t ToTime(std::int64_t time) {

@@ -193,6 +193,7 @@ std::int16_t ReadMovieAtoms(MovieData& data, std::uint32_t offset, const Selecti
   if (fileSize < offset || fileSize - offset < kAtomHeaderSize) return kNotAMovie;
 
   MovieAtomContents found;
+  found.fileSize = fileSize;
   MovieAtomWalk walk(data, preferences, found);
   bool movieRead = false;
   const bool topWalked = WalkFileAtoms(data, offset, fileSize - offset,

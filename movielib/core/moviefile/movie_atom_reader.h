@@ -32,6 +32,7 @@ struct MovieHeaderFields {
 inline constexpr std::uint32_t kMovieTimeShift = 126230400 - 3600;
 
 struct MovieAtomContents {
+  std::uint32_t fileSize = 0;  // of the file the movie and its samples lie in
   bool hasHeader = false;
   MovieHeaderFields header;
   // The movie's colour table as the imaging code reads one: id, seed, flags,

@@ -95,7 +95,7 @@ bool PlaceSyncSamples(const TrackTables& tables, std::vector<SampleEntry>& rows,
 }  // namespace
 
 std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeScale, std::int32_t movieDuration,
-                              SampleTable* table) {
+                              std::uint32_t fileSize, SampleTable* table) {
   if (!tables.hasTkhd || !tables.hasMdhd || !tables.hasStsd || !tables.hasStts || !tables.hasStsc ||
       !tables.hasStsz || !tables.hasStco) {
     return kNotAMovie;
@@ -108,6 +108,8 @@ std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeS
   // The count is 32-bit; with the end row it is counted in 64 bits, so a
   // count of 0xFFFFFFFF is refused, not wrapped to an empty table.
   const std::uint64_t samples = BigEndian32(&tables.stsz[8]);
+  const std::uint32_t uniformSize = BigEndian32(&tables.stsz[4]);
+  if (uniformSize != 0 && samples > fileSize / uniformSize) return kNotAMovie;
   if (samples + 1 > kMaxSampleEntries) return kNoMemory;
   SampleTable built;
   built.entries.assign(samples + 1, SampleEntry{});

@@ -48,7 +48,7 @@ TEST(BuildSampleTable, EveryRowPointsAtItsSampleWithItsTimeDescriptionAndFlags) 
   WrittenTrack written;
   ReadVideo(movie, &written);
   SampleTable table;
-  ASSERT_EQ(BuildSampleTable(written.tables, 600, 100, &table), 0);
+  ASSERT_EQ(BuildSampleTable(written.tables, 600, 100, written.contents.fileSize, &table), 0);
   const moview::Track& track = movie.tracks[0];
   ASSERT_EQ(table.entries.size(), 8u);
   std::int32_t time = 0;
@@ -83,7 +83,7 @@ TEST(BuildSampleTable, WithoutSyncTableEverySampleIsSyncAndEditsApply) {
   ReadVideo(movie, &written);
   EXPECT_FALSE(written.tables.hasStss);
   SampleTable table;
-  ASSERT_EQ(BuildSampleTable(written.tables, 600, 250, &table), 0);
+  ASSERT_EQ(BuildSampleTable(written.tables, 600, 250, written.contents.fileSize, &table), 0);
   const std::int32_t times[] = {0, 50, 100, 150, 200, 250};
   const std::uint16_t flags[] = {kSampleNotShown, kSampleSync, kSampleSync, kSampleSync, kSampleSync, kSampleEnd};
   ASSERT_EQ(table.entries.size(), 6u);
@@ -104,6 +104,7 @@ struct Tables {
   Bytes stsz;
   Bytes stco;
   std::optional<Bytes> elst;
+  std::uint32_t fileSize = 0xFFFFFFFF;
 
   Tables() {
     mdhd = Words({0, 0, 0, 600, 400, 0});
@@ -131,7 +132,7 @@ struct Tables {
       t.elst = *elst;
       t.hasElst = true;
     }
-    return BuildSampleTable(t, 600, 400, table);
+    return BuildSampleTable(t, 600, 400, fileSize, table);
   }
 };
 
@@ -149,7 +150,10 @@ TEST(BuildSampleTable, CountsAreBoundedByTheirAtomsAndTheChunkTable) {
     std::int16_t result;
   } cases[] = {
       // 0xFFFFFFFF samples plus the end row is not 0 rows.
-      {"uniform size, every count", [](Tables& t) { t.stsz = Tables::Words({0, 10, 0xFFFFFFFF}); }, kNoMemory},
+      {"uniform size, every count", [](Tables& t) { t.stsz = Tables::Words({0, 1, 0xFFFFFFFF}); }, kNoMemory},
+      // Samples of one size must fit in the file they lie in.
+      {"more samples than the file holds", [](Tables& t) { t.fileSize = 39; }, kNotAMovie},
+      {"as many as the file holds", [](Tables& t) { t.fileSize = 40; }, 0},
       {"sizes missing", [](Tables& t) { t.stsz = Tables::Words({0, 0, 4, 1, 2}); }, kNotAMovie},
       {"time runs past the atom", [](Tables& t) { t.stts = Tables::Words({0, 5, 4, 100}); }, kNotAMovie},
       {"times for too few samples", [](Tables& t) { t.stts = Tables::Words({0, 1, 3, 100}); }, kNotAMovie},

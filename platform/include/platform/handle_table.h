@@ -9,49 +9,57 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
-template <typename Record, std::uint16_t Mark = 0>
+// Holder is what a slot keeps: by default the table owns its records; a
+// table of plain pointers (Holder = Record*) only knows where they live.
+template <typename Record, std::uint16_t Mark = 0, typename Holder = std::unique_ptr<Record>>
 class HandleTable {
  public:
-  // Returns the handle value (never 0) and keeps the record.
-  std::uint64_t Add(std::unique_ptr<Record> record) {
+  // Returns the handle value (never 0) and keeps the record. Only a table
+  // that has to grow allocates; std::bad_alloc then leaves it as it was.
+  std::uint64_t Add(Holder record) {
     std::uint32_t index;
-    if (!freeSlots_.empty()) {
+    if (freeHead_ != kNoSlot) {
       // Oldest freed slot first, so one slot is not cycled through its
       // generations while others sit idle.
-      index = freeSlots_.front();
-      freeSlots_.pop_front();
+      index = freeHead_;
+      freeHead_ = slots_[index].nextFree;
+      if (freeHead_ == kNoSlot) freeTail_ = kNoSlot;
     } else {
-      index = static_cast<std::uint32_t>(slots_.size());
       slots_.push_back(Slot{});
+      index = static_cast<std::uint32_t>(slots_.size() - 1);
     }
     Slot& slot = slots_[index];
     slot.record = std::move(record);
+    slot.nextFree = kNoSlot;
     return Key(index, slot.generation);
   }
 
-  Record* Find(std::uint64_t key) const {
+  Record* Find(std::uint64_t key) const noexcept {
     if (Mark != 0 && key >> 48 != Mark) return nullptr;
     const std::uint32_t low = static_cast<std::uint32_t>(key);
     if (low == 0 || low > slots_.size()) return nullptr;
     const Slot& slot = slots_[low - 1];
     if (slot.generation != GenerationOf(key)) return nullptr;
-    return slot.record.get();
+    return Get(slot.record);
   }
 
-  // Removes the record and hands it back (null for a stale key).
-  std::unique_ptr<Record> Remove(std::uint64_t key) {
-    if (Find(key) == nullptr) return nullptr;
+  // Removes the record and hands it back (null for a stale key). Never
+  // allocates: the free slots are chained through the slots themselves.
+  Holder Remove(std::uint64_t key) noexcept {
+    if (Find(key) == nullptr) return Holder{};
     const std::uint32_t index = static_cast<std::uint32_t>(key) - 1;
     Slot& slot = slots_[index];
-    std::unique_ptr<Record> record = std::move(slot.record);
+    Holder record = std::exchange(slot.record, Holder{});
     if (++slot.generation > kMaxGeneration || slot.generation == 0) slot.generation = 1;
-    freeSlots_.push_back(index);
+    if (freeTail_ != kNoSlot) slots_[freeTail_].nextFree = index;
+    else freeHead_ = index;
+    freeTail_ = index;
     return record;
   }
 
@@ -66,22 +74,28 @@ class HandleTable {
 
  private:
   static constexpr std::uint32_t kMaxGeneration = Mark != 0 ? 0xFFFFu : 0xFFFFFFFFu;
+  static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
   struct Slot {
-    std::unique_ptr<Record> record;
+    Holder record{};
     std::uint32_t generation = 1;
+    std::uint32_t nextFree = kNoSlot;  // the next free slot, oldest first
   };
 
-  static std::uint32_t GenerationOf(std::uint64_t key) {
+  static Record* Get(const std::unique_ptr<Record>& held) noexcept { return held.get(); }
+  static Record* Get(Record* held) noexcept { return held; }
+
+  static std::uint32_t GenerationOf(std::uint64_t key) noexcept {
     return Mark != 0 ? static_cast<std::uint32_t>((key >> 32) & 0xFFFF) : static_cast<std::uint32_t>(key >> 32);
   }
 
-  static std::uint64_t Key(std::uint32_t index, std::uint32_t generation) {
+  static std::uint64_t Key(std::uint32_t index, std::uint32_t generation) noexcept {
     return (std::uint64_t{Mark} << 48) | (static_cast<std::uint64_t>(generation) << 32) | (index + 1u);
   }
 
   std::vector<Slot> slots_;
-  std::deque<std::uint32_t> freeSlots_;
+  std::uint32_t freeHead_ = kNoSlot;
+  std::uint32_t freeTail_ = kNoSlot;
 };
 
 }  // namespace platform

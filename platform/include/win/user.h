@@ -23,10 +23,27 @@ inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
+// Linux: the session ends when the program gets SIGTERM (a desktop logging
+// out, a service manager stopping it): each top-level window of the thread
+// that shows the desktop is asked with WM_QUERYENDSESSION until one answers
+// FALSE, then those asked get WM_ENDSESSION (wParam TRUE when it ends). The
+// layer does not end the program: it ends itself. A second SIGTERM that
+// comes before the first was taken ends the program at once.
+inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
 inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_ENDSESSION = 0x0016;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_FONTCHANGE = 0x001D;
+// Sent before each mouse message from the desktop while no window of the
+// thread holds the capture. wParam: the window under the pointer; lParam:
+// the hit-test code (HTCLIENT) in the low word, the mouse message in the
+// high word. TRUE: the window set the cursor.
+inline constexpr UINT WM_SETCURSOR = 0x0020;
+// Sent before a button press from the desktop on a window whose top-level
+// window is not the active one. wParam: the top-level window; lParam as for
+// WM_SETCURSOR. The answer is one of the MA_ values.
+inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 // wParam: bits per pixel; lParam: width in the low word, height in the high.
 inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 inline constexpr UINT WM_NCCREATE = 0x0081;
@@ -53,6 +70,12 @@ inline constexpr UINT WM_PALETTEISCHANGING = 0x0310;
 // sends it by itself (its system palette only changes through the program).
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT WM_USER = 0x0400;
+
+inline constexpr WORD HTCLIENT = 1;
+inline constexpr LRESULT MA_ACTIVATE = 1;
+inline constexpr LRESULT MA_ACTIVATEANDEAT = 2;  // the press is dropped
+inline constexpr LRESULT MA_NOACTIVATE = 3;
+inline constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
 
 // Low word of WM_ACTIVATE's wParam.
 inline constexpr WPARAM WA_INACTIVE = 0;
@@ -157,7 +180,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 // The class registered under that name with that instance (a null instance
 // finds the classes registered without one). Fills the style, procedure,
-// instance, background brush and name; the other fields are 0.
+// instance, cursor, background brush and name; the other fields are 0.
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* info);
 // WM_NCCREATE and WM_CREATE are sent before it returns; a window procedure
 // that answers -1 to WM_CREATE makes it fail. The calling thread owns it.
@@ -190,6 +213,8 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR text, int size);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 HWND GetParent(HWND window);
+// True when the child is a WS_CHILD window somewhere below the parent.
+BOOL IsChild(HWND parent, HWND child);
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL GetWindowRect(HWND window, RECT* rect);
@@ -393,8 +418,14 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 WIN_CALLS_BEGIN
-// Linux: shown through SDL; headless, the null desktop records the box and
-// returns the answer tests set (default: the box's first button).
+// Drawn by the layer as a dialog inside the owner's top-level window (in a
+// window of its own without an owner) and run modally on the thread's
+// message pump: Enter is the first button, Escape and closing give Cancel
+// (No for Yes/No, Abort for Abort/Retry/Ignore, OK for OK). On a
+// cooperative thread, or when the owner is another thread's window, the
+// desktop's own box stands in. Headless, the null desktop records the box
+// and returns the answer tests set (default: the box's first button)
+// unless tests have it answered by input.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 WIN_CALLS_END
 
@@ -503,3 +534,228 @@ BOOL GetCursorPos(POINT* point);
 // over a window shown on the desktop.
 BOOL SetCursorPos(int x, int y);
 WIN_CALLS_END
+
+// ---- Commands, menus and accelerators ------------------------------------
+struct HACCEL__;
+using HACCEL = HACCEL__*;
+
+// wParam: the command id in the low word; the high word 1 for an
+// accelerator, 0 for a menu; control notifications carry the code there and
+// the control in lParam.
+inline constexpr UINT WM_COMMAND = 0x0111;
+// wParam: SC_ value; for SC_KEYMENU lParam holds the mnemonic character (0
+// for a lone Alt or F10).
+inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+inline constexpr UINT WM_INITMENU = 0x0116;
+inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
+inline constexpr UINT WM_MENUSELECT = 0x011F;
+inline constexpr UINT WM_ENTERIDLE = 0x0121;
+inline constexpr UINT WM_ENTERMENULOOP = 0x0211;
+inline constexpr UINT WM_EXITMENULOOP = 0x0212;
+inline constexpr WPARAM SC_MOVE = 0xF010;
+inline constexpr WPARAM SC_CLOSE = 0xF060;
+inline constexpr WPARAM SC_KEYMENU = 0xF100;
+inline constexpr WPARAM SC_SCREENSAVE = 0xF140;
+// WM_ENTERIDLE's wParam: what the modal loop waiting is.
+inline constexpr WPARAM MSGF_DIALOGBOX = 0;
+inline constexpr WPARAM MSGF_MENU = 2;
+
+inline constexpr UINT MF_INSERT = 0x0000;
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_DISABLED = 0x0002;
+inline constexpr UINT MF_CHECKED = 0x0008;
+inline constexpr UINT MF_POPUP = 0x0010;
+inline constexpr UINT MF_MENUBARBREAK = 0x0020;
+inline constexpr UINT MF_MENUBREAK = 0x0040;
+inline constexpr UINT MF_HILITE = 0x0080;
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+// TrackPopupMenu: the chosen command is returned instead of sent.
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+inline constexpr UINT TPM_NONOTIFY = 0x0080;
+inline constexpr UINT TPM_RETURNCMD = 0x0100;
+inline constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
+inline constexpr DWORD ERROR_MENU_ITEM_NOT_FOUND = 1456;
+inline constexpr DWORD ERROR_INVALID_ACCEL_HANDLE = 1403;
+
+WIN_CALLS_BEGIN
+// Menus are process-wide objects behind generation-checked handles; a
+// destroyed menu's handle fails every call. A menu with sub-menus owns them:
+// destroying it destroys them.
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU menu);
+// A menu of the module's resource table, by id (a new menu each call).
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
+// item: the command id, or the sub-menu (cast) with MF_POPUP.
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR item, LPCSTR text);
+// position: by command (searched through the sub-menus too) or, with
+// MF_BYPOSITION, an index (-1: at the end).
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR text);
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR text);
+// DeleteMenu destroys a sub-menu it takes away; RemoveMenu keeps it.
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+HMENU GetSubMenu(HMENU menu, int position);
+// -1 for a bad menu.
+int GetMenuItemCount(HMENU menu);
+// 0xFFFFFFFF for a sub-menu or no such item.
+UINT GetMenuItemID(HMENU menu, int position);
+// The item's MF_ flags (a sub-menu: its item count in the high byte, with
+// MF_POPUP); 0xFFFFFFFF when there is no such item.
+UINT GetMenuState(HMENU menu, UINT id, UINT flags);
+// The item's text without its zero; at most size - 1 characters and a zero.
+int GetMenuStringA(HMENU menu, UINT id, LPSTR text, int size, UINT flags);
+// The previous MF_CHECKED state; 0xFFFFFFFF when there is no such item.
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT check);
+// The previous MF_GRAYED and MF_DISABLED state; -1 when there is no such item.
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT enable);
+// The menu bar of a top-level window. Linux: the bar is drawn by the layer
+// over the top SM_CYMENU rows of the window (it has no frame of its own).
+HMENU GetMenu(HWND window);
+BOOL SetMenu(HWND window, HMENU menu);
+BOOL DrawMenuBar(HWND window);
+// Shows the menu at a screen point inside the owner's window and tracks it
+// in a modal loop on the calling thread's message pump; the chosen command
+// goes to the window as WM_COMMAND, or is returned with TPM_RETURNCMD (0
+// when nothing was chosen). Fails on a thread running on a stack that is
+// not its own (a cooperative thread).
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND window, const RECT* rect);
+// Ends the menu tracking in progress on the calling thread.
+BOOL EndMenu();
+WIN_CALLS_END
+
+// Accelerators: fVirt's flags; key is a virtual key with FVIRTKEY, else a
+// character.
+inline constexpr BYTE FVIRTKEY = 0x01;
+inline constexpr BYTE FNOINVERT = 0x02;
+inline constexpr BYTE FSHIFT = 0x04;
+inline constexpr BYTE FCONTROL = 0x08;
+inline constexpr BYTE FALT = 0x10;
+struct ACCEL {
+  BYTE fVirt;
+  WORD key;
+  WORD cmd;
+};
+
+WIN_CALLS_BEGIN
+// The accelerator table of the module's resource table, by id.
+HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+HACCEL CreateAcceleratorTableA(ACCEL* entries, int count);
+BOOL DestroyAcceleratorTable(HACCEL table);
+// Copies at most count entries (all when entries is null: the count).
+int CopyAcceleratorTableA(HACCEL table, ACCEL* entries, int count);
+// A key message that matches an entry (Ctrl, Shift and Alt exactly as the
+// entry says) is sent to the window as WM_COMMAND (WM_SYSCOMMAND for an SC_
+// command) with 1 in the high word, unless the window's menu holds the
+// command greyed or disabled; non-zero when the message was an accelerator.
+int TranslateAcceleratorA(HWND window, HACCEL table, MSG* msg);
+WIN_CALLS_END
+
+// ---- Dialogs and controls ----------------------------------------------------
+using DLGPROC = INT_PTR (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+inline constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
+
+// wParam: the control that gets the focus; lParam: the caller's value. A
+// dialog procedure answering non-zero lets the dialog give the focus itself.
+inline constexpr UINT WM_INITDIALOG = 0x0110;
+inline constexpr UINT WM_ENABLE = 0x000A;
+inline constexpr UINT WM_NEXTDLGCTL = 0x0028;
+inline constexpr UINT WM_SETFONT = 0x0030;
+inline constexpr UINT WM_GETFONT = 0x0031;
+inline constexpr UINT WM_GETDLGCODE = 0x0087;
+inline constexpr UINT DM_GETDEFID = WM_USER + 0;
+inline constexpr UINT DM_SETDEFID = WM_USER + 1;
+// DM_GETDEFID's answer carries this in its high word.
+inline constexpr WORD DC_HASDEFID = 0x534B;
+
+inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+inline constexpr LRESULT DLGC_WANTTAB = 0x0002;
+inline constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+inline constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+inline constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+inline constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+inline constexpr LRESULT DLGC_STATIC = 0x0100;
+inline constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+inline constexpr DWORD WS_TABSTOP = 0x00010000;
+inline constexpr DWORD WS_GROUP = 0x00020000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
+inline constexpr DWORD WS_DLGFRAME = 0x00400000;
+inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
+inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+inline constexpr DWORD DS_SETFONT = 0x0040;
+inline constexpr DWORD DS_MODALFRAME = 0x0080;
+inline constexpr DWORD DS_SETFOREGROUND = 0x0200;
+inline constexpr DWORD DS_CENTER = 0x0800;
+
+// Buttons ("BUTTON"): BN_CLICKED comes to the parent as WM_COMMAND.
+inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
+inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+inline constexpr UINT BM_SETSTYLE = 0x00F4;
+inline constexpr UINT BM_CLICK = 0x00F5;
+inline constexpr WORD BN_CLICKED = 0;
+// Static controls ("STATIC"): text left, centred or right; SS_ICON shows
+// the icon its text names ("#128" or the resource id as text).
+inline constexpr DWORD SS_LEFT = 0x0000;
+inline constexpr DWORD SS_CENTER = 0x0001;
+inline constexpr DWORD SS_RIGHT = 0x0002;
+inline constexpr DWORD SS_ICON = 0x0003;
+// The text shows '&' as it is.
+inline constexpr DWORD SS_NOPREFIX = 0x0080;
+inline constexpr UINT STM_SETICON = 0x0170;
+inline constexpr UINT STM_GETICON = 0x0171;
+// Single-line edit fields ("EDIT"): EN_CHANGE after each change.
+inline constexpr DWORD ES_LEFT = 0x0000;
+inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+inline constexpr UINT EM_GETSEL = 0x00B0;
+inline constexpr UINT EM_SETSEL = 0x00B1;
+inline constexpr UINT EM_LIMITTEXT = 0x00C5;
+inline constexpr WORD EN_CHANGE = 0x0300;
+
+WIN_CALLS_BEGIN
+// The template is a dialog of the module's resource table, by id. The
+// dialog is drawn by the layer: inside its owner's top-level window (a
+// child window over it) or, without an owner, as a window of its own. The
+// modal loop runs on the calling thread's message pump (message hooks, idle
+// work and timers keep running) with the owner disabled; it ends with
+// EndDialog, or with IDCANCEL when the dialog is closed from outside.
+// Returns the EndDialog value, -1 when the template is missing or damaged,
+// the owner is not a window, or the caller runs on a stack that is not its
+// thread's own (a cooperative thread): a modal loop there would stop every
+// other cooperative thread.
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param);
+// A modeless dialog; null when the template is missing or damaged.
+HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param);
+// A modal dialog ends when its procedure returns to the loop; a modeless
+// one is only hidden (DestroyWindow ends it).
+BOOL EndDialog(HWND dialog, INT_PTR result);
+LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Tab, Shift+Tab, Enter, Escape, arrow keys and Alt+letter mnemonics for a
+// dialog, and the mouse inside it; non-zero when it took the message.
+BOOL IsDialogMessageA(HWND dialog, MSG* msg);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND window);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size);
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// Dialog units to pixels for the dialog's font.
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+// A disabled window gets no mouse or key input.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+WIN_CALLS_END
+inline INT_PTR DialogBoxA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure) {
+  return DialogBoxParamA(instance, name, owner, procedure, 0);
+}
+inline HWND CreateDialogA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure) {
+  return CreateDialogParamA(instance, name, owner, procedure, 0);
+}

@@ -34,6 +34,10 @@ struct MessageBoxRecord {
 // The answer the null desktop's message boxes give; 0 restores the default
 // (the first button of the box). Every box it shows is recorded.
 void SetMessageBoxAnswer(int answer);
+// On: the null desktop leaves its boxes to the layer, which draws them in
+// the program's window and runs them until scripted input answers (they
+// are then not recorded here). Off (the default): answered at once.
+void AnswerMessageBoxesByInput(bool on);
 const std::vector<MessageBoxRecord>& MessageBoxesShown();
 void ClearMessageBoxesShown();
 

@@ -1,0 +1,182 @@
+#include "user/ui_resource_formats.h"
+
+namespace platform::user {
+namespace {
+
+// Reads big-endian fields from the front of the data; once a read runs past
+// the end every later read fails too.
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
+
+  bool U16(std::uint32_t* out) {
+    if (!Has(2)) return false;
+    *out = static_cast<std::uint32_t>(data_[at_] << 8 | data_[at_ + 1]);
+    at_ += 2;
+    return true;
+  }
+  bool S16(int* out) {
+    std::uint32_t value = 0;
+    if (!U16(&value)) return false;
+    *out = static_cast<std::int16_t>(value);
+    return true;
+  }
+  bool U32(std::uint32_t* out) {
+    std::uint32_t high = 0;
+    std::uint32_t low = 0;
+    if (!U16(&high) || !U16(&low)) return false;
+    *out = high << 16 | low;
+    return true;
+  }
+  bool Text(std::string* out) {
+    std::uint32_t length = 0;
+    if (!U16(&length) || length > kMaxResourceText || !Has(length)) return false;
+    out->assign(reinterpret_cast<const char*>(data_.data() + at_), length);
+    at_ += length;
+    return true;
+  }
+  bool AtEnd() const { return at_ == data_.size(); }
+  std::size_t Left() const { return data_.size() - at_; }
+
+ private:
+  bool Has(std::size_t bytes) const { return bytes <= data_.size() - at_; }
+
+  std::span<const std::uint8_t> data_;
+  std::size_t at_ = 0;
+};
+
+void PutU16(std::vector<std::uint8_t>* out, std::uint32_t value) {
+  out->push_back(static_cast<std::uint8_t>(value >> 8));
+  out->push_back(static_cast<std::uint8_t>(value));
+}
+void PutU32(std::vector<std::uint8_t>* out, std::uint32_t value) {
+  PutU16(out, value >> 16);
+  PutU16(out, value & 0xFFFF);
+}
+void PutText(std::vector<std::uint8_t>* out, const std::string& text) {
+  PutU16(out, static_cast<std::uint32_t>(text.size()));
+  out->insert(out->end(), text.begin(), text.end());
+}
+
+bool ReadMenuList(Reader& reader, int depth, std::size_t* total, std::vector<MenuTemplateItem>* out) {
+  std::uint32_t count = 0;
+  if (depth > kMaxMenuDepth || !reader.U16(&count)) return false;
+  // Each item takes at least six bytes.
+  if (count > reader.Left() / 6) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (++*total > kMaxMenuItems) return false;
+    MenuTemplateItem item;
+    std::uint32_t flags = 0;
+    std::uint32_t id = 0;
+    if (!reader.U16(&flags) || !reader.U16(&id) || !reader.Text(&item.text)) return false;
+    if ((flags & ~kMenuTemplateFlags) != 0) return false;
+    item.flags = flags;
+    item.id = id;
+    if ((flags & MF_POPUP) != 0 && !ReadMenuList(reader, depth + 1, total, &item.children)) return false;
+    out->push_back(std::move(item));
+  }
+  return true;
+}
+
+void WriteMenuList(const std::vector<MenuTemplateItem>& items, std::vector<std::uint8_t>* out) {
+  PutU16(out, static_cast<std::uint32_t>(items.size()));
+  for (const MenuTemplateItem& item : items) {
+    PutU16(out, item.flags);
+    PutU16(out, item.id);
+    PutText(out, item.text);
+    if ((item.flags & MF_POPUP) != 0) WriteMenuList(item.children, out);
+  }
+}
+
+bool ReadRect(Reader& reader, int* x, int* y, int* width, int* height) {
+  return reader.S16(x) && reader.S16(y) && reader.S16(width) && reader.S16(height) && *width >= 0 && *height >= 0;
+}
+
+void PutRect(std::vector<std::uint8_t>* out, int x, int y, int width, int height) {
+  for (int value : {x, y, width, height}) PutU16(out, static_cast<std::uint16_t>(value));
+}
+
+}  // namespace
+
+bool ReadMenuTemplate(std::span<const std::uint8_t> data, std::vector<MenuTemplateItem>* out) {
+  Reader reader(data);
+  std::vector<MenuTemplateItem> items;
+  std::size_t total = 0;
+  if (!ReadMenuList(reader, 1, &total, &items) || !reader.AtEnd()) return false;
+  *out = std::move(items);
+  return true;
+}
+
+bool ReadAcceleratorTable(std::span<const std::uint8_t> data, std::vector<ACCEL>* out) {
+  Reader reader(data);
+  std::uint32_t count = 0;
+  if (!reader.U16(&count) || count > reader.Left() / 6) return false;
+  std::vector<ACCEL> entries;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t flags = 0;
+    std::uint32_t key = 0;
+    std::uint32_t command = 0;
+    if (!reader.U16(&flags) || !reader.U16(&key) || !reader.U16(&command)) return false;
+    if ((flags & ~std::uint32_t{kAcceleratorFlags}) != 0) return false;
+    entries.push_back(ACCEL{static_cast<BYTE>(flags), static_cast<WORD>(key), static_cast<WORD>(command)});
+  }
+  if (!reader.AtEnd()) return false;
+  *out = std::move(entries);
+  return true;
+}
+
+bool ReadDialogTemplate(std::span<const std::uint8_t> data, DialogTemplate* out) {
+  Reader reader(data);
+  DialogTemplate dialog;
+  std::uint32_t count = 0;
+  if (!reader.U32(&dialog.style) || !ReadRect(reader, &dialog.x, &dialog.y, &dialog.width, &dialog.height) ||
+      !reader.Text(&dialog.caption) || !reader.U16(&count) || count > kMaxDialogItems) {
+    return false;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    DialogItemTemplate item;
+    std::uint32_t id = 0;
+    std::uint32_t kind = 0;
+    if (!reader.U32(&item.style) || !reader.U16(&id) ||
+        !ReadRect(reader, &item.x, &item.y, &item.width, &item.height) || !reader.U16(&kind) ||
+        !reader.Text(&item.text)) {
+      return false;
+    }
+    if (kind < 1 || kind > 3) return false;
+    item.id = static_cast<int>(id);
+    item.kind = static_cast<ControlKind>(kind);
+    dialog.items.push_back(std::move(item));
+  }
+  if (!reader.AtEnd()) return false;
+  *out = std::move(dialog);
+  return true;
+}
+
+void WriteMenuTemplate(const std::vector<MenuTemplateItem>& items, std::vector<std::uint8_t>* out) {
+  WriteMenuList(items, out);
+}
+
+void WriteAcceleratorTable(const std::vector<ACCEL>& entries, std::vector<std::uint8_t>* out) {
+  PutU16(out, static_cast<std::uint32_t>(entries.size()));
+  for (const ACCEL& entry : entries) {
+    PutU16(out, entry.fVirt);
+    PutU16(out, entry.key);
+    PutU16(out, entry.cmd);
+  }
+}
+
+void WriteDialogTemplate(const DialogTemplate& dialog, std::vector<std::uint8_t>* out) {
+  PutU32(out, dialog.style);
+  PutRect(out, dialog.x, dialog.y, dialog.width, dialog.height);
+  PutText(out, dialog.caption);
+  PutU16(out, static_cast<std::uint32_t>(dialog.items.size()));
+  for (const DialogItemTemplate& item : dialog.items) {
+    PutU32(out, item.style);
+    PutU16(out, static_cast<std::uint32_t>(item.id));
+    PutRect(out, item.x, item.y, item.width, item.height);
+    PutU16(out, static_cast<std::uint32_t>(item.kind));
+    PutText(out, item.text);
+  }
+}
+
+}  // namespace platform::user

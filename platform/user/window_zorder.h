@@ -1,0 +1,12 @@
+// Bringing a child window above its siblings: the layer's own dialogs and
+// drop-down menus lie over whatever else the window holds.
+#pragma once
+
+#include "win/user.h"
+
+namespace platform::user {
+
+// The child becomes the topmost of its siblings (the first in their order).
+void RaiseChild(HWND child);
+
+}  // namespace platform::user
