@@ -5,6 +5,7 @@
 #include "audio/audio.h"
 #include "controllers/main_controller.h"
 #include "gfx/gfx.h"
+#include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
 #include "support/report_error.h"
@@ -48,6 +49,8 @@ std::int16_t TApplication::Resume() {
     screenSizeY_ = height;
     if (mainWindow_ != nullptr) mainWindow_->CenterOnScreen(1, 1);
   }
+  // Back in the foreground the menu bar waits for a gesture again.
+  if (menuBar_ != nullptr) menuBar_->SetAutoShow(kEventMouseDown, kEventMouseDown, 6);
   if (audioSetActive(1) != 0) {
     ReportError("TApplication::HandleMessage", audioGetError(), 0, "Failed to activate audio manager");
     return 1;

@@ -7,6 +7,7 @@
 #include "controllers/main_controller.h"
 #include "gfx/gfx.h"
 #include "lists/lists.h"
+#include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
 #include "support/debug_log.h"
@@ -195,6 +196,10 @@ TWindow* TApplication::MakeWindow(std::int32_t entityId, std::int16_t titleId, s
     delete mainWindow_;
     mainWindow_ = nullptr;
     return nullptr;
+  }
+  if (menuBar_ != nullptr) {
+    if (menuBar_->GetOwner() == nullptr) menuBar_->SetOwner(mainWindow_);
+    menuBar_->Show();
   }
   if (centre != 0) {
     mainWindow_->ChangeFlags(0, ~kEntityKeptWhenCentred);

@@ -13,6 +13,7 @@
 
 class TList;
 class TMController;
+class TMenuBar;
 class TWindow;
 
 // Start-up options the game sets before TApplication::Init.
@@ -54,6 +55,13 @@ class TApplication : public TEntity {
   // Graphics and audio, queue, timer, lists and the window class; 1 on
   // any failure.
   virtual std::int16_t Init();
+  // A menu bar with the menu and accelerators menuId of the menus library,
+  // shown in a popup window over the frame window. 1 when it could not be
+  // made (the program then has none); menu id 0 makes none and returns 0.
+  virtual std::int16_t CreateMenuBarFromLibrary(const char* library, std::int16_t menuId);
+  // A menu bar with the menu and accelerators menuId of the program's own
+  // resources; the same results.
+  virtual std::int16_t CreateMenuBar(std::int16_t menuId);
   virtual TWindow* MakeWindow(std::int32_t entityId, std::int16_t titleId, std::uint32_t styleBits, std::int16_t centre,
                               std::int16_t show);
   virtual void SetGeometry(std::int16_t width, std::int16_t height, std::int32_t colours, std::int16_t centre,
@@ -87,6 +95,12 @@ class TApplication : public TEntity {
   // switch is allowed, 1 when a needed switch failed.
   std::int16_t ApplyDisplayMode(std::int16_t wanted);
 
+  TMenuBar* GetMenuBar() const { return menuBar_; }
+  // Called by a menu bar that goes away.
+  void SetMenuBar(TMenuBar* menuBar) { menuBar_ = menuBar; }
+  // Enables the menu bar's item, when there is a menu bar.
+  void EnableMenuItem(std::int32_t id);
+  std::int16_t GetMenuHeight() const { return menuHeight_; }
   TEntity* GetKeyTarget() const { return keyTarget_; }
   TEntity* SetKeyTarget(TEntity* entity);
   TEntity* GetMenuTarget() const { return menuTarget_; }
@@ -138,6 +152,7 @@ class TApplication : public TEntity {
   std::int32_t resourceBudgetMs_ = 10;
   std::int16_t suspended_ = 0;
   std::int16_t windowMode_ = 0;
+  TMenuBar* menuBar_ = nullptr;
   TWindow* mainWindow_ = nullptr;
   TMController* controller_ = nullptr;
   std::int16_t showWindow_ = 1;

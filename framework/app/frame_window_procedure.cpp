@@ -7,6 +7,7 @@
 #include "controllers/main_controller.h"
 #include "gfx/gfx.h"
 #include "lists/lists.h"
+#include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
 #include "timed/timer.h"
@@ -24,6 +25,10 @@ std::uint8_t MouseModifiers(WPARAM wparam) {
 }
 
 constexpr LPARAM kKeyWasDown = 1 << 30;
+// The key data of an Alt release, as the desktop gives it.
+constexpr LPARAM kAltReleaseData = static_cast<LPARAM>(0xC0380001u);
+
+bool IsCtrlSpace(const KeyEvent& key) { return key.virtualKey == VK_SPACE && key.modifiers == kKeyModCtrl; }
 
 }  // namespace
 
@@ -69,7 +74,9 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       const bool dirty = GetUpdateRect(window, &update, FALSE) != 0;
       ValidateRect(window, nullptr);
       if (!dirty) return post();
-      if (takeWindowRect_ != 0) {
+      // While the popup menu covers the top of the screen the whole window
+      // is drawn again.
+      if (takeWindowRect_ != 0 || (menuBar_ != nullptr && menuBar_->IsShown() != 0)) {
         takeWindowRect_ = 0;
         GetClientRect(window, &update);
       }
@@ -160,6 +167,10 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
     case WM_KEYDOWN: {
       const KeyEvent key = KeyEvent::Translate(static_cast<UINT>(wparam), lparam);
       if (key.virtualKey == 0) return 0;
+      if (menuBar_ != nullptr && IsCtrlSpace(key)) {
+        menuBar_->TrackMouse(window, message, wparam, lparam);
+        return 0;
+      }
       record.code = (lparam & kKeyWasDown) != 0 ? kEventKeyRepeat : kEventKeyDown;
       record.character = key.character;
       record.modifiers = key.modifiers;
@@ -186,8 +197,43 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       if (wparam == VK_TAB || wparam == VK_ESCAPE) return DefWindowProcA(window, message, wparam, lparam);
       return post();
     }
+    case WM_SYSKEYUP:
+      // A lone Alt shows or hides the popup menu and lets the menu take the
+      // keyboard.
+      if (active_ != 0 && menuBar_ != nullptr &&
+          KeyEvent::Translate(static_cast<UINT>(wparam), lparam).virtualKey == 0) {
+        menuBar_->TrackMouse(window, message, wparam, lparam);
+        const HWND menuWindow = menuBar_->GetMenuWindow();
+        if (menuWindow != nullptr && menuWindow != window) SendMessageA(menuWindow, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return DefWindowProcA(window, message, wparam, lparam);
+    case WM_COMMAND:
+      // A control's notification is no command.
+      if (LOWORD(static_cast<DWORD_PTR>(lparam)) != 0) return DefWindowProcA(window, message, wparam, lparam);
+      record.code = kEventMenuCommand;
+      record.shortParameter = static_cast<std::int16_t>(LOWORD(wparam));
+      return post();
+    case WM_SYSCOMMAND:
+      switch (wparam & 0xFFF0) {
+        case SC_MOVE:
+          return 0;  // the frame window stays where it is
+        case SC_KEYMENU:
+          if (menuBar_ == nullptr) break;
+          if (menuBar_->IsShown() == 0) menuBar_->TrackMouse(window, WM_SYSKEYUP, VK_MENU, kAltReleaseData);
+          // The menu window takes the keyboard; a menu of the frame window's
+          // own is left to the desktop.
+          if (menuBar_->GetMenuWindow() != nullptr && menuBar_->GetMenuWindow() != window) {
+            SendMessageA(menuBar_->GetMenuWindow(), message, wparam, lparam);
+            return 0;
+          }
+          break;
+        default:
+          break;
+      }
+      return DefWindowProcA(window, message, wparam, lparam);
     case WM_MOUSEMOVE:
       if (active_ == 0) return post();
+      if (menuBar_ != nullptr && menuBar_->TrackMouse(window, message, wparam, lparam) != 0) return 0;
       if ((flags_ & kEntityMouseTracking) != 0 || (watchers_ != nullptr && watchers_->Count() != 0)) {
         record.code = kEventMouseMoved;
       }
@@ -196,6 +242,12 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
     case WM_LBUTTONDOWN:
       // A press reaches the engine with or without a menu bar.
       if (mainWindow_ == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+      if (menuBar_ != nullptr && menuBar_->TrackMouse(window, message, wparam, lparam) != 0) {
+        // The press showed or hid the popup: the release belongs to it too.
+        const HWND menuWindow = menuBar_->IsShown() != 0 ? menuBar_->GetMenuWindow() : nullptr;
+        SetCapture(menuWindow != nullptr ? menuWindow : mainWindow_->GetWin32Window());
+        return 0;
+      }
       record.code = kEventMouseDown;
       record.modifiers = MouseModifiers(wparam);
       // A drag that leaves the window still ends in it.
@@ -210,6 +262,7 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       if (mainWindow_ != nullptr && GetActiveWindow() != mainWindow_->GetWin32Window()) {
         return DefWindowProcA(window, message, wparam, lparam);
       }
+      if (menuBar_ != nullptr && menuBar_->TrackMouse(window, message, wparam, lparam) != 0) return 0;
       record.code = kEventMouseDoubleClick;
       record.modifiers = MouseModifiers(wparam);
       return post();

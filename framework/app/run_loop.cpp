@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/close_on_signal.h"
 #include "app/event_codes.h"
+#include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "res/res.h"
 #include "timed/timer.h"
@@ -30,6 +31,12 @@ std::int16_t TApplication::PumpMessage() {
   MSG message{};
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) return 0;
+    // The menu bar's accelerators first: a key that is one becomes its
+    // command and nothing more.
+    if (menuBar_ != nullptr && mainWindow_ != nullptr && menuBar_->GetAccelerators() != nullptr &&
+        TranslateAcceleratorA(mainWindow_->GetWin32Window(), menuBar_->GetAccelerators(), &message) != 0) {
+      return 1;
+    }
     // Every message is dispatched, menu bar or not: without one the frame
     // window would never hear of input, close requests or paints.
     TranslateMessage(&message);

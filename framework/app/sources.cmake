@@ -4,6 +4,7 @@ list(APPEND FRAMEWORK_SOURCES
   app/close_on_signal.cpp
   app/engine_managers.cpp
   app/frame_window_procedure.cpp
+  app/menu_bar_creation.cpp
   app/message_routing.cpp
   app/run_loop.cpp
 )

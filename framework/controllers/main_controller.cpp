@@ -18,6 +18,7 @@ TMController* gController = nullptr;
 
 namespace {
 constexpr std::int16_t kStandAloneWindowId = 128;
+constexpr std::int16_t kStandAloneMenuId = 128;
 constexpr Rect kStandAlonePage{0, 0, 512, 384};
 constexpr std::int32_t kIntroArchiveId = 1000;
 constexpr const char* kIntroArchive = "DATA/INTRO.VLK";
@@ -61,6 +62,10 @@ std::int16_t TMController::InitStandAlone() {
   if (application == nullptr) return 1;
   TWindow* window = application->MakeWindow(kStandAloneWindowId, -1, 1, 1, 1);
   if (window == nullptr) return 1;
+  if (const std::int16_t code = application->CreateMenuBar(kStandAloneMenuId)) {
+    ReportError("TMController::Init", code, 0, "LoadMenuBar failed");
+    return 1;
+  }
   TPage* page = MakePage(&kStandAlonePage, window, 0);
   if (page == nullptr) {
     ReportError("TMController::Init", 0, 0, "MakePage failed");

@@ -4,6 +4,7 @@
 #include "app/event_codes.h"
 #include "config/config.h"
 #include "file/file.h"
+#include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "movie/movie_layer.h"
 #include "pages/page.h"
@@ -19,6 +20,8 @@ constexpr std::int16_t kFrameHeight = 436;
 constexpr std::int32_t kColours = 65536;
 constexpr std::int16_t kPageDepth = 16;
 constexpr Rect kFrameRect{0, 0, kFrameWidth, kFrameHeight};
+constexpr std::int16_t kMenuId = 1000;
+constexpr std::int32_t kQuitCommand = 1001;
 }  // namespace
 
 QuarnController::QuarnController() {
@@ -93,6 +96,7 @@ std::int16_t QuarnController::StartGame() {
   std::int32_t movieInterrupt = 0;
   configGetInt(&settings, "Misc", "MovieInterrupt", &movieInterrupt, -0x8000, 0x7FFF);
 
+  LoadMenus(settings);
   auto* cluster = new game::PlayCluster(window, firstPage, secondPage);
   if (cluster->Init(folder, static_cast<std::int16_t>(movieInterrupt)) != 0) return 1;
   // The first stack of the settings, at its entry card.
@@ -105,8 +109,26 @@ std::int16_t QuarnController::StartGame() {
   return 0;
 }
 
+void QuarnController::LoadMenus(const FileSpec& settings) {
+  TApplication* application = TApplication::Get();
+  char library[256] = "";
+  configGetString(&settings, "Localize", "ResLibName", library, sizeof library, "");
+  if (application->CreateMenuBarFromLibrary(library, kMenuId) != 0) {
+    game::ReportError("QuarnController::Init", 0, "No menu bar");
+    return;
+  }
+  application->GetMenuBar()->SetAutoShow(kEventMouseDown, kEventMouseDown, 6);
+  application->GetMenuBar()->EnableItem(kQuitCommand);
+}
+
 std::int16_t QuarnController::HandleMessage(TMessage* message) {
   switch (message->code) {
+    case kEventMenuCommand:
+      if (message->shortParameter == kQuitCommand) {
+        if (TApplication* application = TApplication::Get()) application->Quit();
+        return 0;
+      }
+      return TMController::HandleMessage(message);
     case kEventKeyDown:
     case kEventKeyUp:
     case kEventKeyRepeat:

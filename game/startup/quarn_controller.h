@@ -8,6 +8,7 @@
 
 #include "controllers/main_controller.h"
 
+class FileSpec;
 class TPage;
 
 namespace game {
@@ -35,6 +36,9 @@ class QuarnController : public TMController {
   // A page of the frame, filled black; null (reported) on failure.
   TPage* MakeFramePage(bool visible);
   std::int16_t StartGame();
+  // The menu bar from the menus library the settings name; without it the
+  // game runs on without a menu.
+  void LoadMenus(const FileSpec& settings);
   void StartMovies();
 
   std::uint16_t movieVersion_ = 0;

@@ -1,0 +1,267 @@
+// The menu bar from the tests' menus library over the frame window: the
+// gestures that show and hide its popup, commands through accelerators and
+// the menu, item states, and what a missing library or menu leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/event_codes.h"
+#include "app/frame_window_test_support.h"
+#include "menus/menu_bar.h"
+#include "platform/testing/desktop.h"
+#include "win/user.h"
+
+namespace {
+
+namespace hooks = platform::test_hooks;
+
+// Built beside the tests from testing/test_menus.rsrc.
+constexpr const char* kTestMenus = "TESTMENUS.DLL";
+constexpr std::int16_t kMenuId = 1000;
+constexpr std::int16_t kNewGame = 1005;
+constexpr std::int16_t kOpen = 1002;
+constexpr std::int16_t kQuit = 1001;
+constexpr std::int16_t kTransitions = 5001;
+
+constexpr hooks::ScriptedKey kCtrl{VK_CONTROL, 0x1D, false, VK_LCONTROL};
+constexpr hooks::ScriptedKey kSpace{VK_SPACE, 0x39};
+constexpr hooks::ScriptedKey kN{'N', 0x31};
+
+// A point of the frame window's client area as mouse messages carry it.
+constexpr LPARAM At(int x, int y) { return static_cast<LPARAM>(y) << 16 | (x & 0xFFFF); }
+
+class MenuBarTest : public framework::test_support::FrameWindowTest {
+ protected:
+  void SetUp() override {
+    FrameWindowTest::SetUp();
+    ASSERT_EQ(application_->CreateMenuBarFromLibrary(kTestMenus, kMenuId), 0);
+    menuBar_ = application_->GetMenuBar();
+    ASSERT_NE(menuBar_, nullptr);
+    // As every activation leaves it: gestures on, the popup hidden.
+    menuBar_->SetAutoShow(kEventMouseDown, kEventMouseDown, kMenuBarKeyGestures | 0x4);
+    // The engine's input lands in a receiver.
+    application_->SetModalEntity(&engine_);
+    Drain();
+    Heard();
+    Input();
+  }
+  void TearDown() override {
+    application_->SetModalEntity(nullptr);
+    FrameWindowTest::TearDown();
+  }
+
+  // The codes the controller (the menu target) was handed since the last
+  // call, Null Events left out.
+  std::vector<std::int16_t> Heard() {
+    Drain();
+    gMessageQueue->DispatchAll();
+    std::vector<std::int16_t> codes;
+    for (const TMessage& message : controller_->messages) {
+      if (message.code != kEventNull) codes.push_back(message.code);
+    }
+    controller_->messages.clear();
+    return codes;
+  }
+  // The codes of the input events the engine took since the last call.
+  std::vector<std::int16_t> Input() {
+    Drain();
+    gMessageQueue->DispatchAll();
+    std::vector<std::int16_t> codes;
+    for (const TMessage& message : engine_.received) codes.push_back(message.code);
+    engine_.received.clear();
+    return codes;
+  }
+  // The command ids of the menu commands the engine took.
+  std::vector<std::int16_t> Commands() {
+    Drain();
+    gMessageQueue->DispatchAll();
+    std::vector<std::int16_t> ids;
+    for (const TMessage& message : engine_.received) {
+      if (message.code == kEventMenuCommand) ids.push_back(message.shortParameter);
+    }
+    engine_.received.clear();
+    return ids;
+  }
+  void Click(int x, int y) {
+    SendMessageA(frame_, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    SendMessageA(frame_, WM_LBUTTONUP, 0, At(x, y));
+  }
+  // Keys through the desktop, so that the keyboard state knows Ctrl.
+  void CtrlAnd(const hooks::ScriptedKey& key) {
+    hooks::ScriptKey(frame_, kCtrl, true);
+    hooks::ScriptKey(frame_, key, true);
+    hooks::ScriptKey(frame_, key, false);
+    hooks::ScriptKey(frame_, kCtrl, false);
+    Drain();
+  }
+
+  TMenuBar* menuBar_ = nullptr;
+  framework::test_support::Receiver engine_;
+};
+
+TEST_F(MenuBarTest, ThePopupIsOneMenuBarHighAcrossTheScreen) {
+  const HWND popup = menuBar_->GetMenuWindow();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_NE(popup, frame_);
+  EXPECT_EQ(GetMenu(popup), menuBar_->GetMenu());
+  RECT box{};
+  GetWindowRect(popup, &box);
+  EXPECT_EQ(box.top, 0);
+  EXPECT_EQ(box.right - box.left, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(box.bottom - box.top, menuBar_->GetHeight());
+  EXPECT_EQ(menuBar_->GetHeight(), GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYBORDER) - 1);
+  EXPECT_EQ(menuBar_->GetId(), kMenuId);
+  EXPECT_EQ(menuBar_->GetOwner(), application_->GetMainWindow());
+}
+
+TEST_F(MenuBarTest, GesturesShowAndHideThePopupAndTellTheMenuTarget) {
+  ASSERT_NE(application_->IsActive(), 0);
+  struct Step {
+    const char* gesture;
+    std::function<void()> act;
+    std::int16_t shown;
+    std::vector<std::int16_t> heard;  // by the menu target
+    std::vector<std::int16_t> input;  // by the engine
+  };
+  const std::vector<std::int16_t> none;
+  const std::vector<std::int16_t> click{kEventMouseDown, kEventMouseUp};
+  const std::vector<std::int16_t> release{kEventMouseUp};
+  const std::vector<std::int16_t> keyUp{kEventKeyUp};
+  const std::vector<std::int16_t> shown{kEventMenusShown};
+  const std::vector<std::int16_t> hidden{kEventMenusHidden};
+  const Step steps[] = {
+      {"a click below the top row is the engine's", [&] { Click(100, 1); }, 0, none, click},
+      {"a click on the top row shows the popup", [&] { Click(100, 0); }, 1, shown, release},
+      {"the next click anywhere hides it", [&] { Click(300, 200); }, 0, hidden, release},
+      // The space's release is an ordinary key up.
+      {"Ctrl+space shows it", [&] { CtrlAnd(kSpace); }, 1, shown, keyUp},
+      {"a click hides it again", [&] { Click(300, 200); }, 0, hidden, release},
+      {"a double click on the top row shows it",
+       [&] { SendMessageA(frame_, WM_LBUTTONDBLCLK, MK_LBUTTON, At(10, 0)); }, 1, shown, none},
+      {"a mouse move changes nothing", [&] { SendMessageA(frame_, WM_MOUSEMOVE, 0, At(10, 0)); }, 1, none, none},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(Heard(), step.heard) << step.gesture;
+    EXPECT_EQ(Input(), step.input) << step.gesture;
+    EXPECT_EQ(menuBar_->IsShown(), step.shown) << step.gesture;
+    EXPECT_EQ(IsWindowVisible(menuBar_->GetMenuWindow()) != 0, step.shown != 0) << step.gesture;
+  }
+}
+
+TEST_F(MenuBarTest, ShownInTheBackgroundTheMenuTargetHearsOnlyOfTheHiding) {
+  ASSERT_EQ(application_->Suspend(), 0);
+  Click(100, 0);
+  EXPECT_EQ(menuBar_->IsShown(), 1);
+  EXPECT_EQ(Heard(), std::vector<std::int16_t>{});
+  // Coming back puts the menu bar into auto-show mode again: hidden.
+  application_->Resume();
+  EXPECT_EQ(menuBar_->IsShown(), 0);
+  EXPECT_EQ(Heard(), (std::vector<std::int16_t>{kEventMenusHidden}));
+}
+
+TEST_F(MenuBarTest, CommandsArriveAsEvent113FromAcceleratorsAndTheMenu) {
+  CtrlAnd(kN);
+  EXPECT_EQ(Commands(), (std::vector<std::int16_t>{kNewGame}));
+  // A command chosen in the popup's menu goes through the frame window.
+  SendMessageA(menuBar_->GetMenuWindow(), WM_COMMAND, kQuit, 0);
+  EXPECT_EQ(Commands(), (std::vector<std::int16_t>{kQuit}));
+  // A control's notification is no command.
+  SendMessageA(frame_, WM_COMMAND, 7, 0x1234);
+  EXPECT_EQ(Commands(), std::vector<std::int16_t>{});
+}
+
+TEST_F(MenuBarTest, ItemStatesAnswerWithWhatTheyWere) {
+  struct Step {
+    const char* what;
+    std::function<std::int32_t()> call;
+    std::int32_t answer;
+  };
+  const Step steps[] = {
+      {"disable an enabled item", [&] { return menuBar_->DisableItem(kNewGame); }, 1},
+      {"disable it again", [&] { return menuBar_->DisableItem(kNewGame); }, 0},
+      {"enable it", [&] { return menuBar_->EnableItem(kNewGame); }, static_cast<std::int32_t>(MF_GRAYED)},
+      {"disable an item the menu greys", [&] { return menuBar_->DisableItem(kOpen); }, 0},
+      {"uncheck a checked item", [&] { return menuBar_->CheckItem(kTransitions, 0); }, 1},
+      {"uncheck it again", [&] { return menuBar_->CheckItem(kTransitions, 0); }, 0},
+      {"check it", [&] { return menuBar_->CheckItem(kTransitions, 1); }, 0},
+      {"disable an unknown item", [&] { return menuBar_->DisableItem(4242); }, -1},
+      {"check an unknown item", [&] { return menuBar_->CheckItem(4242, 1); }, -1},
+      {"enable an unknown item", [&] { return menuBar_->EnableItem(4242); }, -1},
+  };
+  for (const Step& step : steps) EXPECT_EQ(step.call(), step.answer) << step.what;
+  const HMENU menu = menuBar_->GetMenu();
+  EXPECT_EQ(GetMenuState(menu, kNewGame, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED), 0u);
+  EXPECT_EQ(GetMenuState(menu, kTransitions, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+  application_->EnableMenuItem(kOpen);
+  EXPECT_EQ(GetMenuState(menu, kOpen, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+TEST_F(MenuBarTest, FlagsKeepTheCallersBitsApartFromTheModeBits) {
+  const std::int32_t before = menuBar_->GetFlags();
+  EXPECT_EQ(menuBar_->SetFlags(0, 0x30 | 0x2, 0), before);
+  EXPECT_EQ(menuBar_->GetFlags() & kMenuBarEnabled, 0);
+  EXPECT_EQ(menuBar_->GetFlags() & 0x30, 0x30);
+  EXPECT_EQ(menuBar_->GetFlags() & kMenuBarKeyGestures, before & kMenuBarKeyGestures);
+  menuBar_->SetFlags(1, 0, 0x10);
+  EXPECT_EQ(menuBar_->GetFlags() & 0x30, 0x20);
+  EXPECT_EQ(menuBar_->GetFlags() & kMenuBarEnabled, kMenuBarEnabled);
+  // Show leaves auto-show mode: the gestures no longer hide it.
+  menuBar_->Show();
+  EXPECT_EQ(menuBar_->GetFlags() & kMenuBarAutoShow, 0);
+  Click(300, 200);
+  EXPECT_EQ(menuBar_->IsShown(), 1);
+}
+
+using MenuBarMissingTest = framework::test_support::FrameWindowTest;
+
+TEST_F(MenuBarMissingTest, WithoutTheLibraryOrItsMenuTheProgramRunsWithoutAMenu) {
+  struct Case {
+    const char* what;
+    const char* library;
+    std::int16_t menuId;
+  };
+  const Case cases[] = {{"no such library", "NOSUCHMENUS.DLL", kMenuId}, {"no such menu", kTestMenus, 999}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(application_->CreateMenuBarFromLibrary(c.library, c.menuId), 1) << c.what;
+    EXPECT_EQ(application_->GetMenuBar(), nullptr) << c.what;
+    // Input still reaches the engine, the top row included.
+    framework::test_support::Receiver engine;
+    application_->SetModalEntity(&engine);
+    SendMessageA(frame_, WM_LBUTTONDOWN, MK_LBUTTON, At(100, 0));
+    SendMessageA(frame_, WM_LBUTTONUP, 0, At(100, 0));
+    Drain();
+    gMessageQueue->DispatchAll();
+    application_->SetModalEntity(nullptr);
+    ASSERT_EQ(engine.received.size(), 2u) << c.what;
+    EXPECT_EQ(engine.received[0].code, kEventMouseDown) << c.what;
+  }
+  // What the failures made was given back: the library and its menu load
+  // again, and the popup's class registers again.
+  EXPECT_EQ(application_->CreateMenuBarFromLibrary(kTestMenus, kMenuId), 0);
+  EXPECT_NE(application_->GetMenuBar(), nullptr);
+  // A second menu bar takes the place of the first.
+  EXPECT_EQ(application_->CreateMenuBarFromLibrary(kTestMenus, kMenuId), 0);
+  EXPECT_EQ(application_->CreateMenuBarFromLibrary(kTestMenus, 0), 0);
+  ASSERT_NE(application_->GetMenuBar(), nullptr);
+  delete application_->GetMenuBar();
+  EXPECT_EQ(application_->GetMenuBar(), nullptr);
+}
+
+TEST_F(MenuBarMissingTest, TheProgramsOwnMenuLivesInTheFrameWindow) {
+  EXPECT_EQ(application_->CreateMenuBar(4242), 1);
+  EXPECT_EQ(application_->GetMenuBar(), nullptr);
+  ASSERT_EQ(application_->CreateMenuBar(128), 0);
+  TMenuBar* menuBar = application_->GetMenuBar();
+  ASSERT_NE(menuBar, nullptr);
+  EXPECT_EQ(menuBar->GetMenuWindow(), frame_);
+  EXPECT_NE(menuBar->GetAccelerators(), nullptr);
+  // SC_KEYMENU on the frame window's own menu is not sent back to it.
+  SendMessageA(frame_, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  EXPECT_EQ(menuBar->DisableItem(kQuit), 1);
+}
+
+}  // namespace
