@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "kernel/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace platform::kernel {
 

@@ -5,7 +5,7 @@
 
 #include "kernel/file_sharing.h"
 #include "kernel/kernel_object.h"
-#include "kernel/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace platform::kernel {
 

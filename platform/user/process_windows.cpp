@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/unique_fd.h"
+#include "platform/unique_fd.h"
 #include "user/names.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
@@ -131,7 +131,7 @@ std::optional<std::string> Unfield(const std::string& field) {
 std::optional<std::string> Ask(const std::string& path, const std::string& request) {
   sockaddr_un address{};
   if (!AddressOf(path, &address)) return std::nullopt;
-  platform::kernel::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  platform::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return std::nullopt;
   if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     // Nobody answers there any more: a program that ended without clearing up.
@@ -209,7 +209,7 @@ void AnswerOtherProcesses() {
     listener = offer.listener;
   }
   for (;;) {
-    platform::kernel::UniqueFd peer(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+    platform::UniqueFd peer(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
     if (peer.get() < 0) return;
     if (!SameUser(peer.get())) continue;
     const std::optional<std::string> request = ReadLine(peer.get(), kRequestWaitMs);

@@ -31,7 +31,7 @@ std::int32_t FileDataHandler::GetDataRef(BlockHandle* dataRef) const {
 std::int32_t FileDataHandler::SetFileHandle(void* file) {
   if (open()) return kDataHandlerErrParameter;
   // A copy of our own: the caller may close its handle whenever it likes.
-  OwnedDescriptor copy(platformDuplicateFileDescriptor(file));
+  platform::UniqueFd copy(platformDuplicateFileDescriptor(file));
   if (!copy) return kDataHandlerErrParameter;
   given_ = std::move(copy);
   path_.reset();
@@ -59,7 +59,7 @@ std::int32_t FileDataHandler::OpenForRead() {
   // overlay); reads then go to the descriptor behind it.
   const HANDLE handle = CreateFileA(path_->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kDataHandlerErrNoFile;
-  OwnedDescriptor descriptor(platformDuplicateFileDescriptor(handle));
+  platform::UniqueFd descriptor(platformDuplicateFileDescriptor(handle));
   CloseHandle(handle);
   if (!descriptor) return kDataHandlerErrNoFile;
   struct stat facts {};

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cincore/data_handler_calls.h"
-#include "owned_descriptor.h"
+#include "platform/unique_fd.h"
 #include "scheduled_reads.h"
 
 namespace file_component {
@@ -45,8 +45,8 @@ class FileDataHandler {
   std::int64_t Length() const;
 
   std::optional<std::string> path_;
-  OwnedDescriptor given_;  // from SetFileHandle, until the open takes it
-  OwnedDescriptor file_;   // while open for reading
+  platform::UniqueFd given_;  // from SetFileHandle, until the open takes it
+  platform::UniqueFd file_;   // while open for reading
   ScheduledReads scheduled_;
 };
 

@@ -1,11 +1,12 @@
-// Owns a file descriptor and closes it.
+// Owns a file descriptor and closes it. Public so that components linking
+// the layer use the same one.
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace platform::kernel {
+namespace platform {
 
 class UniqueFd {
  public:
@@ -34,4 +35,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace platform::kernel
+}  // namespace platform
