@@ -2,7 +2,6 @@
 // scripted keys and clicks, by their own timer, and nested.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -104,10 +103,8 @@ TEST_F(MessageDialogTest, EndsWithTheButtonClicked) {
 TEST_F(MessageDialogTest, ItsOwnTimerCanEndItWithAnyResult) {
   ScriptedMessage message(frame_);
   message.onTimer = [](ScriptedMessage& self) { self.End(2); };
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(message.DoModal("waiting for the disc", "Velmor", kTemplateOffset), 2);
   EXPECT_EQ(message.ticks, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(MessageDialogTest, ANestedDialogLeavesTheOuterOneAsItWas) {

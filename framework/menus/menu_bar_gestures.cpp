@@ -98,7 +98,7 @@ void TMenuBar::SetAutoShow(std::int16_t showCode, std::int16_t hideCode, std::in
 std::int32_t TMenuBar::TrackMouse(HWND, UINT message, WPARAM wparam, LPARAM lparam) {
   if ((modeFlags_ & kMenuBarAutoShow) == 0) return 0;
   const std::int16_t code = MouseCode(message);
-  // Mouse moves count only when a gesture is set to one.
+  // Mouse moves count only while the show or the hide gesture is unset (0).
   if (message == WM_MOUSEMOVE && showCode_ != 0 && hideCode_ != 0) return 0;
   if (code != 0) {
     if (menuOpen_ != 0) {

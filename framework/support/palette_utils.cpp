@@ -41,7 +41,7 @@ GfxErr PaletteTransition(const PaletteEntry* from, const PaletteEntry* to, GfxPa
   if (first >= kEntries) return 0;
   if (count > kEntries - first) count = static_cast<std::uint16_t>(kEntries - first);
   std::array<PaletteEntry, kEntries> entries{};
-  const std::int32_t t = steps < 2 ? 256 : (step * 65536 / (steps - 1)) / 256;
+  const std::int32_t t = steps < 2 ? 256 : static_cast<std::int32_t>((std::int64_t{step} * 65536 / (steps - 1)) / 256);
   for (std::uint16_t i = first; i < first + count; ++i) {
     entries[i].Set(Blend(from[i].red, to[i].red, t), Blend(from[i].green, to[i].green, t),
                    Blend(from[i].blue, to[i].blue, t), kPaletteEntryAnimated);

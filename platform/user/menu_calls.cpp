@@ -19,13 +19,30 @@ bool FailMenu() {
   return false;
 }
 
-// The item a call describes; false for a sub-menu that is not a menu.
-bool MakeItem(UINT flags, UINT_PTR item, LPCSTR text, MenuItem* out) {
+// Whether `target` is `menu` or lies below it. A menu placed inside itself
+// would make every walk over its items endless.
+bool Reaches(HMENU menu, HMENU target, int depth = 0) {
+  constexpr int kDeepest = 16;
+  if (menu == target || depth > kDeepest) return true;
+  const auto items = MenuItemsOf(menu);
+  if (!items) return false;
+  for (const MenuItem& item : *items)
+    if (item.subMenu != nullptr && Reaches(item.subMenu, target, depth + 1)) return true;
+  return false;
+}
+
+// The item a call on `target` describes; false for a sub-menu that is not a
+// menu, or that holds `target` (ERROR_INVALID_PARAMETER).
+bool MakeItem(HMENU target, UINT flags, UINT_PTR item, LPCSTR text, MenuItem* out) {
   out->flags = flags & kItemFlags;
   out->text = (flags & MF_SEPARATOR) == 0 && text != nullptr ? text : "";
   if ((flags & MF_POPUP) != 0) {
     out->subMenu = reinterpret_cast<HMENU>(item);
     out->id = 0;
+    if (IsMenu(out->subMenu) && Reaches(out->subMenu, target)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
     if (!WithMenu(out->subMenu, [](Menu& sub) { sub.popup = true; })) return FailMenu();
   } else {
     out->subMenu = nullptr;
@@ -78,14 +95,14 @@ HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR item, LPCSTR text) {
   MenuItem made;
   if (!IsMenu(menu)) return FailMenu();
-  if (!MakeItem(flags, item, text, &made)) return FALSE;
+  if (!MakeItem(menu, flags, item, text, &made)) return FALSE;
   return WithMenu(menu, [&](Menu& record) { record.items.push_back(made); }) ? TRUE : FailMenu();
 }
 
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR text) {
   MenuItem made;
   if (!IsMenu(menu)) return FailMenu();
-  if (!MakeItem(flags, item, text, &made)) return FALSE;
+  if (!MakeItem(menu, flags, item, text, &made)) return FALSE;
   // By position, -1 or a position past the end appends.
   if ((flags & MF_BYPOSITION) != 0) {
     return WithMenu(menu,
@@ -106,7 +123,7 @@ BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR te
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR text) {
   MenuItem made;
   if (!IsMenu(menu)) return FailMenu();
-  if (!MakeItem(flags, item, text, &made)) return FALSE;
+  if (!MakeItem(menu, flags, item, text, &made)) return FALSE;
   HMENU replaced = nullptr;
   const bool found = WithMenuItem(menu, position, flags, [&](Menu& record, std::size_t index) {
     MenuItem& old = record.items[index];

@@ -75,7 +75,9 @@ class Tracker {
     SendMessageA(owner_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(chosen.subMenu), item);
     RECT barRect{};
     GetClientRect(bar_, &barRect);
+    // The owner may have changed the bar while it was asked.
     const MenuLayout layout = LayOutBar(barMenu_, barRect.right);
+    if (static_cast<std::size_t>(item) >= layout.items.size()) return;
     POINT at{layout.items[item].left, layout.items[item].bottom};
     ClientToScreen(bar_, &at);
     ScreenToClient(topLevel_, &at);
@@ -138,10 +140,13 @@ class Tracker {
   void OpenSubMenu(std::size_t depth, int item) {
     CloseFrom(depth + 1);
     const std::vector<MenuItem> items = Items(levels_[depth].menu);
+    if (item < 0 || static_cast<std::size_t>(item) >= items.size()) return;
     const MenuItem& chosen = items[item];
     if ((chosen.flags & (MF_GRAYED | MF_DISABLED)) != 0) return;
     SendMessageA(owner_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(chosen.subMenu), item);
+    // The owner may have changed the menu while it was asked.
     const MenuLayout layout = LayOutDropDown(levels_[depth].menu);
+    if (static_cast<std::size_t>(item) >= layout.items.size()) return;
     POINT at{layout.size.cx - 3, layout.items[item].top - 3};
     ClientToScreen(levels_[depth].window, &at);
     ScreenToClient(topLevel_, &at);
@@ -181,7 +186,9 @@ class Tracker {
           SelectIn(levels_[hit.depth], hit.item);
           CloseFrom(hit.depth + 1);
           const std::vector<MenuItem> items = Items(levels_[hit.depth].menu);
-          if (hit.item >= 0 && (items[hit.item].flags & MF_POPUP) != 0) OpenSubMenu(hit.depth, hit.item);
+          if (hit.item >= 0 && static_cast<std::size_t>(hit.item) < items.size() &&
+              (items[hit.item].flags & MF_POPUP) != 0)
+            OpenSubMenu(hit.depth, hit.item);
         }
         break;
       case WM_LBUTTONDOWN:
@@ -227,7 +234,7 @@ class Tracker {
           const Level& deepest = levels_.back();
           const int item = HighlightOf(deepest);
           const std::vector<MenuItem> items = Items(deepest.menu);
-          if (item >= 0 && (items[item].flags & MF_POPUP) != 0) {
+          if (item >= 0 && static_cast<std::size_t>(item) < items.size() && (items[item].flags & MF_POPUP) != 0) {
             OpenSubMenu(levels_.size() - 1, item);
             return;
           }

@@ -92,6 +92,22 @@ TEST(Menus, EnableAndCheckAnswerThePreviousStateOrMinusOne) {
   DestroyMenu(menu);
 }
 
+// A menu inside itself, directly or further down, would make every walk
+// over its items endless: such an item is refused.
+TEST(Menus, AMenuCannotBecomeItsOwnSubMenu) {
+  HMENU outer = CreateMenu();
+  HMENU inner = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuA(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), "Inner"));
+  EXPECT_FALSE(AppendMenuA(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(outer), "Self"));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(AppendMenuA(inner, MF_POPUP, reinterpret_cast<UINT_PTR>(outer), "Outer"));
+  EXPECT_FALSE(InsertMenuA(inner, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(outer), "Outer"));
+  EXPECT_EQ(GetMenuItemCount(outer), 1);
+  EXPECT_EQ(GetMenuItemCount(inner), 0);
+  EXPECT_EQ(GetMenuState(outer, 7, MF_BYCOMMAND), static_cast<UINT>(-1));  // ends: nothing to walk forever
+  DestroyMenu(outer);
+}
+
 TEST(Menus, BuiltMenusInsertModifyAndDeleteItems) {
   const HMENU bar = CreateMenu();
   const HMENU file = CreatePopupMenu();

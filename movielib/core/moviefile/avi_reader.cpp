@@ -6,6 +6,7 @@
 
 #include "core/moviefile/four_cc.h"
 #include "core/moviefile/movie_file_errors.h"
+#include "core/moviefile/sample_table.h"
 
 namespace movielib::core::moviefile {
 namespace {
@@ -180,6 +181,8 @@ std::int16_t ReadAviFile(MovieData& data, std::uint32_t offset, AviContents* con
   const auto idx1 = riff.Find(afterHeaders, formEnd, "idx1", nullptr);
   if (!movi || !idx1) return kNotAMovie;
   const std::uint64_t entries = idx1->size / kIndexEntryBytes;
+  // The index says how large the tables grow; a file may claim any size.
+  if (entries > kMaxSampleEntries) return kNoMemory;
   std::vector<std::uint8_t> raw(entries * kIndexEntryBytes);
   if (!raw.empty() && !riff.Read(idx1->data, raw.data(), static_cast<std::uint32_t>(raw.size()))) return kNotAMovie;
   found.index.resize(entries);

@@ -34,7 +34,7 @@ bool ReadMovieHeader(MovieData& data, std::uint32_t offset, std::uint32_t length
   fields.selectionStart = Signed32(bytes + 84);
   fields.selectionDuration = Signed32(bytes + 88);
   fields.currentTime = Signed32(bytes + 92);
-  if (fields.timeScale == 0) return false;
+  if (fields.timeScale <= 0) return false;
   *header = fields;
   return true;
 }

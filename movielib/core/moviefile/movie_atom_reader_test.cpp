@@ -171,6 +171,7 @@ TEST(ReadMovieAtoms, MalformedMovieAtomsCannotBeWalked) {
     moview::Bytes file;
   } cases[] = {
       {"zero time scale", withTrack([](moview::Movie& m) { m.timeScale = 0; })},
+      {"negative time scale", withTrack([](moview::Movie& m) { m.timeScale = 0x80000000u; })},
       {"short track header", withTrack([](moview::Movie& m) {
          m.extraMovieAtoms.push_back({"trak", moview::AtomBytes("tkhd", moview::Bytes(40, 0))});
        })},

@@ -164,7 +164,7 @@ class StreamScan {
     const std::uint32_t payloadBytes = length - p;
     if (audio) {
       if (payloadBytes >= 4 && payload[0] == 0xFF && (payload[1] & 0xF0) == 0xF0) {
-        facts_.audioRate = kAudioRates[payload[2] >> 2 & 3] << 16;
+        facts_.audioRate = static_cast<std::uint32_t>(kAudioRates[payload[2] >> 2 & 3]) << 16;
         facts_.stereo = (payload[3] >> 6) <= 1;
         facts_.audioFound = true;
         audioNeeded_ = false;
@@ -223,7 +223,7 @@ std::optional<std::uint64_t> FindLastPack(StreamBytes& bytes, std::uint64_t begi
 
 std::int16_t ScanMpegSystemStream(MovieData& data, std::int64_t offset, std::int64_t size,
                                   std::int32_t searchForHeaders, MpegStreamFacts* facts) {
-  if (offset < 0 || size < 1 || offset + size < 1) return kBadStreamBounds;
+  if (offset < 0 || size < 1 || size > std::numeric_limits<std::int64_t>::max() - offset) return kBadStreamBounds;
   const std::uint64_t begin = static_cast<std::uint64_t>(offset);
   const std::uint64_t end = std::min<std::uint64_t>(begin + static_cast<std::uint64_t>(size), 0x100000000ULL);
   StreamBytes bytes(data, begin, end);

@@ -17,7 +17,7 @@ struct MpegStreamFacts {
   std::uint32_t videoBitRate = 0;
   std::int32_t duration = 0;        // in 1/600 s
   std::uint32_t pictures = 0;
-  std::int32_t audioRate = 0;       // 16.16
+  std::uint32_t audioRate = 0;      // unsigned 16.16: 48000 << 16 passes INT32_MAX
   std::uint16_t width = 0;
   std::uint16_t height = 0;
   std::uint8_t audioBound = 0, videoBound = 0, aspectCode = 0, pictureRateCode = 0;

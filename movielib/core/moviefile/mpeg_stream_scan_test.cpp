@@ -29,7 +29,7 @@ TEST(ScanMpegSystemStream, LearnsPicturesSoundAndDurationFromThePacks) {
   EXPECT_EQ(facts.width, 352);
   EXPECT_EQ(facts.height, 240);
   EXPECT_EQ(facts.pictureRateCode, 5);
-  EXPECT_EQ(facts.audioRate, 48000 << 16);
+  EXPECT_EQ(facts.audioRate, 0xBB800000u);  // 48000 Hz
   EXPECT_FALSE(facts.stereo);
   EXPECT_EQ(facts.muxRate, 3528u * 50);
   EXPECT_EQ(facts.duration, 2400);

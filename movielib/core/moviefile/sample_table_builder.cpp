@@ -103,7 +103,7 @@ std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeS
   MediaHeader media;
   std::vector<AtomData> descriptions;
   if (!ReadMediaHeader(tables.mdhd, &media) || !ReadSampleDescriptions(tables.stsd, &descriptions)) return kNotAMovie;
-  if (media.timeScale == 0 || tables.stsz.size() < 12) return kNotAMovie;
+  if (media.timeScale <= 0 || tables.stsz.size() < 12) return kNotAMovie;
 
   // The count is 32-bit; with the end row it is counted in 64 bits, so a
   // count of 0xFFFFFFFF is refused, not wrapped to an empty table.
