@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/math/fixed_math.h"
 #include "core/moviefile/movie_file_errors.h"
 #include "core/moviefile/time_factor.h"
 
@@ -50,62 +49,6 @@ bool IsWholeMovieEdit(std::span<const Edit> edits, std::int32_t movieDuration) {
   return edits.size() == 1 && edits[0].mediaTime == 0 && edits[0].duration == movieDuration;
 }
 
-std::int32_t EditFactor(const Edit& edit, std::int32_t mediaTimeScale, std::int32_t movieTimeScale) {
-  return RatioOverProduct(movieTimeScale, mediaTimeScale, edit.rate);
-}
-
-std::int16_t PlanEdits(std::span<const SampleEntry> samples, std::span<const Edit> edits, std::int32_t mediaTimeScale,
-                       std::int32_t movieTimeScale, std::int32_t movieDuration, EditPlan* plan) {
-  const std::size_t count = samples.size();
-  EditPlan planned;
-  auto room = [&planned](std::uint64_t more) {
-    planned.rows += more;
-    return planned.rows <= kMaxSampleEntries;
-  };
-  auto madeRow = [&planned](std::int64_t start) {
-    EditPiece piece;
-    piece.start = start;
-    piece.madeRow = true;
-    planned.pieces.push_back(piece);
-  };
-  std::int64_t start = 0;
-  for (const Edit& edit : edits) {
-    if (edit.mediaTime == -1) {
-      if (!room(1)) return kNoMemory;
-      madeRow(start);
-      start += edit.duration;
-      continue;
-    }
-    const std::int32_t factor = EditFactor(edit, mediaTimeScale, movieTimeScale);
-    const std::int64_t editEnd = start + edit.duration;
-    if (count == 0) {
-      start = editEnd;
-      continue;
-    }
-    const std::int32_t mediaPerMovie = ProductOverDivisor(movieTimeScale, mediaTimeScale, edit.rate);
-    const std::int64_t length = TimesFactor(edit.duration, mediaPerMovie);
-    const std::size_t first = SampleAtTime(samples, count, edit.mediaTime);
-    std::size_t last = std::max(first, SampleAtTime(samples, count, std::int64_t{edit.mediaTime} + length));
-    auto movieTimeOf = [&](std::size_t i) {
-      return start + TimesFactor(std::int64_t{samples[i].time} - edit.mediaTime, factor);
-    };
-    if (editEnd < movieDuration)
-      while (last > first && movieTimeOf(last) >= editEnd) --last;
-    std::size_t from = first;
-    while (from > 0 && (samples[from].flags & kSampleSync) == 0) --from;
-    if (!room(last - from + 1)) return kNoMemory;
-    planned.pieces.push_back({start, false, from, first, last, edit.mediaTime, factor});
-    start = editEnd;
-  }
-  if (start + 1 < movieDuration) {
-    if (!room(1)) return kNoMemory;
-    madeRow(start);
-  }
-  if (!room(1)) return kNoMemory;  // the end row
-  *plan = std::move(planned);
-  return 0;
-}
-
 std::uint32_t WriteMappedRows(std::span<const SampleEntry> samples, const EditPlan& plan, std::int32_t movieDuration,
                               std::vector<SampleEntry>& mapped) {
   std::uint32_t largest = 0;
@@ -146,7 +89,7 @@ std::int16_t MapSamplesThroughEdits(SampleTable& table, std::span<const Edit> ed
   }
   const std::span<const SampleEntry> samples(rows.data(), rows.size() - 1);
   EditPlan plan;
-  if (const std::int16_t error = PlanEdits(samples, edits, mediaTimeScale, movieTimeScale, movieDuration, &plan);
+  if (const std::int16_t error = PlanEdits(RowSamples(samples), edits, mediaTimeScale, movieTimeScale, movieDuration, &plan);
       error != 0) {
     return error;
   }

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/moviefile/edit_plan.h"
 #include "core/moviefile/sample_table.h"
 
 namespace movielib::core::moviefile {
@@ -28,32 +29,6 @@ std::int16_t CheckEditRates(std::span<const Edit> edits, std::int32_t mediaTimeS
 // are and only their times change, each to MovieTimeOf(time, factor)
 // (time_factor.h).
 bool IsWholeMovieEdit(std::span<const Edit> edits, std::int32_t movieDuration);
-
-// The 16.16 movie units per media unit of an edit; 0x10000 leaves times as
-// they are.
-std::int32_t EditFactor(const Edit& edit, std::int32_t mediaTimeScale, std::int32_t movieTimeScale);
-
-// What one edit (or the gap after the edits) shows: rows [from, last] of
-// the samples, those before `first` decoded but not shown; or, for a made
-// row, one row of nothing at `start`.
-struct EditPiece {
-  std::int64_t start = 0;  // movie time
-  bool madeRow = false;
-  std::size_t from = 0, first = 0, last = 0;
-  std::int32_t mediaTime = 0;
-  std::int32_t factor = 0x10000;
-};
-
-struct EditPlan {
-  std::vector<EditPiece> pieces;
-  std::uint64_t rows = 0;  // of the mapped table, its end row included
-};
-
-// Works out the pieces the edits show of `samples` (the rows in media time,
-// without an end row) before any row is copied. -108 when the mapped table
-// would be larger than kMaxSampleEntries. The rates must have been checked.
-std::int16_t PlanEdits(std::span<const SampleEntry> samples, std::span<const Edit> edits, std::int32_t mediaTimeScale,
-                       std::int32_t movieTimeScale, std::int32_t movieDuration, EditPlan* plan);
 
 // Appends the plan's rows and the end row to `mapped`; returns the largest
 // size among the rows appended that have a description.

@@ -13,23 +13,59 @@ namespace {
 
 constexpr std::int32_t kUnitFactor = 0x10000;
 
-// Lays the rows down once, choosing the loop that suits the tables.
-std::uint32_t FillTableRows(const CheckedTables& checked, std::int32_t factor, std::vector<SampleEntry>& rows) {
-  const auto fill = [&](auto times) {
-    if (checked.uniformSize != 0) {
-      const UniformSizes sizes{checked.uniformSize};
-      if (!checked.syncListed) return FillRows(checked, sizes, EverySampleSync{}, times, rows);
-      if (checked.syncAscending) return FillRows(checked, sizes, ListedSync(checked), times, rows);
-      return FillRows(checked, sizes, SyncMarkedLater{}, times, rows);
+// Runs `lay` with the sizes the tables give: one for every sample, or one each.
+template <class Lay>
+std::uint32_t WithSizes(const CheckedTables& checked, Lay lay) {
+  if (checked.uniformSize != 0) return lay(UniformSizes{checked.uniformSize});
+  return lay(ListedSizes{checked.stsz.data() + 12});
+}
+
+// Every sample's row, with its time through `factor`.
+std::uint32_t LayEverySample(const CheckedTables& checked, std::int32_t factor, std::vector<SampleEntry>& rows) {
+  return WithSizes(checked, [&](auto sizes) {
+    SampleRowLayer layer(checked, sizes, rows);
+    if (factor == kUnitFactor)
+      layer.Lay(checked.samples, MediaTimes{}, 0);
+    else
+      layer.Lay(checked.samples, ScaledTimes{0, 0, factor}, 0);
+    return layer.Finish();
+  });
+}
+
+// Each edit shows samples after those the one before it showed, so the
+// rows can be laid down in their mapped places in one walk of the samples.
+bool InSampleOrder(const EditPlan& plan) {
+  std::size_t next = 0;
+  for (const EditPiece& piece : plan.pieces) {
+    if (piece.madeRow) continue;
+    if (piece.from < next) return false;
+    next = piece.last + 1;
+  }
+  return true;
+}
+
+std::uint32_t LayPlannedRows(const CheckedTables& checked, const EditPlan& plan, std::vector<SampleEntry>& rows) {
+  return WithSizes(checked, [&](auto sizes) {
+    SampleRowLayer layer(checked, sizes, rows);
+    std::size_t next = 0;
+    for (const EditPiece& piece : plan.pieces) {
+      const std::int32_t start = ToTime(piece.start);
+      if (piece.madeRow) {
+        layer.LayMadeRow(start);
+        continue;
+      }
+      layer.Skip(piece.from - next);
+      // From the sync sample before the edit's first, decoded but not shown.
+      layer.Lay(piece.first - piece.from, ConstantTime{start}, kSampleNotShown);
+      layer.Lay(1, ConstantTime{start}, 0);
+      if (piece.factor == kUnitFactor)
+        layer.Lay(piece.last - piece.first, ShiftedTimes{piece.start - piece.mediaTime}, 0);
+      else
+        layer.Lay(piece.last - piece.first, ScaledTimes{piece.start, piece.mediaTime, piece.factor}, 0);
+      next = piece.last + 1;
     }
-    const ListedSizes sizes{checked.stsz};
-    if (!checked.syncListed) return FillRows(checked, sizes, EverySampleSync{}, times, rows);
-    if (checked.syncAscending) return FillRows(checked, sizes, ListedSync(checked), times, rows);
-    return FillRows(checked, sizes, SyncMarkedLater{}, times, rows);
-  };
-  const std::uint32_t largest = factor == kUnitFactor ? fill(MediaTimes{}) : fill(ScaledTimes{factor});
-  if (checked.syncListed && !checked.syncAscending) MarkListedSyncSamples(checked, rows);
-  return largest;
+    return layer.Finish();
+  });
 }
 
 }  // namespace
@@ -68,24 +104,31 @@ std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeS
     // time at once; rows the builder makes are all shown.
     built.entries.reserve(samples + 1);
     built.largestSampleSize =
-        FillTableRows(checked, EditFactor(edits[0], media.timeScale, movieTimeScale), built.entries);
+        LayEverySample(checked, EditFactor(edits[0], media.timeScale, movieTimeScale), built.entries);
     built.entries.push_back({movieDuration, 0, kSampleEnd, 0, 0});
     FrameCounter(built, samples).Add(samples, true);
     *table = std::move(built);
     return 0;
   }
 
-  std::vector<SampleEntry> mediaRows;
-  mediaRows.reserve(samples);
-  FillTableRows(checked, kUnitFactor, mediaRows);
   EditPlan plan;
-  if (const std::int16_t error = PlanEdits(mediaRows, edits, media.timeScale, movieTimeScale, movieDuration, &plan);
+  if (const std::int16_t error =
+          PlanEdits(TableSamples(checked), edits, media.timeScale, movieTimeScale, movieDuration, &plan);
       error != 0) {
     return error;
   }
   built.entries.reserve(plan.rows);
-  built.largestSampleSize = WriteMappedRows(mediaRows, plan, movieDuration, built.entries);
-  // The media rows were all shown: only what the edits hide is not.
+  if (InSampleOrder(plan)) {
+    built.largestSampleSize = LayPlannedRows(checked, plan, built.entries);
+    built.entries.push_back({movieDuration, 0, kSampleEnd, 0, 0});
+  } else {
+    // Edits that go back over samples copy their rows from the whole table.
+    std::vector<SampleEntry> mediaRows;
+    mediaRows.reserve(samples);
+    LayEverySample(checked, kUnitFactor, mediaRows);
+    built.largestSampleSize = WriteMappedRows(mediaRows, plan, movieDuration, built.entries);
+  }
+  // The samples' own rows are all shown: only what the edits hide is not.
   FrameCounter frames(built, plan.rows - 1);
   for (const EditPiece& piece : plan.pieces) {
     if (piece.madeRow) {
