@@ -5,6 +5,7 @@
 #include "display/owned_region.h"
 #include "effects/effect.h"
 #include "os/os_core.h"
+#include "os/threads/os_threads.h"
 #include "pages/page.h"
 #include "pages/port_scope.h"
 #include "report/game_report.h"
@@ -79,8 +80,11 @@ void ADisplay::RunEffects() {
       const std::uint32_t start = osGetTime();
       std::uint32_t elapsed = 0;
       std::int16_t done = 0;
+      // The cooperative threads get their turns between frames: a
+      // transition lasts as long as the clock says, whatever else waits.
       do {
         done = StepEffects(static_cast<std::uint16_t>(elapsed), work.get());
+        osYield();
         elapsed = osGetTime() - start;
       } while (done == 0 && elapsed < duration);
       StepEffects(duration, work.get());
