@@ -70,7 +70,8 @@ PrinterGeometry GeometryOf(const Device& device, const DEVMODEA* mode) {
   geometry.printableWidth = std::max(1, geometry.sheetWidth - 2 * margin);
   geometry.printableHeight = std::max(1, geometry.sheetHeight - 2 * margin);
   geometry.copies = 1;
-  if (Has(mode, DM_COPIES) && mode->dmCopies > 1) geometry.copies = std::min<std::int32_t>(mode->dmCopies, device.maxCopies);
+  if (Has(mode, DM_COPIES) && mode->dmCopies > 1)
+    geometry.copies = std::min<std::int32_t>(mode->dmCopies, device.maxCopies);
   return geometry;
 }
 

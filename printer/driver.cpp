@@ -38,8 +38,8 @@ PAGEBMP_EXPORT DWORD DeviceCapabilities(LPCSTR device, LPCSTR, WORD index, LPSTR
   }
 }
 
-PAGEBMP_EXPORT int ExtDeviceMode(HWND, HMODULE, DEVMODEA* output, LPCSTR device, LPCSTR, const DEVMODEA* input,
-                                 LPCSTR, WORD mode) {
+PAGEBMP_EXPORT int ExtDeviceMode(HWND, HMODULE, DEVMODEA* output, LPCSTR device, LPCSTR, const DEVMODEA* input, LPCSTR,
+                                 WORD mode) {
   const Device* found = FindDevice(device);
   if (found == nullptr) return -1;
   if (mode == 0) return static_cast<int>(sizeof(DEVMODEA));

@@ -95,8 +95,8 @@ std::string SafeBaseName(const char* document) {
   std::string name;
   for (const char* c = document != nullptr ? document : ""; *c != '\0' && name.size() < kMaxBaseName; ++c) {
     const unsigned char ch = static_cast<unsigned char>(*c);
-    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                       ch == ' ' || ch == '-' || ch == '_' || (ch == '.' && !name.empty());
+    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ' ||
+                       ch == '-' || ch == '_' || (ch == '.' && !name.empty());
     name.push_back(plain ? static_cast<char>(ch) : '_');
   }
   return name.empty() ? std::string("document") : name;

@@ -127,8 +127,7 @@ int ReleaseDC(HWND window, HDC dc) {
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
   if (context == nullptr || context->dcKind == DcKind::Memory || context->dcKind == DcKind::Information ||
-      context->dcKind == DcKind::Printer ||
-      context->window != window) {
+      context->dcKind == DcKind::Printer || context->window != window) {
     return 0;
   }
   EndDc(dc);

@@ -139,7 +139,8 @@ int Escape(HDC dc, int escape, int inputSize, LPCSTR input, LPVOID output) {
     case GETPRINTINGOFFSET:
     case GETPHYSPAGESIZE: {
       if (output == nullptr) return 0;
-      const POINT point = escape == GETPRINTINGOFFSET ? POINT{g.offsetX, g.offsetY} : POINT{g.sheetWidth, g.sheetHeight};
+      const POINT point =
+          escape == GETPRINTINGOFFSET ? POINT{g.offsetX, g.offsetY} : POINT{g.sheetWidth, g.sheetHeight};
       std::memcpy(output, &point, sizeof point);
       return 1;
     }

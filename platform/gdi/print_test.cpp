@@ -68,9 +68,18 @@ TEST(Printing, APrinterReportsItsPageFromTheDeviceMode) {
     int index;
     int value;
   } caps[] = {
-      {TECHNOLOGY, DT_RASPRINTER}, {HORZRES, 389},       {VERTRES, 561},       {LOGPIXELSX, 50},
-      {LOGPIXELSY, 50},            {HORZSIZE, 198},      {VERTSIZE, 285},      {BITSPIXEL, 24},
-      {PLANES, 1},                 {PHYSICALWIDTH, 413}, {PHYSICALHEIGHT, 585}, {PHYSICALOFFSETX, 12},
+      {TECHNOLOGY, DT_RASPRINTER},
+      {HORZRES, 389},
+      {VERTRES, 561},
+      {LOGPIXELSX, 50},
+      {LOGPIXELSY, 50},
+      {HORZSIZE, 198},
+      {VERTSIZE, 285},
+      {BITSPIXEL, 24},
+      {PLANES, 1},
+      {PHYSICALWIDTH, 413},
+      {PHYSICALHEIGHT, 585},
+      {PHYSICALOFFSETX, 12},
   };
   for (const auto& c : caps) EXPECT_EQ(GetDeviceCaps(ic, c.index), c.value) << c.index;
   EXPECT_NE(GetDeviceCaps(ic, RASTERCAPS) & RC_BITBLT, 0);
@@ -112,7 +121,8 @@ TEST(Printing, TheDriverAnswersByOrdinal) {
   ASSERT_NE(driver, nullptr);
   auto capabilities =
       reinterpret_cast<DEVICECAPABILITIESPROC>(GetProcAddress(driver, MAKEINTRESOURCEA(kDeviceCapabilitiesOrdinal)));
-  auto deviceMode = reinterpret_cast<EXTDEVICEMODEPROC>(GetProcAddress(driver, MAKEINTRESOURCEA(kExtDeviceModeOrdinal)));
+  auto deviceMode =
+      reinterpret_cast<EXTDEVICEMODEPROC>(GetProcAddress(driver, MAKEINTRESOURCEA(kExtDeviceModeOrdinal)));
   ASSERT_NE(capabilities, nullptr);
   ASSERT_NE(deviceMode, nullptr);
   EXPECT_EQ(capabilities(kDevice, "", DC_COPIES, nullptr, nullptr), 1u);
@@ -197,7 +207,7 @@ TEST(Printing, DocumentCallsOutOfOrderFailAndAbortingRemovesThePages) {
   EXPECT_EQ(EndDoc(dc), SP_ERROR);
   EXPECT_GT(Start(dc, folder), 0);
   EXPECT_EQ(Start(dc, folder), SP_ERROR);  // one job at a time
-  EXPECT_EQ(EndPage(dc), SP_ERROR);       // no page open
+  EXPECT_EQ(EndPage(dc), SP_ERROR);        // no page open
   EXPECT_GT(StartPage(dc), 0);
   EXPECT_EQ(StartPage(dc), SP_ERROR);
   EXPECT_GT(EndPage(dc), 0);

@@ -64,8 +64,8 @@ void PrinterDevice::CloseJob(bool keep) {
   pageOpen = false;
 }
 
-std::shared_ptr<PrinterDevice> OpenPrinterDevice(LPCSTR driverName, LPCSTR device, LPCSTR port,
-                                                 const DEVMODEA* mode, bool withPage) {
+std::shared_ptr<PrinterDevice> OpenPrinterDevice(LPCSTR driverName, LPCSTR device, LPCSTR port, const DEVMODEA* mode,
+                                                 bool withPage) {
   std::shared_ptr<PrinterDriver> driver = PrinterDriver::Load(driverName);
   if (driver == nullptr) return nullptr;
   auto printer = std::make_shared<PrinterDevice>();
@@ -91,27 +91,44 @@ std::shared_ptr<PrinterDevice> OpenPrinterDevice(LPCSTR driverName, LPCSTR devic
 int PrinterDeviceCaps(const PrinterDevice& printer, int index) {
   const PrinterGeometry& g = printer.geometry;
   switch (index) {
-    case DRIVERVERSION: return 0x400;
-    case TECHNOLOGY: return DT_RASPRINTER;
-    case HORZSIZE: return Millimetres(g.printableWidth, g.dotsPerInchX);
-    case VERTSIZE: return Millimetres(g.printableHeight, g.dotsPerInchY);
-    case HORZRES: return g.printableWidth;
-    case VERTRES: return g.printableHeight;
-    case BITSPIXEL: return 24;
-    case PLANES: return 1;
+    case DRIVERVERSION:
+      return 0x400;
+    case TECHNOLOGY:
+      return DT_RASPRINTER;
+    case HORZSIZE:
+      return Millimetres(g.printableWidth, g.dotsPerInchX);
+    case VERTSIZE:
+      return Millimetres(g.printableHeight, g.dotsPerInchY);
+    case HORZRES:
+      return g.printableWidth;
+    case VERTRES:
+      return g.printableHeight;
+    case BITSPIXEL:
+      return 24;
+    case PLANES:
+      return 1;
     case NUMBRUSHES:
     case NUMPENS:
-    case NUMCOLORS: return -1;
+    case NUMCOLORS:
+      return -1;
     case RASTERCAPS:
       return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
-    case LOGPIXELSX: return g.dotsPerInchX;
-    case LOGPIXELSY: return g.dotsPerInchY;
-    case COLORRES: return 24;
-    case PHYSICALWIDTH: return g.sheetWidth;
-    case PHYSICALHEIGHT: return g.sheetHeight;
-    case PHYSICALOFFSETX: return g.offsetX;
-    case PHYSICALOFFSETY: return g.offsetY;
-    default: return 0;
+    case LOGPIXELSX:
+      return g.dotsPerInchX;
+    case LOGPIXELSY:
+      return g.dotsPerInchY;
+    case COLORRES:
+      return 24;
+    case PHYSICALWIDTH:
+      return g.sheetWidth;
+    case PHYSICALHEIGHT:
+      return g.sheetHeight;
+    case PHYSICALOFFSETX:
+      return g.offsetX;
+    case PHYSICALOFFSETY:
+      return g.offsetY;
+    default:
+      return 0;
   }
 }
 

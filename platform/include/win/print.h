@@ -92,8 +92,7 @@ inline constexpr WORD kDeviceCapabilitiesOrdinal = 91;
 inline constexpr WORD DC_PAPERS = 2;
 inline constexpr WORD DC_PAPERSIZE = 3;
 inline constexpr WORD DC_COPIES = 18;
-using DEVICECAPABILITIESPROC = DWORD (*)(LPCSTR device, LPCSTR port, WORD index, LPSTR output,
-                                         const DEVMODEA* mode);
+using DEVICECAPABILITIESPROC = DWORD (*)(LPCSTR device, LPCSTR port, WORD index, LPSTR output, const DEVMODEA* mode);
 
 // ExtDeviceMode: mode 0 answers the size of the driver's device mode;
 // DM_OUT_BUFFER fills output with the device's default mode, changed by the

@@ -20,7 +20,8 @@ struct BmpImage {
   // 0x00RRGGBB of a pixel, rows counted from the top.
   std::uint32_t Pixel(int x, int y) const {
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-    const std::size_t at = dataOffset + static_cast<std::size_t>(height - 1 - y) * rowBytes + static_cast<std::size_t>(x) * 3;
+    const std::size_t at =
+        dataOffset + static_cast<std::size_t>(height - 1 - y) * rowBytes + static_cast<std::size_t>(x) * 3;
     if (x < 0 || y < 0 || x >= width || y >= height || at + 3 > bytes.size()) return 0xFFFFFFFFu;
     return std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 1]} << 8 | bytes[at];
   }
