@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "mem/mem_state.h"
 #include "mem/mem_test_support.h"
 #include "os/os_core.h"
 
@@ -91,7 +92,8 @@ TEST_F(MemAllocationFailure, AResizeNeverPurgesTheBlockItIsResizing) {
 }
 
 TEST_F(MemAllocationFailure, GrowingTheTablePurgesWhenMemoryIsShort) {
-  const MemHandle purgeable = memAllocHandle(5000);
+  // Purging it leaves room for 256 more entries, and the budget alone does not.
+  const MemHandle purgeable = memAllocHandle(256 * sizeof(vorlak::mem::HandleEntry));
   memSetPurgeable(purgeable, 1);
   SetAllocationBudget(1000);
   for (int i = 2; i <= 256; ++i) ASSERT_NE(memAllocHandle(0), 0);  // the first 256 entries are in use

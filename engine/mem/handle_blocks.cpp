@@ -34,7 +34,12 @@ HandleEntry* EntryWithBlockOrFail(MemHandle handle) {
   return entry;
 }
 
-std::byte* HandleData(const HandleEntry& entry) { return DataOf(CurrentAddress(entry.block)); }
+void AttachBlock(HandleEntry& entry, HGLOBAL block) {
+  entry.block = block;
+  entry.start = block != nullptr ? CurrentAddress(block) : nullptr;
+}
+
+std::byte* HandleData(const HandleEntry& entry) { return DataOf(entry.start); }
 
 std::uint32_t HandleDataSize(const HandleEntry& entry) {
   return entry.block == nullptr ? 0 : ReadHeader(HandleData(entry)).dataSize;
@@ -42,7 +47,7 @@ std::uint32_t HandleDataSize(const HandleEntry& entry) {
 
 void EmptyHandle(HandleEntry& entry) {
   if (entry.block != nullptr) FreeTaggedBlock(entry.block);
-  entry.block = nullptr;
+  AttachBlock(entry, nullptr);
 }
 
 Allocation AllocHandleBlock(std::uint32_t size, MemHandle handle) {
@@ -63,7 +68,7 @@ MemErr ResizeHandleBlock(MemHandle handle, std::uint32_t size) {
       return AllocHandleBlock(size, handle);
     }();
     if (made.block == nullptr) return made.error;
-    FindEntry(handle)->block = made.block;
+    AttachBlock(*FindEntry(handle), made.block);
     return 0;
   }
   const Allocation resized = [&] {
@@ -72,7 +77,7 @@ MemErr ResizeHandleBlock(MemHandle handle, std::uint32_t size) {
   }();
   if (resized.block == nullptr) return resized.error;
   HandleEntry& entry = *FindEntry(handle);
-  entry.block = resized.block;
+  AttachBlock(entry, resized.block);
   WriteHeader(HandleData(entry), HandleBlockHeader(size, handle));
   return 0;
 }

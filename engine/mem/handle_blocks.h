@@ -14,6 +14,9 @@ namespace vorlak::mem {
 // error set otherwise.
 HandleEntry* EntryWithBlockOrFail(MemHandle handle);
 
+// Gives the entry the block (null for none) and notes its address.
+void AttachBlock(HandleEntry& entry, HGLOBAL block);
+
 // For a handle with a block that is not lent out.
 std::byte* HandleData(const HandleEntry& entry);
 // 0 for an empty handle; the handle must not be lent out.

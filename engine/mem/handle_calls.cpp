@@ -24,8 +24,8 @@ MemHandle memAllocHandle(std::uint32_t size) {
     return FailWith(error, MemHandle{0});
   }
   if (block != nullptr) {
-    FindEntry(handle)->block = block;
-    WriteHeader(DataOf(CurrentAddress(block)), HandleBlockHeader(size, handle));
+    AttachBlock(*FindEntry(handle), block);
+    WriteHeader(HandleData(*FindEntry(handle)), HandleBlockHeader(size, handle));
   }
   SetError(0);
   return handle;
@@ -62,6 +62,7 @@ MemErr memSwapHandles(MemHandle a, MemHandle b) {
   if (first == nullptr || second == nullptr) return SetError(kMemErrBadHandle);
   if (first->Pinned() || second->Pinned()) return SetError(kMemErrLocked);
   std::swap(first->block, second->block);
+  std::swap(first->start, second->start);
   // Each block's header names its new handle.
   for (const auto& [number, entry] : {std::pair{a, first}, std::pair{b, second}}) {
     if (entry->block == nullptr) continue;

@@ -48,7 +48,7 @@ MemErr GrowTable(std::uint32_t count) {
   // Chained so that the lowest new number is taken first, ahead of the list.
   for (std::uint32_t number = first; number <= target; ++number) {
     const auto next = static_cast<std::uint16_t>(number == target ? state.freeHead : number + 1);
-    entries[number - 1] = HandleEntry{0, next, 0, nullptr};
+    entries[number - 1] = HandleEntry{0, next, 0, nullptr, nullptr};
   }
   if (target >= first) {
     if (state.freeHead == 0) state.freeTail = static_cast<std::uint16_t>(target);
@@ -70,13 +70,13 @@ MemErr TakeFreeEntry(MemHandle& handle) {
   HandleEntry& entry = Entries()[handle - 1];
   state.freeHead = entry.nextFree;
   if (state.freeHead == 0) state.freeTail = 0;
-  entry = HandleEntry{AllocatedField::kMask, 0, 0, nullptr};
+  entry = HandleEntry{AllocatedField::kMask, 0, 0, nullptr, nullptr};
   return 0;
 }
 
 void ReleaseEntry(MemHandle handle) {
   MemState& state = State();
-  Entries()[handle - 1] = HandleEntry{0, 0, 0, nullptr};
+  Entries()[handle - 1] = HandleEntry{0, 0, 0, nullptr, nullptr};
   if (state.freeTail != 0)
     Entries()[state.freeTail - 1].nextFree = handle;
   else

@@ -41,6 +41,8 @@ MemErr memReleaseOSHandle(MemHandle handle) {
   if (!intact || blockBytes < BlockBytes(header.dataSize)) return SetError(kMemErrNotLentOut);
   std::memmove(DataOf(start), start, header.dataSize);
   WriteHeader(DataOf(start), header);
+  // The borrower may have moved the block.
+  entry->start = start;
   LentOutField::Set(entry->flags, 0);
   entry->RaiseUseCounter();
   return SetError(0);

@@ -1,5 +1,6 @@
 // Lending a handle's block out as a plain global block and taking it back.
 #include <cstring>
+#include <vector>
 
 #include "mem/mem_test_support.h"
 
@@ -19,6 +20,32 @@ TEST_F(MemLentBlocks, LendingAndTakingBackKeepsDataAndHeader) {
   ASSERT_EQ(memReleaseOSHandle(handle), 0);
   EXPECT_EQ(DataOf(handle), text);
   EXPECT_EQ(memIsValidHandle(handle), 1);
+  EXPECT_EQ(memGetHandleSize(handle), static_cast<std::int32_t>(text.size()));
+}
+
+// The manager keeps each block's address beside its handle: a borrower that
+// grows the block may move it, and the data must be found where it went.
+TEST_F(MemLentBlocks, ABlockTheBorrowerMovedIsFoundAtItsNewPlace) {
+  const std::string text = "moved while lent";
+  const MemHandle handle = HandleWith(text);
+  HGLOBAL block = memGetOSHandle(handle);
+  ASSERT_NE(block, nullptr);
+  const auto bytes = GlobalSize(block);
+  std::vector<std::byte> lent(bytes);
+  std::memcpy(lent.data(), GlobalLock(block), bytes);
+  GlobalUnlock(block);
+  // Grown far enough that the allocator has to move it; the header stays in
+  // the last 12 bytes, as taking it back expects.
+  constexpr std::size_t kGrown = 1 << 20;
+  ASSERT_EQ(GlobalReAlloc(block, kGrown, GMEM_MOVEABLE), block);
+  auto* grown = static_cast<std::byte*>(GlobalLock(block));
+  std::memcpy(grown + kGrown - 12, lent.data() + bytes - 12, 12);
+  GlobalUnlock(block);
+
+  ASSERT_EQ(memReleaseOSHandle(handle), 0);
+  EXPECT_EQ(DataOf(handle), text);
+  const auto* data = static_cast<std::byte*>(memGetPointer(handle));
+  EXPECT_TRUE(data > grown && data < grown + kGrown);
   EXPECT_EQ(memGetHandleSize(handle), static_cast<std::int32_t>(text.size()));
 }
 

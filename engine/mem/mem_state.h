@@ -1,6 +1,7 @@
 // The memory manager's state and the layout of a handle table entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mem/mem.h"
@@ -30,6 +31,10 @@ struct HandleEntry {
   std::uint16_t nextFree;  // free entries: the next free entry's number, 0 at the end
   std::uint16_t resizing;  // non-zero while a resize of the block runs purges and hooks
   HGLOBAL block;           // null for an empty handle and a free entry
+  // The block's address, kept beside it (AttachBlock) so that reaching a
+  // handle's data takes no Windows lock: a block moves only when the manager
+  // resizes it, or while it is lent out, and its address is taken again then.
+  std::byte* start;
 
   unsigned LockCount() const { return LockCountField::Get(flags); }
   unsigned UseCounter() const { return UseCounterField::Get(flags); }

@@ -114,6 +114,8 @@ bool IdleTasksDue(std::uint32_t nowMs) {
   return list.nextDueMs != 0 && Reached(nowMs, list.nextDueMs);
 }
 
+bool AnyIdleTasks() { return List().head != nullptr; }
+
 void RemoveAllIdleTasks() {
   while (List().head != nullptr) Destroy(List().head);
 }

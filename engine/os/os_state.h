@@ -26,6 +26,7 @@ inline OsErr SetError(OsErr error) {
 
 // Idle-task bookkeeping used by start-up, shutdown and the message hook.
 bool IdleTasksDue(std::uint32_t nowMs);
+bool AnyIdleTasks();
 void RemoveAllIdleTasks();
 
 // Fills the processor, Windows and debugger fields of gOsSystemInfo.

@@ -62,6 +62,9 @@ std::int16_t TTimer::Schedule(TEntity* target, std::uint32_t delayMs, std::int16
 
 void TTimer::Process() {
   if (pauseCount_ != 0 || gMessageQueue == nullptr) return;
+  // With nothing pending there is nothing to post, and the clock (a real
+  // cost on an idle pass) stays unread.
+  if (due_.empty()) return;
   currentTime_ = Elapsed();
   while (!due_.empty() && due_.front().due < currentTime_) {
     const TTimerNode node = pool_[due_.front().node];

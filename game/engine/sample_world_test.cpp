@@ -1,7 +1,8 @@
 // The first sample world, written by the world writer and walked through
 // its scripts on the parser thread: the door opens with the lever (a
 // variable that chooses the picture), clicks go from card to card with
-// transitions, and the ambient sound set plays from the sound list.
+// transitions, the ambient sound set plays from the sound list, and the
+// lantern and the torch play the movies their cards list.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -97,6 +98,13 @@ TEST_F(SampleWorldTest, TheLeverOpensTheDoorAndTheDoorLeadsOn) {
       << "the open door is drawn again on the way back";
   EXPECT_EQ(Click("lever"), "DrawBitmapRect 101 0 0 608 392; QueueEffect 16 250 110 360 330");
   EXPECT_EQ(reports.reports().size(), 0u) << (reports.reports().empty() ? "" : reports.reports()[0].message);
+}
+
+TEST_F(SampleWorldTest, TheLanternAndTheTorchPlayTheirCardsMovies) {
+  services_->Parser().Run(MakeCommandListFromWords({1, 2, 1, 1}), false);
+  EXPECT_EQ(Click("lantern"), "SetUpMovie 401 1 60 120 0 0 0 0 256 1; OpenAndPlayMovie 1");
+  services_->Parser().Run(MakeCommandListFromWords({1, 2, 1, 2}), false);
+  EXPECT_EQ(Click("torch"), "SetUpMovie 402 2 440 140 0 0 0 0 256 1; OpenAndPlayMovie 2");
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ std::uint32_t NowMs() {
   return static_cast<std::uint32_t>(MonotonicMs()) + state.realOffset.load(std::memory_order_relaxed);
 }
 
+Reading Read() {
+  ClockState& state = State();
+  const std::uint64_t monotonic = MonotonicMs();
+  if (state.manual.load(std::memory_order_acquire)) return {state.manualNow.load(std::memory_order_acquire), monotonic};
+  return {static_cast<std::uint32_t>(monotonic) + state.realOffset.load(std::memory_order_relaxed), monotonic};
+}
+
 WakeOnClockChange::WakeOnClockChange(RankedMutex& mutex, ConditionVariable& condition)
     : mutex_(mutex), condition_(condition) {
   ClockState& state = State();

@@ -14,6 +14,15 @@ namespace platform::clock {
 
 std::uint32_t NowMs();
 
+// One reading for a caller that needs both the program's time and real time
+// passing (a manual clock stands still); the second costs no further read of
+// the system clock unless the clock is manual.
+struct Reading {
+  std::uint32_t nowMs;        // what NowMs gives
+  std::uint64_t monotonicMs;  // the system's monotonic clock
+};
+Reading Read();
+
 // Signed distance from now to a deadline on the wrapping 32-bit clock.
 inline std::int32_t MsUntil(std::uint32_t deadline, std::uint32_t now) {
   return static_cast<std::int32_t>(deadline - now);

@@ -25,10 +25,7 @@ std::vector<ChildPlacement> VisibleChildrenOf(HWND window) {
   return children;
 }
 
-std::uint64_t WindowLayoutGeneration() {
-  std::lock_guard lock(State().mutex);
-  return State().layoutGeneration;
-}
+std::uint64_t WindowLayoutGeneration() { return State().layoutGeneration.load(std::memory_order_acquire); }
 
 bool ClipsChildren(HWND window) {
   std::lock_guard lock(State().mutex);

@@ -44,8 +44,7 @@ bool FilterIsValid(const MessageFilter& filter) {
 // With the mutex held: the next message the filter allows, in the order
 // posted and input messages, then WM_QUIT, then WM_PAINT, then WM_TIMER.
 std::optional<QueuedMessage> TakeNext(ThreadQueue& queue, const MessageFilter& filter, bool remove,
-                                      POINT cursor) {
-  const std::uint32_t now = NowMs();
+                                      POINT cursor, std::uint32_t now) {
   queue.somethingNew = false;
   queue.lastLookMs = now;
   auto posted = std::find_if(queue.posted.begin(), queue.posted.end(),
@@ -99,13 +98,16 @@ void WaitForQueue(std::unique_lock<RankedMutex>& lock, ThreadQueue& queue, const
 }
 
 ThreadQueue& LockedCurrentQueue() {
+  // Made once and kept until the thread ends: only the making needs the lock.
+  if (ThreadQueue* made = CurrentQueueIfMade()) return *made;
   std::lock_guard lock(State().mutex);
   return CurrentQueue();
 }
 
 Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool wait) {
-  // Other programs' questions are answered between this thread's messages.
-  AnswerOtherProcesses();
+  // Other programs' questions are answered between this thread's messages:
+  // before a wait, and after each look that returns (with its clock reading).
+  if (wait) AnswerOtherProcesses(platform::clock::Read().monotonicMs);
   UserState& state = State();
   ThreadQueue& queue = LockedCurrentQueue();
   // Registered before the first look, so that moving a manual clock after
@@ -129,9 +131,11 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
     if (!FilterIsValid(filter)) return Retrieved::kBadFilter;
     // Messages sent from other threads are handled before anything is returned.
     if (HandleOneSentMessage(lock, queue)) continue;
-    std::optional<QueuedMessage> taken = TakeNext(queue, filter, remove, cursor);
+    const platform::clock::Reading reading = platform::clock::Read();
+    std::optional<QueuedMessage> taken = TakeNext(queue, filter, remove, cursor, reading.nowMs);
     if (taken) {
       lock.unlock();
+      if (!wait) AnswerOtherProcesses(reading.monotonicMs);
       // The window under the pointer may refuse a click that would activate
       // it; the next message is taken instead.
       if (remove && taken->fromDesktop && !MouseInputArrives(taken->msg)) continue;
@@ -141,7 +145,11 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
       if (msg != nullptr) *msg = taken->msg;
       return taken->msg.message == WM_QUIT ? Retrieved::kQuit : Retrieved::kMessage;
     }
-    if (!wait) return Retrieved::kNothing;
+    if (!wait) {
+      lock.unlock();
+      AnswerOtherProcesses(reading.monotonicMs);
+      return Retrieved::kNothing;
+    }
     WaitForQueue(lock, queue, filter, pumping, std::nullopt);
   }
 }

@@ -193,14 +193,13 @@ void OfferWindowsToOtherProcesses() {
   offer.path = path;
 }
 
-void AnswerOtherProcesses() {
+void AnswerOtherProcesses(std::uint64_t monotonicMs) {
   // A peer's question is rare and it waits up to a second for the answer:
   // looking every few milliseconds answers it in time without a system call
   // for every message the program takes.
-  thread_local std::chrono::steady_clock::time_point nextLook{};
-  const auto now = std::chrono::steady_clock::now();
-  if (now < nextLook) return;
-  nextLook = now + kLookInterval;
+  thread_local std::uint64_t nextLookMs = 0;
+  if (monotonicMs < nextLookMs) return;
+  nextLookMs = monotonicMs + static_cast<std::uint64_t>(kLookInterval.count());
   Offer& offer = TheOffer();
   int listener = -1;
   {

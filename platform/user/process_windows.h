@@ -11,6 +11,8 @@
 // refused on both sides.
 #pragma once
 
+#include <cstdint>
+
 #include "win/types.h"
 
 namespace platform::user {
@@ -19,9 +21,9 @@ namespace platform::user {
 // top-level window.
 void OfferWindowsToOtherProcesses();
 // Answers what other programs asked meanwhile, looking at most every few
-// milliseconds; cheap between looks.
-// Call without the window manager's lock.
-void AnswerOtherProcesses();
+// milliseconds of the monotonic clock (the caller's reading); cheap between
+// looks. Call without the window manager's lock.
+void AnswerOtherProcesses(std::uint64_t monotonicMs);
 // A window of another program with that class and title (null: any), as a
 // handle that only ShowWindow, SetForegroundWindow and IsForeignWindow
 // know; null when none.

@@ -78,6 +78,8 @@ Window* FindOwnWindowOrFail(HWND window) {
   return record;
 }
 
+ThreadQueue* CurrentQueueIfMade() { return tQueueOwner.queue; }
+
 ThreadQueue& CurrentQueue() {
   QueueOwner& owner = tQueueOwner;
   if (owner.queue == nullptr) {

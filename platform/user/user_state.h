@@ -7,6 +7,7 @@
 // found again by handle instead of being kept by pointer.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -117,7 +118,8 @@ struct UserState {
   // Counts changes to which windows exist, where they lie and which are
   // shown or clip their children; what was worked out from them is stale
   // once it moves.
-  std::uint64_t layoutGeneration = 1;
+  // Changed under the mutex; read without it by whoever only compares it.
+  std::atomic<std::uint64_t> layoutGeneration{1};
 };
 
 UserState& State();
@@ -126,6 +128,10 @@ inline HWND ToHwnd(std::uint64_t key) { return reinterpret_cast<HWND>(static_cas
 inline std::uint64_t KeyOf(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 inline HHOOK ToHhook(std::uint64_t key) { return reinterpret_cast<HHOOK>(static_cast<std::uintptr_t>(key)); }
 inline std::uint64_t KeyOf(HHOOK hook) { return reinterpret_cast<std::uintptr_t>(hook); }
+
+// The calling thread's queue when it has been made (it stays until the
+// thread ends), else null; needs no lock.
+ThreadQueue* CurrentQueueIfMade();
 
 // ---- With State().mutex held -------------------------------------------
 Window* FindWindowRecord(HWND window);

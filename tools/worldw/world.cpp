@@ -1,5 +1,6 @@
 #include "world.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -18,6 +19,29 @@ void WriteHostFile(const std::filesystem::path& path, const std::string& text) {
     throw std::runtime_error("cannot write " + path.string());
 }
 
+// Writes the placed resources of an archive again for where they lie now
+// that it is written. Writing the same length over a resource leaves it in
+// place.
+void PlaceResources(const std::string& path, const WorldArchive& archive) {
+  const auto placed = [](const WorldResource& r) { return static_cast<bool>(r.placed); };
+  if (std::none_of(archive.resources.begin(), archive.resources.end(), placed)) return;
+  vlk::StagedArchive staged(path, false);
+  for (const WorldResource& r : archive.resources) {
+    if (!r.placed) continue;
+    const std::string what = archive.path + ": " + vlk::TypeText(r.type) + " " + std::to_string(r.id);
+    const ResRef ref = resFindById(r.type, r.id, staged.get());
+    FileHandle* file = nullptr;
+    std::uint32_t offset = 0, size = 0;
+    if (ref == 0 || resGetFileLocation(ref, &file, &offset, &size) != 0)
+      throw std::runtime_error(what + ": not found again (error " + std::to_string(resGetError()) + ")");
+    const Bytes data = r.placed(offset);
+    if (data.size() != size) throw std::runtime_error(what + ": its length depends on its place");
+    if (!data.empty() && resWrite(ref, data.data(), size, 0) != 0)
+      throw std::runtime_error(what + ": cannot write (error " + std::to_string(resGetError()) + ")");
+  }
+  staged.Commit(false);
+}
+
 }  // namespace
 
 void WriteWorld(const World& world, const std::string& folder) {
@@ -29,6 +53,7 @@ void WriteWorld(const World& world, const std::string& folder) {
     for (const WorldResource& r : archive.resources) resources.push_back({r.type, r.id, r.name, r.data, 0});
     try {
       vlk::WriteArchive(path.string(), resources);
+      PlaceResources(path.string(), archive);
     } catch (const vlk::BadInput& bad) {
       throw std::runtime_error(archive.path + ": " + bad.message);
     } catch (const vlk::EngineFailure& failure) {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "card_picture.h"
 #include "res/res.h"
 #include "settings_file.h"
+#include "world_movie.h"
 #include "word_writer.h"
 
 namespace worldw {
@@ -18,6 +20,10 @@ struct WorldResource {
   std::uint16_t id = 0;
   std::string name;
   Bytes data;
+  // For data that names places in the archive file it lies in (a movie-atom
+  // file's chunk offsets): the data for a resource starting at that offset,
+  // the same length wherever it lies. `data` is the data at offset 0.
+  std::function<Bytes(std::uint32_t offset)> placed = {};
 };
 
 struct WorldArchive {
@@ -32,9 +38,17 @@ struct WorldPicture {
   Picture16 picture;
 };
 
+// A movie as described, before the movie writer wrote it.
+struct WorldMovie {
+  std::string archive;  // as in WorldArchive::path
+  std::uint16_t id = 0;
+  MovieSpec movie;
+};
+
 struct World {
   std::vector<WorldArchive> archives;
   std::vector<WorldPicture> pictures;
+  std::vector<WorldMovie> movies;
   std::vector<SettingsFile> settings;
   // Every script of every card and hotspot alone, in the command-list
   // encoding (dumped as fuzz seeds; the archives hold them in their records).
@@ -42,7 +56,8 @@ struct World {
 };
 
 // Writes every archive (through the engine's resource manager) and every
-// settings file below the folder, making folders as needed. The engine's
+// settings file below the folder, making folders as needed. Placed
+// resources are written again where they came to lie. The engine's
 // managers must be running. Throws std::runtime_error on failure.
 void WriteWorld(const World& world, const std::string& folder);
 

@@ -3,9 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
-#include <numbers>
 #include <optional>
 #include <sstream>
 
@@ -13,6 +11,7 @@
 #include "card_picture.h"
 #include "card_records.h"
 #include "carddata/card_lists.h"
+#include "sine_tone.h"
 #include "sound_writer.h"
 #include "water_effect.h"
 
@@ -224,6 +223,8 @@ class WorldReader {
         ReadBitmap(stack);
       } else if (word == "tone") {
         ReadTone(stack);
+      } else if (word == "movie") {
+        ReadMovie(stack);
       } else if (word == "sfxe") {
         const Rect rect = OptionRect("rect").value_or(kWholeView);
         const WaterEffect effect = MakeRippleWater(rect, OptionWord("fps", 15), OptionWord("frames", 8),
@@ -242,12 +243,12 @@ class WorldReader {
     Fail("unknown name list \"" + word + "\"");
   }
 
-  void Add(StackState& stack, const char (&type)[5], std::int32_t id, Bytes data) {
+  WorldResource& Add(StackState& stack, const char (&type)[5], std::int32_t id, Bytes data) {
     if (id < 0 || id > 0xFFFF) Fail("resource id " + std::to_string(id) + " out of range");
     std::vector<WorldResource>& resources = world_.archives[*stack.archive].resources;
     for (const WorldResource& r : resources)
       if (r.type == ResTypeFromText(type) && r.id == id) Fail(std::string(type) + " " + std::to_string(id) + " twice");
-    resources.push_back(
+    return resources.emplace_back(
         WorldResource{ResTypeFromText(type), static_cast<std::uint16_t>(id), "", std::move(data)});
   }
 
@@ -435,17 +436,11 @@ class WorldReader {
   }
 
   // ---- Pictures and sounds ----
-  void ReadBitmap(StackState& stack) {
-    const std::int16_t id = WordArg(1);
-    const std::string coding = Arg(2);
-    Picture16 picture(static_cast<std::uint16_t>(WordArg(3)), static_cast<std::uint16_t>(WordArg(4)));
-    bool ended = false;
-    while (!ended && NextLine()) {
+  // Draws the statements up to "end" into the picture.
+  void ReadDrawing(Picture16& picture, const char* what) {
+    while (NextLine()) {
       const std::string& word = tokens_[0];
-      if (word == "end") {
-        ended = true;
-        continue;
-      }
+      if (word == "end") return;
       if (word == "fill") {
         std::fill(picture.pixels.begin(), picture.pixels.end(), static_cast<std::uint16_t>(WordArg(1)));
       } else if (word == "rect" || word == "gradient") {
@@ -456,10 +451,17 @@ class WorldReader {
         for (int y = top; y < bottom; ++y)
           for (int x = left; x < right; ++x) picture.At(x, y) = Blend(from, to, y - top, bottom - top);
       } else {
-        Fail("unknown bitmap statement \"" + word + "\"");
+        Fail(std::string("unknown ") + what + " statement \"" + word + "\"");
       }
     }
-    if (!ended) Fail("bitmap without end");
+    Fail(std::string(what) + " without end");
+  }
+
+  void ReadBitmap(StackState& stack) {
+    const std::int16_t id = WordArg(1);
+    const std::string coding = Arg(2);
+    Picture16 picture(static_cast<std::uint16_t>(WordArg(3)), static_cast<std::uint16_t>(WordArg(4)));
+    ReadDrawing(picture, "bitmap");
     Add(stack, "tBMP", id, EncodePicture(picture, coding));
     world_.pictures.push_back(WorldPicture{world_.archives[*stack.archive].path, static_cast<std::uint16_t>(id), picture});
   }
@@ -498,6 +500,50 @@ class WorldReader {
     return *record;
   }
 
+  // "movie ID WIDTH HEIGHT [fps F] [form moov|avi]", then its frames (each
+  // drawn over the one before it) and at most one sound, up to "end".
+  void ReadMovie(StackState& stack) {
+    const std::int16_t id = WordArg(1);
+    MovieSpec movie;
+    movie.width = static_cast<std::uint16_t>(WordArg(2));
+    movie.height = static_cast<std::uint16_t>(WordArg(3));
+    if (movie.width == 0 || movie.height == 0 || movie.width > kWholeView.right || movie.height > kWholeView.bottom)
+      Fail("a movie is 1 x 1 to 608 x 392 pixels");
+    const std::int16_t fps = OptionWord("fps", 10);
+    if (fps < 1 || fps > 60) Fail("a movie shows 1 to 60 frames per second");
+    movie.framesPerSecond = static_cast<std::uint16_t>(fps);
+    const std::string form = OptionText("form").value_or("moov");
+    if (form != "moov" && form != "avi") Fail("unknown movie form \"" + form + "\" (moov, avi)");
+    movie.form = form == "avi" ? MovieForm::kAvi : MovieForm::kMovieAtoms;
+    Picture16 picture(movie.width, movie.height);
+    while (NextLine()) {
+      const std::string& word = tokens_[0];
+      if (word == "end") {
+        if (movie.frames.empty()) Fail("a movie needs a frame");
+        WorldResource& resource = Add(stack, "tMOV", id, EncodeWorldMovie(movie, 0));
+        resource.placed = [movie](std::uint32_t offset) { return EncodeWorldMovie(movie, offset); };
+        world_.movies.push_back(WorldMovie{world_.archives[*stack.archive].path, static_cast<std::uint16_t>(id), movie});
+        return;
+      }
+      if (word == "frame") {
+        const std::int16_t count = OptionWord("count", 1);
+        if (count < 1) Fail("a frame is shown at least once");
+        ReadDrawing(picture, "frame");
+        movie.frames.push_back(MovieFrame{picture, static_cast<std::uint16_t>(count)});
+      } else if (word == "sound") {
+        const std::int16_t rate = OptionWord("rate", 11025);
+        if (rate < 1000) Fail("a movie's sound has 1000 to 32767 samples per second");
+        const std::int16_t hertz = WordArg(1);
+        if (hertz < 1) Fail("a movie's sound needs a pitch");
+        movie.tone = MovieTone{static_cast<std::uint16_t>(hertz), static_cast<std::uint16_t>(rate),
+                               OptionWord("volume", 8000)};
+      } else {
+        Fail("unknown movie statement \"" + word + "\"");
+      }
+    }
+    Fail("movie without end");
+  }
+
   void ReadTone(StackState& stack) {
     const double hertz = Number(Arg(2));
     const std::int32_t ms = Number(Arg(3));
@@ -505,9 +551,7 @@ class WorldReader {
     const double volume = OptionWord("volume", 8000);
     if (ms <= 0 || rate <= 0) Fail("a tone needs a length and a rate");
     const auto frames = static_cast<std::size_t>(std::int64_t{rate} * ms / 1000);
-    std::vector<std::int16_t> samples(frames);
-    for (std::size_t i = 0; i < frames; ++i)
-      samples[i] = static_cast<std::int16_t>(volume * std::sin(2 * std::numbers::pi * hertz * i / rate));
+    const std::vector<std::int16_t> samples = SineTone(hertz, static_cast<std::uint32_t>(rate), frames, volume);
     sndw::WaveParts parts = sndw::Pcm16Sound(static_cast<std::uint16_t>(rate), 1, samples);
     if (HasFlag("loop")) parts.loop = sndw::Loop{0xFFFF, 0, static_cast<std::uint32_t>(frames)};
     auto wave = sndw::WriteWave(parts);

@@ -17,7 +17,9 @@
 //         ...
 //       end
 //       picture N BMPID [rect L T R B]        PLST entry
-//       movie N W1..W10                       MLST entry
+//       movie N W1..W10                       MLST entry: tMOV id, movie code,
+//                                             left, top, range start, time,
+//                                             range end, loop, volume, rate
 //       sounds N fade F loop L scale S hold H : ID VOLUME BALANCE ...  SLST
 //       switch N ENABLE BLSTID                BLST entry
 //       water N SFXEID                        FLST entry
@@ -28,6 +30,12 @@
 //     end
 //     tone ID HERTZ MS [rate R] [volume V] [loop]
 //     sfxe ID rect L T R B [fps F] [frames N] [amplitude A]
+//     movie ID WIDTH HEIGHT [fps F] [form moov|avi]   a tMOV movie
+//       frame [count N]      a picture shown for N frames, drawn (as
+//         fill ...           bitmaps are) over the frame before it
+//       end
+//       sound HERTZ [rate R] [volume V]   a tone as long as the frames
+//     end
 //   end
 //
 // Commands: goto CARD; gostack STACK GLOBALID; soundset fade F loop L

@@ -198,6 +198,51 @@ TEST_F(MixerTest, StaleChannelsAndHeaderBuffersStayRefusedAfterNewOnesTookTheirP
   EXPECT_EQ(MessagesOf(channel), std::vector<UINT>{WOM_OPEN}) << "nothing done with the stale values reached it";
 }
 
+// What a channel's owner saw of it: each message, and whether the handle
+// still named the channel when the message came.
+struct OwnerView {
+  std::vector<UINT> messages;
+  std::vector<bool> handleLive;
+};
+
+void Watch(HWMIX channel, UINT message, DWORD_PTR instance, DWORD_PTR, DWORD_PTR) {
+  auto* view = reinterpret_cast<OwnerView*>(instance);
+  DWORD volume = 0;
+  view->messages.push_back(message);
+  view->handleLive.push_back(dadoRezGetVolume(channel, &volume) == MMSYSERR_NOERROR);
+}
+
+// The mixer stopping closes every channel as a close would: the owners hear
+// of their buffers and of the close while the handle still names the
+// channel, and the handle is refused afterwards.
+TEST_F(MixerTest, StoppingTheMixerClosesEachChannelWhileItsHandleStillNamesIt) {
+  StartWideMixer();
+  OwnerView idleView, playingView;
+  const auto open = [](OwnerView& view) {
+    const WAVEFORMATEX format = Pcm(1, 22050, 16);
+    HWMIX channel = nullptr;
+    EXPECT_EQ(dadoRezOpen(&channel, 0, &format, reinterpret_cast<DWORD_PTR>(&Watch),
+                          reinterpret_cast<DWORD_PTR>(&view), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    return channel;
+  };
+  HWMIX idle = open(idleView);
+  HWMIX playing = open(playingView);
+  Sound sound(std::vector<std::uint8_t>(4096));
+  Play(playing, sound);
+
+  dadoRezTerm();
+  EXPECT_EQ(idleView.messages, (std::vector<UINT>{WOM_OPEN, WOM_CLOSE}));
+  EXPECT_EQ(playingView.messages, (std::vector<UINT>{WOM_OPEN, WOM_DONE, WOM_CLOSE}));
+  EXPECT_EQ(idleView.handleLive, std::vector<bool>(idleView.messages.size(), true));
+  EXPECT_EQ(playingView.handleLive, std::vector<bool>(playingView.messages.size(), true));
+  EXPECT_NE(sound.header.dwFlags & WHDR_DONE, 0u);
+  DWORD volume = 0;
+  EXPECT_EQ(dadoRezGetVolume(idle, &volume), MMSYSERR_INVALHANDLE);
+  EXPECT_EQ(dadoRezClose(playing), MMSYSERR_INVALHANDLE);
+  sound.channel = nullptr;  // nothing left to give it back to
+}
+
 TEST_F(MixerTest, SettingsOutOfRangeFailTheStart) {
   struct SettingsCase {
     const char* settings;

@@ -1,5 +1,6 @@
 // Starting and stopping the mixer, and turning remixing on and off.
 #include <atomic>
+#include <memory>
 
 #include "audio/mixer/dado_rez.h"
 #include "audio/mixer/mixer_state.h"
@@ -38,9 +39,16 @@ bool ReadSettings(MixerSettings& settings) {
   return true;
 }
 
+// Each channel is closed as dadoRezClose closes one: its owner hears of its
+// buffers and of the close while the handle still names the channel, and
+// the handle goes with it. A channel leaves the list before its owner is
+// told, so an owner that closes it from a callback finds nothing to delete.
 void DeleteEverything(MixerState& mixer) {
   while (!mixer.channels.empty()) {
+    std::unique_ptr<vorlak::audio::mixer::MixerChannel> channel = std::move(mixer.channels.front());
     mixer.channels.pop_front();
+    channel->Reset();
+    channel->Close();
   }
   mixer.devices.clear();
 }

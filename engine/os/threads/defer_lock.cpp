@@ -172,6 +172,9 @@ void StopDeferredRouting() { TheRegistry().mainThreadId.store(0); }
 
 bool RunPostedDeferredCalls() {
   Registry& registry = TheRegistry();
+  // Looked at first: nothing posted is the common case, and cheaper to see
+  // than which thread this is.
+  if (!registry.anyPosted.load(std::memory_order_relaxed)) return false;
   if (registry.mainThreadId.load() != GetCurrentThreadId()) return false;
   if (!registry.anyPosted.exchange(false)) return false;
   bool ran = false;

@@ -90,6 +90,14 @@ DWORD TimeToNextWake(bool mustLeave, std::uint32_t now) {
   return *nearest <= 0 ? 0 : static_cast<DWORD>(*nearest);
 }
 
+// The running thread is the ring's only thread and may go on: the choice
+// can only fall on it, so the scans (and the lock they take) are skipped.
+bool RunningIsTheOnlyChoice(ThreadRecord& running, std::uint32_t now) {
+  const ThreadManager& manager = Manager();
+  return manager.ring.Size() == 1 && manager.ring.Contains(running) &&
+         running.suspendCount == 0 && !running.IsWaiting() && (!running.wakeMs || Reached(now, *running.wakeMs));
+}
+
 bool ChoiceNeeded(const ThreadRecord& running, std::uint32_t now) {
   const ThreadManager& manager = Manager();
   return manager.highPriorityRunnable > 0 || running.suspendCount > 0 || running.IsWaiting() ||
@@ -130,6 +138,7 @@ Choice ChooseNextThread(std::uint32_t now, bool mustLeave) {
   ThreadRecord& running = *manager.running;
   mustLeave = mustLeave || !manager.ring.Contains(running);
   if (!mustLeave && (manager.shuttingDown || !ChoiceNeeded(running, now))) return {&running, false, now};
+  if (!mustLeave && RunningIsTheOnlyChoice(running, now)) return {&running, true, now};
 
   for (;;) {
     ExpireDeadlines(mustLeave, now);

@@ -2,6 +2,7 @@
 // switching, deletion and the manager's switches and getters.
 #include <cstdlib>
 
+#include "os/os_state.h"
 #include "os/threads/defer_routing.h"
 #include "os/threads/scheduler.h"
 #include "os/threads/thread_manager.h"
@@ -74,12 +75,16 @@ OsErr osSetThreadPriority(OsThread* handle, std::uint16_t priority) {
   return SetThreadError(0);
 }
 
-OsErr osSleep(std::int32_t ms) {
-  ThreadManager& manager = Manager();
-  if (!manager.initialised || manager.noSwitchCount > 0 || manager.shuttingDown) return 0;
-  const std::uint32_t now = osGetTime();
+namespace {
+
+bool MaySleep() {
+  const ThreadManager& manager = Manager();
+  return manager.initialised && manager.noSwitchCount == 0 && !manager.shuttingDown;
+}
+
+OsErr SleepFrom(std::uint32_t now, std::int32_t ms) {
   if (ms >= 0) {
-    ThreadRecord& running = *manager.running;
+    ThreadRecord& running = *Manager().running;
     running.sliceEndMs.reset();
     running.wakeMs = now + static_cast<std::uint32_t>(ms);
   }
@@ -88,14 +93,26 @@ OsErr osSleep(std::int32_t ms) {
   return SetThreadError(0);
 }
 
+}  // namespace
+
+OsErr osSleep(std::int32_t ms) {
+  if (!MaySleep()) return 0;
+  return SleepFrom(osGetTime(), ms);
+}
+
 void osYield() {
   ThreadManager& manager = Manager();
   if (!manager.initialised) return;
+  // One clock reading serves the idle pass and the sleep, unless idle tasks
+  // ran in between and took time.
+  std::uint32_t now = osGetTime();
   if (manager.running == manager.mainThread) {
     NoSwitchScope noSwitch;
-    osRunIdleTasks(osGetTime(), 1);
+    const bool tasksRun = vorlak::os::AnyIdleTasks();
+    osRunIdleTasks(now, 1);
+    if (tasksRun) now = osGetTime();
   }
-  osSleep(0);
+  if (MaySleep()) SleepFrom(now, 0);
 }
 
 OsErr osSwitchToThread(OsThread* handle) {

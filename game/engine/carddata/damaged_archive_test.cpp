@@ -18,15 +18,17 @@ using test_support::ReportRecorder;
 
 class DamagedArchiveTest : public test_support::EngineTest {};
 
-// The first sample world's stack archive, its pictures left out so that
-// every byte left is card data, names or the archive's own tables.
+// The first sample world's stack archive, its pictures, water and movies
+// left out so that every byte left is card data, names or the archive's
+// own tables.
 worldw::World CardDataOfTheSampleWorld() {
   std::ifstream in(VELMOR_SAMPLE_WORLD);
   worldw::World world = worldw::ReadWorldText(in, VELMOR_SAMPLE_WORLD);
   worldw::World cards;
   worldw::WorldArchive archive{"data/cards.vlk", {}};
   for (const worldw::WorldResource& r : world.archives.at(0).resources)
-    if (r.type != ResTypeFromText("tBMP") && r.type != ResTypeFromText("SFXE")) archive.resources.push_back(r);
+    if (r.type != ResTypeFromText("tBMP") && r.type != ResTypeFromText("SFXE") && r.type != ResTypeFromText("tMOV"))
+      archive.resources.push_back(r);
   cards.archives.push_back(archive);
   return cards;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "script/command.h"
+#include "script/quick_opcodes.h"
 #include "script/script_services.h"
 
 namespace game {
@@ -42,7 +43,7 @@ std::int16_t ACommandParser::Run(const ACommandList& list, bool async, ParserCom
   if (list.Count() == 0) return Finish(kOk);
   std::unique_ptr<Entry> entry;
   try {
-    entry = std::make_unique<Entry>(Entry{completion, userData, 0, list});
+    entry = std::make_unique<Entry>(Entry{completion, userData, 0, list, list.Decoded()});
   } catch (const std::bad_alloc&) {
     return Finish(kNoMemory);
   }
@@ -72,26 +73,7 @@ ACommandParser::Frame* ACommandParser::InnermostFrame(OsThread* thread) {
 std::int16_t ACommandParser::Execute(Entry& entry) {
   Frame frame{osGetCurrentThread(), kOk};
   frames_.push_back(&frame);
-  std::uint32_t deadline = osGetTime() + kSliceMs;
-  int quickSinceClock = 0;
-  for (std::size_t i = 0; !abort_; ++i) {
-    ACommand* command = entry.list.GetAt(i);
-    if (command == nullptr) break;
-    RunCost cost = RunCost::kMayTakeTime;
-    try {
-      cost = command->Run(services_);
-    } catch (...) {
-      if (frame.status == kOk) frame.status = kCommandThrew;
-    }
-    // Reading the clock costs more than a quick command; a short run of
-    // them cannot carry the list noticeably past its slice.
-    if (cost == RunCost::kQuick && ++quickSinceClock < kQuickCommandsPerClockRead) continue;
-    quickSinceClock = 0;
-    if (const std::uint32_t now = osGetTime(); IsPast(now, deadline)) {
-      osSleep(0);
-      deadline = osGetTime() + kSliceMs;
-    }
-  }
+  RunSteps(entry.decoded, frame);
   if (entry.completion != nullptr) {
     std::int16_t result = 0;
     try {
@@ -102,6 +84,87 @@ std::int16_t ACommandParser::Execute(Entry& entry) {
   }
   frames_.erase(std::find(frames_.begin(), frames_.end(), &frame));
   return frame.status;
+}
+
+void ACommandParser::RunSteps(const DecodedRun run, Frame& frame) {
+  std::uint32_t deadline = osGetTime() + kSliceMs;
+  int quickSinceClock = 0;
+  VariableScope scope;
+  for (std::size_t i = 0; !abort_ && run.steps[i].kind != StepKind::kEnd; ++i) {
+    RunCost cost = RunCost::kMayTakeTime;
+    try {
+      cost = RunStep(run, i, scope);
+    } catch (...) {
+      if (frame.status == kOk) frame.status = kCommandThrew;
+    }
+    // Reading the clock costs more than a quick command; a short run of
+    // them cannot carry the list noticeably past its slice.
+    if (cost == RunCost::kQuick && ++quickSinceClock < kQuickCommandsPerClockRead) continue;
+    quickSinceClock = 0;
+    scope.known = false;
+    if (const std::uint32_t now = osGetTime(); IsPast(now, deadline)) {
+      osSleep(0);
+      deadline = osGetTime() + kSliceMs;
+    }
+  }
+}
+
+inline StateValue* ACommandParser::StepVariable(const DecodedRun& run, const DecodedStep& step,
+                                                VariableScope& scope) {
+  if (!scope.known) {
+    scope.names = services_.StackNames(NameListKind::kVariables);
+    scope.state = scope.names != nullptr ? &services_.State() : nullptr;
+    scope.known = true;
+  }
+  if (scope.names == nullptr) return nullptr;
+  return run.variables[step.variable].Find(*scope.names, *scope.state, step.first);
+}
+
+inline RunCost ACommandParser::RunStep(const DecodedRun& run, std::size_t i, VariableScope& scope) {
+  const DecodedStep& step = run.steps[i];
+  switch (step.kind) {
+    // Without the variable the command's Run says why.
+    case StepKind::kSetVariable:
+      if (StateValue* variable = StepVariable(run, step, scope)) {
+        variable->Set(step.second);
+        return RunCost::kQuick;
+      }
+      break;
+    case StepKind::kAddVariable:
+      if (StateValue* variable = StepVariable(run, step, scope)) {
+        variable->Add(step.second);
+        return RunCost::kQuick;
+      }
+      break;
+    case StepKind::kSubtractVariable:
+      if (StateValue* variable = StepVariable(run, step, scope)) {
+        variable->Subtract(step.second);
+        return RunCost::kQuick;
+      }
+      break;
+    case StepKind::kEnableHotspot:
+      quick_opcodes::EnableHotspot(services_, step.first, true);
+      return RunCost::kQuick;
+    case StepKind::kDisableHotspot:
+      quick_opcodes::EnableHotspot(services_, step.first, false);
+      return RunCost::kQuick;
+    case StepKind::kSetCursor:
+      quick_opcodes::SetCursor(services_, step.first);
+      return RunCost::kQuick;
+    case StepKind::kLockUpdate:
+      services_.LockUpdate();
+      return RunCost::kQuick;
+    case StepKind::kUnlockUpdate:
+      return quick_opcodes::UnlockUpdate(services_);
+    case StepKind::kNothing:
+      return RunCost::kQuick;
+    case StepKind::kEnd:  // the loop stops before it
+      return RunCost::kMayTakeTime;
+    case StepKind::kCommand:
+      break;
+  }
+  scope.known = false;
+  return run.commands[i]->Run(services_);
 }
 
 void ACommandParser::ThreadProc(void* self) {

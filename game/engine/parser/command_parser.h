@@ -19,7 +19,10 @@
 
 namespace game {
 
+class ANameList;
+class AStateMgr;
 class ScriptServices;
+class StateValue;
 
 // Called when a list has run (or stopped at an abort), with a result word
 // (always 0) and the user data given with the list.
@@ -71,6 +74,7 @@ class ACommandParser {
     std::uintptr_t userData = 0;
     std::int16_t reserved = 0;
     ACommandList list;
+    DecodedRun decoded;  // the list's, decoded when the entry is made
   };
 
   // One list being executed, on the thread that executes it. Lists nest
@@ -85,6 +89,23 @@ class ACommandParser {
   // The list's status: the first failure of its commands or of the lists
   // they ran.
   std::int16_t Execute(Entry& entry);
+  // Runs the steps up to a kEnd step or an abort; a command that throws
+  // fails the frame and the next one runs.
+  void RunSteps(DecodedRun run, Frame& frame);
+  // The current stack's variable names and the state manager, as the first
+  // variable step of a stretch of quick steps asked for them: nothing a
+  // quick step does changes the stack, so they hold until a step that is
+  // not quick, a command's Run or a look at the clock (which may yield)
+  // ends the stretch.
+  struct VariableScope {
+    bool known = false;
+    const ANameList* names = nullptr;
+    AStateMgr* state = nullptr;
+  };
+  // The variable of a variable step; null when there is none.
+  StateValue* StepVariable(const DecodedRun& run, const DecodedStep& step, VariableScope& scope);
+  // One step; kQuick when the step could not have moved the clock.
+  RunCost RunStep(const DecodedRun& run, std::size_t i, VariableScope& scope);
   // Sets the status; a failure also fails the list whose command asked.
   std::int16_t Finish(std::int16_t status);
   Frame* InnermostFrame(OsThread* thread);

@@ -7,7 +7,9 @@
 
 #include "parser/command_parser.h"
 #include "platform/testing/clock.h"
+#include "script/commands.h"
 #include "script/make_command.h"
+#include "state/state_mgr.h"
 #include "testing/game_test_support.h"
 #include "testing/recording_services_test_support.h"
 
@@ -15,20 +17,28 @@ namespace game {
 namespace {
 
 using test_support::RecordingServices;
+using test_support::ReportRecorder;
 
 // A command that runs a test's code.
 class CodeCommand : public ACommand {
  public:
-  explicit CodeCommand(std::function<void()> body) : body_(std::move(body)) {}
-  std::unique_ptr<ACommand> Clone() const override { return std::make_unique<CodeCommand>(body_); }
+  explicit CodeCommand(std::function<void()> body, RunCost cost = RunCost::kMayTakeTime)
+      : body_(std::move(body)), cost_(cost) {}
+  std::unique_ptr<ACommand> Clone() const override { return std::make_unique<CodeCommand>(body_, cost_); }
   RunCost Run(ScriptServices&) override {
     body_();
-    return RunCost::kMayTakeTime;
+    return cost_;
   }
 
  private:
   std::function<void()> body_;
+  RunCost cost_;
 };
+
+// One command from its words (opcode, argument count, arguments).
+std::unique_ptr<ACommand> OneCommand(std::initializer_list<std::int16_t> words) {
+  return MakeCommandFromWords(std::span<const std::int16_t>(words.begin(), words.size()));
+}
 
 class CommandParserTest : public test_support::EngineTest {
  protected:
@@ -62,6 +72,17 @@ class CommandParserTest : public test_support::EngineTest {
       ++turns;
     }
     return turns;
+  }
+
+  // The variable's value, or "unset".
+  std::string Variable(const char* name) {
+    const StateValue value = services_->State().GetValue(name);
+    return value.IsUnset() ? "unset" : std::to_string(value.Get());
+  }
+  void UseVariableNames(std::initializer_list<const char*> names) {
+    ANameList replacement;
+    for (const char* name : names) replacement.Add(name);
+    services_->Names(NameListKind::kVariables).Swap(replacement);
   }
 
   std::unique_ptr<RecordingServices> services_;
@@ -274,6 +295,186 @@ TEST_F(CommandParserTest, AbortDropsQueuedListsWithoutTheirCompletions) {
   parser().Run(Code({Note("c")}), true);
   DriveUntilIdle();
   EXPECT_EQ(log_, (std::vector<std::string>{"c"})) << "the thread woken before the abort still serves new lists";
+}
+
+// ---- Lists run from their decoded steps: the quick simple opcodes in the
+// parser's own loop, every other command through its Run ----
+
+TEST_F(CommandParserTest, QuickStepsDoWhatTheirCommandsDo) {
+  struct Case {
+    std::int16_t opcode;
+    std::vector<std::int16_t> arguments;
+  };
+  const std::vector<Case> cases = {
+      {7, {1, 5}},  {24, {1, 3}}, {25, {1, 10}}, {24, {0, 3}}, {7, {9, 1}}, {7, {1}},  {9, {4}},
+      {10, {4}},    {13, {9000}}, {13, {2002}},  {20, {}},     {21, {}},    {36, {}},  {42, {1, 2}},
+  };
+  // What the command did, run by itself or by the parser, on fresh services
+  // whose "count" is set to 2.
+  const auto outcome = [](const Case& one, bool throughParser, bool unlockFlushes) {
+    RecordingServices services;
+    services.AddNames(NameListKind::kVariables, {"doorOpen", "count"});
+    services.State().GetValue("count").Set(2);
+    services.unlockFlushes = unlockFlushes;
+    ReportRecorder reports;
+    SimpleCommand command(one.opcode, one.arguments);
+    if (throughParser) {
+      services.Parser().Run(ACommandList(command.Clone()), false);
+    } else {
+      command.Run(services);
+    }
+    std::string text = services.LogText() + " | count " + std::to_string(services.State().GetValue("count").Get()) +
+                       " | doorOpen set " + std::to_string(!services.State().GetValue("doorOpen").IsUnset()) + " |";
+    for (const test_support::Report& report : reports.reports()) text += " " + report.place + ": " + report.message;
+    return text;
+  };
+  for (const Case& one : cases) {
+    for (const bool flushes : {true, false}) {
+      EXPECT_EQ(outcome(one, true, flushes), outcome(one, false, flushes)) << "opcode " << one.opcode;
+    }
+  }
+}
+
+TEST_F(CommandParserTest, AListChangedAfterItRanRunsItsNewCommands) {
+  services_->AddNames(NameListKind::kVariables, {"doorOpen"});
+  ACommandList list = MakeCommandListFromWords({2, 7, 2, 0, 1, 9, 1, 4});
+  parser().Run(list, false);
+  EXPECT_EQ(services_->LogText(), "EnableHotspot 4");
+
+  // Held by one list: its block changes in place.
+  list.Append(OneCommand({24, 2, 0, 5}));
+  list += MakeCommandListFromWords({1, 13, 1, 7});
+  services_->log.clear();
+  parser().Run(list, false);
+  EXPECT_EQ(services_->LogText(), "EnableHotspot 4; CursorSet 7");
+  EXPECT_EQ(Variable("doorOpen"), "6");
+  list += list;
+  services_->log.clear();
+  parser().Run(list, false);
+  EXPECT_EQ(services_->LogText(), "EnableHotspot 4; CursorSet 7; EnableHotspot 4; CursorSet 7");
+  EXPECT_EQ(Variable("doorOpen"), "6");
+
+  // Shared: the list that changes gets its own block, the other runs as it was.
+  const ACommandList original = MakeCommandListFromWords({1, 9, 1, 4});
+  parser().Run(original, false);
+  ACommandList changed = original;
+  changed.Append(OneCommand({10, 1, 4}));
+  services_->log.clear();
+  parser().Run(original, false);
+  parser().Run(changed, false);
+  EXPECT_EQ(services_->LogText(), "EnableHotspot 4; EnableHotspot 4; DisableHotspot 4");
+
+  // Queued, then changed before the parser's turn: the queued copy runs as
+  // it was posted, the changed list as it is.
+  ACommandList posted = MakeCommandListFromWords({1, 9, 1, 1});
+  parser().Run(posted, true);
+  posted.Append(OneCommand({9, 1, 2}));
+  parser().Run(posted, true);
+  services_->log.clear();
+  DriveUntilIdle();
+  EXPECT_EQ(services_->LogText(), "EnableHotspot 1; EnableHotspot 1; EnableHotspot 2");
+}
+
+TEST_F(CommandParserTest, VariableStepsFindTheirVariableInTheNamesOfTheMoment) {
+  services_->AddNames(NameListKind::kVariables, {"doorOpen"});
+  // Run again after another stack's names came: index 0 is another variable.
+  const ACommandList list = MakeCommandListFromWords({1, 7, 2, 0, 3});
+  parser().Run(list, false);
+  UseVariableNames({"lever"});
+  parser().Run(list, false);
+  EXPECT_EQ(Variable("doorOpen"), "3");
+  EXPECT_EQ(Variable("lever"), "3");
+
+  // Within one run: after any command, even one that counts as quick.
+  UseVariableNames({"doorOpen"});
+  ACommandList mixed = MakeCommandListFromWords({1, 7, 2, 0, 4});
+  mixed.Append(std::make_unique<CodeCommand>([this] { UseVariableNames({"valve"}); }, RunCost::kQuick));
+  mixed += MakeCommandListFromWords({1, 7, 2, 0, 5});
+  mixed.Append(std::make_unique<CodeCommand>([this] { services_->hasStack = false; }, RunCost::kQuick));
+  mixed += MakeCommandListFromWords({1, 7, 2, 0, 6});
+  ReportRecorder reports;
+  parser().Run(mixed, false);
+  EXPECT_EQ(Variable("doorOpen"), "4");
+  EXPECT_EQ(Variable("valve"), "5");
+  EXPECT_TRUE(reports.Has("SimpleCommand::Run", "no variable name")) << "no stack, no variable names";
+}
+
+TEST_F(CommandParserTest, ACardChangeInsideADecodedRun) {
+  services_->AddNames(NameListKind::kVariables, {"doorOpen"});
+  const std::initializer_list<std::int16_t> words = {4, 7, 2, 0, 1, 2, 1, 5, 7, 2, 0, 2, 9, 1, 4};
+
+  // The old card goes with its lists, and the new card's stack has other
+  // names: the run holds its own copy of the list and goes on, and the
+  // variable after the change is found in the new names.
+  auto cardScripts = std::make_unique<ACommandList>(MakeCommandListFromWords(words));
+  services_->onLoadCard = [&](std::int16_t) {
+    cardScripts.reset();
+    UseVariableNames({"lever"});
+  };
+  parser().Run(*cardScripts, false);
+  EXPECT_EQ(services_->LogText(), "LoadCard 5; EnableHotspot 4");
+  EXPECT_EQ(Variable("doorOpen"), "1");
+  EXPECT_EQ(Variable("lever"), "2");
+
+  // A change that aborts the parser (as a stack change from outside does)
+  // stops the rest of the list.
+  UseVariableNames({"doorOpen"});
+  services_->State().GetValue("doorOpen").Set(0);
+  services_->log.clear();
+  services_->onLoadCard = [this](std::int16_t) { parser().Abort(); };
+  parser().Run(MakeCommandListFromWords(words), true, &RecordCompletion, reinterpret_cast<std::uintptr_t>(&log_));
+  DriveUntilIdle();
+  EXPECT_EQ(services_->LogText(), "LoadCard 5");
+  EXPECT_EQ(Variable("doorOpen"), "1");
+  EXPECT_EQ(log_, (std::vector<std::string>{"done 0"}));
+}
+
+TEST_F(CommandParserTest, YieldsSleepsAbortsAndThrowsAmongQuickSteps) {
+  services_->AddNames(NameListKind::kVariables, {"doorOpen"});
+  // A slow command among quick steps: one yield, after it.
+  ACommandList slow = MakeCommandListFromWords({2, 7, 2, 0, 1, 9, 1, 4});
+  slow.Append(std::make_unique<CodeCommand>([] { platform::test_hooks::AdvanceClock(25); }));
+  slow += MakeCommandListFromWords({2, 24, 2, 0, 1, 10, 1, 4});
+  parser().Run(slow, true);
+  EXPECT_EQ(DriveUntilIdle() - 1, 1);
+  EXPECT_EQ(services_->LogText(), "EnableHotspot 4; DisableHotspot 4");
+  EXPECT_EQ(Variable("doorOpen"), "2");
+
+  // A sleep holds the rest of the list and the pending count.
+  parser().Run(MakeCommandListFromWords({3, 7, 2, 0, 1, 14, 1, 30, 24, 2, 0, 1}), true);
+  osSleep(0);
+  EXPECT_EQ(Variable("doorOpen"), "1");
+  EXPECT_EQ(parser().GetPendingCount(), 1);
+  DriveUntilIdle(10);
+  EXPECT_EQ(Variable("doorOpen"), "2");
+
+  // An abort from inside a quick step's call stops the list after it.
+  services_->unlockFlushes = false;
+  services_->onUnlock = [this] { parser().Abort(); };
+  services_->log.clear();
+  parser().Run(MakeCommandListFromWords({3, 20, 0, 21, 0, 7, 2, 0, 9}), true, &RecordCompletion,
+               reinterpret_cast<std::uintptr_t>(&log_));
+  DriveUntilIdle();
+  EXPECT_EQ(services_->LogText(), "LockUpdate; UnlockUpdate");
+  EXPECT_EQ(Variable("doorOpen"), "2");
+  EXPECT_EQ(log_, (std::vector<std::string>{"done 0"}));
+
+  // A quick step whose call throws fails the list, and the next step runs.
+  services_->onUnlock = [] { throw 7; };
+  services_->log.clear();
+  EXPECT_EQ(parser().Run(MakeCommandListFromWords({2, 21, 0, 9, 1, 4}), false), ACommandParser::kCommandThrew);
+  EXPECT_EQ(services_->LogText(), "UnlockUpdate; EnableHotspot 4");
+}
+
+TEST_F(CommandParserTest, ALongRunOfQuickStepsStillLooksAtTheClock) {
+  // Unlocks that do not flush are quick; here each takes 1 ms of the clock,
+  // and the clock is read every 32 quick steps: 100 of them yield 3 times.
+  services_->unlockFlushes = false;
+  services_->onUnlock = [] { platform::test_hooks::AdvanceClock(1); };
+  std::vector<std::int16_t> words{100};
+  for (int i = 0; i < 100; ++i) words.insert(words.end(), {21, 0});
+  parser().Run(MakeCommandListFromWords(words), true);
+  EXPECT_EQ(DriveUntilIdle() - 1, 3);
 }
 
 TEST(CommandParserWithoutThreadsTest, WithoutAThreadNothingRuns) {

@@ -50,6 +50,7 @@ void ACommandList::Own(std::size_t extra) {
     return;
   }
   if (block_->references == 1) {
+    block_->decoded = DecodedList{};  // the commands are about to change
     block_->items.reserve(block_->items.size() + extra);
     return;
   }
@@ -59,6 +60,38 @@ void ACommandList::Own(std::size_t extra) {
     own->items.push_back(command != nullptr ? command->Clone() : nullptr);
   Release();
   block_ = own;
+}
+
+namespace {
+
+DecodedList Decode(const std::vector<std::unique_ptr<ACommand>>& commands) {
+  DecodedList decoded;
+  decoded.steps.reserve(commands.size() + 1);
+  for (const std::unique_ptr<ACommand>& command : commands) {
+    DecodedStep step = command != nullptr ? command->Decode() : DecodedStep{};
+    if (ChangesVariable(step.kind)) {
+      // Past the cache's numbering the command runs as itself.
+      if (decoded.variables.size() > UINT16_MAX) {
+        step = DecodedStep{StepKind::kCommand};
+      } else {
+        step.variable = static_cast<std::uint16_t>(decoded.variables.size());
+        decoded.variables.emplace_back();
+      }
+    }
+    decoded.steps.push_back(step);
+  }
+  decoded.steps.push_back(DecodedStep{});
+  return decoded;
+}
+
+}  // namespace
+
+DecodedRun ACommandList::Decoded() const {
+  static const DecodedStep kNoCommands[] = {DecodedStep{}};
+  if (block_ == nullptr) return DecodedRun{kNoCommands};
+  DecodedList& decoded = block_->decoded;
+  if (decoded.steps.empty()) decoded = Decode(block_->items);
+  return DecodedRun{decoded.steps.data(), block_->items.data(), decoded.variables.data()};
 }
 
 ACommandList& ACommandList::operator+=(const ACommandList& other) {

@@ -1,7 +1,9 @@
 // A shared, copy-on-write list of commands: copies share one block, which
 // owns the commands; a block is changed in place only while one list holds
 // it, so a list being run keeps its commands while its card changes them.
-// An empty list may have no block at all.
+// An empty list may have no block at all. A block also keeps its commands
+// decoded for the parser (decoded_list.h), made at the first run and
+// dropped whenever the block's commands change.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "script/command.h"
+#include "script/decoded_list.h"
 
 namespace game {
 
@@ -43,10 +46,15 @@ class ACommandList {
   bool HasBlock() const { return block_ != nullptr; }
   bool SharesBlockWith(const ACommandList& other) const { return block_ != nullptr && block_ == other.block_; }
 
+  // The commands decoded, at the first call after a change (which may
+  // throw std::bad_alloc). Valid while this list keeps its block unchanged.
+  DecodedRun Decoded() const;
+
  private:
   struct Block {
     std::int32_t references = 1;
     std::vector<std::unique_ptr<ACommand>> items;
+    DecodedList decoded;
   };
   void Release();
   // Makes the block this list's own (cloning the commands when shared),

@@ -87,5 +87,41 @@ TEST(CommandListTest, SumsAreNewLists) {
   EXPECT_EQ(Numbers(b), (std::vector<std::int16_t>{2, 3}));
 }
 
+TEST(CommandListTest, DecodedStepsFollowTheCommands) {
+  ACommandList a = ListOf({1, 2});
+  a.Append(std::make_unique<SimpleCommand>(7, std::vector<std::int16_t>{0, 5}));
+  a.Append(std::make_unique<SimpleCommand>(24, std::vector<std::int16_t>{1}));  // too short: runs as itself
+  a.Append(std::make_unique<SimpleCommand>(25, std::vector<std::int16_t>{1, 2}));
+  const DecodedRun run = a.Decoded();
+  const std::vector<StepKind> kinds{StepKind::kNothing, StepKind::kNothing, StepKind::kSetVariable,
+                                    StepKind::kCommand, StepKind::kSubtractVariable, StepKind::kEnd};
+  for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(run.steps[i].kind, kinds[i]) << i;
+  EXPECT_EQ(run.steps[1].first, 2);
+  EXPECT_EQ(run.steps[2].first, 0);
+  EXPECT_EQ(run.steps[2].second, 5);
+  EXPECT_EQ(run.steps[4].variable, 1) << "each variable step has its own place in the cache";
+  EXPECT_EQ(run.commands[3].get(), a.GetAt(3));
+  EXPECT_EQ(a.Decoded().steps, run.steps) << "decoded once";
+
+  // A copy keeps the steps of the block it shares while the other list
+  // changes its own copy; a block held once is decoded again after a change.
+  const ACommandList shared = a;
+  a.Append(Numbered(9));
+  EXPECT_EQ(shared.Decoded().steps, run.steps);
+  EXPECT_EQ(shared.Decoded().steps[5].kind, StepKind::kEnd);
+  ACommandList own = ListOf({1});
+  own.Decoded();
+  own.Append(nullptr);
+  own.Append(Numbered(3));
+  const DecodedRun grown = own.Decoded();
+  EXPECT_EQ(grown.steps[0].kind, StepKind::kNothing);
+  EXPECT_EQ(grown.steps[1].kind, StepKind::kEnd) << "a null command ends the list";
+  EXPECT_EQ(grown.steps[2].kind, StepKind::kNothing);
+  EXPECT_EQ(grown.steps[3].kind, StepKind::kEnd);
+  own += own;
+  EXPECT_EQ(own.Decoded().steps[5].first, 3);
+  EXPECT_EQ(ACommandList().Decoded().steps[0].kind, StepKind::kEnd);
+}
+
 }  // namespace
 }  // namespace game

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "carddata/sound_set.h"
+#include "script/cached_variable.h"
 #include "script/command.h"
 #include "script/command_list.h"
 #include "state/state_value.h"
@@ -117,6 +117,9 @@ class SimpleCommand : public ACommand {
   SimpleCommand(std::int16_t opcode, std::vector<std::int16_t> arguments);
   std::unique_ptr<ACommand> Clone() const override { return std::make_unique<SimpleCommand>(*this); }
   RunCost Run(ScriptServices& services) override;
+  // The quick opcodes that hold the arguments they read decode to steps of
+  // their own.
+  DecodedStep Decode() const override;
 
   std::int16_t opcode() const { return opcode_; }
   const std::vector<std::int16_t>& arguments() const { return arguments_; }
@@ -124,18 +127,11 @@ class SimpleCommand : public ACommand {
   struct Entry;  // the opcode's row of the table
 
  private:
-  // The variable named by the first argument, kept while the stack's
-  // variable names and the state manager stay the same; null when the
-  // index names no variable.
-  StateValue* Variable(ScriptServices& services);
-
   std::int16_t opcode_;
   std::vector<std::int16_t> arguments_;
   const Entry* entry_;  // null for an opcode without a meaning here
   bool quick_;
-  std::uint64_t variableNamesStamp_ = 0;
-  std::uint64_t stateStamp_ = 0;
-  std::optional<StateValue> variable_;
+  CachedVariable variable_;  // the one the first argument names
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "report/game_report.h"
 #include "script/commands.h"
 #include "script/make_command.h"
+#include "script/quick_opcodes.h"
 #include "script/script_services.h"
 #include "state/state_mgr.h"
 
@@ -18,7 +19,6 @@ namespace game {
 namespace {
 
 constexpr char kPlace[] = "SimpleCommand::Run";
-constexpr std::int16_t kNoCardCursor = 9000;
 constexpr std::int16_t kZipTransition = 16;
 
 struct Call {
@@ -38,6 +38,7 @@ struct SimpleCommand::Entry {
   std::uint8_t minArguments = 0;
   bool changesVariable = false;  // the first argument names a variable
   bool quick = false;            // RunCost::kQuick unless the handler says otherwise
+  StepKind step = StepKind::kCommand;  // the parser's own step for it, given its arguments
 };
 
 namespace {
@@ -108,17 +109,12 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
                                                   0});
           },
           12};
-  t[7] = {[](const Call& c) { c.variable->Set(c.a[1]); }, 2, true, true};
-  t[9] = {[](const Call& c) { c.services.EnableHotspot(static_cast<std::uint16_t>(c.a[0]), true); }, 1, false, true};
-  t[10] = {[](const Call& c) { c.services.EnableHotspot(static_cast<std::uint16_t>(c.a[0]), false); }, 1, false, true};
-  t[13] = {[](const Call& c) {
-             if (c.a[0] == kNoCardCursor) {
-               c.services.CursorClear();
-             } else {
-               c.services.CursorSet(c.a[0]);
-             }
-           },
-           1, false, true};
+  t[7] = {[](const Call& c) { c.variable->Set(c.a[1]); }, 2, true, true, StepKind::kSetVariable};
+  t[9] = {[](const Call& c) { quick_opcodes::EnableHotspot(c.services, c.a[0], true); }, 1, false, true,
+          StepKind::kEnableHotspot};
+  t[10] = {[](const Call& c) { quick_opcodes::EnableHotspot(c.services, c.a[0], false); }, 1, false, true,
+           StepKind::kDisableHotspot};
+  t[13] = {[](const Call& c) { quick_opcodes::SetCursor(c.services, c.a[0]); }, 1, false, true, StepKind::kSetCursor};
   t[14] = {[](const Call& c) {
              if (c.a[0] > 0) c.services.Parser().Sleep(static_cast<std::uint32_t>(c.a[0]));
            },
@@ -129,11 +125,11 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
            1};
   t[18] = {[](const Call& c) { c.services.QueueEffect(c.a[0], c.a.size() >= 5 ? RectAt(c.a, 1) : kViewRect); }, 1};
   t[19] = {RefreshCard, 0};
-  t[20] = {[](const Call& c) { c.services.LockUpdate(); }, 0, false, true};
-  // Only the unlock that flushes the display takes time.
-  t[21] = {[](const Call& c) { c.cost = c.services.UnlockUpdate(false) ? RunCost::kMayTakeTime : RunCost::kQuick; }, 0};
-  t[24] = {[](const Call& c) { c.variable->Add(c.a[1]); }, 2, true, true};
-  t[25] = {[](const Call& c) { c.variable->Subtract(c.a[1]); }, 2, true, true};
+  t[20] = {[](const Call& c) { c.services.LockUpdate(); }, 0, false, true, StepKind::kLockUpdate};
+  t[21] = {[](const Call& c) { c.cost = quick_opcodes::UnlockUpdate(c.services); }, 0, false, false,
+           StepKind::kUnlockUpdate};
+  t[24] = {[](const Call& c) { c.variable->Add(c.a[1]); }, 2, true, true, StepKind::kAddVariable};
+  t[25] = {[](const Call& c) { c.variable->Subtract(c.a[1]); }, 2, true, true, StepKind::kSubtractVariable};
   t[26] = {[](const Call& c) { c.services.CloseAllMovies(); }, 0};
   t[28] = {[](const Call& c) { c.services.HideMovie(c.a[0]); }, 1};
   t[29] = {[](const Call& c) { c.services.HideAllMovies(); }, 0};
@@ -143,7 +139,7 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
   t[33] = {[](const Call& c) { c.services.PlayMovie(c.a[0]); }, 1};
   t[34] = {[](const Call& c) { c.services.StopMovie(c.a[0]); }, 1};
   t[35] = {[](const Call& c) { c.services.MakeWater(c.a[0], 0); }, 1};
-  t[36] = {[](const Call&) {}, 0, false, true};
+  t[36] = {[](const Call&) {}, 0, false, true, StepKind::kNothing};
   t[37] = {[](const Call& c) { c.services.StopBackground(1); }, 0};
   t[38] = {[](const Call& c) {
              const auto time = static_cast<std::int32_t>(
@@ -169,7 +165,7 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
              }
            },
            1};
-  t[42] = {[](const Call&) {}, 0, false, true};
+  t[42] = {[](const Call&) {}, 0, false, true, StepKind::kNothing};
   t[43] = {[](const Call& c) {
              const CardLists* lists = Lists(c);
              if (const SwitchEntry* entry = lists != nullptr ? ListEntry(lists->switches, c.a[0]) : nullptr)
@@ -206,17 +202,11 @@ SimpleCommand::SimpleCommand(std::int16_t opcode, std::vector<std::int16_t> argu
       // A sleep of nothing is quick; any other sleep is not.
       quick_(opcode_ == 14 ? arguments_.empty() || arguments_[0] <= 0 : entry_ != nullptr && entry_->quick) {}
 
-StateValue* SimpleCommand::Variable(ScriptServices& services) {
-  const ANameList* variables = services.StackNames(NameListKind::kVariables);
-  if (variables == nullptr) return nullptr;
-  AStateMgr& state = services.State();
-  if (variable_ && variableNamesStamp_ == variables->Stamp() && stateStamp_ == state.Stamp()) return &*variable_;
-  const char* name = variables->Index2Name(arguments_[0]);
-  if (name == nullptr) return nullptr;
-  variable_ = state.GetValue(name);
-  variableNamesStamp_ = variables->Stamp();
-  stateStamp_ = state.Stamp();
-  return &*variable_;
+DecodedStep SimpleCommand::Decode() const {
+  if (entry_ == nullptr || entry_->step == StepKind::kCommand || arguments_.size() < entry_->minArguments)
+    return ACommand::Decode();
+  const auto argument = [this](std::size_t i) -> std::int16_t { return i < arguments_.size() ? arguments_[i] : 0; };
+  return DecodedStep{entry_->step, argument(0), argument(1)};
 }
 
 namespace {
@@ -241,7 +231,8 @@ RunCost SimpleCommand::Run(ScriptServices& services) {
   }
   StateValue* variable = nullptr;
   if (entry_->changesVariable) {
-    variable = Variable(services);
+    const ANameList* names = services.StackNames(NameListKind::kVariables);
+    variable = names != nullptr ? variable_.Find(*names, services.State(), arguments_[0]) : nullptr;
     if (variable == nullptr) {
       ReportError(kPlace, opcode_, "no variable name at that index");
       return RunCost::kMayTakeTime;

@@ -1,6 +1,5 @@
 #include "state/state_value.h"
 
-#include "state/game_changed.h"
 #include <algorithm>
 
 #include "common/big_endian.h"
@@ -25,25 +24,6 @@ StateValue::~StateValue() { Release(); }
 
 void StateValue::Release() {
   if (--cell_->references == 0) delete cell_;
-}
-
-void StateValue::Set(std::int32_t value) {
-  if (cell_->kind != kUnset && cell_->kind != kSet) return;
-  cell_->kind = kSet;
-  cell_->value = value;
-  SetGameChanged(1);
-}
-
-void StateValue::Add(std::int32_t amount) {
-  if (cell_->kind != kSet) return;
-  cell_->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell_->value) + static_cast<std::uint32_t>(amount));
-  SetGameChanged(1);
-}
-
-void StateValue::Subtract(std::int32_t amount) {
-  if (cell_->kind != kSet) return;
-  cell_->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell_->value) - static_cast<std::uint32_t>(amount));
-  SetGameChanged(1);
 }
 
 bool StateValue::operator==(const StateValue& other) const {

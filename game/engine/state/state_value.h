@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "state/game_changed.h"
+
 namespace game {
 
 class StateValue {
@@ -25,11 +27,16 @@ class StateValue {
   ~StateValue();
 
   // An unset cell becomes set; a set cell takes the value; the game is then
-  // marked changed.
-  void Set(std::int32_t value);
+  // marked changed. (Inline: scripts change variables in their inner loop.)
+  void Set(std::int32_t value) {
+    if (cell_->kind != kUnset && cell_->kind != kSet) return;
+    cell_->kind = kSet;
+    cell_->value = value;
+    SetGameChanged(1);
+  }
   // Only a set cell changes (wrapping around); the game is then marked changed.
-  void Add(std::int32_t amount);
-  void Subtract(std::int32_t amount);
+  void Add(std::int32_t amount) { AddWrapping(static_cast<std::uint32_t>(amount)); }
+  void Subtract(std::int32_t amount) { AddWrapping(0u - static_cast<std::uint32_t>(amount)); }
 
   // Both set and equal.
   bool operator==(const StateValue& other) const;
@@ -53,6 +60,11 @@ class StateValue {
     std::int32_t value;
   };
   void Release();
+  void AddWrapping(std::uint32_t amount) {
+    if (cell_->kind != kSet) return;
+    cell_->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell_->value) + amount);
+    SetGameChanged(1);
+  }
 
   Cell* cell_;
 };

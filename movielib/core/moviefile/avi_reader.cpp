@@ -198,6 +198,7 @@ std::int16_t ReadAviFile(MovieData& data, std::uint32_t offset, AviContents* con
   const std::uint64_t moviType = movi->data - 4;
   const bool absolute = !found.index.empty() && found.index[0].offset == movi->data;
   found.offsetBase = static_cast<std::uint32_t>(absolute ? 8 : moviType + 8);
+  found.fileSize = fileSize;
   *contents = std::move(found);
   return 0;
 }
@@ -225,17 +226,6 @@ std::int16_t BuildAviVideoTable(const AviContents& contents, SampleTable* table,
   *table = std::move(built);
   *duration = streamDuration;
   return 0;
-}
-
-std::int32_t AviSoundDuration(const AviContents& contents) {
-  if (!contents.sound) return 0;
-  const AviSoundStream& sound = *contents.sound;
-  const std::uint64_t frameBytes = std::uint64_t{sound.bitsPerSample / 8u} * sound.channels;
-  std::uint64_t frames = 0;
-  for (const AviIndexEntry& entry : contents.index)
-    if (IsChunkOfStream(entry, sound.streamNumber)) frames += entry.size / frameBytes;
-  const std::uint64_t duration = (frames * kAviTimeScale + sound.samplesPerSecond / 2) / sound.samplesPerSecond;
-  return static_cast<std::int32_t>(std::min<std::uint64_t>(duration, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace movielib::core::moviefile

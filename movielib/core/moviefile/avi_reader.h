@@ -70,6 +70,7 @@ struct AviContents {
   std::optional<AviSoundStream> sound;
   std::vector<AviIndexEntry> index;
   std::uint32_t offsetBase = 0;  // added to an index offset to reach the chunk's data
+  std::uint32_t fileSize = 0;    // of the file the chunks lie in
 };
 
 // 0, -2010 (a chunk missing, no index, a header too short), or the
@@ -86,9 +87,5 @@ bool IsChunkOfStream(const AviIndexEntry& entry, std::uint32_t streamNumber);
 // the index makes it, whatever the header's frame count says), then the
 // end row at the stream's duration. -2010 without a video stream.
 std::int16_t BuildAviVideoTable(const AviContents& contents, SampleTable* table, std::int32_t* duration);
-
-// The sound stream's duration in kAviTimeScale units, from the bytes its
-// chunks hold; 0 without a sound stream.
-std::int32_t AviSoundDuration(const AviContents& contents);
 
 }  // namespace movielib::core::moviefile

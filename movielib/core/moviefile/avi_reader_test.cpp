@@ -1,4 +1,5 @@
 #include "core/moviefile/avi_reader.h"
+#include "core/moviefile/avi_sound_chunks.h"
 
 #include <gtest/gtest.h>
 

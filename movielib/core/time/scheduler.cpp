@@ -1,6 +1,7 @@
 #include "time/scheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "time/scheduler_table.h"
@@ -82,21 +83,60 @@ void ArmSchedulerTimer(SchedulerTable& table, std::uint8_t threadSlot) {
   table.armedDueMs = table.timerEventId != 0 ? target : 0;
 }
 
+// A due timer task, as the timer procedure found it under the lock.
+struct TimerTaskCall {
+  std::size_t slot;
+  std::uint32_t owner;
+  CinSchedulerTaskProc procedure;
+};
+
+// Whether the slot still holds the task that was found due: an earlier
+// procedure, or another thread, may have removed or replaced it meanwhile.
+bool StillDue(const SchedulerTable& table, const TimerTaskCall& call) {
+  const TaskSlot& task = table.tasks[call.slot];
+  return table.running && task.threadSlot != 0 && task.due && task.owner == call.owner &&
+         task.procedure == call.procedure;
+}
+
 void TimerProc(UINT timerId, UINT message, DWORD_PTR, DWORD_PTR, DWORD_PTR parameter) {
+  std::array<TimerTaskCall, kSchedulerSlots> calls;
+  std::size_t callCount = 0;
+  {
+    SchedulerLock guard;
+    SchedulerTable& table = guard.table();
+    // A replaced event that fired before it could be killed does nothing.
+    if (!table.running || timerId != table.timerEventId) return;
+    table.timerEventId = 0;
+    table.armedDueMs = 0;
+    const std::uint32_t now = timeGetTime();
+    for (std::size_t i = 0; i < kSchedulerSlots; ++i) {
+      const TaskSlot& task = table.tasks[i];
+      if (task.threadSlot == 0 || !task.due || MsFrom(now, task.dueMs) > 0) continue;
+      if (task.windowSlot == 0 && task.procedure != nullptr) calls[callCount++] = {i, task.owner, task.procedure};
+    }
+  }
+  // Timer tasks run without the scheduler's lock, as window tasks do: a
+  // procedure that calls the API would otherwise wait for the API lock while
+  // a client thread inside the API waits for the scheduler's.
+  for (std::size_t i = 0; i < callCount; ++i) {
+    const TimerTaskCall& call = calls[i];
+    TaskSlot* slot;
+    {
+      SchedulerLock guard;
+      if (!StillDue(guard.table(), call)) continue;
+      slot = &guard.table().tasks[call.slot];
+    }
+    call.procedure(timerId, message, call.owner, slot, static_cast<std::uintptr_t>(parameter));
+  }
+
   SchedulerLock guard;
   SchedulerTable& table = guard.table();
-  // A replaced event that fired before it could be killed does nothing.
-  if (!table.running || timerId != table.timerEventId) return;
-  table.timerEventId = 0;
-  table.armedDueMs = 0;
+  if (!table.running) return;
   const std::uint32_t now = timeGetTime();
   table.postState.fill(PostState::kNone);
   for (TaskSlot& task : table.tasks) {
     if (task.threadSlot == 0 || !task.due || MsFrom(now, task.dueMs) > 0) continue;
     const std::size_t thread = task.threadSlot - 1u;
-    if (task.windowSlot == 0 && task.procedure != nullptr)
-      task.procedure(timerId, message, task.owner, &task, static_cast<std::uintptr_t>(parameter));
-    if (task.threadSlot == 0) continue;  // the procedure removed its own task
     switch (table.postState[thread]) {
       case PostState::kNone:
         if (PostThreadMessageA(table.threadIds[thread], table.schedulerMessage, 0, static_cast<LPARAM>(task.dueMs))) {

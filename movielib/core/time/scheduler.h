@@ -7,10 +7,12 @@
 // owner thread.
 //
 // Locks: one critical section guards the table, entered recursively. API
-// routines take it inside the API lock; so the dispatch never holds it
-// while a window runs its task (which calls the API), and a timer event is
-// killed only once the lock is let go (killing waits for a callback that
-// may be waiting for the lock).
+// routines take it inside the API lock; so neither the dispatch nor the
+// timer procedure holds it while a window or a timer task runs (either may
+// call the API), and a timer event is killed only once the lock is let go
+// (killing waits for a callback that may be waiting for the lock). A timer
+// task removed on another thread may therefore be called once more while
+// its removal runs, as a multimedia timer's callback may.
 #pragma once
 
 #include <cstdint>

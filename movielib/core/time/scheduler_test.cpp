@@ -301,6 +301,68 @@ TEST_F(Scheduler, TheDispatchDoesNotHoldTheSchedulerLockWhileAWindowRunsItsTask)
   other.Run([] { return Call(kCoreExitMovieLibrary); });
 }
 
+// Runs inside a timer task, when set.
+std::function<void()> gInTimerTask;
+void HookedTimerTask(std::uint32_t, std::uint32_t, std::uint32_t, void*, std::uintptr_t) {
+  if (gInTimerTask) gInTimerTask();
+}
+
+TEST_F(Scheduler, TheTimerDoesNotHoldTheSchedulerLockWhileATimerTaskRuns) {
+  // The timer task calls the API while a client thread inside the API asks
+  // for a task. Were the scheduler's lock held over the timer task, each
+  // thread would wait for the other's lock for ever.
+  std::promise<void> inTask, otherHoldsApi;
+  auto inTaskDone = inTask.get_future().share();
+  auto otherHoldsApiDone = otherHoldsApi.get_future().share();
+  std::atomic<int> calls{0};
+  gInTimerTask = [&] {
+    if (++calls != 1) return;
+    inTask.set_value();
+    otherHoldsApiDone.wait();
+    Call(kCoreGetFirstError);  // takes the API lock
+  };
+  ASSERT_EQ(CallWith(kCoreRegisterSchedulerTask, CinRegisterTaskArgs{40, nullptr, HookedTimerTask}), 1);
+  ASSERT_EQ(ScheduleAt(40, 1010), 1);
+
+  ClientThread other, clock;
+  other.Run([] { return Call(kCoreEnterMovieLibrary); });
+  auto timerDone = clock.Start([] { return Advance(10), 0; });
+  auto otherDone = other.Start([&] {
+    inTaskDone.wait();
+    HeldApiLock insideTheApi;
+    otherHoldsApi.set_value();
+    return ScheduleTaskAt(40, timeGetTime() + 100);
+  });
+  using namespace std::chrono_literals;
+  if (otherDone.wait_for(20s) != std::future_status::ready || timerDone.wait_for(20s) != std::future_status::ready) {
+    ADD_FAILURE() << "the timer thread and the client thread deadlocked";
+    std::abort();
+  }
+  EXPECT_EQ(otherDone.get(), 1);
+  EXPECT_EQ(calls, 1);
+  RemoveSchedulerTask(40);
+  gInTimerTask = nullptr;
+  other.Run([] { return Call(kCoreExitMovieLibrary); });
+}
+
+TEST_F(Scheduler, ATimerTaskRemovedByAnEarlierOneInTheSamePassIsNotCalled) {
+  // Both are due in the same pass; the first to run removes the other.
+  std::vector<std::uint32_t> called;
+  static std::vector<std::uint32_t>* gCalled;
+  gCalled = &called;
+  const auto task = [](std::uint32_t, std::uint32_t, std::uint32_t owner, void*, std::uintptr_t) {
+    gCalled->push_back(owner);
+    RemoveSchedulerTask(owner == 50 ? 51 : 50);
+    RemoveSchedulerTask(owner);
+  };
+  ASSERT_EQ(CallWith(kCoreRegisterSchedulerTask, CinRegisterTaskArgs{50, nullptr, task}), 1);
+  ASSERT_EQ(CallWith(kCoreRegisterSchedulerTask, CinRegisterTaskArgs{51, nullptr, task}), 1);
+  ScheduleAt(50, 1010);
+  ScheduleAt(51, 1010);
+  Advance(10);
+  EXPECT_EQ(called.size(), 1u);
+}
+
 TEST_F(Scheduler, AMovieMadeInMemoryRunsItsClockAndGetsItsTasksOnItsOwnerThread) {
   ClientThread owner;
   HWND window = nullptr;
