@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "win/user.h"
+#include "win/dialog_templates.h"
 
 namespace platform::user {
 

@@ -354,7 +354,7 @@ TEST_F(PrintJob, TheBuiltInCallbackReportsSpoolerErrorsInMessageBoxesAndRetries)
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Print Error");
   EXPECT_EQ(boxes[0].text, "Not enough room on disk.");
-  EXPECT_EQ(boxes[0].type, MB_TASKMODAL | MB_ICONEXCLAMATION | MB_RETRYCANCEL);
+  EXPECT_EQ(boxes[0].type, MB_TASKMODAL | MB_ICONWARNING | MB_RETRYCANCEL);
 }
 
 TEST_F(PrintJob, CancelInTheProgressDialogAbortsTheJobAtTheNextIdle) {

@@ -6,7 +6,7 @@
 #include "common/big_endian.h"
 #include "gfx/print/print_job.h"
 #include "os/os.h"
-#include "win/user.h"
+#include "win/dialog_templates.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -114,7 +114,7 @@ std::uint32_t ShowSpoolerError(const GfxPrintNotice& notice) {
                      : notice.errorKind == kGfxPrintErrorDisk ? "Not enough room on disk."
                                                               : "General error.";
   const UINT buttons = notice.retryAllowed != 0 ? MB_RETRYCANCEL : MB_OK;
-  return MessageBoxA(nullptr, text, "Print Error", MB_TASKMODAL | MB_ICONEXCLAMATION | buttons) == IDRETRY ? 1 : 0;
+  return MessageBoxA(nullptr, text, "Print Error", MB_TASKMODAL | MB_ICONWARNING | buttons) == IDRETRY ? 1 : 0;
 }
 
 // Every waiting message is handled; the dialog takes its own. A quit

@@ -75,8 +75,6 @@ WIN_CALLS_BEGIN
 // built-in modules (the system's own libraries) answer first.
 HMODULE LoadLibraryA(LPCSTR fileName);
 BOOL FreeLibrary(HMODULE module);
-// Linux: a number (MAKEINTRESOURCE) finds the name the module's ordinal
-// table lists under it (platform/ordinal_exports.h).
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 // Null gives the program itself. Linux: paths use '/' separators.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);

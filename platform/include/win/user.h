@@ -407,7 +407,6 @@ inline constexpr UINT MB_RETRYCANCEL = 0x0005;
 inline constexpr UINT MB_ICONERROR = 0x0010;
 inline constexpr UINT MB_ICONQUESTION = 0x0020;
 inline constexpr UINT MB_ICONWARNING = 0x0030;
-inline constexpr UINT MB_ICONEXCLAMATION = MB_ICONWARNING;
 inline constexpr UINT MB_ICONINFORMATION = 0x0040;
 inline constexpr UINT MB_TASKMODAL = 0x2000;
 inline constexpr int IDOK = 1;
@@ -735,24 +734,6 @@ WIN_CALLS_BEGIN
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param);
 // A modeless dialog; null when the template is missing or damaged.
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param);
-WIN_CALLS_END
-
-// A dialog template in memory. Linux: the bytes are the form module
-// resource tables hold: big-endian 32-bit style, x, y, width, height
-// (signed 16-bit dialog units), caption (16-bit length, then its bytes),
-// 16-bit item count, then per item 32-bit style, 16-bit id, x, y, width,
-// height, 16-bit kind (DLGITEM_*) and text; given with their size.
-struct DLGTEMPLATE {
-  DWORD cbTemplate;
-  const BYTE* bytes;
-};
-inline constexpr WORD DLGITEM_BUTTON = 1;
-inline constexpr WORD DLGITEM_EDIT = 2;
-inline constexpr WORD DLGITEM_STATIC = 3;
-WIN_CALLS_BEGIN
-// A modeless dialog from a template in memory; null when it is damaged.
-HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC procedure,
-                                LPARAM param);
 // A modal dialog ends when its procedure returns to the loop; a modeless
 // one is only hidden (DestroyWindow ends it).
 BOOL EndDialog(HWND dialog, INT_PTR result);
