@@ -10,7 +10,9 @@
 
 #include "gfx/port/port_test_support.h"
 #include "gfx/print/print_test_support.h"
+#include "platform/testing/bmp_file.h"
 #include "platform/testing/desktop.h"
+#include "platform/testing/temp_folder.h"
 #include "win/user.h"
 
 namespace vorlak::gfx::test_support {
