@@ -378,8 +378,8 @@ TEST_F(PrintJob, CancelInTheProgressDialogAbortsTheJobAtTheNextIdle) {
 
 TEST_F(PrintJob, TheProgressDialogDisablesItsOwnerUntilTheJobEnds) {
   Open();
-  const HWND owner =
-      CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+  // The program's main window as the owner.
+  const HWND owner = osGetMainWindow();
   ASSERT_NE(owner, nullptr);
   ASSERT_EQ(gfxStartDoc(reinterpret_cast<std::uintptr_t>(owner), nullptr, 0), 0);
   EXPECT_FALSE(IsWindowEnabled(owner));
@@ -387,7 +387,6 @@ TEST_F(PrintJob, TheProgressDialogDisablesItsOwnerUntilTheJobEnds) {
   EXPECT_EQ(gfxEndDoc(), 0);
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_EQ(platform::test_hooks::FilesIn(folder_.Host("")).size(), 1u);
-  DestroyWindow(owner);
 }
 
 TEST_F(PrintJob, TheIdlePumpLeavesAQuitRequestToTheProgramsLoop) {
