@@ -1,7 +1,9 @@
 // Reading a movie-atom file of 100,000 video samples into its sample table
 // (the movie atom read and walked, the track copied and swapped, the table
 // built and mapped through three edits) against reading the movie atom's
-// bytes with pread alone (goal: within 5x). And walking the atoms of a
+// bytes with pread alone (goal: within 5x); the same file without an edit
+// list (its one edit covers the movie, so the table is built in movie time
+// at once) against the same baseline. And walking the atoms of a
 // 100 MB file (1,600 atoms of 64 KB) against one 8-byte pread per atom.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -53,13 +55,13 @@ struct LongMovie {
   std::uint32_t movieAtomBytes = 0;
 };
 
-void WriteLongMovie(LongMovie& made) {
+void WriteLongMovie(LongMovie& made, bool withEdits) {
   moview::Movie m;
   moview::Track track;
   track.descriptions.push_back(moview::ImageDescription("raw ", 4, 4, 8));
   track.samplesPerChunk = 4;
   for (std::uint32_t i = 0; i < kSamples; ++i) track.samples.push_back({moview::Bytes(8 + i % 5, 0), 2, i % 10 == 0, 1});
-  track.edits = std::vector<moview::Edit>{{60000, 0}, {1000, -1}, {139000, 60000}};
+  if (withEdits) track.edits = std::vector<moview::Edit>{{60000, 0}, {1000, -1}, {139000, 60000}};
   m.tracks.push_back(std::move(track));
   const moview::Bytes bytes = moview::WriteMovieAtomFile(m);
   if (write(made.file.Descriptor(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
@@ -70,13 +72,19 @@ void WriteLongMovie(LongMovie& made) {
 
 LongMovie& TheLongMovie() {
   static LongMovie movie;
-  static const bool written = (WriteLongMovie(movie), true);
+  static const bool written = (WriteLongMovie(movie, true), true);
   (void)written;
   return movie;
 }
 
-void BM_ReadSampleTable(benchmark::State& state) {
-  LongMovie& movie = TheLongMovie();
+LongMovie& TheLongMovieWithoutEdits() {
+  static LongMovie movie;
+  static const bool written = (WriteLongMovie(movie, false), true);
+  (void)written;
+  return movie;
+}
+
+void ReadSampleTable(benchmark::State& state, LongMovie& movie) {
   DescriptorMovieData data(movie.file.Descriptor());
   for (auto _ : state) {
     MovieAtomContents contents;
@@ -92,7 +100,12 @@ void BM_ReadSampleTable(benchmark::State& state) {
     benchmark::DoNotOptimize(table.entries.data());
   }
 }
+
+void BM_ReadSampleTable(benchmark::State& state) { ReadSampleTable(state, TheLongMovie()); }
 BENCHMARK(BM_ReadSampleTable)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadSampleTableWithoutEdits(benchmark::State& state) { ReadSampleTable(state, TheLongMovieWithoutEdits()); }
+BENCHMARK(BM_ReadSampleTableWithoutEdits)->Unit(benchmark::kMicrosecond);
 
 void BM_PreadMovieAtom(benchmark::State& state) {
   LongMovie& movie = TheLongMovie();
@@ -157,5 +170,8 @@ BENCHMARK(BM_PreadEachHeader)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   return velmor::bench::RunWithRatios(
-      argc, argv, {{"BM_ReadSampleTable", "BM_PreadMovieAtom"}, {"BM_WalkLargeFile", "BM_PreadEachHeader"}});
+      argc, argv,
+      {{"BM_ReadSampleTable", "BM_PreadMovieAtom"},
+       {"BM_ReadSampleTableWithoutEdits", "BM_PreadMovieAtom"},
+       {"BM_WalkLargeFile", "BM_PreadEachHeader"}});
 }

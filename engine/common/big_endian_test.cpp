@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 namespace vorlak {
 namespace {
 
@@ -44,6 +47,23 @@ TEST(BigEndian, ReadingPastTheEndFailsAndYieldsZeros) {
   EXPECT_TRUE(seeker.Seek(3));
   EXPECT_FALSE(seeker.Seek(4));
   EXPECT_TRUE(seeker.Failed());
+}
+
+TEST(BigEndian, LittleEndianWritingAndLoadingSingleFields) {
+  platform::ByteWriter w(platform::ByteOrder::kLittle);
+  w.U32(0x11223344);
+  w.I16(-2);
+  w.PatchU16(0, 0xBEEF);
+  EXPECT_EQ(w.Data(), (std::vector<std::uint8_t>{0xEF, 0xBE, 0x22, 0x11, 0xFE, 0xFF}));
+  EXPECT_THROW(w.PatchU32(4, 0), std::out_of_range);
+  EXPECT_EQ(platform::LoadField(w.Data().data(), 4, platform::ByteOrder::kLittle), 0x1122BEEFu);
+
+  std::vector<std::uint8_t> out;
+  platform::AppendBigEndianU16(out, 0x0102);
+  platform::AppendBigEndianU32(out, 0x03040506);
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(platform::LoadBigEndianU16(out.data()), 0x0102);
+  EXPECT_EQ(platform::LoadBigEndianU32(out.data() + 2), 0x03040506u);
 }
 
 }  // namespace

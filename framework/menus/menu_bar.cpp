@@ -37,8 +37,10 @@ TMenuBar::~TMenuBar() {
   if (popup_ != nullptr) {
     // The window's word must not lead back to a menu bar that is gone.
     SetWindowLongPtrA(popup_, 0, 0);
+    // The popup was made with the menu: the menu goes with it.
     DestroyWindow(popup_);
     popup_ = nullptr;
+    menu_ = nullptr;
   }
   menuWindow_ = nullptr;
   ReleaseMenu();
@@ -76,8 +78,6 @@ std::int16_t TMenuBar::CreateMenuWindow(const char* library, std::int16_t menuId
     return 1;
   }
   parts.accelerators = LoadAcceleratorsA(parts.library, MAKEINTRESOURCEA(menuId));
-  menuHeight_ = menuHeight;
-  owner_ = owner;
 
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass{};
@@ -98,14 +98,19 @@ std::int16_t TMenuBar::CreateMenuWindow(const char* library, std::int16_t menuId
   if (TWindow* window = MainWindow(); window != nullptr && window->GetWin32Window() != nullptr) {
     GetWindowTextA(window->GetWin32Window(), title, sizeof title);
   }
+  // The owner and height are kept only once everything is made: a failure
+  // leaves the menu bar as it was.
+  const HWND ownerWindow = owner != nullptr ? owner->GetWin32Window() : nullptr;
   const HWND popup =
       CreateWindowExA(WS_EX_APPWINDOW, kMenuWindowClass, title, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                      GetHeight(), OwnerWin32Window(), parts.menu, instance, nullptr);
+                      GetHeight(), ownerWindow, parts.menu, instance, nullptr);
   if (popup == nullptr) {
     ReportError(kPlace, 0, 0, "Failed to create new window");
     return 1;
   }
   parts.kept = true;
+  menuHeight_ = menuHeight;
+  owner_ = owner;
   library_ = parts.library;
   menu_ = parts.menu;
   accelerators_ = parts.accelerators;

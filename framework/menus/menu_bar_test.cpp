@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ constexpr std::int16_t kTransitions = 5001;
 constexpr hooks::ScriptedKey kCtrl{VK_CONTROL, 0x1D, false, VK_LCONTROL};
 constexpr hooks::ScriptedKey kSpace{VK_SPACE, 0x39};
 constexpr hooks::ScriptedKey kN{'N', 0x31};
+constexpr hooks::ScriptedKey kAlt{VK_MENU, 0x38, false, VK_LMENU};
+constexpr hooks::ScriptedKey kEscape{VK_ESCAPE, 0x01};
+constexpr hooks::ScriptedKey kDown{VK_DOWN, 0x50, true};
+constexpr hooks::ScriptedKey kEnter{VK_RETURN, 0x1C};
 
 // A point of the frame window's client area as mouse messages carry it.
 constexpr LPARAM At(int x, int y) { return static_cast<LPARAM>(y) << 16 | (x & 0xFFFF); }
@@ -138,6 +143,9 @@ TEST_F(MenuBarTest, GesturesShowAndHideThePopupAndTellTheMenuTarget) {
       {"the next click anywhere hides it", [&] { Click(300, 200); }, 0, hidden, release},
       // The space's release is an ordinary key up.
       {"Ctrl+space shows it", [&] { CtrlAnd(kSpace); }, 1, shown, keyUp},
+      // The shown popup has the keyboard: the releases are its own.
+      {"Ctrl+space hides it", [&] { CtrlAnd(kSpace); }, 0, hidden, none},
+      {"a click on the top row shows it again", [&] { Click(100, 0); }, 1, shown, release},
       {"a click hides it again", [&] { Click(300, 200); }, 0, hidden, release},
       {"a double click on the top row shows it",
        [&] { SendMessageA(frame_, WM_LBUTTONDBLCLK, MK_LBUTTON, At(10, 0)); }, 1, shown, none},
@@ -150,6 +158,41 @@ TEST_F(MenuBarTest, GesturesShowAndHideThePopupAndTellTheMenuTarget) {
     EXPECT_EQ(menuBar_->IsShown(), step.shown) << step.gesture;
     EXPECT_EQ(IsWindowVisible(menuBar_->GetMenuWindow()) != 0, step.shown != 0) << step.gesture;
   }
+}
+
+// Keys pressed and released through the desktop.
+void Press(HWND window, std::initializer_list<hooks::ScriptedKey> keys) {
+  for (const hooks::ScriptedKey& key : keys) {
+    hooks::ScriptKey(window, key, true);
+    hooks::ScriptKey(window, key, false);
+  }
+}
+
+bool Contains(const std::vector<std::int16_t>& codes, std::int16_t code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+TEST_F(MenuBarTest, ALoneAltShowsThePopupWithItsMenuTakingTheKeyboardAndTheNextHidesIt) {
+  // The menu runs on the program's one message pump: the keys after the
+  // Alt choose the first item of the first menu.
+  Press(frame_, {kAlt, kDown, kEnter});
+  Drain();
+  EXPECT_EQ(menuBar_->IsShown(), 1);
+  EXPECT_EQ(Heard(), (std::vector<std::int16_t>{kEventMenusShown}));
+  EXPECT_EQ(Commands(), (std::vector<std::int16_t>{kNewGame}));
+  // The next lone Alt hides the popup and leaves no menu waiting for keys.
+  Press(frame_, {kAlt});
+  Drain();
+  EXPECT_EQ(menuBar_->IsShown(), 0);
+  EXPECT_EQ(Heard(), (std::vector<std::int16_t>{kEventMenusHidden}));
+  Press(frame_, {kN});
+  const std::vector<std::int16_t> input = Input();
+  EXPECT_TRUE(Contains(input, kEventKeyDown)) << "a key after the menu hid reaches the engine";
+  // Escape leaves the menu but not the popup.
+  Press(frame_, {kAlt, kEscape});
+  Drain();
+  EXPECT_EQ(menuBar_->IsShown(), 1);
+  EXPECT_FALSE(Contains(Input(), kEventKeyDown));
 }
 
 TEST_F(MenuBarTest, ShownInTheBackgroundTheMenuTargetHearsOnlyOfTheHiding) {
@@ -198,6 +241,21 @@ TEST_F(MenuBarTest, ItemStatesAnswerWithWhatTheyWere) {
   EXPECT_EQ(GetMenuState(menu, kTransitions, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
   application_->EnableMenuItem(kOpen);
   EXPECT_EQ(GetMenuState(menu, kOpen, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+TEST_F(MenuBarTest, ASecondPopupMenuBarFailsAndStaysAsItWas) {
+  // The popup's class is the first menu bar's: the second cannot register
+  // it, and keeps neither the owner nor the menu it was given.
+  TMenuBar second(application_.get());
+  EXPECT_EQ(second.CreateMenuWindow(kTestMenus, kMenuId, 20, application_->GetMainWindow()), 1);
+  EXPECT_EQ(second.GetOwner(), nullptr);
+  EXPECT_EQ(second.GetMenu(), nullptr);
+  EXPECT_EQ(second.GetMenuWindow(), nullptr);
+  EXPECT_EQ(second.GetBounds().right, 0);
+  EXPECT_NE(second.GetId(), kMenuId);
+  // The first goes on as before.
+  Click(100, 0);
+  EXPECT_EQ(menuBar_->IsShown(), 1);
 }
 
 TEST_F(MenuBarTest, FlagsKeepTheCallersBitsApartFromTheModeBits) {

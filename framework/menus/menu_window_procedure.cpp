@@ -1,6 +1,6 @@
 // The popup menu window's procedure: its mouse keeps to it while pressed,
-// and its commands and system keys go on to the frame window, which turns
-// them into engine events.
+// its commands and system keys go on to the frame window, which turns them
+// into engine events, and Ctrl+space hides it.
 #include "menus/menu_bar.h"
 #include "os/input/key_event.h"
 #include "win/user.h"
@@ -32,6 +32,17 @@ LRESULT MenuWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND: {
       if (const HWND frame = FrameOf(window)) SendMessageA(frame, WM_COMMAND, wparam, lparam);
       if (wparam == SC_MOVE) return 0;
+      return DefWindowProcA(window, message, wparam, lparam);
+    }
+    case WM_KEYDOWN: {
+      // Shown, the popup has the keyboard: Ctrl+space must reach the menu
+      // bar from here to hide it again.
+      TMenuBar* menuBar = MenuBarOf(window);
+      const KeyEvent key = KeyEvent::Translate(static_cast<UINT>(wparam), lparam);
+      if (menuBar != nullptr && key.virtualKey == VK_SPACE && key.modifiers == kKeyModCtrl) {
+        menuBar->TrackMouse(window, message, wparam, lparam);
+        return 0;
+      }
       return DefWindowProcA(window, message, wparam, lparam);
     }
     case WM_SYSKEYDOWN:

@@ -48,8 +48,7 @@ void TWindow::InvalidateRegion(GfxRegion region, std::int16_t mode) {
 std::int16_t TWindow::DrawToScreen(const Rect& rect) {
   if (rectIsEmpty(&rect) != 0 || visibleList_ == nullptr || port_ == nullptr || screenRegion_ == 0) return 0;
   ScratchRegion area;
-  ScratchRegion clip;
-  if (area.handle == 0 || clip.handle == 0) return 1;
+  if (area.handle == 0) return 1;
   rgnCopy(area.handle, screenRegion_);
   rgnIntersectRect(area.handle, &rect);
   if (rgnIsEmpty(area.handle) != 0) return 0;

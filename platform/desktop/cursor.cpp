@@ -2,6 +2,7 @@
 #include "desktop/cursor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "common/lock_order.h"
@@ -24,6 +25,9 @@ struct WantedPointer {
   bool appliedVisible = false;
   // Shapes gone since the last sync, for the driver to free.
   std::vector<std::uint64_t> gone;
+  // Set with every change above, so that a sync with nothing to do takes
+  // no lock.
+  std::atomic<bool> changed{true};
 };
 
 WantedPointer& Pointer() {
@@ -40,6 +44,7 @@ void WantCursor(std::uint64_t key, std::shared_ptr<const CursorShape> shape, boo
     pointer.wantedKey = shape ? key : 0;
     pointer.wantedShape = std::move(shape);
     pointer.wantedVisible = visible;
+    pointer.changed.store(true, std::memory_order_release);
   }
   SyncCursor();
 }
@@ -49,15 +54,18 @@ void ForgetCursor(std::uint64_t key) {
     WantedPointer& pointer = Pointer();
     std::lock_guard lock(pointer.mutex);
     pointer.gone.push_back(key);
+    pointer.changed.store(true, std::memory_order_release);
   }
   SyncCursor();
 }
 
 void SyncCursor() {
   if (!IsDesktopThread()) return;
-  const DesktopDriver& driver = ActiveDriver();
   WantedPointer& pointer = Pointer();
+  if (!pointer.changed.load(std::memory_order_acquire)) return;
+  const DesktopDriver& driver = ActiveDriver();
   std::lock_guard lock(pointer.mutex);
+  pointer.changed.store(false, std::memory_order_relaxed);
   for (std::uint64_t key : pointer.gone) driver.forgetCursor(key);
   pointer.gone.clear();
   const bool changed =

@@ -1,6 +1,8 @@
 #include "desktop/input_state.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "common/lock_order.h"
@@ -14,8 +16,19 @@ namespace {
 struct InputState {
   RankedMutex mutex{LockRank::kInputState};
   std::array<BYTE, 256> keys{};
-  POINT cursor{0, 0};
+  // The pointer's x and y in one word: read with every message taken, so
+  // without the lock.
+  std::atomic<std::uint64_t> cursor{0};
 };
+
+std::uint64_t Pack(POINT point) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(point.x)) << 32 | static_cast<std::uint32_t>(point.y);
+}
+
+POINT Unpack(std::uint64_t packed) {
+  return POINT{static_cast<LONG>(static_cast<std::int32_t>(packed >> 32)),
+               static_cast<LONG>(static_cast<std::int32_t>(packed & 0xFFFFFFFFu))};
+}
 
 InputState& State() {
   static InputState* state = new InputState;
@@ -37,9 +50,7 @@ bool IsKeyDown(BYTE virtualKey) {
 }
 
 void NoteCursor(POINT screenPoint) {
-  InputState& state = State();
-  std::lock_guard lock(state.mutex);
-  state.cursor = screenPoint;
+  State().cursor.store(Pack(screenPoint), std::memory_order_relaxed);
 }
 
 WPARAM MouseKeyFlags() {
@@ -60,7 +71,7 @@ void ResetInputState() {
   InputState& state = State();
   std::lock_guard lock(state.mutex);
   state.keys = {};
-  state.cursor = POINT{0, 0};
+  state.cursor.store(Pack(POINT{0, 0}), std::memory_order_relaxed);
 }
 
 SHORT AsyncKeyState(int virtualKey) {
@@ -68,10 +79,6 @@ SHORT AsyncKeyState(int virtualKey) {
   return IsKeyDown(static_cast<BYTE>(virtualKey)) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-POINT CursorPosition() {
-  InputState& state = State();
-  std::lock_guard lock(state.mutex);
-  return state.cursor;
-}
+POINT CursorPosition() { return Unpack(State().cursor.load(std::memory_order_relaxed)); }
 
 }  // namespace platform::desktop

@@ -2,6 +2,7 @@
 // are frame buffers of their desktop size, whatever is presented is drawn
 // into them (scaled as a real desktop would) and recorded for tests, its
 // input is what tests script, and its message boxes answer as tests say.
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -71,6 +72,8 @@ struct NullDesktop {
   RankedMutex mutex{LockRank::kNullDesktop};
   std::unordered_map<HWND, NullWindow> windows;
   std::deque<ScriptedEvent> script;
+  // Whether the script may hold events, so that a pump with none takes no lock.
+  std::atomic<bool> scripted{false};
   // Message boxes.
   int answer = 0;
   bool answerByInput = false;
@@ -88,6 +91,7 @@ void Script(ScriptedEvent event) {
   NullDesktop& desktop = TheNullDesktop();
   std::lock_guard lock(desktop.mutex);
   desktop.script.push_back(std::move(event));
+  desktop.scripted.store(true, std::memory_order_release);
 }
 
 bool Start() { return true; }
@@ -170,11 +174,14 @@ void Deliver(const ScriptedEvent& event) {
 
 void PumpScript() {
   NullDesktop& desktop = TheNullDesktop();
-  for (int handled = 0; handled < kEventsPerPump; ++handled) {
+  for (int handled = 0; handled < kEventsPerPump && desktop.scripted.load(std::memory_order_acquire); ++handled) {
     ScriptedEvent event;
     {
       std::lock_guard lock(desktop.mutex);
-      if (desktop.script.empty()) break;
+      if (desktop.script.empty()) {
+        desktop.scripted.store(false, std::memory_order_relaxed);
+        break;
+      }
       event = std::move(desktop.script.front());
       desktop.script.pop_front();
     }

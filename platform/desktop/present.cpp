@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -53,7 +54,9 @@ struct Moment {
 struct Presenter {
   RankedMutex mutex{LockRank::kPresenter};
   std::unordered_map<HWND, Presented> windows;
-  std::uint64_t desktopChanges = 0;
+  // Raised under the mutex from any thread; read without it.
+  std::atomic<std::uint64_t> desktopChanges{0};
+  // Only the desktop thread presents, so only it reads and writes this.
   std::optional<Moment> settled;
 };
 
@@ -172,12 +175,9 @@ void PresentWindow(HWND window) {
 void PresentChangedWindows() {
   if (!IsDesktopThread()) return;
   Presenter& presenter = ThePresenter();
-  Moment now{platform::gdi::PendingChangeStamp(), platform::user::WindowLayoutGeneration(), 0};
-  {
-    std::lock_guard lock(presenter.mutex);
-    now.desktopChanges = presenter.desktopChanges;
-    if (presenter.settled == now) return;
-  }
+  const Moment now{platform::gdi::PendingChangeStamp(), platform::user::WindowLayoutGeneration(),
+                   presenter.desktopChanges.load(std::memory_order_acquire)};
+  if (presenter.settled == now) return;
   std::vector<HWND> windows;
   EnumThreadWindows(
       GetCurrentThreadId(),

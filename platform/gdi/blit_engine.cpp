@@ -199,8 +199,29 @@ void ForEachRowPart(const BlitSpec& spec, const Surface& source, Surface& dest, 
   }
 }
 
+// Whole rows of two surfaces laid out alike lie in one block of memory
+// each: a full-width copy of them is one move instead of one per row.
+bool CopiesOneBlock(const BlitSpec& spec, const Surface& source, const Surface& dest, const RECT& r) {
+  const int rowBytes = dest.width * (dest.bitsPerPixel / 8);
+  const int firstSourceRow = spec.sourceY.start + (r.top - spec.destY.start);
+  return r.left == 0 && r.right == dest.width && source.width == dest.width &&
+         spec.sourceX.start == spec.destX.start && dest.stride == rowBytes && source.stride == rowBytes &&
+         source.bottomUp == dest.bottomUp && firstSourceRow >= 0 &&
+         firstSourceRow + (r.bottom - r.top) <= source.height;
+}
+
 void CopyRows(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r) {
   const auto bytes = static_cast<std::size_t>(dest.bitsPerPixel / 8);
+  if (r.top >= r.bottom) return;
+  if (CopiesOneBlock(spec, source, dest, r)) {
+    const int rows = r.bottom - r.top;
+    const int lastSourceRow = spec.sourceY.start + (r.bottom - 1 - spec.destY.start);
+    // Bottom-up surfaces keep their last row first in memory.
+    std::uint8_t* to = dest.bottomUp ? dest.Row(r.bottom - 1) : dest.Row(r.top);
+    const std::uint8_t* from = source.bottomUp ? source.Row(lastSourceRow) : source.Row(lastSourceRow - rows + 1);
+    std::memmove(to, from, static_cast<std::size_t>(rows) * static_cast<std::size_t>(dest.stride));
+    return;
+  }
   ForEachRowPart(spec, source, dest, r, [bytes](std::uint8_t* to, const std::uint8_t* from, int count) {
     std::memcpy(to, from, static_cast<std::size_t>(count) * bytes);
   });

@@ -274,6 +274,52 @@ TEST(BitBlt, OverlappingCopiesWithinOneBitmap) {
   }
 }
 
+// Full-width copies between bitmaps laid out alike move all their rows in
+// one block; every orientation and row offset must land each row where a
+// row-by-row copy would, and rows past the source's end stay as they were.
+TEST(BitBlt, FullWidthCopiesLandEveryRowInPlace) {
+  const struct {
+    const char* name;
+    bool sourceTopDown, destTopDown;
+    int destY, sourceY, rows;
+  } cases[] = {
+      {"bottom-up", false, false, 1, 2, 3},   {"top-down", true, true, 0, 1, 4},
+      {"mixed", false, true, 2, 0, 3},        {"whole", false, false, 0, 0, 5},
+      {"past the source", true, true, 2, 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDc source(4, 5, 16, false, c.sourceTopDown);
+    DibDc dest(4, 5, 16, false, c.destTopDown);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        source.SetRaw(x, y, static_cast<std::uint32_t>(0x100 * (y + 1) + x));
+        dest.SetRaw(x, y, 0x7777);
+      }
+    }
+    ASSERT_TRUE(BitBlt(dest.dc(), 0, c.destY, 4, c.rows, source.dc(), 0, c.sourceY, SRCCOPY));
+    for (int y = 0; y < 5; ++y) {
+      const int from = c.sourceY + (y - c.destY);
+      const bool copied = y >= c.destY && y < c.destY + c.rows && from < 5;
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(dest.Raw(x, y), copied ? static_cast<std::uint32_t>(0x100 * (from + 1) + x) : 0x7777u)
+            << x << "," << y;
+      }
+    }
+  }
+  // Within one bitmap the rows move intact whichever way they overlap.
+  for (const int shift : {1, -1}) {
+    SCOPED_TRACE(shift);
+    DibDc dib(2, 4, 16);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 2; ++x) dib.SetRaw(x, y, static_cast<std::uint32_t>(y + 1));
+    }
+    ASSERT_TRUE(BitBlt(dib.dc(), 0, shift > 0 ? 1 : 0, 2, 3, dib.dc(), 0, shift > 0 ? 0 : 1, SRCCOPY));
+    const Pixels expected = shift > 0 ? Pixels{1, 1, 2, 3} : Pixels{2, 3, 4, 4};
+    for (int y = 0; y < 4; ++y) EXPECT_EQ(dib.Raw(0, y), expected[static_cast<std::size_t>(y)]) << y;
+  }
+}
+
 TEST(BitBlt, SourceAreaOutsideTheSourceLeavesTheDestination) {
   // The plain copy and the general path agree.
   for (DWORD rop : {SRCCOPY, SRCPAINT}) {

@@ -60,7 +60,10 @@ namespace {
 
 thread_local std::shared_ptr<ThreadObject> tCurrent;
 thread_local pid_t tKernelId = 0;
-thread_local DWORD tThreadId = 0;
+// Asked for on every look at the queue and the desktop: initial-exec spares
+// the look-up a shared object's thread-local variable otherwise costs (the
+// layer is loaded with the program, never on its own).
+thread_local DWORD tThreadId [[gnu::tls_model("initial-exec")]] = 0;
 
 // Small, stable numbers per thread for the life of the process, never 0.
 DWORD AllocateThreadId() {

@@ -344,6 +344,9 @@ void TrackMenuBar(HWND window, int item, bool keyboard) {
   const HWND bar = MenuBarOf(window);
   const HMENU menu = GetMenu(window);
   if (bar == nullptr || menu == nullptr || tActive != nullptr || !OnThreadsOwnStack()) return;
+  // A hidden window's bar cannot be seen or clicked: tracking it would hold
+  // the keyboard in a menu nobody sees until a key happened to end it.
+  if (!IsWindowVisible(window)) return;
   Tracker tracker(window, DropDownHost(window), bar, menu, keyboard);
   ActiveTracker active(&tracker);
   SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);

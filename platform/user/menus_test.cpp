@@ -7,12 +7,13 @@
 
 #include "desktop/desktop_test_support.h"
 #include "user/menu_table.h"
+#include "user/user_test_support.h"
 
 namespace platform::user::test {
 namespace {
 
-using platform::desktop::test::DesktopTest;
 using platform::desktop::test::kLeftControl;
+using platform::desktop::test::DesktopTest;
 using platform::desktop::test::kLeftAlt;
 using platform::desktop::test::kLeftShift;
 using platform::test_hooks::ScriptedKey;
@@ -135,6 +136,51 @@ TEST(Menus, BuiltMenusInsertModifyAndDeleteItems) {
   EXPECT_EQ(GetMenuItemCount(file), 3);
   DestroyMenu(bar);
   DestroyMenu(file);
+}
+
+// A window's menu goes with the window; a window that was never made, or a
+// menu replaced before, stays the caller's.
+LRESULT RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) return -1;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(Menus, DestroyingAWindowDestroysItsMenuAndSubMenus) {
+  ScopedClass windowClass("MenusTestOwner");
+  ScopedClass refusing("MenusTestRefusing", RefuseCreation);
+  const HMENU loaded = LoadMenuA(Program(), MAKEINTRESOURCEA(100));
+  ASSERT_NE(loaded, nullptr);
+  const HMENU sub = GetSubMenu(loaded, 0);
+  ASSERT_NE(sub, nullptr);
+  const HMENU attached = CreateMenu();
+  const HMENU replaced = CreateMenu();
+  ASSERT_TRUE(AppendMenuA(attached, MF_STRING, 1, "One"));
+
+  const HWND madeWith =
+      CreateWindowExA(0, windowClass.name(), "", WS_POPUP, 0, 0, 50, 50, nullptr, loaded, nullptr, nullptr);
+  const HWND setLater =
+      CreateWindowExA(0, windowClass.name(), "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(madeWith, nullptr);
+  ASSERT_TRUE(SetMenu(setLater, replaced));
+  ASSERT_TRUE(SetMenu(setLater, attached));
+  EXPECT_EQ(CreateWindowExA(0, refusing.name(), "", WS_POPUP, 0, 0, 50, 50, nullptr, replaced, nullptr, nullptr),
+            nullptr);
+  // A child's menu field is its id: nothing to destroy.
+  const HWND child = CreateWindowExA(0, windowClass.name(), "", WS_CHILD, 0, 0, 5, 5, madeWith,
+                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(7)), nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+
+  ASSERT_TRUE(DestroyWindow(madeWith));
+  ASSERT_TRUE(DestroyWindow(setLater));
+  for (const HMENU gone : {loaded, sub, attached}) {
+    EXPECT_FALSE(IsMenu(gone));
+    // The handle is refused afterwards, as by every call.
+    EXPECT_FALSE(DestroyMenu(gone));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
+    EXPECT_EQ(GetMenuItemCount(gone), -1);
+  }
+  EXPECT_TRUE(IsMenu(replaced));
+  EXPECT_TRUE(DestroyMenu(replaced));
 }
 
 class Accelerators : public DesktopTest {

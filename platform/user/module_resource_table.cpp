@@ -2,16 +2,14 @@
 
 #include <cstring>
 
+#include "platform/byte_fields.h"
+
 namespace platform::user {
 namespace {
 
-std::uint16_t U16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-}
-
-std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(U16(bytes, at)) << 16 | U16(bytes, at + 2);
-}
+// Fields at offsets the caller has bounded.
+std::uint16_t U16(std::span<const std::uint8_t> bytes, std::size_t at) { return LoadBigEndianU16(bytes.data() + at); }
+std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) { return LoadBigEndianU32(bytes.data() + at); }
 
 }  // namespace
 

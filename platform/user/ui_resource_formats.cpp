@@ -1,5 +1,7 @@
 #include "user/ui_resource_formats.h"
 
+#include "platform/byte_fields.h"
+
 namespace platform::user {
 namespace {
 
@@ -7,54 +9,35 @@ namespace {
 // the end every later read fails too.
 class Reader {
  public:
-  explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
+  explicit Reader(std::span<const std::uint8_t> data) : fields_(data) {}
 
   bool U16(std::uint32_t* out) {
-    if (!Has(2)) return false;
-    *out = static_cast<std::uint32_t>(data_[at_] << 8 | data_[at_ + 1]);
-    at_ += 2;
-    return true;
+    *out = fields_.U16();
+    return !fields_.Failed();
   }
   bool S16(int* out) {
-    std::uint32_t value = 0;
-    if (!U16(&value)) return false;
-    *out = static_cast<std::int16_t>(value);
-    return true;
+    *out = fields_.I16();
+    return !fields_.Failed();
   }
   bool U32(std::uint32_t* out) {
-    std::uint32_t high = 0;
-    std::uint32_t low = 0;
-    if (!U16(&high) || !U16(&low)) return false;
-    *out = high << 16 | low;
-    return true;
+    *out = fields_.U32();
+    return !fields_.Failed();
   }
   bool Text(std::string* out) {
     std::uint32_t length = 0;
-    if (!U16(&length) || length > kMaxResourceText || !Has(length)) return false;
-    out->assign(reinterpret_cast<const char*>(data_.data() + at_), length);
-    at_ += length;
-    return true;
+    if (!U16(&length) || length > kMaxResourceText) return false;
+    out->resize(length);
+    return fields_.Bytes(out->data(), length);
   }
-  bool AtEnd() const { return at_ == data_.size(); }
-  std::size_t Left() const { return data_.size() - at_; }
+  bool AtEnd() const { return !fields_.Failed() && fields_.Remaining() == 0; }
+  std::size_t Left() const { return fields_.Remaining(); }
 
  private:
-  bool Has(std::size_t bytes) const { return bytes <= data_.size() - at_; }
-
-  std::span<const std::uint8_t> data_;
-  std::size_t at_ = 0;
+  BigEndianReader fields_;
 };
 
-void PutU16(std::vector<std::uint8_t>* out, std::uint32_t value) {
-  out->push_back(static_cast<std::uint8_t>(value >> 8));
-  out->push_back(static_cast<std::uint8_t>(value));
-}
-void PutU32(std::vector<std::uint8_t>* out, std::uint32_t value) {
-  PutU16(out, value >> 16);
-  PutU16(out, value & 0xFFFF);
-}
 void PutText(std::vector<std::uint8_t>* out, const std::string& text) {
-  PutU16(out, static_cast<std::uint32_t>(text.size()));
+  AppendBigEndianU16(*out, static_cast<std::uint32_t>(text.size()));
   out->insert(out->end(), text.begin(), text.end());
 }
 
@@ -79,10 +62,10 @@ bool ReadMenuList(Reader& reader, int depth, std::size_t* total, std::vector<Men
 }
 
 void WriteMenuList(const std::vector<MenuTemplateItem>& items, std::vector<std::uint8_t>* out) {
-  PutU16(out, static_cast<std::uint32_t>(items.size()));
+  AppendBigEndianU16(*out, static_cast<std::uint32_t>(items.size()));
   for (const MenuTemplateItem& item : items) {
-    PutU16(out, item.flags);
-    PutU16(out, item.id);
+    AppendBigEndianU16(*out, item.flags);
+    AppendBigEndianU16(*out, item.id);
     PutText(out, item.text);
     if ((item.flags & MF_POPUP) != 0) WriteMenuList(item.children, out);
   }
@@ -93,7 +76,7 @@ bool ReadRect(Reader& reader, int* x, int* y, int* width, int* height) {
 }
 
 void PutRect(std::vector<std::uint8_t>* out, int x, int y, int width, int height) {
-  for (int value : {x, y, width, height}) PutU16(out, static_cast<std::uint16_t>(value));
+  for (int value : {x, y, width, height}) AppendBigEndianU16(*out, static_cast<std::uint16_t>(value));
 }
 
 }  // namespace
@@ -157,24 +140,24 @@ void WriteMenuTemplate(const std::vector<MenuTemplateItem>& items, std::vector<s
 }
 
 void WriteAcceleratorTable(const std::vector<ACCEL>& entries, std::vector<std::uint8_t>* out) {
-  PutU16(out, static_cast<std::uint32_t>(entries.size()));
+  AppendBigEndianU16(*out, static_cast<std::uint32_t>(entries.size()));
   for (const ACCEL& entry : entries) {
-    PutU16(out, entry.fVirt);
-    PutU16(out, entry.key);
-    PutU16(out, entry.cmd);
+    AppendBigEndianU16(*out, entry.fVirt);
+    AppendBigEndianU16(*out, entry.key);
+    AppendBigEndianU16(*out, entry.cmd);
   }
 }
 
 void WriteDialogTemplate(const DialogTemplate& dialog, std::vector<std::uint8_t>* out) {
-  PutU32(out, dialog.style);
+  AppendBigEndianU32(*out, dialog.style);
   PutRect(out, dialog.x, dialog.y, dialog.width, dialog.height);
   PutText(out, dialog.caption);
-  PutU16(out, static_cast<std::uint32_t>(dialog.items.size()));
+  AppendBigEndianU16(*out, static_cast<std::uint32_t>(dialog.items.size()));
   for (const DialogItemTemplate& item : dialog.items) {
-    PutU32(out, item.style);
-    PutU16(out, static_cast<std::uint32_t>(item.id));
+    AppendBigEndianU32(*out, item.style);
+    AppendBigEndianU16(*out, static_cast<std::uint32_t>(item.id));
     PutRect(out, item.x, item.y, item.width, item.height);
-    PutU16(out, static_cast<std::uint32_t>(item.kind));
+    AppendBigEndianU16(*out, static_cast<std::uint32_t>(item.kind));
     PutText(out, item.text);
   }
 }

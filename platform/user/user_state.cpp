@@ -51,7 +51,8 @@ struct QueueOwner {
   }
 };
 
-thread_local QueueOwner tQueueOwner;
+// Looked at on every message retrieval; initial-exec as the thread id.
+thread_local QueueOwner tQueueOwner [[gnu::tls_model("initial-exec")]];
 
 }  // namespace
 

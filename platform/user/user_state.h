@@ -31,6 +31,7 @@ struct WindowClass {
   WNDPROC procedure = nullptr;
   HBRUSH background = nullptr;  // what WM_ERASEBKGND paints by default
   HCURSOR cursor = nullptr;     // what WM_SETCURSOR shows by default
+  int windowExtraBytes = 0;     // the bytes each window keeps for its program
   int windowCount = 0;
 };
 
@@ -45,6 +46,7 @@ struct Window {
   DWORD threadId = 0;
   RECT rect{};  // relative to the parent's client area for children, screen otherwise
   LONG_PTR userData = 0;
+  std::vector<std::uint8_t> extraBytes;  // read and written by offset (index >= 0)
   HINSTANCE instance = nullptr;
   HMENU menu = nullptr;
   std::uint64_t creationOrder = 0;

@@ -46,7 +46,8 @@ using namespace platform::user;
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass) {
   if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
-      IsIntegerAtom(windowClass->lpszClassName) || windowClass->lpszClassName[0] == '\0') {
+      IsIntegerAtom(windowClass->lpszClassName) || windowClass->lpszClassName[0] == '\0' ||
+      windowClass->cbWndExtra < 0 || windowClass->cbWndExtra > kMaxWindowExtraBytes) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -66,6 +67,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
   record->procedure = windowClass->lpfnWndProc;
   record->background = windowClass->hbrBackground;
   record->cursor = windowClass->hCursor;
+  record->windowExtraBytes = windowClass->cbWndExtra;
   state.classes.push_back(std::move(record));
   return atom;
 }

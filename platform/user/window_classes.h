@@ -7,6 +7,9 @@
 
 namespace platform::user {
 
+// The most bytes a class may give each of its windows (cbWndExtra).
+inline constexpr int kMaxWindowExtraBytes = 40;
+
 // By name (ignoring case) or atom, registered with that instance.
 std::shared_ptr<WindowClass> FindClass(LPCSTR className, HINSTANCE instance);
 

@@ -8,6 +8,7 @@
 #include "common/trace.h"
 #include "desktop/desktop.h"
 #include "user/desktop_input.h"
+#include "user/menu_table.h"
 #include "user/menu_windows.h"
 #include "user/message_filter.h"
 #include "user/names.h"
@@ -151,6 +152,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->owner = child ? nullptr : TopLevelOf(parent);
     record->threadId = threadId;
     record->rect = InitialRect(x, y, width, height, child);
+    record->extraBytes.assign(static_cast<std::size_t>(windowClass->windowExtraBytes), 0);
     record->instance = instance;
     record->menu = menu;
     record->creationOrder = state.nextOrder++;
@@ -169,6 +171,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return nullptr;
   }
   if (SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    // A window that was never made takes nothing of the caller's along.
+    {
+      std::lock_guard lock(State().mutex);
+      if (Window* record = FindWindowRecord(window)) record->menu = nullptr;
+    }
     DestroyWindow(window);
     return nullptr;
   }
@@ -196,11 +203,15 @@ BOOL DestroyWindow(HWND window) {
 
   bool wasShown = false;
   bool wasActive = false;
+  HMENU menu = nullptr;
   {
     std::lock_guard lock(State().mutex);
     Window* record = FindWindowRecord(window);
     if (record == nullptr || record->destroying) return TRUE;
     wasShown = record->parent == nullptr && (record->style & WS_VISIBLE) != 0;
+    // A child's menu field is its control id; a top-level window's menu
+    // goes with it.
+    if ((record->style & WS_CHILD) == 0) menu = record->menu;
     wasActive = ForgetFocusWithin(CurrentQueue(), window);
     MarkDestroying(window);
   }
@@ -208,6 +219,9 @@ BOOL DestroyWindow(HWND window) {
   SendDestroy(window);
   const std::vector<HWND> family = WindowAndDescendants(window);
   FreeWindow(window);
+  // A menu destroyed already (or one the program destroys again afterwards)
+  // is refused by its handle's check.
+  if (menu != nullptr) RemoveMenuTree(menu);
   // Outside the window manager's lock: the drawing side takes its own lock
   // and asks about windows while holding it.
   for (HWND gone : family) platform::gdi::DropWindowSurface(gone);

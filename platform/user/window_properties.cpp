@@ -1,6 +1,8 @@
 // Reading and changing windows: visibility, geometry, parents, long values,
 // enumeration and search.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "desktop/desktop.h"
@@ -279,10 +281,30 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
   return TRUE;
 }
 
+namespace {
+
+// The window's own bytes at a non-negative index: null, with the error set,
+// when the word does not lie wholly inside them.
+std::uint8_t* ExtraWordOrFail(Window& record, int index) {
+  if (static_cast<std::size_t>(index) + sizeof(LONG_PTR) > record.extraBytes.size()) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return nullptr;
+  }
+  return record.extraBytes.data() + index;
+}
+
+}  // namespace
+
 LONG_PTR GetWindowLongPtrA(HWND window, int index) {
   std::lock_guard lock(State().mutex);
-  const Window* record = FindWindowOrFail(window);
+  Window* record = FindWindowOrFail(window);
   if (record == nullptr) return 0;
+  if (index >= 0) {
+    const std::uint8_t* word = ExtraWordOrFail(*record, index);
+    LONG_PTR value = 0;
+    if (word != nullptr) std::memcpy(&value, word, sizeof value);
+    return value;
+  }
   switch (index) {
     case GWL_WNDPROC:
       return reinterpret_cast<LONG_PTR>(record->procedure);
@@ -301,6 +323,13 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
   Window* record = FindWindowOrFail(window);
   if (record == nullptr) return 0;
   LONG_PTR previous = 0;
+  if (index >= 0) {
+    std::uint8_t* word = ExtraWordOrFail(*record, index);
+    if (word == nullptr) return 0;
+    std::memcpy(&previous, word, sizeof previous);
+    std::memcpy(word, &value, sizeof value);
+    return previous;
+  }
   switch (index) {
     case GWL_WNDPROC:
       // A window always has a procedure to call.

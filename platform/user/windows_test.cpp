@@ -251,6 +251,47 @@ TEST_F(WindowsTest, ReplacedProcedureGetsTheMessagesAndCanChain) {
   EXPECT_EQ(GetWindowLongPtrA(window, GWL_STYLE) & WS_POPUP, static_cast<LONG_PTR>(WS_POPUP));
 }
 
+TEST_F(WindowsTest, AWindowKeepsTheWordsItsClassGivesItByOffset) {
+  WNDCLASSA extra{};
+  extra.lpfnWndProc = RecordingProcedure;
+  extra.lpszClassName = "WindowsTestExtra";
+  extra.cbWndExtra = 2 * sizeof(LONG_PTR);
+  ASSERT_NE(RegisterClassA(&extra), 0);
+  {
+    ScopedWindow first(
+        CreateWindowExA(0, extra.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+    ScopedWindow second(
+        CreateWindowExA(0, extra.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_NE(first.get(), nullptr);
+    // Fresh words are 0; each window has its own.
+    EXPECT_EQ(GetWindowLongPtrA(first, 0), 0);
+    EXPECT_EQ(SetWindowLongPtrA(first, 0, 0x1122334455667788), 0);
+    EXPECT_EQ(SetWindowLongPtrA(first, sizeof(LONG_PTR), -5), 0);
+    EXPECT_EQ(SetWindowLongPtrA(first, 0, 42), 0x1122334455667788);
+    EXPECT_EQ(GetWindowLongPtrA(first, 0), 42);
+    EXPECT_EQ(GetWindowLongPtrA(first, sizeof(LONG_PTR)), -5);
+    EXPECT_EQ(GetWindowLongPtrA(second, 0), 0);
+    // A word reaching past the bytes is refused and changes nothing.
+    for (const int index : {static_cast<int>(sizeof(LONG_PTR)) + 1, static_cast<int>(2 * sizeof(LONG_PTR)), 1000}) {
+      SetLastError(0);
+      EXPECT_EQ(SetWindowLongPtrA(first, index, 7), 0) << index;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX)) << index;
+      EXPECT_EQ(GetWindowLongPtrA(first, index), 0) << index;
+    }
+    EXPECT_EQ(GetWindowLongPtrA(first, sizeof(LONG_PTR)), -5);
+  }
+  EXPECT_TRUE(UnregisterClassA(extra.lpszClassName, nullptr));
+  // A class with none: index 0 is no word; more than 40 bytes or fewer
+  // than none is no class.
+  ScopedWindow plain(class_);
+  EXPECT_EQ(SetWindowLongPtrA(plain, 0, 1), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+  for (const int bytes : {-1, 41}) {
+    extra.cbWndExtra = bytes;
+    EXPECT_EQ(RegisterClassA(&extra), 0) << bytes;
+  }
+}
+
 TEST_F(WindowsTest, CloseDestroysByDefault) {
   HWND window = CreateWindowExA(0, class_.name(), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   PostMessageA(window, WM_CLOSE, 0, 0);

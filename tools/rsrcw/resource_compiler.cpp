@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/byte_fields.h"
 #include "user/module_resource_table.h"
 #include "user/ui_resource_formats.h"
 
@@ -20,16 +21,6 @@ struct Resource {
   std::uint16_t id;
   std::vector<std::uint8_t> data;
 };
-
-void PutU16(std::vector<std::uint8_t>* out, std::uint32_t value) {
-  out->push_back(static_cast<std::uint8_t>(value >> 8));
-  out->push_back(static_cast<std::uint8_t>(value));
-}
-
-void PutU32(std::vector<std::uint8_t>* out, std::uint32_t value) {
-  PutU16(out, value >> 16);
-  PutU16(out, value & 0xFFFF);
-}
 
 // A quoted string at the start of rest (after blanks); false when there is
 // none or it is not closed.
@@ -117,10 +108,10 @@ bool Picture(const std::vector<std::string>& rows, long hotX, long hotY, std::ve
       if (xorBit) xorPlane[byte] |= bit;
     }
   }
-  PutU16(out, static_cast<std::uint32_t>(width));
-  PutU16(out, static_cast<std::uint32_t>(height));
-  PutU16(out, static_cast<std::uint32_t>(hotX));
-  PutU16(out, static_cast<std::uint32_t>(hotY));
+  platform::AppendBigEndianU16(*out, static_cast<std::uint32_t>(width));
+  platform::AppendBigEndianU16(*out, static_cast<std::uint32_t>(height));
+  platform::AppendBigEndianU16(*out, static_cast<std::uint32_t>(hotX));
+  platform::AppendBigEndianU16(*out, static_cast<std::uint32_t>(hotY));
   out->insert(out->end(), andPlane.begin(), andPlane.end());
   out->insert(out->end(), xorPlane.begin(), xorPlane.end());
   return true;
@@ -146,7 +137,7 @@ bool Version(std::istringstream& words, std::vector<std::uint8_t>* out) {
   std::string rest;
   if (text.back() == '.' || std::getline(parts, rest) || (words >> rest)) return false;
   for (int copy = 0; copy < 2; ++copy) {
-    for (std::uint32_t value : values) PutU16(out, value);
+    for (std::uint32_t value : values) platform::AppendBigEndianU16(*out, value);
   }
   return true;
 }
@@ -541,14 +532,14 @@ CompileResult CompileResources(const std::string& text) {
   if (resources.size() > 0xFFFF) return fail("too many resources");
   std::vector<std::uint8_t>& table = result.table;
   table.insert(table.end(), platform::user::kResourceTableMagic, platform::user::kResourceTableMagic + 4);
-  PutU16(&table, platform::user::kResourceTableVersion);
-  PutU16(&table, static_cast<std::uint32_t>(resources.size()));
+  platform::AppendBigEndianU16(table, platform::user::kResourceTableVersion);
+  platform::AppendBigEndianU16(table, static_cast<std::uint32_t>(resources.size()));
   std::size_t offset = platform::user::kResourceHeaderBytes + resources.size() * platform::user::kResourceEntryBytes;
   for (const Resource& resource : resources) {
-    PutU16(&table, resource.kind);
-    PutU16(&table, resource.id);
-    PutU32(&table, static_cast<std::uint32_t>(offset));
-    PutU32(&table, static_cast<std::uint32_t>(resource.data.size()));
+    platform::AppendBigEndianU16(table, resource.kind);
+    platform::AppendBigEndianU16(table, resource.id);
+    platform::AppendBigEndianU32(table, static_cast<std::uint32_t>(offset));
+    platform::AppendBigEndianU32(table, static_cast<std::uint32_t>(resource.data.size()));
     offset += resource.data.size();
   }
   for (const Resource& resource : resources) table.insert(table.end(), resource.data.begin(), resource.data.end());

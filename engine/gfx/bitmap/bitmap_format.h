@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/byte_fields.h"
+
 namespace vorlak::gfx {
 
 inline constexpr std::size_t kBitmapHeaderSize = 8;
@@ -64,7 +66,7 @@ struct BitmapHeader {
 };
 
 // A big-endian u16 of the record.
-inline std::uint16_t BitmapLoadU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] << 8 | at[1]); }
+inline std::uint16_t BitmapLoadU16(const std::uint8_t* at) { return platform::LoadBigEndianU16(at); }
 
 // Bits per pixel of a pixel format; 0 for the invalid formats 5-7.
 inline unsigned BitmapBitsPerPixel(std::uint16_t format) {

@@ -95,6 +95,30 @@ TEST_F(DeferLockTest, CallsFromOtherWindowsThreadsRunOnTheMainThread) {
   EXPECT_THAT(ranOn, ElementsAre(GetCurrentThreadId(), GetCurrentThreadId()));
 }
 
+// A sleep of 0 by the only thread has no choice to make, but what other
+// Windows threads left still runs at it, and a thread one of those calls
+// starts gets its turn within the same sleep.
+TEST_F(DeferLockTest, TheOnlyThreadsSleepRunsLeftCallsAndAThreadTheyStart) {
+  struct Starter {
+    std::vector<std::string>* log;
+    DeferredCall call;
+  } starter{&log, {}};
+  starter.call.callback = [](void* self) {
+    auto& s = *static_cast<Starter*>(self);
+    s.log->push_back("call");
+    OsThread* thread = osCreateThread(
+        [](void* log) { static_cast<std::vector<std::string>*>(log)->push_back("thread"); }, s.log, 0, 1);
+    ASSERT_NE(thread, nullptr);
+    osResumeThread(thread);
+  };
+  starter.call.userData = &starter;
+  std::thread([&] { osDeferLockPost(&lock, &starter.call); }).join();
+  EXPECT_TRUE(log.empty());
+
+  EXPECT_EQ(osSleep(0), 0);
+  EXPECT_THAT(log, ElementsAre("call", "thread"));
+}
+
 TEST_F(DeferLockTest, MainThreadPostRunsAfterCallsStillWaitingFromOtherThreads) {
   DeferredCall& fromOther = MakeCall(1).call;
   DeferredCall& fromMain = MakeCall(2).call;

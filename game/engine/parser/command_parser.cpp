@@ -90,10 +90,10 @@ void ACommandParser::RunSteps(const DecodedRun run, Frame& frame) {
   std::uint32_t deadline = osGetTime() + kSliceMs;
   int quickSinceClock = 0;
   VariableScope scope;
-  for (std::size_t i = 0; !abort_ && run.steps[i].kind != StepKind::kEnd; ++i) {
+  for (const DecodedStep* step = run.steps; !abort_ && step->kind != StepKind::kEnd; ++step) {
     RunCost cost = RunCost::kMayTakeTime;
     try {
-      cost = RunStep(run, i, scope);
+      cost = RunStep(run, *step, scope);
     } catch (...) {
       if (frame.status == kOk) frame.status = kCommandThrew;
     }
@@ -112,16 +112,13 @@ void ACommandParser::RunSteps(const DecodedRun run, Frame& frame) {
 inline StateValue* ACommandParser::StepVariable(const DecodedRun& run, const DecodedStep& step,
                                                 VariableScope& scope) {
   if (!scope.known) {
-    scope.names = services_.StackNames(NameListKind::kVariables);
-    scope.state = scope.names != nullptr ? &services_.State() : nullptr;
+    scope.where = VariableNames::Of(services_);
     scope.known = true;
   }
-  if (scope.names == nullptr) return nullptr;
-  return run.variables[step.variable].Find(*scope.names, *scope.state, step.first);
+  return run.variables[step.variable].Find(scope.where, step.first);
 }
 
-inline RunCost ACommandParser::RunStep(const DecodedRun& run, std::size_t i, VariableScope& scope) {
-  const DecodedStep& step = run.steps[i];
+inline RunCost ACommandParser::RunStep(const DecodedRun& run, const DecodedStep& step, VariableScope& scope) {
   switch (step.kind) {
     // Without the variable the command's Run says why.
     case StepKind::kSetVariable:
@@ -164,7 +161,7 @@ inline RunCost ACommandParser::RunStep(const DecodedRun& run, std::size_t i, Var
       break;
   }
   scope.known = false;
-  return run.commands[i]->Run(services_);
+  return run.commands[&step - run.steps]->Run(services_);
 }
 
 void ACommandParser::ThreadProc(void* self) {

@@ -15,14 +15,12 @@
 #include <vector>
 
 #include "os/os.h"
+#include "script/cached_variable.h"
 #include "script/command_list.h"
 
 namespace game {
 
-class ANameList;
-class AStateMgr;
 class ScriptServices;
-class StateValue;
 
 // Called when a list has run (or stopped at an abort), with a result word
 // (always 0) and the user data given with the list.
@@ -99,13 +97,12 @@ class ACommandParser {
   // ends the stretch.
   struct VariableScope {
     bool known = false;
-    const ANameList* names = nullptr;
-    AStateMgr* state = nullptr;
+    VariableNames where;
   };
   // The variable of a variable step; null when there is none.
   StateValue* StepVariable(const DecodedRun& run, const DecodedStep& step, VariableScope& scope);
   // One step; kQuick when the step could not have moved the clock.
-  RunCost RunStep(const DecodedRun& run, std::size_t i, VariableScope& scope);
+  RunCost RunStep(const DecodedRun& run, const DecodedStep& step, VariableScope& scope);
   // Sets the status; a failure also fails the list whose command asked.
   std::int16_t Finish(std::int16_t status);
   Frame* InnermostFrame(OsThread* thread);

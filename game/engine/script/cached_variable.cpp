@@ -1,13 +1,26 @@
 #include "script/cached_variable.h"
 
+#include "script/script_services.h"
+
 namespace game {
 
-StateValue* CachedVariable::LookUp(const ANameList& names, AStateMgr& state, std::int16_t index) {
-  const char* name = names.Index2Name(index);
+VariableNames VariableNames::Of(ScriptServices& services) {
+  VariableNames where;
+  where.names = services.StackNames(NameListKind::kVariables);
+  if (where.names == nullptr) return where;
+  where.state = &services.State();
+  where.namesStamp = where.names->Stamp();
+  where.stateStamp = where.state->Stamp();
+  return where;
+}
+
+StateValue* CachedVariable::LookUp(const VariableNames& where, std::int16_t index) {
+  if (where.names == nullptr) return nullptr;
+  const char* name = where.names->Index2Name(index);
   if (name == nullptr) return nullptr;
-  value_ = state.GetValue(name);
-  namesStamp_ = names.Stamp();
-  stateStamp_ = state.Stamp();
+  value_ = where.state->GetValue(name);
+  namesStamp_ = where.namesStamp;
+  stateStamp_ = where.stateStamp;
   return &*value_;
 }
 

@@ -13,16 +13,29 @@
 
 namespace game {
 
+class ScriptServices;
+
+// Where variables are found at one moment: the current stack's variable
+// names and the state manager, with their stamps.
+struct VariableNames {
+  const ANameList* names = nullptr;  // null when there is no stack
+  AStateMgr* state = nullptr;
+  std::uint64_t namesStamp = 0;  // stamps are never 0
+  std::uint64_t stateStamp = 0;
+
+  static VariableNames Of(ScriptServices& services);
+};
+
 class CachedVariable {
  public:
-  // Null when the index names no variable.
-  StateValue* Find(const ANameList& names, AStateMgr& state, std::int16_t index) {
-    if (value_ && namesStamp_ == names.Stamp() && stateStamp_ == state.Stamp()) return &*value_;
-    return LookUp(names, state, index);
+  // Null when the index names no variable (or there are no names).
+  StateValue* Find(const VariableNames& where, std::int16_t index) {
+    if (namesStamp_ == where.namesStamp && stateStamp_ == where.stateStamp && value_) return &*value_;
+    return LookUp(where, index);
   }
 
  private:
-  StateValue* LookUp(const ANameList& names, AStateMgr& state, std::int16_t index);
+  StateValue* LookUp(const VariableNames& where, std::int16_t index);
 
   std::uint64_t namesStamp_ = 0;
   std::uint64_t stateStamp_ = 0;

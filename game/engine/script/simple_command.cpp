@@ -231,8 +231,7 @@ RunCost SimpleCommand::Run(ScriptServices& services) {
   }
   StateValue* variable = nullptr;
   if (entry_->changesVariable) {
-    const ANameList* names = services.StackNames(NameListKind::kVariables);
-    variable = names != nullptr ? variable_.Find(*names, services.State(), arguments_[0]) : nullptr;
+    variable = variable_.Find(VariableNames::Of(services), arguments_[0]);
     if (variable == nullptr) {
       ReportError(kPlace, opcode_, "no variable name at that index");
       return RunCost::kMayTakeTime;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::size_t kFlagsOffset = 6;
 
-std::uint16_t LoadU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] << 8 | at[1]); }
-
 // Holds a handle's block in place for the scope.
 class LockedBlock {
  public:
@@ -77,7 +75,7 @@ GfxErr ExpandCardPicture(MemHandle handle, int* decoded) {
   const auto* stored = static_cast<const std::uint8_t*>(memGetPointer(handle));
   if (stored == nullptr) return memGetError();
   const std::optional<CardPictureLayout> layout = ReadCardPictureLayout({stored, static_cast<std::size_t>(size)});
-  if (!layout || (LoadU16(stored + kFlagsOffset) & kCardCompressedFlag) == 0) return kGfxErrBadBitmap;
+  if (!layout || (vorlak::gfx::BitmapLoadU16(stored + kFlagsOffset) & kCardCompressedFlag) == 0) return kGfxErrBadBitmap;
   if (memResizeHandle(handle, static_cast<std::uint32_t>(layout->BlockSize())) != 0) return memGetError();
   {
     LockedBlock block(handle);

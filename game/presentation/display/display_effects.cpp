@@ -2,9 +2,10 @@
 #include <new>
 
 #include "display/display.h"
-#include "display/owned_region.h"
 #include "effects/effect.h"
+#include "gfx/region/owned_region.h"
 #include "os/os_core.h"
+#include "os/threads/os_threads.h"
 #include "pages/page.h"
 #include "pages/port_scope.h"
 #include "report/game_report.h"
@@ -53,7 +54,7 @@ void ADisplay::RunEffects() {
   }
   ClipScope keepClip;
   gfxClipRect(&displayRect_);
-  OwnedRegion work;
+  vorlak::gfx::OwnedRegion work;
 
   const bool hadEffects = !queue_.empty();
   OffsetPan pan = OffsetPan::kNone;
@@ -79,8 +80,11 @@ void ADisplay::RunEffects() {
       const std::uint32_t start = osGetTime();
       std::uint32_t elapsed = 0;
       std::int16_t done = 0;
+      // The cooperative threads get their turns between frames: a
+      // transition lasts as long as the clock says, whatever else waits.
       do {
         done = StepEffects(static_cast<std::uint16_t>(elapsed), work.get());
+        osYield();
         elapsed = osGetTime() - start;
       } while (done == 0 && elapsed < duration);
       StepEffects(duration, work.get());

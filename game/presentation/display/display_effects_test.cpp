@@ -12,6 +12,7 @@
 #include "card_picture.h"
 #include "config/config.h"
 #include "file/file.h"
+#include "os/threads/os_threads.h"
 #include "display/display.h"
 #include "effects/effect.h"
 #include "platform/testing/clock.h"
@@ -132,6 +133,34 @@ TEST_F(DisplayEffectsTest, TimeBasedEffectsStepNewestFirstByTheClockUntilTheirTi
   EXPECT_EQ(recording_->log, expected);
   EXPECT_EQ(hooks_.hides, 1);
   EXPECT_EQ(display_->GetQueuedEffectCount(), 0u);
+}
+
+TEST_F(DisplayEffectsTest, ATimeBasedTransitionGivesCooperativeThreadsTheirTurnsBetweenFrames) {
+  MakeDisplay();
+  recording_->specs = {{"fade", true, false, OffsetPan::kNone, 40}};
+  static int turns;
+  static bool stop;
+  turns = 0;
+  stop = false;
+  OsThread* other = osCreateThread(
+      [](void*) {
+        while (!stop) {
+          ++turns;
+          osYield();
+        }
+      },
+      nullptr, 0, 1);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(osResumeThread(other), 0);
+
+  display_->LockUpdate();
+  display_->QueueEffect(0, Rect{0, 0, 100, 100});
+  display_->UnlockUpdate(0);
+  // Eight frames of 40 ms over the 300 ms; the thread ran between them.
+  EXPECT_GE(turns, 8);
+  stop = true;
+  EXPECT_EQ(osWaitForObject(other, -1), 0);
+  osDeleteObject(other);
 }
 
 TEST_F(DisplayEffectsTest, EffectsDrawFromTheCardPageOverTheBufferPageWithTheScratchPage) {

@@ -19,6 +19,25 @@ void SummariseSampleTable(SampleTable& table) {
   }
 }
 
+FrameCounter::FrameCounter(SampleTable& table, std::size_t rows) : table_(table) {
+  table_.frameSummaries.assign((rows + 127) / 128, 0);
+  table_.frameCount = 0;
+}
+
+void FrameCounter::Add(std::size_t rows, bool shown) {
+  if (!shown) {
+    position_ += rows;
+    return;
+  }
+  table_.frameCount += static_cast<std::uint32_t>(rows);
+  while (rows > 0) {
+    const std::size_t inGroup = std::min(rows, 128 - position_ % 128);
+    table_.frameSummaries[position_ / 128] = static_cast<std::uint8_t>(table_.frameSummaries[position_ / 128] + inGroup);
+    position_ += inGroup;
+    rows -= inGroup;
+  }
+}
+
 std::size_t SampleAtTime(std::span<const SampleEntry> rows, std::size_t count, std::int64_t time) {
   const auto end = rows.begin() + static_cast<std::ptrdiff_t>(count);
   const auto after = std::upper_bound(rows.begin(), end, time,

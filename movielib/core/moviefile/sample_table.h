@@ -46,6 +46,19 @@ struct SampleTable {
 // largest sample size.
 void SummariseSampleTable(SampleTable& table);
 
+// The summaries and frame count of a table whose builder knows, run by run,
+// which rows are shown, so the rows need not be read again. The runs are
+// added in row order and cover every row but the end row.
+class FrameCounter {
+ public:
+  FrameCounter(SampleTable& table, std::size_t rows);
+  void Add(std::size_t rows, bool shown);
+
+ private:
+  SampleTable& table_;
+  std::size_t position_ = 0;
+};
+
 // The last of the first `count` rows whose time is at or before `time`
 // (0 when none is); count must be at least 1.
 std::size_t SampleAtTime(std::span<const SampleEntry> rows, std::size_t count, std::int64_t time);

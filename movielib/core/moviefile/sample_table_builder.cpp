@@ -6,90 +6,66 @@
 #include "core/moviefile/edit_mapping.h"
 #include "core/moviefile/four_cc.h"
 #include "core/moviefile/movie_file_errors.h"
+#include "core/moviefile/sample_table_fill.h"
 
 namespace movielib::core::moviefile {
 namespace {
 
-// A table of fixed-size entries after version/flags and a count: false when
-// the count is more than the atom holds.
-bool Entries(AtomData atom, std::size_t headerBytes, std::size_t entryBytes, std::uint32_t* count) {
-  if (atom.size() < headerBytes) return false;
-  *count = BigEndian32(&atom[headerBytes - 4]);
-  return *count <= (atom.size() - headerBytes) / entryBytes;
+constexpr std::int32_t kUnitFactor = 0x10000;
+
+// Runs `lay` with the sizes the tables give: one for every sample, or one each.
+template <class Lay>
+std::uint32_t WithSizes(const CheckedTables& checked, Lay lay) {
+  if (checked.uniformSize != 0) return lay(UniformSizes{checked.uniformSize});
+  return lay(ListedSizes{checked.stsz.data() + 12});
 }
 
-bool PlaceSizes(AtomData stsz, std::vector<SampleEntry>& rows, std::uint64_t samples) {
-  const std::uint32_t uniform = BigEndian32(&stsz[4]);
-  if (uniform != 0) {
-    for (std::uint64_t i = 0; i < samples; ++i) rows[i].size = uniform;
-    return true;
+// Every sample's row, with its time through `factor`.
+std::uint32_t LayEverySample(const CheckedTables& checked, std::int32_t factor, std::vector<SampleEntry>& rows) {
+  return WithSizes(checked, [&](auto sizes) {
+    SampleRowLayer layer(checked, sizes, rows);
+    if (factor == kUnitFactor)
+      layer.Lay(checked.samples, MediaTimes{}, 0);
+    else
+      layer.Lay(checked.samples, ScaledTimes{0, 0, factor}, 0);
+    return layer.Finish();
+  });
+}
+
+// Each edit shows samples after those the one before it showed, so the
+// rows can be laid down in their mapped places in one walk of the samples.
+bool InSampleOrder(const EditPlan& plan) {
+  std::size_t next = 0;
+  for (const EditPiece& piece : plan.pieces) {
+    if (piece.madeRow) continue;
+    if (piece.from < next) return false;
+    next = piece.last + 1;
   }
-  if (samples > (stsz.size() - 12) / 4) return false;
-  for (std::uint64_t i = 0; i < samples; ++i) rows[i].size = BigEndian32(&stsz[12 + 4 * i]);
   return true;
 }
 
-bool PlaceChunks(AtomData stsc, AtomData stco, std::uint32_t descriptionCount, std::vector<SampleEntry>& rows,
-                 std::uint64_t samples) {
-  std::uint32_t runs = 0;
-  std::uint32_t chunks = 0;
-  if (!Entries(stsc, 8, 12, &runs) || !Entries(stco, 8, 4, &chunks)) return false;
-  std::uint64_t sample = 0;
-  for (std::uint32_t r = 0; r < runs && sample < samples; ++r) {
-    const std::uint8_t* run = &stsc[8 + 12 * std::size_t{r}];
-    // Chunk numbers are 1-based; a run covers its chunks up to the next
-    // run's first, and never a chunk 'stco' does not list.
-    const std::uint64_t firstChunk = std::max<std::uint32_t>(BigEndian32(run), 1);
-    const std::uint64_t nextFirst =
-        r + 1 < runs ? std::uint64_t{BigEndian32(run + 12)} : std::uint64_t{chunks} + 1;
-    const std::uint64_t lastChunk = std::min<std::uint64_t>(nextFirst - 1, chunks);
-    const std::uint32_t perChunk = BigEndian32(run + 4);
-    const std::uint32_t description = BigEndian32(run + 8);
-    const auto index = static_cast<std::uint16_t>(description >= 1 && description <= descriptionCount ? description : 0);
-    for (std::uint64_t chunk = firstChunk; chunk <= lastChunk && sample < samples; ++chunk) {
-      std::uint64_t offset = BigEndian32(&stco[8 + 4 * (chunk - 1)]);
-      const std::uint64_t inChunk = std::min<std::uint64_t>(perChunk, samples - sample);
-      for (std::uint64_t s = 0; s < inChunk; ++s, ++sample) {
-        rows[sample].offset = static_cast<std::uint32_t>(std::min<std::uint64_t>(offset, 0xFFFFFFFF));
-        rows[sample].descriptionIndex = index;
-        offset += rows[sample].size;
+std::uint32_t LayPlannedRows(const CheckedTables& checked, const EditPlan& plan, std::vector<SampleEntry>& rows) {
+  return WithSizes(checked, [&](auto sizes) {
+    SampleRowLayer layer(checked, sizes, rows);
+    std::size_t next = 0;
+    for (const EditPiece& piece : plan.pieces) {
+      const std::int32_t start = ToTime(piece.start);
+      if (piece.madeRow) {
+        layer.LayMadeRow(start);
+        continue;
       }
+      layer.Skip(piece.from - next);
+      // From the sync sample before the edit's first, decoded but not shown.
+      layer.Lay(piece.first - piece.from, ConstantTime{start}, kSampleNotShown);
+      layer.Lay(1, ConstantTime{start}, 0);
+      if (piece.factor == kUnitFactor)
+        layer.Lay(piece.last - piece.first, ShiftedTimes{piece.start - piece.mediaTime}, 0);
+      else
+        layer.Lay(piece.last - piece.first, ScaledTimes{piece.start, piece.mediaTime, piece.factor}, 0);
+      next = piece.last + 1;
     }
-  }
-  return true;
-}
-
-bool PlaceTimes(AtomData stts, std::vector<SampleEntry>& rows, std::uint64_t samples) {
-  std::uint32_t runs = 0;
-  if (!Entries(stts, 8, 8, &runs)) return false;
-  std::int64_t time = 0;
-  std::uint64_t sample = 0;
-  for (std::uint32_t r = 0; r < runs && sample < samples; ++r) {
-    const std::uint8_t* run = &stts[8 + 8 * std::size_t{r}];
-    const std::uint64_t runCount = std::min<std::uint64_t>(BigEndian32(run), samples - sample);
-    const std::uint32_t duration = BigEndian32(run + 4);
-    for (std::uint64_t s = 0; s < runCount; ++s, ++sample) {
-      // Rows hold 32-bit times: a track longer than that is no movie.
-      if (time > 0x7FFFFFFF) return false;
-      rows[sample].time = static_cast<std::int32_t>(time);
-      time += duration;
-    }
-  }
-  return sample == samples;
-}
-
-bool PlaceSyncSamples(const TrackTables& tables, std::vector<SampleEntry>& rows, std::uint64_t samples) {
-  if (!tables.hasStss) {
-    for (std::uint64_t i = 0; i < samples; ++i) rows[i].flags |= kSampleSync;
-    return true;
-  }
-  std::uint32_t count = 0;
-  if (!Entries(tables.stss, 8, 4, &count)) return false;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint64_t number = BigEndian32(&tables.stss[8 + 4 * std::size_t{i}]);
-    if (number >= 1 && number <= samples) rows[number - 1].flags |= kSampleSync;
-  }
-  return true;
+    return layer.Finish();
+  });
 }
 
 }  // namespace
@@ -111,16 +87,8 @@ std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeS
   const std::uint32_t uniformSize = BigEndian32(&tables.stsz[4]);
   if (uniformSize != 0 && samples > fileSize / uniformSize) return kNotAMovie;
   if (samples + 1 > kMaxSampleEntries) return kNoMemory;
-  SampleTable built;
-  built.entries.assign(samples + 1, SampleEntry{});
-  std::vector<SampleEntry>& rows = built.entries;
-  if (!PlaceSizes(tables.stsz, rows, samples) ||
-      !PlaceChunks(tables.stsc, tables.stco, static_cast<std::uint32_t>(descriptions.size()), rows, samples) ||
-      !PlaceTimes(tables.stts, rows, samples) || !PlaceSyncSamples(tables, rows, samples)) {
-    return kNotAMovie;
-  }
-  rows[samples].time = media.duration;
-  rows[samples].flags = kSampleEnd;
+  CheckedTables checked;
+  if (!CheckTables(tables, samples, static_cast<std::uint32_t>(descriptions.size()), &checked)) return kNotAMovie;
 
   std::vector<Edit> edits;
   if (tables.hasElst) {
@@ -128,11 +96,48 @@ std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeS
   } else {
     edits.push_back({movieDuration, 0, 0x10000});
   }
-  const std::int16_t mapped =
-      MapSamplesThroughEdits(built, edits, media.timeScale, movieTimeScale, movieDuration);
-  if (mapped != 0) return mapped;
-  built.entries.back().time = movieDuration;
-  SummariseSampleTable(built);
+  if (const std::int16_t refused = CheckEditRates(edits, media.timeScale, movieTimeScale); refused != 0) return refused;
+
+  SampleTable built;
+  if (IsWholeMovieEdit(edits, movieDuration)) {
+    // The rows stay as the tables give them, so they are laid down in movie
+    // time at once; rows the builder makes are all shown.
+    built.entries.reserve(samples + 1);
+    built.largestSampleSize =
+        LayEverySample(checked, EditFactor(edits[0], media.timeScale, movieTimeScale), built.entries);
+    built.entries.push_back({movieDuration, 0, kSampleEnd, 0, 0});
+    FrameCounter(built, samples).Add(samples, true);
+    *table = std::move(built);
+    return 0;
+  }
+
+  EditPlan plan;
+  if (const std::int16_t error =
+          PlanEdits(TableSamples(checked), edits, media.timeScale, movieTimeScale, movieDuration, &plan);
+      error != 0) {
+    return error;
+  }
+  built.entries.reserve(plan.rows);
+  if (InSampleOrder(plan)) {
+    built.largestSampleSize = LayPlannedRows(checked, plan, built.entries);
+    built.entries.push_back({movieDuration, 0, kSampleEnd, 0, 0});
+  } else {
+    // Edits that go back over samples copy their rows from the whole table.
+    std::vector<SampleEntry> mediaRows;
+    mediaRows.reserve(samples);
+    LayEverySample(checked, kUnitFactor, mediaRows);
+    built.largestSampleSize = WriteMappedRows(mediaRows, plan, movieDuration, built.entries);
+  }
+  // The samples' own rows are all shown: only what the edits hide is not.
+  FrameCounter frames(built, plan.rows - 1);
+  for (const EditPiece& piece : plan.pieces) {
+    if (piece.madeRow) {
+      frames.Add(1, false);
+    } else {
+      frames.Add(piece.first - piece.from, false);
+      frames.Add(piece.last - piece.first + 1, true);
+    }
+  }
   *table = std::move(built);
   return 0;
 }

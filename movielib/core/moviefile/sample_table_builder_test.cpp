@@ -103,6 +103,7 @@ struct Tables {
   Bytes stsc;
   Bytes stsz;
   Bytes stco;
+  std::optional<Bytes> stss;
   std::optional<Bytes> elst;
   std::uint32_t fileSize = 0xFFFFFFFF;
 
@@ -124,15 +125,19 @@ struct Tables {
     return out;
   }
 
-  std::int16_t Build(SampleTable* table) const {
+  std::int16_t Build(SampleTable* table, std::int32_t movieTimeScale = 600, std::int32_t movieDuration = 400) const {
     TrackTables t;
     t.tkhd = tkhd, t.mdhd = mdhd, t.stsd = stsd, t.stts = stts, t.stsc = stsc, t.stsz = stsz, t.stco = stco;
     t.hasTkhd = t.hasMdhd = t.hasStsd = t.hasStts = t.hasStsc = t.hasStsz = t.hasStco = true;
+    if (stss) {
+      t.stss = *stss;
+      t.hasStss = true;
+    }
     if (elst) {
       t.elst = *elst;
       t.hasElst = true;
     }
-    return BuildSampleTable(t, 600, 400, fileSize, table);
+    return BuildSampleTable(t, movieTimeScale, movieDuration, fileSize, table);
   }
 };
 
@@ -183,8 +188,12 @@ TEST(BuildSampleTable, ChunkRunsNeverReachPastTheChunkTable) {
   ASSERT_EQ(tables.Build(&table), 0);
   EXPECT_EQ(table.entries[0].offset, 1000u);
   EXPECT_EQ(table.entries[1].offset, 2000u);
-  EXPECT_EQ(table.entries[2].offset, 0u);  // never placed
-  EXPECT_EQ(table.entries[2].descriptionIndex, 0);
+  for (int i : {2, 3}) {  // never placed
+    EXPECT_EQ(table.entries[i].offset, 0u) << i;
+    EXPECT_EQ(table.entries[i].descriptionIndex, 0) << i;
+    EXPECT_EQ(table.entries[i].size, 10u) << i;
+    EXPECT_EQ(table.entries[i].time, 100 * i) << i;
+  }
 
   tables.stsc = Tables::Words({0, 1, 1, 0xFFFFFFFF, 1});
   ASSERT_EQ(tables.Build(&table), 0);
@@ -195,6 +204,64 @@ TEST(BuildSampleTable, ChunkRunsNeverReachPastTheChunkTable) {
   ASSERT_EQ(tables.Build(&table), 0);
   EXPECT_EQ(table.entries[0].offset, 1000u);
   EXPECT_EQ(table.entries[1].offset, 2000u);
+}
+
+TEST(BuildSampleTable, SyncSamplesAreMarkedWhateverOrderTheyAreListedIn) {
+  const struct {
+    const char* name;
+    Bytes stss;
+  } cases[] = {
+      {"ascending, with 0 and a repeat", Tables::Words({0, 5, 0, 2, 2, 4, 9})},
+      {"out of order", Tables::Words({0, 5, 4, 0, 2, 9, 2})},
+  };
+  for (const auto& c : cases) {
+    Tables tables;
+    tables.stss = c.stss;
+    SampleTable table;
+    ASSERT_EQ(tables.Build(&table), 0) << c.name;
+    const std::uint16_t flags[] = {0, kSampleSync, 0, kSampleSync, kSampleEnd};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(table.entries[i].flags, flags[i]) << c.name << " " << i;
+  }
+}
+
+TEST(BuildSampleTable, OneEditOverTheWholeMovieOnlyRescalesTheTimes) {
+  Tables tables;
+  SampleTable table;
+  ASSERT_EQ(tables.Build(&table, 1200, 800), 0);
+  const std::int32_t times[] = {0, 200, 400, 600, 800};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(table.entries[i].time, times[i]) << i;
+  EXPECT_EQ(table.entries[4].flags, kSampleEnd);
+  EXPECT_EQ(table.frameCount, 4u);
+}
+
+TEST(BuildSampleTable, FramesAndTheLargestSampleCountOnlyTheRowsTheEditsShow) {
+  Tables tables;
+  tables.stsz = Tables::Words({0, 0, 4, 5, 7, 30, 9});
+  tables.stss = Tables::Words({0, 2, 1, 3});
+  // Nothing for 100 units, then from media time 150 (between sync samples
+  // 0 and 2): sample 0 is decoded but not shown, 1 to 3 are shown, and a
+  // row of nothing fills the movie's last 100 units.
+  tables.elst = Tables::Words({0, 2, 100, 0xFFFFFFFF, 0x10000, 200, 150, 0x10000});
+  SampleTable table;
+  ASSERT_EQ(tables.Build(&table), 0);
+  const std::int32_t times[] = {0, 100, 100, 150, 250, 300, 400};
+  const std::uint16_t flags[] = {kSampleNotShown, kSampleSync | kSampleNotShown, 0, kSampleSync, 0, kSampleNotShown,
+                                 kSampleEnd};
+  ASSERT_EQ(table.entries.size(), 7u);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(table.entries[i].time, times[i]) << i;
+    EXPECT_EQ(table.entries[i].flags, flags[i]) << i;
+  }
+  EXPECT_EQ(table.frameCount, 3u);
+  EXPECT_EQ(table.frameSummaries, std::vector<std::uint8_t>{3});
+  EXPECT_EQ(table.largestSampleSize, 30u);
+
+  // Only sample 0 shown: the larger samples after it need no buffer.
+  tables.elst = Tables::Words({0, 1, 100, 0, 0x10000});
+  ASSERT_EQ(tables.Build(&table), 0);
+  ASSERT_EQ(table.entries.size(), 3u);
+  EXPECT_EQ(table.frameCount, 1u);
+  EXPECT_EQ(table.largestSampleSize, 5u);
 }
 
 TEST(BuildSampleTable, DescriptionIdsOutsideTheTrackShowNothing) {
