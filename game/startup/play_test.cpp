@@ -15,6 +15,7 @@
 #include "app/close_on_signal.h"
 #include "app/game_services.h"
 #include "controllers/main_controller.h"
+#include "dialogs/message_dialog.h"
 #include "menus/menu_bar.h"
 #include "play_cluster.h"
 #include "platform/testing/clock.h"
@@ -203,6 +204,27 @@ TEST_F(PlayTest, TheMenuBarShowsByItsGesturesAndAboutShowsTheCopyrightInAMessage
   EXPECT_EQ(hooks::MessageBoxesShown()[0].caption, "Velmor");
   // The command done, the menu bar is out of the way again.
   EXPECT_EQ(menuBar->IsShown(), 0);
+}
+
+// The program's message dialogs: 1001 with Cancel alone, 1002 with OK (the
+// default) and Cancel, answered from the keyboard.
+TEST_F(PlayTest, TheProgramsMessageDialogsEndWithTheirButtons) {
+  struct Case {
+    int templateOffset;
+    hooks::ScriptedKey key;
+    INT_PTR result;
+  };
+  const hooks::ScriptedKey enter{VK_RETURN, 0x1C};
+  const hooks::ScriptedKey escape{VK_ESCAPE, 0x01};
+  const Case cases[] = {{1, enter, IDCANCEL}, {2, enter, IDOK}, {2, escape, IDCANCEL}, {3, enter, -1}};
+  for (const Case& c : cases) {
+    Message message(frame_);
+    hooks::ScriptKey(nullptr, c.key, true);
+    hooks::ScriptKey(nullptr, c.key, false);
+    EXPECT_EQ(message.DoModal("Please insert the second disc.", "Velmor", c.templateOffset), c.result)
+        << "template " << 1000 + c.templateOffset;
+    Play(50);  // keys no dialog took
+  }
 }
 
 }  // namespace

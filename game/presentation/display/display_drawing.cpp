@@ -3,6 +3,7 @@
 #include "display/display.h"
 #include "gfx/bitmap/bitmap_format.h"
 #include "gfx/region/owned_region.h"
+#include "mem/locked_handle.h"
 #include "pages/page.h"
 #include "os/threads/os_threads.h"
 #include "pages/port_scope.h"
@@ -47,10 +48,9 @@ void DrawInto(GfxPort* port, MemHandle picture, const Rect& origin, const Rect& 
     gfxFillRect(&clip, black, kGfxModeCopy);
     return;
   }
-  const void* data = memLock(picture);
-  if (data == nullptr) return;
-  gfxDrawBitmap(data, origin.left, origin.top, kGfxModeCopy);
-  memUnlock(picture);
+  const vorlak::mem::LockedHandle data(picture);
+  if (data.data() == nullptr) return;
+  gfxDrawBitmap(data.data(), origin.left, origin.top, kGfxModeCopy);
 }
 
 }  // namespace
