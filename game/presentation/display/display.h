@@ -126,9 +126,11 @@ class ADisplay : public TEntity {
 
   void Flush();
   void RunEffects();
-  void InitEffects(GfxPort* source, GfxPort* destination, GfxPort* scratch, std::uint16_t n);
-  std::int16_t StepEffects(std::uint16_t t, GfxRegion work);
+  void InitEffects(std::vector<QueuedEffect>& effects, GfxPort* source, GfxPort* destination, GfxPort* scratch,
+                   std::uint16_t n);
+  std::int16_t StepEffects(std::vector<QueuedEffect>& effects, std::uint16_t t, GfxRegion work);
   void ClearEffects();
+  static void DeleteEffects(std::vector<QueuedEffect>& effects);
   // Shows the rect (less the movies) from the card page through the buffer
   // page on the screen.
   void ShowRect(const Rect& rect, GfxRegion work);

@@ -55,13 +55,18 @@ void ADisplay::RunEffects() {
   ClipScope keepClip;
   gfxClipRect(&displayRect_);
   vorlak::gfx::OwnedRegion work;
+  // The cooperative threads get turns between the frames of a time-based
+  // effect: what they queue meanwhile waits for the next flush, since only
+  // these effects were set up.
+  std::vector<QueuedEffect> running = std::move(queue_);
+  queue_.clear();
 
-  const bool hadEffects = !queue_.empty();
+  const bool hadEffects = !running.empty();
   OffsetPan pan = OffsetPan::kNone;
   std::int16_t offset = 0;
   if (hadEffects) {
     hooks_->HideAllMovies();
-    AEffect& newest = *queue_.front().effect;
+    AEffect& newest = *running.front().effect;
     std::int32_t time = transitionTime_ < 0 ? 0 : transitionTime_;
     pan = newest.GetOffsetPan();
     if (pan != OffsetPan::kNone) {
@@ -76,23 +81,21 @@ void ADisplay::RunEffects() {
     }
     if (newest.IsTimeBased()) {
       const auto duration = static_cast<std::uint16_t>(time);
-      InitEffects(cardPort, bufferPort, mmxPort, duration);
+      InitEffects(running, cardPort, bufferPort, mmxPort, duration);
       const std::uint32_t start = osGetTime();
       std::uint32_t elapsed = 0;
       std::int16_t done = 0;
-      // The cooperative threads get their turns between frames: a
-      // transition lasts as long as the clock says, whatever else waits.
       do {
-        done = StepEffects(static_cast<std::uint16_t>(elapsed), work.get());
+        done = StepEffects(running, static_cast<std::uint16_t>(elapsed), work.get());
         osYield();
         elapsed = osGetTime() - start;
       } while (done == 0 && elapsed < duration);
-      StepEffects(duration, work.get());
+      StepEffects(running, duration, work.get());
     } else {
       const auto steps = static_cast<std::uint16_t>(stepCount_ < 0 ? 0 : stepCount_);
-      InitEffects(cardPort, bufferPort, mmxPort, steps);
-      for (std::uint16_t i = 0; i < steps; ++i) StepEffects(i, work.get());
-      StepEffects(steps, work.get());
+      InitEffects(running, cardPort, bufferPort, mmxPort, steps);
+      for (std::uint16_t i = 0; i < steps; ++i) StepEffects(running, i, work.get());
+      StepEffects(running, steps, work.get());
       // The cross-fade's last frame lies in the scratch page.
       if (newest.UsesScratch() && mmxPort != nullptr)
         gfxCopyBits(bufferPort, mmxPort, &displayRect_, &displayRect_, kGfxModeCopy);
@@ -121,7 +124,8 @@ void ADisplay::RunEffects() {
     }
     ShowRect(shown, work.get());
   }
-  ClearEffects();
+  DeleteEffects(running);
+  if (queue_.empty()) fullEffect_ = 0;
   gfxSetPort(windowPort);  // the clip put back is the window port's
 }
 
@@ -138,11 +142,12 @@ void ADisplay::ShowRect(const Rect& rect, GfxRegion work) {
   gfxCopyBits(windowPort, bufferPort, &rect, &rect, kGfxModeCopy);
 }
 
-void ADisplay::InitEffects(GfxPort* source, GfxPort* destination, GfxPort* scratch, std::uint16_t n) {
-  for (QueuedEffect& queued : queue_) queued.effect->Init(source, destination, scratch, queued.rect, n);
+void ADisplay::InitEffects(std::vector<QueuedEffect>& effects, GfxPort* source, GfxPort* destination,
+                           GfxPort* scratch, std::uint16_t n) {
+  for (QueuedEffect& queued : effects) queued.effect->Init(source, destination, scratch, queued.rect, n);
 }
 
-std::int16_t ADisplay::StepEffects(std::uint16_t t, GfxRegion work) {
+std::int16_t ADisplay::StepEffects(std::vector<QueuedEffect>& effects, std::uint16_t t, GfxRegion work) {
   GfxPort* const windowPort = PortOf(windowPage_);
   GfxPort* const bufferPort = PortOf(bufferPage_);
   GfxPort* const mmxPort = PortOf(mmxPage_);
@@ -150,7 +155,7 @@ std::int16_t ADisplay::StepEffects(std::uint16_t t, GfxRegion work) {
   rgnSetEmpty(work);
   std::int16_t done = 0;
   const AEffect* last = nullptr;
-  for (QueuedEffect& queued : queue_) {
+  for (QueuedEffect& queued : effects) {
     done = queued.effect->Step(t, work);
     last = queued.effect.get();
   }
@@ -169,11 +174,15 @@ std::int16_t ADisplay::StepEffects(std::uint16_t t, GfxRegion work) {
 }
 
 void ADisplay::ClearEffects() {
+  DeleteEffects(queue_);
+  fullEffect_ = 0;
+}
+
+void ADisplay::DeleteEffects(std::vector<QueuedEffect>& effects) {
   // Newest first: an effect's destructor may put back a setting the one
   // queued before it changed.
-  for (QueuedEffect& queued : queue_) queued.effect.reset();
-  queue_.clear();
-  fullEffect_ = 0;
+  for (QueuedEffect& queued : effects) queued.effect.reset();
+  effects.clear();
 }
 
 }  // namespace game

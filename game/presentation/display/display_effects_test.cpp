@@ -137,15 +137,19 @@ TEST_F(DisplayEffectsTest, TimeBasedEffectsStepNewestFirstByTheClockUntilTheirTi
 
 TEST_F(DisplayEffectsTest, ATimeBasedTransitionGivesCooperativeThreadsTheirTurnsBetweenFrames) {
   MakeDisplay();
-  recording_->specs = {{"fade", true, false, OffsetPan::kNone, 40}};
+  recording_->specs = {{"fade", true, false, OffsetPan::kNone, 40}, {"later", true, false, OffsetPan::kNone, 300}};
+  // The other thread counts its turns and, on its first, queues a
+  // transition of its own: that one waits for the next flush.
   static int turns;
   static bool stop;
+  static ADisplay* display;
   turns = 0;
   stop = false;
+  display = display_.get();
   OsThread* other = osCreateThread(
       [](void*) {
         while (!stop) {
-          ++turns;
+          if (++turns == 1) display->QueueEffect(1, Rect{0, 0, 50, 50});
           osYield();
         }
       },
@@ -158,9 +162,20 @@ TEST_F(DisplayEffectsTest, ATimeBasedTransitionGivesCooperativeThreadsTheirTurns
   display_->UnlockUpdate(0);
   // Eight frames of 40 ms over the 300 ms; the thread ran between them.
   EXPECT_GE(turns, 8);
+  const std::vector<std::string> firstFlush = recording_->log;
+  EXPECT_EQ(firstFlush.front(), "fade init 300");
+  EXPECT_EQ(firstFlush.back(), "fade deleted");
+  for (const std::string& line : firstFlush) EXPECT_EQ(line.rfind("later", 0), std::string::npos) << line;
+  EXPECT_EQ(display_->GetQueuedEffectCount(), 1u);
+
   stop = true;
   EXPECT_EQ(osWaitForObject(other, -1), 0);
   osDeleteObject(other);
+  recording_->log.clear();
+  display_->LockUpdate();
+  display_->UnlockUpdate(0);
+  EXPECT_EQ(recording_->log, (std::vector<std::string>{"later init 300", "later 0", "later 300", "later deleted"}));
+  EXPECT_EQ(display_->GetQueuedEffectCount(), 0u);
 }
 
 TEST_F(DisplayEffectsTest, EffectsDrawFromTheCardPageOverTheBufferPageWithTheScratchPage) {
