@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mem/locked_handle.h"
 #include "res/archive_store.h"
 #include "res/request_queue.h"
 #include "res/res_state.h"
@@ -15,15 +16,10 @@ namespace {
 ResErr FillHandle(const ResolvedRef& r, MemHandle handle) {
   const FileEntry& entry = r.Entry();
   if (entry.size == 0) return 0;
-  void* data = memLock(handle);
-  if (data == nullptr) return memGetError();
-  ResErr error = 0;
-  {
-    FileLockHold lock(r.map->file);
-    error = lock.error() != 0 ? lock.error() : ReadAt(r.map->file, entry.offset, data, entry.size);
-  }
-  memUnlock(handle);
-  return error;
+  const vorlak::mem::LockedHandle data(handle);
+  if (data.data() == nullptr) return memGetError();
+  FileLockHold lock(r.map->file);
+  return lock.error() != 0 ? lock.error() : ReadAt(r.map->file, entry.offset, data.data(), entry.size);
 }
 
 // Brings the resource's data into its handle: the one it owns (emptied by a

@@ -10,6 +10,7 @@
 #include "controllers/main_controller.h"
 #include "controllers/page_controller.h"
 #include "items/items_test_support.h"
+#include "lists/lists.h"
 #include "messages/message_queue.h"
 #include "pages/page.h"
 #include "platform/testing/desktop.h"
@@ -203,6 +204,106 @@ TEST_F(ControllersTest, APageComesInDrawnAndGoesOutWipedWithTheFadeColour) {
   EXPECT_EQ(controller_->SwitchPController(shown, nullptr, page_, 0, kTransitionWipeColour), 0);
   Drain();
   EXPECT_EQ(Shown(150, 100), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog entity as MakeDialog finds it in a page controller: it takes its
+// page, answers its completion check as told and remembers its activation.
+class ProbeDialog : public TVisibleEntity, public TPageDialog {
+ public:
+  ProbeDialog(TEntity* parent, std::int32_t id, std::int16_t incomplete)
+      : TVisibleEntity(parent), incomplete_(incomplete) {
+    SetId(id);
+    const Rect bounds{0, 0, 120, 60};
+    SetBounds(&bounds);
+  }
+  void SetDialogPage(TPage* page) override { dialogPage = page; }
+  std::int16_t CheckComplete() override { return incomplete_; }
+  void Activate(std::int16_t on) override { activated = on; }
+
+  TPage* dialogPage = nullptr;
+  std::int16_t activated = 0;
+
+ private:
+  std::int16_t incomplete_;
+};
+
+constexpr std::int32_t kDialogId = 4711;
+
+std::uint32_t ChildCount(TEntity* entity) {
+  return entity->GetChildren() != nullptr ? entity->GetChildren()->Count() : 0;
+}
+
+// Every way through MakeDialog: what it returns, and that what it made or
+// was given is freed or owned (the sanitizer's leak check sees the rest).
+TEST_F(ControllersTest, MakeDialogFreesWhatItMadeOnEveryFailureAndItsPageGoesWithItsController) {
+  TPController caller(0, nullptr, 0, 0, 0);
+  ASSERT_EQ(caller.Init(controller_.get()), 0);
+  const std::uint32_t before = ChildCount(&caller);
+  const std::uint32_t pagesBefore = ChildCount(window_);
+  auto make = [&](TPController* given) {
+    return caller.MakeDialog(1, "NOSUCH.VLK", 1000, kDialogId, kTransitionInvalidate, given, 1, nullptr, 0, 1, 0);
+  };
+
+  // The archive does not open.
+  EXPECT_EQ(make(nullptr), nullptr);
+  EXPECT_EQ(ChildCount(&caller), before);
+
+  // A given controller whose Init fails is taken over and freed.
+  EXPECT_EQ(make(new ProbePController(&events_, "refusing", 1)), nullptr);
+  EXPECT_EQ(events_, (std::vector<std::string>{"init refusing", "deleted refusing"}));
+  EXPECT_EQ(ChildCount(&caller), before);
+  events_.clear();
+
+  // No such dialog entity: the controller comes back without a page.
+  TPController* plain = make(new ProbePController(&events_, "plain"));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetParent(), &caller);
+  EXPECT_EQ(plain->GetControllerPage(), nullptr);
+  delete plain;
+  EXPECT_EQ(ChildCount(&caller), before);
+
+  // The dialog was not built whole: the controller, the dialog and the
+  // page go.
+  auto* broken = new ProbePController(&events_, "broken");
+  new ProbeDialog(broken, kDialogId, 1);
+  EXPECT_EQ(make(broken), nullptr);
+  EXPECT_EQ(ChildCount(&caller), before);
+  EXPECT_EQ(ChildCount(window_), pagesBefore);
+
+  // Built: the dialog has its page, centred in the window, and is active;
+  // the page goes with the controller.
+  auto* given = new ProbePController(&events_, "dialog");
+  auto* dialog = new ProbeDialog(given, kDialogId, 0);
+  TPController* made = make(given);
+  ASSERT_EQ(made, given);
+  ASSERT_NE(made->GetControllerPage(), nullptr);
+  EXPECT_EQ(dialog->dialogPage, made->GetControllerPage());
+  EXPECT_EQ(dialog->activated, 1);
+  EXPECT_EQ(made->GetControllerPage()->GetParent(), window_);
+  EXPECT_EQ(ChildCount(window_), pagesBefore + 1);
+  EXPECT_EQ(ChildCount(&caller), before + 1);
+  delete made;
+  EXPECT_EQ(ChildCount(&caller), before);
+  EXPECT_EQ(ChildCount(window_), pagesBefore);
+
+  // Its page deleted first (as the window deletes its pages), the
+  // controller does not delete it again.
+  auto* orphaned = new ProbePController(&events_, "orphaned");
+  new ProbeDialog(orphaned, kDialogId, 0);
+  ASSERT_EQ(make(orphaned), orphaned);
+  delete orphaned->GetControllerPage();
+  delete orphaned;
+  EXPECT_EQ(ChildCount(window_), pagesBefore);
+
+  // Made again, it goes with the caller, and its page with it; when the
+  // window went first, its page is not deleted twice.
+  auto* kept = new ProbePController(&events_, "kept");
+  new ProbeDialog(kept, kDialogId, 0);
+  ASSERT_EQ(make(kept), kept);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "controllers/page_controller.h"
 
+#include <utility>
+
 #include "app/application.h"
 #include "app/event_codes.h"
 #include "controllers/main_controller.h"
 #include "items/visible_entity.h"
+#include "lists/lists.h"
 #include "messages/message_queue.h"
 #include "pages/page.h"
 #include "support/report_error.h"
@@ -18,7 +21,34 @@ TPController::TPController(std::int32_t id, const char* path, std::int16_t dialo
 
 TPController::~TPController() {
   DeleteChildren();
+  DeleteDialogPage();
   CloseArchive();
+}
+
+namespace {
+
+// Whether the entity is still in the tree below root: compared by address,
+// so an entity deleted meanwhile is never looked at.
+bool IsInTree(TEntity* root, const TEntity* entity) {
+  if (root == entity) return true;
+  TList* children = root->GetChildren();
+  for (std::uint32_t i = 0; children != nullptr && i < children->Count(); ++i) {
+    if (IsInTree(ListPointer<TEntity>(children->GetAt(i)), entity)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TPController::DeleteDialogPage() {
+  TPage* page = std::exchange(dialogPage_, nullptr);
+  if (page == nullptr) return;
+  if (page_ == page) page_ = nullptr;
+  // The page lives in the frame window's tree, which may have deleted it
+  // already (the window goes before the controllers at the end).
+  if (TApplication* application = TApplication::Get(); application != nullptr && IsInTree(application, page)) {
+    delete page;
+  }
 }
 
 void TPController::CloseArchive() {
@@ -133,12 +163,12 @@ TPController* TPController::MakeDialog(std::int32_t archiveId, const char* archi
   }
   page->SetDepth(depth, 0, 0);
   controller->SetControllerPage(page);
+  controller->dialogPage_ = page;
   controller->TransitionIn(transition, steps);
   if (dialog->CheckComplete() == 1) {
     ReportError(kPlace, 0, 0, "Dialog creation");
-    // The controller first: its dialog lets go of the page as it goes.
+    // The controller takes its dialog and the dialog's page with it.
     delete controller;
-    delete page;
     return nullptr;
   }
   if (activate != 0) dialog->Activate(1);

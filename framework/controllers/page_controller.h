@@ -48,7 +48,8 @@ class TPController : public TEntity {
  public:
   // The id is the entity's and the archive's; path null or "" for none.
   TPController(std::int32_t id, const char* path, std::int16_t dialogId, std::int16_t options, std::int32_t owner);
-  // Deletes its children and closes its archive.
+  // Deletes its children, the dialog page MakeDialog made for it, and
+  // closes its archive.
   ~TPController() override;
 
   // Mouse presses, releases and double clicks go on to the parent and are
@@ -66,8 +67,11 @@ class TPController : public TEntity {
                                    std::int16_t options, std::int16_t preload);
   // Opens the archive (or initialises the given page controller) under
   // this one, finds the dialog entity, builds its page on the frame window
-  // and brings it in. The page controller, or null (everything made freed)
-  // when the archive or the dialog failed.
+  // and brings it in. A given page controller is taken over. The page
+  // controller (without a page when it holds no such dialog entity), a
+  // child of this one that deletes the dialog's page with itself; or null
+  // when the archive, the given controller's Init or the dialog failed,
+  // with everything made and the given controller freed.
   virtual TPController* MakeDialog(std::int32_t archiveId, const char* archivePath, std::int16_t archiveDialogId,
                                    std::int32_t dialogEntityId, std::int16_t transition, TPController* controller,
                                    std::int16_t activate, const Point* placement, std::int16_t depth,
@@ -88,8 +92,11 @@ class TPController : public TEntity {
   // The main controller it belongs to (its parent, else the program's).
   TMController* MainController() const;
   void CloseArchive();
+  void DeleteDialogPage();
 
   TPage* page_ = nullptr;
+  // The page MakeDialog made for this controller's dialog.
+  TPage* dialogPage_ = nullptr;
   ResArchive archive_ = 0;
   std::string path_;
   std::int16_t options_ = 0;

@@ -6,11 +6,16 @@
 // What one shown dialog needs: the message it belongs to, its texts and its
 // window. The records of nested dialogs form a chain, innermost first.
 struct Message::ShownRecord {
-  Message* message;
+  Message* message;  // null once the message is destroyed
   std::string title;
   std::string text;
   HWND dialog;
   ShownRecord* outer;
+
+  // The message no longer names this record.
+  void LeaveMessage() {
+    if (message != nullptr) message->shown_ = nullptr;
+  }
 };
 
 namespace {
@@ -60,34 +65,42 @@ INT_PTR MessageDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) 
 
 // Makes the record the innermost for the scope and puts the outer one back
 // however the scope ends.
+// The message itself may be gone by then: the record knows.
 class ShownScope {
  public:
-  ShownScope(Message::ShownRecord* record, Message::ShownRecord** owner) : record_(record), owner_(owner) {
+  explicit ShownScope(Message::ShownRecord* record) : record_(record) {
     record_->outer = gShownRecord;
     gShownRecord = record_;
-    *owner_ = record_;
   }
   ~ShownScope() {
     gShownRecord = record_->outer;
-    *owner_ = nullptr;
+    record_->LeaveMessage();
   }
   ShownScope(const ShownScope&) = delete;
   ShownScope& operator=(const ShownScope&) = delete;
 
  private:
   Message::ShownRecord* record_;
-  Message::ShownRecord** owner_;
 };
 
 }  // namespace
 
-Message::~Message() = default;
+Message::~Message() {
+  if (shown_ == nullptr) return;
+  ShownRecord* record = shown_;
+  record->message = nullptr;
+  shown_ = nullptr;
+  if (record->dialog != nullptr) EndDialog(record->dialog, IDCANCEL);
+}
 
 INT_PTR Message::DoModal(const char* text, const char* title, int templateOffset) {
   // A message already shown is not shown twice.
   if (shown_ != nullptr) return -1;
   ShownRecord record{this, title != nullptr ? title : "", text != nullptr ? text : "", nullptr, nullptr};
-  ShownScope scope(&record, &shown_);
+  ShownScope scope(&record);
+  shown_ = &record;
+  // This message may be destroyed before the dialog returns: nothing of it
+  // is touched afterwards.
   return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kMessageTemplateBase + templateOffset), owner_,
                          MessageDlgProc, reinterpret_cast<LPARAM>(&record));
 }

@@ -20,7 +20,8 @@ class Message {
  public:
   // The dialog is owned by this window (null: none).
   explicit Message(HWND owner = nullptr) : owner_(owner) {}
-  // Not while its own dialog is shown.
+  // Destroyed while its dialog is shown (from a timer, by its owner), the
+  // message ends the dialog as if cancelled; the dialog calls it no more.
   virtual ~Message();
   Message(const Message&) = delete;
   Message& operator=(const Message&) = delete;

@@ -137,6 +137,46 @@ TEST_F(MessageDialogTest, ANestedDialogLeavesTheOuterOneAsItWas) {
   EXPECT_GE(outer.ticks, 2);
 }
 
+// A message that destroys itself from its first tick, as one whose owner
+// gives up waiting might; it counts its ticks where they outlive it.
+class SelfEndingMessage : public Message {
+ public:
+  SelfEndingMessage(HWND owner, int* ticks) : Message(owner), ticks_(ticks) {}
+  void OnTimer() override {
+    if (++*ticks_ == 1) delete this;
+  }
+
+ private:
+  int* ticks_;
+};
+
+Message* gDoomed = nullptr;
+void DestroyDoomed(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  delete gDoomed;
+  gDoomed = nullptr;
+}
+
+TEST_F(MessageDialogTest, AMessageDestroyedWhileShownEndsItsDialogAsCancelled) {
+  int ticks = 0;
+  Message* selfEnding = new SelfEndingMessage(frame_, &ticks);
+  // The dialog's later ticks must not reach the freed message, and the
+  // dialog's end must not write into it.
+  EXPECT_EQ(selfEnding->DoModal("text", "title", kTemplateOffset), IDCANCEL);
+  EXPECT_EQ(ticks, 1);
+
+  // Destroyed by someone else while its dialog waits.
+  gDoomed = new ScriptedMessage(frame_);
+  SetTimer(nullptr, 0, 100, DestroyDoomed);
+  EXPECT_EQ(gDoomed->DoModal("text", "title", kTemplateOffset), IDCANCEL);
+  EXPECT_EQ(gDoomed, nullptr);
+
+  // The next message shows as usual.
+  ScriptedMessage next(frame_);
+  next.onTimer = [](ScriptedMessage& self) { self.End(1); };
+  EXPECT_EQ(next.DoModal("text", "title", kTemplateOffset), 1);
+}
+
 TEST_F(MessageDialogTest, AMissingTemplateShowsNothing) {
   ScriptedMessage message(frame_);
   EXPECT_EQ(message.DoModal("text", "title", 77), -1);

@@ -185,7 +185,9 @@ TEST_F(MenuBarTest, ALoneAltShowsThePopupWithItsMenuTakingTheKeyboardAndTheNextH
   Drain();
   EXPECT_EQ(menuBar_->IsShown(), 0);
   EXPECT_EQ(Heard(), (std::vector<std::int16_t>{kEventMenusHidden}));
-  Press(frame_, {kN});
+  // (A menu left running unseen would take the N, and the Escape would end
+  // it: the test fails instead of waiting for keys.)
+  Press(frame_, {kN, kEscape});
   const std::vector<std::int16_t> input = Input();
   EXPECT_TRUE(Contains(input, kEventKeyDown)) << "a key after the menu hid reaches the engine";
   // Escape leaves the menu but not the popup.

@@ -1,26 +1,14 @@
 #include "support/region_utils.h"
 
+#include "gfx/region/owned_region.h"
 #include "support/report_error.h"
 
 namespace {
 
 constexpr const char* kPlace = "rgnIntersectsRect";
 
-// A work region, disposed when the scope ends; a failed disposal is
-// reported like every other step.
-class WorkRegion {
- public:
-  WorkRegion() : region_(rgnNew()) {}
-  ~WorkRegion() {
-    if (region_ != 0 && rgnDispose(region_) != 0) ReportError(kPlace, rgnGetError(), 0, "Failed to destroy region");
-  }
-  WorkRegion(const WorkRegion&) = delete;
-  WorkRegion& operator=(const WorkRegion&) = delete;
-  GfxRegion get() const { return region_; }
-
- private:
-  GfxRegion region_;
-};
+// A failed disposal of the work region is reported like every other step.
+void ReportDisposeFailure(RgnErr error) { ReportError(kPlace, error, 0, "Failed to destroy region"); }
 
 // Reports a failed step; true when the step failed.
 bool Failed(RgnErr error, const char* message) {
@@ -32,7 +20,7 @@ bool Failed(RgnErr error, const char* message) {
 }  // namespace
 
 std::int16_t rgnIntersectsRect(GfxRegion region, const Rect* rect) {
-  WorkRegion work;
+  vorlak::gfx::OwnedRegion work(ReportDisposeFailure);
   if (work.get() == 0) {
     ReportError(kPlace, rgnGetError(), 0, "Failed to create region");
     return 0;

@@ -15,6 +15,8 @@
 #include "app/close_on_signal.h"
 #include "app/game_services.h"
 #include "controllers/main_controller.h"
+#include "dialogs/message_dialog.h"
+#include "menus/menu_bar.h"
 #include "play_cluster.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
@@ -174,6 +176,55 @@ TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {
   EXPECT_EQ(CardIndex(), 1);
   Click(480, 250);
   EXPECT_EQ(Cluster().State().GetValue("doorOpen").Get(), 0);
+}
+
+// The menu bar from the menus library the settings name, shown by the
+// gestures, and its About command: a message box with the settings'
+// copyright line over the frame window.
+TEST_F(PlayTest, TheMenuBarShowsByItsGesturesAndAboutShowsTheCopyrightInAMessageBox) {
+  TMenuBar* menuBar = application_->GetMenuBar();
+  ASSERT_NE(menuBar, nullptr);
+  EXPECT_EQ(menuBar->IsShown(), 0);
+  Click(300, 0);  // the top row
+  EXPECT_EQ(menuBar->IsShown(), 1);
+  Click(300, 200);
+  EXPECT_EQ(menuBar->IsShown(), 0);
+  EXPECT_EQ(CardIndex(), 1) << "the clicks were the menu's, not the game's";
+
+  // A lone Alt, then the mnemonics of Help and About.
+  hooks::ClearMessageBoxesShown();
+  for (const hooks::ScriptedKey key : {hooks::ScriptedKey{VK_MENU, 0x38, false, VK_LMENU},
+                                       hooks::ScriptedKey{'H', 0x23}, hooks::ScriptedKey{'A', 0x1E}}) {
+    hooks::ScriptKey(frame_, key, true);
+    hooks::ScriptKey(frame_, key, false);
+  }
+  Play(400);
+  ASSERT_EQ(hooks::MessageBoxesShown().size(), 1u);
+  EXPECT_EQ(hooks::MessageBoxesShown()[0].text, "Velmor 1.0.0, with the sample world \"astak\".");
+  EXPECT_EQ(hooks::MessageBoxesShown()[0].caption, "Velmor");
+  // The command done, the menu bar is out of the way again.
+  EXPECT_EQ(menuBar->IsShown(), 0);
+}
+
+// The program's message dialogs: 1001 with Cancel alone, 1002 with OK (the
+// default) and Cancel, answered from the keyboard.
+TEST_F(PlayTest, TheProgramsMessageDialogsEndWithTheirButtons) {
+  struct Case {
+    int templateOffset;
+    hooks::ScriptedKey key;
+    INT_PTR result;
+  };
+  const hooks::ScriptedKey enter{VK_RETURN, 0x1C};
+  const hooks::ScriptedKey escape{VK_ESCAPE, 0x01};
+  const Case cases[] = {{1, enter, IDCANCEL}, {2, enter, IDOK}, {2, escape, IDCANCEL}, {3, enter, -1}};
+  for (const Case& c : cases) {
+    Message message(frame_);
+    hooks::ScriptKey(nullptr, c.key, true);
+    hooks::ScriptKey(nullptr, c.key, false);
+    EXPECT_EQ(message.DoModal("Please insert the second disc.", "Velmor", c.templateOffset), c.result)
+        << "template " << 1000 + c.templateOffset;
+    Play(50);  // keys no dialog took
+  }
 }
 
 }  // namespace

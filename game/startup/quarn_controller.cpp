@@ -12,6 +12,7 @@
 #include "play_cluster.h"
 #include "report/game_report.h"
 #include "stack_table.h"
+#include "win/user.h"
 #include "window/window.h"
 
 namespace {
@@ -21,7 +22,10 @@ constexpr std::int32_t kColours = 65536;
 constexpr std::int16_t kPageDepth = 16;
 constexpr Rect kFrameRect{0, 0, kFrameWidth, kFrameHeight};
 constexpr std::int16_t kMenuId = 1000;
+constexpr std::int16_t kAboutCommand = 1000;
 constexpr std::int32_t kQuitCommand = 1001;
+// How every resume leaves the menu bar: shown and hidden by the gestures.
+constexpr std::int32_t kMenuGestures = 6;
 }  // namespace
 
 QuarnController::QuarnController() {
@@ -117,18 +121,45 @@ void QuarnController::LoadMenus(const FileSpec& settings) {
     game::ReportError("QuarnController::Init", 0, "No menu bar");
     return;
   }
-  application->GetMenuBar()->SetAutoShow(kEventMouseDown, kEventMouseDown, 6);
+  application->GetMenuBar()->SetAutoShow(kEventMouseDown, kEventMouseDown, kMenuGestures);
   application->GetMenuBar()->EnableItem(kQuitCommand);
+}
+
+std::int16_t QuarnController::DoMenuCommand(std::int16_t command) {
+  switch (command) {
+    case kAboutCommand:
+      ShowAbout();
+      return 0;
+    case kQuitCommand:
+      if (TApplication* application = TApplication::Get()) application->Quit();
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+void QuarnController::ShowAbout() {
+  FileSpec folder;
+  fileGetAppDirectory(&folder);
+  const FileSpec settings(folder, "velmor.ini");
+  char caption[64] = "";
+  char copyright[256] = "";
+  configGetString(&settings, "GeneralStrings", "AppName", caption, sizeof caption, "");
+  configGetString(&settings, "GeneralStrings", "AppCopyright", copyright, sizeof copyright, "");
+  TWindow* window = TApplication::Get() != nullptr ? TApplication::Get()->GetMainWindow() : nullptr;
+  MessageBoxA(window != nullptr ? window->GetWin32Window() : nullptr, copyright, caption, MB_OK);
 }
 
 std::int16_t QuarnController::HandleMessage(TMessage* message) {
   switch (message->code) {
-    case kEventMenuCommand:
-      if (message->shortParameter == kQuitCommand) {
-        if (TApplication* application = TApplication::Get()) application->Quit();
-        return 0;
+    case kEventMenuCommand: {
+      const std::int16_t answer = DoMenuCommand(message->shortParameter);
+      // A command chosen, the menu goes out of the way again.
+      if (TApplication* application = TApplication::Get(); application != nullptr && application->GetMenuBar()) {
+        application->GetMenuBar()->SetAutoShow(kEventMouseDown, kEventMouseDown, kMenuGestures);
       }
-      return TMController::HandleMessage(message);
+      return answer != 0 ? TMController::HandleMessage(message) : 0;
+    }
     case kEventKeyDown:
     case kEventKeyUp:
     case kEventKeyRepeat:

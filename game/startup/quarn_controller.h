@@ -39,6 +39,11 @@ class QuarnController : public TMController {
   // The menu bar from the menus library the settings name; without it the
   // game runs on without a menu.
   void LoadMenus(const FileSpec& settings);
+  // The menu's commands the stand-in knows: 0 handled, 1 not.
+  std::int16_t DoMenuCommand(std::int16_t command);
+  // The about box: the settings' copyright line in a message box over the
+  // frame window.
+  void ShowAbout();
   void StartMovies();
 
   std::uint16_t movieVersion_ = 0;

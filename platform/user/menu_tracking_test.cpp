@@ -3,6 +3,7 @@
 // drawn menus checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "desktop/desktop_test_support.h"
@@ -207,6 +208,21 @@ TEST_F(MenuBar, BarAndDropDownAreDrawnInTheWindow) {
   EXPECT_PRED2(near, pixel(options.left + second.right - 2, barHeight + second.top + 2), 0xC0C0C0u);
   // Below the drop-down the window's own pixels show.
   EXPECT_FALSE(near(pixel(options.left + 2, barHeight + dropDown.size.cy + 4), 0xC0C0C0u));
+}
+
+TEST_F(MenuBar, AHiddenWindowsBarIsNotTracked) {
+  // Nobody could see the menu or click it away: the keys after SC_KEYMENU
+  // stay the window's.
+  ShowWindow(window_, SW_HIDE);
+  PostMessageA(window_, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  SendMessageA(window_, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  MSG waiting{};
+  ASSERT_TRUE(PeekMessageA(&waiting, window_, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  EXPECT_EQ(waiting.wParam, static_cast<WPARAM>(VK_ESCAPE));
+  const auto log = ReceivedLog::Take();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const Received& received) { return received.message == WM_ENTERMENULOOP; }),
+            0);
 }
 
 TEST_F(MenuBar, TrackPopupMenuReturnsTheChosenCommand) {

@@ -12,18 +12,16 @@
 #include "gfx/bitmap/bitmap_format.h"
 #include "gfx/bitmap/bitmap_lz.h"
 #include "gfx/gfx_state.h"
+#include "mem/locked_handle.h"
 #include "mem/mem.h"
 
 namespace vorlak::gfx {
 namespace {
 
-std::uint32_t LoadU32(const std::uint8_t* at) {
-  return std::uint32_t{BitmapLoadU16(at)} << 16 | BitmapLoadU16(at + 2);
-}
-void StoreU16(std::uint8_t* at, std::uint16_t value) {
-  at[0] = static_cast<std::uint8_t>(value >> 8);
-  at[1] = static_cast<std::uint8_t>(value);
-}
+using mem::LockedHandle;
+using platform::LoadBigEndianU32;
+
+void StoreU16(std::uint8_t* at, std::uint16_t value) { platform::StoreField(at, value, 2); }
 void Swap16(std::uint8_t* at) { std::swap(at[0], at[1]); }
 
 // A handle of our own, freed unless handed over.
@@ -41,24 +39,6 @@ class OwnedHandle {
   MemHandle handle_;
 };
 
-// Holds a handle's block in place while we read it.
-class HandleLock {
- public:
-  explicit HandleLock(MemHandle handle) : handle_(handle), block_(static_cast<std::uint8_t*>(memLock(handle))) {}
-  ~HandleLock() { Release(); }
-  HandleLock(const HandleLock&) = delete;
-  HandleLock& operator=(const HandleLock&) = delete;
-  std::uint8_t* block() const { return block_; }
-  void Release() {
-    if (block_ != nullptr) memUnlock(handle_);
-    block_ = nullptr;
-  }
-
- private:
-  MemHandle handle_;
-  std::uint8_t* block_;
-};
-
 // A drawable record whose rows lie within its block: drawing is handed a
 // pointer without a size and walks the rows the header describes.
 bool RowsWithinRecord(std::span<const std::uint8_t> record) {
@@ -71,11 +51,11 @@ bool RowsWithinRecord(std::span<const std::uint8_t> record) {
 // Expands an LZ body into a new block and exchanges it with the caller's;
 // a damaged stream leaves the caller's handle as it was.
 GfxErr ExpandInPlace(MemHandle handle, std::size_t recordSize, std::uint16_t flags) {
-  HandleLock lock(handle);
-  if (lock.block() == nullptr) return memGetError();
-  const std::span<const std::uint8_t> record(lock.block(), recordSize);
+  LockedHandle lock(handle);
+  if (lock.data() == nullptr) return memGetError();
+  const std::span<const std::uint8_t> record(lock.data(), recordSize);
   if (record.size() < kBitmapLzStreamOffset) return kGfxErrBadBitmap;
-  const std::uint32_t size = LoadU32(record.data() + 8);
+  const std::uint32_t size = LoadBigEndianU32(record.data() + 8);
   const std::uint16_t dictionary = BitmapLoadU16(record.data() + 16);
   unsigned bits = kBitmapLzMinBits;
   while (bits <= kBitmapLzMaxBits && (1u << bits) != dictionary) ++bits;
@@ -99,19 +79,19 @@ GfxErr ExpandInPlace(MemHandle handle, std::size_t recordSize, std::uint16_t fla
 // new block and exchanges it with the caller's; a failure leaves the
 // caller's handle as it was.
 GfxErr DecodeThroughCodec(MemHandle handle, std::size_t recordSize) {
-  HandleLock lock(handle);
-  if (lock.block() == nullptr) return memGetError();
+  LockedHandle lock(handle);
+  if (lock.data() == nullptr) return memGetError();
   CodecBody body;
-  if (const GfxErr err = ReadCodecBody({lock.block(), recordSize}, body)) return err;
+  if (const GfxErr err = ReadCodecBody({lock.data(), recordSize}, body)) return err;
   const CodecRecord* codec = FindCodec(body.tag);
   if (codec == nullptr) return kGfxErrUnknownCodec;
 
   OwnedHandle decoded(body.decodedSize + kBitmapHeaderSize);
   if (decoded.get() == 0) return memGetError();
-  HandleLock output(decoded.get());
-  if (output.block() == nullptr) return memGetError();
-  std::uint8_t* out = output.block();
-  std::memcpy(out, lock.block(), kBitmapHeaderSize);
+  LockedHandle output(decoded.get());
+  if (output.data() == nullptr) return memGetError();
+  std::uint8_t* out = output.data();
+  std::memcpy(out, lock.data(), kBitmapHeaderSize);
   std::uint16_t flags = body.header.flags & ~kBitmapCompressionMask;
   // Codecs deliver 16-bit plain rows in processor order.
   if (body.header.Format() == kBitmapFormat16 && body.header.RowCoding() == kBitmapRowsPlain)

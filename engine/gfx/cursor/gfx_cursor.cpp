@@ -4,6 +4,7 @@
 
 #include "gfx/cursor/gfx_cursor_state.h"
 #include "gfx/gfx_state.h"
+#include "platform/byte_fields.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -17,10 +18,6 @@ constexpr std::uint16_t kMaxHotspot = 15;  // the record's pixels are 0..15
 
 LPCSTR const kSystemCursors[] = {IDC_ARROW, IDC_CROSS, IDC_IBEAM, IDC_WAIT};
 
-std::uint16_t ReadBigEndian16(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
-}
-
 // Makes cursor current (hidden while the level is negative), freeing the
 // one it replaces when that was made from a record.
 void UseCursor(HCURSOR cursor, bool isSystem) {
@@ -32,8 +29,8 @@ void UseCursor(HCURSOR cursor, bool isSystem) {
 }
 
 GfxErr MakeCursor(const GfxCursorRecord& record, HCURSOR* cursor) {
-  const std::uint16_t hotspotV = ReadBigEndian16(record.bytes + kHotspotOffset);
-  const std::uint16_t hotspotH = ReadBigEndian16(record.bytes + kHotspotOffset + 2);
+  const std::uint16_t hotspotV = platform::LoadBigEndianU16(record.bytes + kHotspotOffset);
+  const std::uint16_t hotspotH = platform::LoadBigEndianU16(record.bytes + kHotspotOffset + 2);
   if (hotspotV > kMaxHotspot || hotspotH > kMaxHotspot) return kGfxErrBadHotspot;
   std::uint8_t andPlane[kCursorSize * kPlaneRowBytes];
   std::uint8_t xorPlane[kCursorSize * kPlaneRowBytes];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gfx/port/port_record.h"
+#include "platform/byte_fields.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -47,7 +48,7 @@ bool PatternPixels(const PortRecord& port, std::uint16_t size, const std::uint8_
           break;
         case 128: {
           const std::uint8_t* word = data + (y * 8 + x) * 2;
-          const int value = word[0] << 8 | word[1];
+          const int value = platform::LoadBigEndianU16(word);
           pixel = {static_cast<std::uint8_t>(((value >> 10) & 0x1F) << 3),
                    static_cast<std::uint8_t>(((value >> 5) & 0x1F) << 3),
                    static_cast<std::uint8_t>((value & 0x1F) << 3)};
@@ -81,7 +82,7 @@ HBRUSH MakePatternBrush(const PortRecord& port, const std::uint8_t* record) {
     SetError(kGfxErrBadPattern);
     return nullptr;
   }
-  const auto size = static_cast<std::uint16_t>(record[0] << 8 | record[1]);
+  const std::uint16_t size = platform::LoadBigEndianU16(record);
   std::array<Rgb, kPatternSide * kPatternSide> pixels{};
   if (!PatternPixels(port, size, record + 2, pixels)) {
     SetError(kGfxErrBadPattern);

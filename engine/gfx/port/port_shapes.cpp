@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "mem/locked_handle.h"
+
 namespace vorlak::gfx {
 namespace {
 
@@ -19,7 +21,8 @@ class PolygonPoints {
     if (handle == 0 || memIsValidHandle(handle) == 0) return;
     const std::int32_t size = memGetHandleSize(handle);
     if (size < static_cast<std::int32_t>(kPolygonCountOffset + 2)) return;
-    const auto* block = static_cast<const std::uint8_t*>(memLock(handle));
+    const mem::LockedHandle locked(handle);
+    const std::uint8_t* block = locked.data();
     if (block == nullptr) return;
     std::uint16_t count = 0;
     std::memcpy(&count, block + kPolygonCountOffset, sizeof count);
@@ -32,7 +35,6 @@ class PolygonPoints {
       }
       valid_ = true;
     }
-    memUnlock(handle);
   }
 
   bool valid() const { return valid_; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "mem/locked_handle.h"
 #include "mem/mem.h"
 
 namespace game {
@@ -20,14 +21,13 @@ ResourceLookup LoadResourceBytes(ResType type, std::uint16_t id, std::vector<std
     return ResourceLookup::kFailed;
   }
   if (size > 0) {
-    const void* data = memLock(use.handle());
-    if (data == nullptr) {
+    const vorlak::mem::LockedHandle data(use.handle());
+    if (data.data() == nullptr) {
       if (error != nullptr) *error = memGetError();
       return ResourceLookup::kFailed;
     }
     bytes->resize(static_cast<std::size_t>(size));
-    std::memcpy(bytes->data(), data, bytes->size());
-    memUnlock(use.handle());
+    std::memcpy(bytes->data(), data.data(), bytes->size());
   }
   if (error != nullptr) *error = 0;
   return ResourceLookup::kFound;

@@ -90,16 +90,17 @@ void ACommandParser::RunSteps(const DecodedRun run, Frame& frame) {
   std::uint32_t deadline = osGetTime() + kSliceMs;
   int quickSinceClock = 0;
   VariableScope scope;
-  for (const DecodedStep* step = run.steps; !abort_ && step->kind != StepKind::kEnd; ++step) {
-    RunCost cost = RunCost::kMayTakeTime;
+  for (const DecodedStep* step = run.steps; !abort_; ++step) {
+    StepResult result = StepResult::kMayHaveTakenTime;
     try {
-      cost = RunStep(run, *step, scope);
+      result = RunStep(run, *step, scope);
     } catch (...) {
       if (frame.status == kOk) frame.status = kCommandThrew;
     }
     // Reading the clock costs more than a quick command; a short run of
     // them cannot carry the list noticeably past its slice.
-    if (cost == RunCost::kQuick && ++quickSinceClock < kQuickCommandsPerClockRead) continue;
+    if (result == StepResult::kQuick && ++quickSinceClock < kQuickCommandsPerClockRead) continue;
+    if (result == StepResult::kEndOfList) break;
     quickSinceClock = 0;
     scope.known = false;
     if (const std::uint32_t now = osGetTime(); IsPast(now, deadline)) {
@@ -118,50 +119,50 @@ inline StateValue* ACommandParser::StepVariable(const DecodedRun& run, const Dec
   return run.variables[step.variable].Find(scope.where, step.first);
 }
 
-inline RunCost ACommandParser::RunStep(const DecodedRun& run, const DecodedStep& step, VariableScope& scope) {
+inline ACommandParser::StepResult ACommandParser::RunStep(const DecodedRun& run, const DecodedStep& step, VariableScope& scope) {
   switch (step.kind) {
     // Without the variable the command's Run says why.
     case StepKind::kSetVariable:
       if (StateValue* variable = StepVariable(run, step, scope)) {
         variable->Set(step.second);
-        return RunCost::kQuick;
+        return StepResult::kQuick;
       }
       break;
     case StepKind::kAddVariable:
       if (StateValue* variable = StepVariable(run, step, scope)) {
         variable->Add(step.second);
-        return RunCost::kQuick;
+        return StepResult::kQuick;
       }
       break;
     case StepKind::kSubtractVariable:
       if (StateValue* variable = StepVariable(run, step, scope)) {
         variable->Subtract(step.second);
-        return RunCost::kQuick;
+        return StepResult::kQuick;
       }
       break;
     case StepKind::kEnableHotspot:
       quick_opcodes::EnableHotspot(services_, step.first, true);
-      return RunCost::kQuick;
+      return StepResult::kQuick;
     case StepKind::kDisableHotspot:
       quick_opcodes::EnableHotspot(services_, step.first, false);
-      return RunCost::kQuick;
+      return StepResult::kQuick;
     case StepKind::kSetCursor:
       quick_opcodes::SetCursor(services_, step.first);
-      return RunCost::kQuick;
+      return StepResult::kQuick;
     case StepKind::kLockUpdate:
       services_.LockUpdate();
-      return RunCost::kQuick;
+      return StepResult::kQuick;
     case StepKind::kUnlockUpdate:
-      return quick_opcodes::UnlockUpdate(services_);
+      return Result(quick_opcodes::UnlockUpdate(services_));
     case StepKind::kNothing:
-      return RunCost::kQuick;
-    case StepKind::kEnd:  // the loop stops before it
-      return RunCost::kMayTakeTime;
+      return StepResult::kQuick;
+    case StepKind::kEnd:
+      return StepResult::kEndOfList;
     case StepKind::kCommand:
       break;
   }
   scope.known = false;
-  return run.commands[&step - run.steps]->Run(services_);
+  return Result(run.commands[&step - run.steps]->Run(services_));
 }
 
 void ACommandParser::ThreadProc(void* self) {

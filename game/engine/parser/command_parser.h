@@ -101,8 +101,13 @@ class ACommandParser {
   };
   // The variable of a variable step; null when there is none.
   StateValue* StepVariable(const DecodedRun& run, const DecodedStep& step, VariableScope& scope);
-  // One step; kQuick when the step could not have moved the clock.
-  RunCost RunStep(const DecodedRun& run, const DecodedStep& step, VariableScope& scope);
+  // A step's RunCost, or the end of the list (a kEnd step is its own case
+  // of the step switch, so the loop does not test for it apart).
+  enum class StepResult { kQuick, kMayHaveTakenTime, kEndOfList };
+  static StepResult Result(RunCost cost) {
+    return cost == RunCost::kQuick ? StepResult::kQuick : StepResult::kMayHaveTakenTime;
+  }
+  StepResult RunStep(const DecodedRun& run, const DecodedStep& step, VariableScope& scope);
   // Sets the status; a failure also fails the list whose command asked.
   std::int16_t Finish(std::int16_t status);
   Frame* InnermostFrame(OsThread* thread);

@@ -6,27 +6,12 @@
 #include "bitmap/card_bitmap_decoder.h"
 #include "common/big_endian.h"
 #include "gfx/bitmap/bitmap_format.h"
+#include "mem/locked_handle.h"
 
 namespace game {
 namespace {
 
 constexpr std::size_t kFlagsOffset = 6;
-
-// Holds a handle's block in place for the scope.
-class LockedBlock {
- public:
-  explicit LockedBlock(MemHandle handle) : handle_(handle), data_(static_cast<std::uint8_t*>(memLock(handle))) {}
-  ~LockedBlock() {
-    if (data_ != nullptr) memUnlock(handle_);
-  }
-  LockedBlock(const LockedBlock&) = delete;
-  LockedBlock& operator=(const LockedBlock&) = delete;
-  std::uint8_t* data() const { return data_; }
-
- private:
-  MemHandle handle_;
-  std::uint8_t* data_;
-};
 
 }  // namespace
 
@@ -78,7 +63,7 @@ GfxErr ExpandCardPicture(MemHandle handle, int* decoded) {
   if (!layout || (vorlak::gfx::BitmapLoadU16(stored + kFlagsOffset) & kCardCompressedFlag) == 0) return kGfxErrBadBitmap;
   if (memResizeHandle(handle, static_cast<std::uint32_t>(layout->BlockSize())) != 0) return memGetError();
   {
-    LockedBlock block(handle);
+    vorlak::mem::LockedHandle block(handle);
     if (block.data() == nullptr) return memGetError();
     *decoded = ExpandCardPictureBlock({block.data(), layout->BlockSize()}, *layout);
   }

@@ -1,8 +1,9 @@
 // Drawing pictures into the card page (or a port of the caller's).
 #include "bitmap/card_picture_expansion.h"
 #include "display/display.h"
-#include "display/owned_region.h"
 #include "gfx/bitmap/bitmap_format.h"
+#include "gfx/region/owned_region.h"
+#include "mem/locked_handle.h"
 #include "pages/page.h"
 #include "os/threads/os_threads.h"
 #include "pages/port_scope.h"
@@ -47,10 +48,9 @@ void DrawInto(GfxPort* port, MemHandle picture, const Rect& origin, const Rect& 
     gfxFillRect(&clip, black, kGfxModeCopy);
     return;
   }
-  const void* data = memLock(picture);
-  if (data == nullptr) return;
-  gfxDrawBitmap(data, origin.left, origin.top, kGfxModeCopy);
-  memUnlock(picture);
+  const vorlak::mem::LockedHandle data(picture);
+  if (data.data() == nullptr) return;
+  gfxDrawBitmap(data.data(), origin.left, origin.top, kGfxModeCopy);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ std::int16_t ADisplay::DrawBitmapData(MemHandle picture, const Rect& origin, con
   if (movies != 0 && rgnIsEmpty(movies) == 0) {
     Rect shown = origin;
     if (rectIntersect(&shown, &clip) == 0) return 1;
-    OwnedRegion uncovered;
+    vorlak::gfx::OwnedRegion uncovered;
     rgnSetRect(uncovered.get(), &shown);
     rgnDiffRgn(uncovered.get(), movies);
     if (rgnIsEmpty(uncovered.get()) == 1) return 1;

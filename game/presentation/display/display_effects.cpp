@@ -2,8 +2,8 @@
 #include <new>
 
 #include "display/display.h"
-#include "display/owned_region.h"
 #include "effects/effect.h"
+#include "gfx/region/owned_region.h"
 #include "os/os_core.h"
 #include "os/threads/os_threads.h"
 #include "pages/page.h"
@@ -54,7 +54,7 @@ void ADisplay::RunEffects() {
   }
   ClipScope keepClip;
   gfxClipRect(&displayRect_);
-  OwnedRegion work;
+  vorlak::gfx::OwnedRegion work;
 
   const bool hadEffects = !queue_.empty();
   OffsetPan pan = OffsetPan::kNone;

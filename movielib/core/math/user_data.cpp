@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/math/locked_global.h"
+#include "platform/byte_fields.h"
 #include "core/math/user_data_services.h"
 
 namespace movielib::core {
@@ -16,14 +17,6 @@ constexpr std::uint32_t kAtomHeaderSize = 8;
 constexpr std::uint64_t kLastFileOffset = std::numeric_limits<std::uint32_t>::max();
 
 std::int16_t Fail(std::int16_t code) { return CurrentUserDataServices().RecordError(code); }
-
-std::uint32_t BigEndian32(const std::uint8_t* bytes) {
-  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
-}
-
-std::uint16_t BigEndian16(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
-}
 
 // Calls visit(entry) for each atom inside the 'udta' atom, in file order, at
 // most limit times; returns how many it visited.
@@ -40,7 +33,7 @@ std::size_t WalkUserDataAtoms(std::uint32_t record, std::uint32_t atomOffset, st
                                                  kAtomHeaderSize)) {
       break;
     }
-    const std::uint32_t size = BigEndian32(header);
+    const std::uint32_t size = platform::LoadBigEndianU32(header);
     // An item may not reach past the atom that holds it: a size that does
     // is no item of this list, and nothing after it can be trusted.
     if (size < kAtomHeaderSize || size > end - position) break;
@@ -228,8 +221,8 @@ std::int32_t CopyUserDataText(UserDataList list, HGLOBAL handle, std::uint32_t t
   std::uint32_t position = 0;
   while (position < itemSize) {
     if (itemSize - position < 4) return Fail(kUserDataBadText);
-    const std::uint16_t textLength = BigEndian16(bytes + position);
-    const std::uint16_t code = BigEndian16(bytes + position + 2);
+    const std::uint16_t textLength = platform::LoadBigEndianU16(bytes + position);
+    const std::uint16_t code = platform::LoadBigEndianU16(bytes + position + 2);
     if (textLength == 0 || textLength > itemSize - position - 4) return Fail(kUserDataBadText);
     if (code == regionCode) {
       if (handle != nullptr) {

@@ -38,10 +38,32 @@ inline std::int32_t EditFactor(const Edit& edit, std::int32_t mediaTimeScale, st
   return RatioOverProduct(movieTimeScale, mediaTimeScale, edit.rate);
 }
 
+// The last sample of (first, last] before the first that ends the edit,
+// or `first`. Times only grow from sample to sample, so at a factor of 0
+// or more the samples that end the edit are the last ones and a binary
+// search finds where they start; at a negative factor, if the last sample
+// ends the edit, every one before it does too.
+template <class EndsEdit>
+std::size_t LastNotEnding(std::size_t first, std::size_t last, std::int32_t factor, EndsEdit endsEdit) {
+  if (last == first || !endsEdit(last)) return last;
+  if (factor < 0) return first;
+  std::size_t low = first + 1;  // the first that ends it lies in [low, last]
+  std::size_t high = last;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (endsEdit(middle))
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low - 1;
+}
+
 // The pieces the edits show of `samples`, which answer size(), TimeOf(i),
-// IsSync(i) and AtTime(t) (the last sample at or before t, 0 when none
-// is). -108 when the mapped table would be larger than kMaxSampleEntries.
-// The rates must have been checked.
+// AtTime(t) (the last sample at or before t, 0 when none is) and
+// SyncAtOrBefore(i) (the last sync sample at or before i, 0 when none is).
+// -108 when the mapped table would be larger than kMaxSampleEntries. The
+// rates must have been checked.
 template <class Samples>
 std::int16_t PlanEdits(const Samples& samples, std::span<const Edit> edits, std::int32_t mediaTimeScale,
                        std::int32_t movieTimeScale, std::int32_t movieDuration, EditPlan* plan) {
@@ -75,11 +97,14 @@ std::int16_t PlanEdits(const Samples& samples, std::span<const Edit> edits, std:
     const std::int64_t length = TimesFactor(edit.duration, mediaPerMovie);
     const std::size_t first = samples.AtTime(edit.mediaTime);
     std::size_t last = std::max(first, samples.AtTime(std::int64_t{edit.mediaTime} + length));
-    auto movieTimeOf = [&](std::size_t i) { return start + TimesFactor(samples.TimeOf(i) - edit.mediaTime, factor); };
-    if (editEnd < movieDuration)
-      while (last > first && movieTimeOf(last) >= editEnd) --last;
-    std::size_t from = first;
-    while (from > 0 && !samples.IsSync(from)) --from;
+    if (editEnd < movieDuration) {
+      // Samples that would start at or after the edit's end are left out.
+      auto endsEdit = [&](std::size_t i) {
+        return start + TimesFactor(samples.TimeOf(i) - edit.mediaTime, factor) >= editEnd;
+      };
+      last = LastNotEnding(first, last, factor, endsEdit);
+    }
+    const std::size_t from = samples.SyncAtOrBefore(first);
     if (!room(last - from + 1)) return kNoMemory;
     planned.pieces.push_back({start, false, from, first, last, edit.mediaTime, factor});
     start = editEnd;
@@ -99,7 +124,10 @@ class RowSamples {
   explicit RowSamples(std::span<const SampleEntry> rows) : rows_(rows) {}
   std::size_t size() const { return rows_.size(); }
   std::int64_t TimeOf(std::size_t i) const { return rows_[i].time; }
-  bool IsSync(std::size_t i) const { return (rows_[i].flags & kSampleSync) != 0; }
+  std::size_t SyncAtOrBefore(std::size_t i) const {
+    while (i > 0 && (rows_[i].flags & kSampleSync) == 0) --i;
+    return i;
+  }
   std::size_t AtTime(std::int64_t time) const { return SampleAtTime(rows_, rows_.size(), time); }
 
  private:

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::int32_t kUnitFactor = 0x10000;
 
+bool FitsTime(std::int64_t time) { return time == ToTime(time); }
+
 // Runs `lay` with the sizes the tables give: one for every sample, or one each.
 template <class Lay>
 std::uint32_t WithSizes(const CheckedTables& checked, Lay lay) {
@@ -47,6 +49,7 @@ bool InSampleOrder(const EditPlan& plan) {
 std::uint32_t LayPlannedRows(const CheckedTables& checked, const EditPlan& plan, std::vector<SampleEntry>& rows) {
   return WithSizes(checked, [&](auto sizes) {
     SampleRowLayer layer(checked, sizes, rows);
+    const TableSamples samples(checked);
     std::size_t next = 0;
     for (const EditPiece& piece : plan.pieces) {
       const std::int32_t start = ToTime(piece.start);
@@ -58,9 +61,13 @@ std::uint32_t LayPlannedRows(const CheckedTables& checked, const EditPlan& plan,
       // From the sync sample before the edit's first, decoded but not shown.
       layer.Lay(piece.first - piece.from, ConstantTime{start}, kSampleNotShown);
       layer.Lay(1, ConstantTime{start}, 0);
-      if (piece.factor == kUnitFactor)
-        layer.Lay(piece.last - piece.first, ShiftedTimes{piece.start - piece.mediaTime}, 0);
-      else
+      if (piece.factor == kUnitFactor) {
+        const std::int64_t shift = piece.start - piece.mediaTime;
+        if (FitsTime(shift + samples.TimeOf(piece.first)) && FitsTime(shift + samples.TimeOf(piece.last)))
+          layer.Lay(piece.last - piece.first, ShiftedTimesInRange{shift}, 0);
+        else
+          layer.Lay(piece.last - piece.first, ShiftedTimes{shift}, 0);
+      } else
         layer.Lay(piece.last - piece.first, ScaledTimes{piece.start, piece.mediaTime, piece.factor}, 0);
       next = piece.last + 1;
     }

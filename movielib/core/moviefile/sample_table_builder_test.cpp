@@ -264,6 +264,24 @@ TEST(BuildSampleTable, FramesAndTheLargestSampleCountOnlyTheRowsTheEditsShow) {
   EXPECT_EQ(table.largestSampleSize, 5u);
 }
 
+TEST(BuildSampleTable, EditsThatGoBackOverSamplesShowThemAgain) {
+  Tables tables;
+  // The same media twice: samples 0 and 1, then 0 to 2 (the last edit runs
+  // to the movie's end, so its last sample stays).
+  tables.elst = Tables::Words({0, 2, 200, 0, 0x10000, 200, 0, 0x10000});
+  SampleTable table;
+  ASSERT_EQ(tables.Build(&table), 0);
+  const std::int32_t times[] = {0, 100, 200, 300, 400, 400};
+  const std::uint32_t offsets[] = {1000, 1010, 1000, 1010, 2000, 0};
+  ASSERT_EQ(table.entries.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(table.entries[i].time, times[i]) << i;
+    EXPECT_EQ(table.entries[i].offset, offsets[i]) << i;
+  }
+  EXPECT_EQ(table.entries[5].flags, kSampleEnd);
+  EXPECT_EQ(table.frameCount, 5u);
+}
+
 TEST(BuildSampleTable, DescriptionIdsOutsideTheTrackShowNothing) {
   SampleTable table;
   Tables tables;

@@ -82,19 +82,21 @@ std::int64_t TableSamples::TimeOf(std::size_t sample) const {
   return static_cast<std::int64_t>(run.firstTime + (sample - run.firstSample) * run.duration);
 }
 
-bool TableSamples::IsSync(std::size_t sample) const {
-  if (!checked_.syncListed) return true;
-  const std::uint64_t number = std::uint64_t{sample} + 1;
+std::size_t TableSamples::SyncAtOrBefore(std::size_t sample) const {
+  if (!checked_.syncListed) return sample;
+  // The first listed number past the sample's (numbers are 1-based).
   std::size_t low = 0;
   std::size_t high = checked_.stss.size() / 4;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (BigEndian32(&checked_.stss[4 * middle]) < number)
+    if (BigEndian32(&checked_.stss[4 * middle]) <= std::uint64_t{sample} + 1)
       low = middle + 1;
     else
       high = middle;
   }
-  return low < checked_.stss.size() / 4 && BigEndian32(&checked_.stss[4 * low]) == number;
+  // The number before it names the sample or one before it; 0 names none.
+  return low > 0 && BigEndian32(&checked_.stss[4 * (low - 1)]) > 0 ? BigEndian32(&checked_.stss[4 * (low - 1)]) - 1
+                                                                     : 0;
 }
 
 std::size_t TableSamples::AtTime(std::int64_t time) const {

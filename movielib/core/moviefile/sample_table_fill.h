@@ -54,7 +54,7 @@ class TableSamples {
   explicit TableSamples(const CheckedTables& checked) : checked_(checked) {}
   std::size_t size() const { return static_cast<std::size_t>(checked_.samples); }
   std::int64_t TimeOf(std::size_t sample) const;
-  bool IsSync(std::size_t sample) const;
+  std::size_t SyncAtOrBefore(std::size_t sample) const;
   // The last sample whose time is at or before `time` (0 when none is).
   std::size_t AtTime(std::int64_t time) const;
 
@@ -84,6 +84,14 @@ struct ConstantTime {
 struct ShiftedTimes {
   std::int64_t shift;
   std::int32_t operator()(std::uint64_t time) const { return ToTime(shift + static_cast<std::int64_t>(time)); }
+};
+// The same for a stretch whose first and last times are known to fit 32
+// bits (times only grow in between): nothing to hold.
+struct ShiftedTimesInRange {
+  std::int64_t shift;
+  std::int32_t operator()(std::uint64_t time) const {
+    return static_cast<std::int32_t>(shift + static_cast<std::int64_t>(time));
+  }
 };
 struct ScaledTimes {
   std::int64_t start;

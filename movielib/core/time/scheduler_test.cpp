@@ -246,6 +246,28 @@ TEST_F(Scheduler, AThreadThatCannotBePostedToKeepsItsTaskDueHalfASecondLater) {
   RemoveSchedulerTask(30);
 }
 
+// Starts a client thread that, once `inTask` is ready, enters the API, says
+// so through `holdsApi` and asks for the owner's task from inside it.
+std::future<std::int32_t> AskFromInsideTheApi(ClientThread& other, std::shared_future<void> inTask,
+                                              std::promise<void>& holdsApi, std::uint32_t owner) {
+  return other.Start([inTask, &holdsApi, owner] {
+    inTask.wait();
+    HeldApiLock insideTheApi;
+    holdsApi.set_value();
+    return ScheduleTaskAt(owner, timeGetTime() + 100);
+  });
+}
+
+// Two threads that would wait for each other's lock for ever stop the test.
+template <typename First, typename Second>
+void FinishOrAbort(std::future<First>& first, std::future<Second>& second) {
+  using namespace std::chrono_literals;
+  if (first.wait_for(20s) != std::future_status::ready || second.wait_for(20s) != std::future_status::ready) {
+    ADD_FAILURE() << "the two threads deadlocked";
+    std::abort();
+  }
+}
+
 TEST_F(Scheduler, TheDispatchDoesNotHoldTheSchedulerLockWhileAWindowRunsItsTask) {
   // The owner's window runs its task, which calls the API, while another
   // client thread inside the API asks for a task. Were the scheduler's lock
@@ -274,17 +296,8 @@ TEST_F(Scheduler, TheDispatchDoesNotHoldTheSchedulerLockWhileAWindowRunsItsTask)
   Advance(10);
 
   auto ownerDone = owner.Start([] { return Pump(), 0; });
-  auto otherDone = other.Start([&] {
-    ownerInTaskDone.wait();
-    HeldApiLock insideTheApi;
-    otherHoldsApi.set_value();
-    return ScheduleTaskAt(20, timeGetTime() + 100);
-  });
-  using namespace std::chrono_literals;
-  if (otherDone.wait_for(20s) != std::future_status::ready || ownerDone.wait_for(20s) != std::future_status::ready) {
-    ADD_FAILURE() << "the two threads deadlocked";
-    std::abort();
-  }
+  auto otherDone = AskFromInsideTheApi(other, ownerInTaskDone, otherHoldsApi, 20);
+  FinishOrAbort(otherDone, ownerDone);
   EXPECT_EQ(otherDone.get(), 1);
   EXPECT_TRUE(sawDispatching);
   EXPECT_EQ(Deliveries().size(), 1u);
@@ -327,17 +340,8 @@ TEST_F(Scheduler, TheTimerDoesNotHoldTheSchedulerLockWhileATimerTaskRuns) {
   ClientThread other, clock;
   other.Run([] { return Call(kCoreEnterMovieLibrary); });
   auto timerDone = clock.Start([] { return Advance(10), 0; });
-  auto otherDone = other.Start([&] {
-    inTaskDone.wait();
-    HeldApiLock insideTheApi;
-    otherHoldsApi.set_value();
-    return ScheduleTaskAt(40, timeGetTime() + 100);
-  });
-  using namespace std::chrono_literals;
-  if (otherDone.wait_for(20s) != std::future_status::ready || timerDone.wait_for(20s) != std::future_status::ready) {
-    ADD_FAILURE() << "the timer thread and the client thread deadlocked";
-    std::abort();
-  }
+  auto otherDone = AskFromInsideTheApi(other, inTaskDone, otherHoldsApi, 40);
+  FinishOrAbort(otherDone, timerDone);
   EXPECT_EQ(otherDone.get(), 1);
   EXPECT_EQ(calls, 1);
   RemoveSchedulerTask(40);
