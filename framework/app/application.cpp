@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 #include "controllers/main_controller.h"
 #include "gfx/gfx.h"
+#include "gfx/print/print.h"
 #include "lists/lists.h"
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
@@ -81,6 +82,7 @@ TApplication::~TApplication() {
     delete gTimer;
     gTimer = nullptr;
   }
+  SetPrintRecord(nullptr);
   if (className_ != nullptr) {
     if (classRegistered_) UnregisterClassA(className_, GetModuleHandleA(nullptr));
     std::free(className_);
@@ -91,6 +93,15 @@ TApplication::~TApplication() {
 }
 
 TApplication* TApplication::Get() { return gTheApplication; }
+
+void TApplication::SetPrintRecord(PrintRecord* record) {
+  if (printRecord_ == record) return;
+  if (printRecord_ != nullptr) {
+    printRecord_->Release();
+    delete printRecord_;
+  }
+  printRecord_ = record;
+}
 
 std::uint16_t TApplication::InitVORLAK() {
   static const bool registered = std::atexit(ExitVORLAK) == 0;

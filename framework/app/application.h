@@ -15,6 +15,7 @@ class TList;
 class TMController;
 class TMenuBar;
 class TWindow;
+struct PrintRecord;
 
 // Start-up options the game sets before TApplication::Init.
 struct StartupOptions {
@@ -139,6 +140,11 @@ class TApplication : public TEntity {
   std::int16_t GetDisplayKind() const { return windowMode_; }
   std::int16_t GetWindowWidth() const { return windowWidth_; }
   std::int16_t GetWindowHeight() const { return windowHeight_; }
+  // The print-setup record (null: none). Setting one releases and deletes
+  // the one held before; the application owns it. While one is held each
+  // idle pass lets a running print job notice a cancel.
+  virtual PrintRecord* GetPrintRecord() const { return printRecord_; }
+  virtual void SetPrintRecord(PrintRecord* record);
 
  private:
   TEntity* keyTarget_ = nullptr;
@@ -182,4 +188,5 @@ class TApplication : public TEntity {
   // them: either may have been installed before it.
   bool ownsQueue_ = false;
   bool ownsTimer_ = false;
+  PrintRecord* printRecord_ = nullptr;
 };

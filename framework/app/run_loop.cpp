@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/close_on_signal.h"
 #include "app/event_codes.h"
+#include "gfx/print/print.h"
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "res/res.h"
@@ -50,6 +51,8 @@ std::int16_t TApplication::PumpMessage() {
 }
 
 void TApplication::Idle() {
+  // Not a printer port current: the call answers so and does nothing.
+  if (printRecord_ != nullptr) gfxPrintIdle();
   if (resourceService_ == 1) resServiceRequests(resourceBudgetMs_);
   if (mainWindow_ != nullptr && mainWindow_->IsDirty()) {
     mainWindow_->InvalidateRegion(mainWindow_->GetUpdateRegion(), 2);

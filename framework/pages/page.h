@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "gfx/print/print.h"
 #include "gfx/region/region.h"
 #include "items/window_item.h"
 
@@ -16,6 +17,9 @@ inline constexpr std::int16_t kEntityTypePage = 6;
 inline constexpr std::int16_t kPageCommand = 131;
 // A page copied onto its containing page with transfer mode 8.
 inline constexpr std::uint32_t kPageTransparentCopy = 0x40000;
+
+// An item left out when its page is printed.
+inline constexpr std::uint32_t kEntityNotPrinted = 0x8;
 
 // What a page's port is.
 inline constexpr std::int16_t kPortNone = 0;
@@ -69,6 +73,18 @@ class TPage : public TWindowItem {
   // failure.
   virtual std::int16_t FillPal(PaletteEntry* entries, std::int16_t* first, std::int16_t* count);
   virtual TList* GetVisibleList() const { return visibleList_; }
+  // Prints the source rect of the page (null: the whole page), drawn
+  // afresh, on the printer the record names, page after page until every
+  // copy is out. With fit the rect fills the printable area as far as its
+  // proportions allow (centred when asked); without, it is scaled as the
+  // whole page would be to the printable area and placed at the placement
+  // point (printer dots; centred when asked; never at a negative offset).
+  // The owner window (null: the main window) and the callback and user
+  // value go to gfxStartDoc. 0, 1 without a printer port, else the first
+  // error.
+  virtual std::int16_t Print(PrintRecord* record, const Rect* source, std::int16_t fit, std::int16_t centre,
+                             const Point* placement, HWND owner, GfxPrintCallback callback, std::uintptr_t userValue);
+  virtual PrintRecord* GetAppPrintRecord();
 
   // Copies the port into the containing page's port over the region (null:
   // the bounds). 1 when there was nothing to copy or no port to copy into.

@@ -6,6 +6,7 @@
 
 #include "gdi/dc_access.h"
 #include "gdi/gdi_objects.h"
+#include "gdi/printer_device.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -46,6 +47,22 @@ bool NamesDisplay(LPCSTR name) {
   return true;
 }
 
+// The display, or a printer by its driver name; an information context
+// takes no page image.
+HDC OpenDc(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData, bool information) {
+  if (NamesDisplay(driver) || NamesDisplay(device)) {
+    auto lock = LockGdi();
+    return MakeDc(information ? DcKind::Information : DcKind::Display, nullptr);
+  }
+  std::shared_ptr<PrinterDevice> printer =
+      OpenPrinterDevice(driver, device, output, static_cast<const DEVMODEA*>(initData), !information);
+  if (printer == nullptr) return nullptr;
+  auto lock = LockGdi();
+  HDC dc = MakeDc(information ? DcKind::Information : DcKind::Printer, nullptr);
+  FindDc(dc)->printer = std::move(printer);
+  return dc;
+}
+
 // Runs `change` on the DC's state and returns its result, or `failure`
 // for a bad handle.
 template <typename Result, typename Change>
@@ -74,32 +91,26 @@ HDC CreateCompatibleDC(HDC dc) {
   return MakeDc(DcKind::Memory, nullptr);
 }
 
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
-  if (!NamesDisplay(driver) && !NamesDisplay(device)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  auto lock = LockGdi();
-  return MakeDc(DcKind::Display, nullptr);
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
+  return OpenDc(driver, device, output, initData, false);
 }
 
-HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
-  if (!NamesDisplay(driver) && !NamesDisplay(device)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  auto lock = LockGdi();
-  return MakeDc(DcKind::Information, nullptr);
+HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
+  return OpenDc(driver, device, output, initData, true);
 }
 
 BOOL DeleteDC(HDC dc) {
+  // The printer (and its driver module) goes once the lock is let go.
+  std::shared_ptr<PrinterDevice> printer;
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
   if (context == nullptr || context->dcKind == DcKind::Window) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  printer = std::move(context->printer);
   EndDc(dc);
+  lock.unlock();
   return TRUE;
 }
 
@@ -116,7 +127,7 @@ int ReleaseDC(HWND window, HDC dc) {
   auto lock = LockGdi();
   DcObject* context = FindDc(dc);
   if (context == nullptr || context->dcKind == DcKind::Memory || context->dcKind == DcKind::Information ||
-      context->window != window) {
+      context->dcKind == DcKind::Printer || context->window != window) {
     return 0;
   }
   EndDc(dc);

@@ -1,4 +1,5 @@
 #include "gdi/dc_access.h"
+#include "gdi/printer_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,8 @@ Surface* DcSurface(const DcObject& dc) {
       return WindowSurface(dc.window);
     case DcKind::Information:
       return nullptr;
+    case DcKind::Printer:
+      return &dc.printer->page;
   }
   return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdi/gdi_objects.h"
+#include "gdi/printer_device.h"
 #include "gdi/system_palette.h"
 #include "platform/testing/display.h"
 #include "win/gdi.h"
@@ -123,7 +124,9 @@ using namespace platform::gdi;
 
 int GetDeviceCaps(HDC dc, int index) {
   auto lock = LockGdi();
-  if (FindDc(dc) == nullptr) return 0;
+  const DcObject* context = FindDc(dc);
+  if (context == nullptr) return 0;
+  if (context->printer != nullptr) return PrinterDeviceCaps(*context->printer, index);
   const DisplayMode mode = CurrentDisplayMode();
   const bool palette = mode.bitsPerPixel == 8;
   switch (index) {

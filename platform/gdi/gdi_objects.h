@@ -96,7 +96,11 @@ struct Justification {
   int remainder = 0;
 };
 
-enum class DcKind { Memory, Display, Window, Information };
+// A printer DC draws into its printer's page image; an information context
+// (of the display or a printer) only answers questions.
+enum class DcKind { Memory, Display, Window, Information, Printer };
+
+struct PrinterDevice;
 
 struct DcState {
   HBITMAP bitmap = nullptr;
@@ -127,6 +131,7 @@ struct DcObject : GdiObject {
   DcObject() : GdiObject(ObjectKind::Dc) {}
   DcKind dcKind = DcKind::Memory;
   HWND window = nullptr;
+  std::shared_ptr<PrinterDevice> printer;  // printer DCs and information contexts
   DcState state;
   std::vector<DcState> saved;
 };

@@ -19,6 +19,8 @@ list(APPEND PLATFORM_SOURCES
   gdi/mapping.cpp
   gdi/objects.cpp
   gdi/palettes.cpp
+  gdi/print_calls.cpp
+  gdi/printer_device.cpp
   gdi/surface.cpp
   gdi/sys_colours.cpp
   gdi/system_palette.cpp
@@ -38,6 +40,7 @@ list(APPEND PLATFORM_TESTS
   gdi/mapping_test.cpp
   gdi/objects_test.cpp
   gdi/palette_test.cpp
+  gdi/print_test.cpp
   gdi/region_calls_test.cpp
   gdi/region_test.cpp
   gdi/region_shapes_test.cpp

@@ -17,6 +17,7 @@
 #include "kernel/builtin_modules.h"
 #include "kernel/host_paths.h"
 #include "kernel/win_paths.h"
+#include "platform/ordinal_exports.h"
 
 namespace platform::kernel {
 namespace {
@@ -265,6 +266,17 @@ HMODULE LoadModule(LPCSTR fileName) {
   return loaded;
 }
 
+// The name a module's ordinal table gives a number; null when it has no
+// table or the table no such number (0 is never an export).
+const char* OrdinalExportName(const Module& module, std::uint16_t ordinal) {
+  if (module.library == nullptr || ordinal == 0) return nullptr;
+  const auto* table = static_cast<const VelmorOrdinalExport*>(dlsym(module.library, kVelmorOrdinalExportsSymbol));
+  for (; table != nullptr && table->ordinal != 0; ++table) {
+    if (table->ordinal == ordinal) return table->name;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HMODULE LoadLibraryA(LPCSTR fileName) {
@@ -305,10 +317,13 @@ FARPROC GetProcAddress(HMODULE handle, LPCSTR procName) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  // Exports reached by ordinal on the original are named symbols here.
+  // A number names the export the module's ordinal table lists under it.
   if (reinterpret_cast<std::uintptr_t>(procName) < 0x10000) {
-    SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
+    procName = OrdinalExportName(*module, static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(procName)));
+    if (procName == nullptr) {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
   }
   FARPROC procedure = nullptr;
   if (module->library == nullptr) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "win/kernel.h"
+#include "win/user.h"
 
 namespace {
 
@@ -44,6 +45,24 @@ TEST(Modules, DllNameLoadsTheSharedObjectBesideTheProgramWithoutRegardToCase) {
   EXPECT_EQ(GetProcAddress(module, "TestModuleAnswer"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_FALSE(FreeLibrary(module));
+}
+
+TEST(Modules, OrdinalsFindTheNamesTheModulesTableLists) {
+  HMODULE module = LoadLibraryA("TESTMODULE.DLL");
+  ASSERT_NE(module, nullptr) << GetLastError();
+  auto answer = reinterpret_cast<int (*)()>(GetProcAddress(module, MAKEINTRESOURCEA(7)));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  for (const WORD missing : {0, 8, 0xFFFF}) {
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(missing)), nullptr) << missing;
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  }
+  // A built-in module has no ordinal table.
+  HMODULE kernel = LoadLibraryA("KERNEL32.DLL");
+  EXPECT_EQ(GetProcAddress(kernel, MAKEINTRESOURCEA(7)), nullptr);
+  FreeLibrary(kernel);
+  FreeLibrary(module);
 }
 
 TEST(Modules, ANameWithoutExtensionIsTheDll) {

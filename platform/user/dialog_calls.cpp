@@ -68,6 +68,17 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
   return CreateDialogFromTemplate(instance, dialog, TemplateUnits::kDialogUnits, owner, procedure, param, false);
 }
 
+HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC procedure,
+                                LPARAM param) {
+  DialogTemplate dialog;
+  if (dialogTemplate == nullptr || (dialogTemplate->bytes == nullptr && dialogTemplate->cbTemplate != 0) ||
+      !ReadDialogTemplate({dialogTemplate->bytes, dialogTemplate->cbTemplate}, &dialog)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return CreateDialogFromTemplate(instance, dialog, TemplateUnits::kDialogUnits, owner, procedure, param, false);
+}
+
 BOOL EndDialog(HWND dialog, INT_PTR result) {
   bool modal = false;
   if (!ChangeDialogRecord(dialog, [&](DialogRecord& record) {

@@ -371,5 +371,57 @@ TEST_F(Dialogs, ModelessDialogTakesTabsAndTypingThroughIsDialogMessage) {
   EXPECT_TRUE(DestroyWindow(dialog));
 }
 
+LPARAM gInitParam = 0;
+INT_PTR RememberInitParam(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) gInitParam = lParam;
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// A template the caller builds in memory reads as a resource template does;
+// damaged ones (cut short, with bytes left over, or an unknown control
+// kind) make no dialog.
+TEST_F(Dialogs, InMemoryTemplatesMakeModelessDialogsAndDamagedOnesNone) {
+  DialogTemplate progress;
+  progress.style = WS_CAPTION | DS_MODALFRAME | WS_VISIBLE;
+  progress.x = 40;
+  progress.y = 40;
+  progress.width = 120;
+  progress.height = 40;
+  progress.caption = "Report";
+  progress.items.push_back({SS_CENTER | WS_VISIBLE, 0xFFFF, 4, 6, 112, 11, ControlKind::kStatic, "Printing..."});
+  progress.items.push_back({BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, IDCANCEL, 44, 22, 32, 14,
+                            ControlKind::kButton, "Cancel"});
+  std::vector<std::uint8_t> bytes;
+  WriteDialogTemplate(progress, &bytes);
+
+  const DLGTEMPLATE whole{static_cast<DWORD>(bytes.size()), bytes.data()};
+  const HWND dialog = CreateDialogIndirectParamA(Program(), &whole, owner_, RememberInitParam, 77);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(gInitParam, 77);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  char text[32];
+  GetWindowTextA(dialog, text, sizeof text);
+  EXPECT_STREQ(text, "Report");
+  GetDlgItemTextA(dialog, IDCANCEL, text, sizeof text);
+  EXPECT_STREQ(text, "Cancel");
+  EXPECT_TRUE(DestroyWindow(dialog));
+
+  std::vector<std::uint8_t> unknownKind = bytes;
+  unknownKind[unknownKind.size() - 2 - 6 - 2] = 9;  // the last item's kind (before "Cancel")
+  std::vector<std::uint8_t> longer = bytes;
+  longer.push_back(0);
+  const DLGTEMPLATE damaged[] = {
+      {static_cast<DWORD>(bytes.size() - 1), bytes.data()},
+      {static_cast<DWORD>(longer.size()), longer.data()},
+      {static_cast<DWORD>(unknownKind.size()), unknownKind.data()},
+      {0, nullptr},
+      {4, nullptr},
+  };
+  for (const DLGTEMPLATE& t : damaged) {
+    EXPECT_EQ(CreateDialogIndirectParamA(Program(), &t, owner_, nullptr, 0), nullptr) << t.cbTemplate;
+  }
+  EXPECT_EQ(CreateDialogIndirectParamA(Program(), nullptr, owner_, nullptr, 0), nullptr);
+}
+
 }  // namespace
 }  // namespace platform::user::test

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "win/user.h"
+#include "win/dialog_templates.h"
 
 namespace platform::user {
 
@@ -44,7 +44,7 @@ struct MenuTemplateItem {
   std::vector<MenuTemplateItem> children;  // with MF_POPUP
 };
 
-enum class ControlKind : std::uint16_t { kButton = 1, kEdit = 2, kStatic = 3 };
+enum class ControlKind : std::uint16_t { kButton = DLGITEM_BUTTON, kEdit = DLGITEM_EDIT, kStatic = DLGITEM_STATIC };
 
 struct DialogItemTemplate {
   DWORD style = 0;

@@ -3,9 +3,10 @@
 #include <new>
 
 #include "gfx/gfx_dc.h"
-#include "gfx/text/gfx_font_record.h"
 #include "gfx/port/port_record.h"
+#include "gfx/print/printer_port.h"
 #include "gfx/surface/surface_port.h"
+#include "gfx/text/gfx_font_record.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -74,52 +75,6 @@ GfxErr MakeMemoryBitmap(PortRecord& port, int width, int height, std::int16_t de
   return port.bitmap.get() != nullptr ? 0 : kGfxErrGdiFailed;
 }
 
-// The drawing state a fresh device context gets.
-GfxErr AttachDC(PortRecord& port) {
-  HDC dc = port.dc;
-  SetMapping(port);
-  port.gdiClip.reset(CreateRectRgn(0, 0, 0, 0));
-  if (port.gdiClip.get() == nullptr) return kGfxErrGdiFailed;
-  port.displacedPalette = SelectPalette(dc, port.palette->gdiPalette, TRUE);
-  port.paletteSynced = nullptr;
-  port.clipValid = false;
-  MemoryColorsFollowPalette(port);
-  SetBkMode(dc, TRANSPARENT);
-  if (const GfxErr error = SetBackColor(port, port.backColor); error != 0) return error;
-  SetTextAlign(dc, TA_BASELINE | TA_UPDATECP);
-  MoveToEx(dc, port.penPosition.x, port.penPosition.y, nullptr);
-  SetPenMode(port, port.penMode);
-  if (const GfxErr error = SetForeColor(port, port.foreColor); error != 0) return error;
-  return port.font != nullptr ? SelectPortFont(port, *port.font) : 0;
-}
-
-void DetachDC(PortRecord& port) {
-  HDC dc = port.dc;
-  const POINT pen = PenPosition(dc);
-  port.penPosition = {static_cast<std::int16_t>(pen.x), static_cast<std::int16_t>(pen.y)};
-  SelectClipRgn(dc, nullptr);
-  if (port.displacedPalette != nullptr) SelectPalette(dc, port.displacedPalette, TRUE);
-  if (port.displacedBitmap != nullptr) SelectObject(dc, port.displacedBitmap);
-  if (port.displacedPen != nullptr) SelectObject(dc, port.displacedPen);
-  port.displacedPen = nullptr;
-  port.pen.reset();
-  if (port.displacedFont != nullptr) SelectObject(dc, port.displacedFont);
-  port.displacedFont = nullptr;
-  port.gdiFont.reset();
-  port.displacedPalette = nullptr;
-  port.displacedBitmap = nullptr;
-  port.gdiClip.reset();
-  if (port.type == PortType::kWindow) {
-    ReleaseDC(port.window, dc);
-  } else if (port.surface != nullptr) {
-    port.surface->ReleaseDC(dc);  // the surface's own context
-  } else {
-    DeleteDC(dc);
-  }
-  port.dc = nullptr;
-  port.paletteSynced = nullptr;
-}
-
 // A fresh device context of the port's kind.
 HDC OpenDC(const PortRecord& port) {
   switch (port.type) {
@@ -130,14 +85,9 @@ HDC OpenDC(const PortRecord& port) {
   return CreateCompatibleDC(nullptr);
 }
 
-// Display and window ports draw in the display's own format.
-void ReadDeviceDepth(PortRecord& port) {
-  port.depth =
-      gfxCapDepth(static_cast<std::uint32_t>(GetDeviceCaps(port.dc, BITSPIXEL) * GetDeviceCaps(port.dc, PLANES)));
-}
-
 GfxErr LockPort(PortRecord& port) {
   if (IsSurfacePort(port)) return LockSurfacePort(port);
+  if (port.type == PortType::kPrinter) return LockPrinterPort(port);
   if (port.lockCount == 0) {
     HDC dc = OpenDC(port);
     if (dc == nullptr) return SetError(kGfxErrGdiFailed);
@@ -177,6 +127,65 @@ GfxErr TakeSurfaceDC(PortRecord& port) {
 }
 
 }  // namespace
+
+// The drawing state a fresh device context gets.
+GfxErr AttachDC(PortRecord& port) {
+  HDC dc = port.dc;
+  SetMapping(port);
+  port.gdiClip.reset(CreateRectRgn(0, 0, 0, 0));
+  if (port.gdiClip.get() == nullptr) return kGfxErrGdiFailed;
+  port.displacedPalette = SelectPalette(dc, port.palette->gdiPalette, TRUE);
+  port.paletteSynced = nullptr;
+  port.clipValid = false;
+  MemoryColorsFollowPalette(port);
+  SetBkMode(dc, TRANSPARENT);
+  if (const GfxErr error = SetBackColor(port, port.backColor); error != 0) return error;
+  SetTextAlign(dc, TA_BASELINE | TA_UPDATECP);
+  MoveToEx(dc, port.penPosition.x, port.penPosition.y, nullptr);
+  SetPenMode(port, port.penMode);
+  if (const GfxErr error = SetForeColor(port, port.foreColor); error != 0) return error;
+  return port.font != nullptr ? SelectPortFont(port, *port.font) : 0;
+}
+
+void DetachDCState(PortRecord& port) {
+  HDC dc = port.dc;
+  const POINT pen = PenPosition(dc);
+  port.penPosition = {static_cast<std::int16_t>(pen.x), static_cast<std::int16_t>(pen.y)};
+  SelectClipRgn(dc, nullptr);
+  if (port.displacedPalette != nullptr) SelectPalette(dc, port.displacedPalette, TRUE);
+  if (port.displacedBitmap != nullptr) SelectObject(dc, port.displacedBitmap);
+  if (port.displacedPen != nullptr) SelectObject(dc, port.displacedPen);
+  port.displacedPen = nullptr;
+  port.pen.reset();
+  if (port.displacedFont != nullptr) SelectObject(dc, port.displacedFont);
+  port.displacedFont = nullptr;
+  port.gdiFont.reset();
+  port.displacedPalette = nullptr;
+  port.displacedBitmap = nullptr;
+  port.gdiClip.reset();
+  port.paletteSynced = nullptr;
+  port.clipValid = false;
+}
+
+void DetachDC(PortRecord& port) {
+  HDC dc = port.dc;
+  DetachDCState(port);
+  if (port.type == PortType::kWindow) {
+    ReleaseDC(port.window, dc);
+  } else if (port.surface != nullptr) {
+    port.surface->ReleaseDC(dc);  // the surface's own context
+  } else {
+    DeleteDC(dc);
+  }
+  port.dc = nullptr;
+  port.paletteSynced = nullptr;
+}
+
+// Display and window ports draw in the display's own format.
+void ReadDeviceDepth(PortRecord& port) {
+  port.depth =
+      gfxCapDepth(static_cast<std::uint32_t>(GetDeviceCaps(port.dc, BITSPIXEL) * GetDeviceCaps(port.dc, PLANES)));
+}
 
 HBITMAP MakePortDib(const PaletteRecord& palette, int width, int height, std::uint16_t depth, void** bits) {
   struct {
@@ -375,6 +384,8 @@ GfxErr gfxUnlockPort(GfxPort* handle) {
   if (port == nullptr) return kGfxErrBadPort;
   if (port->lockCount == 0) return SetError(kGfxErrPortNotLocked);
   if (--port->lockCount == 0) {
+    // A job cannot outlive its device context.
+    if (port->type == PortType::kPrinter) EndPrinterJobAtUnlock(*port);
     if (port->dc != nullptr) DetachDC(*port);
     if (gCurrentPort == port) gCurrentPort = nullptr;
   }

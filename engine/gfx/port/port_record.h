@@ -19,7 +19,14 @@ enum class PortType : std::uint32_t {
   kSurface16 = 2,
   kDisplay = 3,
   kMemory = 4,
+  kPrinter = 5,
   kWindow = 6,
+};
+
+// A printer port's own state (print/printer_port.h).
+struct PrinterPort;
+struct PrinterPortDelete {
+  void operator()(PrinterPort* printer) const;
 };
 
 // Copy flags of CopyPortBits.
@@ -113,6 +120,8 @@ struct PortRecord {
   // pixels are handed out (gfxLockBits).
   Surface* surface = nullptr;
   bool bitsLocked = false;
+  // Printer ports: the record, the driver and the job.
+  std::unique_ptr<PrinterPort, PrinterPortDelete> printer;
 };
 
 // The live port behind a handle, or null with the last error 10867.
@@ -235,6 +244,15 @@ GfxErr RegionToGdi(PortRecord& port, GfxRegion region, HRGN target);
 GfxErr SelectClip(PortRecord& port);
 // The clip region that is the single no-clipping rectangle.
 bool IsNoClip(GfxRegion region);
+
+// A fresh device context's drawing state from the port's (failure leaves
+// it to the caller to detach), and the context's state given back with
+// the context itself kept (DetachDCState) or released (DetachDC).
+GfxErr AttachDC(PortRecord& port);
+void DetachDCState(PortRecord& port);
+void DetachDC(PortRecord& port);
+// Display and window ports draw in their device's own format.
+void ReadDeviceDepth(PortRecord& port);
 
 // Port rect, origin and extent together decide the logical rect and scale;
 // with a device context its mapping follows and the clip is rebuilt.

@@ -1,0 +1,422 @@
+// Printer ports printing through the page-image driver: pages and copies in
+// the order they come out, the job's errors, the callback's notices (the
+// spooler's failures among them) and the built-in progress dialog.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <array>
+#include <iterator>
+
+#include "gfx/port/port_test_support.h"
+#include "gfx/print/print_test_support.h"
+#include "platform/testing/bmp_file.h"
+#include "platform/testing/desktop.h"
+#include "platform/testing/temp_folder.h"
+#include "win/user.h"
+
+namespace vorlak::gfx::test_support {
+namespace {
+
+using platform::test_hooks::ReadBmp;
+using platform::test_hooks::TempFolder;
+
+struct Notice {
+  std::uint32_t kind;
+  std::uint32_t retryAllowed;
+  std::uint32_t errorKind;
+  bool operator==(const Notice&) const = default;
+};
+
+// Records every notice; answers as the test says.
+struct Recorder {
+  std::vector<Notice> notices;
+  std::uint32_t answerStart = 1;
+  std::uint32_t answerIdle = 1;
+  std::uint32_t answerError = 0;
+};
+
+std::uint32_t Record(const GfxPrintNotice* notice, std::uintptr_t user) {
+  auto& recorder = *reinterpret_cast<Recorder*>(user);
+  recorder.notices.push_back({notice->kind, notice->retryAllowed, notice->errorKind});
+  switch (notice->kind) {
+    case kGfxPrintJobStarts:
+      return recorder.answerStart;
+    case kGfxPrintIdle:
+      return recorder.answerIdle;
+    case kGfxPrintError:
+      return recorder.answerError;
+    default:
+      return 1;
+  }
+}
+
+std::array<int, 4> Sides(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Page n is filled with its own colour.
+std::uint32_t PageColour(int page) { return static_cast<std::uint32_t>(page * 40) << 16 | 0x0080; }
+
+class PrintJob : public GfxPortTest {
+ protected:
+  void SetUp() override {
+    GfxPortTest::SetUp();
+    StartOn(640, 480, 16);
+  }
+  void TearDown() override {
+    if (port_ != nullptr) {
+      gfxSetPort(nullptr);
+      gfxUnlockPort(port_);
+      gfxDisposePort(port_);
+    }
+    record_.Release();
+    GfxPortTest::TearDown();
+  }
+
+  // A locked, current printer port for the record.
+  void Open(const char* device = kPageImages) {
+    FillRecord(record_, folder_.Host(""), device);
+    port_ = gfxCreatePrinterPort(&record_, nullptr);
+    ASSERT_NE(port_, nullptr) << gfxGetError();
+    ASSERT_EQ(gfxLockPort(port_), 0);
+    ASSERT_NE(gfxSetPort(port_), kGfxPortFailed);
+  }
+
+  // Prints pages until the port says every page is done (or a call fails),
+  // each filled with the colour of the record's current page; the last
+  // page of each pass is marked when markLastAt is reached. The answers of
+  // gfxEndPage in order.
+  std::vector<GfxErr> PrintAll(int markLastAt = 0, int limit = 20) {
+    std::vector<GfxErr> answers;
+    for (int i = 0; i < limit; ++i) {
+      if (gfxStartPage() != 0) break;
+      const Rect all = record_.printableRect;
+      GfxColor colour;
+      colour.SetRGB(RGB(static_cast<BYTE>(record_.currentPage * 40), 0, 0x80));
+      gfxFillRect(&all, colour, kGfxModeCopy);
+      const GfxErr answer = gfxEndPage(record_.currentPage == markLastAt ? 1 : 0);
+      answers.push_back(answer);
+      if (answer != 0) break;
+    }
+    return answers;
+  }
+
+  // The colour of each sheet printed, in order.
+  std::vector<std::uint32_t> SheetColours() {
+    std::vector<std::uint32_t> colours;
+    for (const std::string& name : platform::test_hooks::FilesIn(folder_.Host(""))) {
+      colours.push_back(ReadBmp(folder_.Host(name)).Pixel(5, 5) & 0xFFFFFF);
+    }
+    return colours;
+  }
+
+  TempFolder folder_;
+  PrintRecord record_;
+  GfxPort* port_ = nullptr;
+  Recorder recorder_;
+};
+
+TEST_F(PrintJob, ThePortFillsTheRecordWithThePage) {
+  Open();
+  EXPECT_EQ(record_.printerPort, port_);
+  EXPECT_EQ(Sides(record_.printableRect), (std::array<int, 4>{0, 0, 389, 561}));
+  EXPECT_EQ(record_.resolutionX, 50);
+  EXPECT_EQ(record_.resolutionY, 50);
+  // A4 at 50 dpi is 413 x 585 dots; the printer reports a 12-dot offset.
+  EXPECT_EQ(record_.paperWidth, 413);
+  EXPECT_EQ(record_.paperHeight, 585);
+  EXPECT_EQ(Sides(record_.paperRect), (std::array<int, 4>{-12, -12, 401, 573}));
+}
+
+TEST_F(PrintJob, TwoCopiesNotCollatedOnAOneCopyDriverPrintEachPageTwiceInARow) {
+  Open(kPageImages);
+  record_.firstPage = 1;
+  record_.lastPage = 3;
+  record_.copies = 2;
+  // The copies are the port's to make: the driver is asked for one.
+  gfxSetPort(nullptr);
+  gfxUnlockPort(port_);
+  ASSERT_EQ(gfxLockPort(port_), 0);
+  gfxSetPort(port_);
+  ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  EXPECT_EQ(PrintAll(), (std::vector<GfxErr>{0, 0, 0, 0, 0, kGfxErrPrintDone}));
+  EXPECT_EQ(record_.sheetsPrinted, 6);
+  EXPECT_EQ(gfxEndDoc(), 0);
+  EXPECT_EQ(SheetColours(), (std::vector<std::uint32_t>{PageColour(1), PageColour(1), PageColour(2), PageColour(2),
+                                                        PageColour(3), PageColour(3)}));
+}
+
+TEST_F(PrintJob, CopiesADriverCanMakeAreMadeByTheDriver) {
+  FillRecord(record_, folder_.Host(""), kPageImageCopies);
+  record_.lastPage = 2;
+  record_.copies = 2;
+  port_ = gfxCreatePrinterPort(&record_, nullptr);
+  ASSERT_EQ(gfxLockPort(port_), 0);
+  gfxSetPort(port_);
+  ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  // One page printed, two sheets out.
+  EXPECT_EQ(PrintAll(), (std::vector<GfxErr>{0, kGfxErrPrintDone}));
+  EXPECT_EQ(gfxEndDoc(), 0);
+  EXPECT_EQ(SheetColours(), (std::vector<std::uint32_t>{PageColour(1), PageColour(1), PageColour(2), PageColour(2)}));
+}
+
+TEST_F(PrintJob, CollatedCopiesWithAnOpenRangeEndWhereTheCallerMarksTheLastPage) {
+  FillRecord(record_, folder_.Host(""), kPageImageCopies);
+  record_.firstPage = 1;
+  record_.lastPage = kGfxLastPageOpen;
+  record_.copies = 2;
+  record_.flags = kGfxPrintCollate;
+  port_ = gfxCreatePrinterPort(&record_, nullptr);
+  ASSERT_EQ(gfxLockPort(port_), 0);
+  gfxSetPort(port_);
+  ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  EXPECT_EQ(PrintAll(3), (std::vector<GfxErr>{0, 0, 0, 0, 0, kGfxErrPrintDone}));
+  EXPECT_EQ(record_.lastPage, 3);
+  EXPECT_EQ(gfxEndDoc(), 0);
+  EXPECT_EQ(SheetColours(), (std::vector<std::uint32_t>{PageColour(1), PageColour(2), PageColour(3), PageColour(1),
+                                                        PageColour(2), PageColour(3)}));
+  // After the job: starts, one idle notice per page, ends.
+  EXPECT_EQ(recorder_.notices.front(), (Notice{kGfxPrintJobStarts, 1, 0}));
+  EXPECT_EQ(recorder_.notices.back(), (Notice{kGfxPrintJobEnds, 0, 0}));
+  EXPECT_EQ(std::count(recorder_.notices.begin(), recorder_.notices.end(), Notice{kGfxPrintIdle, 1, 0}), 6);
+}
+
+TEST_F(PrintJob, ASecondJobWhileOnePrintsFails) {
+  Open();
+  ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  TempFolder otherFolder;
+  PrintRecord other;
+  FillRecord(other, otherFolder.Host(""));
+  GfxPort* second = gfxCreatePrinterPort(&other, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(gfxLockPort(second), 0);
+  gfxSetPort(second);
+  EXPECT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), kGfxErrJobActive);
+  gfxSetPort(port_);
+  EXPECT_EQ(gfxEndDoc(), 0);
+  // Once the first is over the second may print.
+  gfxSetPort(second);
+  EXPECT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  EXPECT_EQ(gfxEndDoc(), 0);
+  gfxSetPort(port_);
+  gfxUnlockPort(second);
+  EXPECT_EQ(gfxDisposePort(second), 0);
+  EXPECT_EQ(other.printerPort, nullptr);
+  other.Release();
+}
+
+TEST_F(PrintJob, CallsOutOfTurnGiveTheirCodes) {
+  PrintRecord none;
+  EXPECT_EQ(gfxCreatePrinterPort(&none, nullptr), nullptr);
+  EXPECT_EQ(gfxGetError(), kGfxErrNoPrinter);
+  EXPECT_EQ(gfxCreatePrinterPort(nullptr, nullptr), nullptr);
+  EXPECT_EQ(gfxGetError(), kGfxErrNoPrinter);
+
+  const struct {
+    const char* driver;
+    const char* device;
+    GfxErr error;
+  } printers[] = {
+      {"NOSUCHDRIVER", kPageImages, kGfxErrGdiFailed},
+      {"PAGEBMP", "No Such Printer", kGfxErrGdiFailed},
+      {"", kPageImages, kGfxErrNoPrinter},
+  };
+  for (const auto& p : printers) {
+    PrintRecord record;
+    record.valid = 1;
+    record.deviceNames = platform::test_hooks::MakeDeviceNames(p.driver, p.device, folder_.Host(""));
+    EXPECT_EQ(gfxCreatePrinterPort(&record, nullptr), nullptr) << p.driver << p.device;
+    EXPECT_EQ(gfxGetError(), p.error) << p.driver << p.device;
+    EXPECT_EQ(record.printerPort, nullptr);
+    record.Release();
+  }
+
+  // Not a printer port.
+  GfxPort* memory = NewLockedPort(8, 8);
+  gfxSetPort(memory);
+  const struct {
+    const char* call;
+    GfxErr answer;
+  } notPrinter[] = {
+      {"gfxStartDoc", gfxStartDoc(0, nullptr, 0)},
+      {"gfxStartPage", gfxStartPage()},
+      {"gfxEndPage", gfxEndPage(0)},
+      {"gfxEndDoc", gfxEndDoc()},
+      {"gfxPrintIdle", gfxPrintIdle()},
+  };
+  for (const auto& c : notPrinter) EXPECT_EQ(c.answer, kGfxErrBadPort) << c.call;
+
+  Open();
+  EXPECT_EQ(gfxCreatePrinterPort(&record_, nullptr), nullptr);
+  EXPECT_EQ(gfxGetError(), kGfxErrRecordInUse);
+  const struct {
+    const char* call;
+    GfxErr answer;
+  } noJob[] = {
+      {"gfxStartPage", gfxStartPage()},
+      {"gfxEndPage", gfxEndPage(0)},
+      {"gfxEndDoc", gfxEndDoc()},
+      {"gfxPrintIdle", gfxPrintIdle()},
+  };
+  const GfxErr expected[] = {kGfxErrNoJob, kGfxErrNoPageOpen, kGfxErrNoJob, kGfxErrNoJob};
+  for (std::size_t i = 0; i < std::size(noJob); ++i) EXPECT_EQ(noJob[i].answer, expected[i]) << noJob[i].call;
+
+  ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  EXPECT_EQ(gfxEndPage(0), kGfxErrNoPageOpen);
+  EXPECT_EQ(gfxStartPage(), 0);
+  EXPECT_EQ(gfxStartPage(), kGfxErrPageStillOpen);
+  EXPECT_EQ(gfxEndDoc(), kGfxErrPageStillOpen);
+  EXPECT_EQ(gfxEndPage(1), kGfxErrPrintDone);
+  EXPECT_EQ(gfxStartPage(), kGfxErrPrintDone);
+  EXPECT_EQ(gfxPrintIdle(), kGfxErrPrintDone);
+  EXPECT_EQ(gfxEndDoc(), 0);
+  gfxSetPort(port_);
+  gfxUnlockPort(memory);
+  gfxDisposePort(memory);
+}
+
+TEST_F(PrintJob, ACallbackRefusingTheStartOrTheIdleAbortsTheJob) {
+  Open();
+  record_.lastPage = 3;
+  recorder_.answerStart = 0;
+  EXPECT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), kGfxErrPrintAborted);
+  EXPECT_EQ(record_.aborted, 1);
+  EXPECT_EQ(gfxStartPage(), kGfxErrNoJob);
+
+  recorder_.answerStart = 1;
+  ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  EXPECT_EQ(record_.aborted, 0);
+  EXPECT_EQ(PrintAll(0, 1), (std::vector<GfxErr>{0}));
+  EXPECT_EQ(gfxPrintIdle(), 0);
+  recorder_.answerIdle = 0;
+  EXPECT_EQ(gfxPrintIdle(), kGfxErrPrintAborted);
+  EXPECT_EQ(gfxStartPage(), kGfxErrPrintAborted);
+  EXPECT_EQ(gfxEndDoc(), kGfxErrPrintAborted);
+  // An aborted job leaves nothing printed.
+  EXPECT_TRUE(platform::test_hooks::FilesIn(folder_.Host("")).empty());
+}
+
+// Files may grow no further than the limit: writes fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(PrintJob, AFullDiskReachesTheCallbackAndItsCancelAbortsTheJob) {
+  Open();
+  ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_EQ(PrintAll(0, 1), (std::vector<GfxErr>{kGfxErrPrintAborted}));
+  }
+  EXPECT_EQ(record_.aborted, 1);
+  EXPECT_EQ(gfxEndDoc(), kGfxErrPrintAborted);
+  EXPECT_EQ(recorder_.notices, (std::vector<Notice>{{kGfxPrintJobStarts, 1, 0},
+                                                    {kGfxPrintIdle, 1, 0},
+                                                    {kGfxPrintError, 1, kGfxPrintErrorDisk},
+                                                    {kGfxPrintJobEnds, 0, 0}}));
+  EXPECT_TRUE(platform::test_hooks::FilesIn(folder_.Host("")).empty());
+}
+
+TEST_F(PrintJob, AFolderThatCannotTakeTheJobFailsItWithAGeneralError) {
+  FillRecord(record_, folder_.Host("missing"));
+  port_ = gfxCreatePrinterPort(&record_, nullptr);
+  ASSERT_EQ(gfxLockPort(port_), 0);
+  gfxSetPort(port_);
+  EXPECT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), kGfxErrPrintFailed);
+  EXPECT_EQ(record_.failed, 1);
+  EXPECT_EQ(recorder_.notices,
+            (std::vector<Notice>{
+                {kGfxPrintJobStarts, 1, 0}, {kGfxPrintError, 0, kGfxPrintErrorGeneral}, {kGfxPrintJobEnds, 0, 0}}));
+  // The job is over: another may start.
+  EXPECT_EQ(gfxStartPage(), kGfxErrNoJob);
+}
+
+TEST_F(PrintJob, TheBuiltInCallbackReportsSpoolerErrorsInMessageBoxesAndRetries) {
+  Open();
+  platform::test_hooks::ClearMessageBoxesShown();
+  platform::test_hooks::SetMessageBoxAnswer(IDCANCEL);
+  ASSERT_EQ(gfxStartDoc(0, nullptr, 0), 0);
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_EQ(PrintAll(0, 1), (std::vector<GfxErr>{kGfxErrPrintAborted}));
+  }
+  EXPECT_EQ(gfxEndDoc(), kGfxErrPrintAborted);
+  platform::test_hooks::SetMessageBoxAnswer(0);
+  const auto& boxes = platform::test_hooks::MessageBoxesShown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Print Error");
+  EXPECT_EQ(boxes[0].text, "Not enough room on disk.");
+  EXPECT_EQ(boxes[0].type, MB_TASKMODAL | MB_ICONWARNING | MB_RETRYCANCEL);
+}
+
+TEST_F(PrintJob, CancelInTheProgressDialogAbortsTheJobAtTheNextIdle) {
+  Open();
+  record_.lastPage = 3;
+  ASSERT_EQ(gfxStartDoc(0, nullptr, 0), 0);
+  // Captioned with the document's name.
+  const HWND dialog = FindWindowA(nullptr, "Job");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(PrintAll(0, 1), (std::vector<GfxErr>{0}));
+  EXPECT_EQ(gfxPrintIdle(), 0);
+  PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_EQ(gfxPrintIdle(), kGfxErrPrintAborted);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(gfxEndDoc(), kGfxErrPrintAborted);
+  EXPECT_TRUE(platform::test_hooks::FilesIn(folder_.Host("")).empty());
+}
+
+TEST_F(PrintJob, TheProgressDialogDisablesItsOwnerUntilTheJobEnds) {
+  Open();
+  // The program's main window as the owner.
+  const HWND owner = osGetMainWindow();
+  ASSERT_NE(owner, nullptr);
+  ASSERT_EQ(gfxStartDoc(reinterpret_cast<std::uintptr_t>(owner), nullptr, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(owner));
+  EXPECT_EQ(PrintAll(1, 1), (std::vector<GfxErr>{kGfxErrPrintDone}));
+  EXPECT_EQ(gfxEndDoc(), 0);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(platform::test_hooks::FilesIn(folder_.Host("")).size(), 1u);
+}
+
+TEST_F(PrintJob, TheIdlePumpLeavesAQuitRequestToTheProgramsLoop) {
+  Open();
+  ASSERT_EQ(gfxStartDoc(0, nullptr, 0), 0);
+  PostQuitMessage(3);
+  EXPECT_EQ(gfxPrintIdle(), 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_EQ(gfxEndDoc(), 0);
+}
+
+TEST_F(PrintJob, UnlockingThePortDuringAJobAbortsIt) {
+  Open();
+  record_.lastPage = 3;
+  ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  EXPECT_EQ(PrintAll(0, 1), (std::vector<GfxErr>{0}));
+  gfxSetPort(nullptr);
+  EXPECT_EQ(gfxUnlockPort(port_), 0);
+  EXPECT_EQ(record_.aborted, 1);
+  EXPECT_EQ(recorder_.notices.back(), (Notice{kGfxPrintJobEnds, 0, 0}));
+  EXPECT_TRUE(platform::test_hooks::FilesIn(folder_.Host("")).empty());
+  // Another job may start.
+  ASSERT_EQ(gfxLockPort(port_), 0);
+  gfxSetPort(port_);
+  EXPECT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  EXPECT_EQ(gfxEndDoc(), 0);
+}
+
+}  // namespace
+}  // namespace vorlak::gfx::test_support
