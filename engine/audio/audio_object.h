@@ -19,6 +19,7 @@
 
 #include "audio/audio.h"
 #include "common/handle_registry.h"
+#include "os/threads/os_lock_holds.h"
 #include "os/threads/os_threads.h"
 
 class AudioRecord;
@@ -126,13 +127,7 @@ class AudioRecord {
 };
 
 // Holds an object's callback lock for a scope.
-class CallbackLockHold {
+class CallbackLockHold : public vorlak::threads::DeferLockHold {
  public:
-  explicit CallbackLockHold(AudioRecord& object) : lock_(object.callbackLock) { osDeferLockEnter(&lock_); }
-  ~CallbackLockHold() { osDeferLockLeave(&lock_); }
-  CallbackLockHold(const CallbackLockHold&) = delete;
-  CallbackLockHold& operator=(const CallbackLockHold&) = delete;
-
- private:
-  DeferLock& lock_;
+  explicit CallbackLockHold(AudioRecord& object) : DeferLockHold(object.callbackLock) {}
 };

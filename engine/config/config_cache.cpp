@@ -119,13 +119,4 @@ TextHold::~TextHold() {
   if (handle_ != 0) memUnlock(handle_);
 }
 
-ChangeHold::ChangeHold(const ConfigFile& file) : lock_(file.lock) {
-  error_ = osWaitForObject(lock_, -1);
-  if (error_ != 0) lock_ = nullptr;
-}
-
-ChangeHold::~ChangeHold() {
-  if (lock_ != nullptr) osReleaseMutex(lock_);
-}
-
 }  // namespace vorlak::config

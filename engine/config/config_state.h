@@ -12,6 +12,7 @@
 #include "common/handle_registry.h"
 #include "config/config.h"
 #include "mem/mem.h"
+#include "os/threads/os_lock_holds.h"
 #include "os/threads/os_threads.h"
 
 struct ConfigFile;
@@ -104,17 +105,9 @@ class TextHold {
 };
 
 // The file's mutex, held while the hold lasts.
-class ChangeHold {
+class ChangeHold : public threads::MutexHold {
  public:
-  explicit ChangeHold(const ConfigFile& file);
-  ~ChangeHold();
-  ChangeHold(const ChangeHold&) = delete;
-  ChangeHold& operator=(const ChangeHold&) = delete;
-  ConfigErr error() const { return error_; }
-
- private:
-  OsMutex* lock_;
-  ConfigErr error_ = 0;
+  explicit ChangeHold(const ConfigFile& file) : MutexHold(file.lock) {}
 };
 
 }  // namespace vorlak::config

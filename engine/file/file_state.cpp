@@ -23,12 +23,6 @@ bool CopyOut(std::string_view text, char* buffer, std::size_t size) {
   return true;
 }
 
-MutexHold::MutexHold(OsMutex* mutex) : mutex_(mutex), error_(mutex != nullptr ? osWaitForObject(mutex, -1) : 0) {}
-
-MutexHold::~MutexHold() {
-  if (mutex_ != nullptr && error_ == 0) osReleaseMutex(mutex_);
-}
-
 }  // namespace vorlak::file
 
 FileErr fileGetError() { return vorlak::file::State().lastError; }

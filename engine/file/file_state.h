@@ -11,6 +11,7 @@
 
 #include "common/handle_registry.h"
 #include "file/file.h"
+#include "os/threads/os_lock_holds.h"
 #include "os/os.h"
 
 namespace vorlak::file {
@@ -104,19 +105,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool CopyOut(std::string_view text, char* buffer, std::size_t size);
 
 // ---- Holding an OS mutex for a scope (a null mutex holds nothing) ------------
-class MutexHold {
- public:
-  explicit MutexHold(OsMutex* mutex);
-  ~MutexHold();
-  MutexHold(const MutexHold&) = delete;
-  MutexHold& operator=(const MutexHold&) = delete;
-  // 0 when held; the thread manager's error otherwise.
-  OsErr error() const { return error_; }
-
- private:
-  OsMutex* mutex_;
-  OsErr error_;
-};
+using threads::MutexHold;
 
 // ---- Drives ------------------------------------------------------------------
 // The row of a drive number; null for numbers outside the table or absent drives.

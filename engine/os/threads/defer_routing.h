@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "os/threads/os_lock_holds.h"
 #include "os/threads/os_threads.h"
 
 namespace vorlak::threads {
@@ -42,17 +43,5 @@ void FenceDeferredPosts(DeferLock* lock);
 // cooperative thread must not end inside one: the call's caller (which holds
 // the lock being run) would never be returned to.
 bool InsideDeferredCall();
-
-// Holds a lock for a scope: posts made meanwhile wait until it is left.
-class DeferLockHold {
- public:
-  explicit DeferLockHold(DeferLock& lock) : lock_(lock) { osDeferLockEnter(&lock_); }
-  ~DeferLockHold() { osDeferLockLeave(&lock_); }
-  DeferLockHold(const DeferLockHold&) = delete;
-  DeferLockHold& operator=(const DeferLockHold&) = delete;
-
- private:
-  DeferLock& lock_;
-};
 
 }  // namespace vorlak::threads
