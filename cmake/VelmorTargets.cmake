@@ -50,6 +50,13 @@ function(velmor_tests name)
   velmor_warnings(${name})
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/headless_test_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_testing GTest::gtest GTest::gmock)
+  if(VELMOR_SANITIZE)
+    # Test bodies are mostly expanded assertion macros: at -O1 with line
+    # tables only they compile in about half the time, which is most of a
+    # cold CI build. The code under test keeps the build type's flags, and
+    # the sanitizers still report file and line.
+    target_compile_options(${name} PRIVATE -O1 -g1)
+  endif()
   # The program itself makes every run headless (see headless_test_main.cpp).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()

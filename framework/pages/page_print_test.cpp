@@ -130,4 +130,30 @@ TEST_F(PagePrint, APrinterThatCannotPrintGivesItsErrorAndLeavesNoFile) {
   EXPECT_EQ(hooks::FilesIn(folder_.Host("missing")).size(), 1u);
 }
 
+// A job printing across passes of the run loop: the application's idle
+// pass lets it notice the Cancel of its progress dialog.
+TEST_F(PagePrint, TheIdlePassOfTheApplicationAbortsAJobWhoseProgressWasCancelled) {
+  PrintRecord* record = SetUpPrinter(folder_.Host(""));
+  record->lastPage = 3;
+  GfxPort* port = gfxCreatePrinterPort(record, nullptr);
+  ASSERT_NE(port, nullptr);
+  ASSERT_EQ(gfxLockPort(port), 0);
+  GfxPort* previous = gfxSetPort(port);
+  ASSERT_EQ(gfxStartDoc(0, nullptr, 0), 0);
+  application_->Idle();
+  EXPECT_EQ(record->aborted, 0);
+  const HWND dialog = FindWindowA(nullptr, "Page");
+  ASSERT_NE(dialog, nullptr);
+  PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  application_->Idle();
+  EXPECT_EQ(record->aborted, 1);
+  EXPECT_EQ(gfxEndDoc(), kGfxErrPrintAborted);
+  gfxSetPort(previous);
+  gfxUnlockPort(port);
+  gfxDisposePort(port);
+  // Replacing the record releases the one held.
+  application_->SetPrintRecord(nullptr);
+  EXPECT_EQ(application_->GetPrintRecord(), nullptr);
+}
+
 }  // namespace

@@ -57,6 +57,8 @@ struct PrintRecord {
   std::uint32_t flags = 0;          // kGfxPrintCollate
 
   // Frees the device names, the device mode and the name; not valid after.
+  // A printer port still using the record aborts its job and prints no
+  // more (its calls answer 10857).
   void Release();
 };
 

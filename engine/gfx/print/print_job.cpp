@@ -236,30 +236,30 @@ using namespace vorlak::gfx;
 
 GfxErr gfxStartDoc(std::uintptr_t callerData, GfxPrintCallback callback, std::uintptr_t userValue) {
   PortRecord* port = CurrentPrinterPort();
-  if (port == nullptr) return kGfxErrBadPort;
+  if (port == nullptr) return gfxGetError();
   return SetError(StartJob(*port, callerData, callback, userValue));
 }
 
 GfxErr gfxStartPage() {
   PortRecord* port = CurrentPrinterPort();
-  if (port == nullptr) return kGfxErrBadPort;
+  if (port == nullptr) return gfxGetError();
   return SetError(StartJobPage(*port));
 }
 
 GfxErr gfxEndPage(std::uint16_t lastPage) {
   PortRecord* port = CurrentPrinterPort();
-  if (port == nullptr) return kGfxErrBadPort;
+  if (port == nullptr) return gfxGetError();
   return SetError(EndJobPage(*port, lastPage != 0));
 }
 
 GfxErr gfxEndDoc() {
   PortRecord* port = CurrentPrinterPort();
-  if (port == nullptr) return kGfxErrBadPort;
+  if (port == nullptr) return gfxGetError();
   return SetError(EndJob(*port));
 }
 
 GfxErr gfxPrintIdle() {
   PortRecord* port = CurrentPrinterPort();
-  if (port == nullptr) return kGfxErrBadPort;
+  if (port == nullptr) return gfxGetError();
   return SetError(IdleJob(*port));
 }

@@ -389,6 +389,42 @@ TEST_F(PrintJob, TheProgressDialogDisablesItsOwnerUntilTheJobEnds) {
   EXPECT_EQ(platform::test_hooks::FilesIn(folder_.Host("")).size(), 1u);
 }
 
+// The application may replace its print-setup record while a job runs
+// (its idle pump dispatches the program's messages): the port lets go of
+// the record's blocks and aborts the job.
+TEST_F(PrintJob, ReleasingTheRecordOfAPrintingPortAbortsTheJobAndThePortPrintsNoMore) {
+  Open();
+  record_.lastPage = 3;
+  ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  EXPECT_EQ(PrintAll(0, 1), (std::vector<GfxErr>{0}));
+  ASSERT_EQ(gfxStartPage(), 0);
+  record_.Release();
+  EXPECT_EQ(record_.printerPort, nullptr);
+  EXPECT_EQ(recorder_.notices.back(), (Notice{kGfxPrintJobEnds, 0, 0}));
+  EXPECT_TRUE(platform::test_hooks::FilesIn(folder_.Host("")).empty());
+  EXPECT_EQ(gfxStartPage(), kGfxErrNoPrinter);
+  EXPECT_EQ(gfxEndDoc(), kGfxErrNoPrinter);
+  gfxSetPort(nullptr);
+  ASSERT_EQ(gfxUnlockPort(port_), 0);
+  EXPECT_EQ(gfxLockPort(port_), kGfxErrNoPrinter);
+  EXPECT_EQ(gfxDisposePort(port_), 0);
+  port_ = nullptr;
+  // Another job may print.
+  TempFolder otherFolder;
+  PrintRecord other;
+  FillRecord(other, otherFolder.Host(""));
+  GfxPort* second = gfxCreatePrinterPort(&other, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(gfxLockPort(second), 0);
+  gfxSetPort(second);
+  EXPECT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
+  EXPECT_EQ(gfxEndDoc(), 0);
+  gfxSetPort(nullptr);
+  gfxUnlockPort(second);
+  gfxDisposePort(second);
+  other.Release();
+}
+
 TEST_F(PrintJob, TheIdlePumpLeavesAQuitRequestToTheProgramsLoop) {
   Open();
   ASSERT_EQ(gfxStartDoc(0, nullptr, 0), 0);

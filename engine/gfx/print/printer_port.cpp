@@ -133,7 +133,26 @@ PortRecord* CurrentPrinterPort() {
     SetError(kGfxErrBadPort);
     return nullptr;
   }
+  if (port->printer->record == nullptr) {
+    SetError(kGfxErrNoPrinter);
+    return nullptr;
+  }
   return port;
+}
+
+void ForgetPrintRecord(PrintRecord& record) {
+  GfxPort* handle = record.printerPort;
+  record.printerPort = nullptr;
+  if (handle == nullptr || !IsLivePort(handle)) return;
+  PortRecord* port = CheckPort(handle);
+  if (port == nullptr || port->printer == nullptr || port->printer->record != &record) return;
+  PrinterPort& printer = *port->printer;
+  if (printer.jobActive && port->dc != nullptr) AbortJob(*port);
+  if (printer.jobActive) ForgetJob(printer);
+  printer.record = nullptr;
+  printer.driverName = printer.deviceName = printer.outputName = nullptr;
+  printer.names.Reset();
+  printer.mode.Reset();
 }
 
 GfxErr InitPrinterPort(PortRecord& port, PrintRecord& record) {
@@ -169,6 +188,7 @@ GfxErr InitPrinterPort(PortRecord& port, PrintRecord& record) {
 GfxErr LockPrinterPort(PortRecord& port) {
   PrinterPort& printer = *port.printer;
   if (port.lockCount == 0) {
+    if (printer.record == nullptr) return SetError(kGfxErrNoPrinter);
     PrintRecord& record = *printer.record;
     printer.collate = (record.flags & kGfxPrintCollate) != 0;
     printer.driverCopies = 1;

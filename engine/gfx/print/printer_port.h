@@ -85,8 +85,12 @@ void PageMetrics(PortRecord& port);
 // The port's device context goes away while a job runs: the job is aborted.
 void EndPrinterJobAtUnlock(PortRecord& port);
 
-// The current port when it is a printer port, else null with 10867.
+// The current port when it is a printer port, else null with 10867 (10857
+// when its record was released).
 PortRecord* CurrentPrinterPort();
+// A record released while a port uses it: the port's job is aborted and
+// the port lets go of the record (it prints no more).
+void ForgetPrintRecord(PrintRecord& record);
 // The printer port whose job is active, or null.
 PortRecord*& ActivePrintingPort();
 
