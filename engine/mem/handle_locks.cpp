@@ -64,3 +64,12 @@ void* memGetPointer(MemHandle handle) {
   SetError(0);
   return HandleData(*entry);
 }
+
+void* memGetPointerAndSize(MemHandle handle, std::uint32_t* size) {
+  HandleEntry* entry = EntryWithBlockOrFail(handle);
+  if (entry == nullptr) return nullptr;
+  entry->RaiseUseCounter();
+  SetError(0);
+  if (size != nullptr) *size = HandleDataSize(*entry);
+  return HandleData(*entry);
+}

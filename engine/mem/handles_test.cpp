@@ -151,6 +151,7 @@ TEST_F(MemHandles, EveryCallRefusesNumbersThatAreNoHandle) {
       {"memSetLockCount", [](MemHandle h) { return memSetLockCount(h, 1) == 0xFFFF; }},
       {"memGetLockCount", [](MemHandle h) { return memGetLockCount(h) == 0xFFFF; }},
       {"memGetPointer", [](MemHandle h) { return memGetPointer(h) == nullptr; }},
+      {"memGetPointerAndSize", [](MemHandle h) { return memGetPointerAndSize(h, nullptr) == nullptr; }},
       {"memResizeHandle", [](MemHandle h) { return memResizeHandle(h, 10) == kMemErrBadHandle; }},
       {"memGetHandleSize", [](MemHandle h) { return memGetHandleSize(h) == -1; }},
       {"memSetPurgeable", [](MemHandle h) { return memSetPurgeable(h, 1) == 0xFFFF; }},
@@ -169,6 +170,38 @@ TEST_F(MemHandles, EveryCallRefusesNumbersThatAreNoHandle) {
   }
   EXPECT_EQ(DataOf(good), "good");
   EXPECT_EQ(memGetLockCount(good), 0);
+}
+
+// The one-look call gives what the two calls give, as a handle's block
+// changes under it: made, grown, moved by a swap, emptied and filled again.
+TEST_F(MemHandles, PointerAndSizeAgreeWithTheirOwnCallsThroughEveryChange) {
+  const MemHandle handle = HandleWith("first");
+  const MemHandle other = HandleWith("a longer block");
+  struct Step {
+    const char* name;
+    std::function<MemErr()> change;
+  };
+  const std::vector<Step> steps = {
+      {"as made", [] { return MemErr{0}; }},
+      {"grown", [&] { return memResizeHandle(handle, 4096); }},
+      {"shrunk", [&] { return memResizeHandle(handle, 3); }},
+      {"swapped", [&] { return memSwapHandles(handle, other); }},
+      {"emptied", [&] { return memResizeHandle(handle, 0); }},
+      {"filled again", [&] { return memResizeHandle(handle, 40); }},
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(step.change(), 0) << step.name;
+    void* const expected = memGetPointer(handle);
+    const MemErr expectedError = memGetError();
+    std::uint32_t size = 0xDEADu;
+    EXPECT_EQ(memGetPointerAndSize(handle, &size), expected) << step.name;
+    EXPECT_EQ(memGetError(), expectedError) << step.name;
+    if (expected != nullptr) {
+      EXPECT_EQ(static_cast<std::int32_t>(size), memGetHandleSize(handle)) << step.name;
+    } else {
+      EXPECT_EQ(size, 0xDEADu) << step.name;  // left alone without data
+    }
+  }
 }
 
 TEST_F(MemHandles, SwapExchangesBlocksWhileFlagsStayWithTheNumbers) {

@@ -60,6 +60,8 @@ TEST_F(MemLentBlocks, ALentHandleRefusesWhatWouldTouchItsBlock) {
   EXPECT_EQ(memGetError(), kMemErrLocked);
   EXPECT_EQ(memGetPointer(handle), nullptr);
   EXPECT_EQ(memGetHandleSize(handle), -1);
+  EXPECT_EQ(memGetPointerAndSize(handle, nullptr), nullptr);
+  EXPECT_EQ(memGetError(), kMemErrLocked);
   EXPECT_EQ(memResizeHandle(handle, 100), kMemErrLocked);
   EXPECT_EQ(memSwapHandles(handle, other), kMemErrLocked);
   EXPECT_EQ(memGetOSHandle(handle), nullptr);  // lending twice would bury the header

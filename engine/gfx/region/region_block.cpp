@@ -42,12 +42,13 @@ RgnErr WriteBlock(GfxRegion region, std::uint16_t capacity, std::span<const Rect
 
 RegionHeader* ResolveRegion(GfxRegion region) {
   if (region == 0) return nullptr;
-  auto* header = static_cast<RegionHeader*>(memGetPointer(region));
+  // Asked for on every look at a region (an idle pass asks whether the
+  // window's update region is empty): one look at the handle.
+  std::uint32_t size = 0;
+  auto* header = static_cast<RegionHeader*>(memGetPointerAndSize(region, &size));
   if (header == nullptr) return nullptr;
-  const std::int32_t size = memGetHandleSize(region);
-  if (size < static_cast<std::int32_t>(sizeof(RegionHeader))) return nullptr;
-  if (header->count > header->capacity ||
-      RegionBlockBytes(header->capacity) > static_cast<std::uint32_t>(size)) {
+  if (size < sizeof(RegionHeader)) return nullptr;
+  if (header->count > header->capacity || RegionBlockBytes(header->capacity) > size) {
     return nullptr;
   }
   return header;
