@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/engine_managers.h"
 #include "entity/entity.h"
@@ -189,4 +190,8 @@ class TApplication : public TEntity {
   bool ownsQueue_ = false;
   bool ownsTimer_ = false;
   PrintRecord* printRecord_ = nullptr;
+  // While PumpMessage hands over the Null Event for a look at the queue that
+  // found nothing: that look's clock reading, which the event's yield takes
+  // in place of reading the clock again. Taken by the first to use it.
+  std::optional<std::uint32_t> nullEventLookMs_;
 };

@@ -1,6 +1,8 @@
 // Where the application sends the engine events that reach it: input to the
 // modal entity, the key or menu target or the frame window, updates to the
 // frame window, the rest to the controller.
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -91,7 +93,11 @@ std::int16_t TApplication::HandleMessage(TMessage* message) {
       if (mainWindow_ != nullptr && mainWindow_->Hide() != 0) delete mainWindow_;  // clears mainWindow_
       break;
     case kEventNull:
-      osYield();
+      if (const std::optional<std::uint32_t> lookMs = std::exchange(nullEventLookMs_, std::nullopt)) {
+        osYieldAt(*lookMs);
+      } else {
+        osYield();
+      }
       if (mainWindow_ != nullptr && mainWindow_->GetUpdateRegion() != 0 &&
           rgnIsEmpty(mainWindow_->GetUpdateRegion()) == 0) {
         mainWindow_->InvalidateRegion(mainWindow_->GetUpdateRegion(), 2);

@@ -9,6 +9,7 @@
 #include "gfx/print/print.h"
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
+#include "platform/queue_look.h"
 #include "res/res.h"
 #include "timed/timer.h"
 #include "win/user.h"
@@ -46,7 +47,9 @@ std::int16_t TApplication::PumpMessage() {
   }
   TMessage null;
   null.code = kEventNull;
+  nullEventLookMs_ = platformQueueLookTime();
   HandleMessage(&null);
+  nullEventLookMs_.reset();
   return 1;
 }
 

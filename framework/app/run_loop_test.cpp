@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/application.h"
 #include "app/application_test_support.h"
 #include "app/event_codes.h"
 #include "messages/message_queue.h"
+#include "os/os.h"
 #include "platform/testing/clock.h"
 #include "testing/handlers_test_support.h"
 #include "timed/timer.h"
@@ -68,6 +71,51 @@ TEST_F(RunLoopTest, ANullEventGoesStraightToTheApplicationLeavingTheQueueUntouch
   EXPECT_EQ(application_->PumpMessage(), 1);
   EXPECT_EQ(log_, (Deliveries{"null"}));
   EXPECT_EQ(gMessageQueue->Count(), 1u);
+}
+
+// The Null Event gives cooperative threads their turns at the time it comes:
+// a sleeper wakes on the first one at or after its wake time, whether the
+// run loop hands it over after an empty look at the queue or a caller hands
+// it to the application directly after such a pass.
+TEST_F(RunLoopTest, ANullEventWakesASleepingThreadOnceItsTimeHasCome) {
+  struct Way {
+    const char* name;
+    std::function<void(TApplication&)> nullEvent;
+  };
+  const std::vector<Way> ways = {
+      {"run loop pass", [](TApplication& application) { application.PumpMessage(); }},
+      {"handed over directly",
+       [](TApplication& application) {
+         TMessage null;
+         null.code = kEventNull;
+         application.HandleMessage(&null);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    log_.clear();
+    OsThread* sleeper = osCreateThread(
+        [](void* log) {
+          static_cast<Deliveries*>(log)->push_back("sleeper");
+          osSleep(50);
+          static_cast<Deliveries*>(log)->push_back("sleeper woke");
+        },
+        &log_, 0, 1);
+    ASSERT_NE(sleeper, nullptr);
+    ASSERT_EQ(osResumeThread(sleeper), 0);
+
+    application_->PumpMessage();  // the sleeper's first turn: it sleeps 50 ms from now
+    EXPECT_EQ(log_, (Deliveries{"sleeper", "null"}));
+    AdvanceClock(49);
+    way.nullEvent(*application_);
+    EXPECT_EQ(log_, (Deliveries{"sleeper", "null", "null"}));
+    AdvanceClock(1);
+    way.nullEvent(*application_);
+    EXPECT_EQ(log_, (Deliveries{"sleeper", "null", "null", "sleeper woke", "null"}));
+
+    ASSERT_EQ(osWaitForObject(sleeper, -1), 0);
+    ASSERT_EQ(osDeleteObject(sleeper), 0);
+  }
 }
 
 TEST_F(RunLoopTest, WhileSuspendedTimedMessagesWaitAndTheLoopStillEndsOnQuit) {

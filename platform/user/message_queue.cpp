@@ -10,6 +10,7 @@
 #include "desktop/cursor.h"
 #include "desktop/present.h"
 #include "kernel/clock.h"
+#include "platform/queue_look.h"
 #include "user/hooks.h"
 #include "user/key_state.h"
 #include "user/message_filter.h"
@@ -27,6 +28,9 @@ using platform::clock::MsUntil;
 using platform::clock::NowMs;
 
 thread_local DWORD tMessageTime = 0;
+// Read right after the look by a run loop that finds nothing; initial-exec
+// as the thread id (the layer is loaded with the program).
+thread_local std::uint32_t tEmptyLookTime [[gnu::tls_model("initial-exec")]] = 0;
 
 // While desktop windows need their events taken, a waiting thread looks
 // at the desktop at least this often.
@@ -147,7 +151,8 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
     }
     if (!wait) {
       lock.unlock();
-      AnswerOtherProcesses(reading.monotonicMs);
+      // Answering a question may take a while: the time is read again then.
+      tEmptyLookTime = AnswerOtherProcesses(reading.monotonicMs) ? NowMs() : reading.nowMs;
       return Retrieved::kNothing;
     }
     WaitForQueue(lock, queue, filter, pumping, std::nullopt);
@@ -258,3 +263,5 @@ BOOL WaitMessage() {
 }
 
 DWORD GetMessageTime() { return tMessageTime; }
+
+std::uint32_t platformQueueLookTime() { return tEmptyLookTime; }

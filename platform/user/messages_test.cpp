@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/queue_look.h"
 #include "user/user_test_support.h"
 
 namespace platform::user::test {
@@ -47,6 +48,22 @@ TEST_F(MessagesTest, PostedMessagesComeBackInOrderWithTheirTime) {
   ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
   EXPECT_EQ(msg.message, kThird);
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+// A run loop that finds the queue empty takes the look's time as now: it
+// follows the clock from one empty look to the next, and a look that
+// returns a message is no empty look.
+TEST_F(MessagesTest, AnEmptyLookKeepsItsTimeForTheCaller) {
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(platformQueueLookTime(), 5000u);
+  clock_.Advance(7);
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), kFirst, 0, 0));
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(platformQueueLookTime(), 5000u);
+  clock_.Advance(4);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(platformQueueLookTime(), 5011u);
 }
 
 TEST_F(MessagesTest, FiltersSelectByWindowAndRange) {

@@ -193,23 +193,23 @@ void OfferWindowsToOtherProcesses() {
   offer.path = path;
 }
 
-void AnswerOtherProcesses(std::uint64_t monotonicMs) {
+bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
   // A peer's question is rare and it waits up to a second for the answer:
   // looking every few milliseconds answers it in time without a system call
   // for every message the program takes.
   thread_local std::uint64_t nextLookMs = 0;
-  if (monotonicMs < nextLookMs) return;
+  if (monotonicMs < nextLookMs) return false;
   nextLookMs = monotonicMs + static_cast<std::uint64_t>(kLookInterval.count());
   Offer& offer = TheOffer();
   int listener = -1;
   {
     std::lock_guard lock(offer.mutex);
-    if (offer.listener < 0 || offer.thread != GetCurrentThreadId()) return;
+    if (offer.listener < 0 || offer.thread != GetCurrentThreadId()) return false;
     listener = offer.listener;
   }
-  for (;;) {
+  for (bool asked = false;; asked = true) {
     platform::UniqueFd peer(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-    if (peer.get() < 0) return;
+    if (peer.get() < 0) return asked;
     if (!SameUser(peer.get())) continue;
     const std::optional<std::string> request = ReadLine(peer.get(), kRequestWaitMs);
     if (!request) continue;

@@ -22,8 +22,9 @@ namespace platform::user {
 void OfferWindowsToOtherProcesses();
 // Answers what other programs asked meanwhile, looking at most every few
 // milliseconds of the monotonic clock (the caller's reading); cheap between
-// looks. Call without the window manager's lock.
-void AnswerOtherProcesses(std::uint64_t monotonicMs);
+// looks. Call without the window manager's lock. True when a question
+// came (answering it may have taken time).
+bool AnswerOtherProcesses(std::uint64_t monotonicMs);
 // A window of another program with that class and title (null: any), as a
 // handle that only ShowWindow, SetForegroundWindow and IsForeignWindow
 // know; null when none.

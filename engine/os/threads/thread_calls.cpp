@@ -101,11 +101,16 @@ OsErr osSleep(std::int32_t ms) {
 }
 
 void osYield() {
+  if (!Manager().initialised) return;
+  osYieldAt(osGetTime());
+}
+
+void osYieldAt(std::uint32_t nowMs) {
   ThreadManager& manager = Manager();
   if (!manager.initialised) return;
   // One clock reading serves the idle pass and the sleep, unless idle tasks
   // ran in between and took time.
-  std::uint32_t now = osGetTime();
+  std::uint32_t now = nowMs;
   if (manager.running == manager.mainThread) {
     NoSwitchScope noSwitch;
     const bool tasksRun = vorlak::os::AnyIdleTasks();
