@@ -60,7 +60,10 @@ void ForgetCursor(std::uint64_t key) {
 }
 
 void SyncCursor() {
-  if (!IsDesktopThread()) return;
+  if (IsDesktopThread()) SyncCursorOnDesktopThread();
+}
+
+void SyncCursorOnDesktopThread() {
   WantedPointer& pointer = Pointer();
   if (!pointer.changed.load(std::memory_order_acquire)) return;
   const DesktopDriver& driver = ActiveDriver();

@@ -32,6 +32,8 @@ void WantCursor(std::uint64_t key, std::shared_ptr<const CursorShape> shape, boo
 void ForgetCursor(std::uint64_t key);
 // On the desktop thread: makes the desktop show the wanted pointer.
 void SyncCursor();
+// The same, for a caller known to be on the desktop thread.
+void SyncCursorOnDesktopThread();
 // The pointer goes to a screen point: GetCursorPos reports it at once, and
 // over a window shown on the desktop the desktop pointer moves there too.
 void WarpCursor(POINT screenPoint);

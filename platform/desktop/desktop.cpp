@@ -13,6 +13,7 @@
 
 #include "common/lock_order.h"
 #include "common/trace.h"
+#include "desktop/cursor.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/frame_record.h"
 #include "desktop/present.h"
@@ -136,6 +137,17 @@ void PumpEvents() {
   if (!PumpsOnThisThread()) return;
   Driver().pumpEvents();
   if (TakeSessionEndRequest()) platform::user::EndSession();
+}
+
+bool ServiceDesktop() {
+  // Asked on every look: which thread this is is checked once (the desktop
+  // thread, once set, stays).
+  if (!PumpsOnThisThread()) return false;
+  Driver().pumpEvents();
+  if (TakeSessionEndRequest()) platform::user::EndSession();
+  PresentChangedWindowsOnDesktopThread();
+  SyncCursorOnDesktopThread();
+  return true;
 }
 
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {

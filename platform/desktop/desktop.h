@@ -29,6 +29,11 @@ void SetTopLevelSize(HWND window, int width, int height);
 bool PumpsOnThisThread();
 // Turns the pending desktop events into messages for their windows.
 void PumpEvents();
+// What each look at a message queue does first on a thread that pumps:
+// turns the pending desktop events into messages, puts on the desktop what
+// was drawn since the last look and has the pointer follow what other
+// threads asked for. Does nothing and returns false on any other thread.
+bool ServiceDesktop();
 
 // True on the thread that opened the desktop.
 bool IsDesktopThread();

@@ -173,7 +173,10 @@ void PresentWindow(HWND window) {
 }
 
 void PresentChangedWindows() {
-  if (!IsDesktopThread()) return;
+  if (IsDesktopThread()) PresentChangedWindowsOnDesktopThread();
+}
+
+void PresentChangedWindowsOnDesktopThread() {
   Presenter& presenter = ThePresenter();
   const Moment now{platform::gdi::PendingChangeStamp(), platform::user::WindowLayoutGeneration(),
                    presenter.desktopChanges.load(std::memory_order_acquire)};

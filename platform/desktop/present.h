@@ -21,6 +21,8 @@ void PresentWindow(HWND window);
 // surface was written, no window moved and nothing on the desktop happened
 // since every window was last presented, it returns at once.
 void PresentChangedWindows();
+// The same, for a caller known to be on the desktop thread.
+void PresentChangedWindowsOnDesktopThread();
 // The desktop window was cleared or remade: the next look presents the
 // window again even when its frame did not change.
 void ForgetPresented(HWND window);

@@ -121,14 +121,7 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
   const bool remove = (removeFlags & PM_REMOVE) != 0;
 
   for (;;) {
-    const bool pumping = platform::desktop::PumpsOnThisThread();
-    if (pumping) {
-      platform::desktop::PumpEvents();
-      // What was drawn since the last look reaches the desktop, and the
-      // pointer follows what other threads asked for.
-      platform::desktop::PresentChangedWindows();
-      platform::desktop::SyncCursor();
-    }
+    const bool pumping = platform::desktop::ServiceDesktop();
     const POINT cursor = platform::desktop::CursorPosition();
 
     std::unique_lock lock(state.mutex);
@@ -240,14 +233,7 @@ BOOL WaitMessage() {
   platform::clock::WakeOnClockChange clockWake(state.mutex, queue.wake);
   const MessageFilter everything{};
   for (;;) {
-    const bool pumping = platform::desktop::PumpsOnThisThread();
-    if (pumping) {
-      platform::desktop::PumpEvents();
-      // What was drawn since the last look reaches the desktop, and the
-      // pointer follows what other threads asked for.
-      platform::desktop::PresentChangedWindows();
-      platform::desktop::SyncCursor();
-    }
+    const bool pumping = platform::desktop::ServiceDesktop();
     std::unique_lock lock(state.mutex);
     // Handling a message sent from another thread counts as something new.
     if (HandleOneSentMessage(lock, queue)) return TRUE;
