@@ -197,7 +197,8 @@ bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
   // A peer's question is rare and it waits up to a second for the answer:
   // looking every few milliseconds answers it in time without a system call
   // for every message the program takes.
-  thread_local std::uint64_t nextLookMs = 0;
+  // Initial-exec as the thread id: read on every look at the queue.
+  thread_local std::uint64_t nextLookMs [[gnu::tls_model("initial-exec")]] = 0;
   if (monotonicMs < nextLookMs) return false;
   nextLookMs = monotonicMs + static_cast<std::uint64_t>(kLookInterval.count());
   Offer& offer = TheOffer();

@@ -42,17 +42,22 @@ void ReleaseThreadQueue(DWORD threadId) {
   for (HWND window : gone) desktop::HideTopLevel(window);
 }
 
+// Looked at on every message retrieval; initial-exec as the thread id. A
+// plain pointer: a thread-local with a destructor is reached through the
+// compiler's guard of its destructor's registration, itself a thread-local
+// of the general model (a look-up call each time).
+thread_local ThreadQueue* tQueue [[gnu::tls_model("initial-exec")]] = nullptr;
+
+// Lets go of the thread's queue when the thread ends; touched only when the
+// queue is made.
 struct QueueOwner {
-  ThreadQueue* queue = nullptr;
   DWORD threadId = 0;
   ~QueueOwner() {
-    if (queue != nullptr) ReleaseThreadQueue(threadId);
-    queue = nullptr;
+    if (tQueue != nullptr) ReleaseThreadQueue(threadId);
+    tQueue = nullptr;
   }
 };
-
-// Looked at on every message retrieval; initial-exec as the thread id.
-thread_local QueueOwner tQueueOwner [[gnu::tls_model("initial-exec")]];
+thread_local QueueOwner tQueueOwner;
 
 }  // namespace
 
@@ -79,17 +84,17 @@ Window* FindOwnWindowOrFail(HWND window) {
   return record;
 }
 
-ThreadQueue* CurrentQueueIfMade() { return tQueueOwner.queue; }
+ThreadQueue* CurrentQueueIfMade() { return tQueue; }
 
 ThreadQueue& CurrentQueue() {
-  QueueOwner& owner = tQueueOwner;
-  if (owner.queue == nullptr) {
+  if (tQueue == nullptr) {
+    QueueOwner& owner = tQueueOwner;
     owner.threadId = GetCurrentThreadId();
     auto& slot = State().queues[owner.threadId];
     if (!slot) slot = std::make_unique<ThreadQueue>(owner.threadId);
-    owner.queue = slot.get();
+    tQueue = slot.get();
   }
-  return *owner.queue;
+  return *tQueue;
 }
 
 ThreadQueue* QueueOf(DWORD threadId) {
