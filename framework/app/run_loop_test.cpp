@@ -82,8 +82,14 @@ TEST_F(RunLoopTest, ANullEventWakesASleepingThreadOnceItsTimeHasCome) {
     const char* name;
     std::function<void(TApplication&)> nullEvent;
   };
+  // Passes until one hands over a Null Event: the queue may hold the
+  // scheduler's own messages first.
+  auto passUntilNull = [this](TApplication& application) {
+    const int before = controller_->nullEvents;
+    for (int pass = 0; pass < 20 && controller_->nullEvents == before; ++pass) application.PumpMessage();
+  };
   const std::vector<Way> ways = {
-      {"run loop pass", [](TApplication& application) { application.PumpMessage(); }},
+      {"run loop pass", passUntilNull},
       {"handed over directly",
        [](TApplication& application) {
          TMessage null;
@@ -104,7 +110,7 @@ TEST_F(RunLoopTest, ANullEventWakesASleepingThreadOnceItsTimeHasCome) {
     ASSERT_NE(sleeper, nullptr);
     ASSERT_EQ(osResumeThread(sleeper), 0);
 
-    application_->PumpMessage();  // the sleeper's first turn: it sleeps 50 ms from now
+    passUntilNull(*application_);  // the sleeper's first turn: it sleeps 50 ms from now
     EXPECT_EQ(log_, (Deliveries{"sleeper", "null"}));
     AdvanceClock(49);
     way.nullEvent(*application_);
