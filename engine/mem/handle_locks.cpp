@@ -1,5 +1,6 @@
 // Locking handles and reaching their data.
 #include "mem/block_header.h"
+#include "mem/handle_data.h"
 #include "mem/global_blocks.h"
 #include "mem/handle_blocks.h"
 #include "mem/handle_table.h"

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "mem/handle_data.h"
 #include "mem/mem_test_support.h"
 
 namespace {

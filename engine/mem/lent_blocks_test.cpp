@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mem/handle_data.h"
 #include "mem/mem_test_support.h"
 
 namespace {

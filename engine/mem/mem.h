@@ -62,9 +62,6 @@ std::uint16_t memSetLockCount(MemHandle handle, std::uint16_t count);
 std::uint16_t memGetLockCount(MemHandle handle);
 // The data without locking it: valid until the block next moves.
 void* memGetPointer(MemHandle handle);
-// memGetPointer and, when it gives the data, the data size as
-// memGetHandleSize would give it, in one look at the handle.
-void* memGetPointerAndSize(MemHandle handle, std::uint32_t* size);
 // Refused while locked; may move the block. Size 0 empties the handle; an
 // empty handle gets a block. The data up to the smaller size is kept.
 MemErr memResizeHandle(MemHandle handle, std::uint32_t size);

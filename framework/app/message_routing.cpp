@@ -11,6 +11,7 @@
 #include "lists/lists.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
+#include "os/threads/os_yield_at.h"
 #include "pages/port_scope.h"
 #include "window/window.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/tag.h"
+#include "mem/handle_data.h"
 
 namespace vorlak::gfx {
 namespace {

@@ -58,9 +58,6 @@ OsErr osSuspendThread(OsThread* thread);
 OsErr osSetThreadPriority(OsThread* thread, std::uint16_t priority);
 OsErr osSleep(std::int32_t ms);
 void osYield();
-// osYield with nowMs, a reading of osGetTime the caller has just taken, in
-// place of its own (a run loop that has just found its queue empty).
-void osYieldAt(std::uint32_t nowMs);
 OsErr osSwitchToThread(OsThread* thread);
 // object: a thread (waits for its end), mutex or event; -1 waits without
 // limit. Waits that could never end are refused: 352 without a time-out,

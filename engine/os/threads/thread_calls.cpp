@@ -4,6 +4,7 @@
 
 #include "os/os_state.h"
 #include "os/threads/defer_routing.h"
+#include "os/threads/os_yield_at.h"
 #include "os/threads/scheduler.h"
 #include "os/threads/thread_manager.h"
 
