@@ -13,7 +13,6 @@ namespace {
 // How long a list may hold the processor before it gives the other
 // threads a turn (between two commands).
 constexpr std::uint32_t kSliceMs = 20;
-constexpr int kQuickCommandsPerClockRead = 32;
 
 bool IsPast(std::uint32_t now, std::uint32_t deadline) { return static_cast<std::int32_t>(now - deadline) > 0; }
 
@@ -123,7 +122,7 @@ inline ACommandParser::StretchEnd ACommandParser::RunStretch(const DecodedRun& r
     return run.commands[step - run.steps]->Run(services);
   };
   try {
-    for (int quickLeft = kQuickCommandsPerClockRead;; ++step) {
+    for (int quickLeft = kQuickStepsPerClockRead;; ++step) {
       RunCost cost = RunCost::kQuick;
       switch (step->kind) {
         // Without the variable the command's Run says why.
@@ -175,8 +174,6 @@ inline ACommandParser::StretchEnd ACommandParser::RunStretch(const DecodedRun& r
           // the switch a range check at every step.
           __builtin_unreachable();
       }
-      // Reading the clock costs more than a quick command; a short run of
-      // them cannot carry the list noticeably past its slice.
       if (cost != RunCost::kQuick || --quickLeft == 0) break;
       if (abort_) return StretchEnd::kStop;
     }

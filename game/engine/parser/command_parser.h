@@ -35,6 +35,12 @@ class ACommandParser {
   static constexpr std::int16_t kCommandThrew = -4;
   static constexpr std::uint32_t kThreadStackSize = 0x8000;
   static constexpr std::uint16_t kThreadPriority = 1;
+  // A list looks at the clock, to keep to its slice, after every command
+  // that may have taken time and after this many quick ones in a row.
+  // Reading the clock costs as much as tens of quick commands, and a
+  // run of this many of them takes far less than the clock's millisecond,
+  // so it cannot carry the list noticeably past its slice.
+  static constexpr int kQuickStepsPerClockRead = 256;
 
   // The thread is made suspended; it first runs with the first queued list.
   // Without it the parser accepts nothing (pending count -1).
@@ -106,7 +112,7 @@ class ACommandParser {
   // taken time, one that threw, or the last quick step before the clock is
   // due), or the list stops (its end, or an abort after a quick step).
   enum class StretchEnd { kLookAtClock, kStop };
-  // Runs steps from next on, up to kQuickCommandsPerClockRead quick ones,
+  // Runs steps from next on, up to kQuickStepsPerClockRead quick ones,
   // in one switch; next is left at the step after the last one run.
   StretchEnd RunStretch(const DecodedRun& run, const DecodedStep*& next, Frame& frame);
   // Sets the status; a failure also fails the list whose command asked.

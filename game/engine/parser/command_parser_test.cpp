@@ -510,12 +510,16 @@ TEST_F(CommandParserTest, YieldsSleepsAbortsAndThrowsAmongQuickSteps) {
 }
 
 TEST_F(CommandParserTest, ALongRunOfQuickStepsStillLooksAtTheClock) {
-  // Unlocks that do not flush are quick; here each takes 1 ms of the clock,
-  // and the clock is read every 32 quick steps: 100 of them yield 3 times.
+  // Unlocks that do not flush are quick; here each takes 1 ms of the clock.
+  // The clock is read after every so many quick steps: three and a half
+  // times that many yield 3 times (each read finds the slice long past).
   services_->unlockFlushes = false;
   services_->onUnlock = [] { platform::test_hooks::AdvanceClock(1); };
-  std::vector<std::int16_t> words{100};
-  for (int i = 0; i < 100; ++i) words.insert(words.end(), {21, 0});
+  constexpr int kPerRead = ACommandParser::kQuickStepsPerClockRead;
+  static_assert(kPerRead > 20, "a read finds the 20 ms slice past");
+  constexpr int kSteps = 3 * kPerRead + kPerRead / 2;
+  std::vector<std::int16_t> words{kSteps};
+  for (int i = 0; i < kSteps; ++i) words.insert(words.end(), {21, 0});
   parser().Run(MakeCommandListFromWords(words), true);
   EXPECT_EQ(DriveUntilIdle() - 1, 3);
 }
