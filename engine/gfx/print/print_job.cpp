@@ -13,6 +13,11 @@ namespace {
 PrinterPort& Printer(PortRecord& port) { return *port.printer; }
 PrintRecord& Record(PortRecord& port) { return *port.printer->record; }
 
+// A callback may pump the program's messages, and the application may
+// release the record meanwhile: the port has then aborted the job and let go
+// of the record, which must not be read again.
+bool RecordReleased(const PortRecord& port) { return port.printer->record == nullptr; }
+
 // Tells the job's callback, with the current port put back afterwards.
 std::uint32_t Tell(PrinterPort& printer, std::uint32_t kind, bool retryAllowed, std::uint32_t errorKind = 0) {
   const GfxPrintNotice notice{printer.callerData, retryAllowed ? 1u : 0u, kind, errorKind};
@@ -55,7 +60,9 @@ BOOL AbortProcedure(HDC, int code) {
 // A failed call of the printer: its code reported, the job failed unless
 // it was aborted; the result for the caller.
 GfxErr FailedCall(PortRecord& port, int code) {
+  if (RecordReleased(port)) return kGfxErrPrintAborted;
   SpoolerCode(port, code, false);
+  if (RecordReleased(port)) return kGfxErrPrintAborted;
   PrintRecord& record = Record(port);
   if (record.aborted == 0) record.failed = 1;
   return record.aborted != 0 ? kGfxErrPrintAborted : kGfxErrPrintFailed;
@@ -118,7 +125,9 @@ GfxErr StartJob(PortRecord& port, std::uintptr_t callerData, GfxPrintCallback ca
   printer.currentPage = record.firstPage;
   printer.repeatsDone = 0;
   printer.repeatsPerPage = printer.collate ? 1 : std::max<std::uint16_t>(record.copies, 1);
-  if (Tell(printer, kGfxPrintJobStarts, true) == 0) {
+  const std::uint32_t goOn = Tell(printer, kGfxPrintJobStarts, true);
+  if (RecordReleased(port)) return kGfxErrPrintAborted;
+  if (goOn == 0) {
     record.aborted = 1;
     JobOff(port);
     return kGfxErrPrintAborted;
@@ -131,6 +140,7 @@ GfxErr StartJob(PortRecord& port, std::uintptr_t callerData, GfxPrintCallback ca
   }
   if (started <= 0) {
     const GfxErr result = FailedCall(port, started);
+    if (RecordReleased(port)) return result;
     Tell(printer, kGfxPrintJobEnds, false);
     JobOff(port);
     return result;
@@ -222,7 +232,9 @@ GfxErr IdleJob(PortRecord& port) {
   PrinterPort& printer = Printer(port);
   if (!printer.jobActive) return kGfxErrNoJob;
   if (const GfxErr status = JobStatus(port); status != 0) return status;
-  if (SpoolerCode(port, 0, true) == 0) {
+  const std::uint32_t goOn = SpoolerCode(port, 0, true);
+  if (RecordReleased(port)) return kGfxErrPrintAborted;
+  if (goOn == 0) {
     AbortDoc(port.dc);
     Record(port).aborted = 1;
     return kGfxErrPrintAborted;

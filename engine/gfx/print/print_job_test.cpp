@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 #include <array>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include "gfx/port/port_test_support.h"
 #include "gfx/print/print_test_support.h"
@@ -423,6 +425,82 @@ TEST_F(PrintJob, ReleasingTheRecordOfAPrintingPortAbortsTheJobAndThePortPrintsNo
   gfxUnlockPort(second);
   gfxDisposePort(second);
   other.Release();
+}
+
+// Releases and deletes its record, as an application replacing its
+// print-setup record does, at the first notice of one kind.
+struct Releaser {
+  PrintRecord* record = nullptr;
+  std::uint32_t releaseAt = 0;
+  std::uint32_t answer = 1;
+  std::vector<std::uint32_t> kinds;
+};
+
+std::uint32_t ReleaseRecord(const GfxPrintNotice* notice, std::uintptr_t user) {
+  auto& releaser = *reinterpret_cast<Releaser*>(user);
+  releaser.kinds.push_back(notice->kind);
+  if (notice->kind != releaser.releaseAt || releaser.record == nullptr) return 1;
+  releaser.record->Release();
+  delete std::exchange(releaser.record, nullptr);
+  return releaser.answer;
+}
+
+// A callback pumps the program's messages (the built-in one does), so the
+// record may go while the port waits for its answer: the call in progress
+// answers that the job was aborted and reads nothing of the record after.
+TEST_F(PrintJob, ARecordReleasedByTheCallbackAbortsTheCallInProgress) {
+  enum class During { kStartDoc, kPrintIdle, kEndPage, kEndPageOnAFullDisk };
+  const struct {
+    const char* name;
+    During during;
+    std::uint32_t releaseAt;
+    std::uint32_t answer;
+  } cases[] = {
+      {"the job's start, going on", During::kStartDoc, kGfxPrintJobStarts, 1},
+      {"the job's start, refused", During::kStartDoc, kGfxPrintJobStarts, 0},
+      {"an idle pass, going on", During::kPrintIdle, kGfxPrintIdle, 1},
+      {"an idle pass, cancelled", During::kPrintIdle, kGfxPrintIdle, 0},
+      {"a page's idle pass", During::kEndPage, kGfxPrintIdle, 1},
+      {"a full disk, retried", During::kEndPageOnAFullDisk, kGfxPrintError, 1},
+      {"a full disk, cancelled", During::kEndPageOnAFullDisk, kGfxPrintError, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    Releaser releaser{new PrintRecord, c.releaseAt, c.answer, {}};
+    FillRecord(*releaser.record, folder.Host(""));
+    releaser.record->lastPage = 3;
+    GfxPort* port = gfxCreatePrinterPort(releaser.record, nullptr);
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(gfxLockPort(port), 0);
+    gfxSetPort(port);
+    const auto user = reinterpret_cast<std::uintptr_t>(&releaser);
+    GfxErr answer = 0;
+    if (c.during == During::kStartDoc) {
+      answer = gfxStartDoc(0, ReleaseRecord, user);
+    } else {
+      ASSERT_EQ(gfxStartDoc(0, ReleaseRecord, user), 0);
+      if (c.during == During::kPrintIdle) {
+        answer = gfxPrintIdle();
+      } else {
+        ASSERT_EQ(gfxStartPage(), 0);
+        std::optional<FileSizeLimit> limit;
+        if (c.during == During::kEndPageOnAFullDisk) limit.emplace(4096);
+        answer = gfxEndPage(0);
+      }
+    }
+    EXPECT_EQ(releaser.record, nullptr);
+    EXPECT_EQ(answer, kGfxErrPrintAborted);
+    // The job ended once, and nothing of it stays.
+    EXPECT_EQ(std::count(releaser.kinds.begin(), releaser.kinds.end(), kGfxPrintJobEnds), 1);
+    EXPECT_EQ(releaser.kinds.back(), kGfxPrintJobEnds);
+    EXPECT_TRUE(platform::test_hooks::FilesIn(folder.Host("")).empty());
+    EXPECT_EQ(gfxStartPage(), kGfxErrNoPrinter);
+    EXPECT_EQ(gfxEndDoc(), kGfxErrNoPrinter);
+    gfxSetPort(nullptr);
+    gfxUnlockPort(port);
+    EXPECT_EQ(gfxDisposePort(port), 0);
+  }
 }
 
 TEST_F(PrintJob, TheIdlePumpLeavesAQuitRequestToTheProgramsLoop) {
