@@ -222,7 +222,7 @@ std::int16_t TPage::Update(GfxRegion region) {
   if (visibleList_ == nullptr || port_ == nullptr) return 0;
   PortScope scope(port_);
   if (!scope.Ready()) return 1;
-  ClipScope clip;
+  ClipScope clip(scratch_);
   gfxSetClip(updateRegion_);
   const Rect area = RegionBounds(updateRegion_);
   // The highest depth first, so that the lowest ends in front.

@@ -10,6 +10,7 @@
 #include "gfx/print/print.h"
 #include "gfx/region/region.h"
 #include "items/window_item.h"
+#include "pages/region_pool.h"
 
 class TList;
 
@@ -108,10 +109,14 @@ class TPage : public TWindowItem {
   std::int16_t colourCount_ = 0;
   std::int16_t promptFlag_ = 0;
   bool portLocked_ = false;
+  // Work regions of redrawing.
+  RegionPool scratch_;
 };
 
 // The rect's region: a fresh region (0 when none could be made) of the
 // rect, or of fallback when the rect is empty or null.
 GfxRegion RegionOfRect(const Rect* rect, const Rect& fallback);
+// Sets a region to what RegionOfRect would make.
+void SetRegionOfRect(GfxRegion region, const Rect* rect, const Rect& fallback);
 // The bounding rect of a region.
 Rect RegionBounds(GfxRegion region);

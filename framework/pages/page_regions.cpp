@@ -3,29 +3,21 @@
 #include <memory>
 
 #include "pages/page.h"
-#include "win/gdi.h"
 
 GfxRegion RegionOfRect(const Rect* rect, const Rect& fallback) {
   const GfxRegion region = rgnNew();
-  if (region == 0) return 0;
+  if (region != 0) SetRegionOfRect(region, rect, fallback);
+  return region;
+}
+
+void SetRegionOfRect(GfxRegion region, const Rect* rect, const Rect& fallback) {
   const Rect& area = rect == nullptr || rectIsEmpty(rect) != 0 ? fallback : *rect;
   rgnSetRect(region, &area);
-  return region;
 }
 
 Rect RegionBounds(GfxRegion region) {
   Rect bounds{0, 0, 0, 0};
-  struct GdiRegion {
-    HRGN handle = CreateRectRgn(0, 0, 0, 0);
-    ~GdiRegion() {
-      if (handle != nullptr) DeleteObject(handle);
-    }
-  } gdi;
-  if (region == 0 || gdi.handle == nullptr || rgnToGdiRegion(gdi.handle, region, 0, 0) != 0) return bounds;
-  RECT box{};
-  if (GetRgnBox(gdi.handle, &box) == 0) return bounds;
-  bounds = Rect{static_cast<std::int16_t>(box.left), static_cast<std::int16_t>(box.top),
-                static_cast<std::int16_t>(box.right), static_cast<std::int16_t>(box.bottom)};
+  if (region == 0 || rgnGetBounds(region, &bounds) != 0) return Rect{0, 0, 0, 0};
   return bounds;
 }
 
@@ -36,19 +28,13 @@ Rect OwnArea(const Rect& bounds) {
               static_cast<std::int16_t>(bounds.bottom - bounds.top)};
 }
 
-// A region made for one call and disposed after it.
-struct ScratchRegion {
-  GfxRegion handle;
-  ~ScratchRegion() {
-    if (handle != 0) rgnDispose(handle);
-  }
-};
-
 }  // namespace
 
 void TPage::InvalidateLocalRect(const Rect* rect) {
-  ScratchRegion region{RegionOfRect(rect, OwnArea(bounds_))};
-  if (region.handle != 0) AddUpdateRegion(region.handle);
+  PooledRegion region(scratch_);
+  if (region.get() == 0) return;
+  SetRegionOfRect(region.get(), rect, OwnArea(bounds_));
+  AddUpdateRegion(region.get());
 }
 
 void TPage::AddUpdateRegion(GfxRegion region) {
@@ -62,8 +48,10 @@ void TPage::AddUpdateRegion(GfxRegion region) {
 }
 
 void TPage::ValidateRect(const Rect* rect) {
-  ScratchRegion region{RegionOfRect(rect, OwnArea(bounds_))};
-  if (region.handle != 0) ValidateRegion(region.handle);
+  PooledRegion region(scratch_);
+  if (region.get() == 0) return;
+  SetRegionOfRect(region.get(), rect, OwnArea(bounds_));
+  ValidateRegion(region.get());
 }
 
 void TPage::ValidateRegion(GfxRegion region) {
@@ -73,8 +61,10 @@ void TPage::ValidateRegion(GfxRegion region) {
 }
 
 void TPage::InvalidateRect(const Rect* rect, std::int16_t mode) {
-  ScratchRegion region{RegionOfRect(rect, OwnArea(bounds_))};
-  if (region.handle != 0) InvalidateRegion(region.handle, mode);
+  PooledRegion region(scratch_);
+  if (region.get() == 0) return;
+  SetRegionOfRect(region.get(), rect, OwnArea(bounds_));
+  InvalidateRegion(region.get(), mode);
 }
 
 void TPage::LocalToGlobalRegion(GfxRegion region) { rgnOffset(region, position_.x, position_.y); }

@@ -4,6 +4,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/region/region.h"
+#include "pages/region_pool.h"
 
 class PortScope {
  public:
@@ -28,23 +29,35 @@ class PortScope {
   GfxPort* previous_ = kGfxPortFailed;
 };
 
-// The current port's clip region, put back at the end of the scope.
+// The current port's clip region, put back at the end of the scope. The
+// region that keeps it is made for the scope, or borrowed from a pool.
 class ClipScope {
  public:
-  ClipScope() : saved_(rgnNew()) {
-    if (saved_ != 0 && gfxGetClip(saved_) != 0) {
-      rgnDispose(saved_);
-      saved_ = 0;
-    }
-  }
+  ClipScope() : saved_(rgnNew()) { Save(); }
+  explicit ClipScope(RegionPool& pool) : pool_(&pool), saved_(pool.Take()) { Save(); }
   ~ClipScope() {
     if (saved_ == 0) return;
     gfxSetClip(saved_);
-    rgnDispose(saved_);
+    Release();
   }
   ClipScope(const ClipScope&) = delete;
   ClipScope& operator=(const ClipScope&) = delete;
 
  private:
+  void Save() {
+    if (saved_ != 0 && gfxGetClip(saved_) != 0) {
+      Release();
+      saved_ = 0;
+    }
+  }
+  void Release() {
+    if (pool_ != nullptr) {
+      pool_->Give(saved_);
+    } else {
+      rgnDispose(saved_);
+    }
+  }
+
+  RegionPool* pool_ = nullptr;
   GfxRegion saved_;
 };

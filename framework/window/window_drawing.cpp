@@ -9,17 +9,6 @@
 #include "win/user.h"
 #include "window/window.h"
 
-namespace {
-
-struct ScratchRegion {
-  GfxRegion handle = rgnNew();
-  ~ScratchRegion() {
-    if (handle != 0) rgnDispose(handle);
-  }
-};
-
-}  // namespace
-
 void TWindow::InvalidateRegion(GfxRegion region, std::int16_t mode) {
   if (mode == 0 || updateRegion_ == 0) return;
   if (region != updateRegion_) AddUpdateRegion(region);
@@ -31,13 +20,13 @@ void TWindow::InvalidateRegion(GfxRegion region, std::int16_t mode) {
     for (std::uint32_t i = visibleList_->Count(); i-- > 0;) {
       auto* page = dynamic_cast<TPage*>(ListPointer<TWindowItem>(visibleList_->GetAt(i)));
       if (page == nullptr || page->IsVisible() == 0) continue;
-      ScratchRegion part;
-      if (part.handle == 0) continue;
-      rgnCopy(part.handle, updateRegion_);
-      rgnIntersectRect(part.handle, page->GetBounds());
-      if (rgnIsEmpty(part.handle) != 0) continue;
-      page->GlobalToLocalRegion(part.handle);
-      page->InvalidateRegion(part.handle, mode);
+      PooledRegion part(scratch_);
+      if (part.get() == 0) continue;
+      rgnCopy(part.get(), updateRegion_);
+      rgnIntersectRect(part.get(), page->GetBounds());
+      if (rgnIsEmpty(part.get()) != 0) continue;
+      page->GlobalToLocalRegion(part.get());
+      page->InvalidateRegion(part.get(), mode);
     }
   }
   DrawToScreen(RegionBounds(updateRegion_));
@@ -47,14 +36,14 @@ void TWindow::InvalidateRegion(GfxRegion region, std::int16_t mode) {
 
 std::int16_t TWindow::DrawToScreen(const Rect& rect) {
   if (rectIsEmpty(&rect) != 0 || visibleList_ == nullptr || port_ == nullptr || screenRegion_ == 0) return 0;
-  ScratchRegion area;
-  if (area.handle == 0) return 1;
-  rgnCopy(area.handle, screenRegion_);
-  rgnIntersectRect(area.handle, &rect);
-  if (rgnIsEmpty(area.handle) != 0) return 0;
+  PooledRegion area(scratch_);
+  if (area.get() == 0) return 1;
+  rgnCopy(area.get(), screenRegion_);
+  rgnIntersectRect(area.get(), &rect);
+  if (rgnIsEmpty(area.get()) != 0) return 0;
   PortScope scope(port_);
   if (!scope.Ready()) return 1;
-  ClipScope savedClip;
+  ClipScope savedClip(scratch_);
   if (const GfxErr error = gfxBeginUpdate()) {
     ReportError("TWindow::DrawToScreen", error, 0, "Failed gfxBeginUpdate");
     return 1;
@@ -65,11 +54,11 @@ std::int16_t TWindow::DrawToScreen(const Rect& rect) {
     auto* page = dynamic_cast<TPage*>(ListPointer<TWindowItem>(visibleList_->GetAt(i)));
     if (page == nullptr) continue;
     // A page in front hides what lies behind it.
-    if (inFront != nullptr && inFront->IsVisible() != 0) rgnDiffRect(area.handle, inFront->GetBounds());
+    if (inFront != nullptr && inFront->IsVisible() != 0) rgnDiffRect(area.get(), inFront->GetBounds());
     inFront = page;
     Rect meets = *page->GetBounds();
     if (page->IsVisible() == 0 || page->GetPort() == nullptr || rectIntersect(&meets, &rect) == 0) continue;
-    gfxSetClip(area.handle);
+    gfxSetClip(area.get());
     const Rect target = *page->GetBounds();
     Rect source = target;
     page->GlobalToLocalRect(&source);

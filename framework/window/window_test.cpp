@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/frame_window_test_support.h"
 #include "gfx/gfx.h"
@@ -53,7 +54,11 @@ class WindowTest : public framework::test_support::FrameWindowTest {
   // lost low bits put back as all ones.
   std::uint32_t Shown(int x, int y) {
     hooks::PresentedFrame frame;
-    if (!hooks::LastPresentedFrame(frame_, &frame) || x >= frame.width || y >= frame.height) return 0xDEADBEEF;
+    if (!hooks::LastPresentedFrame(frame_, &frame)) return 0xDEADBEEF;
+    return ShownIn(frame, x, y);
+  }
+  static std::uint32_t ShownIn(const hooks::PresentedFrame& frame, int x, int y) {
+    if (x >= frame.width || y >= frame.height) return 0xDEADBEEF;
     const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
     std::uint32_t rounded = 0;
     for (int shift : {0, 8, 16}) {
@@ -388,6 +393,72 @@ TEST_F(WindowTest, OnlyTheScreenRegionOfTheWindowIsDrawn) {
   DrawEverything(2);
   EXPECT_EQ(Shown(260, 60), kRed);
   rgnDispose(region);
+}
+
+// A page over the whole window, drawn again in parts: each redraw reaches
+// the screen over exactly the rect invalidated (and only where the window
+// may be drawn), however the one before it went.
+TEST_F(WindowTest, EachRedrawCoversExactlyItsRect) {
+  // An item whose colour changes without asking for a redraw.
+  class Paint : public TWindowItem {
+   public:
+    Paint(TEntity* parent, const Rect& bounds) : TWindowItem(parent, 9) {
+      SetBounds(&bounds);
+      SetPosition(bounds.left, bounds.top);
+      SetId(0);
+    }
+    std::int16_t Draw(GfxPort* port, const Rect* rect) override {
+      if (TWindowItem::Draw(port, rect) != 0) return 1;
+      gfxFillRect(&bounds_, framework::test_support::Colour(rgb), kGfxModeCopy);
+      return 0;
+    }
+    std::uint32_t rgb = kGreen;
+  };
+  const Rect all{0, 0, 608, 436};
+  TPage* whole = MakePage(window_, all);
+  ASSERT_NE(whole, nullptr);
+  auto* paint = new Paint(whole, all);
+  paint->SetPage(whole, 1);
+  DrawEverything(2);
+  ASSERT_EQ(Shown(0, 0), kGreen);
+  ASSERT_EQ(Shown(607, 435), kGreen);
+
+  struct Step {
+    const char* name;
+    Rect invalidated;
+    std::uint32_t rgb;
+    Rect offScreen;  // taken out of the screen region first (empty: none)
+  };
+  const Step steps[] = {
+      {"whole rows", {0, 100, 608, 140}, kRed, {}},
+      {"part of some rows", {50, 200, 120, 260}, kBlue, {}},
+      {"the whole window less a band", all, kWhite, {0, 300, 608, 320}},
+      {"one pixel", {3, 3, 4, 4}, kRed, {}},
+  };
+  // What each point should show, drawn the same way by hand.
+  std::vector<std::uint32_t> expected(608 * 436, kGreen);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (!rectIsEmpty(&step.offScreen)) window_->SubtractFromScreenRegion(&step.offScreen);
+    paint->rgb = step.rgb;
+    window_->InvalidateRect(&step.invalidated, 2);
+    Drain();
+    for (int y = step.invalidated.top; y < step.invalidated.bottom; ++y) {
+      for (int x = step.invalidated.left; x < step.invalidated.right; ++x) {
+        const Point at{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+        if (!rectIsEmpty(&step.offScreen) && rectContainsPoint(&step.offScreen, at)) continue;
+        expected[static_cast<std::size_t>(y) * 608 + x] = step.rgb;
+      }
+    }
+    hooks::PresentedFrame frame;
+    ASSERT_TRUE(hooks::LastPresentedFrame(frame_, &frame));
+    for (int y = 0; y < 436; ++y) {
+      for (int x = 0; x < 608; ++x) {
+        ASSERT_EQ(ShownIn(frame, x, y), expected[static_cast<std::size_t>(y) * 608 + x]) << x << "," << y;
+      }
+    }
+    if (!rectIsEmpty(&step.offScreen)) window_->AddToScreenRegion(&step.offScreen);
+  }
 }
 
 TEST_F(WindowTest, TheWindowsCursorComesBackOnResume) {

@@ -148,6 +148,81 @@ TEST_F(DisplayTest, SixteenBitDisplayTakesFiveFiveFivePixelsUnchanged) {
   }
 }
 
+// Full-width copies between a window and pictures of either row order land
+// every row where a row-by-row copy would; a clip still holds, and what a
+// window shows reads back unchanged.
+TEST_F(DisplayTest, WholeWidthCopiesReachAWindowRowForRow) {
+  UseDisplay(16);
+  user::test::ScopedClass windowClass("GdiSurfaceTest");
+  user::test::ScopedWindow window(windowClass);
+  ASSERT_NE(window.get(), nullptr);
+  RECT client{};
+  GetClientRect(window, &client);
+  const int width = client.right, height = client.bottom;
+  ASSERT_GT(height, 12);
+  const struct {
+    const char* name;
+    bool topDown;
+    int destY, sourceY, rows;
+    RECT excluded;  // empty: no clip
+  } cases[] = {
+      {"bottom-up picture, whole window", false, 0, 0, height, {}},
+      {"top-down picture, whole window", true, 0, 0, height, {}},
+      {"a band moved down", false, 5, 2, 7, {}},
+      {"a band past the picture's end", true, height - 4, height - 2, 4, {}},
+      {"around a hole", false, 0, 0, height, {3, 4, 50, 9}},
+      {"around whole rows", true, 0, 0, height, {0, 2, width, 6}},
+  };
+  const auto value = [](int x, int y) { return static_cast<std::uint32_t>((y * 131 + x + 1) & 0x7FFF); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDc picture(width, height, 16, false, c.topDown);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) picture.SetRaw(x, y, value(x, y));
+    }
+    {
+      auto lock = LockGdi();
+      Surface* surface = WindowSurface(window);
+      ASSERT_NE(surface, nullptr);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) surface->Put(x, y, 0x1111);
+      }
+    }
+    const HDC dc = GetDC(window);
+    if (c.excluded.right > c.excluded.left) {
+      ExcludeClipRect(dc, c.excluded.left, c.excluded.top, c.excluded.right, c.excluded.bottom);
+    }
+    ASSERT_TRUE(BitBlt(dc, 0, c.destY, width, c.rows, picture.dc(), 0, c.sourceY, SRCCOPY));
+    ReleaseDC(window, dc);
+    {
+      auto lock = LockGdi();
+      const Surface* surface = WindowSurface(window);
+      ASSERT_NE(surface, nullptr);
+      for (int y = 0; y < height; ++y) {
+        const int from = c.sourceY + (y - c.destY);
+        for (int x = 0; x < width; ++x) {
+          const RECT& hole = c.excluded;
+          const bool inHole = x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom;
+          const bool copied = y >= c.destY && y < c.destY + c.rows && from < height && !inHole;
+          ASSERT_EQ(surface->Get(x, y), copied ? value(x, from) : 0x1111u) << x << "," << y;
+        }
+      }
+    }
+    // Back out into pictures of both orders.
+    for (const bool topDown : {false, true}) {
+      DibDc back(width, height, 16, false, topDown);
+      const HDC source = GetDC(window);
+      ASSERT_TRUE(BitBlt(back.dc(), 0, 0, width, height, source, 0, 0, SRCCOPY));
+      ReleaseDC(window, source);
+      auto lock = LockGdi();
+      const Surface* surface = WindowSurface(window);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) ASSERT_EQ(back.Raw(x, y), surface->Get(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(DisplayTest, SixteenBitDisplayCanBeLaidOutFiveSixFive) {
   ASSERT_TRUE(platform::test_hooks::SetDisplayMode565(640, 480));
   const HDC screen = GetDC(nullptr);

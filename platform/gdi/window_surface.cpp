@@ -37,6 +37,9 @@ Surface* WindowSurface(HWND window) {
   if (backing.surface.width != width || backing.surface.height != height ||
       backing.displayGeneration != DisplayGeneration()) {
     backing.surface = MakeDisplaySurface(width, height);
+    // Rows lie bottom-up, as in the DIBs programs draw their pictures in,
+    // so that a whole-width copy of one moves as a single block of memory.
+    backing.surface.bottomUp = true;
     backing.displayGeneration = DisplayGeneration();
   }
   return backing.surface.bits != nullptr ? &backing.surface : nullptr;

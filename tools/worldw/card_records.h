@@ -59,7 +59,7 @@ struct CardSpec {
 struct HotspotSpec {
   std::uint16_t blstId = 0;
   std::int16_t nameIndex = 0;
-  Rect rect;
+  Rect rect{};
   std::int16_t reserved = 0;
   std::int16_t cursorId = 0;
   std::int16_t hotspotIndex = 0;

@@ -21,7 +21,7 @@ struct WaterRun {
 
 struct WaterEffect {
   std::int16_t firstWord = 0;
-  Rect rect;
+  Rect rect{};
   std::int16_t framesPerSecond = 15;
   // Per frame, per row from the rectangle's top: that row's copy runs.
   std::vector<std::vector<std::vector<WaterRun>>> frames;

@@ -212,10 +212,12 @@ GfxErr EndJob(PortRecord& port) {
     AbortDoc(port.dc);
     if (record.aborted == 0) record.failed = 1;
   }
-  Tell(printer, kGfxPrintJobEnds, false);
+  const GfxErr result = record.failed != 0 ? kGfxErrPrintFailed : record.aborted != 0 ? kGfxErrPrintAborted : 0;
+  // Off before the callback hears of the end, as ForgetJob does: the
+  // record may go while it runs, and the job must not be aborted again.
   JobOff(port);
-  if (record.failed != 0) return kGfxErrPrintFailed;
-  return record.aborted != 0 ? kGfxErrPrintAborted : 0;
+  Tell(printer, kGfxPrintJobEnds, false);
+  return result;
 }
 
 GfxErr AbortJob(PortRecord& port) {

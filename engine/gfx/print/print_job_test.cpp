@@ -447,22 +447,26 @@ std::uint32_t ReleaseRecord(const GfxPrintNotice* notice, std::uintptr_t user) {
 
 // A callback pumps the program's messages (the built-in one does), so the
 // record may go while the port waits for its answer: the call in progress
-// answers that the job was aborted and reads nothing of the record after.
-TEST_F(PrintJob, ARecordReleasedByTheCallbackAbortsTheCallInProgress) {
-  enum class During { kStartDoc, kPrintIdle, kEndPage, kEndPageOnAFullDisk };
+// answers that the job was aborted (at the job's end, how it ended) and
+// reads nothing of the record after.
+TEST_F(PrintJob, TheCallInProgressReadsNothingOfARecordTheCallbackReleased) {
+  enum class During { kStartDoc, kPrintIdle, kEndPage, kEndPageOnAFullDisk, kEndDoc };
   const struct {
     const char* name;
     During during;
     std::uint32_t releaseAt;
     std::uint32_t answer;
+    GfxErr expected;
   } cases[] = {
-      {"the job's start, going on", During::kStartDoc, kGfxPrintJobStarts, 1},
-      {"the job's start, refused", During::kStartDoc, kGfxPrintJobStarts, 0},
-      {"an idle pass, going on", During::kPrintIdle, kGfxPrintIdle, 1},
-      {"an idle pass, cancelled", During::kPrintIdle, kGfxPrintIdle, 0},
-      {"a page's idle pass", During::kEndPage, kGfxPrintIdle, 1},
-      {"a full disk, retried", During::kEndPageOnAFullDisk, kGfxPrintError, 1},
-      {"a full disk, cancelled", During::kEndPageOnAFullDisk, kGfxPrintError, 0},
+      {"the job's start, going on", During::kStartDoc, kGfxPrintJobStarts, 1, kGfxErrPrintAborted},
+      {"the job's start, refused", During::kStartDoc, kGfxPrintJobStarts, 0, kGfxErrPrintAborted},
+      {"an idle pass, going on", During::kPrintIdle, kGfxPrintIdle, 1, kGfxErrPrintAborted},
+      {"an idle pass, cancelled", During::kPrintIdle, kGfxPrintIdle, 0, kGfxErrPrintAborted},
+      {"a page's idle pass", During::kEndPage, kGfxPrintIdle, 1, kGfxErrPrintAborted},
+      {"a full disk, retried", During::kEndPageOnAFullDisk, kGfxPrintError, 1, kGfxErrPrintAborted},
+      {"a full disk, cancelled", During::kEndPageOnAFullDisk, kGfxPrintError, 0, kGfxErrPrintAborted},
+      // The job was over: it ended as it would have.
+      {"the job's end", During::kEndDoc, kGfxPrintJobEnds, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -482,6 +486,8 @@ TEST_F(PrintJob, ARecordReleasedByTheCallbackAbortsTheCallInProgress) {
       ASSERT_EQ(gfxStartDoc(0, ReleaseRecord, user), 0);
       if (c.during == During::kPrintIdle) {
         answer = gfxPrintIdle();
+      } else if (c.during == During::kEndDoc) {
+        answer = gfxEndDoc();
       } else {
         ASSERT_EQ(gfxStartPage(), 0);
         std::optional<FileSizeLimit> limit;
@@ -490,7 +496,7 @@ TEST_F(PrintJob, ARecordReleasedByTheCallbackAbortsTheCallInProgress) {
       }
     }
     EXPECT_EQ(releaser.record, nullptr);
-    EXPECT_EQ(answer, kGfxErrPrintAborted);
+    EXPECT_EQ(answer, c.expected);
     // The job ended once, and nothing of it stays.
     EXPECT_EQ(std::count(releaser.kinds.begin(), releaser.kinds.end(), kGfxPrintJobEnds), 1);
     EXPECT_EQ(releaser.kinds.back(), kGfxPrintJobEnds);

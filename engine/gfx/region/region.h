@@ -65,5 +65,8 @@ RgnErr rgnUnionRgn(GfxRegion region, GfxRegion other);
 RgnErr rgnDiffRgn(GfxRegion region, GfxRegion other);
 RgnErr rgnIntersectRgn(GfxRegion region, GfxRegion other);
 
+// The smallest rect holding the region's area (its non-empty rectangles);
+// all zero when it covers nothing.
+RgnErr rgnGetBounds(GfxRegion region, Rect* bounds);
 // Sets the Win32 region to the region's area moved by dx, dy.
 RgnErr rgnToGdiRegion(HRGN target, GfxRegion region, std::int16_t dx, std::int16_t dy);

@@ -52,6 +52,9 @@ const std::vector<AlgebraCase>& Cases() {
        Op::kUnion,
        {{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}}},
       {"union with a covered rectangle", {{0, 0, 10, 10}}, {{2, 2, 4, 4}}, Op::kUnion, {{0, 0, 10, 10}}},
+      {"union with a covering rectangle", {{2, 2, 4, 4}}, {{0, 0, 10, 10}}, Op::kUnion, {{0, 0, 10, 10}}},
+      {"union into an empty region", {}, {{1, 2, 3, 4}}, Op::kUnion, {{1, 2, 3, 4}}},
+      {"union of rectangles apart", {{0, 0, 2, 2}}, {{5, 0, 7, 2}}, Op::kUnion, {{0, 0, 2, 2}, {5, 0, 7, 2}}},
       {"union with empty and inverted rectangles", {{0, 0, 10, 10}}, {{5, 5, 5, 9}, {9, 9, 1, 1}}, Op::kUnion, {{0, 0, 10, 10}}},
       {"union with overlapping list",
        {},
@@ -70,6 +73,9 @@ const std::vector<AlgebraCase>& Cases() {
        Op::kDiff,
        {{0, 0, 10, 20}}},
       {"difference with a covering rectangle", {{2, 2, 4, 4}}, {{0, 0, 10, 10}}, Op::kDiff, {}},
+      {"difference with a rectangle touching an edge", {{0, 0, 10, 10}}, {{10, 0, 20, 10}}, Op::kDiff, {{0, 0, 10, 10}}},
+      {"difference cutting a side", {{0, 0, 10, 10}}, {{5, -5, 15, 15}}, Op::kDiff, {{0, 0, 5, 10}}},
+      {"difference from an empty region", {}, {{0, 0, 10, 10}}, Op::kDiff, {}},
       {"difference with an overlapping list",
        {{0, 0, 10, 10}},
        {{0, 0, 6, 4}, {4, 0, 10, 4}},
@@ -77,6 +83,8 @@ const std::vector<AlgebraCase>& Cases() {
        {{0, 4, 10, 10}}},
       {"intersection", {{0, 0, 10, 10}}, {{5, 5, 15, 15}}, Op::kIntersect, {{5, 5, 10, 10}}},
       {"intersection of touching rectangles is empty", {{0, 0, 10, 10}}, {{10, 0, 20, 10}}, Op::kIntersect, {}},
+      {"intersection with a covered rectangle", {{0, 0, 10, 10}}, {{2, 3, 4, 5}}, Op::kIntersect, {{2, 3, 4, 5}}},
+      {"intersection of an empty region", {}, {{0, 0, 10, 10}}, Op::kIntersect, {}},
       // A short rectangle above the first list entry must not hide the tall
       // one beside it from the next entry.
       {"intersection keeps area below a rectangle lying above an entry",

@@ -1,5 +1,6 @@
 // The region calls: handle checks, the last error, and the set operations
 // applied to a region's block.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -106,6 +107,27 @@ std::uint16_t rgnIsEmpty(GfxRegion region) {
   return header->count == 0 ? 1 : 0;
 }
 
+RgnErr rgnGetBounds(GfxRegion region, Rect* bounds) {
+  const RegionHeader* header = ResolveRegion(region);
+  if (header == nullptr || bounds == nullptr) return SetError(kRgnErrBadRegion);
+  Rect box{0, 0, 0, 0};
+  bool any = false;
+  for (const Rect& r : vorlak::gfx::RegionRects(header)) {
+    if (rectIsEmpty(&r) != 0) continue;
+    if (!any) {
+      box = r;
+      any = true;
+      continue;
+    }
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.right = std::max(box.right, r.right);
+    box.bottom = std::max(box.bottom, r.bottom);
+  }
+  *bounds = box;
+  return SetError(0);
+}
+
 RgnErr rgnSetEmpty(GfxRegion region) { return SetError(vorlak::gfx::ResetRegion(region, {})); }
 
 RgnErr rgnSetRect(GfxRegion region, const Rect* rect) {
@@ -117,9 +139,15 @@ RgnErr rgnCopy(GfxRegion destination, GfxRegion source) {
   const RegionHeader* sourceHeader = ResolveRegion(source);
   if (sourceHeader == nullptr || ResolveRegion(destination) == nullptr) return SetError(kRgnErrBadRegion);
   if (destination == source) return SetError(0);
+  const std::uint32_t size = vorlak::gfx::RegionBlockBytes(sourceHeader->capacity);
+  if (static_cast<std::uint32_t>(memGetHandleSize(destination)) == size) {
+    // Nothing is resized, so no block moves while the bytes go across.
+    std::memcpy(memGetPointer(destination), sourceHeader, size);
+    return SetError(0);
+  }
   // Taken out first: growing the destination may purge or move other blocks.
   const auto* bytes = reinterpret_cast<const std::byte*>(sourceHeader);
-  const std::vector<std::byte> copy(bytes, bytes + vorlak::gfx::RegionBlockBytes(sourceHeader->capacity));
+  const std::vector<std::byte> copy(bytes, bytes + size);
   const MemErr error = memResizeHandle(destination, static_cast<std::uint32_t>(copy.size()));
   if (error != 0) return SetError(error);
   std::memcpy(memGetPointer(destination), copy.data(), copy.size());

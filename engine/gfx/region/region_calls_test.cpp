@@ -84,13 +84,68 @@ TEST_F(RegionCalls, EmptyOperands) {
 }
 
 TEST_F(RegionCalls, CopyTakesTheSourcesWholeBlock) {
-  std::vector<Rect> many;
-  for (std::int16_t i = 0; i < 20; ++i) many.push_back({static_cast<std::int16_t>(2 * i), 0, static_cast<std::int16_t>(2 * i + 1), 5});
-  const GfxRegion source = RegionWith(many);
-  const GfxRegion destination = RegionWith({{0, 0, 1, 1}});
-  EXPECT_EQ(rgnCopy(destination, source), 0);
-  EXPECT_EQ(memGetHandleSize(destination), memGetHandleSize(source));
-  EXPECT_EQ(std::memcmp(memGetPointer(destination), memGetPointer(source), memGetHandleSize(source)), 0);
+  // Sources of 20 and of 2 rectangles, into destinations whose blocks are
+  // smaller, the same size and larger.
+  auto strips = [](std::int16_t count, std::int16_t top) {
+    std::vector<Rect> rects;
+    for (std::int16_t i = 0; i < count; ++i) {
+      rects.push_back({static_cast<std::int16_t>(2 * i), top, static_cast<std::int16_t>(2 * i + 1), 5});
+    }
+    return rects;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Rect> source;
+    std::vector<Rect> destination;
+  };
+  const Case cases[] = {
+      {"into a smaller block", strips(20, 0), {{0, 0, 1, 1}}},
+      {"into a block of the same size", strips(20, 0), strips(18, 1)},
+      {"into a same-size block of a single rectangle", {{3, 4, 5, 6}}, {{0, 0, 1, 1}}},
+      {"into a larger block", strips(2, 0), strips(20, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GfxRegion source = RegionWith(c.source);
+    const GfxRegion destination = RegionWith(c.destination);
+    EXPECT_EQ(rgnCopy(destination, source), 0);
+    EXPECT_EQ(memGetHandleSize(destination), memGetHandleSize(source));
+    EXPECT_EQ(std::memcmp(memGetPointer(destination), memGetPointer(source), memGetHandleSize(source)), 0);
+    EXPECT_TRUE(SameRects(RectsOf(destination), c.source)) << Describe(RectsOf(destination));
+    rgnDispose(destination);
+    rgnDispose(source);
+  }
+}
+
+TEST_F(RegionCalls, BoundsCoverTheAreaOnly) {
+  struct Case {
+    const char* name;
+    std::vector<Rect> rects;  // unioned into a new region
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"empty", {}, {0, 0, 0, 0}},
+      {"one rectangle", {{-4, 3, 9, 12}}, {-4, 3, 9, 12}},
+      {"apart", {{0, 0, 2, 2}, {10, -5, 12, 1}, {-3, 20, 1, 21}}, {-3, -5, 12, 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GfxRegion region = RegionWith(c.rects);
+    Rect bounds{1, 1, 1, 1};
+    EXPECT_EQ(rgnGetBounds(region, &bounds), 0);
+    EXPECT_TRUE(SameRects({bounds}, {c.expected})) << Describe({bounds});
+    rgnDispose(region);
+  }
+  // An empty rectangle kept by rgnSetRect covers nothing.
+  const GfxRegion region = rgnNew();
+  const Rect inverted{10, 10, 0, 0};
+  ASSERT_EQ(rgnSetRect(region, &inverted), 0);
+  Rect bounds{1, 1, 1, 1};
+  EXPECT_EQ(rgnGetBounds(region, &bounds), 0);
+  EXPECT_TRUE(SameRects({bounds}, {{0, 0, 0, 0}})) << Describe({bounds});
+  EXPECT_EQ(rgnGetBounds(0, &bounds), kRgnErrBadRegion);
+  EXPECT_EQ(rgnGetBounds(region, nullptr), kRgnErrBadRegion);
+  rgnDispose(region);
 }
 
 TEST_F(RegionCalls, OffsetMovesBoundsAndRectangles) {

@@ -34,13 +34,27 @@ RgnErr rgnToGdiRegion(HRGN target, GfxRegion region, std::int16_t dx, std::int16
   const auto view = vorlak::gfx::RegionRects(header);
   const std::vector<Rect> rects(view.begin(), view.end());
 
+  // An empty rectangle (only rgnSetRect stores one) covers nothing here
+  // either; given to GDI, its corners would be put in order and cover an
+  // area.
+  std::size_t shown = 0;
+  const Rect* only = nullptr;
+  for (const Rect& r : rects) {
+    if (rectIsEmpty(&r) != 0) continue;
+    ++shown;
+    only = &r;
+  }
+  if (shown <= 1) {
+    // A single rectangle is set as it is: no work region is needed.
+    const BOOL set = only == nullptr ? SetRectRgn(target, 0, 0, 0, 0)
+                                     : SetRectRgn(target, only->left + dx, only->top + dy, only->right + dx,
+                                                  only->bottom + dy);
+    return Finish(set == FALSE ? kRgnErrBadRegion : 0);
+  }
   WorkRegion piece;
   if (piece.get() == nullptr) return Finish(kRgnErrNoGdiRegion);
   if (SetRectRgn(target, 0, 0, 0, 0) == FALSE) return Finish(kRgnErrBadRegion);
   for (const Rect& r : rects) {
-    // An empty rectangle (only rgnSetRect stores one) covers nothing here
-    // either; given to GDI, its corners would be put in order and cover an
-    // area.
     if (rectIsEmpty(&r) != 0) continue;
     SetRectRgn(piece.get(), r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
     if (CombineRgn(target, target, piece.get(), RGN_OR) == ERROR) return Finish(kRgnErrNoGdiRegion);

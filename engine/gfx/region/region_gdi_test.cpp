@@ -60,6 +60,29 @@ TEST_F(RegionToGdi, EmptyRectangleStaysEmpty) {
   EXPECT_EQ(GetRgnBox(target.get(), &box), NULLREGION);
 }
 
+TEST_F(RegionToGdi, AtMostOneRectangleReplacesTheTarget) {
+  struct Case {
+    const char* name;
+    std::vector<Rect> rects;  // unioned into a new region
+    std::int16_t dx, dy;
+    std::vector<Rect> expected;
+  };
+  const Case cases[] = {
+      {"one rectangle moved", {{1, 2, 5, 9}}, 10, -20, {{11, -18, 15, -11}}},
+      {"one rectangle in place", {{0, 0, 608, 436}}, 0, 0, {{0, 0, 608, 436}}},
+      {"nothing", {}, 3, 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GfxRegion region = RegionWith(c.rects);
+    OwnedRgn target(CreateRectRgn(-100, -100, 100, 100));
+    EXPECT_EQ(rgnToGdiRegion(target.get(), region, c.dx, c.dy), 0);
+    const std::vector<Rect> rects = GdiRects(target.get());
+    EXPECT_TRUE(SameRects(rects, c.expected)) << Describe(rects);
+    rgnDispose(region);
+  }
+}
+
 TEST_F(RegionToGdi, BadHandles) {
   const GfxRegion region = RegionWith({{0, 0, 10, 10}});
   OwnedRgn target(CreateRectRgn(0, 0, 1, 1));

@@ -110,7 +110,64 @@ std::vector<Rect> CombineRects(std::span<const Rect> a, std::span<const Rect> b,
   return out;
 }
 
+namespace {
+
+bool Covers(const Rect& outer, const Rect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+// The one non-empty rectangle of a list, or null; false when there are more.
+bool AtMostOne(std::span<const Rect> rects, const Rect** only) {
+  *only = nullptr;
+  for (const Rect& r : rects) {
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    if (*only != nullptr) return false;
+    *only = &r;
+  }
+  return true;
+}
+
+// The result when each side is at most one rectangle and the result is one
+// of them, nothing, or their intersection (itself a rectangle); false for
+// the shapes that need the sweep.
+bool CombineSingles(std::span<const Rect> region, std::span<const Rect> operand, RegionOp op, std::vector<Rect>* out) {
+  const Rect* a = nullptr;
+  const Rect* b = nullptr;
+  if (!AtMostOne(region, &a) || !AtMostOne(operand, &b)) return false;
+  out->clear();
+  switch (op) {
+    case RegionOp::kUnion:
+      if (a == nullptr || b == nullptr || Covers(*a, *b) || Covers(*b, *a)) {
+        const Rect* kept = a == nullptr ? b : b == nullptr ? a : Covers(*a, *b) ? a : b;
+        if (kept != nullptr) out->push_back(*kept);
+        return true;
+      }
+      return false;
+    case RegionOp::kIntersection: {
+      if (a == nullptr || b == nullptr) return true;
+      const Rect both{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+                      std::min(a->bottom, b->bottom)};
+      if (both.left < both.right && both.top < both.bottom) out->push_back(both);
+      return true;
+    }
+    case RegionOp::kDifference:
+      if (a == nullptr) return true;
+      if (b != nullptr && Covers(*b, *a)) return true;
+      if (b == nullptr || b->left >= a->right || b->right <= a->left || b->top >= a->bottom || b->bottom <= a->top) {
+        out->push_back(*a);
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<Rect> CombineWithRegionRects(std::span<const Rect> region, std::span<const Rect> operand, RegionOp op) {
+  // The common case of redrawing: a rectangle met with a rectangle.
+  if (std::vector<Rect> single; CombineSingles(region, operand, op, &single)) return single;
   int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
   for (const Rect& r : operand) {
     if (r.left >= r.right || r.top >= r.bottom) continue;

@@ -15,8 +15,12 @@ bool Overlap(const Rect& a, const Rect& b) {
 bool DirectCopyApplies(const PortRecord& source, const PortRecord& destination, const Rect& destinationRect,
                        const Rect& sourceRect, std::uint16_t mode, std::uint16_t flags) {
   if (source.type != PortType::kSurface8 && source.type != PortType::kSurface16) return false;
+  // 16-bit pixels are colours of their own, whatever palette either port
+  // has; 8-bit pixels name entries of the palette and copy unchanged only
+  // between ports that share it.
+  const bool sameColours = destination.palette == source.palette || source.type == PortType::kSurface16;
   return mode == kGfxModeCopy && !source.scaled && !destination.scaled && destination.type == source.type &&
-         IsSurfacePort(destination) && destination.palette == source.palette &&
+         IsSurfacePort(destination) && sameColours &&
          (flags & (kCopyMirrorX | kCopyMirrorY)) == 0 &&
          destinationRect.right - destinationRect.left == sourceRect.right - sourceRect.left &&
          destinationRect.bottom - destinationRect.top == sourceRect.bottom - sourceRect.top &&

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bitmap_writer.h"
@@ -405,6 +406,87 @@ TEST_F(SurfacePortTest, EightBitCopiesThroughGdiKeepIndices) {
   Draw(target, Encode(bmpw::Image{2, 1, 8, {237, 139}, {}}), 1, 1, kGfxModeXor);
   EXPECT_EQ(PixelAt(target, 1, 1), 237u);
   EXPECT_EQ(PixelAt(target, 2, 1), 139u);
+}
+
+// Straight copies between surfaces, whole rows at once where the rows lie
+// back to back: the pixels inside the destination rect and its clip come
+// from the source, every other pixel stays. 16-bit ports copy straight
+// whatever their palettes, 8-bit ones when they share one. Odd widths pad
+// their rows, which then never go as one block.
+TEST_F(SurfacePortTest, StraightCopiesLandEachPixelOnce) {
+  StartOn(640, 480, 16);
+  constexpr std::int16_t kHeight = 7;
+  struct Case {
+    const char* name;
+    Rect from, to;
+    std::vector<Rect> clip;  // none: unclipped
+  };
+  for (const std::int16_t width : {std::int16_t{8}, std::int16_t{9}}) {
+    const std::int16_t w = width;
+    const Case cases[] = {
+        {"whole surface", {0, 0, w, kHeight}, {0, 0, w, kHeight}, {}},
+        {"rows in the middle, moved down", {0, 2, w, 5}, {0, 3, w, 6}, {}},
+        {"whole rows through a clip with a hole",
+         {0, 0, w, kHeight},
+         {0, 0, w, kHeight},
+         {{0, 0, w, 2}, {0, 4, 3, kHeight}, {5, 4, w, kHeight}}},
+        {"part of each row", {1, 0, static_cast<std::int16_t>(w - 2), kHeight}, {2, 0, static_cast<std::int16_t>(w - 1), kHeight}, {}},
+        {"source running past the bottom", {0, 4, w, 10}, {0, 0, w, 6}, {}},
+        {"source starting above the top", {0, -2, w, 3}, {0, 1, w, 6}, {}},
+    };
+    for (const std::int16_t depth : {std::int16_t{16}, std::int16_t{8}}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(width) + ", depth " + std::to_string(depth));
+        std::vector<PaletteEntry> entries(256);
+        for (auto& e : entries) e.Set(10, 20, 30, 0);
+        GfxPalette* own = depth == 16 ? gfxNewPalette(256, entries.data()) : nullptr;
+        GfxPort* source = NewLockedPort(width, kHeight, depth);
+        GfxPort* target = gfxCreateMemoryPort(width, kHeight, depth, own);
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(gfxLockPort(target), 0);
+        const int bytes = depth / 8;
+        auto put = [bytes](GfxPort* port, int x, int y, std::uint32_t value) {
+          std::memcpy(Record(port).surface->Row(y) + x * bytes, &value, static_cast<std::size_t>(bytes));
+        };
+        auto sourceValue = [depth](int x, int y) -> std::uint32_t {
+          return depth == 16 ? static_cast<std::uint32_t>((x * 31 + y * 1000 + 1) & 0x7FFF)
+                             : static_cast<std::uint32_t>(10 + (x + y * 17) % 200);
+        };
+        const std::uint32_t old = depth == 16 ? 0x1234u : 3u;
+        for (int y = 0; y < kHeight; ++y) {
+          for (int x = 0; x < width; ++x) {
+            put(source, x, y, sourceValue(x, y));
+            put(target, x, y, old);
+          }
+        }
+        if (!c.clip.empty()) {
+          gfxSetPort(target);
+          const GfxRegion clip = rgnNew();
+          for (const Rect& r : c.clip) ASSERT_EQ(rgnUnionRect(clip, &r), 0);
+          ASSERT_EQ(gfxSetClip(clip), 0);
+          rgnDispose(clip);
+        }
+        ASSERT_EQ(gfxCopyBits(target, source, &c.to, &c.from, kGfxModeCopy), 0);
+        for (std::int16_t y = 0; y < kHeight; ++y) {
+          for (std::int16_t x = 0; x < width; ++x) {
+            const Point at{x, y};
+            bool clipped = !c.clip.empty();
+            for (const Rect& r : c.clip) clipped = clipped && !rectContainsPoint(&r, at);
+            const int sx = x - c.to.left + c.from.left, sy = y - c.to.top + c.from.top;
+            const bool copied = rectContainsPoint(&c.to, at) && !clipped && sx >= 0 && sx < width && sy >= 0 &&
+                                sy < kHeight;
+            EXPECT_EQ(PixelAt(target, x, y), copied ? sourceValue(sx, sy) : old) << "at " << x << "," << y;
+          }
+        }
+        gfxSetPort(nullptr);
+        for (GfxPort* p : {source, target}) {
+          gfxUnlockPort(p);
+          gfxDisposePort(p);
+        }
+        if (own != nullptr) gfxDisposePalette(own);
+      }
+    }
+  }
 }
 
 // An 8-bit port's surface colours follow its palette, also when entries

@@ -28,6 +28,31 @@ bool Visible(const RowTarget& target, const SourceBlock& source, VisiblePart* pa
 }
 
 // Calls row(destination, source, row index within the part) for each row.
+// Moves the visible rows of the block. Full rows that follow one another
+// in the same direction in both surfaces form one block of memory each, so
+// they go in one move instead of one per row.
+void MoveRows(const RowTarget& target, const SourceBlock& source, const VisiblePart& part, int bytesPerPixel) {
+  const std::size_t bytes = static_cast<std::size_t>(part.area.width()) * static_cast<std::size_t>(bytesPerPixel);
+  const std::uint8_t* first = source.rows + static_cast<std::ptrdiff_t>(part.skipY) * source.rowDistance +
+                              static_cast<std::ptrdiff_t>(part.skipX) * bytesPerPixel;
+  const int rows = part.area.height();
+  const std::ptrdiff_t rowBytes = target.rowBytes;
+  const bool contiguous = rowBytes != 0 && bytes == static_cast<std::size_t>(rowBytes < 0 ? -rowBytes : rowBytes) &&
+                          source.rowDistance == -rowBytes;
+  if (contiguous) {
+    // The lowest address of each block: its first row when rows run
+    // upwards in memory (top-down), else its last row.
+    const std::ptrdiff_t lastRow = static_cast<std::ptrdiff_t>(rows - 1);
+    std::uint8_t* to = rowBytes < 0 ? target.Row(part.area.top) : target.Row(part.area.bottom - 1);
+    const std::uint8_t* from = rowBytes < 0 ? first : first + lastRow * source.rowDistance;
+    std::memmove(to, from, bytes * static_cast<std::size_t>(rows));
+    return;
+  }
+  for (int y = part.area.top; y < part.area.bottom; ++y, first += source.rowDistance) {
+    std::memmove(target.Row(y) + static_cast<std::ptrdiff_t>(part.area.left) * bytesPerPixel, first, bytes);
+  }
+}
+
 template <typename RowWriter>
 void ForEachRow(const RowTarget& target, const SourceBlock& source, const VisiblePart& part, int bytesPerPixel,
                 RowWriter row) {
@@ -72,11 +97,7 @@ GfxErr WriteThroughClip(PortRecord& destination, const PixelRect& block,
 void CopyRows16(const RowTarget& target, const SourceBlock& source) {
   VisiblePart part{};
   if (!Visible(target, source, &part)) return;
-  const std::size_t bytes = static_cast<std::size_t>(part.area.width()) * 2;
-  const SourceBlock shifted{source.x, source.y, source.width, source.height, source.rows + part.skipX * 2,
-                            source.rowDistance};
-  ForEachRow(target, shifted, part, 2,
-             [bytes](std::uint8_t* to, const std::uint8_t* from, int) { std::memmove(to, from, bytes); });
+  MoveRows(target, source, part, 2);
 }
 
 void CopyRows8(const RowTarget& target, const SourceBlock& source, bool transparent) {
@@ -86,8 +107,7 @@ void CopyRows8(const RowTarget& target, const SourceBlock& source, bool transpar
   const SourceBlock shifted{source.x, source.y, source.width, source.height, source.rows + part.skipX,
                             source.rowDistance};
   if (!transparent) {
-    ForEachRow(target, shifted, part, 1,
-               [bytes](std::uint8_t* to, const std::uint8_t* from, int) { std::memmove(to, from, bytes); });
+    MoveRows(target, source, part, 1);
     return;
   }
   ForEachRow(target, shifted, part, 1, [bytes](std::uint8_t* to, const std::uint8_t* from, int) {
