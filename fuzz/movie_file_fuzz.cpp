@@ -16,7 +16,7 @@ using namespace movielib::core::moviefile;
 
 void BuildTrack(const TrackCandidate& candidate, const MovieAtomContents& contents) {
   const MovieHeaderFields& header = contents.header;
-  std::vector<std::uint8_t> atoms = candidate.trackAtoms;
+  std::vector<std::uint8_t> atoms(candidate.trackAtoms.begin(), candidate.trackAtoms.end());
   TrackTables tables;
   if (FindTrackTables(atoms, &tables) != 0) return;
   std::vector<AtomData> descriptions;

@@ -66,7 +66,7 @@ class WorldMovieTest : public game::test_support::EngineTest {
 
   static mf::SampleTable TrackTable(const mf::TrackCandidate& track, const mf::MovieHeaderFields& header,
                                     std::uint32_t fileSize) {
-    std::vector<std::uint8_t> atoms = track.trackAtoms;
+    std::vector<std::uint8_t> atoms(track.trackAtoms.begin(), track.trackAtoms.end());
     mf::TrackTables tables;
     EXPECT_EQ(mf::FindTrackTables(atoms, &tables), 0);
     mf::SampleTable table;

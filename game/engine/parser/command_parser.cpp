@@ -13,7 +13,6 @@ namespace {
 // How long a list may hold the processor before it gives the other
 // threads a turn (between two commands).
 constexpr std::uint32_t kSliceMs = 20;
-constexpr int kQuickCommandsPerClockRead = 32;
 
 bool IsPast(std::uint32_t now, std::uint32_t deadline) { return static_cast<std::int32_t>(now - deadline) > 0; }
 
@@ -88,21 +87,9 @@ std::int16_t ACommandParser::Execute(Entry& entry) {
 
 void ACommandParser::RunSteps(const DecodedRun run, Frame& frame) {
   std::uint32_t deadline = osGetTime() + kSliceMs;
-  int quickSinceClock = 0;
-  VariableScope scope;
-  for (const DecodedStep* step = run.steps; !abort_; ++step) {
-    StepResult result = StepResult::kMayHaveTakenTime;
-    try {
-      result = RunStep(run, *step, scope);
-    } catch (...) {
-      if (frame.status == kOk) frame.status = kCommandThrew;
-    }
-    // Reading the clock costs more than a quick command; a short run of
-    // them cannot carry the list noticeably past its slice.
-    if (result == StepResult::kQuick && ++quickSinceClock < kQuickCommandsPerClockRead) continue;
-    if (result == StepResult::kEndOfList) break;
-    quickSinceClock = 0;
-    scope.known = false;
+  const DecodedStep* next = run.steps;
+  while (!abort_) {
+    if (RunStretch(run, next, frame) == StretchEnd::kStop) break;
     if (const std::uint32_t now = osGetTime(); IsPast(now, deadline)) {
       osSleep(0);
       deadline = osGetTime() + kSliceMs;
@@ -110,59 +97,91 @@ void ACommandParser::RunSteps(const DecodedRun run, Frame& frame) {
   }
 }
 
-inline StateValue* ACommandParser::StepVariable(const DecodedRun& run, const DecodedStep& step,
-                                                VariableScope& scope) {
-  if (!scope.known) {
+StateValue* ACommandParser::LookUpStepVariable(const DecodedRun& run, const DecodedStep& step, VariableScope& scope) {
+  if (scope.key == StepVariables::kNoKey) {
     scope.where = VariableNames::Of(services_);
-    scope.known = true;
+    scope.key = run.variables->KeyFor(scope.where);
+    if (StateValue* kept = StepVariables::Kept(run.variables->Slots(), step.variable, scope.key)) return kept;
   }
-  return run.variables[step.variable].Find(scope.where, step.first);
+  return run.variables->LookUp(step.variable, scope.key, scope.where, step.first);
 }
 
-inline ACommandParser::StepResult ACommandParser::RunStep(const DecodedRun& run, const DecodedStep& step, VariableScope& scope) {
-  switch (step.kind) {
-    // Without the variable the command's Run says why.
-    case StepKind::kSetVariable:
-      if (StateValue* variable = StepVariable(run, step, scope)) {
-        variable->Set(step.second);
-        return StepResult::kQuick;
+inline ACommandParser::StretchEnd ACommandParser::RunStretch(const DecodedRun& run, const DecodedStep*& next,
+                                                             Frame& frame) {
+  ScriptServices& services = services_;
+  StepVariables::Slot* const slots = run.variables->Slots();
+  VariableScope scope;
+  const DecodedStep* step = next;
+  const auto variable = [&] {
+    if (StateValue* kept = StepVariables::Kept(slots, step->variable, scope.key)) return kept;
+    return LookUpStepVariable(run, *step, scope);
+  };
+  // A command's Run may change the stack even when it was quick.
+  const auto runCommand = [&] {
+    scope.key = StepVariables::kNoKey;
+    return run.commands[step - run.steps]->Run(services);
+  };
+  try {
+    for (int quickLeft = kQuickStepsPerClockRead;; ++step) {
+      RunCost cost = RunCost::kQuick;
+      switch (step->kind) {
+        // Without the variable the command's Run says why.
+        case StepKind::kSetVariable:
+          if (StateValue* found = variable()) {
+            found->Set(step->second);
+          } else {
+            cost = runCommand();
+          }
+          break;
+        case StepKind::kAddVariable:
+          if (StateValue* found = variable()) {
+            found->Add(step->second);
+          } else {
+            cost = runCommand();
+          }
+          break;
+        case StepKind::kSubtractVariable:
+          if (StateValue* found = variable()) {
+            found->Subtract(step->second);
+          } else {
+            cost = runCommand();
+          }
+          break;
+        case StepKind::kEnableHotspot:
+          quick_opcodes::EnableHotspot(services, step->first, true);
+          break;
+        case StepKind::kDisableHotspot:
+          quick_opcodes::EnableHotspot(services, step->first, false);
+          break;
+        case StepKind::kSetCursor:
+          quick_opcodes::SetCursor(services, step->first);
+          break;
+        case StepKind::kLockUpdate:
+          services.LockUpdate();
+          break;
+        case StepKind::kUnlockUpdate:
+          cost = quick_opcodes::UnlockUpdate(services);
+          break;
+        case StepKind::kNothing:
+          break;
+        case StepKind::kEnd:
+          return StretchEnd::kStop;
+        case StepKind::kCommand:
+          cost = runCommand();
+          break;
+        default:
+          // Steps are only ever made with the kinds above; saying so spares
+          // the switch a range check at every step.
+          __builtin_unreachable();
       }
-      break;
-    case StepKind::kAddVariable:
-      if (StateValue* variable = StepVariable(run, step, scope)) {
-        variable->Add(step.second);
-        return StepResult::kQuick;
-      }
-      break;
-    case StepKind::kSubtractVariable:
-      if (StateValue* variable = StepVariable(run, step, scope)) {
-        variable->Subtract(step.second);
-        return StepResult::kQuick;
-      }
-      break;
-    case StepKind::kEnableHotspot:
-      quick_opcodes::EnableHotspot(services_, step.first, true);
-      return StepResult::kQuick;
-    case StepKind::kDisableHotspot:
-      quick_opcodes::EnableHotspot(services_, step.first, false);
-      return StepResult::kQuick;
-    case StepKind::kSetCursor:
-      quick_opcodes::SetCursor(services_, step.first);
-      return StepResult::kQuick;
-    case StepKind::kLockUpdate:
-      services_.LockUpdate();
-      return StepResult::kQuick;
-    case StepKind::kUnlockUpdate:
-      return Result(quick_opcodes::UnlockUpdate(services_));
-    case StepKind::kNothing:
-      return StepResult::kQuick;
-    case StepKind::kEnd:
-      return StepResult::kEndOfList;
-    case StepKind::kCommand:
-      break;
+      if (cost != RunCost::kQuick || --quickLeft == 0) break;
+      if (abort_) return StretchEnd::kStop;
+    }
+  } catch (...) {
+    if (frame.status == kOk) frame.status = kCommandThrew;
   }
-  scope.known = false;
-  return Result(run.commands[&step - run.steps]->Run(services_));
+  next = step + 1;
+  return StretchEnd::kLookAtClock;
 }
 
 void ACommandParser::ThreadProc(void* self) {

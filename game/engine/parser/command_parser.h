@@ -35,6 +35,12 @@ class ACommandParser {
   static constexpr std::int16_t kCommandThrew = -4;
   static constexpr std::uint32_t kThreadStackSize = 0x8000;
   static constexpr std::uint16_t kThreadPriority = 1;
+  // A list looks at the clock, to keep to its slice, after every command
+  // that may have taken time and after this many quick ones in a row.
+  // Reading the clock costs as much as tens of quick commands, and a
+  // run of this many of them takes far less than the clock's millisecond,
+  // so it cannot carry the list noticeably past its slice.
+  static constexpr int kQuickStepsPerClockRead = 256;
 
   // The thread is made suspended; it first runs with the first queued list.
   // Without it the parser accepts nothing (pending count -1).
@@ -91,23 +97,24 @@ class ACommandParser {
   // fails the frame and the next one runs.
   void RunSteps(DecodedRun run, Frame& frame);
   // The current stack's variable names and the state manager, as the first
-  // variable step of a stretch of quick steps asked for them: nothing a
-  // quick step does changes the stack, so they hold until a step that is
-  // not quick, a command's Run or a look at the clock (which may yield)
-  // ends the stretch.
+  // variable step of a stretch of quick steps asked for them, and the key
+  // of the list's variables for them: nothing a quick step does changes the
+  // stack, so they hold until a step that is not quick, a command's Run or a
+  // look at the clock (which may yield) ends the stretch.
   struct VariableScope {
-    bool known = false;
+    std::uint64_t key = StepVariables::kNoKey;  // until asked
     VariableNames where;
   };
-  // The variable of a variable step; null when there is none.
-  StateValue* StepVariable(const DecodedRun& run, const DecodedStep& step, VariableScope& scope);
-  // A step's RunCost, or the end of the list (a kEnd step is its own case
-  // of the step switch, so the loop does not test for it apart).
-  enum class StepResult { kQuick, kMayHaveTakenTime, kEndOfList };
-  static StepResult Result(RunCost cost) {
-    return cost == RunCost::kQuick ? StepResult::kQuick : StepResult::kMayHaveTakenTime;
-  }
-  StepResult RunStep(const DecodedRun& run, const DecodedStep& step, VariableScope& scope);
+  // The variable of a variable step that the list does not keep under the
+  // scope's key; null when there is none.
+  StateValue* LookUpStepVariable(const DecodedRun& run, const DecodedStep& step, VariableScope& scope);
+  // How a stretch ended: time to look at the clock (a step that may have
+  // taken time, one that threw, or the last quick step before the clock is
+  // due), or the list stops (its end, or an abort after a quick step).
+  enum class StretchEnd { kLookAtClock, kStop };
+  // Runs steps from next on, up to kQuickStepsPerClockRead quick ones,
+  // in one switch; next is left at the step after the last one run.
+  StretchEnd RunStretch(const DecodedRun& run, const DecodedStep*& next, Frame& frame);
   // Sets the status; a failure also fails the list whose command asked.
   std::int16_t Finish(std::int16_t status);
   Frame* InnermostFrame(OsThread* thread);

@@ -9,6 +9,7 @@
 #include "platform/testing/clock.h"
 #include "script/commands.h"
 #include "script/make_command.h"
+#include "state/game_changed.h"
 #include "state/state_mgr.h"
 #include "testing/game_test_support.h"
 #include "testing/recording_services_test_support.h"
@@ -310,21 +311,29 @@ TEST_F(CommandParserTest, QuickStepsDoWhatTheirCommandsDo) {
       {10, {4}},    {13, {9000}}, {13, {2002}},  {20, {}},     {21, {}},    {36, {}},  {42, {1, 2}},
   };
   // What the command did, run by itself or by the parser, on fresh services
-  // whose "count" is set to 2.
+  // whose "count" is set to 2: the calls, the variables, the marks the game
+  // got as changed (which decide whether leaving asks to save) and reports.
   const auto outcome = [](const Case& one, bool throughParser, bool unlockFlushes) {
     RecordingServices services;
     services.AddNames(NameListKind::kVariables, {"doorOpen", "count"});
     services.State().GetValue("count").Set(2);
     services.unlockFlushes = unlockFlushes;
     ReportRecorder reports;
+    std::string marks;
+    GameChangedHook previous = nullptr;
+    void* previousUser = nullptr;
+    SetGameChangedHook([](int changed, void* user) { *static_cast<std::string*>(user) += std::to_string(changed); },
+                       &marks, &previous, &previousUser);
     SimpleCommand command(one.opcode, one.arguments);
     if (throughParser) {
       services.Parser().Run(ACommandList(command.Clone()), false);
     } else {
       command.Run(services);
     }
+    SetGameChangedHook(previous, previousUser);
     std::string text = services.LogText() + " | count " + std::to_string(services.State().GetValue("count").Get()) +
-                       " | doorOpen set " + std::to_string(!services.State().GetValue("doorOpen").IsUnset()) + " |";
+                       " | doorOpen set " + std::to_string(!services.State().GetValue("doorOpen").IsUnset()) +
+                       " | changed marks " + marks + " |";
     for (const test_support::Report& report : reports.reports()) text += " " + report.place + ": " + report.message;
     return text;
   };
@@ -399,6 +408,40 @@ TEST_F(CommandParserTest, VariableStepsFindTheirVariableInTheNamesOfTheMoment) {
   EXPECT_TRUE(reports.Has("SimpleCommand::Run", "no variable name")) << "no stack, no variable names";
 }
 
+TEST_F(CommandParserTest, VariableStepsOfOneListRunUnderTakingTurnsNames) {
+  services_->AddNames(NameListKind::kVariables, {"doorOpen"});
+  // Names that go and come back: the list's variables found under the
+  // other names are not the ones of these.
+  ANameList other;
+  other.Add("lever");
+  const ACommandList list = MakeCommandListFromWords({2, 7, 2, 0, 1, 24, 2, 0, 4});
+  parser().Run(list, false);
+  services_->Names(NameListKind::kVariables).Swap(other);
+  parser().Run(list, false);
+  services_->Names(NameListKind::kVariables).Swap(other);
+  parser().Run(MakeCommandListFromWords({1, 24, 2, 0, 10}), false);
+  parser().Run(list, false);
+  EXPECT_EQ(Variable("doorOpen"), "5");
+  EXPECT_EQ(Variable("lever"), "5");
+
+  // The list run inside itself, under other names, between its own two
+  // variable steps: each run changes the variable of its own names.
+  ACommandList nested = MakeCommandListFromWords({1, 7, 2, 0, 1});
+  int depth = 0;
+  nested.Append(std::make_unique<CodeCommand>(
+      [&] {
+        if (depth++ > 0) return;
+        services_->Names(NameListKind::kVariables).Swap(other);
+        parser().Run(nested, false);
+        services_->Names(NameListKind::kVariables).Swap(other);
+      },
+      RunCost::kQuick));
+  nested += MakeCommandListFromWords({1, 24, 2, 0, 5});
+  parser().Run(nested, false);
+  EXPECT_EQ(Variable("doorOpen"), "6");
+  EXPECT_EQ(Variable("lever"), "6");
+}
+
 TEST_F(CommandParserTest, ACardChangeInsideADecodedRun) {
   services_->AddNames(NameListKind::kVariables, {"doorOpen"});
   const std::initializer_list<std::int16_t> words = {4, 7, 2, 0, 1, 2, 1, 5, 7, 2, 0, 2, 9, 1, 4};
@@ -467,12 +510,16 @@ TEST_F(CommandParserTest, YieldsSleepsAbortsAndThrowsAmongQuickSteps) {
 }
 
 TEST_F(CommandParserTest, ALongRunOfQuickStepsStillLooksAtTheClock) {
-  // Unlocks that do not flush are quick; here each takes 1 ms of the clock,
-  // and the clock is read every 32 quick steps: 100 of them yield 3 times.
+  // Unlocks that do not flush are quick; here each takes 1 ms of the clock.
+  // The clock is read after every so many quick steps: three and a half
+  // times that many yield 3 times (each read finds the slice long past).
   services_->unlockFlushes = false;
   services_->onUnlock = [] { platform::test_hooks::AdvanceClock(1); };
-  std::vector<std::int16_t> words{100};
-  for (int i = 0; i < 100; ++i) words.insert(words.end(), {21, 0});
+  constexpr int kPerRead = ACommandParser::kQuickStepsPerClockRead;
+  static_assert(kPerRead > 20, "a read finds the 20 ms slice past");
+  constexpr int kSteps = 3 * kPerRead + kPerRead / 2;
+  std::vector<std::int16_t> words{kSteps};
+  for (int i = 0; i < kSteps; ++i) words.insert(words.end(), {21, 0});
   parser().Run(MakeCommandListFromWords(words), true);
   EXPECT_EQ(DriveUntilIdle() - 1, 3);
 }

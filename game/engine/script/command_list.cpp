@@ -67,20 +67,21 @@ namespace {
 DecodedList Decode(const std::vector<std::unique_ptr<ACommand>>& commands) {
   DecodedList decoded;
   decoded.steps.reserve(commands.size() + 1);
+  std::size_t variableSteps = 0;
   for (const std::unique_ptr<ACommand>& command : commands) {
     DecodedStep step = command != nullptr ? command->Decode() : DecodedStep{};
     if (ChangesVariable(step.kind)) {
       // Past the cache's numbering the command runs as itself.
-      if (decoded.variables.size() > UINT16_MAX) {
+      if (variableSteps > UINT16_MAX) {
         step = DecodedStep{StepKind::kCommand};
       } else {
-        step.variable = static_cast<std::uint16_t>(decoded.variables.size());
-        decoded.variables.emplace_back();
+        step.variable = static_cast<std::uint16_t>(variableSteps++);
       }
     }
     decoded.steps.push_back(step);
   }
   decoded.steps.push_back(DecodedStep{});
+  decoded.variables = StepVariables(variableSteps);
   return decoded;
 }
 
@@ -88,10 +89,11 @@ DecodedList Decode(const std::vector<std::unique_ptr<ACommand>>& commands) {
 
 DecodedRun ACommandList::Decoded() const {
   static const DecodedStep kNoCommands[] = {DecodedStep{}};
-  if (block_ == nullptr) return DecodedRun{kNoCommands};
+  static StepVariables noVariables;
+  if (block_ == nullptr) return DecodedRun{kNoCommands, nullptr, &noVariables};
   DecodedList& decoded = block_->decoded;
   if (decoded.steps.empty()) decoded = Decode(block_->items);
-  return DecodedRun{decoded.steps.data(), block_->items.data(), decoded.variables.data()};
+  return DecodedRun{decoded.steps.data(), block_->items.data(), &decoded.variables};
 }
 
 ACommandList& ACommandList::operator+=(const ACommandList& other) {

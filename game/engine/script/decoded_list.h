@@ -16,7 +16,7 @@ class ACommand;
 // What a list's block keeps; empty until the list is first decoded.
 struct DecodedList {
   std::vector<DecodedStep> steps;         // one per command, then a kEnd step
-  std::vector<CachedVariable> variables;  // one per variable step
+  StepVariables variables;                // a slot per variable step
 };
 
 // A decoded list as one run reads it: step i runs commands[i] when it is
@@ -24,7 +24,7 @@ struct DecodedList {
 struct DecodedRun {
   const DecodedStep* steps = nullptr;
   const std::unique_ptr<ACommand>* commands = nullptr;
-  CachedVariable* variables = nullptr;
+  StepVariables* variables = nullptr;
 };
 
 }  // namespace game

@@ -1,22 +1,20 @@
 #include "state/game_changed.h"
 
 namespace game {
-namespace {
+namespace game_changed_detail {
 
 GameChangedHook gHook = nullptr;
 void* gHookUser = nullptr;
 
-}  // namespace
+}  // namespace game_changed_detail
 
 void SetGameChangedHook(GameChangedHook hook, void* user, GameChangedHook* previousHook, void** previousUser) {
+  using game_changed_detail::gHook;
+  using game_changed_detail::gHookUser;
   if (previousHook != nullptr) *previousHook = gHook;
   if (previousUser != nullptr) *previousUser = gHookUser;
   gHook = hook;
   gHookUser = user;
-}
-
-void SetGameChanged(int changed) {
-  if (gHook != nullptr) gHook(changed, gHookUser);
 }
 
 }  // namespace game

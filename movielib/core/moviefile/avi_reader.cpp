@@ -209,7 +209,7 @@ std::int16_t BuildAviVideoTable(const AviContents& contents, SampleTable* table,
   SampleTable built;
   for (const AviIndexEntry& entry : contents.index) {
     if (!IsChunkOfStream(entry, video.streamNumber)) continue;
-    SampleEntry row;
+    SampleEntry row{};
     row.time = FramesToMovieTime(built.entries.size(), contents.microsecondsPerFrame);
     row.descriptionIndex = 1;
     row.flags = (entry.flags & 0x10) != 0 ? kSampleSync : 0;
@@ -218,7 +218,7 @@ std::int16_t BuildAviVideoTable(const AviContents& contents, SampleTable* table,
     built.entries.push_back(row);
   }
   const std::int32_t streamDuration = FramesToMovieTime(video.length, contents.microsecondsPerFrame);
-  SampleEntry end;
+  SampleEntry end{};
   end.time = streamDuration;
   end.flags = kSampleEnd;
   built.entries.push_back(end);

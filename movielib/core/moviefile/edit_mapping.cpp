@@ -14,7 +14,7 @@ std::uint32_t DescribedSize(const SampleEntry& row) { return row.descriptionInde
 
 // Rows [first + 1, last] at start + (their media time - the edit's) x factor.
 std::uint32_t WriteShownRows(std::span<const SampleEntry> samples, const EditPiece& piece,
-                             std::vector<SampleEntry>& mapped) {
+                             SampleRows& mapped) {
   std::uint32_t largest = 0;
   if (piece.factor == kUnitFactor) {
     // At the unit factor a time only moves: no product per row.
@@ -50,7 +50,7 @@ bool IsWholeMovieEdit(std::span<const Edit> edits, std::int32_t movieDuration) {
 }
 
 std::uint32_t WriteMappedRows(std::span<const SampleEntry> samples, const EditPlan& plan, std::int32_t movieDuration,
-                              std::vector<SampleEntry>& mapped) {
+                              SampleRows& mapped) {
   std::uint32_t largest = 0;
   for (const EditPiece& piece : plan.pieces) {
     const std::int32_t startTime = ToTime(piece.start);
@@ -81,7 +81,7 @@ std::int16_t MapSamplesThroughEdits(SampleTable& table, std::span<const Edit> ed
   if (table.entries.empty()) return kNotAMovie;
   if (const std::int16_t refused = CheckEditRates(edits, mediaTimeScale, movieTimeScale); refused != 0) return refused;
 
-  std::vector<SampleEntry>& rows = table.entries;
+  SampleRows& rows = table.entries;
   if (IsWholeMovieEdit(edits, movieDuration)) {
     const std::int32_t factor = EditFactor(edits[0], mediaTimeScale, movieTimeScale);
     for (SampleEntry& row : rows) row.time = MovieTimeOf(row.time, factor);
@@ -93,7 +93,7 @@ std::int16_t MapSamplesThroughEdits(SampleTable& table, std::span<const Edit> ed
       error != 0) {
     return error;
   }
-  std::vector<SampleEntry> mapped;
+  SampleRows mapped;
   mapped.reserve(plan.rows);
   WriteMappedRows(samples, plan, movieDuration, mapped);
   rows = std::move(mapped);

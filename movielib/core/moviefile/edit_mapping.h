@@ -33,6 +33,6 @@ bool IsWholeMovieEdit(std::span<const Edit> edits, std::int32_t movieDuration);
 // Appends the plan's rows and the end row to `mapped`; returns the largest
 // size among the rows appended that have a description.
 std::uint32_t WriteMappedRows(std::span<const SampleEntry> samples, const EditPlan& plan, std::int32_t movieDuration,
-                              std::vector<SampleEntry>& mapped);
+                              SampleRows& mapped);
 
 }  // namespace movielib::core::moviefile

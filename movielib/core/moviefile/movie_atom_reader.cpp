@@ -77,7 +77,7 @@ bool ReadMedia(std::span<std::uint8_t> mdia, TrackFacts& facts) {
   });
 }
 
-bool ReadTrack(std::vector<std::uint8_t> copy, TrackFacts& facts) {
+bool ReadTrack(AtomBytes copy, TrackFacts& facts) {
   if (!SwapContainerAtoms(copy)) return false;
   const bool walked = WalkMemoryAtoms(copy, [&facts](std::uint32_t type, std::uint8_t* data, std::uint32_t length) {
     if (type == FourCC("tkhd")) {
@@ -129,7 +129,7 @@ class MovieAtomWalk {
 
  private:
   bool Track(std::uint32_t offset, std::uint32_t length) {
-    std::vector<std::uint8_t> copy(length);
+    AtomBytes copy(length);
     if (data_.Read(offset, copy.data(), length) != 0) return false;
     TrackFacts facts;
     if (!ReadTrack(std::move(copy), facts)) return false;

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
+
+#include "core/moviefile/unzeroed_allocator.h"
 
 namespace movielib::core::moviefile {
 
@@ -15,14 +18,21 @@ enum SampleFlags : std::uint16_t {
   kSampleSync = 0x4,      // decodes without the samples before it
 };
 
+// Trivial, so tables of them grow by plain copies of memory; a row made
+// with {} is all zeros.
 struct SampleEntry {
-  std::int32_t time = 0;  // media time while building, movie time afterwards
-  std::uint16_t descriptionIndex = 0;  // 1-based; 0: nothing to show
-  std::uint16_t flags = 0;
-  std::uint32_t offset = 0;  // in the movie file
-  std::uint32_t size = 0;
+  std::int32_t time;  // media time while building, movie time afterwards
+  std::uint16_t descriptionIndex;  // 1-based; 0: nothing to show
+  std::uint16_t flags;
+  std::uint32_t offset;  // in the movie file
+  std::uint32_t size;
 };
 static_assert(sizeof(SampleEntry) == 16);
+static_assert(std::is_trivial_v<SampleEntry>);
+
+// Rows made room for with resize are not zeroed: whoever resizes a table
+// writes every row before it is read, so its memory is written once.
+using SampleRows = std::vector<SampleEntry, UnzeroedAllocator<SampleEntry>>;
 
 // No table holds more rows than this: a count beyond it cannot be a real
 // movie (at 16 bytes a row it would take a quarter of a gigabyte) and is
@@ -36,7 +46,7 @@ struct Edit {
 };
 
 struct SampleTable {
-  std::vector<SampleEntry> entries;  // the samples, then the end row
+  SampleRows entries;  // the samples, then the end row
   std::vector<std::uint8_t> frameSummaries;  // per 128 rows: rows without kSampleNotShown
   std::uint32_t frameCount = 0;
   std::uint32_t largestSampleSize = 0;  // among rows with a description

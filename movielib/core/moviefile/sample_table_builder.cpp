@@ -22,15 +22,15 @@ std::uint32_t WithSizes(const CheckedTables& checked, Lay lay) {
   return lay(ListedSizes{checked.stsz.data() + 12});
 }
 
-// Every sample's row, with its time through `factor`.
-std::uint32_t LayEverySample(const CheckedTables& checked, std::int32_t factor, std::vector<SampleEntry>& rows) {
+// Every sample's row, with its time through `factor`, from `rows` on.
+std::uint32_t LayEverySample(const CheckedTables& checked, std::int32_t factor, SampleEntry* rows) {
   return WithSizes(checked, [&](auto sizes) {
     SampleRowLayer layer(checked, sizes, rows);
     if (factor == kUnitFactor)
       layer.Lay(checked.samples, MediaTimes{}, 0);
     else
       layer.Lay(checked.samples, ScaledTimes{0, 0, factor}, 0);
-    return layer.Finish();
+    return layer.Largest();
   });
 }
 
@@ -46,7 +46,8 @@ bool InSampleOrder(const EditPlan& plan) {
   return true;
 }
 
-std::uint32_t LayPlannedRows(const CheckedTables& checked, const EditPlan& plan, std::vector<SampleEntry>& rows) {
+// The rows the plan shows but the end row, from `rows` on.
+std::uint32_t LayPlannedRows(const CheckedTables& checked, const EditPlan& plan, SampleEntry* rows) {
   return WithSizes(checked, [&](auto sizes) {
     SampleRowLayer layer(checked, sizes, rows);
     const TableSamples samples(checked);
@@ -71,7 +72,7 @@ std::uint32_t LayPlannedRows(const CheckedTables& checked, const EditPlan& plan,
         layer.Lay(piece.last - piece.first, ScaledTimes{piece.start, piece.mediaTime, piece.factor}, 0);
       next = piece.last + 1;
     }
-    return layer.Finish();
+    return layer.Largest();
   });
 }
 
@@ -109,10 +110,10 @@ std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeS
   if (IsWholeMovieEdit(edits, movieDuration)) {
     // The rows stay as the tables give them, so they are laid down in movie
     // time at once; rows the builder makes are all shown.
-    built.entries.reserve(samples + 1);
+    built.entries.resize(samples + 1);
     built.largestSampleSize =
-        LayEverySample(checked, EditFactor(edits[0], media.timeScale, movieTimeScale), built.entries);
-    built.entries.push_back({movieDuration, 0, kSampleEnd, 0, 0});
+        LayEverySample(checked, EditFactor(edits[0], media.timeScale, movieTimeScale), built.entries.data());
+    built.entries.back() = {movieDuration, 0, kSampleEnd, 0, 0};
     FrameCounter(built, samples).Add(samples, true);
     *table = std::move(built);
     return 0;
@@ -124,15 +125,15 @@ std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeS
       error != 0) {
     return error;
   }
-  built.entries.reserve(plan.rows);
   if (InSampleOrder(plan)) {
-    built.largestSampleSize = LayPlannedRows(checked, plan, built.entries);
-    built.entries.push_back({movieDuration, 0, kSampleEnd, 0, 0});
+    built.entries.resize(plan.rows);
+    built.largestSampleSize = LayPlannedRows(checked, plan, built.entries.data());
+    built.entries.back() = {movieDuration, 0, kSampleEnd, 0, 0};
   } else {
     // Edits that go back over samples copy their rows from the whole table.
-    std::vector<SampleEntry> mediaRows;
-    mediaRows.reserve(samples);
-    LayEverySample(checked, kUnitFactor, mediaRows);
+    SampleRows mediaRows(samples);
+    LayEverySample(checked, kUnitFactor, mediaRows.data());
+    built.entries.reserve(plan.rows);
     built.largestSampleSize = WriteMappedRows(mediaRows, plan, movieDuration, built.entries);
   }
   // The samples' own rows are all shown: only what the edits hide is not.

@@ -206,6 +206,48 @@ TEST(BuildSampleTable, ChunkRunsNeverReachPastTheChunkTable) {
   EXPECT_EQ(table.entries[1].offset, 2000u);
 }
 
+TEST(BuildSampleTable, OffsetsPastThirtyTwoBitsAreHeldAtTheLast) {
+  // Chunks of four and more samples, laid down four rows at a time where
+  // the processor can: an offset that passes 32 bits is held at
+  // 0xFFFFFFFF, and the chunks after it start from their own offsets.
+  constexpr std::uint32_t kHeld = 0xFFFFFFFF;
+  const struct {
+    const char* name;
+    Bytes stsz, stsc, stco;
+    std::vector<std::uint32_t> offsets;
+  } cases[] = {
+      {"a chunk that runs past the end",
+       Tables::Words({0, 0, 8, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40}), Tables::Words({0, 1, 1, 8, 1}),
+       Tables::Words({0, 1, 0xFFFFFF00}),
+       {0xFFFFFF00, 0xFFFFFF40, 0xFFFFFF80, 0xFFFFFFC0, kHeld, kHeld, kHeld, kHeld}},
+      {"huge samples from a low offset",
+       Tables::Words({0, 0, 4, 0x80000000, 0x80000000, 0x10, 0x10}), Tables::Words({0, 1, 1, 4, 1}),
+       Tables::Words({0, 1, 1000}), {1000, 0x800003E8, kHeld, kHeld}},
+      {"only the middle chunk passes the end",
+       Tables::Words({0, 0x10, 12}), Tables::Words({0, 1, 1, 4, 1}), Tables::Words({0, 3, 1000, 0xFFFFFFE0, 2000}),
+       {1000, 1016, 1032, 1048, 0xFFFFFFE0, 0xFFFFFFF0, kHeld, kHeld, 2000, 2016, 2032, 2048}},
+      {"one size for every sample",
+       Tables::Words({0, 0x40000000, 3}), Tables::Words({0, 1, 1, 3, 1}), Tables::Words({0, 1, 0xB0000000}),
+       {0xB0000000, 0xF0000000, kHeld}},
+  };
+  for (const auto& c : cases) {
+    Tables tables;
+    tables.stsz = c.stsz;
+    tables.stsc = c.stsc;
+    tables.stco = c.stco;
+    const auto count = static_cast<std::uint32_t>(c.offsets.size());
+    tables.stts = Tables::Words({0, 1, count, 10});
+    SampleTable table;
+    ASSERT_EQ(tables.Build(&table, 600, static_cast<std::int32_t>(10 * count)), 0) << c.name;
+    ASSERT_EQ(table.entries.size(), c.offsets.size() + 1) << c.name;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(table.entries[i].offset, c.offsets[i]) << c.name << " " << i;
+      EXPECT_EQ(table.entries[i].time, static_cast<std::int32_t>(10 * i)) << c.name << " " << i;
+      EXPECT_EQ(table.entries[i].descriptionIndex, 1) << c.name << " " << i;
+    }
+  }
+}
+
 TEST(BuildSampleTable, SyncSamplesAreMarkedWhateverOrderTheyAreListedIn) {
   const struct {
     const char* name;

@@ -38,9 +38,15 @@ bool ReadTimeRuns(AtomData stts, std::uint64_t samples, std::vector<TimeRun>* ti
 // copy when they are not (still big-endian, so both read alike).
 AtomData AscendingSyncNumbers(AtomData stss, std::uint32_t count, std::vector<std::uint8_t>& sorted) {
   const AtomData numbers = stss.subspan(8, 4 * std::size_t{count});
+  // Checked a block at a time with no early way out inside a block, so the
+  // compiler can compare many numbers at once.
+  constexpr std::uint32_t kBlock = 256;
   bool ascending = true;
-  for (std::uint32_t i = 1; i < count && ascending; ++i)
-    ascending = BigEndian32(&numbers[4 * std::size_t{i}]) >= BigEndian32(&numbers[4 * std::size_t{i} - 4]);
+  for (std::uint32_t from = 1; from < count && ascending; from += kBlock) {
+    const std::uint32_t end = std::min(count, from + kBlock);
+    for (std::uint32_t i = from; i < end; ++i)
+      ascending &= BigEndian32(&numbers[4 * std::size_t{i}]) >= BigEndian32(&numbers[4 * std::size_t{i} - 4]);
+  }
   if (ascending) return numbers;
   std::vector<std::uint32_t> values(count);
   for (std::uint32_t i = 0; i < count; ++i) values[i] = BigEndian32(&numbers[4 * std::size_t{i}]);

@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/moviefile/unzeroed_allocator.h"
+
 namespace movielib::core::moviefile {
+
+// A track's atom copied from the file, filled by the read that makes it.
+using AtomBytes = std::vector<std::uint8_t, UnzeroedAllocator<std::uint8_t>>;
 
 enum class MediaKind : std::uint32_t { kNone = 0, kSound = 1, kVideo = 2, kText = 3, kMpeg = 4, kMusic = 5, kSprite = 6 };
 
@@ -22,7 +27,7 @@ struct TrackCandidate {
   std::uint32_t trackId = 0;
   std::int16_t layer = 0;
   std::int16_t alternateGroup = 0;
-  std::vector<std::uint8_t> trackAtoms;  // the 'trak' atom's data, sizes native
+  AtomBytes trackAtoms;  // the 'trak' atom's data, sizes native
   std::uint16_t language = 0;
   std::uint16_t quality = 0;
   std::uint32_t flags = 0;  // of 'tkhd'
