@@ -83,6 +83,15 @@ class PrintJob : public GfxPortTest {
     ASSERT_NE(gfxSetPort(port_), kGfxPortFailed);
   }
 
+  // A second locked, current printer port, printing into its own folder.
+  void OpenAnother(PrintRecord& record, TempFolder& folder, GfxPort** port) {
+    FillRecord(record, folder.Host(""));
+    *port = gfxCreatePrinterPort(&record, nullptr);
+    ASSERT_NE(*port, nullptr) << gfxGetError();
+    ASSERT_EQ(gfxLockPort(*port), 0);
+    gfxSetPort(*port);
+  }
+
   // Prints pages until the port says every page is done (or a call fails),
   // each filled with the colour of the record's current page; the last
   // page of each pass is marked when markLastAt is reached. The answers of
@@ -187,11 +196,8 @@ TEST_F(PrintJob, ASecondJobWhileOnePrintsFails) {
   ASSERT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
   TempFolder otherFolder;
   PrintRecord other;
-  FillRecord(other, otherFolder.Host(""));
-  GfxPort* second = gfxCreatePrinterPort(&other, nullptr);
-  ASSERT_NE(second, nullptr);
-  ASSERT_EQ(gfxLockPort(second), 0);
-  gfxSetPort(second);
+  GfxPort* second = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAnother(other, otherFolder, &second));
   EXPECT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), kGfxErrJobActive);
   gfxSetPort(port_);
   EXPECT_EQ(gfxEndDoc(), 0);
@@ -414,11 +420,8 @@ TEST_F(PrintJob, ReleasingTheRecordOfAPrintingPortAbortsTheJobAndThePortPrintsNo
   // Another job may print.
   TempFolder otherFolder;
   PrintRecord other;
-  FillRecord(other, otherFolder.Host(""));
-  GfxPort* second = gfxCreatePrinterPort(&other, nullptr);
-  ASSERT_NE(second, nullptr);
-  ASSERT_EQ(gfxLockPort(second), 0);
-  gfxSetPort(second);
+  GfxPort* second = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAnother(other, otherFolder, &second));
   EXPECT_EQ(gfxStartDoc(0, Record, reinterpret_cast<std::uintptr_t>(&recorder_)), 0);
   EXPECT_EQ(gfxEndDoc(), 0);
   gfxSetPort(nullptr);
