@@ -2,12 +2,16 @@
 // data lies elsewhere), then every candidate track's tables found, its
 // descriptions listed and its sample table built and mapped through its
 // edits. Every row must lie inside the table; only the input may be read.
+// The table is built again with rows laid down four at a time and one at a
+// time, and must come out the same as at the processor's widest.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
 #include "core/moviefile/movie_atom_reader.h"
+#include "core/moviefile/sample_row_lanes.h"
 #include "core/moviefile/sample_table_builder.h"
 
 namespace {
@@ -22,7 +26,20 @@ void BuildTrack(const TrackCandidate& candidate, const MovieAtomContents& conten
   std::vector<AtomData> descriptions;
   if (tables.hasStsd) ReadSampleDescriptions(tables.stsd, &descriptions);
   SampleTable table;
-  if (BuildSampleTable(tables, header.timeScale, header.duration, contents.fileSize, &table) != 0) return;
+  const std::int16_t built = BuildSampleTable(tables, header.timeScale, header.duration, contents.fileSize, &table);
+  for (LaneWidth width : {LaneWidth::kFour, LaneWidth::kOne}) {
+    LimitLanesForTesting(width);
+    SampleTable narrower;
+    const std::int16_t again = BuildSampleTable(tables, header.timeScale, header.duration, contents.fileSize, &narrower);
+    LimitLanesForTesting(LaneWidth::kEight);
+    if (again != built) __builtin_trap();
+    if (built != 0) continue;
+    if (narrower.entries.size() != table.entries.size() || narrower.frameCount != table.frameCount ||
+        narrower.frameSummaries != table.frameSummaries || narrower.largestSampleSize != table.largestSampleSize ||
+        std::memcmp(narrower.entries.data(), table.entries.data(), table.entries.size() * sizeof(SampleEntry)) != 0)
+      __builtin_trap();
+  }
+  if (built != 0) return;
   if (table.entries.empty() || (table.entries.back().flags & kSampleEnd) == 0) __builtin_trap();
   if (table.frameCount > table.entries.size()) __builtin_trap();
 }

@@ -1,6 +1,7 @@
 #include "core/moviefile/sample_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace movielib::core::moviefile {
 
@@ -30,11 +31,23 @@ void FrameCounter::Add(std::size_t rows, bool shown) {
     return;
   }
   table_.frameCount += static_cast<std::uint32_t>(rows);
-  while (rows > 0) {
-    const std::size_t inGroup = std::min(rows, 128 - position_ % 128);
-    table_.frameSummaries[position_ / 128] = static_cast<std::uint8_t>(table_.frameSummaries[position_ / 128] + inGroup);
-    position_ += inGroup;
-    rows -= inGroup;
+  std::uint8_t* const summaries = table_.frameSummaries.data();
+  // The rest of the group the run starts in, whole groups, then the start
+  // of the group it ends in.
+  const std::size_t head = std::min(rows, (128 - position_ % 128) % 128);
+  if (head > 0) {
+    summaries[position_ / 128] = static_cast<std::uint8_t>(summaries[position_ / 128] + head);
+    position_ += head;
+    rows -= head;
+  }
+  const std::size_t wholeGroups = rows / 128;
+  // A whole group was empty until now: every row of it is this run's.
+  if (wholeGroups > 0) std::memset(summaries + position_ / 128, 128, wholeGroups);
+  position_ += wholeGroups * 128;
+  rows -= wholeGroups * 128;
+  if (rows > 0) {
+    summaries[position_ / 128] = static_cast<std::uint8_t>(summaries[position_ / 128] + rows);
+    position_ += rows;
   }
 }
 

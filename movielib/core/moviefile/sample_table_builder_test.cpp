@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "core/moviefile/movie_atom_reader.h"
 #include "core/moviefile/movie_file_errors.h"
+#include "core/moviefile/sample_row_lanes.h"
 #include "movie_atom_writer.h"
 
 namespace movielib::core::moviefile {
@@ -331,6 +335,124 @@ TEST(BuildSampleTable, DescriptionIdsOutsideTheTrackShowNothing) {
   ASSERT_EQ(tables.Build(&table), 0);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(table.entries[i].descriptionIndex, 0) << i;
   EXPECT_EQ(table.largestSampleSize, 0u);
+}
+
+// Rows are laid down four or eight at a time where the processor can; a
+// table must come out the same whichever width built it.
+class EveryLaneWidth {
+ public:
+  ~EveryLaneWidth() { LimitLanesForTesting(LaneWidth::kEight); }
+
+  template <class Build>
+  void ExpectTheSameTables(Build build) {
+    SampleTable widest;
+    LimitLanesForTesting(LaneWidth::kEight);
+    ASSERT_EQ(build(&widest), 0);
+    for (LaneWidth width : {LaneWidth::kFour, LaneWidth::kOne}) {
+      SCOPED_TRACE(static_cast<int>(width));
+      LimitLanesForTesting(width);
+      SampleTable table;
+      ASSERT_EQ(build(&table), 0);
+      ASSERT_EQ(table.entries.size(), widest.entries.size());
+      for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        const SampleEntry& a = table.entries[i];
+        const SampleEntry& b = widest.entries[i];
+        ASSERT_TRUE(a.time == b.time && a.descriptionIndex == b.descriptionIndex && a.flags == b.flags &&
+                    a.offset == b.offset && a.size == b.size)
+            << "row " << i << ": " << a.time << " " << a.descriptionIndex << " " << a.flags << " " << a.offset << " "
+            << a.size << " against " << b.time << " " << b.descriptionIndex << " " << b.flags << " " << b.offset
+            << " " << b.size;
+      }
+      EXPECT_EQ(table.frameSummaries, widest.frameSummaries);
+      EXPECT_EQ(table.frameCount, widest.frameCount);
+      EXPECT_EQ(table.largestSampleSize, widest.largestSampleSize);
+    }
+  }
+};
+
+TEST(BuildSampleTable, EveryLaneWidthLaysTheSameRows) {
+  const struct {
+    const char* name;
+    std::uint32_t samples;
+    std::uint32_t perChunk;
+    std::uint32_t syncEvery;  // 0: every sample is a sync sample
+    bool sameSize;
+    bool twoDescriptions;     // the description changes every 50 samples, ending chunks early
+    bool durationsVary;       // a time run every 7 samples
+    std::optional<std::vector<moview::Edit>> edits;
+  } cases[] = {
+      {"chunks of 4, an odd count of them", 203, 4, 10, false, false, false, {}},
+      {"chunks of 4, sync samples close together", 96, 4, 3, false, false, false, {}},
+      {"chunks of 8", 1000, 8, 7, false, false, false, {}},
+      {"chunks of 16 of one size", 640, 16, 0, true, false, false, {}},
+      {"chunks of 12", 300, 12, 5, false, false, false, {}},
+      {"chunks of 5", 300, 5, 4, false, false, false, {}},
+      {"one sample a chunk", 100, 1, 9, false, false, false, {}},
+      {"descriptions end chunks early", 400, 8, 11, false, true, false, {}},
+      {"durations change inside chunks", 400, 4, 6, false, false, true, {}},
+      {"edits start and end inside chunks", 600, 8, 10, false, false, false,
+       std::vector<moview::Edit>{{1000, 37}, {500, -1}, {3000, 1999}, {700, 13}}},
+      {"chunks of 4 through edits", 600, 4, 10, false, false, false,
+       std::vector<moview::Edit>{{2000, 6}, {100, -1}, {2500, 3030}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    moview::Movie movie;
+    moview::Track track;
+    track.descriptions = {moview::ImageDescription("raw ", 2, 2, 8), moview::ImageDescription("rle ", 2, 2, 8)};
+    track.samplesPerChunk = c.perChunk;
+    track.writeSyncTable = c.syncEvery != 0;
+    for (std::uint32_t i = 0; i < c.samples; ++i) {
+      const std::size_t size = c.sameSize ? 6 : 3 + (i * 7) % 13;
+      const std::uint32_t duration = c.durationsVary ? 10 + (i / 7) % 3 : 10;
+      const bool sync = c.syncEvery == 0 || i % c.syncEvery == 0;
+      const std::uint16_t description = c.twoDescriptions && (i / 50) % 2 == 1 ? 2 : 1;
+      track.samples.push_back({Bytes(size, static_cast<std::uint8_t>(i)), duration, sync, description});
+    }
+    track.edits = c.edits;
+    movie.tracks.push_back(std::move(track));
+    WrittenTrack written;
+    ReadVideo(movie, &written);
+    EveryLaneWidth().ExpectTheSameTables([&](SampleTable* table) {
+      return BuildSampleTable(written.tables, written.contents.header.timeScale, written.contents.header.duration,
+                              written.contents.fileSize, table);
+    });
+  }
+}
+
+TEST(BuildSampleTable, EveryLaneWidthMarksListedSyncSamplesAlike) {
+  // 32 samples in chunks of 8; the sync list has 0, repeats, several in one
+  // step of eight and numbers past the track, in order and out of it.
+  Tables tables;
+  tables.stts = Tables::Words({0, 1, 32, 100});
+  tables.stsc = Tables::Words({0, 1, 1, 8, 1});
+  tables.stco = Tables::Words({0, 4, 1000, 2000, 3000, 4000});
+  Bytes sizes = Tables::Words({0, 0, 32});
+  for (std::uint32_t i = 0; i < 32; ++i) {
+    const Bytes size = Tables::Words({5 + i % 4});
+    sizes.insert(sizes.end(), size.begin(), size.end());
+  }
+  tables.stsz = sizes;
+  const std::vector<std::vector<std::uint32_t>> lists = {
+      {0, 1, 2, 2, 3, 8, 9, 16, 17, 17, 24, 32, 40},
+      {17, 2, 0, 40, 9, 1, 24, 3, 2, 16, 8, 32, 17},
+      {4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31},
+  };
+  for (const auto& list : lists) {
+    Bytes stss = Tables::Words({0, static_cast<std::uint32_t>(list.size())});
+    for (std::uint32_t number : list) {
+      const Bytes word = Tables::Words({number});
+      stss.insert(stss.end(), word.begin(), word.end());
+    }
+    tables.stss = stss;
+    EveryLaneWidth().ExpectTheSameTables([&](SampleTable* table) { return tables.Build(table, 600, 3200); });
+    SampleTable table;
+    ASSERT_EQ(tables.Build(&table, 600, 3200), 0);
+    for (std::uint32_t i = 0; i < 32; ++i) {
+      const bool listed = std::find(list.begin(), list.end(), i + 1) != list.end();
+      EXPECT_EQ((table.entries[i].flags & kSampleSync) != 0, listed) << i;
+    }
+  }
 }
 
 }  // namespace

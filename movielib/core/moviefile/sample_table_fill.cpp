@@ -34,20 +34,49 @@ bool ReadTimeRuns(AtomData stts, std::uint64_t samples, std::vector<TimeRun>* ti
   return sample == samples;
 }
 
-// The numbers of 'stss' in ascending order: the atom's own, or a sorted
-// copy when they are not (still big-endian, so both read alike).
-AtomData AscendingSyncNumbers(AtomData stss, std::uint32_t count, std::vector<std::uint8_t>& sorted) {
-  const AtomData numbers = stss.subspan(8, 4 * std::size_t{count});
-  // Checked a block at a time with no early way out inside a block, so the
-  // compiler can compare many numbers at once.
+// Whether the `count` big-endian numbers from `numbers` never go down.
+// Checked a block at a time with no early way out inside a block, four
+// numbers a step where the processor has the instructions.
+#if VELMOR_HAS_LANES
+VELMOR_LANES_TARGET bool AscendingInLanes(const std::uint8_t* numbers, std::uint32_t count) {
+  constexpr std::uint32_t kBlock = 256;
+  std::uint32_t i = 1;
+  while (i + 4 <= count) {
+    const std::uint32_t end = std::min(count - 3, i + kBlock);
+    Lanes down = {};
+    for (; i < end; i += 4) {
+      const Lanes these = LoadBigEndianLanes(numbers + 4 * std::size_t{i});
+      const Lanes before = LoadBigEndianLanes(numbers + 4 * std::size_t{i} - 4);
+      // A lane where the larger of the two is not this one went down.
+      down |= reinterpret_cast<Lanes>(LargerLanes(these, before) != these);
+    }
+    if ((down[0] | down[1] | down[2] | down[3]) != 0) return false;
+  }
+  for (; i < count; ++i)
+    if (BigEndian32(numbers + 4 * std::size_t{i}) < BigEndian32(numbers + 4 * std::size_t{i} - 4)) return false;
+  return true;
+}
+#endif
+
+bool Ascending(const std::uint8_t* numbers, std::uint32_t count) {
+#if VELMOR_HAS_LANES
+  if (WidestLanes() >= LaneWidth::kFour) return AscendingInLanes(numbers, count);
+#endif
   constexpr std::uint32_t kBlock = 256;
   bool ascending = true;
   for (std::uint32_t from = 1; from < count && ascending; from += kBlock) {
     const std::uint32_t end = std::min(count, from + kBlock);
     for (std::uint32_t i = from; i < end; ++i)
-      ascending &= BigEndian32(&numbers[4 * std::size_t{i}]) >= BigEndian32(&numbers[4 * std::size_t{i} - 4]);
+      ascending &= BigEndian32(numbers + 4 * std::size_t{i}) >= BigEndian32(numbers + 4 * std::size_t{i} - 4);
   }
-  if (ascending) return numbers;
+  return ascending;
+}
+
+// The numbers of 'stss' in ascending order: the atom's own, or a sorted
+// copy when they are not (still big-endian, so both read alike).
+AtomData AscendingSyncNumbers(AtomData stss, std::uint32_t count, std::vector<std::uint8_t>& sorted) {
+  const AtomData numbers = stss.subspan(8, 4 * std::size_t{count});
+  if (Ascending(numbers.data(), count)) return numbers;
   std::vector<std::uint32_t> values(count);
   for (std::uint32_t i = 0; i < count; ++i) values[i] = BigEndian32(&numbers[4 * std::size_t{i}]);
   std::sort(values.begin(), values.end());

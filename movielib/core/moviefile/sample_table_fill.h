@@ -11,11 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "core/moviefile/four_cc.h"
+#include "core/moviefile/sample_row_lanes.h"
 #include "core/moviefile/sample_table.h"
 #include "core/moviefile/time_factor.h"
 #include "core/moviefile/track_tables.h"
@@ -67,50 +64,12 @@ class TableSamples {
   const CheckedTables& checked_;
 };
 
-// Four 32-bit values side by side, for laying rows down four at a time
-// where the processor has the instructions for it (LanesAvailable).
-using Lanes = std::uint32_t __attribute__((vector_size(16)));
-
-#if defined(__x86_64__)
-#define VELMOR_LANES_TARGET __attribute__((target("avx")))
-#define VELMOR_HAS_LANES 1
-#else
-#define VELMOR_LANES_TARGET
-#define VELMOR_HAS_LANES 0
-#endif
-
-inline bool LanesAvailable() {
-#if VELMOR_HAS_LANES
-  static const bool available = __builtin_cpu_supports("avx");
-  return available;
-#else
-  return false;
-#endif
-}
-
-#if VELMOR_HAS_LANES
-VELMOR_LANES_TARGET inline Lanes SameLanes(std::uint32_t value) { return Lanes{value, value, value, value}; }
-
-// Four big-endian 32-bit values.
-VELMOR_LANES_TARGET inline Lanes LoadBigEndianLanes(const std::uint8_t* bytes) {
-  using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-  Bytes16 lanes;
-  std::memcpy(&lanes, bytes, sizeof lanes);
-  return reinterpret_cast<Lanes>(
-      __builtin_shufflevector(lanes, lanes, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
-}
-
-// Each lane the larger of the two, unsigned.
-VELMOR_LANES_TARGET inline Lanes LargerLanes(Lanes a, Lanes b) {
-  return reinterpret_cast<Lanes>(_mm_max_epu32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
-}
-#endif
-
 struct UniformSizes {
   std::uint32_t size;
   std::uint32_t At(std::uint64_t) const { return size; }
 #if VELMOR_HAS_LANES
   VELMOR_LANES_TARGET Lanes FourAt(std::uint64_t) const { return SameLanes(size); }
+  VELMOR_WIDE_TARGET WideLanes EightAt(std::uint64_t) const { return SameWideLanes(size); }
 #endif
 };
 
@@ -119,6 +78,7 @@ struct ListedSizes {
   std::uint32_t At(std::uint64_t sample) const { return BigEndian32(sizes + 4 * sample); }
 #if VELMOR_HAS_LANES
   VELMOR_LANES_TARGET Lanes FourAt(std::uint64_t sample) const { return LoadBigEndianLanes(sizes + 4 * sample); }
+  VELMOR_WIDE_TARGET WideLanes EightAt(std::uint64_t sample) const { return LoadBigEndianWideLanes(sizes + 4 * sample); }
 #endif
 };
 
@@ -175,7 +135,8 @@ class SampleRowLayer {
         nextSync_(checked.stss.data()),
         syncEnd_(checked.stss.data() + checked.stss.size()),
         syncFlags_(checked.syncListed ? 0 : kSampleSync),
-        lanes_(LanesAvailable()) {}
+        lanes_(WidestLanes() >= LaneWidth::kFour),
+        wide_(WidestLanes() >= LaneWidth::kEight) {}
 
   // Lays down the rows of the next `count` samples, their times from
   // `times` and `flags` added to their own.
@@ -266,71 +227,72 @@ class SampleRowLayer {
   // within a chunk: their offsets are kept in 32 bits, so this is for
   // stretches whose offsets all fit them; false (nothing laid down, the
   // rows written over later) when one might not. Samples must lie in
-  // chunks.
+  // chunks. Whole chunks of a multiple of four samples are walked without
+  // asking at each chunk how much of the stretch is left, and listed sync
+  // samples are marked as their rows are laid down, while those rows are
+  // still in the cache.
 #if VELMOR_HAS_LANES
   template <class Times>
   VELMOR_LANES_TARGET bool LayStretchInLanes(std::uint64_t n, Times times, std::uint16_t flags) {
-    SampleEntry* const out = rows_ + written_;
+    LaneWalk walk;
+    walk.out = rows_ + written_;
+    walk.rowTimes = SameLanes(static_cast<std::uint32_t>(times(time_))) +
+                    Lanes{0, 1, 2, 3} * (Times::kSlope * duration_);
+    walk.step = Times::kSlope * duration_;
+    walk.shared = SameLanes(DescriptionAndFlags(index_, flags));
+    walk.sampleNumbers = SameLanes(static_cast<std::uint32_t>(sample_)) + Lanes{0, 1, 2, 3};
+    walk.sync = SyncCursor(syncFlags_ == 0 ? nextSync_ : syncEnd_, syncEnd_, sample_);
+    // Held in locals, as in LayStretch.
     const Sizes sizes = sizes_;
     const std::uint64_t first = sample_;
-    const std::uint32_t step = Times::kSlope * duration_;
-    const std::uint32_t firstTime = static_cast<std::uint32_t>(times(time_));
-    const Lanes steps = Lanes{0, 1, 2, 3} * step;
-    const Lanes descriptionAndFlags = SameLanes(DescriptionAndFlags(index_, flags));
-    // Held in locals, as in LayStretch.
-    const std::uint16_t index = index_;
     const std::uint8_t* const chunkOffsets = checked_.stco.data() + 8;
     const std::uint64_t perChunk = perChunk_;
     const std::uint64_t samples = checked_.samples;
+    const bool wholeGroups = perChunk % 4 == 0;
     std::uint64_t chunk = chunk_;
     std::uint64_t left = leftInChunk_;
     std::uint32_t offset = static_cast<std::uint32_t>(offset_);
+    // No chunk starts past the highest start, nor holds more samples than
+    // the longest: with the largest size these bound every offset.
+    std::uint64_t highestStart = offset_;
     const std::uint64_t longestChunk = std::max<std::uint64_t>(left, perChunk);
-    Lanes largestLanes = {};
-    std::uint32_t largest = 0;
-    for (std::uint64_t k = 0;;) {
-      const std::uint64_t end = k + std::min(n - k, left);
-      left -= end - k;
-      Lanes offsets = SameLanes(offset);
-      Lanes rowTimes = SameLanes(firstTime + static_cast<std::uint32_t>(k) * step) + steps;
-      for (; k + 4 <= end; k += 4) {
-        const Lanes size = sizes.FourAt(first + k);
-        largestLanes = LargerLanes(largestLanes, size);
-        // The offsets of the four: the chunk's running offset plus the
-        // sizes of those before each.
-        Lanes before = __builtin_shufflevector(Lanes{}, size, 0, 4, 5, 6);
-        before += __builtin_shufflevector(Lanes{}, before, 0, 4, 5, 6);
-        before += __builtin_shufflevector(Lanes{}, before, 0, 1, 4, 5);
-        const Lanes rowOffsets = offsets + before;
-        const Lanes after = rowOffsets + size;
-        offsets = __builtin_shufflevector(after, after, 3, 3, 3, 3);
-        StoreFourRows(out + k, rowTimes, descriptionAndFlags, rowOffsets, size);
-        rowTimes += SameLanes(4 * step);
-      }
-      offset = offsets[0];
-      for (; k < end; ++k) {
-        const std::uint32_t size = sizes.At(first + k);
-        out[k] = {static_cast<std::int32_t>(firstTime + static_cast<std::uint32_t>(k) * step), index, flags, offset,
-                  size};
-        largest = std::max(largest, size);
-        offset += size;
-      }
+    std::uint64_t k = 0;
+    for (;;) {
+      const std::uint64_t inChunk = std::min(n - k, left);
+      offset = LayChunk(walk, sizes, first + k, inChunk, offset);
+      k += inChunk;
+      left -= inChunk;
       if (k == n) break;
-      // The next chunk of the same run.
+      if (wholeGroups) {
+        std::uint64_t whole = (n - k) / perChunk;
+        if (wide_ && (perChunk == 4 || perChunk % 8 == 0)) {
+          // Chunks of four go two at a time, eight rows a step.
+          const std::uint64_t wideChunks = perChunk == 4 ? whole & ~std::uint64_t{1} : whole;
+          LayWholeChunksWide(walk, sizes, first + k, wideChunks, perChunk, chunkOffsets + 4 * (chunk - 1), highestStart);
+          k += wideChunks * perChunk;
+          chunk += wideChunks;
+          whole -= wideChunks;
+        }
+        for (; whole > 0; --whole) {
+          const std::uint32_t start = BigEndian32(chunkOffsets + 4 * (chunk - 1));
+          highestStart = std::max<std::uint64_t>(highestStart, start);
+          ++chunk;
+          Lanes offsets = SameLanes(start);
+          for (std::uint64_t end = k + perChunk; k < end; k += 4) offsets = LayFour(walk, sizes, first + k, offsets);
+        }
+        if (k == n) break;
+      }
+      // The next chunk of the same run, which the stretch ends inside.
       offset = BigEndian32(chunkOffsets + 4 * (chunk - 1));
+      highestStart = std::max<std::uint64_t>(highestStart, offset);
       left = std::min(perChunk, samples - (first + k));
       ++chunk;
     }
-    for (int lane = 0; lane < 4; ++lane) largest = std::max(largest, largestLanes[lane]);
-    // What bounds every offset laid down: no chunk starts past the highest
-    // start (the first at the offset the stretch began at) nor holds more
-    // samples than the longest, none larger than the largest.
-    std::uint64_t highestStart = offset_;
-    for (std::uint64_t c = chunk_; c < chunk; ++c)
-      highestStart = std::max<std::uint64_t>(highestStart, BigEndian32(chunkOffsets + 4 * (c - 1)));
+    std::uint32_t largest = walk.largest;
+    for (int lane = 0; lane < 4; ++lane) largest = std::max(largest, walk.largestLanes[lane]);
     if (highestStart + longestChunk * largest > 0xFFFFFFFF) return false;
     largest_ = std::max(largest_, largest & describedSizes_);
-    if (syncFlags_ == 0) MarkSync(out, first, n);
+    if (syncFlags_ == 0) nextSync_ = walk.sync.next;
     offset_ = offset;
     leftInChunk_ = left;
     chunk_ = chunk;
@@ -339,6 +301,247 @@ class SampleRowLayer {
     leftInRun_ -= n;
     time_ += n * duration_;
     return true;
+  }
+
+  // The listed sync samples still to be marked, from a stretch's first on:
+  // `index` is the next one's sample index, or one no sample has.
+  struct SyncCursor {
+    SyncCursor() = default;
+    SyncCursor(const std::uint8_t* from, const std::uint8_t* end, std::uint64_t firstSample) : next(from), end(end) {
+      // Numbers before the stretch (skipped samples, repeats, 0) are passed over.
+      while (next != end && BigEndian32(next) <= firstSample) next += 4;
+      Read();
+    }
+    void Read() { index = next != end ? BigEndian32(next) - 1 : kNone; }
+    void Advance() {
+      next += 4;
+      Read();
+    }
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;  // above any sample index (at most 2^24)
+    const std::uint8_t* next = nullptr;
+    const std::uint8_t* end = nullptr;
+    std::uint32_t index = kNone;
+  };
+
+  // What the four-row steps carry from one to the next.
+  struct LaneWalk {
+    SampleEntry* out;       // the next row
+    Lanes rowTimes;         // the times of the next four rows
+    std::uint32_t step;     // from one row's time to the next's
+    Lanes shared;           // description index and flags, without the sync flag
+    Lanes sampleNumbers;    // the sample indices of the next four rows
+    SyncCursor sync;
+    Lanes largestLanes = {};
+    std::uint32_t largest = 0;
+  };
+
+  // Four rows of one chunk from `offsets` (all four lanes the offset of the
+  // first); answers the offset after them in every lane.
+  VELMOR_LANES_TARGET __attribute__((always_inline)) static Lanes LayFour(LaneWalk& walk, const Sizes& sizes,
+                                                                          std::uint64_t sample, Lanes offsets) {
+    const Lanes size = sizes.FourAt(sample);
+    walk.largestLanes = LargerLanes(walk.largestLanes, size);
+    // The offsets of the four: the chunk's running offset plus the sizes
+    // of those before each.
+    Lanes before = __builtin_shufflevector(Lanes{}, size, 0, 4, 5, 6);
+    before += __builtin_shufflevector(Lanes{}, before, 0, 4, 5, 6);
+    before += __builtin_shufflevector(Lanes{}, before, 0, 1, 4, 5);
+    const Lanes rowOffsets = offsets + before;
+    const Lanes after = rowOffsets + size;
+    Lanes shared = walk.shared;
+    const std::uint32_t pastFour = static_cast<std::uint32_t>(sample) + 4;
+    if (walk.sync.index < pastFour) {
+      Lanes hits = {};
+      do {
+        hits |= reinterpret_cast<Lanes>(walk.sampleNumbers == SameLanes(walk.sync.index));
+        walk.sync.Advance();
+      } while (walk.sync.index < pastFour);
+      shared |= hits & SameLanes(DescriptionAndFlags(0, kSampleSync));
+    }
+    StoreFourRows(walk.out, walk.rowTimes, shared, rowOffsets, size);
+    walk.out += 4;
+    walk.rowTimes += SameLanes(4 * walk.step);
+    walk.sampleNumbers += SameLanes(4);
+    return __builtin_shufflevector(after, after, 3, 3, 3, 3);
+  }
+
+  // `chunks` whole chunks of `perChunk` samples each, from the one whose
+  // start `starts` points at, eight rows a step: two chunks a step when
+  // they hold four samples, else a multiple of eight samples each.
+  VELMOR_WIDE_TARGET static void LayWholeChunksWide(LaneWalk& walk, const Sizes& sizesIn, std::uint64_t sample,
+                                                    std::uint64_t chunks, std::uint64_t perChunk,
+                                                    const std::uint8_t* starts, std::uint64_t& highestStartOut) {
+    // Held in locals, as in LayStretch.
+    const Sizes sizes = sizesIn;
+    std::uint64_t highestStart = highestStartOut;
+    WideWalk wide(walk);
+    if (perChunk == 4) {
+      // Eight chunks' starts are read at once and given out two at a time.
+      std::uint64_t c = 0;
+      WideLanes highestStarts = {};
+      for (; c + 8 <= chunks; c += 8) {
+        const WideLanes eightStarts = LoadBigEndianWideLanes(starts + 4 * c);
+        highestStarts = LargerWideLanes(highestStarts, eightStarts);
+        LayEight<false>(wide, sizes, sample, TwoStarts<0>(eightStarts));
+        LayEight<false>(wide, sizes, sample + 8, TwoStarts<2>(eightStarts));
+        LayEight<false>(wide, sizes, sample + 16, TwoStarts<4>(eightStarts));
+        LayEight<false>(wide, sizes, sample + 24, TwoStarts<6>(eightStarts));
+        sample += 32;
+      }
+      for (int lane = 0; lane < 8; ++lane) highestStart = std::max<std::uint64_t>(highestStart, highestStarts[lane]);
+      for (; c < chunks; c += 2, sample += 8) {
+        const std::uint32_t low = BigEndian32(starts + 4 * c);
+        const std::uint32_t high = BigEndian32(starts + 4 * c + 4);
+        highestStart = std::max<std::uint64_t>(highestStart, std::max(low, high));
+        LayEight<false>(wide, sizes, sample, JoinLanes(SameLanes(low), SameLanes(high)));
+      }
+    } else {
+      for (std::uint64_t c = 0; c < chunks; ++c) {
+        const std::uint32_t start = BigEndian32(starts + 4 * c);
+        highestStart = std::max<std::uint64_t>(highestStart, start);
+        WideLanes running = SameWideLanes(start);
+        for (std::uint64_t g = 0; g < perChunk; g += 8, sample += 8) running = LayEight<true>(wide, sizes, sample, running);
+      }
+    }
+    highestStartOut = highestStart;
+    wide.Into(walk);
+  }
+
+  // Lanes `kFirst` and kFirst + 1 of `starts`, each over a half.
+  template <int kFirst>
+  VELMOR_WIDE_TARGET __attribute__((always_inline)) static WideLanes TwoStarts(WideLanes starts) {
+    return reinterpret_cast<WideLanes>(_mm256_permutevar8x32_epi32(
+        reinterpret_cast<__m256i>(starts),
+        _mm256_setr_epi32(kFirst, kFirst, kFirst, kFirst, kFirst + 1, kFirst + 1, kFirst + 1, kFirst + 1)));
+  }
+
+  // LaneWalk's carried values for eight rows a step. The first halves of
+  // the rows (time, then description and flags) are kept as they will be
+  // stored: each of the two vectors holds four rows' halves, those of the
+  // even rows in its low 16 bytes and of the odd rows in its high 16
+  // bytes, so that joined with their offsets and sizes they make two
+  // rows that lie one after the other.
+  struct WideWalk {
+    VELMOR_WIDE_TARGET explicit WideWalk(const LaneWalk& walk)
+        : out(walk.out), sync(walk.sync), step(walk.step) {
+      const std::uint32_t shared = walk.shared[0];
+      const std::uint32_t t = walk.rowTimes[0];
+      const std::uint32_t n = walk.sampleNumbers[0];
+      // Rows 0, 2 | 1, 3 and rows 4, 6 | 5, 7.
+      rowsFrom0 = WideLanes{t, shared, t + 2 * step, shared, t + step, shared, t + 3 * step, shared};
+      rowsFrom4 = rowsFrom0 + SameWideLanes(4 * step) * kTimeLanes;
+      numbersFrom0 = WideLanes{n, n, n + 2, n + 2, n + 1, n + 1, n + 3, n + 3};
+      numbersFrom4 = numbersFrom0 + SameWideLanes(4);
+      eightSteps = SameWideLanes(8 * step) * kTimeLanes;
+      largestLanes = JoinLanes(walk.largestLanes, walk.largestLanes);
+    }
+    // The carried values back, after `rows` rows.
+    VELMOR_WIDE_TARGET void Into(LaneWalk& walk) const {
+      const auto rows = static_cast<std::uint32_t>(out - walk.out);
+      walk.out = out;
+      walk.rowTimes += SameLanes(rows * step);
+      walk.sampleNumbers += SameLanes(rows);
+      walk.sync = sync;
+      walk.largestLanes = LargerLanes(LowLanes(largestLanes), HighLanes(largestLanes));
+    }
+    static constexpr WideLanes kTimeLanes = {1, 0, 1, 0, 1, 0, 1, 0};
+    SampleEntry* out;
+    SyncCursor sync;
+    std::uint32_t step;
+    WideLanes rowsFrom0, rowsFrom4;        // times and second words
+    WideLanes numbersFrom0, numbersFrom4;  // sample indices, in the same places
+    WideLanes eightSteps;                  // in the time lanes
+    WideLanes largestLanes;
+  };
+
+  // Eight rows from `starts`: each half of four lanes holds the offset its
+  // four rows start from, or, kOneChunk, all eight lanes the offset of the
+  // first and the eight rows lie in one chunk. Answers the offset after
+  // them in every lane.
+  template <bool kOneChunk>
+  VELMOR_WIDE_TARGET __attribute__((always_inline)) static WideLanes LayEight(WideWalk& walk, const Sizes& sizes,
+                                                                              std::uint64_t sample, WideLanes starts) {
+    const WideLanes size = sizes.EightAt(sample);
+    walk.largestLanes = LargerWideLanes(walk.largestLanes, size);
+    // Within each half, the sizes of the rows before each.
+    WideLanes before = ShiftUpInHalves<1>(size);
+    before += ShiftUpInHalves<1>(before);
+    before += ShiftUpInHalves<2>(before);
+    WideLanes rowOffsets = starts + before;
+    if constexpr (kOneChunk) {
+      // The high half's rows follow the low half's four.
+      const WideLanes lowTotal = reinterpret_cast<WideLanes>(_mm256_permutevar8x32_epi32(
+          reinterpret_cast<__m256i>(before + size), _mm256_set1_epi32(3)));
+      rowOffsets += lowTotal & WideLanes{0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    }
+    const WideLanes after = rowOffsets + size;
+    WideLanes rowsFrom0 = walk.rowsFrom0;
+    WideLanes rowsFrom4 = walk.rowsFrom4;
+    const std::uint32_t pastEight = static_cast<std::uint32_t>(sample) + 8;
+    if (walk.sync.index < pastEight) {
+      WideLanes hitsFrom0 = {}, hitsFrom4 = {};
+      do {
+        const WideLanes index = SameWideLanes(walk.sync.index);
+        hitsFrom0 |= reinterpret_cast<WideLanes>(walk.numbersFrom0 == index);
+        hitsFrom4 |= reinterpret_cast<WideLanes>(walk.numbersFrom4 == index);
+        walk.sync.Advance();
+      } while (walk.sync.index < pastEight);
+      const WideLanes syncFlag = SameWideLanes(DescriptionAndFlags(0, kSampleSync)) & ~(WideWalk::kTimeLanes * 0xFFFFFFFF);
+      rowsFrom0 |= hitsFrom0 & syncFlag;
+      rowsFrom4 |= hitsFrom4 & syncFlag;
+    }
+    // Offsets and sizes of the even rows to the low halves, the odd ones'
+    // to the high halves, then side by side.
+    const __m256i evenThenOdd = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i o = _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(rowOffsets), evenThenOdd);
+    const __m256i s = _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(size), evenThenOdd);
+    const __m256i placesFrom0 = _mm256_unpacklo_epi32(o, s);  // rows 0, 2 | 1, 3
+    const __m256i placesFrom4 = _mm256_unpackhi_epi32(o, s);  // rows 4, 6 | 5, 7
+    const __m256i r0 = reinterpret_cast<__m256i>(rowsFrom0);
+    const __m256i r4 = reinterpret_cast<__m256i>(rowsFrom4);
+    auto* out = reinterpret_cast<__m256i*>(static_cast<void*>(walk.out));
+    _mm256_storeu_si256(out, _mm256_unpacklo_epi64(r0, placesFrom0));      // rows 0, 1
+    _mm256_storeu_si256(out + 1, _mm256_unpackhi_epi64(r0, placesFrom0));  // rows 2, 3
+    _mm256_storeu_si256(out + 2, _mm256_unpacklo_epi64(r4, placesFrom4));  // rows 4, 5
+    _mm256_storeu_si256(out + 3, _mm256_unpackhi_epi64(r4, placesFrom4));  // rows 6, 7
+    walk.out += 8;
+    walk.rowsFrom0 += walk.eightSteps;
+    walk.rowsFrom4 += walk.eightSteps;
+    walk.numbersFrom0 += SameWideLanes(8);
+    walk.numbersFrom4 += SameWideLanes(8);
+    return reinterpret_cast<WideLanes>(
+        _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(after), _mm256_set1_epi32(7)));
+  }
+
+  // `count` rows of one chunk from `offset`, four at a time and then one
+  // by one; answers the offset after them.
+  VELMOR_LANES_TARGET __attribute__((always_inline)) static std::uint32_t LayChunk(LaneWalk& walk, const Sizes& sizes,
+                                                                                   std::uint64_t sample,
+                                                                                   std::uint64_t count,
+                                                                                   std::uint32_t offset) {
+    std::uint64_t k = 0;
+    Lanes offsets = SameLanes(offset);
+    for (; k + 4 <= count; k += 4) offsets = LayFour(walk, sizes, sample + k, offsets);
+    offset = offsets[0];
+    for (; k < count; ++k) {
+      const std::uint32_t size = sizes.At(sample + k);
+      Lanes shared = walk.shared;
+      while (walk.sync.index == walk.sampleNumbers[0]) {
+        shared |= SameLanes(DescriptionAndFlags(0, kSampleSync));
+        walk.sync.Advance();
+      }
+      SampleEntry row{static_cast<std::int32_t>(walk.rowTimes[0]), 0, 0, offset, size};
+      const std::uint32_t descriptionAndFlags = shared[0];
+      std::memcpy(reinterpret_cast<std::uint8_t*>(&row) + offsetof(SampleEntry, descriptionIndex), &descriptionAndFlags,
+                  sizeof descriptionAndFlags);
+      *walk.out = row;
+      walk.largest = std::max(walk.largest, size);
+      offset += size;
+      ++walk.out;
+      walk.rowTimes += SameLanes(walk.step);
+      walk.sampleNumbers += SameLanes(1);
+    }
+    return offset;
   }
 
   // The second 32 bits of a row: its description index and flags.
@@ -479,6 +682,7 @@ class SampleRowLayer {
   const std::uint8_t* syncEnd_;
   std::uint16_t syncFlags_;
   bool lanes_;
+  bool wide_;
 };
 
 }  // namespace movielib::core::moviefile
