@@ -20,10 +20,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(std::vector<Comparison> comparisons) : comparisons_(std::move(comparisons)) {}
 
+  // With repetitions, each benchmark's median over them is compared, which
+  // a busy machine sways far less than the last repetition alone.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * NanosecondsPer(run.time_unit);
+      if (run.error_occurred) continue;
+      const double nanoseconds = run.GetAdjustedRealTime() * NanosecondsPer(run.time_unit);
+      if (run.run_type == Run::RT_Iteration) {
+        nanoseconds_[run.run_name.str()] = nanoseconds;
+      } else if (run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = nanoseconds;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -31,6 +37,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
+    for (const auto& [name, median] : medians_) nanoseconds_[name] = median;
     for (const Comparison& comparison : comparisons_) {
       const auto routine = nanoseconds_.find(comparison.routine);
       const auto baseline = nanoseconds_.find(comparison.baseline);
@@ -53,6 +60,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::vector<Comparison> comparisons_;
   std::map<std::string, double> nanoseconds_;
+  std::map<std::string, double> medians_;
 };
 
 // The main of a benchmark program that reports these comparisons.
