@@ -1,6 +1,7 @@
 // The menu bar from the tests' menus library over the frame window: the
 // gestures that show and hide its popup, commands through accelerators and
-// the menu, item states, and what a missing library or menu leaves.
+// the menu, item states, and what a missing library or menu leaves; items
+// added, renamed and deleted in the frame window's own menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,6 +277,35 @@ TEST_F(MenuBarTest, FlagsKeepTheCallersBitsApartFromTheModeBits) {
   EXPECT_EQ(menuBar_->IsShown(), 1);
 }
 
+// A menu as text: a command as its id and text, a sub-menu as its text and
+// its items in brackets, e.g. "&File[1001 &Quit] 2001 &Help".
+std::string Layout(HMENU menu) {
+  std::string layout;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = "";
+    GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    if (!layout.empty()) layout += ' ';
+    if (const HMENU sub = GetSubMenu(menu, i)) {
+      layout += std::string(text) + "[" + Layout(sub) + "]";
+    } else {
+      layout += std::to_string(GetMenuItemID(menu, i)) + " " + text;
+    }
+  }
+  return layout;
+}
+
+TEST_F(MenuBarTest, ItemEditsNeedTheFrameWindowsOwnMenu) {
+  // The edits work on the frame window's own menu, which a menu bar from
+  // the library does not give it.
+  ASSERT_EQ(GetMenu(frame_), nullptr);
+  const std::string before = Layout(menuBar_->GetMenu());
+  menuBar_->InsertItem(0, 2001, -1, "&Help");
+  menuBar_->InsertItem(0, 2002, kQuit, "&Save");
+  menuBar_->SetItemText(kNewGame, "&Renamed");
+  menuBar_->DeleteItem(kQuit);
+  EXPECT_EQ(Layout(menuBar_->GetMenu()), before);
+}
+
 using MenuBarMissingTest = framework::test_support::FrameWindowTest;
 
 TEST_F(MenuBarMissingTest, WithoutTheLibraryOrItsMenuTheProgramRunsWithoutAMenu) {
@@ -322,6 +352,87 @@ TEST_F(MenuBarMissingTest, TheProgramsOwnMenuLivesInTheFrameWindow) {
   // SC_KEYMENU on the frame window's own menu is not sent back to it.
   SendMessageA(frame_, WM_SYSCOMMAND, SC_KEYMENU, 0);
   EXPECT_EQ(menuBar->DisableItem(kQuit), 1);
+}
+
+// The program's own menu shown in the frame window, where the item edits
+// work.
+class FrameMenuTest : public framework::test_support::FrameWindowTest {
+ protected:
+  void SetUp() override {
+    FrameWindowTest::SetUp();
+    ASSERT_EQ(application_->CreateMenuBar(128), 0);
+    menuBar_ = application_->GetMenuBar();
+    ASSERT_NE(menuBar_, nullptr);
+    ASSERT_TRUE(SetMenu(frame_, menuBar_->GetMenu()));
+    Drain();
+  }
+  void TearDown() override {
+    // The menu is the menu bar's to destroy.
+    SetMenu(frame_, nullptr);
+    FrameWindowTest::TearDown();
+  }
+
+  struct Edit {
+    const char* what;
+    std::function<void()> act;
+    const char* layout;  // the frame window's menu after it
+    bool barRedrawn;     // what the bar shows changed
+  };
+  // Each edit, then the menu it left and whether the bar on the screen was
+  // drawn again (only the top level shows on the bar).
+  void Run(std::initializer_list<Edit> edits) {
+    for (const Edit& edit : edits) {
+      const std::vector<std::uint32_t> before = BarOnScreen();
+      edit.act();
+      Drain();
+      EXPECT_EQ(Layout(GetMenu(frame_)), edit.layout) << edit.what;
+      EXPECT_EQ(BarOnScreen() != before, edit.barRedrawn) << edit.what;
+    }
+  }
+  std::vector<std::uint32_t> BarOnScreen() const {
+    platform::test_hooks::PresentedFrame frame;
+    if (!platform::test_hooks::LastPresentedFrame(frame_, &frame)) return {};
+    const auto rows = static_cast<std::size_t>(std::min(GetSystemMetrics(SM_CYMENU), frame.height));
+    return {frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(rows * frame.width)};
+  }
+
+  TMenuBar* menuBar_ = nullptr;
+};
+
+TEST_F(FrameMenuTest, ItemsAreInsertedAtTheEndOrBeforeACommandWhenTheSubMenuExists) {
+  ASSERT_EQ(Layout(GetMenu(frame_)), "&File[1001 &Quit]");
+  const auto insert = [&](std::int32_t subMenu, std::int32_t id, std::int32_t position, const char* text) {
+    return [=, this] { menuBar_->InsertItem(subMenu, id, position, text); };
+  };
+  Run({
+      {"position -1: at the end of the bar", insert(0, 2001, -1, "&Help"), "&File[1001 &Quit] 2001 &Help", true},
+      // Otherwise the position is a command, found in whichever sub-menu
+      // holds it.
+      {"before a command", insert(0, 2002, kQuit, "&Save"), "&File[2002 &Save 1001 &Quit] 2001 &Help", false},
+      {"the index names a command, not a sub-menu", insert(1, 2003, -1, "&Gone"),
+       "&File[2002 &Save 1001 &Quit] 2001 &Help", false},
+      {"no item at the index", insert(5, 2004, -1, "&Gone"), "&File[2002 &Save 1001 &Quit] 2001 &Help", false},
+      {"a negative index", insert(-1, 2005, -1, "&Gone"), "&File[2002 &Save 1001 &Quit] 2001 &Help", false},
+  });
+}
+
+TEST_F(FrameMenuTest, ItemsAreRenamedAndDeletedByCommand) {
+  menuBar_->InsertItem(0, 2001, -1, "&Help");
+  menuBar_->InsertItem(0, 2002, kQuit, "&Save");
+  Drain();
+  ASSERT_EQ(Layout(GetMenu(frame_)), "&File[2002 &Save 1001 &Quit] 2001 &Help");
+  Run({
+      {"rename a command on the bar", [&] { menuBar_->SetItemText(2001, "&Manual"); },
+       "&File[2002 &Save 1001 &Quit] 2001 &Manual", true},
+      {"rename a command in a sub-menu", [&] { menuBar_->SetItemText(kQuit, "E&xit"); },
+       "&File[2002 &Save 1001 E&xit] 2001 &Manual", false},
+      {"rename an unknown command", [&] { menuBar_->SetItemText(4242, "&Gone"); },
+       "&File[2002 &Save 1001 E&xit] 2001 &Manual", false},
+      {"delete an unknown command", [&] { menuBar_->DeleteItem(4242); }, "&File[2002 &Save 1001 E&xit] 2001 &Manual",
+       false},
+      {"delete a command in a sub-menu", [&] { menuBar_->DeleteItem(2002); }, "&File[1001 E&xit] 2001 &Manual", false},
+      {"delete the command on the bar", [&] { menuBar_->DeleteItem(2001); }, "&File[1001 E&xit]", true},
+  });
 }
 
 }  // namespace
