@@ -1,10 +1,12 @@
 // The menu bar from the tests' menus library over the frame window: the
 // gestures that show and hide its popup, commands through accelerators and
-// the menu, item states, and what a missing library or menu leaves; items
-// added, renamed and deleted in the frame window's own menu.
+// the menu, item states, the window's port moved from under the popup, and
+// what a missing library or menu leaves; items added, renamed and deleted
+// in the frame window's own menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -12,7 +14,9 @@
 
 #include "app/event_codes.h"
 #include "app/frame_window_test_support.h"
+#include "items/window_item.h"
 #include "menus/menu_bar.h"
+#include "pages/port_scope.h"
 #include "platform/testing/desktop.h"
 #include "win/user.h"
 
@@ -304,6 +308,65 @@ TEST_F(MenuBarTest, ItemEditsNeedTheFrameWindowsOwnMenu) {
   menuBar_->SetItemText(kNewGame, "&Renamed");
   menuBar_->DeleteItem(kQuit);
   EXPECT_EQ(Layout(menuBar_->GetMenu()), before);
+}
+
+// Hears how the menu bar moved the frame window's port.
+class MenuShiftListener : public TWindowItem {
+ public:
+  MenuShiftListener() : TWindowItem(nullptr, 0) {}
+  void OnMenuShift(std::int16_t dx, std::int16_t dy, std::int16_t mode) override { shifts.push_back({dx, dy, mode}); }
+  std::vector<std::array<int, 3>> shifts;
+};
+
+// Where the port's logical top-left lands in device pixels.
+Point DeviceTopLeft(GfxPort* port) {
+  const PortScope scope(port);
+  Point point{0, 0};
+  EXPECT_TRUE(scope.Ready());
+  EXPECT_EQ(gfxLocalToGlobal(&point), 0);
+  return point;
+}
+
+TEST_F(MenuBarTest, AdjustingThePortMovesItUpUnderTheShownPopupAndTellsTheRedrawClients) {
+  GfxPort* windowPort = application_->GetMainWindow()->GetPort();
+  ASSERT_NE(windowPort, nullptr);
+  const int height = application_->GetMenuHeight();
+  ASSERT_GT(height, 0);
+  MenuShiftListener client;
+  application_->AddRedrawClient(&client);
+  // Another port is current while the menu bar adjusts the window's.
+  GfxPort* other = gfxCreateMemoryPort(8, 8, kGfxScreenDepth, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(gfxLockPort(other), 0);
+  const GfxPort* before = gfxSetPort(other);
+  const Point home = DeviceTopLeft(windowPort);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int top;  // the port's top in device pixels
+    std::array<int, 3> heard;
+  };
+  const Step steps[] = {
+      {"hidden: the port stays", [] {}, home.y, {0, height, 1}},
+      {"shown: the port goes up by the menu's height", [&] { Click(100, 0); }, home.y - height, {0, -2 * height, 1}},
+      // The move starts from the window's own rect each time.
+      {"shown, adjusted again: no further", [] {}, home.y - height, {0, -2 * height, 1}},
+      {"hidden again: the port is back", [&] { Click(300, 200); }, home.y, {0, height, 1}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    menuBar_->AdjustPortForMenu();
+    EXPECT_EQ(gfxGetPort(), other) << step.what;
+    const Point topLeft = DeviceTopLeft(windowPort);
+    EXPECT_EQ(topLeft.y, step.top) << step.what;
+    EXPECT_EQ(topLeft.x, home.x) << step.what;
+    EXPECT_EQ(client.shifts, (std::vector<std::array<int, 3>>{step.heard})) << step.what;
+    client.shifts.clear();
+  }
+  gfxSetPort(const_cast<GfxPort*>(before));
+  gfxUnlockPort(other);
+  gfxDisposePort(other);
 }
 
 using MenuBarMissingTest = framework::test_support::FrameWindowTest;
