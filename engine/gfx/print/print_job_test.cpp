@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -65,22 +66,35 @@ class PrintJob : public GfxPortTest {
     StartOn(640, 480, 16);
   }
   void TearDown() override {
-    if (port_ != nullptr) {
-      gfxSetPort(nullptr);
-      gfxUnlockPort(port_);
-      gfxDisposePort(port_);
-    }
-    record_.Release();
+    Close();
     GfxPortTest::TearDown();
   }
 
-  // A locked, current printer port for the record.
-  void Open(const char* device = kPageImages) {
+  // A locked, current printer port for the record; the device mode as the
+  // edit leaves it.
+  void Open(const char* device = kPageImages, const std::function<void(DEVMODEA&)>& editMode = {}) {
     FillRecord(record_, folder_.Host(""), device);
+    if (editMode) {
+      auto* mode = static_cast<DEVMODEA*>(GlobalLock(record_.deviceMode));
+      editMode(*mode);
+      GlobalUnlock(record_.deviceMode);
+    }
     port_ = gfxCreatePrinterPort(&record_, nullptr);
     ASSERT_NE(port_, nullptr) << gfxGetError();
     ASSERT_EQ(gfxLockPort(port_), 0);
     ASSERT_NE(gfxSetPort(port_), kGfxPortFailed);
+  }
+
+  // The port goes and the record lets go of its printer.
+  void Close() {
+    if (port_ != nullptr) {
+      gfxSetPort(nullptr);
+      gfxUnlockPort(port_);
+      gfxDisposePort(port_);
+      port_ = nullptr;
+    }
+    record_.Release();
+    record_ = PrintRecord{};
   }
 
   // A second locked, current printer port, printing into its own folder.
@@ -136,6 +150,48 @@ TEST_F(PrintJob, ThePortFillsTheRecordWithThePage) {
   EXPECT_EQ(record_.paperWidth, 413);
   EXPECT_EQ(record_.paperHeight, 585);
   EXPECT_EQ(Sides(record_.paperRect), (std::array<int, 4>{-12, -12, 401, 573}));
+}
+
+// The sheet's size comes from its paper id or its own width and length; on
+// its side it is as wide as it is long upright, whichever gave the size.
+TEST_F(PrintJob, ALandscapeSheetIsTurnedWhetherItsPaperIdOrItsSizeGivesIt) {
+  const auto a4 = [](SHORT orientation, DWORD fields) {
+    return [=](DEVMODEA& mode) {
+      mode.dmFields |= fields;
+      mode.dmOrientation = orientation;
+    };
+  };
+  // 100 x 150 mm.
+  const auto postcard = [](SHORT orientation) {
+    return [=](DEVMODEA& mode) {
+      mode.dmFields |= DM_ORIENTATION | DM_PAPERWIDTH | DM_PAPERLENGTH;
+      mode.dmOrientation = orientation;
+      mode.dmPaperWidth = 1000;
+      mode.dmPaperLength = 1500;
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(DEVMODEA&)> edit;
+    std::array<int, 4> printable;
+    std::array<int, 2> paper;
+  } cases[] = {
+      // At 50 dots per inch, with a 12-dot margin all round.
+      {"A4 upright", a4(DMORIENT_PORTRAIT, DM_ORIENTATION), {0, 0, 389, 561}, {413, 585}},
+      {"A4 on its side", a4(DMORIENT_LANDSCAPE, DM_ORIENTATION), {0, 0, 561, 389}, {585, 413}},
+      {"on its side without the orientation field", a4(DMORIENT_LANDSCAPE, 0), {0, 0, 389, 561}, {413, 585}},
+      {"a sheet of its own size upright", postcard(DMORIENT_PORTRAIT), {0, 0, 173, 271}, {197, 295}},
+      {"a sheet of its own size on its side", postcard(DMORIENT_LANDSCAPE), {0, 0, 271, 173}, {295, 197}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Open(kPageImages, c.edit));
+    EXPECT_EQ(Sides(record_.printableRect), c.printable);
+    EXPECT_EQ(record_.paperWidth, c.paper[0]);
+    EXPECT_EQ(record_.paperHeight, c.paper[1]);
+    EXPECT_EQ(Sides(record_.paperRect), (std::array<int, 4>{-12, -12, c.paper[0] - 12, c.paper[1] - 12}));
+    Close();
+  }
 }
 
 TEST_F(PrintJob, TwoCopiesNotCollatedOnAOneCopyDriverPrintEachPageTwiceInARow) {
