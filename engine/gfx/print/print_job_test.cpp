@@ -6,9 +6,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <array>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "gfx/port/port_test_support.h"
@@ -191,6 +194,64 @@ TEST_F(PrintJob, ALandscapeSheetIsTurnedWhetherItsPaperIdOrItsSizeGivesIt) {
     EXPECT_EQ(record_.paperHeight, c.paper[1]);
     EXPECT_EQ(Sides(record_.paperRect), (std::array<int, 4>{-12, -12, c.paper[0] - 12, c.paper[1] - 12}));
     Close();
+  }
+}
+
+// A device-names block: the header's three offsets, then the texts each
+// with its zero, cut or padded to size bytes in all.
+HGLOBAL DeviceNamesBlock(WORD driver, WORD device, WORD output, std::initializer_list<std::string> texts,
+                         std::size_t size) {
+  std::string bytes(sizeof(DEVNAMES), '\0');
+  const DEVNAMES header{driver, device, output, 0};
+  std::memcpy(bytes.data(), &header, sizeof header);
+  for (const std::string& text : texts) bytes += text + '\0';
+  bytes.resize(size, '\0');
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  std::memcpy(GlobalLock(block), bytes.data(), size);
+  GlobalUnlock(block);
+  return block;
+}
+
+// Offsets that lead outside the block, or to a text that does not end in
+// it, are no printer: nothing is read past the block (the blocks are
+// exactly their size, so a read past one is the sanitizer's to catch).
+TEST_F(PrintJob, DeviceNamesThatLeadOutsideTheirBlockAreNoPrinter) {
+  const std::string folder = folder_.Host("");
+  const std::string driverName = platform::test_hooks::kPageImageDriver;
+  const std::string deviceName = kPageImages;
+  constexpr WORD kHeader = sizeof(DEVNAMES);
+  const auto device = static_cast<WORD>(kHeader + driverName.size() + 1);
+  const auto output = static_cast<WORD>(device + deviceName.size() + 1);
+  const std::size_t whole = output + folder.size() + 1;
+  const auto end = static_cast<WORD>(whole);
+  const struct {
+    const char* what;
+    WORD driver, device, output;
+    std::size_t size;
+    bool opens;
+  } cases[] = {
+      {"all three in the block", kHeader, device, output, whole, true},
+      {"a block shorter than its header", kHeader, device, output, kHeader - 2, false},
+      {"the driver's name far past the end", 0xFFFF, device, output, whole, false},
+      {"the device's name at the end", kHeader, end, output, whole, false},
+      {"the output's name inside the header", kHeader, device, 2, whole, false},
+      {"the last name without its zero", kHeader, device, output, whole - 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintRecord record;
+    record.valid = 1;
+    record.deviceMode = platform::test_hooks::MakeSmallDeviceMode();
+    record.deviceNames = DeviceNamesBlock(c.driver, c.device, c.output, {driverName, deviceName, folder}, c.size);
+    GfxPort* port = gfxCreatePrinterPort(&record, nullptr);
+    EXPECT_EQ(port != nullptr, c.opens);
+    if (port != nullptr) {
+      EXPECT_EQ(gfxDisposePort(port), 0);
+    } else {
+      EXPECT_EQ(gfxGetError(), kGfxErrNoPrinter);
+      EXPECT_EQ(record.printerPort, nullptr);
+    }
+    record.Release();
   }
 }
 
