@@ -1,17 +1,22 @@
-// Printer ports printing through the page-image driver: pages and copies in
-// the order they come out, the job's errors, the callback's notices (the
-// spooler's failures among them) and the built-in progress dialog.
+// Printer ports printing through the page-image driver: the sheet the
+// record is given (turned on its side too), device names that are no
+// printer, pages and copies in the order they come out, the job's errors,
+// the callback's notices (the spooler's failures among them) and the
+// built-in progress dialog.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "gfx/port/port_test_support.h"
@@ -499,6 +504,63 @@ TEST_F(PrintJob, CancelInTheProgressDialogAbortsTheJobAtTheNextIdle) {
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_EQ(gfxEndDoc(), kGfxErrPrintAborted);
   EXPECT_TRUE(platform::test_hooks::FilesIn(folder_.Host("")).empty());
+}
+
+// A window of another thread, alive while this lasts: this thread cannot
+// make a dialog over it.
+class OtherThreadsWindow {
+ public:
+  OtherThreadsWindow() : thread_([this] { Run(); }) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return made_; });
+  }
+  ~OtherThreadsWindow() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  HWND get() const { return window_; }
+
+ private:
+  void Run() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "OtherThreadsWindow";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, windowClass.lpszClassName, "Elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+    std::unique_lock lock(mutex_);
+    made_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return done_; });
+    DestroyWindow(window_);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool made_ = false;
+  bool done_ = false;
+  HWND window_ = nullptr;
+  std::thread thread_;
+};
+
+// Without its progress dialog the job cannot be cancelled, and is not
+// taken as cancelled either: it prints to the end.
+TEST_F(PrintJob, AJobWhoseProgressDialogCannotBeMadePrintsToTheEnd) {
+  Open();
+  record_.lastPage = 2;
+  const OtherThreadsWindow owner;
+  ASSERT_NE(owner.get(), nullptr);
+  ASSERT_EQ(gfxStartDoc(reinterpret_cast<std::uintptr_t>(owner.get()), nullptr, 0), 0);
+  EXPECT_EQ(FindWindowA(nullptr, "Job"), nullptr);
+  EXPECT_EQ(gfxPrintIdle(), 0);
+  EXPECT_EQ(PrintAll(), (std::vector<GfxErr>{0, kGfxErrPrintDone}));
+  EXPECT_EQ(gfxEndDoc(), 0);
+  EXPECT_TRUE(IsWindowEnabled(owner.get()));
+  EXPECT_EQ(SheetColours(), (std::vector<std::uint32_t>{PageColour(1), PageColour(2)}));
 }
 
 TEST_F(PrintJob, TheProgressDialogDisablesItsOwnerUntilTheJobEnds) {
