@@ -110,6 +110,64 @@ TEST(Printing, APrinterReportsItsPageFromTheDeviceMode) {
   DeleteDC(display);
 }
 
+// On its side the page is as wide as it is long upright, whether the paper
+// id or the mode's own width and length give its size; the driver's paper
+// sizes stay upright (the caller turns them).
+TEST(Printing, LandscapeTurnsThePageWhateverGivesItsSize) {
+  const auto turned = [](DEVMODEA mode, SHORT orientation) {
+    mode.dmFields |= DM_ORIENTATION;
+    mode.dmOrientation = orientation;
+    return mode;
+  };
+  DEVMODEA postcard = SmallPage();  // 100 x 150 mm
+  postcard.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+  postcard.dmPaperWidth = 1000;
+  postcard.dmPaperLength = 1500;
+  const struct {
+    const char* what;
+    DEVMODEA mode;
+    int horzRes, vertRes, horzSize, vertSize, physicalWidth, physicalHeight;
+  } cases[] = {
+      {"A4 upright", turned(SmallPage(), DMORIENT_PORTRAIT), 389, 561, 198, 285, 413, 585},
+      {"A4 on its side", turned(SmallPage(), DMORIENT_LANDSCAPE), 561, 389, 285, 198, 585, 413},
+      {"its own size upright", turned(postcard, DMORIENT_PORTRAIT), 173, 271, 88, 138, 197, 295},
+      {"its own size on its side", turned(postcard, DMORIENT_LANDSCAPE), 271, 173, 138, 88, 295, 197},
+  };
+  HMODULE driver = LoadLibraryA("PAGEBMP.DRV");
+  ASSERT_NE(driver, nullptr);
+  auto capabilities =
+      reinterpret_cast<DEVICECAPABILITIESPROC>(GetProcAddress(driver, MAKEINTRESOURCEA(kDeviceCapabilitiesOrdinal)));
+  ASSERT_NE(capabilities, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDC ic = CreateICA(kDriver, kDevice, "", &c.mode);
+    ASSERT_NE(ic, nullptr);
+    EXPECT_EQ(GetDeviceCaps(ic, HORZRES), c.horzRes);
+    EXPECT_EQ(GetDeviceCaps(ic, VERTRES), c.vertRes);
+    EXPECT_EQ(GetDeviceCaps(ic, HORZSIZE), c.horzSize);
+    EXPECT_EQ(GetDeviceCaps(ic, VERTSIZE), c.vertSize);
+    EXPECT_EQ(GetDeviceCaps(ic, PHYSICALWIDTH), c.physicalWidth);
+    EXPECT_EQ(GetDeviceCaps(ic, PHYSICALHEIGHT), c.physicalHeight);
+    DeleteDC(ic);
+    POINT sizes[2]{};
+    ASSERT_EQ(capabilities(kDevice, "", DC_PAPERSIZE, reinterpret_cast<LPSTR>(sizes), &c.mode), 2u);
+    EXPECT_EQ(sizes[1].x, 2100);
+    EXPECT_EQ(sizes[1].y, 2970);
+    // The sheet written out is turned as well.
+    TempFolder folder;
+    HDC dc = CreateDCA(kDriver, kDevice, "", &c.mode);
+    ASSERT_GT(Start(dc, folder), 0);
+    StartPage(dc);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    const auto sheet = ReadBmp(folder.Host("Report-001.bmp"));
+    EXPECT_EQ(sheet.width, c.horzRes);
+    EXPECT_EQ(sheet.height, c.vertRes);
+  }
+  FreeLibrary(driver);
+}
+
 TEST(Printing, UnknownDriversAndDevicesMakeNoDC) {
   EXPECT_EQ(CreateDCA("NOSUCHDRIVER", kDevice, "", nullptr), nullptr);
   EXPECT_EQ(CreateDCA(kDriver, "No Such Printer", "", nullptr), nullptr);
