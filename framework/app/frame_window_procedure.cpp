@@ -242,6 +242,12 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
     case WM_LBUTTONDOWN:
       // A press reaches the engine with or without a menu bar.
       if (mainWindow_ == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+      // A press while another window of ours is active (a dialog, a message
+      // box) is not the game's.
+      if (const HWND active = GetActiveWindow();
+          active != mainWindow_->GetWin32Window() && (menuBar_ == nullptr || active != menuBar_->GetMenuWindow())) {
+        return DefWindowProcA(window, message, wparam, lparam);
+      }
       if (menuBar_ != nullptr && menuBar_->TrackMouse(window, message, wparam, lparam) != 0) {
         // The press showed or hid the popup: the release belongs to it too.
         const HWND menuWindow = menuBar_->IsShown() != 0 ? menuBar_->GetMenuWindow() : nullptr;

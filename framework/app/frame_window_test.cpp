@@ -177,6 +177,36 @@ TEST_F(FrameWindowTest, ACloseRequestAsksTheControllerWhichMayRefuseAndIsAskedAg
   EXPECT_EQ(application_->PumpMessage(), 0);  // the window's end ends the run loop
 }
 
+TEST_F(FrameWindowTest, APressWhileAnotherOfTheProgramsWindowsIsActiveIsNotTheGames) {
+  Receiver receiver;
+  application_->SetModalEntity(&receiver);
+  const auto presses = [&] {
+    receiver.received.clear();
+    const LPARAM point = (20 << 16) | 10;
+    SendMessageA(frame_, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageA(frame_, WM_LBUTTONUP, 0, point);
+    Drain();
+    int count = 0;
+    for (const TMessage& message : receiver.received) count += message.code == kEventMouseDown;
+    return count;
+  };
+  // A window of the program's own over the frame, as a dialog would be.
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpszClassName = "OtherWindow";
+  RegisterClassA(&windowClass);
+  const HWND other = CreateWindowExA(0, "OtherWindow", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, frame_, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_EQ(GetActiveWindow(), other);
+  EXPECT_EQ(presses(), 0);
+  SetForegroundWindow(frame_);
+  EXPECT_EQ(presses(), 1);
+  DestroyWindow(other);
+  application_->SetModalEntity(nullptr);
+}
+
 TEST_F(FrameWindowTest, DeactivationSuspendsOnceAndActivationResumesOnce) {
   ASSERT_EQ(gTimer->Schedule(controller_.get(), 5, 0, 150, 0, nullptr), 0);
   hooks::ScriptFocus(frame_, false);
