@@ -236,9 +236,8 @@ class SampleRowLayer {
   VELMOR_LANES_TARGET bool LayStretchInLanes(std::uint64_t n, Times times, std::uint16_t flags) {
     LaneWalk walk;
     walk.out = rows_ + written_;
-    walk.rowTimes = SameLanes(static_cast<std::uint32_t>(times(time_))) +
-                    Lanes{0, 1, 2, 3} * (Times::kSlope * duration_);
     walk.step = Times::kSlope * duration_;
+    walk.rowTimes = SameLanes(static_cast<std::uint32_t>(times(time_))) + Lanes{0, 1, 2, 3} * walk.step;
     walk.shared = SameLanes(DescriptionAndFlags(index_, flags));
     walk.sampleNumbers = SameLanes(static_cast<std::uint32_t>(sample_)) + Lanes{0, 1, 2, 3};
     walk.sync = SyncCursor(syncFlags_ == 0 ? nextSync_ : syncEnd_, syncEnd_, sample_);
@@ -435,7 +434,8 @@ class SampleRowLayer {
       eightSteps = SameWideLanes(8 * step) * kTimeLanes;
       largestLanes = JoinLanes(walk.largestLanes, walk.largestLanes);
     }
-    // The carried values back, after `rows` rows.
+    // The carried values back into the four-row walk, past the rows laid
+    // down since it was made.
     VELMOR_WIDE_TARGET void Into(LaneWalk& walk) const {
       const auto rows = static_cast<std::uint32_t>(out - walk.out);
       walk.out = out;
