@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "user/module_resource_table.h"
-#include "user/ui_resource_formats.h"
+#include "user/resources/module_resource_table.h"
+#include "user/resources/ui_resource_formats.h"
 
 using namespace platform::user;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "kernel/profile_text.h"
+#include "kernel/profiles/profile_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

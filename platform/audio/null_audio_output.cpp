@@ -11,7 +11,7 @@
 
 #include "audio/audio_output.h"
 #include "common/lock_order.h"
-#include "kernel/clock.h"
+#include "kernel/time/clock.h"
 #include "platform/testing/audio.h"
 
 namespace platform::audio {

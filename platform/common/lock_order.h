@@ -30,22 +30,22 @@ enum class LockRank : int {
   kAudioOutput,       // audio/audio_output.h: an output's voices (held while mixing)
   kWaveOutNotices,    // winmm/wave_out_notices.cpp: wave callback messages in flight
   // Moving the clock wakes every waiter by taking the lock it waits with.
-  kClockWaiters,   // kernel/clock.cpp: threads waiting on the clock
+  kClockWaiters,   // kernel/time/clock.cpp: threads waiting on the clock
   kNullAudioPace,  // audio/null_audio_output.cpp: the pacing thread's wake-ups
-  kMmTimers,       // kernel/mm_timer.cpp: multimedia timers (callbacks run unlocked)
+  kMmTimers,       // kernel/time/mm_timer.cpp: multimedia timers (callbacks run unlocked)
   // Drawing and showing: the presenter and DirectDraw draw through GDI, and
   // GDI asks the window manager where windows lie.
-  kCursors,         // user/cursors.h: cursor objects and the pointer wanted
+  kCursors,         // user/cursors/cursors.h: cursor objects and the pointer wanted
   kDesktopPointer,  // desktop/cursor.cpp: the pointer as the desktop shows it
   kPresenter,       // desktop/present.cpp: what each desktop window shows
   kDirectDraw,      // ddraw/driver.cpp: DirectDraw objects and surfaces (recursive)
   kGdi,             // gdi/gdi_objects.cpp: GDI objects, surfaces, the display (recursive)
   kFreeType,        // gdi/text/freetype_library.cpp: the FreeType library (recursive)
   kRegions,         // gdi/region_handles.cpp: region handles
-  kWindowManager,   // user/user_state.h: windows, classes, queues, hooks
-  kAtoms,           // user/atoms.cpp: registered names
-  kMenus,           // user/menu_table.cpp: menus and accelerator tables
-  kDialogs,         // user/dialog_records.cpp: what each dialog window is doing
+  kWindowManager,   // user/windows/user_state.h: windows, classes, queues, hooks
+  kAtoms,           // user/windows/atoms.cpp: registered names
+  kMenus,           // user/menus/menu_table.cpp: menus and accelerator tables
+  kDialogs,         // user/dialogs/dialog_records.cpp: what each dialog window is doing
   // Leaves: nothing is taken while one of these is held, but for the files'
   // own chain (profile writes, the Windows directory, current directories,
   // overlay, volumes, then modules).
@@ -53,21 +53,21 @@ enum class LockRank : int {
   kNullDesktop,    // desktop/null_driver.cpp: the null desktop's windows and script
   kFrameRecord,    // desktop/frame_record.cpp: frames kept for tests
   kInputState,     // desktop/input_state.cpp: keys and pointer as the desktop reported them
-  kKeyCharacters,  // user/key_characters.cpp: characters learnt from the desktop
+  kKeyCharacters,  // user/input/key_characters.cpp: characters learnt from the desktop
   kWaveDevices,    // winmm/wave_devices.cpp: the wave device list
   kMidiDevices,    // winmm/midi_devices.cpp: the MIDI device list
   kSdlAudioOpen,   // sdl/sdl_audio_output.cpp: opening the desktop's output
-  kProfiles,       // kernel/profile.cpp: one profile write at a time (reads and writes files)
-  kWindowsFolder,  // kernel/windows_folder.cpp: where the Windows directory is
-  kWinPaths,       // kernel/win_paths.cpp: current directories
-  kFileOverlay,    // kernel/file_overlay.cpp: the per-user overlay
-  kVolumeTable,    // kernel/volume_table.cpp: drives and discs
-  kModules,        // kernel/modules.cpp: the module table (loading runs unlocked)
-  kFileSharing,    // kernel/file_sharing.cpp: open files' sharing
-  kHandles,        // kernel/handles.cpp: kernel handles
-  kKernelObject,   // kernel/kernel_object.h: one event or thread object
-  kGlobalMemory,   // kernel/global_memory.cpp: global memory blocks
-  kVirtualMemory,  // kernel/virtual_memory.cpp: reserved address space
+  kProfiles,       // kernel/profiles/profile.cpp: one profile write at a time (reads and writes files)
+  kWindowsFolder,  // kernel/system/windows_folder.cpp: where the Windows directory is
+  kWinPaths,       // kernel/files/win_paths.cpp: current directories
+  kFileOverlay,    // kernel/files/file_overlay.cpp: the per-user overlay
+  kVolumeTable,    // kernel/volumes/volume_table.cpp: drives and discs
+  kModules,        // kernel/modules/modules.cpp: the module table (loading runs unlocked)
+  kFileSharing,    // kernel/files/file_sharing.cpp: open files' sharing
+  kHandles,        // kernel/threads/handles.cpp: kernel handles
+  kKernelObject,   // kernel/threads/kernel_object.h: one event or thread object
+  kGlobalMemory,   // kernel/memory/global_memory.cpp: global memory blocks
+  kVirtualMemory,  // kernel/memory/virtual_memory.cpp: reserved address space
   // ---- Taken last --------------------------------------------------------
 };
 

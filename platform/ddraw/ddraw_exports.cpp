@@ -4,7 +4,7 @@
 #include "common/trace.h"
 #include "ddraw/direct_draw.h"
 #include "ddraw/driver.h"
-#include "kernel/builtin_modules.h"
+#include "kernel/modules/builtin_modules.h"
 
 extern "C" HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer) {
   if (directDraw == nullptr) return DDERR_INVALIDPARAMS;

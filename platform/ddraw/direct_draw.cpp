@@ -8,7 +8,7 @@
 #include "ddraw/surface_factory.h"
 #include "ddraw/vertical_blank.h"
 #include "gdi/gdi_objects.h"
-#include "kernel/clock.h"
+#include "kernel/time/clock.h"
 #include "win/user.h"
 
 namespace platform::ddraw {

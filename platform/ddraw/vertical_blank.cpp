@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "common/lock_order.h"
-#include "kernel/clock.h"
+#include "kernel/time/clock.h"
 
 namespace platform::ddraw {
 namespace {

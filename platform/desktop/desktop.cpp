@@ -18,8 +18,8 @@
 #include "desktop/frame_record.h"
 #include "desktop/present.h"
 #include "desktop/session_end.h"
-#include "user/desktop_input.h"
 #include "platform/testing/desktop.h"
+#include "user/input/desktop_input.h"
 #include "win/kernel.h"
 
 namespace platform::desktop {

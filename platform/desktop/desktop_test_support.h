@@ -7,7 +7,7 @@
 #include "desktop/desktop.h"
 #include "desktop/input_state.h"
 #include "platform/testing/desktop.h"
-#include "user/key_characters.h"
+#include "user/input/key_characters.h"
 #include "user/user_test_support.h"
 
 namespace platform::desktop::test {

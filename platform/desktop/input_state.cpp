@@ -7,7 +7,7 @@
 
 #include "common/lock_order.h"
 #include "desktop/desktop.h"
-#include "user/key_state.h"
+#include "user/input/key_state.h"
 
 namespace platform::desktop {
 namespace {

@@ -7,9 +7,9 @@
 #include "desktop/desktop.h"
 #include "desktop/desktop_events.h"
 #include "desktop/event_memory.h"
-#include "desktop/present.h"
 #include "desktop/input_state.h"
-#include "user/desktop_input.h"
+#include "desktop/present.h"
+#include "user/input/desktop_input.h"
 
 namespace platform::desktop {
 namespace {

@@ -6,8 +6,8 @@
 #include "desktop/desktop_events.h"
 #include "desktop/event_memory.h"
 #include "desktop/input_state.h"
-#include "kernel/clock.h"
-#include "user/desktop_input.h"
+#include "kernel/time/clock.h"
+#include "user/input/desktop_input.h"
 
 namespace platform::desktop {
 namespace {

@@ -15,7 +15,7 @@
 #include "desktop/desktop_events.h"
 #include "desktop/frame_record.h"
 #include "platform/testing/desktop.h"
-#include "user/message_box_buttons.h"
+#include "user/dialogs/message_box_buttons.h"
 
 namespace platform::desktop {
 namespace {

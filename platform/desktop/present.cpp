@@ -16,8 +16,8 @@
 #include "gdi/gdi_objects.h"
 #include "gdi/window_surface.h"
 #include "gdi/xrgb.h"
-#include "user/child_windows.h"
-#include "user/frame_layers.h"
+#include "user/windows/child_windows.h"
+#include "user/windows/frame_layers.h"
 #include "win/kernel.h"
 
 namespace platform::desktop {

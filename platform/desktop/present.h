@@ -2,7 +2,7 @@
 // window manager's lock.
 //
 // A shown top-level window's frame is its backing surface with the surfaces
-// of its visible child windows laid over it (user/frame_layers.h), in
+// of its visible child windows laid over it (user/windows/frame_layers.h), in
 // 0x00RRGGBB values (gdi/xrgb.h); the driver draws it into the desktop
 // window, scaled to fit with the aspect kept and black bars around. A window
 // is presented again only when something in its frame changed: a layer's

@@ -3,7 +3,7 @@
 #include "desktop/desktop_events.h"
 #include "desktop/event_memory.h"
 #include "desktop/present.h"
-#include "user/desktop_input.h"
+#include "user/input/desktop_input.h"
 
 namespace platform::desktop {
 

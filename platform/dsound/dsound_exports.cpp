@@ -4,7 +4,7 @@
 
 #include "common/trace.h"
 #include "dsound/direct_sound.h"
-#include "kernel/builtin_modules.h"
+#include "kernel/modules/builtin_modules.h"
 #include "winmm/wave_out_devices.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "kernel/builtin_modules.h"
-#include "user/module_resource_table.h"
+#include "kernel/modules/builtin_modules.h"
+#include "user/resources/module_resource_table.h"
 #include "win/kernel.h"
 #include "win/version.h"
 

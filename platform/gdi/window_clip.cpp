@@ -3,7 +3,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "user/child_windows.h"
+#include "user/windows/child_windows.h"
 
 namespace platform::gdi {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/testing/desktop.h"
 #include "sdl/sdl_windows.h"
-#include "user/key_characters.h"
+#include "user/input/key_characters.h"
 #include "user/user_test_support.h"
 #include "win/gdi.h"
 

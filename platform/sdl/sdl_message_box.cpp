@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "sdl/sdl_windows.h"
-#include "user/message_box_buttons.h"
+#include "user/dialogs/message_box_buttons.h"
 
 namespace platform::sdl {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "platform/byte_fields.h"
-#include "user/module_resource_table.h"
-#include "user/ui_resource_formats.h"
+#include "user/resources/module_resource_table.h"
+#include "user/resources/ui_resource_formats.h"
 
 namespace rsrcw {
 namespace {

@@ -1,6 +1,6 @@
 // rsrcw's compiler: a module's resources from their text form into the
-// resource table the layer reads (platform/user/module_resource_table.h,
-// platform/user/ui_resource_formats.h).
+// resource table the layer reads (platform/user/resources/module_resource_table.h,
+// platform/user/resources/ui_resource_formats.h).
 //
 // The text form, one item per line ('#' starts a comment line):
 //   string ID "text"          \" \\ \n \t are escapes

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "resource_compiler.h"
-#include "user/module_resource_table.h"
-#include "user/ui_resource_formats.h"
+#include "user/resources/module_resource_table.h"
+#include "user/resources/ui_resource_formats.h"
 
 namespace {
 

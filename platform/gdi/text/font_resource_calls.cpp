@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gdi/text/added_fonts.h"
-#include "kernel/host_paths.h"
+#include "kernel/files/host_paths.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 

@@ -14,7 +14,7 @@
 #include "gdi/gdi_test_support.h"
 #include "gdi/text/face_resolver.h"
 #include "gdi/text/text_test_support.h"
-#include "kernel/files_test_support.h"
+#include "kernel/files/files_test_support.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 

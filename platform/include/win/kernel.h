@@ -222,7 +222,7 @@ WIN_CALLS_END
 
 // ---- Files, volumes and drives ----------------------------------------
 // Paths "X:\dir\file" (either separator) resolve through the volume table
-// (volumes.ini beside the program; see kernel/volume_table.h), one name at a
+// (volumes.ini beside the program; see kernel/volumes/volume_table.h), one name at a
 // time without regard to case. Files the program creates or changes in its own
 // folder land in the per-user overlay ($XDG_DATA_HOME/velmor); reads look
 // there first.

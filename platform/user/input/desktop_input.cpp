@@ -1,0 +1,13 @@
+// Input messages from the desktop.
+#include "user/input/desktop_input.h"
+
+#include "user/messages/message_queue.h"
+
+namespace platform::user {
+
+void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT screenPoint,
+                      int lockToggles) {
+  PostToWindowQueue(window, message, wParam, lParam, QueueEnd::kBack, lockToggles, &screenPoint, true);
+}
+
+}  // namespace platform::user

@@ -1,0 +1,79 @@
+// LoadStringA, LoadIconA and the module half of LoadCursorA: resources from
+// the table our resource tool compiled into the module.
+#include <algorithm>
+#include <cstring>
+
+#include "user/resources/module_resource_table.h"
+#include "user/windows/names.h"
+#include "win/kernel.h"
+#include "win/user.h"
+
+namespace platform::user {
+namespace {
+
+// The module's table; empty when it has none.
+std::span<const std::uint8_t> TableOf(HINSTANCE instance) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(GetProcAddress(instance, "VelmorModuleResources"));
+  const auto* size = reinterpret_cast<const std::uint32_t*>(GetProcAddress(instance, "VelmorModuleResourcesSize"));
+  if (bytes == nullptr || size == nullptr) return {};
+  return {bytes, *size};
+}
+
+HICON LoadImageResource(HINSTANCE instance, LPCSTR name, std::uint16_t kind) {
+  if (name == nullptr || !IsIntegerAtom(name)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  const auto data = FindResource(TableOf(instance), kind, IntegerAtomOf(name));
+  CursorImage image;
+  if (!data || !ReadCursorImage(*data, &image)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return CreateCursor(instance, image.hotX, image.hotY, image.width, image.height, image.andPlane.data(),
+                      image.xorPlane.data());
+}
+
+}  // namespace
+
+std::optional<std::span<const std::uint8_t>> FindModuleResource(HINSTANCE instance, LPCSTR name,
+                                                                std::uint16_t kind) {
+  std::optional<std::span<const std::uint8_t>> data;
+  if (name != nullptr && IsIntegerAtom(name)) data = FindResource(TableOf(instance), kind, IntegerAtomOf(name));
+  if (!data) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return data;
+}
+
+HCURSOR LoadModuleCursor(HINSTANCE instance, LPCSTR name) { return LoadImageResource(instance, name, kResourceCursor); }
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+  if (instance == nullptr) {
+    // The application icon: the system arrow's shape stands in for it.
+    if (name == IDI_APPLICATION) return LoadCursorA(nullptr, IDC_ARROW);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return LoadImageResource(instance, name, kResourceIcon);
+}
+
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
+  if (buffer == nullptr || size <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  buffer[0] = '\0';
+  if (id > 0xFFFF) return 0;
+  const auto data = FindResource(TableOf(instance), kResourceString, static_cast<std::uint16_t>(id));
+  if (!data) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return 0;
+  }
+  const std::size_t copied = std::min(data->size(), static_cast<std::size_t>(size - 1));
+  if (copied > 0) std::memcpy(buffer, data->data(), copied);
+  buffer[copied] = '\0';
+  return static_cast<int>(copied);
+}
