@@ -16,7 +16,7 @@ enum Channel : unsigned {
   kGdi = 1u << 1,         // GDI objects made
   kAudio = 1u << 2,       // wave devices and DirectSound objects opened and closed
   kModules = 1u << 3,     // modules loaded and freed
-  kDesktop = 1u << 4,     // the desktop driver, windows shown and hidden
+  kDesktop = 1u << 4,     // the desktop driver, windows shown and hidden, message boxes
   kDirectDraw = 1u << 5,  // DirectDraw objects made
 };
 

@@ -72,6 +72,8 @@ class WorldReader {
         contentsLabel_ = OptionText("label").value_or("VELMOR1");
       } else if (word == "stack") {
         ReadStack();
+      } else if (word == "archive") {
+        world_.archives.push_back(WorldArchive{Arg(1), {}});
       } else {
         Fail("unknown statement \"" + word + "\"");
       }
@@ -227,8 +229,8 @@ class WorldReader {
         ReadMovie(stack);
       } else if (word == "sfxe") {
         const Rect rect = OptionRect("rect").value_or(kWholeView);
-        const WaterEffect effect = MakeRippleWater(rect, OptionWord("fps", 15), OptionWord("frames", 8),
-                                                   OptionWord("amplitude", 2));
+        const WaterEffect effect =
+            MakeRippleWater(rect, OptionWord("fps", 15), OptionWord("frames", 8), OptionWord("amplitude", 2));
         Add(stack, "SFXE", WordArg(1), EncodeWaterEffect(effect));
       } else {
         Fail("unknown stack statement \"" + word + "\"");
@@ -410,10 +412,9 @@ class WorldReader {
       std::int16_t opcode;
     };
     static constexpr Simple kSimple[] = {
-        {"bitmap", 0},   {"bitmaprect", 1},  {"enable", 9},    {"disable", 10},  {"cursor", 13},
-        {"sleep", 14},   {"effect", 18},     {"refresh", 19},  {"lock", 20},     {"unlock", 21},
-        {"picture", 39}, {"playsounds", 40}, {"playmovie", 41}, {"switch", 43},  {"water", 44},
-        {"zip", 45},
+        {"bitmap", 0},     {"bitmaprect", 1}, {"enable", 9}, {"disable", 10}, {"cursor", 13},  {"sleep", 14},
+        {"effect", 18},    {"refresh", 19},   {"lock", 20},  {"unlock", 21},  {"picture", 39}, {"playsounds", 40},
+        {"playmovie", 41}, {"switch", 43},    {"water", 44}, {"zip", 45},
     };
     for (const Simple& simple : kSimple)
       if (word == simple.word) return SimpleCommand(simple.opcode, WordsFrom(1));
@@ -463,7 +464,8 @@ class WorldReader {
     Picture16 picture(static_cast<std::uint16_t>(WordArg(3)), static_cast<std::uint16_t>(WordArg(4)));
     ReadDrawing(picture, "bitmap");
     Add(stack, "tBMP", id, EncodePicture(picture, coding));
-    world_.pictures.push_back(WorldPicture{world_.archives[*stack.archive].path, static_cast<std::uint16_t>(id), picture});
+    world_.pictures.push_back(
+        WorldPicture{world_.archives[*stack.archive].path, static_cast<std::uint16_t>(id), picture});
   }
 
   // The 5-5-5 colour step of `step` out of `steps` from one colour to another.
@@ -522,7 +524,8 @@ class WorldReader {
         if (movie.frames.empty()) Fail("a movie needs a frame");
         WorldResource& resource = Add(stack, "tMOV", id, EncodeWorldMovie(movie, 0));
         resource.placed = [movie](std::uint32_t offset) { return EncodeWorldMovie(movie, offset); };
-        world_.movies.push_back(WorldMovie{world_.archives[*stack.archive].path, static_cast<std::uint16_t>(id), movie});
+        world_.movies.push_back(
+            WorldMovie{world_.archives[*stack.archive].path, static_cast<std::uint16_t>(id), movie});
         return;
       }
       if (word == "frame") {
@@ -535,8 +538,8 @@ class WorldReader {
         if (rate < 1000) Fail("a movie's sound has 1000 to 32767 samples per second");
         const std::int16_t hertz = WordArg(1);
         if (hertz < 1) Fail("a movie's sound needs a pitch");
-        movie.tone = MovieTone{static_cast<std::uint16_t>(hertz), static_cast<std::uint16_t>(rate),
-                               OptionWord("volume", 8000)};
+        movie.tone =
+            MovieTone{static_cast<std::uint16_t>(hertz), static_cast<std::uint16_t>(rate), OptionWord("volume", 8000)};
       } else {
         Fail("unknown movie statement \"" + word + "\"");
       }

@@ -101,6 +101,15 @@ TEST(WorldTextTest, SettingsAndContentsFiles) {
             "[isle]\r\nDisc=1\r\nFile_0=data/i.vlk\r\nFile_1=data/i_sounds.vlk\r\n");
 }
 
+// An archive outside every stack holds nothing and is in no stack's set.
+TEST(WorldTextTest, AnArchiveOfItsOwnIsEmptyAndInNoSet) {
+  const World world = Read(std::string(kStack) + "archive extras.vlk\n");
+  ASSERT_EQ(world.archives.size(), 3u);
+  EXPECT_EQ(world.archives[2].path, "extras.vlk");
+  EXPECT_TRUE(world.archives[2].resources.empty());
+  EXPECT_EQ(SettingsText(world.settings.back()).find("extras"), std::string::npos);
+}
+
 TEST(WorldTextTest, MistakesNameTheirLine) {
   struct Case {
     const char* text;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/trace.h"
 #include "desktop/desktop.h"
 #include "user/dialogs/dialogs.h"
 #include "user/dialogs/message_box_buttons.h"
@@ -176,6 +177,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (text == nullptr) text = "";
   // The original titles a box without a caption this way.
   if (caption == nullptr) caption = "Error";
+  VELMOR_TRACE_AT(trace::kDesktop, "message box \"%s\" (type 0x%x): %s", caption, type, text);
   if (const int answer = desktop::AnswerWithoutShowing(owner, text, caption, type); answer != 0) return answer;
   // A cooperative thread cannot run the modal loop (it would hold the
   // others); nor can a thread whose owner window lies elsewhere. The
