@@ -5,6 +5,7 @@
 #include "card/card_open_flags.h"
 #include "config/config.h"
 #include "contents/archive_sets.h"
+#include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
 #include "pages/page.h"
@@ -89,6 +90,7 @@ std::int16_t PlayCluster::HandleMessage(TMessage* message) {
       return 0;
     case kEventMouseMoved:
       mousePoint_ = message->point;
+      TrackPointer(message->point);
       [[fallthrough]];
     case kEventMouseDown:
     case kEventMouseUp:
@@ -100,6 +102,23 @@ std::int16_t PlayCluster::HandleMessage(TMessage* message) {
       return 0;
     default:
       return TWindowItem::HandleMessage(message);
+  }
+}
+
+void PlayCluster::TrackPointer(Point point) {
+  const bool inView =
+      point.x >= kViewRect.left && point.x < kViewRect.right && point.y >= kViewRect.top && point.y < kViewRect.bottom;
+  if (!inView) {
+    cursors_.SetPointerOutside(true);
+    CursorArrow();
+    return;
+  }
+  const TApplication* application = TApplication::Get();
+  const bool menuShown =
+      application != nullptr && application->GetMenuBar() != nullptr && application->GetMenuBar()->IsShown() != 0;
+  if (!menuShown && cursors_.IsPointerOutside()) {
+    cursors_.SetPointerOutside(false);
+    CursorClear();
   }
 }
 
@@ -180,9 +199,7 @@ void PlayCluster::LockUpdate() {
   if (display_ != nullptr) display_->LockUpdate();
 }
 
-bool PlayCluster::UnlockUpdate(bool force) {
-  return display_ != nullptr && display_->UnlockUpdate(force ? 1 : 0) != 0;
-}
+bool PlayCluster::UnlockUpdate(bool force) { return display_ != nullptr && display_->UnlockUpdate(force ? 1 : 0) != 0; }
 
 void PlayCluster::MarkPictureActivated() { card_open::MarkPictureActivated(); }
 void PlayCluster::MarkSoundActivated() { card_open::MarkSoundActivated(); }

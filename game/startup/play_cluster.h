@@ -2,8 +2,8 @@
 // over the view that owns the game's state, the command parser, the display
 // and the current stack, takes the view's mouse and key messages for the
 // stack, and drives game time with a tick every 25 ms. It is what running
-// scripts reach; sounds, movies, cursors and water are not there yet and do
-// nothing.
+// scripts reach, and it keeps the pointer's cursor; sounds, movies and
+// water are not there yet and do nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "contents/folder_archive_sets.h"
+#include "cursors/cursor_manager.h"
 #include "display/display.h"
 #include "display/display_hooks.h"
-#include "contents/folder_archive_sets.h"
 #include "items/window_item.h"
 #include "parser/command_parser.h"
 #include "script/script_services_without_media.h"
@@ -64,6 +65,8 @@ class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia, priva
   void MarkPictureActivated() override;
   void MarkSoundActivated() override;
   Point CurrentMousePoint() override { return mousePoint_; }
+  void CursorClear() override { game::CursorClear(); }
+  void CursorSet(std::int16_t cursorId) override { game::CursorSet(cursorId); }
 
   // Drawing goes to the display while it lives: the last card's close
   // scripts, run while the cluster goes away, draw nothing.
@@ -78,10 +81,13 @@ class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia, priva
 
  private:
   void Tick();
+  // The arrow outside the view; the card's cursor again inside it.
+  void TrackPointer(Point point);
   // ---- DisplayHooks ----
   void RunDisplayScripts() override;
   ACard* Card() const { return stack_ != nullptr ? stack_->GetCard() : nullptr; }
 
+  ACursorManager cursors_;
   AStateMgr state_;
   std::unique_ptr<ACommandParser> parser_;
   std::unique_ptr<ADisplay> display_;

@@ -15,11 +15,12 @@
 #include "app/close_on_signal.h"
 #include "app/game_services.h"
 #include "controllers/main_controller.h"
+#include "cursors/cursor_manager.h"
 #include "dialogs/message_dialog.h"
 #include "menus/menu_bar.h"
-#include "play_cluster.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
+#include "play_cluster.h"
 #include "quarn_controller.h"
 #include "state/state_mgr.h"
 #include "window/window.h"
@@ -176,6 +177,34 @@ TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {
   EXPECT_EQ(CardIndex(), 1);
   Click(480, 250);
   EXPECT_EQ(Cluster().State().GetValue("doorOpen").Get(), 0);
+}
+
+// Over each hotspot the pointer takes the cursor its record names (from the
+// program's own resources), over the rest of the view the card's own, and
+// below the view the system arrow.
+TEST_F(PlayTest, ThePointerTakesEachHotspotsCursorAndTheArrowOutsideTheView) {
+  struct Case {
+    int x;
+    int y;
+    std::int16_t cardCursor;  // 0: the arrow
+  };
+  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  for (const Case& c : {Case{300, 150, 2002}, Case{480, 250, 2003}, Case{20, 20, 3000}, Case{300, 420, 0},
+                        Case{300, 150, 2002}, Case{90, 160, 2002}}) {
+    hooks::ScriptMouseMove(frame_, c.x, c.y);
+    Play(100);
+    const game::ACursorManager* cursors = game::ACursorManager::Get();
+    ASSERT_NE(cursors, nullptr);
+    if (c.cardCursor == 0) {
+      EXPECT_EQ(GetCursor(), arrow) << c.x << ", " << c.y;
+      EXPECT_EQ(cursors->GetSystemKind(), game::ACursorManager::SystemKind::kArrow);
+    } else {
+      EXPECT_EQ(cursors->GetSystemKind(), game::ACursorManager::SystemKind::kNone) << c.x << ", " << c.y;
+      EXPECT_EQ(cursors->GetCardCursorId(), c.cardCursor) << c.x << ", " << c.y;
+      EXPECT_NE(GetCursor(), arrow) << c.x << ", " << c.y;
+    }
+    EXPECT_TRUE(hooks::ShownPointer().visible) << c.x << ", " << c.y;
+  }
 }
 
 // The menu bar from the menus library the settings name, shown by the

@@ -7,11 +7,14 @@
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "movie/movie_layer.h"
+#include "moviefix/movie_settings_fixup.h"
 #include "pages/page.h"
 #include "pages/port_scope.h"
 #include "play_cluster.h"
 #include "report/game_report.h"
+#include "settings/game_strings.h"
 #include "stack_table.h"
+#include "utilities/game_message_box.h"
 #include "win/user.h"
 #include "window/window.h"
 
@@ -28,16 +31,36 @@ constexpr std::int32_t kQuitCommand = 1001;
 constexpr std::int32_t kMenuGestures = 6;
 }  // namespace
 
-QuarnController::QuarnController() {
+// The settings files are made empty when missing; one that can be neither
+// found nor made throws, and the game does not start.
+QuarnController::QuarnController() : settings_("velmor.ini"), userFile_("velmor.usr") {
   if (TApplication* application = TApplication::Get()) {
     application->SetGeometry(kFrameWidth, kFrameHeight, kColours, 1, 1);
-    application->SetScreenSize(640, 480, kColours);
+    if (userFile_.GetBool("ScreenInfo", "fKeepUserRes")) application->SetScreenSize(-1, -1, kColours);
+    else application->SetScreenSize(640, 480, kColours);
   }
   // Display changes allowed, 16-bit colour.
   SetStartupOptions(1, 0, 0, 1, 1, 0);
+  game::SetGameStringsFile("velmor.ini");
+  FixMovieSettings(true);
 }
 
-QuarnController::~QuarnController() { movieTerm(); }
+QuarnController::~QuarnController() {
+  RestoreMovieSettings();
+  movieTerm();
+}
+
+void QuarnController::FixMovieSettings(bool backupAllowed) {
+  FileSpec folder;
+  fileGetAppDirectory(&folder);
+  game::MovieSettingsFixUp(userFile_, game::WindowsDirectory(), folder).Fix(backupAllowed);
+}
+
+void QuarnController::RestoreMovieSettings() {
+  FileSpec folder;
+  fileGetAppDirectory(&folder);
+  game::MovieSettingsFixUp(userFile_, game::WindowsDirectory(), folder).Restore();
+}
 
 // The sample world has no movies, so the game plays on without the
 // library; the failure is reported.
@@ -139,15 +162,8 @@ std::int16_t QuarnController::DoMenuCommand(std::int16_t command) {
 }
 
 void QuarnController::ShowAbout() {
-  FileSpec folder;
-  fileGetAppDirectory(&folder);
-  const FileSpec settings(folder, "velmor.ini");
-  char caption[64] = "";
-  char copyright[256] = "";
-  configGetString(&settings, "GeneralStrings", "AppName", caption, sizeof caption, "");
-  configGetString(&settings, "GeneralStrings", "AppCopyright", copyright, sizeof copyright, "");
-  TWindow* window = TApplication::Get() != nullptr ? TApplication::Get()->GetMainWindow() : nullptr;
-  MessageBoxA(window != nullptr ? window->GetWin32Window() : nullptr, copyright, caption, MB_OK);
+  game::GameMessageBox(game::GetGameString("GeneralStrings", "AppCopyright").GetText(),
+                       game::GetGameString("GeneralStrings", "AppName").GetText(), MB_OK);
 }
 
 std::int16_t QuarnController::HandleMessage(TMessage* message) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "controllers/main_controller.h"
+#include "settings/ini_file.h"
 
 class FileSpec;
 class TPage;
@@ -46,5 +47,11 @@ class QuarnController : public TMController {
   void ShowAbout();
   void StartMovies();
 
+  // The movie library's settings fix-up: applied while the game runs.
+  void FixMovieSettings(bool backupAllowed);
+  void RestoreMovieSettings();
+
+  game::AIniFile settings_;
+  game::AIniFile userFile_;
   std::uint16_t movieVersion_ = 0;
 };

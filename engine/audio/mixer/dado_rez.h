@@ -7,6 +7,7 @@
 // checks the handle first (MMSYSERR_INVALHANDLE).
 #pragma once
 
+#include "audio/mixer/mixer_caps.h"
 #include "audio/mixer/mixer_channel.h"
 #include "win/winmm.h"
 
@@ -24,8 +25,8 @@ void dadoRezTerm();
 // kMixNativeOrder, kMixSwapChannels. Only CALLBACK_NULL and
 // CALLBACK_FUNCTION callbacks; the function is called as
 // callback(channel, message, instance, param1, param2).
-MMRESULT dadoRezOpen(HWMIX* channel, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
-                     DWORD_PTR instance, DWORD flags);
+MMRESULT dadoRezOpen(HWMIX* channel, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
+                     DWORD flags);
 // WAVERR_STILLPLAYING while buffers are queued (the channel stays open).
 MMRESULT dadoRezClose(HWMIX channel);
 MMRESULT dadoRezPrepareHeader(HWMIX channel, WAVEHDR* header, UINT size);
@@ -43,14 +44,6 @@ MMRESULT dadoRezGetVolume(HWMIX channel, DWORD* volume);
 MMRESULT dadoRezSetPlaybackRate(HWMIX channel, DWORD rate);
 // 16.16; not negative.
 MMRESULT dadoRezSetGain(HWMIX channel, DWORD gain);
-
-// The mixer's description of the device. A size of 64 asks for three more
-// DWORDs after the 52-byte caps: the driver's base rate, its format mask and
-// its latency in ms; dwSupport then carries 0x80000000 (mixed) and, through
-// DirectSound, 0x40000000.
-MMRESULT dadoRezGetDevCaps(UINT deviceId, void* caps, UINT size);
-inline constexpr DWORD kDadoRezCapsMixed = 0x80000000;
-inline constexpr DWORD kDadoRezCapsDirectSound = 0x40000000;
 
 // Off while several sounds are started, so that on again they all start at
 // the same sample. Returns the previous setting.
