@@ -2,7 +2,9 @@
 
 #include "cincore/core_calls.h"
 #include "cinreg/registry_calls.h"
+#include "api_lock.h"
 #include "client_records.h"
+#include "colour_translation.h"
 #include "imaging/imaging_services.h"
 #include "memory_exports.h"
 #include "own_binding.h"
@@ -71,6 +73,21 @@ class CoreImagingServices final : public movielib::imaging::ImagingServices {
     CallRegistry(kCinVideoHardware, CIN_SURFACE_OPEN_ACCESS, &args);
     return reinterpret_cast<FrameBufferAccessProc>(args.access);
   }
+
+  std::int32_t CallComponent(std::uint16_t interfaceCode, std::int16_t selector, void* args) override {
+    return CallRegistry(interfaceCode, selector, args);
+  }
+  std::uint32_t ComponentSubtype(ComponentInstance instance) override {
+    ComponentDescriptor descriptor{};
+    CinDescriptionArgs args{instance, &descriptor};
+    return CallRegistry(kCinRegistry, kCMgrGetDescription, &args) == 0 ? descriptor.subtype : 0;
+  }
+  std::uint8_t* MakeColorTranslation(int depth, std::span<const std::uint8_t> table) override {
+    return cincore::MakeColorTranslation(depth, 0, table, nullptr);
+  }
+  void DisposeColorTranslation(std::uint8_t* translation) override { cincore::DisposeColorTranslation(translation); }
+  void EnterLibrary() override { TheApiLock().Enter(); }
+  void LeaveLibrary() override { TheApiLock().Leave(); }
 
   std::string ReadSetting(const char* section, const char* key, const char* defaultValue, std::size_t maxLength,
                           const char* file) override {

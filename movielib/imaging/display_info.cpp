@@ -1,5 +1,7 @@
 #include "imaging/display_info.h"
 
+#include "imaging/blit_paths.h"
+
 #include <cstring>
 
 namespace movielib::imaging {
@@ -75,7 +77,10 @@ bool InitDisplay(std::unique_ptr<DisplayDevice> device) {
   return true;
 }
 
-void ReleaseDisplay() { Slot().reset(); }
+void ReleaseDisplay() {
+  ReleaseBandBuffers();
+  Slot().reset();
+}
 
 int GetDisplayMode() {
   const DisplayInfo* display = CurrentDisplay();

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
+
+#include "imaging/colour_maps.h"
+#include "imaging/display_info.h"
 
 #include "win/kernel.h"
 
@@ -25,6 +29,19 @@ class DefaultServices final : public ImagingServices {
   std::string ComponentFilePath(ComponentId) override { return {}; }
   std::int32_t ComponentVersion(ComponentInstance) override { return 0; }
   FrameBufferAccessProc SurfaceOpenAccess(ComponentInstance, int, char*, char*) override { return nullptr; }
+  std::int32_t CallComponent(std::uint16_t, std::int16_t, void*) override {
+    return static_cast<std::int32_t>(kRegistryUnreachable);
+  }
+  std::uint32_t ComponentSubtype(ComponentInstance) override { return 0; }
+  std::uint8_t* MakeColorTranslation(int depth, std::span<const std::uint8_t> table) override {
+    return DefaultColorTranslation(depth, table);
+  }
+  void DisposeColorTranslation(std::uint8_t* translation) override {
+    const DisplayInfo* display = CurrentDisplay();
+    if (display == nullptr || translation != display->colourLookup.get()) FreeMemory(translation);
+  }
+  void EnterLibrary() override { lock_.lock(); }
+  void LeaveLibrary() override { lock_.unlock(); }
 
   std::string ReadSetting(const char* section, const char* key, const char* defaultValue, std::size_t maxLength,
                           const char* file) override {
@@ -36,7 +53,26 @@ class DefaultServices final : public ImagingServices {
   void WriteSetting(const char* section, const char* key, const char* value, const char* file) override {
     WritePrivateProfileStringA(section, key, value, file);
   }
+
+ private:
+  std::recursive_mutex lock_;
 };
+
+}  // namespace
+
+// Only a description's own table (id 0) can be had without the core's
+// default tables.
+std::uint8_t* DefaultColorTranslation(int depth, std::span<const std::uint8_t> table) {
+  DisplayInfo* display = CurrentDisplay();
+  const bool indexed = depth == 2 || depth == 4 || depth == 8 || depth == 34 || depth == 36 || depth == 40;
+  if (!indexed) return display != nullptr ? display->colourLookup.get() : nullptr;
+  if (table.size() < 2 || table[0] != 0 || table[1] != 0 || depth > 32) return nullptr;
+  const DisplayMode mode = display != nullptr ? display->mode : DisplayMode::kDib;
+  return BuildColorTranslation(mode, ColourTableView(table.subspan(0)), depth,
+                               display != nullptr ? display->colourLookup.get() : nullptr);
+}
+
+namespace {
 
 DefaultServices& Default() {
   static DefaultServices services;

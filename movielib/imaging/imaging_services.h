@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace movielib::imaging {
@@ -57,6 +58,23 @@ class ImagingServices {
   // null; the component fills its name (80 bytes) and description (82).
   virtual FrameBufferAccessProc SurfaceOpenAccess(ComponentInstance instance, int displayMode, char* name,
                                                   char* description) = 0;
+  // An instance call routed by interface code (image decompressors,
+  // surfaces): the component's answer, kRegistryUnreachable without one.
+  virtual std::int32_t CallComponent(std::uint16_t interfaceCode, std::int16_t selector, void* args) = 0;
+  // The subtype of an instance's component, 0 when it does not resolve.
+  virtual std::uint32_t ComponentSubtype(ComponentInstance instance) = 0;
+
+  // The colour translation of a description's colour table (its id and
+  // entries, big-endian) for the current display mode, for an image of the
+  // depth; the display's shared lookup for depths without one; null when a
+  // translation is needed and cannot be had.
+  virtual std::uint8_t* MakeColorTranslation(int depth, std::span<const std::uint8_t> table) = 0;
+  virtual void DisposeColorTranslation(std::uint8_t* translation) = 0;
+
+  // The library's lock, held while the shared band buffers are in use:
+  // drawing runs on every client thread, some of it outside the API.
+  virtual void EnterLibrary() = 0;
+  virtual void LeaveLibrary() = 0;
 
   // The library's settings file (a file name only: it lives in the Windows
   // directory).
@@ -70,6 +88,11 @@ class ImagingServices {
 // value is read into a buffer of maxLength characters and a zero.
 std::string ReadProfileSetting(const char* section, const char* key, const char* defaultValue, std::size_t maxLength,
                                const char* file);
+
+// What the default table makes of MakeColorTranslation: a translation of a
+// table that follows its description (id 0) for the current display, the
+// display's shared lookup for direct depths, else null.
+std::uint8_t* DefaultColorTranslation(int depth, std::span<const std::uint8_t> table);
 
 // The table in force: the installed one, else the default.
 ImagingServices& Services();
@@ -86,6 +109,15 @@ class ScopedImagingServices {
 
  private:
   ImagingServices* previous_;
+};
+
+// Holds the library's lock for a scope.
+class LibraryLock {
+ public:
+  LibraryLock() { Services().EnterLibrary(); }
+  ~LibraryLock() { Services().LeaveLibrary(); }
+  LibraryLock(const LibraryLock&) = delete;
+  LibraryLock& operator=(const LibraryLock&) = delete;
 };
 
 // Frees a block from GetMemory when it goes out of scope.

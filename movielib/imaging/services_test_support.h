@@ -95,6 +95,19 @@ class FakeServices : public ImagingServices {
     return &Access;
   }
 
+  std::int32_t CallComponent(std::uint16_t, std::int16_t, void*) override {
+    return static_cast<std::int32_t>(kRegistryUnreachable);
+  }
+  std::uint32_t ComponentSubtype(ComponentInstance) override { return 0; }
+  std::uint8_t* MakeColorTranslation(int depth, std::span<const std::uint8_t> table) override {
+    return DefaultColorTranslation(depth, table);
+  }
+  void DisposeColorTranslation(std::uint8_t* translation) override {
+    if (translation != nullptr) FreeMemory(translation);
+  }
+  void EnterLibrary() override {}
+  void LeaveLibrary() override {}
+
   std::string ReadSetting(const char* section, const char* key, const char* defaultValue, std::size_t maxLength,
                           const char*) override {
     const auto it = settings.find({section, key});

@@ -118,6 +118,20 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits) {
   return rows * s.stride;
 }
 
+LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits) {
+  auto lock = LockGdi();
+  BitmapObject* object = FindBitmap(bitmap);
+  if (object == nullptr || bits == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  Surface& s = object->surface;
+  const LONG total = s.stride * s.height;
+  const int rows = static_cast<int>(std::min<std::uint64_t>(size, static_cast<std::uint64_t>(total)) / s.stride);
+  for (int y = 0; y < rows; ++y) std::memcpy(s.Row(y), static_cast<const BYTE*>(bits) + y * s.stride, s.stride);
+  return rows * s.stride;
+}
+
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage) {
   if (header == nullptr || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT_MIN) {

@@ -42,6 +42,16 @@ TEST_F(CreateDIBitmapTest, ConvertsTheDibIntoTheDisplaysFormat) {
     std::vector<std::uint8_t> read(c.topDown.size());
     EXPECT_EQ(GetBitmapBits(bitmap, static_cast<LONG>(read.size()), read.data()), static_cast<LONG>(read.size()));
     EXPECT_EQ(read, c.topDown);
+    // SetBitmapBits takes the same rows back, whole rows only.
+    std::vector<std::uint8_t> reversed(c.topDown.rbegin(), c.topDown.rend());
+    EXPECT_EQ(SetBitmapBits(bitmap, static_cast<DWORD>(reversed.size() + 1), reversed.data()),
+              static_cast<LONG>(reversed.size()));
+    EXPECT_EQ(SetBitmapBits(bitmap, static_cast<DWORD>(reversed.size() - 1), c.topDown.data()),
+              static_cast<LONG>(reversed.size() / 2));
+    GetBitmapBits(bitmap, static_cast<LONG>(read.size()), read.data());
+    std::vector<std::uint8_t> expected(c.topDown.begin(), c.topDown.begin() + c.topDown.size() / 2);
+    expected.insert(expected.end(), reversed.begin() + reversed.size() / 2, reversed.end());
+    EXPECT_EQ(read, expected);
     DeleteObject(bitmap);
   }
 }

@@ -1,9 +1,10 @@
 // moview: writes test movies with moving test pictures and tones.
 //   moview moov|avi|mpeg OUT [--frames N] [--size WxH] [--fps N] [--no-video]
 //          [--sound HZ] [--channels 1|2] [--bits 8|16] [--palette] [--title TEXT]
+//          [--depth 1|2|4|8|16|24|32|34|36|40]
 //          [--moov-first] [--leading BYTES] [--no-index]
 // moov: a movie-atom file ('mdat' first unless --moov-first) with a raw
-// video track, a sound track and user data; avi: an AVI file with DIB
+// video track (of --depth bits a pixel), a sound track and user data; avi: an AVI file with DIB
 // frames and PCM sound; mpeg: an MPEG-1 system stream whose payload does
 // not decode. --leading puts that many bytes before the movie (chunk and
 // index offsets count them). --no-index writes an AVI without its index.
@@ -32,6 +33,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: moview moov|avi|mpeg OUT [--frames N] [--size WxH] [--fps N] [--no-video]\n"
                "              [--sound HZ] [--channels 1|2] [--bits 8|16] [--palette] [--title TEXT]\n"
+               "              [--depth 1|2|4|8|16|24|32|34|36|40]\n"
                "              [--moov-first] [--leading BYTES] [--no-index]\n");
   return 2;
 }
@@ -57,6 +59,12 @@ int Write(const std::string& kind, int argc, char** argv) {
       choices.bits = static_cast<std::uint16_t>(Number(value, 8, 16));
       if (choices.bits != 8 && choices.bits != 16) throw BadInput{"--bits must be 8 or 16"};
     } else if (option == "--title") choices.title = value;
+    else if (option == "--depth") {
+      choices.depth = static_cast<std::uint16_t>(Number(value, 1, 40));
+      const std::uint16_t d = choices.depth;
+      if (d != 1 && d != 2 && d != 4 && d != 8 && d != 16 && d != 24 && d != 32 && d != 34 && d != 36 && d != 40)
+        throw BadInput{"--depth must be 1, 2, 4, 8, 16, 24, 32, 34, 36 or 40"};
+    }
     else if (option == "--leading") leading = Number(value, 0, 1 << 20);
     else if (option == "--size") {
       const std::size_t x = value.find('x');

@@ -202,7 +202,7 @@ Bytes MediaInformation(const Track& track, const TrackLayout& layout, const std:
     dref.U32(0);
     dref.U32(1);
     dref.U32(12);
-    dref.Code("alis");
+    dref.Code(track.dataReferenceType);
     dref.U32(track.dataInThisFile ? 1 : 0);
     const Bytes drefAtom = AtomBytes("dref", dref.View());
     dataInformation = Container("dinf", {&drefAtom});

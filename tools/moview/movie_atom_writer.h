@@ -73,6 +73,7 @@ struct Track {
   std::optional<std::vector<Edit>> edits;
   std::optional<Bytes> load;              // 'load' payload (16 bytes for a real one)
   bool dataInThisFile = true;             // the 'dref' entry's self-reference flag
+  std::string dataReferenceType = "alis"; // the 'dref' entry's type ('url ' in files of today)
   bool writeDataReference = true;         // without it the track has no 'dref'
   std::optional<std::uint32_t> mediaDuration;  // default: the samples' durations added up
   std::optional<std::uint32_t> trackDuration;  // default: the edits', else the media's in movie units

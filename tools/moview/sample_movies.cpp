@@ -36,6 +36,41 @@ Bytes TestPicture(std::uint16_t width, std::uint16_t height, std::uint16_t bitCo
   return picture;
 }
 
+Bytes RawFrame(std::uint16_t width, std::uint16_t height, std::uint16_t depth, std::uint32_t n) {
+  const Bytes rgb = TestPicture(width, height, 24, n);
+  const std::uint32_t bits = depth > 32 ? depth - 32u : depth;
+  const std::size_t rowBytes = (std::size_t{width} * bits + 7) / 8;
+  Bytes frame(rowBytes * height, 0);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* row = &frame[y * rowBytes];
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t* p = &rgb[(std::size_t{y} * width + x) * 3];
+      switch (bits) {
+        case 32:
+          row[4 * x] = 0;
+          std::copy(p, p + 3, row + 4 * x + 1);
+          break;
+        case 24:
+          std::copy(p, p + 3, row + 3 * x);
+          break;
+        case 16: {
+          const auto v = static_cast<std::uint16_t>(((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3));
+          row[2 * x] = static_cast<std::uint8_t>(v >> 8);
+          row[2 * x + 1] = static_cast<std::uint8_t>(v);
+          break;
+        }
+        default: {
+          // Indexed: the red level's top bits pick the colour.
+          const std::uint32_t index = p[0] >> (8 - bits);
+          const std::uint32_t perByte = 8 / bits;
+          row[x / perByte] = static_cast<std::uint8_t>(row[x / perByte] | (index << (8 - bits - (x % perByte) * bits)));
+        }
+      }
+    }
+  }
+  return frame;
+}
+
 Bytes TestTone(std::uint32_t frames, std::uint16_t channels, std::uint16_t bits, bool bigEndian) {
   Bytes tone;
   for (std::uint32_t f = 0; f < frames; ++f) {
@@ -68,18 +103,11 @@ Movie SampleMovie(const SampleChoices& choices) {
     video.width = choices.width << 16;
     video.height = choices.height << 16;
     video.timeScale = 600;
-    const std::uint16_t depth = choices.palette ? 8 : 24;
+    const std::uint16_t depth = choices.depth != 0 ? choices.depth : choices.palette ? 8 : 24;
     video.descriptions.push_back(ImageDescription("raw ", choices.width, choices.height, depth, "test picture",
                                                   choices.palette ? std::optional(GreyColours()) : std::nullopt));
-    for (std::uint32_t n = 0; n < choices.frames; ++n) {
-      Bytes picture = TestPicture(choices.width, choices.height, 24, n);
-      if (choices.palette) {
-        Bytes indexed;
-        for (std::size_t i = 0; i < picture.size(); i += 3) indexed.push_back(picture[i]);
-        picture = std::move(indexed);
-      }
-      video.samples.push_back({std::move(picture), 600 / fps, n % 5 == 0, 1});
-    }
+    for (std::uint32_t n = 0; n < choices.frames; ++n)
+      video.samples.push_back({RawFrame(choices.width, choices.height, depth, n), 600 / fps, n % 5 == 0, 1});
     video.edits = std::vector<Edit>{{choices.frames * (600 / fps), 0, 0x10000}};
     movie.tracks.push_back(std::move(video));
   }

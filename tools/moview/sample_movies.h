@@ -22,6 +22,10 @@ struct SampleChoices {
   std::uint16_t channels = 1;
   std::uint16_t bits = 8;
   bool palette = false;         // 8-bit pictures with a colour table
+  // The depth of movie-atom raw frames: 1, 2, 4, 8 (with the grey table
+  // unless `palette`), 16 (5-5-5), 24, 32, or the grey depths 34, 36, 40;
+  // 0 follows `palette` (8 or 24).
+  std::uint16_t depth = 0;
   std::string title;            // user data '\xA9nam' (movie-atom files)
 };
 
@@ -31,6 +35,11 @@ Bytes TestPicture(std::uint16_t width, std::uint16_t height, std::uint16_t bitCo
                   bool dib = false);
 // A rising tone: frames x channels samples of bits each; 16-bit samples are
 // signed, in the given byte order; 8-bit ones unsigned.
+// Picture n as a raw frame of that depth: rows top-down, each
+// (width x bits + 7) / 8 bytes; 16 bits big-endian 5-5-5, 24 bits red,
+// green, blue, 32 bits 0, red, green, blue; packed depths the leftmost
+// pixel in the high bits, grey depths as their 1, 2, 4 or 8 bits.
+Bytes RawFrame(std::uint16_t width, std::uint16_t height, std::uint16_t depth, std::uint32_t n);
 Bytes TestTone(std::uint32_t frames, std::uint16_t channels, std::uint16_t bits, bool bigEndian);
 
 Movie SampleMovie(const SampleChoices& choices);

@@ -52,6 +52,29 @@ void LayOutMedia(MovieRecord& movie, const RECT& box) {
 
 }  // namespace
 
+void SetMovieBox(MovieRecord& movie, const RECT& box) {
+  movie.box = box;
+  if (core::IsEmptyRect(box) && (movie.visibleMask & 0xF) == 0) return;
+  LayOutMedia(movie, box);
+}
+
+RECT GetTracksRect(const MovieRecord& movie) {
+  RECT rect{};
+  const struct {
+    const VisualMedia* medium;
+    MediaKind kind;
+  } order[] = {{movie.textMedia, MediaKind::kText},
+               {movie.video.get(), MediaKind::kVideo},
+               {movie.sprite.get(), MediaKind::kSprite},
+               {movie.mpeg.get(), MediaKind::kMpeg}};
+  for (const auto& visual : order) {
+    if (visual.medium != nullptr && (movie.visibleMask & VisibleBit(visual.kind)) != 0)
+      rect = core::UniteRects(rect, visual.medium->displayRect);
+  }
+  core::GrowRectToPoint(&rect, movie.box.left, movie.box.top);
+  return rect;
+}
+
 std::int32_t GetMovieRectRoutine(void* args) {
   return OnMovie<CinMovieRectArgs>(args, 0, [](MovieRecord& m, CinMovieRectArgs& a) {
     if (a.rect != nullptr) *a.rect = CinRectOf(m.box);
@@ -65,9 +88,7 @@ std::int32_t SetMovieRectRoutine(void* args) {
     if (a.rect == nullptr) return RecordMovieError(m, kCoreErrParameter);
     const RECT box = RectOf(*a.rect);
     if (box.right < box.left || box.bottom < box.top) return RecordMovieError(m, kCoreErrInvertedRect);
-    m.box = box;
-    if (core::IsEmptyRect(box) && (m.visibleMask & 0xF) == 0) return 0;
-    LayOutMedia(m, box);
+    SetMovieBox(m, box);
     return 0;
   });
 }

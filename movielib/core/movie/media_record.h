@@ -97,6 +97,18 @@ class MediaRecord {
                                 std::int32_t* /*time*/, std::int32_t* /*offset*/) {
     return 0;
   }
+  // Playback: the medium's turn in the movie's task, and what the movie
+  // tells its timed media (sound, music, MPEG) of its rate, volume and play
+  // range.
+  virtual void Task() {}
+  virtual void SetRate(std::int32_t /*rate*/) {}
+  virtual void SetVolume(std::int16_t /*volume*/) {}
+  virtual void SetPlayRange(std::int32_t /*start*/, std::int32_t /*end*/) {}
+  // The file offset of the medium's data at a movie time, -1 where not
+  // known (video: the sample there; sound: its chunk), and how far ahead of
+  // the clock sound reads, for the interleave plan.
+  virtual std::int64_t DataOffsetAt(std::int32_t /*movieTime*/) { return -1; }
+  virtual void SetBufferAhead(std::int32_t /*milliseconds*/) {}
 
  private:
   MediaKind kind_;
@@ -110,6 +122,10 @@ class VisualMedia : public MediaRecord {
   using MediaRecord::MediaRecord;
 
   RECT displayRect{};
+  RECT naturalRect{};  // the display rectangle the movie's reader computed
+  // The track's frame as three points through the track's matrix: the
+  // top-left, the bottom-right, the top-left again (rows of the matrix).
+  movielib::core::Matrix corners{};
   movielib::core::Matrix matrix{};
   movielib::core::RectFraction layout{};
   bool redraw = false;

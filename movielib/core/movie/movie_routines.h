@@ -16,6 +16,17 @@ std::int32_t PrepareMovie(MovieRecord& movie, std::int32_t time, std::int32_t ra
 std::int32_t PrepareMovieLocked(MovieRecord& movie, std::int32_t time, std::int32_t rate);
 // SetMovieActive on a valid movie.
 void SetMovieActiveState(MovieRecord& movie, bool active);
+// SetMovieRect's work on a movie with visual media: the box and the media's
+// rectangles laid out in it.
+void SetMovieBox(MovieRecord& movie, const RECT& box);
+// The union of the visible text, video, sprite and MPEG media's display
+// rectangles, grown to hold the box's top-left corner.
+RECT GetTracksRect(const MovieRecord& movie);
+// SetTrackEnabled's work on a medium the movie holds.
+void SetMediumEnabled(MovieRecord& movie, MediaKind kind, MediaRecord& medium, bool on);
+// The volume kept within -256..256, stored, and handed to the sound, music
+// and MPEG media.
+void ApplyMovieVolume(MovieRecord& movie, std::int32_t volume);
 
 // Each sound medium in chain order.
 template <typename Visit>

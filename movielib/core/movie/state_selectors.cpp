@@ -1,5 +1,7 @@
 // A movie's state: active, prepared, play flags, rate and volume, media
 // status, drawing callbacks, invalidation and disposal.
+#include <algorithm>
+
 #include "api_entry.h"
 #include "movie/movie_life.h"
 #include "movie/movie_routines.h"
@@ -53,6 +55,13 @@ void SetMovieActiveState(MovieRecord& movie, bool active) {
     movie.windowTaskRegistered = false;
   }
   if (newlyActive && !movie.prepared && movie.rate != 0) PrepareMovie(movie, GetMovieTimeNow(movie), movie.rate);
+}
+
+void ApplyMovieVolume(MovieRecord& movie, std::int32_t volume) {
+  movie.volume = static_cast<std::int16_t>(std::clamp(volume, -256, 256));
+  ForEachSound(movie, [&](MediaRecord& sound) { sound.SetVolume(movie.volume); });
+  if (movie.music) movie.music->SetVolume(movie.volume);
+  if (movie.mpeg) movie.mpeg->SetVolume(movie.volume);
 }
 
 std::int32_t DisposeMovieRoutine(void* args) {

@@ -119,6 +119,14 @@ std::int32_t GetMediaTrackRoutine(void* args) {
   return static_cast<std::int32_t>(TrackRefOf(a->media));
 }
 
+void SetMediumEnabled(MovieRecord& movie, MediaKind kind, MediaRecord& medium, bool on) {
+  if (IsVisualKind(kind)) {
+    const std::uint16_t bit = VisibleBit(kind);
+    movie.visibleMask = static_cast<std::uint16_t>(on ? movie.visibleMask | bit : movie.visibleMask & ~bit);
+  }
+  if (kind == MediaKind::kSound || kind == MediaKind::kMpeg || kind == MediaKind::kMusic) medium.SetEnabled(on);
+}
+
 std::int32_t SetTrackEnabledRoutine(void* args) {
   auto* a = ArgsOf<CinTrackEnabledArgs>(args);
   if (a == nullptr) return 0;
@@ -126,14 +134,7 @@ std::int32_t SetTrackEnabledRoutine(void* args) {
   if (!track) return kCoreErrBadTrack;
   MediaRecord* medium = PresentMedium(track, kCoreErrBadTrack);
   if (medium == nullptr) return kCoreErrBadTrack;
-  const bool on = a->enabled != 0;
-  MovieRecord& movie = *track.movie;
-  if (IsVisualKind(track.kind)) {
-    const std::uint16_t bit = VisibleBit(track.kind);
-    movie.visibleMask = static_cast<std::uint16_t>(on ? movie.visibleMask | bit : movie.visibleMask & ~bit);
-  }
-  if (track.kind == MediaKind::kSound || track.kind == MediaKind::kMpeg || track.kind == MediaKind::kMusic)
-    medium->SetEnabled(on);
+  SetMediumEnabled(*track.movie, track.kind, *medium, a->enabled != 0);
   return 0;
 }
 

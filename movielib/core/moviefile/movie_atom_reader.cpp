@@ -48,7 +48,9 @@ struct TrackFacts {
 
 bool ReadDataReference(std::span<std::uint8_t> dinf, TrackFacts& facts) {
   return WalkMemoryAtoms(dinf, [&facts](std::uint32_t type, std::uint8_t* data, std::uint32_t length) {
-    if (type == FourCC("dref") && length >= kDataReferenceBytes && BigEndian32(data + 12) == FourCC("alis"))
+    // A self-contained reference (its flags' low bit) is this file whatever
+    // its type: files of today carry 'url ' references so marked.
+    if (type == FourCC("dref") && length >= kDataReferenceBytes)
       facts.dataInThisFile = (BigEndian32(data + 16) & 0x1) != 0;
     return true;
   });

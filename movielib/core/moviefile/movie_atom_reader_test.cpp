@@ -159,6 +159,21 @@ TEST(ReadMovieAtoms, TellsMoviesWithoutTracksFromTracksElsewhere) {
   EXPECT_EQ(Read(moview::WriteMovieAtomFile(empty), &contents, 1000), kNotAMovie);
 }
 
+TEST(ReadMovieAtoms, ASelfContainedReferenceIsThisFileWhateverItsType) {
+  // Files written by today's muxers mark a 'url ' reference self-contained.
+  for (const char* type : {"url ", "alis", "rsrc"}) {
+    SCOPED_TRACE(type);
+    moview::Movie movie;
+    movie.tracks.push_back(VideoTrack(1));
+    movie.tracks.back().dataReferenceType = type;
+    MovieAtomContents contents;
+    ASSERT_EQ(Read(moview::WriteMovieAtomFile(movie), &contents), 0);
+    EXPECT_TRUE(contents.video);
+    movie.tracks.back().dataInThisFile = false;
+    EXPECT_EQ(Read(moview::WriteMovieAtomFile(movie), &contents), kDataElsewhere);
+  }
+}
+
 TEST(ReadMovieAtoms, MalformedMovieAtomsCannotBeWalked) {
   auto withTrack = [](auto change) {
     moview::Movie movie;

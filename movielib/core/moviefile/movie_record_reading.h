@@ -2,9 +2,9 @@
 // and its reader fills the record's header, colour table and user data
 // from what it reads through the movie's data-handler record.
 //
-// The media loaders of each kind are not in the library yet: a file whose
-// tracks all read well still loads no medium, and a movie without media is
-// no movie (-2010). An MPEG system stream that scans well is offered to no
+// Each chosen track loads with its kind's loader (media_loaders.h); a kind
+// without a loader loads nothing, and a movie without any medium is no
+// movie (-2010). An MPEG system stream that scans well is offered to no
 // decoder, as no decoder component is installed (-2008).
 #pragma once
 

@@ -368,6 +368,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours);
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colours);
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
+// Whole rows of the bitmap's own format, top row first: the bytes set.
+LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,

@@ -44,9 +44,14 @@ enum CinMovieError {
   kCoreErrMovieFileLocked = -2012,
   kCoreErrBadDuration = -2014,
   kCoreErrTimeOutside = -2015,
+  kCoreErrSampleTooLarge = -2027,
   kCoreErrTrackIndex = -2028,
   kCoreErrShortText = -2031,
+  kCoreErrNoWindow = -2034, /* also: a null record, a bad session */
   kCoreErrInvertedRect = -2036,
+  kCoreErrDescriptionIndex = -2039,
+  kCoreErrNoDescription = -2041,
+  kCoreErrSampleRead = -2046,
   kCoreErrNoVisualMedia = -2054,
   kCoreErrNoTextMedia = -2160
 };

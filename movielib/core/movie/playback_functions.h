@@ -1,0 +1,47 @@
+// The playback functions the library exports by name, and the unexported
+// ones of the same group that the picture code and CopyMovieData use. They
+// take no lock and run on the movie's owner thread; where one needs a
+// locked routine it goes through the API.
+#pragma once
+
+#include <cstdint>
+
+#include "cincore/movie_calls.h"
+#include "win/gdi.h"
+#include "win/types.h"
+
+namespace cincore {
+
+std::int32_t IsMovieDone(CinMovie movie);
+std::int32_t GetMovieRate(CinMovie movie);
+std::int32_t GetMoviePaletteEntries(CinMovie movie, LOGPALETTE* palette);
+std::int32_t ScheduleMovieTask(CinMovie movie, std::uint32_t dueMs);
+std::int32_t CountMovieFramesInRange(CinMovie movie, std::int32_t start, std::int32_t duration);
+std::int16_t GetMovieVolume(CinMovie movie);
+HWND GetMovieWindow(CinMovie movie);
+std::int32_t GetMovieFrameNumber(CinMovie movie, std::int32_t time);
+std::int32_t StepMovieSampleTimes(CinMovie movie, std::int32_t time, std::int32_t n);
+std::int32_t StepMovieFrames(CinMovie movie, std::int32_t time, std::int32_t n);
+std::int32_t StepMovieKeyFrames(CinMovie movie, std::int32_t time, std::int32_t n);
+void RunMovieTask(CinMovie movie);
+void GetMovieTracksRect(CinMovie movie, RECT* rect);
+void SetMovieFrameLog(CinMovie movie, void* log);
+void SetMoviePlayRange(CinMovie movie, std::int32_t start, std::int32_t duration);
+void SetMovieRate(CinMovie movie, std::int32_t rate);
+void SetMovieSelection(CinMovie movie, std::int32_t start, std::int32_t duration);
+void GoToMovieTime(CinMovie movie, const CinTimeRecord* time);
+void SetMovieVolume(CinMovie movie, std::int32_t volume);
+void SetMovieWindow(CinMovie movie, HWND window);
+
+// Unexported. Each validates the movie; a missing video medium records
+// -2054 on it.
+std::uint8_t* GetVideoDescriptionAtTime(CinMovie movie, std::int32_t time);
+std::int32_t DecodeVideoFrameAtTime(CinMovie movie, std::int32_t time, std::uint8_t* buffer);
+std::int32_t GetVideoFrameDepthAtTime(CinMovie movie, std::int32_t time);
+std::int32_t GetVideoFrameSizeAtTime(CinMovie movie, std::int32_t time);
+// The colour table of the first visible visual medium: the movie's own
+// (owner word 0xFFFF) or a default one the caller frees (the owner word is
+// its id). Null when there is none.
+std::uint8_t* GetMovieColorTable(CinMovie movie, std::int16_t* owner);
+
+}  // namespace cincore

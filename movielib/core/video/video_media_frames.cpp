@@ -1,0 +1,266 @@
+// The video medium's frames by time: stepping by frames and key frames,
+// counting and numbering them, and what the API reads of its samples.
+#include <algorithm>
+#include <cstring>
+
+#include "block_table.h"
+#include "client_records.h"
+#include "core/math/byte_swap.h"
+#include "movie/movie_record.h"
+#include "movie/validation.h"
+#include "time/sample_index.h"
+#include "video/video_media.h"
+
+namespace cincore {
+namespace {
+
+namespace img = movielib::imaging;
+
+const SampleEntry& Entry(const VideoMedia& media, std::int32_t i) {
+  return media.samples[static_cast<std::size_t>(i - 1)];
+}
+bool Displayable(const VideoMedia& media, std::int32_t i) { return (Entry(media, i).flags & kSampleNotDisplayable) == 0; }
+bool IsKey(const VideoMedia& media, std::int32_t i) {
+  const std::uint16_t flags = Entry(media, i).flags;
+  return (flags & kSampleSync) != 0 && (flags & kSampleNotDisplayable) == 0;
+}
+// The samples, without the end row.
+std::int32_t SampleCount(const VideoMedia& media) { return std::max(media.EntryCount() - 1, 0); }
+std::int32_t EntryAt(const VideoMedia& media, std::int32_t t) { return SampleIndexAtTime(media.samples, 0, 0, t); }
+
+// Displayable entries from a through b, whole groups of 128 from the
+// summaries.
+std::int32_t CountDisplayable(const VideoMedia& media, std::int32_t a, std::int32_t b) {
+  std::int32_t count = 0;
+  for (std::int32_t i = a; i <= b;) {
+    const std::size_t group = static_cast<std::size_t>(i - 1) / 128;
+    if ((i - 1) % 128 == 0 && i + 127 <= b && group < media.frameSummaries.size()) {
+      count += media.frameSummaries[group];
+      i += 128;
+      continue;
+    }
+    if (Displayable(media, i)) ++count;
+    ++i;
+  }
+  return count;
+}
+
+// The session of the entry at t, prepared for a plain buffer; null for
+// none.
+img::DecompressionSession* PlainSessionAt(VideoMedia& media, std::int32_t t) {
+  const std::int32_t i = EntryAt(media, t);
+  if (i < 1 || i > SampleCount(media)) return nullptr;
+  const std::uint16_t index = Entry(media, i).descriptionIndex;
+  if (index == 0 || index > media.sessions.size()) return nullptr;
+  img::DecompressionSession* session = media.sessions[index - 1].get();
+  if (media.currentSession == session) media.sessionMode = 0;
+  if (img::PrepareDecompressionSession(session, true, img::kScaleSame, true, true) != 0) return nullptr;
+  return session;
+}
+
+}  // namespace
+
+void VideoMedia::SetPlayFlags(std::uint32_t value, std::uint32_t mask) {
+  if ((mask & 0x1) != 0) keyFramesOnly = (value & 0x1) != 0;
+}
+
+std::int64_t VideoMedia::DataOffsetAt(std::int32_t movieTime) {
+  const std::int32_t count = SampleCount(*this);
+  if (count == 0 || movieTime >= samples.back().time) return -1;
+  const std::int32_t i = EntryAt(*this, movieTime);
+  if (i < 1 || Entry(*this, i).descriptionIndex == 0) return -1;
+  return Entry(*this, i).offset;
+}
+
+std::int32_t VideoMedia::GetDataSize(std::int32_t start, std::int32_t end) {
+  const std::int32_t count = SampleCount(*this);
+  std::int32_t first = 1;
+  while (first <= count && Entry(*this, first).time < start) ++first;
+  const std::int32_t last = std::min(EntryAt(*this, end), count);
+  std::int64_t bytes = 0;
+  for (std::int32_t i = first; i <= last; ++i) bytes += Entry(*this, i).size;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(bytes, INT32_MAX));
+}
+
+std::int32_t VideoMedia::ReadSample(SampleRead& read) {
+  const std::int32_t count = SampleCount(*this);
+  const std::int32_t i = EntryAt(*this, read.mediaTime);
+  if (count == 0 || i < 1 || i > count || read.mediaTime < 0 || read.mediaTime >= samples.back().time)
+    return kCoreErrTimeOutside;
+  const SampleEntry& entry = Entry(*this, i);
+  BlockTable* table = OwnBlockTable(GetClientRecord());
+  if (table == nullptr) return kCoreErrNotClient;
+  const std::uint32_t size = entry.descriptionIndex != 0 ? entry.size : 1;
+  if (entry.descriptionIndex != 0 && size > static_cast<std::uint32_t>(read.maxSize)) return kCoreErrSampleTooLarge;
+  table->ClearError();
+  table->SetSize(read.data, size);
+  if (table->error() != 0 || table->Size(read.data) != size) return kCoreErrNoMemory;
+  table->Lock(read.data);
+  auto* bytes = static_cast<std::uint8_t*>(table->Pointer(read.data));
+  bool ok = bytes != nullptr;
+  if (ok && entry.descriptionIndex != 0) {
+    ok = LoadSampleData(*this, entry.offset, entry.size);
+    if (ok) std::memcpy(bytes, sampleBuffer.data(), size);
+  } else if (ok) {
+    bytes[0] = 0;
+  }
+  table->Unlock(read.data);
+  if (!ok) return kCoreErrSampleRead;
+  read.size = static_cast<std::int32_t>(size);
+  read.sampleTime = entry.time;
+  read.sampleDuration = Entry(*this, i + 1).time - entry.time;
+  read.descriptionIndex = entry.descriptionIndex;
+  read.count = 1;
+  read.sync = (entry.flags & kSampleSync) != 0;
+  return 0;
+}
+
+std::int32_t VideoMedia::GetSampleDescription(std::int32_t index, BlockHandle handle) {
+  if (index < 1 || static_cast<std::size_t>(index) > sessions.size()) return kCoreErrDescriptionIndex;
+  const img::DecompressionSession& session = *sessions[static_cast<std::size_t>(index - 1)];
+  BlockTable* table = OwnBlockTable(GetClientRecord());
+  if (table == nullptr) return kCoreErrNotClient;
+  table->ClearError();
+  table->SetSize(handle, CIN_NATIVE_DESCRIPTION_BYTES);
+  if (table->Size(handle) != CIN_NATIVE_DESCRIPTION_BYTES) return kCoreErrNoMemory;
+  table->Lock(handle);
+  void* bytes = table->Pointer(handle);
+  if (bytes != nullptr) {
+    CinImageDescription native = session.native;
+    native.dataSize = 0;
+    native.clutId = 0;
+    std::memcpy(bytes, &native, CIN_NATIVE_DESCRIPTION_BYTES);
+  }
+  table->Unlock(handle);
+  return bytes != nullptr ? 0 : kCoreErrNoMemory;
+}
+
+std::int32_t VideoMediaStepSamples(const VideoMedia& media, std::int32_t t, std::int32_t n) {
+  const std::int32_t count = SampleCount(media);
+  if (count == 0) return t;
+  std::int32_t i = std::clamp(EntryAt(media, t), 1, count);
+  const bool atEnd = media.movie != nullptr && t >= media.movie->duration;
+  if (n < 0 && atEnd) ++n;  // from the end, the last frame is one step back
+  for (; n > 0 && i < count;) {
+    ++i;
+    if (Displayable(media, i)) --n;
+  }
+  for (; n < 0 && i > 1;) {
+    --i;
+    if (Displayable(media, i)) ++n;
+  }
+  return Entry(media, i).time;
+}
+
+std::int32_t VideoMediaStepKeyFrames(const VideoMedia& media, std::int32_t t, std::int32_t n) {
+  const std::int32_t count = SampleCount(media);
+  if (count == 0) return -1;
+  const std::int32_t at = std::clamp(EntryAt(media, t), 1, count);
+  if (n <= 0) {
+    std::int32_t k = at;
+    while (k >= 1 && !IsKey(media, k)) --k;
+    if (k < 1) return -1;
+    std::int32_t counted = 1;
+    std::int32_t last = k;
+    for (std::int32_t j = k - 1; j >= 1 && counted < -n; --j) {
+      if (IsKey(media, j)) {
+        ++counted;
+        last = j;
+      }
+    }
+    return Entry(media, last).time;
+  }
+  std::int32_t startAt;
+  std::int32_t remaining;
+  if (Entry(media, at).time == t && IsKey(media, at)) {
+    startAt = at;
+    remaining = n;
+  } else {
+    std::int32_t k = at + 1;
+    while (k <= count && !IsKey(media, k)) ++k;
+    if (k > count) return -1;
+    if (n - 1 < 1) return Entry(media, k).time;
+    startAt = k;
+    remaining = n - 1;
+  }
+  std::int32_t last = startAt;
+  std::int32_t counted = 1;
+  for (std::int32_t j = startAt + 1; j <= count && counted < remaining; ++j) {
+    if (IsKey(media, j)) {
+      ++counted;
+      last = j;
+    }
+  }
+  return Entry(media, last).time;
+}
+
+std::int32_t VideoMediaCountFrames(VideoMedia& media, std::int32_t start, std::int32_t duration) {
+  if (start == -1) return static_cast<std::int32_t>(media.frameCount);
+  MovieRecord& movie = *media.movie;
+  if (start < 0 || start > movie.duration) return RecordMovieError(movie, kCoreErrTimeOutside), -1;
+  if (duration < 0 || duration > movie.duration || std::int64_t{start} + duration > movie.duration)
+    return RecordMovieError(movie, kCoreErrBadDuration), -1;
+  std::int32_t end = start + duration;
+  if (duration == 0 && end < movie.duration) return 0;
+  if (end < movie.duration) end -= 1;
+  const std::int32_t count = SampleCount(media);
+  std::int32_t first = 1;
+  while (first <= count && Entry(media, first).time < start) ++first;
+  const std::int32_t last = std::min(EntryAt(media, end), count);
+  if (first > last) return 0;
+  if (media.frameCount == static_cast<std::uint32_t>(count)) return last - first + 1;
+  return CountDisplayable(media, first, last);
+}
+
+std::int32_t VideoMediaGetFrameNumber(const VideoMedia& media, std::int32_t t) {
+  const std::int32_t count = SampleCount(media);
+  const std::int32_t i = std::min(EntryAt(media, t), count);
+  if (i < 1) return 0;
+  if (media.frameCount == static_cast<std::uint32_t>(count)) return i;
+  return CountDisplayable(media, 1, i);
+}
+
+std::int32_t VideoMediaGetFrameSize(VideoMedia& media, std::int32_t t) {
+  img::DecompressionSession* session = PlainSessionAt(media, t);
+  if (session == nullptr || session->outputMode != img::kOutputPlain) return -1;
+  return static_cast<std::int32_t>(std::min<std::size_t>(session->plainBufferSize, INT32_MAX));
+}
+
+std::int32_t VideoMediaGetFrameDepth(VideoMedia& media, std::int32_t t) {
+  img::DecompressionSession* session = PlainSessionAt(media, t);
+  if (session == nullptr || session->outputMode != img::kOutputPlain) return -1;
+  return img::SessionImageDepth(session);
+}
+
+std::int32_t VideoMediaDecodeFrame(VideoMedia& media, std::int32_t t, std::uint8_t* buffer) {
+  img::DecompressionSession* session = PlainSessionAt(media, t);
+  const std::int32_t i = EntryAt(media, t);
+  if (session == nullptr) {
+    media.status = kCoreErrNoDescription;
+    return 0;
+  }
+  for (std::int32_t j = FindPreviousSyncSample(media, i, 1); j <= i; ++j) {
+    const SampleEntry& entry = Entry(media, j);
+    if (entry.descriptionIndex == 0) continue;
+    if (!LoadSampleData(media, entry.offset, entry.size)) {
+      media.status = kCoreErrSampleRead;
+      return 0;
+    }
+    if (img::DecompressFrameToBuffer(session, media.sampleBuffer.data(), entry.size, buffer) != 0) return 0;
+  }
+  if (img::SessionImageDepth(session) == 16) {
+    const std::int64_t size = img::GetDecompressorBufferSize(session);
+    movielib::core::Flip16Many(buffer, static_cast<std::int32_t>(size / 2));
+  }
+  return 1;
+}
+
+std::uint8_t* VideoMediaGetDescriptionAtTime(VideoMedia& media, std::int32_t t) {
+  const std::int32_t i = EntryAt(media, t);
+  if (i < 1 || i > SampleCount(media)) return nullptr;
+  const std::uint16_t index = Entry(media, i).descriptionIndex;
+  if (index == 0 || index > media.sessions.size()) return nullptr;
+  return img::GetSessionImageDescription(media.sessions[index - 1].get());
+}
+
+}  // namespace cincore
