@@ -20,8 +20,10 @@ struct BandBuffers {
   GrownBuffer stretch;
 };
 
+// Never destroyed: the memory is the core's, which may be gone by the
+// time statics are; the display's release empties the buffers.
 BandBuffers& SharedBuffers() {
-  static BandBuffers buffers;
+  static BandBuffers& buffers = *new BandBuffers;
   return buffers;
 }
 

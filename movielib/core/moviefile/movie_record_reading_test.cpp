@@ -46,7 +46,7 @@ TEST_F(MovieRecordReading, AMovieAtomFileGivesItsHeaderColoursAndUserData) {
   written.posterTime = 30;
   written.currentTime = 90;
   std::unique_ptr<MovieRecord> movie;
-  // Until the media loaders come, a movie whose tracks all read loads no medium.
+  // No decompressor is installed here: its video track loads no medium.
   EXPECT_EQ(ReadInto(moview::WriteMovieAtomFile(written), movie), mf::kNotAMovie);
   EXPECT_EQ(movie->timeScale, 600);
   EXPECT_EQ(movie->duration, 600);

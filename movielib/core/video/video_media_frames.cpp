@@ -203,10 +203,11 @@ std::int32_t VideoMediaCountFrames(VideoMedia& media, std::int32_t start, std::i
   std::int32_t end = start + duration;
   if (duration == 0 && end < movie.duration) return 0;
   if (end < movie.duration) end -= 1;
+  // The end row counts as the entry holding the movie's end.
   const std::int32_t count = SampleCount(media);
   std::int32_t first = 1;
   while (first <= count && Entry(media, first).time < start) ++first;
-  const std::int32_t last = std::min(EntryAt(media, end), count);
+  const std::int32_t last = end >= media.samples.back().time ? count + 1 : std::min(EntryAt(media, end), count);
   if (first > last) return 0;
   if (media.frameCount == static_cast<std::uint32_t>(count)) return last - first + 1;
   return CountDisplayable(media, first, last);

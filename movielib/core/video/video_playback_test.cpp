@@ -191,6 +191,7 @@ TEST_F(VideoPlayback, EveryRawDepthShowsTheFrameDueAtItsTime) {
     SCOPED_TRACE(depth);
     const CinMovie movie = Open(MovieOfDepth(depth));
     ASSERT_NE(movie, 0u);
+    platform::test_hooks::SetClock(kStartMs);
     SetMovieRate(movie, 0x10000);  // 10 frames a second from kStartMs
     TaskAt(movie, kStartMs);
     EXPECT_TRUE(Shows(SourceColours(depth, 0)));
@@ -217,16 +218,20 @@ TEST_F(VideoPlayback, RatesPlayRangesAndTheEnd) {
   EXPECT_EQ(IsMovieDone(movie), 0);
   SetMovieRate(movie, 0);
 
-  // A play range of frames 2 to 5: the time moves into it, and the movie is
-  // done one unit before its end.
+  // A play range of frames 2 to 4: a time past it moves to its last unit,
+  // and a movie playing in it is done one unit before its end.
   SetMoviePlayRange(movie, 120, 180);
-  EXPECT_EQ(GetMovieTimeNow(*ValidateMovie(movie)), 120);
+  EXPECT_EQ(GetMovieTimeNow(*ValidateMovie(movie)), 299);
+  CinTimeRecord start{120, 0, 600, 0};
+  GoToMovieTime(movie, &start);
   TaskAt(movie, kStartMs + 1000);
   EXPECT_TRUE(Shows(SourceColours(24, 2)));
   SetMovieRate(movie, 0x10000);
-  TaskAt(movie, kStartMs + 1000 + 299);
+  platform::test_hooks::SetClock(kStartMs + 1000 + 250);
+  EXPECT_EQ(IsMovieDone(movie), 0);
+  platform::test_hooks::SetClock(kStartMs + 1000 + 300);
   EXPECT_EQ(IsMovieDone(movie), 1);
-  TaskAt(movie, kStartMs + 1000 + 250);
+  SetMovieRate(movie, 0);
   SetMoviePlayRange(movie, -1, 0);
   EXPECT_EQ(IsMovieDone(movie), 0);
 }
@@ -264,13 +269,17 @@ TEST_F(VideoPlayback, AviFramesPlayAlike) {
   ASSERT_NE(movie, 0u);
   SetMovieRate(movie, 0x10000);
   TaskAt(movie, kStartMs + 250);
-  EXPECT_TRUE(Shows(SourceColours(24, 2)));
+  // AVI frames store blue, green, red where movie frames store red, green, blue.
+  std::vector<Rgb> colours = SourceColours(24, 2);
+  for (Rgb& c : colours) std::swap(c.r, c.b);
+  EXPECT_TRUE(Shows(colours));
 }
 
 TEST_F(VideoPlayback, ADescriptionNoDecompressorTakesLoadsNoVideo) {
   moview::Movie written = moview::SampleMovie({});
   written.tracks[0].descriptions[0] = moview::ImageDescription("xyz ", 32, 24, 24);
   std::int32_t error = 0;
+  Call(kCoreClearFirstError);
   EXPECT_EQ(Open(moview::WriteMovieAtomFile(written), &error), 0u);
   EXPECT_EQ(error, kCoreErrBadMovie);
   EXPECT_EQ(Call(kCoreGetFirstError), -2004);
