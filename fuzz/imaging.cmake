@@ -9,3 +9,9 @@ velmor_fuzzer(colour_table_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/colour_table_fuzz.cpp
   LIBS movielib_imaging
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/colour_table)
+
+# Image descriptions and raw frames through the decompressor.
+velmor_fuzzer(raw_frame_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/raw_frame_fuzz.cpp
+  LIBS movielib_imaging raw_frames
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/raw_frame)

@@ -1,6 +1,6 @@
 // A movie-atom file: its movie atom read (tracks dropped or kept when their
 // data lies elsewhere), then every candidate track's tables found, its
-// descriptions listed and its sample table built and mapped through its
+// descriptions listed (and read as image descriptions) and its sample table built and mapped through its
 // edits. Every row must lie inside the table; only the input may be read.
 // The table is built again with rows laid down four at a time and one at a
 // time, and must come out the same as at the processor's widest.
@@ -13,6 +13,7 @@
 #include "core/moviefile/movie_atom_reader.h"
 #include "core/moviefile/sample_row_lanes.h"
 #include "core/moviefile/sample_table_builder.h"
+#include "imaging/decompression_session.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ void BuildTrack(const TrackCandidate& candidate, const MovieAtomContents& conten
   if (FindTrackTables(atoms, &tables) != 0) return;
   std::vector<AtomData> descriptions;
   if (tables.hasStsd) ReadSampleDescriptions(tables.stsd, &descriptions);
+  // Each description as the video loader hands it to the imaging code,
+  // which reads it within the bytes the description's atom holds.
+  for (const AtomData& description : descriptions) {
+    const std::vector<std::uint8_t> stored(description.begin(), description.end());
+    movielib::imaging::DisposeDecompressionSession(movielib::imaging::NewDecompressionSession(stored));
+  }
   SampleTable table;
   const std::int16_t built = BuildSampleTable(tables, header.timeScale, header.duration, contents.fileSize, &table);
   for (LaneWidth width : {LaneWidth::kFour, LaneWidth::kOne}) {

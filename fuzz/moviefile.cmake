@@ -3,7 +3,7 @@
 # made by the movie writer (tools/moview).
 velmor_fuzzer(movie_file_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/movie_file_fuzz.cpp
-  LIBS cincore_moviefile
+  LIBS cincore_moviefile movielib_imaging
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/movie_file)
 
 velmor_fuzzer(avi_file_fuzz

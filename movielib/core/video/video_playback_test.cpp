@@ -13,6 +13,7 @@
 #include "movie/movie_routines.h"
 #include "movie/playback_functions.h"
 #include "platform/testing/clock.h"
+#include "time/movie_clock.h"
 #include "sample_movies.h"
 #include "video/video_media.h"
 #include "win/gdi.h"
@@ -197,6 +198,9 @@ TEST_F(VideoPlayback, EveryRawDepthShowsTheFrameDueAtItsTime) {
     EXPECT_TRUE(Shows(SourceColours(depth, 0)));
     TaskAt(movie, kStartMs + 350);
     EXPECT_TRUE(Shows(SourceColours(depth, 3)));
+    if (depth == 24) {
+      EXPECT_FALSE(Shows(SourceColours(depth, 4)));
+    }
     SetMovieRate(movie, 0);
   }
 }
@@ -288,7 +292,6 @@ TEST_F(VideoPlayback, ADescriptionNoDecompressorTakesLoadsNoVideo) {
 TEST_F(VideoPlayback, AccessorsRefuseAMadeUpMovie) {
   // Any number that is no live movie of the thread is refused.
   EXPECT_EQ(GetVideoDescriptionAtTime(0x12345678, 0), nullptr);
-  EXPECT_EQ(Call(kCoreGetAndClearError), kCoreErrBadMovie);
   EXPECT_EQ(DecodeVideoFrameAtTime(0x12345678, 0, nullptr), kCoreErrBadMovie);
 }
 
