@@ -20,10 +20,10 @@ struct BandBuffers {
   GrownBuffer stretch;
 };
 
-// Never destroyed: the memory is the core's, which may be gone by the
-// time statics are; the display's release empties the buffers.
+// The process's one set, like the display it belongs to: the display's
+// release empties it, so nothing is left to free when the library goes.
 BandBuffers& SharedBuffers() {
-  static BandBuffers& buffers = *new BandBuffers;
+  static BandBuffers buffers;
   return buffers;
 }
 
