@@ -191,10 +191,11 @@ class StreamScan {
   bool stamped_ = false;
 };
 
-// Pictures per second by picture rate code, 16.16.
+// Pictures per second by picture rate code, 16.16: 24, 23.976, 24, 25,
+// 29.97, 30, 50, 59.94, and 60 for every code from 8.
 std::int32_t PictureRate(std::uint8_t code) {
-  static constexpr std::array<std::int32_t, 9> kRates = {24 << 16, 0x17FC0, 24 << 16, 25 << 16, 0x1DF85,
-                                                         30 << 16, 50 << 16, 0x3BF0A, 60 << 16};
+  static constexpr std::array<std::int32_t, 9> kRates = {24 << 16, 0x17F9DB, 24 << 16, 25 << 16, 0x1DF852,
+                                                         30 << 16, 50 << 16, 0x3BF0A4, 60 << 16};
   return kRates[std::min<std::size_t>(code, 8)];
 }
 
@@ -232,7 +233,8 @@ std::int16_t ScanMpegSystemStream(MovieData& data, std::int64_t offset, std::int
 
   auto next = scan.Pack(begin, Pass::kHeaders);
   if (!next) return kBadStream;
-  const std::uint64_t product = std::uint64_t{found.muxRate} * static_cast<std::uint64_t>(std::max(searchForHeaders, 0));
+  const std::uint64_t product =
+      std::uint64_t{found.muxRate} * static_cast<std::uint64_t>(std::max(searchForHeaders, 0));
   const std::uint64_t limit =
       searchForHeaders < 2 || found.muxRate == 0 || product > 0x7FFFFFFF ? 2 * std::uint64_t{found.muxRate} : product;
   while (end - *next > 12 && *next - begin < limit && scan.NeedsHeaders()) {
@@ -249,15 +251,16 @@ std::int16_t ScanMpegSystemStream(MovieData& data, std::int64_t offset, std::int
     // Stuffing to the end of the stream is not a pack.
     at = *after;
     if (const std::uint8_t* rest = bytes.At(at, static_cast<std::uint32_t>(std::min<std::uint64_t>(end - at, 3)));
-        rest != nullptr && end - at < 3 && std::all_of(rest, rest + (end - at), [](std::uint8_t b) { return b == 0; })) {
+        rest != nullptr && end - at < 3 &&
+        std::all_of(rest, rest + (end - at), [](std::uint8_t b) { return b == 0; })) {
       break;
     }
   }
   if (!scan.Stamped()) return kBadStream;
 
   std::uint64_t span = (found.largestStamp + kClockModulus - found.firstClock) % kClockModulus;
-  found.duration = static_cast<std::int32_t>(std::min<std::uint64_t>(span * kMpegTimeScale / 90000,
-                                                                     std::numeric_limits<std::int32_t>::max()));
+  found.duration = static_cast<std::int32_t>(
+      std::min<std::uint64_t>(span * kMpegTimeScale / 90000, std::numeric_limits<std::int32_t>::max()));
   const std::int64_t rate = PictureRate(found.pictureRateCode);
   const std::int64_t scaled = (std::int64_t{found.duration} * rate + 0x8000) >> 16;
   found.pictures = static_cast<std::uint32_t>((scaled + 300) / 600);

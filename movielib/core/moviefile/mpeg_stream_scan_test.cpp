@@ -36,6 +36,30 @@ TEST(ScanMpegSystemStream, LearnsPicturesSoundAndDurationFromThePacks) {
   EXPECT_EQ(facts.pictures, 120u);
 }
 
+TEST(ScanMpegSystemStream, CountsPicturesAtEveryPictureRate) {
+  // A stream of 1,000 seconds counts a thousand times the rate's pictures
+  // per second, so the fractional rates show to the last digit.
+  const std::uint32_t thousandSeconds[16] = {24000, 23976, 24000, 25000, 29970, 30000, 50000, 59940,
+                                             60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000};
+  for (std::uint8_t code = 1; code < 16; ++code) {
+    moview::MpegStream stream;
+    stream.durationMs = 1000000;
+    stream.pictureRateCode = code;
+    stream.audio = false;
+    MpegStreamFacts facts;
+    ASSERT_EQ(Scan(moview::WriteMpegSystemStream(stream), &facts), 0) << int{code};
+    EXPECT_EQ(facts.duration, 600000) << int{code};
+    EXPECT_EQ(facts.pictures, thousandSeconds[code]) << int{code};
+  }
+  // One second at 29.97 pictures a second: (600 x 29.97 + 300) / 600.
+  moview::MpegStream second;
+  second.durationMs = 1000;
+  second.pictureRateCode = 4;
+  MpegStreamFacts facts;
+  ASSERT_EQ(Scan(moview::WriteMpegSystemStream(second), &facts), 0);
+  EXPECT_EQ(facts.pictures, 30u);
+}
+
 TEST(ScanMpegSystemStream, TheDurationWrapsWithTheClock) {
   moview::MpegStream stream;
   stream.durationMs = 1000;
