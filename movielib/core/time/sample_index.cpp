@@ -20,7 +20,8 @@ std::int64_t RoundedStep(std::int64_t numerator, std::int64_t span, std::int64_t
 
 std::int32_t Interpolate(Table table, std::int32_t count, std::int32_t current, std::int32_t t) {
   // time(lo) <= t < time(hi) once the first probe is placed (time(count) > t
-  // is known); the answer is lo when they touch.
+  // is known), unless t lies before the first row; the answer is lo when
+  // they touch.
   std::int32_t lo = 1;
   std::int32_t hi = count;
   std::int32_t probe = std::clamp(current, 1, count);
@@ -31,6 +32,9 @@ std::int32_t Interpolate(Table table, std::int32_t count, std::int32_t current, 
     else hi = probe;
     if (hi - lo <= 1) return lo;
     const std::int64_t gap = std::int64_t{TimeOf(table, hi)} - TimeOf(table, lo);
+    // No span to interpolate over: lo was never passed, so t lies before
+    // the first row (or the rows are out of order), and lo is the answer.
+    if (gap <= 0) return lo;
     std::int64_t step = std::max<std::int64_t>(RoundedStep(std::int64_t{t} - TimeOf(table, lo), hi - lo, gap), 0);
     if (step == 0) {
       if (TimeOf(table, lo + 1) > t) return lo;

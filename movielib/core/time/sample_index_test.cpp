@@ -83,6 +83,21 @@ TEST(SampleIndex, MatchesTheDefinitionOnRandomTablesFromAnyStart) {
   }
 }
 
+TEST(SampleIndex, ATimeBeforeTheFirstSampleFindsTheFirstByEveryPath) {
+  // The table starts after the times asked for, its first rows at one time:
+  // an interpolation between rows of equal times has no span to divide by.
+  const auto table = Table({100, 100, 100, 300, 400}, 500);
+  for (std::int32_t current : {0, 1, 3, 4, 5, 6}) {
+    for (std::int32_t window : {0, 10, 1000}) {
+      for (std::int32_t t : {1, 50, 99}) {
+        EXPECT_EQ(SampleIndexAtTime(table, current, window, t), 1)
+            << "current " << current << " window " << window << " t " << t;
+      }
+      EXPECT_EQ(SampleIndexAtTime(table, current, window, 100), 3);
+    }
+  }
+}
+
 TEST(SampleIndex, TheDisplayableSampleStepsBackOverFramesThatAreNotShown) {
   auto table = Table({0, 10, 20, 30, 40}, 50);
   table[2].flags = kSampleNotDisplayable;  // the sample at 20
