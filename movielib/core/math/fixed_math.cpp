@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/math/saturate.h"
-
 namespace movielib::core {
 namespace {
 
@@ -20,10 +18,17 @@ std::uint64_t Magnitude(std::int64_t value) {
   return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
+bool FitsInt32(std::int64_t value) { return value >= kInt32Min && value <= kInt32Max; }
+
+// A multiplication's result, or the marker when it does not fit in 32 bits.
+std::int32_t FittedOrMarked(std::int64_t value) {
+  return FitsInt32(value) ? static_cast<std::int32_t>(value) : kMulDivOverflow;
+}
+
 // Shifts the product right and adds the highest bit shifted out, so that a
 // half rounds toward plus infinity.
 std::int32_t ShiftRounded(std::int64_t product, int shift) {
-  return SaturateToInt32((product >> shift) + ((product >> (shift - 1)) & 1));
+  return FittedOrMarked((product >> shift) + ((product >> (shift - 1)) & 1));
 }
 
 // The ratio routines' answer when the quotient cannot be had: a step of the
@@ -36,15 +41,13 @@ std::int64_t RoundUpIfPositive(std::int64_t quotient, std::int64_t remainder) {
   return quotient >= 0 && remainder != 0 ? quotient + 1 : quotient;
 }
 
-bool FitsInt32(std::int64_t value) { return value >= kInt32Min && value <= kInt32Max; }
-
 }  // namespace
 
 Fixed FixMulRound(Fixed a, Fixed b) { return ShiftRounded(std::int64_t{a} * b, 16); }
 
 Fract FracMulRound(Fract a, Fract b) { return ShiftRounded(std::int64_t{a} * b, 30); }
 
-Fixed FixMulTrunc(Fixed a, Fixed b) { return SaturateToInt32(std::int64_t{a} * b / 0x10000); }
+Fixed FixMulTrunc(Fixed a, Fixed b) { return FittedOrMarked(std::int64_t{a} * b / 0x10000); }
 
 std::uint32_t UnsignedFixMul(std::uint32_t a, std::uint32_t b) {
   return SaturateUnsigned((std::uint64_t{a} * b) >> 16);

@@ -3,28 +3,32 @@
 // every change of time scale, and the ratio routines of the movie clock.
 // Every routine is a leaf: no state, no errors recorded.
 //
-// A result that cannot be held in 32 bits never wraps: the multiplications
-// saturate, and the multiply-divide and ratio routines answer the marker
-// values described beside them.
+// A result that cannot be held in 32 bits never wraps: the signed
+// multiplications and the multiply-divide answer 0x80000000
+// (kMulDivOverflow), the unsigned ones saturate, and the ratio routines
+// answer the values described beside them.
 #pragma once
 
 #include <cstdint>
 
 namespace movielib::core {
 
-using Fixed = std::int32_t;     // 16.16
-using Fract = std::int32_t;     // 2.30
+using Fixed = std::int32_t;  // 16.16
+using Fract = std::int32_t;  // 2.30
 
 inline constexpr Fixed kFixedOne = 0x10000;
 inline constexpr Fract kFractOne = 0x40000000;
-// The answer of RoundedMulDiv when the quotient cannot be had.
+// The answer of the signed multiplications and of RoundedMulDiv when the
+// result cannot be had.
 inline constexpr std::int32_t kMulDivOverflow = static_cast<std::int32_t>(0x80000000u);
 
-// (a x b) / 2^16 rounded half up (the highest discarded bit is added).
+// (a x b) / 2^16 rounded half up (the highest discarded bit is added);
+// kMulDivOverflow when it does not fit.
 Fixed FixMulRound(Fixed a, Fixed b);
-// (a x b) / 2^30 rounded half up.
+// (a x b) / 2^30 rounded half up; kMulDivOverflow when it does not fit.
 Fract FracMulRound(Fract a, Fract b);
-// (a x b) / 2^16 truncated toward zero.
+// (a x b) / 2^16 truncated toward zero; kMulDivOverflow when it does not
+// fit.
 Fixed FixMulTrunc(Fixed a, Fixed b);
 // Unsigned (a x b) / 2^16, truncated; 0xFFFFFFFF when it does not fit.
 std::uint32_t UnsignedFixMul(std::uint32_t a, std::uint32_t b);

@@ -30,26 +30,28 @@ struct TernaryCase {
   std::int32_t expected;
 };
 
-TEST(FixedMath, FixMulRoundAddsTheHighestDiscardedBitAndSaturates) {
+TEST(FixedMath, FixMulRoundAddsTheHighestDiscardedBitAndMarksOverflow) {
   const BinaryCase cases[] = {
       {0x18000, 0x10000, 0x18000},
       {0x8000, 0x8000, 0x4000},
-      {1, 0x8000, 1},             // half a unit rounds up
-      {1, 0x7FFF, 0},             // just under half rounds down
-      {-1, 0x8000, 0},            // minus a half rounds up, toward plus infinity
+      {1, 0x8000, 1},   // half a unit rounds up
+      {1, 0x7FFF, 0},   // just under half rounds down
+      {-1, 0x8000, 0},  // minus a half rounds up, toward plus infinity
       {-1, 0x8001, -1},
       {-0x30000, 0x8000, -0x18000},
       {kMax, 0x10000, kMax},
-      {kMax, 0x20000, kMax},      // twice the largest value saturates
+      {kMin, 0x10000, kMin},  // the smallest value is a result like any other
+      {kMax, 0x20000, kMin},  // a product beyond 32 bits answers 0x80000000
       {kMax, -0x20000, kMin},
-      {kMin, kMin, kMax},
+      {kMin, kMin, kMin},
+      {kMax, 0x10001, kMin},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FixMulRound(c.a, c.b), c.expected) << std::hex << c.a << " x " << c.b;
   }
 }
 
-TEST(FixedMath, FracMulRoundWorksInTwoThirtyAndSaturates) {
+TEST(FixedMath, FracMulRoundWorksInTwoThirtyAndMarksOverflow) {
   const BinaryCase cases[] = {
       {kFractOne, kFractOne, kFractOne},
       {0x20000000, 0x20000000, 0x10000000},  // 0.5 x 0.5
@@ -57,23 +59,27 @@ TEST(FixedMath, FracMulRoundWorksInTwoThirtyAndSaturates) {
       {1, 0x20000000, 1},
       {-1, 0x20000000, 0},
       {-1, 0x20000001, -1},
-      {kMin, kMin, kMax},
+      {kMin, kFractOne, kMin},
+      {kMin, kMin, kMin},  // 4 does not fit: 0x80000000
       {kMin, kMax, kMin},  // -2 x (2 - 2^-30) is below -2
+      {kMax, kMax, kMin},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FracMulRound(c.a, c.b), c.expected) << std::hex << c.a << " x " << c.b;
   }
 }
 
-TEST(FixedMath, FixMulTruncTruncatesTowardZeroAndSaturates) {
+TEST(FixedMath, FixMulTruncTruncatesTowardZeroAndMarksOverflow) {
   const BinaryCase cases[] = {
       {-1, 1, 0},
       {-0x18000, 0x10000, -0x18000},
-      {-3, 0x8000, -1},   // -1.5 units truncates to -1
+      {-3, 0x8000, -1},  // -1.5 units truncates to -1
       {3, 0x8000, 1},
-      {-3, 0xC000, -2},   // -2.25 units
-      {kMax, kMax, kMax},
+      {-3, 0xC000, -2},  // -2.25 units
+      {kMin, 0x10000, kMin},
+      {kMax, kMax, kMin},
       {kMin, 0x20000, kMin},
+      {kMax, 0x20000, kMin},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FixMulTrunc(c.a, c.b), c.expected) << std::hex << c.a << " x " << c.b;
@@ -90,10 +96,7 @@ TEST(FixedMath, UnsignedMultiplyAndDivideTruncateAndSaturate) {
   for (const auto& c : mul) EXPECT_EQ(UnsignedFixMul(c.a, c.b), c.expected) << std::hex << c.a << " x " << c.b;
 
   const UnsignedCase div[] = {
-      {0x10000, 0x20000, 0x8000},
-      {1, 3, 21845},
-      {0x20000, 0x10000, 0x20000},
-      {0xFFFF, 0x10000, 0xFFFF},
+      {0x10000, 0x20000, 0x8000}, {1, 3, 21845}, {0x20000, 0x10000, 0x20000}, {0xFFFF, 0x10000, 0xFFFF},
       {0x20000, 2, 0xFFFFFFFFu},  // a / 2^16 not below b: the largest quotient
       {5, 0, 0xFFFFFFFFu},
   };
@@ -101,10 +104,7 @@ TEST(FixedMath, UnsignedMultiplyAndDivideTruncateAndSaturate) {
 
   const UnsignedCase div24[] = {
       {0x100, 0x200, 0x800000},  // 0.5 in 8.24
-      {1, 3, 5592405},
-      {0xFF, 1, 0xFF000000u},
-      {0x100, 1, 0xFFFFFFFFu},
-      {7, 0, 0xFFFFFFFFu},
+      {1, 3, 5592405},          {0xFF, 1, 0xFF000000u}, {0x100, 1, 0xFFFFFFFFu}, {7, 0, 0xFFFFFFFFu},
   };
   for (const auto& c : div24) EXPECT_EQ(UnsignedDiv24(c.a, c.b), c.expected) << std::hex << c.a << " / " << c.b;
 }
@@ -146,7 +146,7 @@ TEST(FixedMath, RatioOverProductRoundsUpPositiveQuotientsAndStepsByOneWhenItCann
       {1000, 44100, 0x10000, 1487},
       {1000, 1, 1, 1},
       {1000, 1, -1, -1},
-      {1000, 2000, 1, 1},       // |b x c| = 2a: the quotient is 2^31
+      {1000, 2000, 1, 1},  // |b x c| = 2a: the quotient is 2^31
       {1000, 2001, 1, 2146410443},
       {1000, 0, 5, 1},
       {1000, 5, 0, 1},

@@ -14,6 +14,15 @@ using Int128 = __int128;
 
 Fixed Sum(std::int64_t x, std::int64_t y, std::int64_t z = 0) { return SaturateToInt32(x + y + z); }
 
+// a x b / 2^shift with the highest discarded bit added (FixMulRound's and
+// FracMulRound's rounding), kept wide for Sum.
+std::int64_t Product(std::int32_t a, std::int32_t b, int shift) {
+  const std::int64_t product = std::int64_t{a} * b;
+  return (product >> shift) + ((product >> (shift - 1)) & 1);
+}
+std::int64_t Fix(std::int32_t a, std::int32_t b) { return Product(a, b, 16); }
+std::int64_t Frac(std::int32_t a, std::int32_t b) { return Product(a, b, 30); }
+
 Matrix Identity() {
   Matrix m{};
   m.a = kFixedOne;
@@ -62,14 +71,14 @@ std::uint32_t GetMatrixType(const Matrix* m) {
 
 void ConcatMatrix(Matrix* result, const Matrix* A, const Matrix* B) {
   Matrix r;
-  r.a = Sum(FixMulRound(A->a, B->a), FixMulRound(A->b, B->c), FracMulRound(A->u, B->tx));
-  r.b = Sum(FixMulRound(A->a, B->b), FixMulRound(A->b, B->d), FracMulRound(A->u, B->ty));
-  r.u = FracMulRound(A->u, B->w);
-  r.c = Sum(FixMulRound(A->c, B->a), FixMulRound(A->d, B->c), FracMulRound(A->v, B->tx));
-  r.d = Sum(FixMulRound(A->c, B->b), FixMulRound(A->d, B->d), FracMulRound(A->v, B->ty));
-  r.v = FracMulRound(A->v, B->w);
-  r.tx = Sum(FixMulRound(A->tx, B->a), FixMulRound(A->ty, B->c), B->tx);
-  r.ty = Sum(FixMulRound(A->tx, B->b), FixMulRound(A->ty, B->d), B->ty);
+  r.a = Sum(Fix(A->a, B->a), Fix(A->b, B->c), Frac(A->u, B->tx));
+  r.b = Sum(Fix(A->a, B->b), Fix(A->b, B->d), Frac(A->u, B->ty));
+  r.u = Sum(Frac(A->u, B->w), 0);
+  r.c = Sum(Fix(A->c, B->a), Fix(A->d, B->c), Frac(A->v, B->tx));
+  r.d = Sum(Fix(A->c, B->b), Fix(A->d, B->d), Frac(A->v, B->ty));
+  r.v = Sum(Frac(A->v, B->w), 0);
+  r.tx = Sum(Fix(A->tx, B->a), Fix(A->ty, B->c), B->tx);
+  r.ty = Sum(Fix(A->tx, B->b), Fix(A->ty, B->d), B->ty);
   r.w = A->w;
   *result = r;
 }
@@ -151,8 +160,8 @@ void TransformFixedPoints(const Matrix* m, FixedPoint* points, std::int32_t coun
   if (m == nullptr || points == nullptr) return;
   for (std::int32_t i = 0; i < count; ++i) {
     const FixedPoint p = points[i];
-    points[i].x = Sum(FixMulRound(p.x, m->a), FixMulRound(p.y, m->c), m->tx);
-    points[i].y = Sum(FixMulRound(p.x, m->b), FixMulRound(p.y, m->d), m->ty);
+    points[i].x = Sum(Fix(p.x, m->a), Fix(p.y, m->c), m->tx);
+    points[i].y = Sum(Fix(p.x, m->b), Fix(p.y, m->d), m->ty);
   }
 }
 

@@ -41,11 +41,13 @@ bool IsIdentityMatrix(const Matrix& matrix);
 // 0 for the identity, else the kMatrix* bits that describe the matrix.
 std::uint32_t GetMatrixType(const Matrix* matrix);
 
-// result = A x B: products of two 16.16 values with FixMulRound, products
-// with a 2.30 factor with FracMulRound; a, b, c and d are the full
-// row-by-column sums, u and v are A's times B's w, tx and ty take A's w as
-// 1.0, and w is A's. Sums that leave 32 bits saturate. The result may be
-// either input.
+// result = A x B: products of two 16.16 values rounded as FixMulRound
+// rounds, products with a 2.30 factor as FracMulRound does; a, b, c and d
+// are the full row-by-column sums, u and v are A's times B's w, tx and ty
+// take A's w as 1.0, and w is A's. The products are summed at full width
+// and a sum that leaves 32 bits saturates (never the multiplications'
+// overflow marker: a value far out stays far out on its own side). The
+// result may be either input.
 void ConcatMatrix(Matrix* result, const Matrix* A, const Matrix* B);
 // b = b x a: a point goes through b first, then through a. Null pointers
 // change nothing.
