@@ -4,9 +4,9 @@
 
 #include "imaging/display_info.h"
 #include "movie/live_movies.h"
+#include "movie/movie_test_support.h"
 #include "win/gdi.h"
 #include "win/user.h"
-#include "movie/movie_test_support.h"
 
 namespace cincore::test_support {
 namespace {
@@ -115,7 +115,7 @@ TEST_F(MovieGeometry, TimeRecords) {
   };
   rescale(CinTimeRecord{90, 0, 600, 0}, 1000, 150, 1);
   rescale(CinTimeRecord{static_cast<std::uint32_t>(-7), -1, 2, 0}, 1, -3, 1);  // truncated toward zero
-  rescale(CinTimeRecord{90, 0, 0, 0}, 1000, 90, 0);                              // a zero scale changes nothing
+  rescale(CinTimeRecord{90, 0, 0, 0}, 1000, 90, 0);                            // a zero scale changes nothing
   rescale(CinTimeRecord{90, 0, 600, 0}, 0, 90, 0);
   CinTimeRecord huge{0xFFFFFFFFu, 0x7FFFFFFF, 1, 0};
   EXPECT_EQ(CallWith(kCoreRescaleTimeRecord, CinRescaleTimeArgs{&huge, 1000}), 0);
@@ -141,6 +141,10 @@ TEST_F(MovieGeometry, MediaTimesAndTheirScales) {
   const auto video = static_cast<CinTrack>(CallWith(kCoreGetMovieTrackByIndex, CinTrackIndexArgs{movie, 1}));
   static_cast<RecordingMedium*>(TheLiveMovies().Find(movie)->video.get())->timeScale = 1000;
   EXPECT_EQ(CallWith(kCoreScaleTimeToMedia, CinScaleTimeArgs{601, video}), 1002);  // 1001.67 rounded
+  EXPECT_EQ(CallWith(kCoreScaleTimeToMedia, CinScaleTimeArgs{-601, video}), -1002);
+  // A media time beyond 32 bits is answered as 0x80000000, never as 0.
+  EXPECT_EQ(CallWith(kCoreScaleTimeToMedia, CinScaleTimeArgs{0x7FFFFFFF, video}), INT32_MIN);
+  EXPECT_EQ(CallWith(kCoreScaleTimeToMedia, CinScaleTimeArgs{-0x7FFFFFFF, video}), INT32_MIN);
   EXPECT_EQ(CallWith(kCoreGetMediaTimeScale, CinMediaArgs{video ^ 0xFFFFu}), 1000);
   EXPECT_EQ(CallWith(kCoreGetMediaTimeScale, CinMediaArgs{video}), 1);
   EXPECT_EQ(LastError(), kCoreErrBadMedia);

@@ -115,9 +115,9 @@ std::int32_t ScaleTimeToMediaRoutine(void* args) {
   if (!track) return 0;
   MediaRecord* medium = MediumOf(*track.movie, track.kind, track.index);
   if (medium == nullptr) return RecordCallerError(kCoreErrBadTrack), 0;
-  const std::int32_t scaled = core::RoundedMulDiv(a->movieTime, medium->GetTimeScale(), track.movie->timeScale);
-  // A movie without a time scale maps every time to 0.
-  return scaled == core::kMulDivOverflow ? 0 : scaled;
+  // A time that does not fit, or a movie without a time scale, answers
+  // 0x80000000: callers take it for a very large time, never for time 0.
+  return core::RoundedMulDiv(a->movieTime, medium->GetTimeScale(), track.movie->timeScale);
 }
 
 }  // namespace cincore
