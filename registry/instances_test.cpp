@@ -132,7 +132,7 @@ TEST_F(Instances, TheFileIsLoadedWhileAnInstanceIsOpenAndGoneAfterTheLast) {
   EXPECT_EQ(Call(kCMgrLoadLibrary, &ref) & 0xFFFF, 0xF448);
 }
 
-TEST_F(Instances, AFailedOpenGivesEverythingBackAndIsNotClosed) {
+TEST_F(Instances, AFailedOpenIsClosedAndGivesEverythingBack) {
   const ComponentId bad = Find("dcmp", "bad_");
   const ComponentInstance keep = Open(Find("dcmp", "rle_"));  // holds the file loaded
   ASSERT_NE(keep, 0u);
@@ -142,7 +142,8 @@ TEST_F(Instances, AFailedOpenGivesEverythingBackAndIsNotClosed) {
   EXPECT_EQ(Open(bad), 0u);
   CinComponentRef ref{bad};
   EXPECT_EQ(Call(kCMgrGetOpenCount, &ref), 0);
-  EXPECT_EQ(events->closes, closes);  // nothing opened, nothing to close
+  // Closed, so the component frees what its open took before failing.
+  EXPECT_EQ(events->closes, closes + 1);
   Close(keep);
   EXPECT_EQ(EventsOf(beta_), nullptr);  // no reference was left behind
   EXPECT_EQ(Open(bad), 0u);

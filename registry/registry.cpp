@@ -249,10 +249,10 @@ ComponentInstance Registry::Open(std::uint32_t component) {
     return 0;
   }
   if (CallComponent(instance, kCinOpen) != 0) {
-    // The component did not open: it has nothing to close, so only the
-    // registry's side is given back.
-    instances_.Release(instance);
-    ReleaseComponentUse(index);
+    // The component did not open, but its open may have taken something
+    // before it failed: its close gives that back, and the registry's side
+    // with it.
+    Close(instance);
     return 0;
   }
   return instance;

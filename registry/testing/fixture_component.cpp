@@ -55,11 +55,13 @@ std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, 
   const Declared& declared = kDeclared[N];
   switch (selector) {
     case kCinOpen: {
-      if (declared.behaviour == kFailsOpen) return -50;
-      ++events.opens;
+      if (declared.behaviour != kFailsOpen) ++events.opens;
       auto* record = new InstanceRecord{static_cast<ComponentInstance>(target)};
       CinStorageArgs storage{static_cast<ComponentInstance>(target), reinterpret_cast<std::uintptr_t>(record)};
-      return registry != nullptr ? registry(kCinRegistry, kCMgrSetInstanceStorage, &storage) : 0;
+      const std::int32_t stored = registry != nullptr ? registry(kCinRegistry, kCMgrSetInstanceStorage, &storage) : 0;
+      // A failing open fails after taking its record, as a real component's
+      // may: only the close that follows frees it.
+      return declared.behaviour == kFailsOpen ? -50 : stored;
     }
     case kCinClose: {
       ++events.closes;
