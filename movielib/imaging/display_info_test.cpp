@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "imaging/display_info.h"
 #include "imaging/display_device_test_support.h"
-#include "imaging/services_test_support.h"
+#include "imaging/display_info.h"
 #include "imaging/inverse_table.h"
 #include "imaging/palette_tracking.h"
+#include "imaging/services_test_support.h"
 #include "platform/testing/display.h"
 
 namespace movielib::imaging {
@@ -264,12 +264,25 @@ TEST(BankCrossingTable, ListsTheRowsWhereA64KBankEnds) {
   EXPECT_EQ(word(4), 102);
   EXPECT_EQ(word(6), 256);
   EXPECT_EQ(word(36), 0xFFFF);
-  // The capacity, less 8 bytes, bounds the entries.
+  // Entries go on while the room left before each, the capacity less 8
+  // bytes less 4 a entry, is not negative: 16 bytes take three.
   table.fill(0);
   BuildBankCrossingTable(table.data(), 16, 1280, 480, 2);
-  EXPECT_EQ(word(8), 0xFFFF);
-  // Below 8 bytes there is room for the end mark only; below 2, for nothing.
-  for (std::size_t capacity : {7u, 2u}) {
+  EXPECT_EQ(word(8), 153);
+  EXPECT_EQ(word(12), 0xFFFF);
+  // A full table: rows of 32 KB cross at every odd row, at their end, and
+  // 600 bytes hold 149 of them and the end mark.
+  table.fill(0xAA);
+  BuildBankCrossingTable(table.data(), table.size(), 0x8000, 1000, 4);
+  for (std::size_t entry = 0; entry < 149; ++entry) {
+    ASSERT_EQ(word(4 * entry), 2 * entry + 1) << entry;
+    ASSERT_EQ(word(4 * entry + 2), 0x2000) << entry;
+  }
+  EXPECT_EQ(word(596), 0xFFFF);
+  EXPECT_EQ(table[598], 0xAA);
+  // At 8 bytes or fewer there is room for the end mark only; below 2, for
+  // nothing.
+  for (std::size_t capacity : {8u, 7u, 2u}) {
     table.fill(0xAA);
     BuildBankCrossingTable(table.data(), capacity, 1280, 480, 2);
     EXPECT_EQ(word(0), 0xFFFF) << capacity;

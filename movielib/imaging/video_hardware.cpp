@@ -32,7 +32,8 @@ void CopyText(char* to, std::size_t size, const std::string& text) {
 // not the component ended them.
 FrameBufferAccessProc OpenAccess(ImagingServices& services, ComponentInstance instance, DisplayMode mode,
                                  VideoHardwareInfo& info) {
-  const FrameBufferAccessProc access = services.SurfaceOpenAccess(instance, ModeNumber(mode), info.name, info.description);
+  const FrameBufferAccessProc access =
+      services.SurfaceOpenAccess(instance, ModeNumber(mode), info.name, info.description);
   info.name[sizeof info.name - 1] = '\0';
   info.description[sizeof info.description - 1] = '\0';
   return access;
@@ -137,10 +138,14 @@ void BuildBankCrossingTable(std::uint8_t* table, std::size_t capacity, std::uint
                             int bytesPerPixel) {
   if (capacity < 2) return;  // not even room for the end mark
   const unsigned perPixel = static_cast<unsigned>(std::max(bytesPerPixel, 1));
-  const std::size_t entryRoom = capacity >= 8 ? capacity - 8 : 0;
+  // The entries get the capacity less 8 bytes and go on until they overdraw
+  // it: the last may reach into the 8 bytes held back, which still leave
+  // the end mark its two (600 bytes hold 149 entries).
+  const std::ptrdiff_t room = static_cast<std::ptrdiff_t>(capacity) - 8;
+  const std::size_t most = room > 0 ? static_cast<std::size_t>(room) / 4 + 1 : 0;
   std::size_t used = 0;
   std::uint32_t offset = 0;  // within the current 64 KB bank
-  for (std::uint32_t row = 0; row < rows && used + 4 <= entryRoom; ++row) {
+  for (std::uint32_t row = 0; row < rows && used < 4 * most; ++row) {
     const std::uint32_t next = offset + rowBytes;
     if (next > 0xFFFF) {
       StoreLittleEndian16(table + used, static_cast<std::uint16_t>(row));

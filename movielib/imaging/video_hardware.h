@@ -69,8 +69,9 @@ std::int16_t OpenClientVideoHardware(ClientVideoHardware* record);
 std::int16_t CloseClientVideoHardware(ClientVideoHardware* record);
 
 // The rows at which a banked frame buffer crosses a 64 KB boundary: entries
-// {row, pixel column of the boundary} of two 16-bit words, then 0xFFFF; at
-// most `capacity` - 8 bytes of entries (none below 8 bytes; nothing at all
+// {row, pixel column of the boundary} of two 16-bit words, then 0xFFFF.
+// Entries go on while the room left, `capacity` - 8 less 4 a entry, is not
+// negative: 149 in 600 bytes (none at 8 bytes or fewer; nothing at all
 // below 2).
 void BuildBankCrossingTable(std::uint8_t* table, std::size_t capacity, std::uint16_t rowBytes, std::uint16_t rows,
                             int bytesPerPixel);
