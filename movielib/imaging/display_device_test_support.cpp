@@ -13,7 +13,8 @@ Rgb PixelOf(const ProbeBitmap& bitmap, int x, int yFromTop) {
   const int rowBytes = (bitmap.width * bitmap.bitsPerPixel / 8 + 3) / 4 * 4;
   const std::uint8_t* row = &bitmap.bits[static_cast<std::size_t>((bitmap.height - 1 - yFromTop) * rowBytes)];
   if (bitmap.bitsPerPixel == 24) return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-  const unsigned index = (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xF;
+  const unsigned index =
+      bitmap.bitsPerPixel == 1 ? (row[x / 8] >> (7 - x % 8)) & 1u : (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xFu;
   const std::uint32_t c = bitmap.colours[index];
   return {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF};
 }
@@ -21,6 +22,18 @@ Rgb PixelOf(const ProbeBitmap& bitmap, int x, int yFromTop) {
 unsigned Five(unsigned channel, bool roundUp) {
   const unsigned v = channel >> 3;
   return roundUp && (channel & 4) && v < 31 ? v + 1 : v;
+}
+
+// A 5-5-5 pixel of the colour; with `stray`, a channel at 0 beside a lit
+// one reads 1, as on a screen whose channels bleed into each other.
+unsigned Pixel555(Rgb c, bool roundUp, bool stray) {
+  unsigned r = Five(c.r, roundUp), g = Five(c.g, roundUp), b = Five(c.b, roundUp);
+  if (stray && (r | g | b) != 0) {
+    r = r == 0 ? 1 : r;
+    g = g == 0 ? 1 : g;
+    b = b == 0 ? 1 : b;
+  }
+  return (r << 10) | (g << 5) | b;
 }
 
 }  // namespace
@@ -72,8 +85,7 @@ std::optional<std::vector<std::uint8_t>> FakeDisplayDevice::ConvertAndReadBack(c
       for (int y = 0; y < h; ++y) {
         std::vector<std::uint8_t> low, high;
         for (int x = 0; x < w; ++x) {
-          const Rgb c = PixelOf(bitmap, x, y);
-          const unsigned v = (Five(c.r, roundUp_) << 10) | (Five(c.g, roundUp_) << 5) | Five(c.b, roundUp_);
+          const unsigned v = Pixel555(PixelOf(bitmap, x, y), roundUp_, strayBits);
           low.push_back(static_cast<std::uint8_t>(v));
           high.push_back(static_cast<std::uint8_t>(v >> 8));
         }
@@ -87,7 +99,7 @@ std::optional<std::vector<std::uint8_t>> FakeDisplayDevice::ConvertAndReadBack(c
           const Rgb c = PixelOf(bitmap, x, y);
           switch (layout_) {
             case DisplayMode::k555:
-              put16((Five(c.r, roundUp_) << 10) | (Five(c.g, roundUp_) << 5) | Five(c.b, roundUp_));
+              put16(Pixel555(c, roundUp_, strayBits));
               break;
             case DisplayMode::k565:
             case DisplayMode::k565Swapped: {

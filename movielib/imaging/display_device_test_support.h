@@ -21,6 +21,8 @@ class FakeDisplayDevice : public DisplayDevice {
   bool paletteReadable = true;
   int paletteReads = 0;
   std::optional<std::array<std::uint32_t, 16>> colours16;
+  // A 5-5-5 screen whose unlit channels read 1 beside a lit one.
+  bool strayBits = false;
 
   DisplayCaps Caps() override { return caps; }
   std::optional<std::vector<std::uint8_t>> ConvertAndReadBack(const ProbeBitmap& bitmap, std::size_t capacity) override;

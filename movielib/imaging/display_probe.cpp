@@ -60,18 +60,22 @@ Rgb Expected(int row, int i) {
   }
 }
 
-// 5-5-5 tolerance: a ramp channel may read its 5-bit step or the next one
-// up; in the alternating row a black pixel may carry each channel's lowest
-// bit. `keepTopBit` makes bit 15 count.
+// 5-5-5 tolerance: a ramp's own channel, and every channel of the grey
+// ramp, may read its 5-bit step or the next one up; the other channels of a
+// ramp row must be 0. In the alternating row a black pixel may carry each
+// channel's lowest bit. `keepTopBit` makes bit 15 count.
 bool Matches555(unsigned pixel, int row, int i, bool keepTopBit) {
   if (!keepTopBit) pixel &= 0x7FFF;
   const Rgb e = Expected(row, i);
   if (row == kAlternating) return e.r == 0 ? (pixel & ~0x0421u) == 0 : pixel == 0x7FFF;
-  auto within = [](unsigned actual, unsigned channel) {
-    return actual == (channel >> 3) || actual == (channel >> 3) + 1;
-  };
-  return within((pixel >> 10) & 0x1F, e.r) && within((pixel >> 5) & 0x1F, e.g) && within(pixel & 0x1F, e.b) &&
-         (pixel >> 15) == 0;
+  // Channels in the order of the ramp rows: red, green, blue.
+  const unsigned actual[3] = {(pixel >> 10) & 0x1F, (pixel >> 5) & 0x1F, pixel & 0x1F};
+  const unsigned wanted[3] = {e.r >> 3, e.g >> 3, e.b >> 3};
+  for (int channel = 0; channel < 3; ++channel) {
+    const bool mayRoundUp = row == kGreyRamp || row == kRedRamp + channel;
+    if (actual[channel] != wanted[channel] && !(mayRoundUp && actual[channel] == wanted[channel] + 1)) return false;
+  }
+  return (pixel >> 15) == 0;
 }
 
 unsigned Exact565(int row, int i) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "imaging/display_probe.h"
 #include "imaging/display_device_test_support.h"
-#include "imaging/services_test_support.h"
+#include "imaging/display_probe.h"
 #include "imaging/inverse_table.h"
+#include "imaging/services_test_support.h"
 
 namespace movielib::imaging {
 namespace {
@@ -26,9 +26,14 @@ TEST(ProbeDisplayMode, TellsEachScreenLayoutByItsReadBack) {
     DisplayMode layout;
     bool roundUp;
     DisplayMode expected;
+    bool strayBits = false;
   };
   const Case cases[] = {
       {"5-5-5", ScreenCaps(16), M::k555, false, M::k555},
+      // A ramp's other channels must read 0: a bit beside the ramp is no 5-5-5.
+      {"5-5-5 with stray bits", ScreenCaps(16), M::k555, false, M::kDib, true},
+      {"5-5-5 rounding up with stray bits", ScreenCaps(16), M::k555, true, M::kDib, true},
+      {"two planes with stray bits", ScreenCaps(8, 2), M::k555TwoPlanes, false, M::kDib, true},
       {"5-5-5 rounding up", ScreenCaps(16), M::k555, true, M::k555},
       {"5-6-5", ScreenCaps(16), M::k565, false, M::k565},
       // 5-6-5 must be exact: a screen that rounds fails 7, then 12.
@@ -53,6 +58,7 @@ TEST(ProbeDisplayMode, TellsEachScreenLayoutByItsReadBack) {
   for (const Case& c : cases) {
     FakeDisplayDevice device(c.layout, c.roundUp);
     device.caps = c.caps;
+    device.strayBits = c.strayBits;
     EXPECT_EQ(ProbeDisplayMode(device, c.caps).mode, c.expected) << c.name;
   }
 }
