@@ -81,6 +81,20 @@ std::optional<std::vector<std::uint8_t>> FakeDisplayDevice::ConvertAndReadBack(c
       }
       break;
     }
+    case DisplayMode::kMonochrome:
+      // One bit a pixel, white as 1, leftmost pixel in the top bit.
+      for (int y = 0; y < h; ++y) {
+        for (int byte = 0; byte < (w + 7) / 8; ++byte) {
+          unsigned bits = 0;
+          for (int k = 0; k < 8; ++k) {
+            const int x = byte * 8 + k;
+            const bool white = x < w && PixelOf(bitmap, x, y).r == 0xFF;
+            bits = (bits << 1) | (white ? 1u : 0u);
+          }
+          out.push_back(static_cast<std::uint8_t>(bits));
+        }
+      }
+      break;
     case DisplayMode::k555TwoPlanes:
       for (int y = 0; y < h; ++y) {
         std::vector<std::uint8_t> low, high;

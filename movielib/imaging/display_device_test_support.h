@@ -12,8 +12,8 @@ namespace movielib::imaging::test_support {
 class FakeDisplayDevice : public DisplayDevice {
  public:
   // A screen of `layout`: modes 5 to 16 (5 with the given palette), 3 and 4
-  // with 16 colours. `roundUp` makes a 16-bit screen round 5-bit channels
-  // of the probe ramps up by one step where it can.
+  // with 16 colours, 2 (white as 1 bits). `roundUp` makes a 16-bit screen
+  // round 5-bit channels of the probe ramps up by one step where it can.
   explicit FakeDisplayDevice(DisplayMode layout, bool roundUp = false) : layout_(layout), roundUp_(roundUp) {}
 
   DisplayCaps caps;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "imaging/inverse_table.h"
+#include "imaging/mono_dither.h"
 
 namespace movielib::imaging {
 namespace {
@@ -213,6 +214,29 @@ ProbeOutcome SixteenColourTest(DisplayDevice& device, bool planar) {
   return outcome;
 }
 
+// A 64 x 1 bitmap of 32 white pixels, then 32 black, must read back with
+// white as 1 bits; the screen then dithers through the monochrome table.
+ProbeOutcome MonochromeTest(DisplayDevice& device) {
+  ProbeOutcome outcome;
+  ProbeBitmap bitmap;
+  bitmap.width = 64;
+  bitmap.height = 1;
+  bitmap.bitsPerPixel = 1;
+  bitmap.colours = {0xFFFFFF, 0x000000};
+  bitmap.bits = {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+  const std::array<std::uint8_t, 8> expected = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
+  const auto read = device.ConvertAndReadBack(bitmap, expected.size());
+  if (!read || read->size() < expected.size() || !std::equal(expected.begin(), expected.end(), read->begin())) {
+    return outcome;
+  }
+  ServicesBlock<std::uint8_t> lookup = NewBytes(kColourLookupBytes);
+  if (!lookup) return outcome;
+  BuildMonoDitherTable(std::span<std::uint8_t, kColourLookupBytes>(lookup.get(), kColourLookupBytes));
+  outcome.mode = DisplayMode::kMonochrome;
+  outcome.colourLookup = std::move(lookup);
+  return outcome;
+}
+
 ProbeOutcome Only(DisplayMode mode) {
   ProbeOutcome outcome;
   outcome.mode = mode;
@@ -237,6 +261,8 @@ ProbeOutcome ProbeDisplayMode(DisplayDevice& device, const DisplayCaps& caps) {
   }
   if (caps.planes < 2) {
     switch (caps.bitsPerPixel) {
+      case 1:
+        return MonochromeTest(device);
       case 4:
         return SixteenColourTest(device, false);
       case 16:
@@ -248,9 +274,6 @@ ProbeOutcome ProbeDisplayMode(DisplayDevice& device, const DisplayCaps& caps) {
       case 32:
         if (auto bytes = ReadProbe(device, 5120)) return Only(ThirtyTwoBitMode(*bytes));
         return {};
-      // A monochrome screen needs the monochrome dither table of its own
-      // blitters, which this library does not have yet: it draws through
-      // the graphics system.
       default:
         return {};
     }

@@ -51,7 +51,7 @@ TEST(ProbeDisplayMode, TellsEachScreenLayoutByItsReadBack) {
       {"24-bit layout on a 32-bit screen", ScreenCaps(32), M::kRgb24, false, M::kDib},
       {"16 bits that cannot convert", ScreenCaps(16), M::kDib, false, M::kDib},
       {"12 bits", ScreenCaps(12), M::k555, false, M::kDib},
-      {"monochrome", ScreenCaps(1), M::k555, false, M::kDib},
+      {"monochrome screen reading back 16 bits", ScreenCaps(1), M::k555, false, M::kDib},
       {"palette of 16 entries", ScreenCaps(8, 1, 16), M::kPalette8, false, M::kDib},
       {"4 bits without the driver's colours", ScreenCaps(4), M::kPacked16Colour, false, M::kDib},
   };
@@ -115,6 +115,29 @@ TEST(ProbeDisplayMode, SixteenColourScreensByTheirPackedOrPlanarReadBack) {
     }
     EXPECT_EQ(outcome.planeSplit != nullptr, c.expected == M::kPlanar16Colour);
   }
+}
+
+TEST(ProbeDisplayMode, MonochromeScreensGetTheMonochromeDitherTable) {
+  test_support::FakeServices services;
+  ScopedImagingServices scoped(services);
+  FakeDisplayDevice device(M::kMonochrome);
+  device.caps = ScreenCaps(1);
+  {
+    const ProbeOutcome outcome = ProbeDisplayMode(device, device.caps);
+    ASSERT_EQ(outcome.mode, M::kMonochrome);
+    ASSERT_NE(outcome.colourLookup, nullptr);
+    // White cells dither to all white, black ones to all black, in each plane.
+    for (std::size_t plane = 0; plane < 4; ++plane) {
+      EXPECT_EQ(outcome.colourLookup.get()[plane * kCellCount + ColourCell(0xFFFFFF)], 0xF0);
+      EXPECT_EQ(outcome.colourLookup.get()[plane * kCellCount + ColourCell(0x000000)], 0x00);
+    }
+  }
+  EXPECT_TRUE(services.blocks.empty());
+
+  // Without the 64 KB block the screen is drawn through the graphics system.
+  services.allocationsLeft = 0;
+  EXPECT_EQ(ProbeDisplayMode(device, device.caps).mode, M::kDib);
+  EXPECT_TRUE(services.blocks.empty());
 }
 
 TEST(PlaneSplitTable, SpreadsTwoPixelsBitsOverFourPlaneBytes) {
