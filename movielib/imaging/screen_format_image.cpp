@@ -38,8 +38,8 @@ std::uint32_t CursorFlag(const RECT& area) {
 
 }  // namespace
 
-bool SetBitsAndBlit(HBITMAP bitmap, HDC memory, HDC window, const std::uint8_t* bits, int destRow, int rows,
-                    int width, int rowBytes) {
+bool SetBitsAndBlit(HBITMAP bitmap, HDC memory, HDC window, const std::uint8_t* bits, int destRow, int rows, int width,
+                    int rowBytes) {
   const LONG bytes = static_cast<LONG>(rows) * rowBytes;
   if (SetBitmapBits(bitmap, static_cast<DWORD>(bytes), bits) != bytes) return false;
   return BitBlt(window, 0, destRow, width, rows, memory, 0, 0, SRCCOPY) != FALSE;
@@ -66,7 +66,8 @@ bool DirectCopyBand(HDC dc, const std::uint8_t* source, int destRow, int width, 
   const DisplayInfo* display = CurrentDisplay();
   if (display == nullptr || BanksCrossed()) return false;
   const int bytesPerPixel = BytesPerPixel(display->mode);
-  // The columns copied lie inside the band and inside the window.
+  // What is copied lies inside the band, the window and the screen, in the
+  // band's own coordinates.
   HWND window = WindowFromDC(dc);
   RECT client{};
   if (window == nullptr || GetClientRect(window, &client) == FALSE) return false;
@@ -74,18 +75,22 @@ bool DirectCopyBand(HDC dc, const std::uint8_t* source, int destRow, int width, 
   GetViewportOrgEx(dc, &viewport);
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
-  const int left = std::max({clipLeft, 0, static_cast<int>(client.left - viewport.x)});
-  const int right = std::min({clipRight, width, static_cast<int>(client.right - viewport.x)});
-  const int top = std::max(destRow, static_cast<int>(client.top - viewport.y));
-  const int bottom = std::min(destRow + rows, static_cast<int>(client.bottom - viewport.y));
+  const int screenWidth = std::min(display->caps.horizontalResolution,
+                                   static_cast<int>(display->frameBufferRowBytes) / std::max(bytesPerPixel, 1));
+  const int screenHeight = display->caps.verticalResolution;
+  const int toScreenX = origin.x + viewport.x;
+  const int toScreenY = origin.y + viewport.y;
+  const int left = std::max({clipLeft, 0, static_cast<int>(client.left - viewport.x), -toScreenX});
+  const int right = std::min({clipRight, width, static_cast<int>(client.right - viewport.x), screenWidth - toScreenX});
+  const int top = std::max({destRow, static_cast<int>(client.top - viewport.y), -toScreenY});
+  const int bottom = std::min({destRow + rows, static_cast<int>(client.bottom - viewport.y), screenHeight - toScreenY});
   if (left >= right || top >= bottom) return true;
-  const int screenX = origin.x + viewport.x + left;
-  const int screenY = origin.y + viewport.y + top;
+  const int screenX = toScreenX + left;
+  const int screenY = toScreenY + top;
   const RECT area{screenX, screenY, screenX + (right - left), screenY + (bottom - top)};
   const std::uint32_t cursor = CursorFlag(area);
-  const FrameBufferAccessProc access = Services().CurrentClientVideoHardware() != nullptr
-                                           ? Services().CurrentClientVideoHardware()->access
-                                           : nullptr;
+  const FrameBufferAccessProc access =
+      Services().CurrentClientVideoHardware() != nullptr ? Services().CurrentClientVideoHardware()->access : nullptr;
   if (access == nullptr) return false;
   access(kQueryBeginWrite, cursor);
   const std::size_t sourceRowBytes = static_cast<std::size_t>(sourceRowBits) / 8;
@@ -108,8 +113,8 @@ std::int32_t DrawScreenFormatImage(HDC dc, const std::uint8_t* source, int width
   if (first >= last) return 0;
   const std::size_t rowBytes = ScreenRowBytes(width);
   const DisplayInfo* display = CurrentDisplay();
-  const bool direct = display != nullptr && display->accessKind == 1 && clipKind == SIMPLEREGION &&
-                      WindowFromDC(dc) != nullptr;
+  const bool direct =
+      display != nullptr && display->accessKind == 1 && clipKind == SIMPLEREGION && WindowFromDC(dc) != nullptr;
   HDC memory = direct ? nullptr : CreateCompatibleDC(dc);
   HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(dc, width, bandRows) : nullptr;
   HGDIOBJ previous = bitmap != nullptr ? SelectObject(memory, bitmap) : nullptr;
@@ -120,9 +125,9 @@ std::int32_t DrawScreenFormatImage(HDC dc, const std::uint8_t* source, int width
     const int inBand = row % bandRows;
     const int rows = std::min(bandRows - inBand, last - row);
     const std::uint8_t* band = source + static_cast<std::size_t>(segment) * kSegment + inBand * rowBytes;
-    const bool drawn = direct ? DirectCopyBand(dc, band, row, width, rows, static_cast<int>(rowBytes * 8), clip.left,
-                                               clip.right)
-                              : SetBitsAndBlit(bitmap, memory, dc, band, row, rows, width, static_cast<int>(rowBytes));
+    const bool drawn =
+        direct ? DirectCopyBand(dc, band, row, width, rows, static_cast<int>(rowBytes * 8), clip.left, clip.right)
+               : SetBitsAndBlit(bitmap, memory, dc, band, row, rows, width, static_cast<int>(rowBytes));
     if (!drawn) result = kBlitNoMemory;
     row += rows;
   }
@@ -137,9 +142,9 @@ std::int32_t DrawToSurface(const SurfaceTarget& surface, const std::uint8_t* ima
   const std::size_t rowBytes = static_cast<std::size_t>(surface.width) * surface.bytesPerPixel;
   const auto frameRowBytes = static_cast<std::size_t>(surface.access(kQueryRowBytes, 0));
   constexpr int kUyvy = 22;
-  std::uint8_t* address =
-      surface.pixelFormat == kUyvy ? reinterpret_cast<std::uint8_t*>(surface.access(kQueryFrameBufferAddress, 0))
-                                   : nullptr;
+  std::uint8_t* address = surface.pixelFormat == kUyvy
+                              ? reinterpret_cast<std::uint8_t*>(surface.access(kQueryFrameBufferAddress, 0))
+                              : nullptr;
   for (int row = 0; row < rows; row += bandRows) {
     const int count = std::min(bandRows, rows - row);
     if (surface.pixelFormat == kUyvy) {
