@@ -42,9 +42,8 @@ MediaRecord* FirstEnabledSound(MovieRecord& movie) {
 
 // The movie time the clock gives without the play range's clamp.
 std::int32_t UnclampedTime(const MovieRecord& movie) {
-  const std::int64_t t =
-      std::int64_t{movie.anchorTime} +
-      MsDeltaToTimeDelta(movie, static_cast<std::int32_t>(timeGetTime() - movie.anchorMs));
+  const std::int64_t t = std::int64_t{movie.anchorTime} +
+                         MsDeltaToTimeDelta(movie, static_cast<std::int32_t>(timeGetTime() - movie.anchorMs));
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX));
 }
 
@@ -132,8 +131,8 @@ void RunMovieTask(CinMovie number) {
   if (movie.backgroundDirty && movie.window != nullptr) {
     movie.backgroundDirty = false;
     HRGN box = CreateRectRgn(movie.box.left, movie.box.top, movie.box.right, movie.box.bottom);
-    const int kind = box != nullptr ? CombineRgn(movie.scratchRegion.get(), box, movie.updateRegion.get(), RGN_DIFF)
-                                    : ERROR;
+    const int kind =
+        box != nullptr ? CombineRgn(movie.scratchRegion.get(), box, movie.updateRegion.get(), RGN_DIFF) : ERROR;
     if (box != nullptr) DeleteObject(box);
     if (kind != NULLREGION && kind != ERROR && movie.backgroundBrush.get() != nullptr) {
       if (HDC dc = GetDC(movie.window)) {
@@ -171,6 +170,7 @@ void SetMovieFrameLog(CinMovie number, void* log) {
   header->capacity = std::min<std::uint32_t>((header->size - 48) / 16, 65535);
   if (header->next >= header->capacity) header->next = 0;
   video.frameLog = header;
+  video.frameLogCapacity = header->capacity;
 }
 
 void SetMoviePlayRange(CinMovie number, std::int32_t start, std::int32_t duration) {
@@ -315,8 +315,8 @@ std::uint8_t* GetMovieColorTable(CinMovie number, std::int16_t* owner) {
   if (!video->sessions.empty()) {
     const CinImageDescription& description = video->sessions.front()->native;
     const int depth = description.depth;
-    if (depth == 2 || depth == 4 || depth == 8) id = description.clutId == -1 ? static_cast<std::int16_t>(depth)
-                                                                              : description.clutId;
+    if (depth == 2 || depth == 4 || depth == 8)
+      id = description.clutId == -1 ? static_cast<std::int16_t>(depth) : description.clutId;
     else if (depth == 34 || depth == 36 || depth == 40) id = static_cast<std::int16_t>(depth);
     else id = 41;
     if (!movie->colorTable.empty()) {
@@ -340,8 +340,7 @@ std::int32_t GetMoviePaletteEntries(CinMovie number, LOGPALETTE* palette) {
   auto word = [&](std::size_t at) { return static_cast<std::uint16_t>((table[at] << 8) | table[at + 1]); };
   const bool inOrder = (word(6) & 0x8000) != 0;
   const std::uint16_t stated = word(8);
-  const std::size_t bytes = movieOwns ? ValidateMovie(number)->colorTable.size()
-                                      : 10 + (std::size_t{stated} + 1) * 8;
+  const std::size_t bytes = movieOwns ? ValidateMovie(number)->colorTable.size() : 10 + (std::size_t{stated} + 1) * 8;
   const std::size_t count = std::min<std::size_t>(stated, bytes >= 10 ? (bytes - 10) / 8 : 0);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = 10 + i * 8;

@@ -75,6 +75,7 @@ class VideoMedia final : public VisualMedia {
   std::uint16_t paletteStamp = 0;
   bool repositioned = false;
   FrameLogHeader* frameLog = nullptr;
+  std::uint32_t frameLogCapacity = 0;  // as set when attached: the caller's block may change later
   bool clipped = false;
   int sessionMode = 0;
   std::vector<std::uint8_t> frameSummaries;

@@ -19,7 +19,9 @@ namespace img = movielib::imaging;
 const SampleEntry& Entry(const VideoMedia& media, std::int32_t i) {
   return media.samples[static_cast<std::size_t>(i - 1)];
 }
-bool Displayable(const VideoMedia& media, std::int32_t i) { return (Entry(media, i).flags & kSampleNotDisplayable) == 0; }
+bool Displayable(const VideoMedia& media, std::int32_t i) {
+  return (Entry(media, i).flags & kSampleNotDisplayable) == 0;
+}
 bool IsKey(const VideoMedia& media, std::int32_t i) {
   const std::uint16_t flags = Entry(media, i).flags;
   return (flags & kSampleSync) != 0 && (flags & kSampleNotDisplayable) == 0;

@@ -56,7 +56,8 @@ std::vector<std::uint8_t> AviImageDescription(const mf::AviVideoStream& video) {
   };
   char handler[4];
   for (int i = 0; i < 4; ++i)
-    handler[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(video.handler[static_cast<std::size_t>(i)])));
+    handler[i] =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(video.handler[static_cast<std::size_t>(i)])));
   put32(0, static_cast<std::uint32_t>(d.size()));
   std::memcpy(&d[4], handler, 4);
   put16(32, static_cast<std::uint32_t>(video.bitmap.width));

@@ -26,7 +26,9 @@ const SampleEntry& Entry(const VideoMedia& media, std::int32_t i) {
   return media.samples[static_cast<std::size_t>(i - 1)];
 }
 
-bool Displayable(const VideoMedia& media, std::int32_t i) { return (Entry(media, i).flags & kSampleNotDisplayable) == 0; }
+bool Displayable(const VideoMedia& media, std::int32_t i) {
+  return (Entry(media, i).flags & kSampleNotDisplayable) == 0;
+}
 
 MediaRecord* FirstEnabledSound(MovieRecord& movie) {
   for (auto& sound : movie.sound)
@@ -75,20 +77,21 @@ bool CallDrawProc(MovieRecord& movie, CinMovieDrawProc proc, HDC dc) {
 
 class FrameLogger {
  public:
-  explicit FrameLogger(VideoMedia& media) : log_(media.frameLog) {}
-  void Start(std::uint32_t sample, std::uint32_t sampleMs) {
-    record_ = {sample, sampleMs, timeGetTime(), 0};
-  }
+  explicit FrameLogger(VideoMedia& media) : log_(media.frameLog), capacity_(media.frameLogCapacity) {}
+  void Start(std::uint32_t sample, std::uint32_t sampleMs) { record_ = {sample, sampleMs, timeGetTime(), 0}; }
   void Append(std::uint32_t flags, std::uint32_t sample, std::uint32_t sampleMs) {
-    if (log_ == nullptr || log_->capacity == 0) return;
+    if (log_ == nullptr || capacity_ == 0) return;
     auto* records = reinterpret_cast<FrameLogRecord*>(log_ + 1);
     FrameLogRecord record = record_;
     record.sample = sample | flags;
     record.sampleMs = sampleMs;
     record.loggedMs = timeGetTime();
+    // The block is the caller's: its next index is held to the records it
+    // had room for when it was attached.
+    if (log_->next >= capacity_) log_->next = 0;
     records[log_->next] = record;
     ++log_->total;
-    if (++log_->next >= log_->capacity) {
+    if (++log_->next >= capacity_) {
       log_->next = 0;
       ++log_->wraps;
     }
@@ -104,6 +107,7 @@ class FrameLogger {
 
  private:
   FrameLogHeader* log_;
+  std::uint32_t capacity_;
   FrameLogRecord record_{};
 };
 
@@ -185,9 +189,11 @@ std::int32_t DrawVideoSample(VideoMedia& media, std::int32_t i, std::uint16_t st
   if (media.frameLog != nullptr && !repositioned && movie.rate != 0 && media.lastDrawn != 0)
     log.Skipped(PassedOver(media, media.lastDrawn, i, forward));
 
-  if (media.lastDecoded == i) {
-    const std::int32_t error =
-        img::DrawDecompressedFrame(session, dc, media.imageBuffer.data(), destWidth, destHeight);
+  // What the offscreen image holds: drawn again when it is the sample due,
+  // else a run within its group goes on from it.
+  const std::int32_t decoded = media.lastDecoded;
+  if (decoded == i) {
+    const std::int32_t error = img::DrawDecompressedFrame(session, dc, media.imageBuffer.data(), destWidth, destHeight);
     if (error != 0) return error;
     media.redraw = false;
     media.lastDrawn = i;
@@ -200,12 +206,12 @@ std::int32_t DrawVideoSample(VideoMedia& media, std::int32_t i, std::uint16_t st
   const std::int32_t k = FindPreviousSyncSample(media, i, 1);
   bool everyDisplayable = true;
   for (std::int32_t j = k; j <= i; ++j) everyDisplayable = everyDisplayable && Displayable(media, j);
-  const bool decodedAhead = media.lastDecoded > media.lastDrawn && media.lastDecoded >= k && media.lastDecoded <= i;
+  const bool decodedAhead = decoded > media.lastDrawn && decoded >= k && decoded <= i;
   bool drawnRun = media.sessionMode == img::kOutputDirect && (forward || i == k) && everyDisplayable && !decodedAhead;
   if (drawnRun && movie.rate == 0 && !(i == media.lastDrawn + 1 || i == k)) drawnRun = false;
   if (drawnRun && media.redraw && i != k) drawnRun = false;
   std::int32_t start = k;
-  const std::int32_t kept = drawnRun ? media.lastDrawn : media.lastDecoded;
+  const std::int32_t kept = drawnRun ? media.lastDrawn : decoded;
   if (kept >= k && kept < i) start = kept + 1;
 
   std::int32_t result = 0;

@@ -1,191 +1,20 @@
 // Movies written at every raw depth play through the library into a window
 // of the layer: at set clock times the window shows the frame due, pixel
 // for pixel as the layer shows the source picture; stepping, play ranges,
-// rates and the end; AVI files; a description no decompressor takes.
+// rates and the end; the frame log; AVI files; a description no
+// decompressor takes.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
-#include "datahandler/data_handler_test_support.h"
-#include "default_colour_tables.h"
-#include "memory_exports.h"
 #include "movie/movie_routines.h"
 #include "movie/playback_functions.h"
-#include "platform/testing/clock.h"
 #include "time/movie_clock.h"
-#include "sample_movies.h"
 #include "video/video_media.h"
-#include "win/gdi.h"
-#include "win/user.h"
+#include "video/video_playback_test_support.h"
 
 namespace cincore::test_support {
 namespace {
-
-constexpr std::uint16_t kWidth = 40;
-constexpr std::uint16_t kHeight = 30;
-constexpr std::uint32_t kStartMs = 100000;
-
-struct Rgb {
-  std::uint8_t r, g, b;
-};
-
-// The colours of a depth's table as the library uses it: the movie's grey
-// table for 8 bits, the default table of the depth otherwise.
-std::vector<Rgb> TableColours(int depth) {
-  std::vector<Rgb> colours;
-  if (depth == 8) {
-    for (int i = 0; i < 256; ++i) colours.push_back({static_cast<std::uint8_t>(255 - i),
-                                                     static_cast<std::uint8_t>(255 - i),
-                                                     static_cast<std::uint8_t>(255 - i)});
-    return colours;
-  }
-  auto* table = static_cast<std::uint8_t*>(GetDefaultColorTable(static_cast<std::int16_t>(depth)));
-  const int last = (table[8] << 8) | table[9];
-  colours.resize(static_cast<std::size_t>(last + 1));
-  for (int i = 0; i <= last; ++i) {
-    const std::uint8_t* e = table + 10 + 8 * i;
-    const bool inOrder = (table[6] & 0x80) != 0;
-    const std::size_t index = inOrder ? static_cast<std::size_t>(i) : static_cast<std::size_t>((e[0] << 8) | e[1]);
-    if (index < colours.size()) colours[index] = {e[2], e[4], e[6]};
-  }
-  FreeMemory(table);
-  return colours;
-}
-
-// Frame n of the writer at the depth, as the colours it stands for.
-std::vector<Rgb> SourceColours(int depth, std::uint32_t n) {
-  const moview::Bytes raw = moview::RawFrame(kWidth, kHeight, static_cast<std::uint16_t>(depth), n);
-  const int bits = depth > 32 ? depth - 32 : depth;
-  const std::size_t rowBytes = (std::size_t{kWidth} * bits + 7) / 8;
-  std::vector<Rgb> table;
-  if (bits <= 8 && depth != 1 && depth != 33) table = TableColours(depth);
-  std::vector<Rgb> out;
-  for (std::size_t y = 0; y < kHeight; ++y) {
-    const std::uint8_t* row = &raw[y * rowBytes];
-    for (std::size_t x = 0; x < kWidth; ++x) {
-      switch (bits) {
-        case 32: out.push_back({row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]}); break;
-        case 24: out.push_back({row[3 * x], row[3 * x + 1], row[3 * x + 2]}); break;
-        case 16: {
-          const unsigned v = (row[2 * x] << 8) | row[2 * x + 1];
-          auto widen = [](unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); };
-          out.push_back({widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31)});
-          break;
-        }
-        default: {
-          const std::size_t perByte = 8 / static_cast<std::size_t>(bits);
-          const unsigned index = (row[x / perByte] >> (8 - bits - (x % perByte) * bits)) & ((1u << bits) - 1);
-          if (bits == 1) out.push_back(index != 0 ? Rgb{0, 0, 0} : Rgb{255, 255, 255});
-          else out.push_back(index < table.size() ? table[index] : Rgb{0, 0, 0});
-        }
-      }
-    }
-  }
-  return out;
-}
-
-class VideoPlayback : public DataHandlerWorld {
- protected:
-  std::vector<std::string> Components() const override { return {CINFILE_COMPONENT, RAWDCMP_COMPONENT}; }
-
-  void SetUp() override {
-    DataHandlerWorld::SetUp();
-    platform::test_hooks::UseManualClock(kStartMs);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "VideoPlaybackTest";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "VideoPlaybackTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 120, 90, nullptr, nullptr,
-                              nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
-  }
-  void TearDown() override {
-    for (CinMovie movie : movies_) {
-      CinMovieArgs args{movie};
-      Call(kCoreDisposeMovie, &args);
-    }
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA("VideoPlaybackTest", nullptr);
-    platform::test_hooks::UseRealClock();
-    DataHandlerWorld::TearDown();
-  }
-
-  // Opens the bytes as a movie in the window, active; 0 and the error when
-  // it does not open.
-  CinMovie Open(const moview::Bytes& file, std::int32_t* error = nullptr) {
-    static int count = 0;
-    const std::string name = "movie" + std::to_string(++count) + ".mov";
-    WriteHost("c/app/" + name, std::string(file.begin(), file.end()));
-    const std::string path = "C:\\app\\" + name;
-    CinMovieFile handle = 0;
-    CinOpenMovieFileArgs open{path.c_str(), &handle};
-    EXPECT_EQ(Call(kCoreOpenMovieFile, &open), 0);
-    CinMovie movie = 0;
-    CinNewMovieFromFileArgs args{&movie, handle, 0, 0, 0, nullptr};
-    const std::int32_t result = Call(kCoreNewMovieFromFile, &args);
-    if (error != nullptr) *error = result;
-    CinMovieFileArgs close{handle};
-    Call(kCoreCloseMovieFile, &close);
-    if (result != 0) return 0;
-    movies_.push_back(movie);
-    SetMovieWindow(movie, window_);
-    CinMovieActiveArgs active{movie, 1};
-    Call(kCoreSetMovieActive, &active);
-    return movie;
-  }
-
-  // Runs the movie's task at the clock time given.
-  void TaskAt(CinMovie movie, std::uint32_t ms) {
-    platform::test_hooks::SetClock(ms);
-    RunMovieTask(movie);
-  }
-
-  // Whether the window shows the colours, as the layer shows them.
-  ::testing::AssertionResult Shows(const std::vector<Rgb>& colours) {
-    HDC window = GetDC(window_);
-    HDC memory = CreateCompatibleDC(window);
-    HBITMAP bitmap = CreateCompatibleBitmap(window, kWidth, kHeight);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -static_cast<LONG>(kHeight);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    std::vector<std::uint8_t> bits;
-    for (const Rgb& c : colours) bits.insert(bits.end(), {c.b, c.g, c.r, 0});
-    SetDIBitsToDevice(memory, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, bits.data(), &info, DIB_RGB_COLORS);
-    ::testing::AssertionResult result = ::testing::AssertionSuccess();
-    for (int y = 0; y < kHeight && result; ++y) {
-      for (int x = 0; x < kWidth && result; ++x) {
-        const COLORREF shown = GetPixel(window, x, y);
-        const COLORREF expected = GetPixel(memory, x, y);
-        if (shown != expected)
-          result = ::testing::AssertionFailure() << "at " << x << "," << y << " shown " << std::hex << shown
-                                                 << " expected " << expected;
-      }
-    }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window_, window);
-    return result;
-  }
-
-  static moview::Bytes MovieOfDepth(std::uint16_t depth, std::uint32_t frames = 10) {
-    moview::SampleChoices choices;
-    choices.width = kWidth;
-    choices.height = kHeight;
-    choices.frames = frames;
-    choices.depth = depth;
-    choices.palette = depth == 8;
-    return moview::WriteMovieAtomFile(moview::SampleMovie(choices));
-  }
-
-  HWND window_ = nullptr;
-  std::vector<CinMovie> movies_;
-};
 
 TEST_F(VideoPlayback, EveryRawDepthShowsTheFrameDueAtItsTime) {
   for (std::uint16_t depth : {1, 2, 4, 8, 16, 24, 32, 34, 36, 40}) {
@@ -262,6 +91,56 @@ TEST_F(VideoPlayback, StepsByFramesAndKeyFrames) {
   GoToMovieTime(movie, &time);
   TaskAt(movie, kStartMs + 10);
   EXPECT_TRUE(Shows(SourceColours(24, 4)));
+}
+
+TEST_F(VideoPlayback, TheFrameLogListsEachDecodeAndARunGoesOnFromTheImageDecodedLast) {
+  // Sync samples every fifth frame, 60 units a frame; sample n + 1 is frame n.
+  const CinMovie movie = Open(MovieOfDepth(24));
+  ASSERT_NE(movie, 0u);
+  std::vector<std::uint32_t> block(12 + 4 * 6);  // the header and six records
+  auto* log = reinterpret_cast<FrameLogHeader*>(block.data());
+  log->size = static_cast<std::uint32_t>(block.size() * 4);
+  log->type = 1;
+  SetMovieFrameLog(movie, log);
+  EXPECT_EQ(log->capacity, 6u);
+  const auto* records = reinterpret_cast<const FrameLogRecord*>(log + 1);
+  auto showFrame = [&](std::int32_t frame, std::uint32_t ms) {
+    CinTimeRecord time{static_cast<std::uint32_t>(frame * 60), 0, 600, 0};
+    GoToMovieTime(movie, &time);
+    TaskAt(movie, ms);
+    return Shows(SourceColours(24, static_cast<std::uint32_t>(frame)));
+  };
+  constexpr std::uint32_t kSync = kFrameLogSyncStart;
+  constexpr std::uint32_t kKept = kFrameLogOffscreen;
+  constexpr std::uint32_t kDue = kFrameLogDue;
+
+  // Frame 3: its group decoded from the sync sample, only frame 3 drawn.
+  EXPECT_TRUE(showFrame(3, kStartMs + 10));
+  ASSERT_EQ(log->total, 4u);
+  const std::uint32_t firstRun[] = {1 | kSync | kKept, 2 | kKept, 3 | kKept, 4 | kDue | kKept};
+  for (std::size_t n = 0; n < 4; ++n) EXPECT_EQ(records[n].sample, firstRun[n]) << n;
+  EXPECT_EQ(records[3].sampleMs, MovieTimeToMs(*ValidateMovie(movie), 180));
+  // The next frame decodes only itself; the frame on the screen is not drawn again.
+  EXPECT_TRUE(showFrame(4, kStartMs + 20));
+  EXPECT_TRUE(showFrame(4, kStartMs + 30));
+  ASSERT_EQ(log->total, 5u);
+  EXPECT_EQ(records[4].sample, 5 | kDue | kKept);
+  // Frame 7, in the next group: three more, the log wrapping after six.
+  EXPECT_TRUE(showFrame(7, kStartMs + 40));
+  EXPECT_EQ(log->total, 8u);
+  EXPECT_EQ(log->wraps, 1u);
+  EXPECT_EQ(log->next, 2u);
+  EXPECT_EQ(records[5].sample, 6 | kSync | kKept);
+  EXPECT_EQ(records[0].sample, 7 | kKept);
+  EXPECT_EQ(records[1].sample, 8 | kDue | kKept);
+  // A next index the caller moved past the records goes back to the first.
+  log->next = 500;
+  EXPECT_TRUE(showFrame(8, kStartMs + 50));
+  EXPECT_EQ(records[0].sample, 9 | kDue | kKept);
+  EXPECT_EQ(log->next, 1u);
+  SetMovieFrameLog(movie, nullptr);
+  EXPECT_TRUE(showFrame(9, kStartMs + 60));
+  EXPECT_EQ(log->total, 9u);
 }
 
 TEST_F(VideoPlayback, AviFramesPlayAlike) {
