@@ -11,25 +11,31 @@ using namespace platform::gdi;
 
 namespace {
 
-void DeviceSpans(const DcState& state, int x, int y, int width, int height, Span* xs, Span* ys) {
+// The device extent between a logical origin and origin + extent.
+struct DeviceAxis {
+  int origin = 0;
+  int extent = 0;
+};
+
+void DeviceAxes(const DcState& state, int x, int y, int width, int height, DeviceAxis* xs, DeviceAxis* ys) {
   const POINT a = ToDevice(state, x, y);
   const POINT b = ToDevice(state, AddCoordinates(x, width), AddCoordinates(y, height));
-  *xs = SpanOf(a.x, b.x - a.x);
-  *ys = SpanOf(a.y, b.y - a.y);
+  *xs = DeviceAxis{a.x, AddCoordinates(b.x, -static_cast<long long>(a.x))};
+  *ys = DeviceAxis{a.y, AddCoordinates(b.y, -static_cast<long long>(a.y))};
 }
 
-// A source area is the rectangle between its two corners, whichever way
-// round they are: a negative extent from x covers x + extent up to x - 1.
-Span SourceSpanOf(int origin, int extent) {
-  if (extent >= 0) return Span{origin, extent, false};
-  return Span{origin + extent, -extent, true};
-}
-
-void SourceDeviceSpans(const DcState& state, int x, int y, int width, int height, Span* xs, Span* ys) {
-  const POINT a = ToDevice(state, x, y);
-  const POINT b = ToDevice(state, AddCoordinates(x, width), AddCoordinates(y, height));
-  *xs = SourceSpanOf(a.x, b.x - a.x);
-  *ys = SourceSpanOf(a.y, b.y - a.y);
+// One axis of a blit. A negative extent on one side mirrors the copy, and
+// that side covers its origin back through origin + extent + 1. Negative
+// extents on both sides cancel out: each side then covers origin + extent
+// up to origin - 1, unmirrored.
+void SpanAxis(const DeviceAxis& dest, const DeviceAxis& source, Span* destSpan, Span* sourceSpan) {
+  if (dest.extent < 0 && source.extent < 0) {
+    *destSpan = Span{dest.origin + dest.extent, -dest.extent, false};
+    *sourceSpan = Span{source.origin + source.extent, -source.extent, false};
+    return;
+  }
+  *destSpan = SpanOf(dest.origin, dest.extent);
+  *sourceSpan = SpanOf(source.origin, source.extent);
 }
 
 BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
@@ -42,12 +48,18 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, i
   spec.destSurface = to.surface;
   spec.rop = Rop3Index(rop);
   spec.stretchMode = to.dc->state.stretchMode;
-  DeviceSpans(to.dc->state, x, y, width, height, &spec.destX, &spec.destY);
+  DeviceAxis destX, destY;
+  DeviceAxes(to.dc->state, x, y, width, height, &destX, &destY);
+  spec.destX = SpanOf(destX.origin, destX.extent);
+  spec.destY = SpanOf(destY.origin, destY.extent);
   std::optional<PixelConverter> convert;
   if (RopUsesSource(spec.rop)) {
     const DrawTarget from = ResolveTarget(source);
     if (!from) return FALSE;
-    SourceDeviceSpans(from.dc->state, xSrc, ySrc, srcWidth, srcHeight, &spec.sourceX, &spec.sourceY);
+    DeviceAxis sourceX, sourceY;
+    DeviceAxes(from.dc->state, xSrc, ySrc, srcWidth, srcHeight, &sourceX, &sourceY);
+    SpanAxis(destX, sourceX, &spec.destX, &spec.sourceX);
+    SpanAxis(destY, sourceY, &spec.destY, &spec.sourceY);
     convert.emplace(*from.surface, from.dc, *to.surface, *to.dc);
     spec.source = from.surface;
     spec.convert = &*convert;

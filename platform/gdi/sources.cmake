@@ -44,4 +44,5 @@ list(APPEND PLATFORM_TESTS
   gdi/region_calls_test.cpp
   gdi/region_test.cpp
   gdi/region_shapes_test.cpp
+  gdi/stretch_blt_test.cpp
 )

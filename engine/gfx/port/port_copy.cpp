@@ -20,15 +20,15 @@ int Width(const Rect& rect) { return rect.right - rect.left; }
 int Height(const Rect& rect) { return rect.bottom - rect.top; }
 
 // Where a blit reads: the source rect with each mirrored axis given from
-// its far edge and a negative extent.
+// its last pixel back, by a negative extent.
 BlitSpan MirroredSource(int left, int top, int width, int height, std::uint16_t flags) {
   BlitSpan span{left, top, width, height};
   if ((flags & kCopyMirrorX) != 0) {
-    span.x = left + width;
+    span.x = left + width - 1;
     span.width = -width;
   }
   if ((flags & kCopyMirrorY) != 0) {
-    span.y = top + height;
+    span.y = top + height - 1;
     span.height = -height;
   }
   return span;

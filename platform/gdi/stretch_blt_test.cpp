@@ -1,0 +1,101 @@
+// StretchBlt against the answers Windows gives for the same calls: which
+// pixels a stretched or mirrored copy takes, in every combination of
+// top-down and bottom-up DIB sections.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gdi/gdi_test_support.h"
+#include "win/gdi.h"
+
+namespace platform::gdi::test {
+namespace {
+
+// The four source pixels every case starts from, at (0, 0), (1, 0), (0, 1)
+// and (1, 1) of a 16 x 16 32-bit DIB; the rest of it is zero.
+constexpr std::uint32_t kA = 0xCAFED00D, kB = 0xFEEDFACE, kC = 0xFEDCBA98, kD = 0x76543210;
+constexpr int kSize = 16;
+
+struct Area {
+  int x, y, width, height;
+};
+
+struct Pixel {
+  int x, y;
+  std::uint32_t value;
+};
+
+// Copies `source` of the four-pixel picture to `dest` of a cleared DIB and
+// compares the whole destination with `expected` (every other pixel zero).
+void ExpectStretch(bool sourceTopDown, bool destTopDown, Area dest, Area source, int mode,
+                   const std::vector<Pixel>& expected) {
+  DibDc from(kSize, kSize, 32, false, sourceTopDown);
+  DibDc to(kSize, kSize, 32, false, destTopDown);
+  from.SetRaw(0, 0, kA);
+  from.SetRaw(1, 0, kB);
+  from.SetRaw(0, 1, kC);
+  from.SetRaw(1, 1, kD);
+  SetStretchBltMode(to.dc(), mode);
+  ASSERT_TRUE(StretchBlt(to.dc(), dest.x, dest.y, dest.width, dest.height, from.dc(), source.x, source.y, source.width,
+                         source.height, SRCCOPY));
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      std::uint32_t wanted = 0;
+      for (const Pixel& p : expected) {
+        if (p.x == x && p.y == y) wanted = p.value;
+      }
+      EXPECT_EQ(to.Raw(x, y), wanted) << std::hex << "at " << std::dec << x << "," << y;
+    }
+  }
+}
+
+struct GeometryCase {
+  const char* name;
+  Area dest, source;
+  std::vector<Pixel> expected;
+};
+
+// A negative extent on one side mirrors the copy and covers the pixels from
+// its origin back through origin + extent + 1; negative extents on both
+// sides cancel, each covering origin + extent up to origin - 1.
+const GeometryCase kGeometry[] = {
+    {"same size", {0, 0, 2, 2}, {0, 0, 2, 2}, {{0, 0, kA}, {1, 0, kB}, {0, 1, kC}, {1, 1, kD}}},
+    {"one pixel", {0, 0, 1, 1}, {0, 0, 1, 1}, {{0, 0, kA}}},
+    {"one pixel stretched", {0, 0, 2, 2}, {0, 0, 1, 1}, {{0, 0, kA}, {1, 0, kA}, {0, 1, kA}, {1, 1, kA}}},
+    {"mirrored through the source", {0, 0, 2, 2}, {1, 1, -2, -2}, {{0, 0, kD}, {1, 0, kC}, {0, 1, kB}, {1, 1, kA}}},
+    {"mirrored through the destination",
+     {1, 1, -2, -2},
+     {0, 0, 2, 2},
+     {{0, 0, kD}, {1, 0, kC}, {0, 1, kB}, {1, 1, kA}}},
+    {"mirrored on both sides", {1, 1, -2, -2}, {1, 1, -2, -2}, {{0, 0, kA}}},
+    {"moved", {1, 1, 2, 2}, {0, 0, 2, 2}, {{1, 1, kA}, {2, 1, kB}, {1, 2, kC}, {2, 2, kD}}},
+    {"mirrored across one axis", {0, 0, 2, 2}, {1, 0, -2, 2}, {{0, 0, kB}, {1, 0, kA}, {0, 1, kD}, {1, 1, kC}}},
+    {"destination partly above and left of the bitmap",
+     {-1, -1, 4, 4},
+     {0, 0, 2, 2},
+     {{0, 0, kA}, {1, 0, kB}, {2, 0, kB}, {0, 1, kC}, {1, 1, kD}, {2, 1, kD}, {0, 2, kC}, {1, 2, kD}, {2, 2, kD}}},
+    {"destination partly past the bitmap's corner", {15, 15, 2, 2}, {0, 0, 2, 2}, {{15, 15, kA}}},
+    {"mirrored destination partly past the bitmap", {0, 0, -2, -2}, {0, 0, 2, 2}, {{0, 0, kA}}},
+    {"source partly above and left of the bitmap",
+     {0, 0, 4, 4},
+     {-1, -1, 2, 2},
+     {{2, 2, kA}, {3, 2, kA}, {2, 3, kA}, {3, 3, kA}}},
+    {"mirrored source partly past the bitmap", {0, 0, 2, 2}, {0, 0, -2, -2}, {{0, 0, kA}}},
+};
+
+TEST(StretchBltGeometry, EveryOrientationOfSourceAndDestination) {
+  for (const bool sourceTopDown : {true, false}) {
+    for (const bool destTopDown : {true, false}) {
+      SCOPED_TRACE(std::string(sourceTopDown ? "top-down" : "bottom-up") + " to " +
+                   (destTopDown ? "top-down" : "bottom-up"));
+      for (const GeometryCase& c : kGeometry) {
+        SCOPED_TRACE(c.name);
+        ExpectStretch(sourceTopDown, destTopDown, c.dest, c.source, COLORONCOLOR, c.expected);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform::gdi::test
