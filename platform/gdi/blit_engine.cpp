@@ -133,34 +133,46 @@ Span SpanOf(int origin, int extent) {
 namespace {
 
 // For each destination offset along one axis: the source pixels it takes
-// (first, last exclusive) and the one it shows when not combining.
-// Only offsets from `lo` up to `hi` are mapped: those the surface can show.
+// (first, last exclusive) and the one it shows when not merging pixels.
+// Offsets are walked from each area's origin (its high end when mirrored),
+// so a shrink keeps the pixel nearest the source's origin of each run it
+// merges. Only offsets from `lo` up to `hi` are mapped: those the surface
+// can show.
 struct AxisMap {
   int lo = 0;
-  std::vector<int> centre, first, last;
+  std::vector<int> pick, first, last;
 };
 
 AxisMap MapAxis(const Span& dest, const Span& source, int lo, int hi) {
   AxisMap map;
   map.lo = lo;
-  const bool mirrored = dest.reversed != source.reversed;
   const long long dc = dest.count, sc = source.count;
   const auto n = static_cast<std::size_t>(std::max(hi - lo, 0));
-  map.centre.resize(n);
+  map.pick.resize(n);
   map.first.resize(n);
   map.last.resize(n);
   for (int i = lo; i < hi; ++i) {
-    long long k = ((2ll * i + 1) * sc) / (2 * dc);
-    long long k0 = i * sc / dc;
-    long long k1 = std::max(k0 + 1, (i + 1) * sc / dc);
-    if (mirrored) {
+    const long long t = dest.reversed ? dc - 1 - i : i;
+    long long k0, k1, k;
+    if (sc > dc) {
+      // Shrinking: the run of source pixels that falls on this one.
+      k0 = t * sc / dc;
+      k1 = std::max(k0 + 1, (t + 1) * sc / dc);
+      k = k0;
+    } else {
+      // Stretching: the source pixel under this one's centre.
+      k = ((2 * t + 1) * sc) / (2 * dc);
+      k0 = k;
+      k1 = k + 1;
+    }
+    if (source.reversed) {
       k = sc - 1 - k;
       const long long f = sc - k1;
       k1 = sc - k0;
       k0 = f;
     }
     const auto at = static_cast<std::size_t>(i - lo);
-    map.centre[at] = source.start + static_cast<int>(k);
+    map.pick[at] = source.start + static_cast<int>(k);
     map.first[at] = source.start + static_cast<int>(k0);
     map.last[at] = source.start + static_cast<int>(k1);
   }
@@ -420,8 +432,7 @@ void RunBlit(const BlitSpec& spec) {
   }
 
   AxisMap xs, ys;
-  bool combine = false;
-  std::uint32_t combineStart = 0;
+  bool merge = false;
   if (usesSource) {
     // Offsets of the destination area that fall on the surface.
     const auto visible = [](const Span& span, int size, int* lo, int* hi) {
@@ -435,30 +446,48 @@ void RunBlit(const BlitSpec& spec) {
     xs = MapAxis(spec.destX, spec.sourceX, xLo, xHi);
     ys = MapAxis(spec.destY, spec.sourceY, yLo, yHi);
     const bool shrinking = spec.sourceX.count > spec.destX.count || spec.sourceY.count > spec.destY.count;
-    combine = shrinking && (spec.stretchMode == BLACKONWHITE || spec.stretchMode == WHITEONBLACK);
-    combineStart = spec.stretchMode == BLACKONWHITE ? source->RawMask() : 0;
+    merge = shrinking && spec.stretchMode != COLORONCOLOR;
   }
+  const PixelConverter* convert = spec.convert;
+  // The destination pixel value a destination offset takes from the
+  // source; none when every source pixel under it is off the source.
   const auto sample = [&](int i, int j) -> std::optional<std::uint32_t> {
     const auto at = static_cast<std::size_t>(i - xs.lo);
     const auto row = static_cast<std::size_t>(j - ys.lo);
-    if (!combine) {
-      const int sx = xs.centre[at], sy = ys.centre[row];
+    if (!merge) {
+      const int sx = xs.pick[at], sy = ys.pick[row];
       if (!source->Contains(sx, sy)) return std::nullopt;
-      return source->Get(sx, sy);
+      return (*convert)(source->Get(sx, sy));
     }
-    std::uint32_t acc = combineStart;
-    bool any = false;
-    const int yEnd = std::min(ys.last[row], source->height);
-    const int xEnd = std::min(xs.last[at], source->width);
-    for (int sy = std::max(ys.first[row], 0); sy < yEnd; ++sy) {
-      for (int sx = std::max(xs.first[at], 0); sx < xEnd; ++sx) {
+    const int yStart = std::max(ys.first[row], 0), yEnd = std::min(ys.last[row], source->height);
+    const int xStart = std::max(xs.first[at], 0), xEnd = std::min(xs.last[at], source->width);
+    if (yStart >= yEnd || xStart >= xEnd) return std::nullopt;
+    if (spec.stretchMode == HALFTONE) {
+      // The average colour of the merged pixels, as the destination shows
+      // them.
+      long long red = 0, green = 0, blue = 0;
+      for (int sy = yStart; sy < yEnd; ++sy) {
+        for (int sx = xStart; sx < xEnd; ++sx) {
+          const COLORREF c = dest.RawToRgb((*convert)(source->Get(sx, sy)));
+          red += GetRValue(c);
+          green += GetGValue(c);
+          blue += GetBValue(c);
+        }
+      }
+      const long long count = static_cast<long long>(yEnd - yStart) * (xEnd - xStart);
+      const auto mean = [count](long long sum) { return static_cast<BYTE>((2 * sum + count) / (2 * count)); };
+      return ImageColourToRaw(*spec.dest, dest, RGB(mean(red), mean(green), mean(blue)));
+    }
+    // BLACKONWHITE keeps black (AND), WHITEONBLACK keeps white (OR).
+    const bool keepBlack = spec.stretchMode != WHITEONBLACK;
+    std::uint32_t merged = keepBlack ? source->RawMask() : 0;
+    for (int sy = yStart; sy < yEnd; ++sy) {
+      for (int sx = xStart; sx < xEnd; ++sx) {
         const std::uint32_t v = source->Get(sx, sy);
-        acc = spec.stretchMode == BLACKONWHITE ? (acc & v) : (acc | v);
-        any = true;
+        merged = keepBlack ? (merged & v) : (merged | v);
       }
     }
-    if (!any) return std::nullopt;
-    return acc;
+    return (*convert)(merged);
   };
 
   const std::uint32_t mask = dest.RawMask();
@@ -473,9 +502,9 @@ void RunBlit(const BlitSpec& spec) {
           p = spec.pattern->raw[index];
         }
         if (usesSource) {
-          const auto raw = sample(x - spec.destX.start, y - spec.destY.start);
-          if (!raw) continue;
-          s = (*spec.convert)(*raw);
+          const auto value = sample(x - spec.destX.start, y - spec.destY.start);
+          if (!value) continue;
+          s = *value;
         }
         const std::uint32_t d = RopUsesDest(rop) ? dest.Get(x, y) : 0;
         dest.Put(x, y, ApplyRop3(rop, p, s, d) & mask);

@@ -129,11 +129,12 @@ TEST(StretchBlt, ColumnsMirrorVertically) {
   for (int y = 0; y < 3; ++y) source.SetRaw(0, y, 0x111111u * static_cast<std::uint32_t>(y + 1));
   ASSERT_TRUE(StretchBlt(dest.dc(), 0, 2, 1, -3, source.dc(), 0, 0, 1, 3, SRCCOPY));
   EXPECT_EQ(dest.Column(0), (Pixels{0x333333, 0x222222, 0x111111}));
-  // Shrinking a 3-high column to 1 with COLORONCOLOR keeps the middle row.
+  // Shrinking a 3-high column to 1 with COLORONCOLOR keeps the row at the
+  // source's origin.
   DibDc one(1, 1, 24);
   SetStretchBltMode(one.dc(), COLORONCOLOR);
   ASSERT_TRUE(StretchBlt(one.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 1, 3, SRCCOPY));
-  EXPECT_EQ(one.Raw(0, 0), 0x222222u);
+  EXPECT_EQ(one.Raw(0, 0), 0x111111u);
 }
 
 TEST(BitBlt, ConvertsBetweenDepths) {

@@ -1,6 +1,7 @@
 // StretchBlt against the answers Windows gives for the same calls: which
-// pixels a stretched or mirrored copy takes, in every combination of
-// top-down and bottom-up DIB sections.
+// pixels a stretched, shrunk or mirrored copy takes, in every combination of
+// top-down and bottom-up DIB sections, and how shrinking merges pixels in
+// each stretch mode.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +95,38 @@ TEST(StretchBltGeometry, EveryOrientationOfSourceAndDestination) {
         ExpectStretch(sourceTopDown, destTopDown, c.dest, c.source, COLORONCOLOR, c.expected);
       }
     }
+  }
+}
+
+// Shrinking merges the source pixels that fall on one destination pixel:
+// AND in BLACKONWHITE, OR in WHITEONBLACK, the one at the source's origin
+// side in COLORONCOLOR, the average colour in HALFTONE.
+TEST(StretchBltGeometry, ShrinkingMergesAsTheStretchModeSays) {
+  constexpr std::uint32_t kAll = kA & kB & kC & kD;  // 0x42441000
+  constexpr std::uint32_t kAny = kA | kB | kC | kD;
+  // Channel averages of the four colours, rounded: red (FE ED DC 54),
+  // green (D0 FA BA 32), blue (0D CE 98 10).
+  constexpr std::uint32_t kAverage = 0x00C7AE61;
+  const struct {
+    const char* name;
+    int mode;
+    Area dest, source;
+    std::vector<Pixel> expected;
+  } cases[] = {
+      {"AND to one pixel", BLACKONWHITE, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kAll}}},
+      {"OR to one pixel", WHITEONBLACK, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kAny}}},
+      {"the first pixel", COLORONCOLOR, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kA}}},
+      {"the average", HALFTONE, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kAverage}}},
+      {"AND of each row", BLACKONWHITE, {0, 0, 1, 2}, {0, 0, 2, 2}, {{0, 0, kA & kB}, {0, 1, kC & kD}}},
+      {"OR of each column", WHITEONBLACK, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kA | kC}, {1, 0, kB | kD}}},
+      {"the first of each column", COLORONCOLOR, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kA}, {1, 0, kB}}},
+      {"the pixel at a mirrored source's origin", COLORONCOLOR, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kD}}},
+      {"AND through a mirrored source", BLACKONWHITE, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kAll}}},
+      {"AND of the pixels on the bitmap", BLACKONWHITE, {0, 0, 1, 1}, {-1, -1, 3, 3}, {{0, 0, kAll}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectStretch(true, true, c.dest, c.source, c.mode, c.expected);
   }
 }
 
