@@ -72,12 +72,6 @@ DibTarget Prepare(HDC dc, const void* bits, const BITMAPINFO* info, UINT usage) 
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
-  // A source is never mirrored by its own extents; only the destination's
-  // may run backwards.
-  if (srcWidth < 0 || srcHeight < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
   auto lock = LockGdi();
   DibTarget t = Prepare(dc, bits, info, usage);
   if (t.surface == nullptr) return 0;
@@ -85,9 +79,29 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   const Surface view = DibView(f, bits, f.height);
   const POINT a = ToDevice(t.dc->state, xDest, yDest);
   const POINT b = ToDevice(t.dc->state, AddCoordinates(xDest, destWidth), AddCoordinates(yDest, destHeight));
-  DrawDib(*t.dc, *t.surface, f, view, SpanOf(a.x, b.x - a.x), SpanOf(a.y, b.y - a.y),
-          SpanOf(AddCoordinates(xSrc, 0), AddCoordinates(srcWidth, 0)),
-          RowsFromTheBottom(f.height, AddCoordinates(ySrc, 0), AddCoordinates(srcHeight, 0)), Rop3Index(rop));
+  const int deviceWidth = AddCoordinates(b.x, -static_cast<long long>(a.x));
+  const int deviceHeight = AddCoordinates(b.y, -static_cast<long long>(a.y));
+  xSrc = AddCoordinates(xSrc, 0);
+  ySrc = AddCoordinates(ySrc, 0);
+  if (deviceWidth == srcWidth && deviceHeight == srcHeight) {
+    // An unstretched copy takes the source rectangle in the DIB's own row
+    // order, as SetDIBitsToDevice does, and answers its lines. Negative
+    // extents on both sides cover nothing.
+    const int lines = srcHeight < 0 ? f.height : std::min(srcHeight, f.height);
+    if (srcWidth <= 0 || srcHeight <= 0) return lines;
+    DrawDib(*t.dc, *t.surface, f, view, Span{a.x, srcWidth, false}, Span{a.y, srcHeight, false},
+            Span{xSrc, srcWidth, false}, TopDownRows(f, f.height, ySrc, srcHeight), Rop3Index(rop));
+    return lines;
+  }
+  // A stretched source is never mirrored by its own extents; only the
+  // destination's may run backwards. Its rows count from the DIB's bottom
+  // whichever way they lie in memory.
+  if (srcWidth < 0 || srcHeight < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  DrawDib(*t.dc, *t.surface, f, view, SpanOf(a.x, deviceWidth), SpanOf(a.y, deviceHeight), SpanOf(xSrc, srcWidth),
+          RowsFromTheBottom(f.height, ySrc, srcHeight), Rop3Index(rop));
   return f.height;
 }
 

@@ -149,46 +149,66 @@ TEST(StretchDIBits, BottomUpSourceRectsCountFromTheBottom) {
   const struct {
     const char* name;
     int ySrc, srcHeight, destY, destHeight;
+    int answer;  // an unstretched copy answers its lines, a stretched one the picture's
     Pixels column;
   } cases[] = {
-      {"whole", 0, 4, 0, 4, {4, 3, 2, 1}},
-      {"bottom two rows", 0, 2, 0, 2, {2, 1, 0, 0}},
-      {"top two rows", 2, 2, 0, 2, {4, 3, 0, 0}},
-      {"mirrored", 0, 4, 3, -4, {1, 2, 3, 4}},
+      {"whole", 0, 4, 0, 4, 4, {4, 3, 2, 1}},        {"bottom two rows", 0, 2, 0, 2, 2, {2, 1, 0, 0}},
+      {"top two rows", 2, 2, 0, 2, 2, {4, 3, 0, 0}}, {"top two rows stretched", 2, 2, 0, 4, 4, {4, 4, 3, 3}},
+      {"mirrored", 0, 4, 3, -4, 4, {1, 2, 3, 4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DibDc dest(1, 4, 8);
     EXPECT_EQ(StretchDIBits(dest.dc(), 0, c.destY, 1, c.destHeight, 0, c.ySrc, 1, c.srcHeight, bits, info.get(),
                             DIB_RGB_COLORS, SRCCOPY),
-              4);
+              c.answer);
     EXPECT_EQ(dest.Column(0), c.column);
   }
 }
 
-TEST(StretchDIBits, TopDownSourceRectsCountFromTheBottomToo) {
-  // A 2 x 2 top-down DIB: 1 2 over 3 4.
-  const DibInfo info = MakeDibInfo(2, -2, 8);
-  const BYTE bits[8] = {1, 2, 0, 0, 3, 4, 0, 0};
+// The answers Windows gives for a 2 x 2 32-bit DIB drawn into a 2 x 2 DIB
+// section: an unstretched copy takes the source rectangle in the DIB's own
+// row order and answers its lines; a stretched one counts the source's rows
+// from the bottom whichever way they lie in memory and answers the DIB's
+// height; a source mirrored by its own extents is refused unless the
+// destination's mirror it too, which draws nothing.
+TEST(StretchDIBits, WindowsAnswersForATwoByTwoPicture) {
+  constexpr std::uint32_t kA = 0xCAFED00D, kB = 0xFEEDFACE, kC = 0xFEDCBA98, kD = 0x76543210;
+  struct Area {
+    int x, y, width, height;
+  };
   const struct {
     const char* name;
-    int xSrc, ySrc, srcWidth, srcHeight;
+    bool topDown;
+    Area dest, source;
     int answer;
-    std::uint32_t pixel;  // what lands at (0, 0)
+    Pixels pixels;  // the destination's, top row first
   } cases[] = {
-      {"the first pixel is the bottom-left one", 0, 0, 1, 1, 2, 3},
-      {"one row up", 1, 1, 1, 1, 2, 2},
-      {"a negative width is refused", 1, 0, -1, 1, 0, 0xEE},
-      {"a negative height is refused", 0, 1, 1, -1, 0, 0xEE},
+      {"same size", true, {0, 0, 2, 2}, {0, 0, 2, 2}, 2, {kA, kB, kC, kD}},
+      {"one pixel unstretched, from the top", true, {0, 0, 1, 1}, {0, 0, 1, 1}, 1, {kA, 0, 0, 0}},
+      {"one pixel unstretched, from the bottom", false, {0, 0, 1, 1}, {0, 0, 1, 1}, 1, {kC, 0, 0, 0}},
+      {"one pixel row unstretched", true, {0, 1, 2, 1}, {0, 1, 2, 1}, 1, {0, 0, kC, kD}},
+      {"one pixel stretched, from the bottom", true, {0, 0, 2, 2}, {0, 0, 1, 1}, 2, {kC, kC, kC, kC}},
+      {"bottom-up, one pixel stretched", false, {0, 0, 2, 2}, {0, 0, 1, 1}, 2, {kC, kC, kC, kC}},
+      {"shrunk to one pixel, AND of all", true, {0, 0, 1, 1}, {0, 0, 2, 2}, 2, {kA & kB & kC & kD, 0, 0, 0}},
+      {"mirrored source refused", true, {0, 0, 2, 2}, {1, 1, -2, -2}, 0, {0, 0, 0, 0}},
+      {"source mirrored across, refused", true, {0, 0, 1, 1}, {1, 0, -1, 1}, 0, {0, 0, 0, 0}},
+      {"mirrored destination", true, {1, 1, -2, -2}, {0, 0, 2, 2}, 2, {kD, kC, kB, kA}},
+      {"bottom-up, mirrored destination", false, {1, 1, -2, -2}, {0, 0, 2, 2}, 2, {kD, kC, kB, kA}},
+      {"mirrored on both sides", true, {1, 1, -2, -2}, {1, 1, -2, -2}, 2, {0, 0, 0, 0}},
+      {"source past the picture, mirrored destination", true, {1, 1, -2, -2}, {1, 1, 2, 2}, 2, {0, kB, 0, 0}},
+      {"moved", true, {1, 1, 2, 2}, {0, 0, 2, 2}, 2, {0, 0, 0, kA}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DibDc dest(1, 1, 8);
-    dest.SetRaw(0, 0, 0xEE);
-    EXPECT_EQ(StretchDIBits(dest.dc(), 0, 0, 1, 1, c.xSrc, c.ySrc, c.srcWidth, c.srcHeight, bits, info.get(),
-                            DIB_RGB_COLORS, SRCCOPY),
+    DibInfo info = MakeDibInfo(2, c.topDown ? -2 : 2, 32);
+    // The picture reads A B over C D whichever way its rows lie in memory.
+    const std::uint32_t bits[4] = {c.topDown ? kA : kC, c.topDown ? kB : kD, c.topDown ? kC : kA, c.topDown ? kD : kB};
+    DibDc dest(2, 2, 32, false, true);
+    EXPECT_EQ(StretchDIBits(dest.dc(), c.dest.x, c.dest.y, c.dest.width, c.dest.height, c.source.x, c.source.y,
+                            c.source.width, c.source.height, bits, info.get(), DIB_RGB_COLORS, SRCCOPY),
               c.answer);
-    EXPECT_EQ(dest.Raw(0, 0), c.pixel);
+    EXPECT_EQ((Pixels{dest.Raw(0, 0), dest.Raw(1, 0), dest.Raw(0, 1), dest.Raw(1, 1)}), c.pixels);
   }
 }
 

@@ -171,6 +171,41 @@ TEST_F(DirectDrawTest, CopiesWithinOnePortThatDirectDrawRefusesGoThroughGdi) {
   }
 }
 
+// Part of a DirectDraw surface, whose rows lie top-down, drawn unstretched
+// through GDI as an image lands the rows a DIB section's drawing lands.
+TEST_F(DirectDrawTest, UnstretchedImagesOfPartOfASurfaceTakeTheirOwnRows) {
+  std::vector<std::vector<std::uint32_t>> results;
+  for (const char* usage : {"", "[DirectDraw.DefaultUsage]\nfEnableSystemSurfaces=1\n"}) {
+    SCOPED_TRACE(usage);
+    StartWith(usage);
+    GfxPort* source = NewLockedPort(6, 6, 16);
+    GfxPort* target = NewLockedPort(6, 6, 16);
+    for (std::int16_t y = 0; y < 6; ++y) {
+      for (std::int16_t x = 0; x < 6; ++x) {
+        Fill(source, {x, y, static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y + 1)},
+             Rgb(static_cast<std::uint8_t>(40 * y), 0x60, static_cast<std::uint8_t>(40 * x)));
+      }
+    }
+    Fill(target, {0, 0, 6, 6}, Rgb(0, 0, 0));
+    Surface& surface = *Record(source).surface;
+    ASSERT_EQ(surface.Surface::DrawToPort(Record(target), Rect{0, 2, 6, 5}, PixelRect{0, 1, 6, 4}, SRCCOPY, 0,
+                                          SurfaceColors::kRgb),
+              0);
+    {
+      Access access(target);
+      ASSERT_TRUE(access.ok());
+      results.push_back(Pixels(target));
+    }
+    gfxSetPort(nullptr);
+    gfxUnlockPort(source);
+    gfxUnlockPort(target);
+    gfxTerm();
+  }
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_NE(results[0][2 * 6], results[0][3 * 6]);  // the rows drawn are distinct
+}
+
 class DirectDrawBlitTest : public DirectDrawTest {
  protected:
   void Open(const std::string& extra = "") {

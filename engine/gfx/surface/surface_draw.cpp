@@ -69,14 +69,13 @@ GfxErr Surface::DrawToPort(PortRecord& destination, const Rect& destinationRect,
   const SurfaceHeader& header = indices ? *indexHeader_ : *colorHeader_;
   const int width = x.to - x.from;
   const int height = y.to - y.from;
-  // StretchDIBits counts an image's rows from its bottom, whichever way
-  // they lie in memory.
   const BlitSpan target = MirroredDestination(
       {static_cast<std::int16_t>(x.destinationFrom), static_cast<std::int16_t>(y.destinationFrom),
        static_cast<std::int16_t>(x.destinationTo), static_cast<std::int16_t>(y.destinationTo)},
       flags);
-  const int drawn = StretchDib(destination, target.x, target.y, target.width, target.height, x.from, height_ - y.to,
-                               width, height, bits_, header.info(), indices ? DIB_PAL_COLORS : DIB_RGB_COLORS, rop);
+  const int sourceY = DibSourceRow(destination.dc, target, header.info()->bmiHeader, width, y.from, y.to);
+  const int drawn = StretchDib(destination, target.x, target.y, target.width, target.height, x.from, sourceY, width,
+                               height, bits_, header.info(), indices ? DIB_PAL_COLORS : DIB_RGB_COLORS, rop);
   return drawn != 0 ? 0 : kGfxErrGdiFailed;
 }
 
