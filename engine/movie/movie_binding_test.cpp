@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -230,6 +232,27 @@ TEST_F(MovieBinding, UnloadingTheCoreTakesTheHooksOfEveryClientThread) {
     MSG msg{};
     return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_USER;
   }));
+}
+
+TEST_F(MovieBinding, AProcessThatEndsWhileTheLibrariesAreInUseEndsCleanly) {
+  // The libraries stay loaded and entered, with a second client thread, to
+  // the end of the process: what is left is the system's to take, so the
+  // child that ends so is not asked for its leaks.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options = sanitizer != nullptr ? sanitizer : "";
+  setenv("ASAN_OPTIONS", (options + ":detect_leaks=0").c_str(), 1);
+  EXPECT_EXIT(
+      {
+        if (LoadMovieLibraries(nullptr) != kMovieLibrariesLoaded) std::_Exit(2);
+        std::thread([] { MovieCoreCall(kCoreRegisterClient, nullptr); }).join();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  if (sanitizer != nullptr) setenv("ASAN_OPTIONS", options.c_str(), 1);
+  else unsetenv("ASAN_OPTIONS");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -2,22 +2,23 @@
 // routine that calls the API again on the same thread takes it again.
 #pragma once
 
-#include "win/kernel.h"
+#include <mutex>
 
 namespace cincore {
 
+// A recursive lock that holds nothing on the heap: it lives in the library's
+// state, which is never destroyed (core_state.cpp).
 class ApiLock {
  public:
-  ApiLock() { InitializeCriticalSection(&section_); }
-  ~ApiLock() { DeleteCriticalSection(&section_); }
+  ApiLock() = default;
   ApiLock(const ApiLock&) = delete;
   ApiLock& operator=(const ApiLock&) = delete;
 
-  void Enter() { EnterCriticalSection(&section_); }
-  void Leave() { LeaveCriticalSection(&section_); }
+  void Enter() { mutex_.lock(); }
+  void Leave() { mutex_.unlock(); }
 
  private:
-  CRITICAL_SECTION section_;
+  std::recursive_mutex mutex_;
 };
 
 ApiLock& TheApiLock();

@@ -43,6 +43,11 @@ std::int32_t RegisterClient() {
   if (ClientRecord* record = GetClientRecord()) {
     ++record->refCount;
     record->lastError = 0;
+    // The hooks of a client left over from the library's last use went with
+    // that use's end: registering again gives them back.
+    if (record->getMessageHook == nullptr && record->callWndProcHook == nullptr) {
+      InstallClientHooks(&record->getMessageHook, &record->callWndProcHook);
+    }
     return 0;
   }
   ClientRecord* free = nullptr;

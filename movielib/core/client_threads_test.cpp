@@ -194,5 +194,31 @@ TEST_F(ClientThreads, EnteringStartsTheLibraryOnceAndTheLastExitStopsIt) {
   EXPECT_EQ(Library().useCount, 0u);
 }
 
+TEST_F(ClientThreads, TheLastExitTakesTheHooksOfEveryClientLeftAndRegisteringAgainGivesThemBack) {
+  // The library's release may unmap it right after its last use ends: no
+  // thread may keep a hook into it.
+  ClientThread worker;
+  ASSERT_EQ(Call(kCoreEnterMovieLibrary), 0);
+  ASSERT_EQ(worker.Run([] { return Call(kCoreRegisterClient); }), 0);
+  EXPECT_EQ(HooksOf(worker.id()), 2);
+  Call(kCoreExitMovieLibrary);
+  EXPECT_EQ(Library().useCount, 0u);
+  EXPECT_EQ(HooksOf(worker.id()), 0);
+  EXPECT_EQ(HooksOf(GetCurrentThreadId()), 0);
+
+  // The worker is still a client; registering again restores its hooks.
+  ASSERT_EQ(Call(kCoreEnterMovieLibrary), 0);
+  EXPECT_EQ(worker.Run([] { return Call(kCoreGetFirstError); }), 0);
+  ASSERT_EQ(worker.Run([] { return Call(kCoreRegisterClient); }), 0);
+  EXPECT_EQ(HooksOf(worker.id()), 2);
+  worker.Run([] {
+    Call(kCoreUnregisterClient);
+    Call(kCoreUnregisterClient);
+    return 0;
+  });
+  EXPECT_EQ(HooksOf(worker.id()), 0);
+  Call(kCoreExitMovieLibrary);
+}
+
 }  // namespace
 }  // namespace cincore::test_support

@@ -1,10 +1,12 @@
 // Everything the library keeps once per process lives in one record, made
-// when the library is loaded (or at its first use, where its objects are
-// linked into a test program) and deleted when it leaves the process. Not a
-// static object: statics are destroyed before the library's unload runs,
-// and the unload still needs the lock and the client table.
-#include <atomic>
-#include <mutex>
+// at the library's first need of it (its load, or the first use where its
+// objects are linked into a test program) in storage of the library's own,
+// and never destroyed: no work of the library runs when it leaves the
+// process, since by then the layer it calls may be gone. The last use's end
+// leaves the record holding nothing on the heap, so a library unloaded
+// after it takes the record with it; a process that ends while the library
+// is in use leaves the rest to the system.
+#include <new>
 
 #include "api_lock.h"
 #include "client_records.h"
@@ -26,16 +28,12 @@ struct CoreState {
   LiveTracks tracks;
 };
 
-std::atomic<CoreState*> gState{nullptr};
+alignas(CoreState) unsigned char gStorage[sizeof(CoreState)];
 
 CoreState& State() {
-  if (CoreState* state = gState.load(std::memory_order_acquire)) return *state;
-  // Made by whichever thread comes first; made again if asked for after
-  // the library let it go, never handed out once deleted.
-  static std::mutex making;
-  std::lock_guard lock(making);
-  if (gState.load(std::memory_order_relaxed) == nullptr) gState.store(new CoreState, std::memory_order_release);
-  return *gState.load(std::memory_order_relaxed);
+  // Made by whichever thread comes first; a pointer has nothing to destroy.
+  static CoreState* const state = new (gStorage) CoreState;
+  return *state;
 }
 
 }  // namespace
@@ -48,7 +46,5 @@ LiveMovies& TheLiveMovies() { return State().movies; }
 LiveTracks& TheLiveTracks() { return State().tracks; }
 
 void CreateCoreState() { State(); }
-
-void DeleteCoreState() { delete gState.exchange(nullptr); }
 
 }  // namespace cincore

@@ -1,5 +1,5 @@
 // The library's exports by name, and what it does when it is loaded into a
-// process and when it leaves it.
+// process (nothing runs when it leaves it: see library_life.h).
 #include "api_entry.h"
 #include "cincore/core_calls.h"
 #include "colour_translation.h"
@@ -89,6 +89,5 @@ CIN_EXPORT std::int32_t IsSchedulerDispatching(std::uint32_t threadId) {
 namespace {
 
 [[gnu::constructor]] void AtLoad() { cincore::LoadIntoProcess(); }
-[[gnu::destructor]] void AtUnload() { cincore::UnloadFromProcess(); }
 
 }  // namespace

@@ -110,9 +110,4 @@ CoreImagingServices& TheServices() {
 
 void InstallCoreImagingServices() { movielib::imaging::InstallImagingServices(&TheServices()); }
 
-void RemoveCoreImagingServices() {
-  movielib::imaging::ImagingServices* previous = movielib::imaging::InstallImagingServices(nullptr);
-  if (previous != &TheServices()) movielib::imaging::InstallImagingServices(previous);
-}
-
 }  // namespace cincore

@@ -6,8 +6,7 @@
 
 namespace cincore {
 
-// Idempotent; the default table comes back when the library leaves.
+// Idempotent.
 void InstallCoreImagingServices();
-void RemoveCoreImagingServices();
 
 }  // namespace cincore

@@ -1,5 +1,7 @@
 #include "library_life.h"
 
+#include <string_view>
+
 #include "api_lock.h"
 #include "client_records.h"
 #include "datahandler/data_handler_layer.h"
@@ -8,6 +10,7 @@
 #include "library_services.h"
 #include "library_settings.h"
 #include "library_state.h"
+#include "movie/live_movies.h"
 #include "open_objects.h"
 #include "own_binding.h"
 #include "selector_routines.h"
@@ -48,10 +51,24 @@ void NoteOwnModule(LibraryState& library) {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(library.module, path, sizeof path);
   if (length == 0 || length >= sizeof path) return;
-  std::string text(path, length);
+  const std::string_view text(path, length);
   std::size_t cut = text.rfind('\\');
-  if (cut == std::string::npos) cut = text.rfind('/');
-  library.directory = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
+  if (cut == std::string_view::npos) cut = text.rfind('/');
+  library.directory.fill('\0');
+  if (cut != std::string_view::npos) text.copy(library.directory.data(), cut + 1);
+}
+
+// The last use's end takes everything the library set up in the process:
+// its services, and the hooks of every thread still a client, which would
+// call into a library that its release may unmap next. What the library's
+// state then holds on the heap goes too, so an unloaded library leaves
+// nothing behind; nothing of this waits for the library to leave the
+// process.
+void EndLastUse(LibraryState& library) {
+  StopServices(library);
+  UnbindOwnEntries();
+  RemoveEveryClientsHooks();
+  TheLiveMovies().ReleaseSpareStorage();
 }
 
 }  // namespace
@@ -78,28 +95,13 @@ void ExitMovieLibrary() {
   if (!IsClient()) DisposeThreadObjects(GetCurrentThreadId(), true);
   LibraryState& library = Library();
   if (library.useCount == 0) return;
-  if (--library.useCount == 0) {
-    StopServices(library);
-    UnbindOwnEntries();
-  }
+  if (--library.useCount == 0) EndLastUse(library);
 }
 
 void LoadIntoProcess() {
   CreateCoreState();
   InstallCoreImagingServices();
   ReadLoadSettings();
-}
-
-void UnloadFromProcess() {
-  {
-    HeldApiLock held;
-    while (Library().useCount > 0) ExitMovieLibrary();
-    // Other threads may still be clients: their hooks would call into a
-    // library that is gone.
-    RemoveEveryClientsHooks();
-    RemoveCoreImagingServices();
-  }
-  DeleteCoreState();
 }
 
 }  // namespace cincore

@@ -15,8 +15,9 @@ void ExitMovieLibrary();
 using ExtraStartStep = bool (*)();
 void SetExtraStartStep(ExtraStartStep step);
 
-// When the library is loaded into a process and when it leaves it.
+// When the library is loaded into a process. Leaving it runs nothing: the
+// last use's end has taken what the library set up, and a process that
+// never released the library leaves the rest to the system.
 void LoadIntoProcess();
-void UnloadFromProcess();
 
 }  // namespace cincore

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "win/kernel.h"
 
@@ -22,7 +21,8 @@ struct OpenObject {
 
 struct LibraryState {
   HMODULE module = nullptr;  // CINCORE itself, once known
-  std::string directory;     // its folder, up to and including the last separator
+  // Its folder, up to and including the last separator; empty until known.
+  std::array<char, MAX_PATH> directory{};
   std::uint32_t useCount = 0;
   bool servicesReady = false;  // the first use started every service
   HMODULE registry = nullptr;  // the reference taken at the first use
@@ -34,8 +34,7 @@ struct LibraryState {
 LibraryState& Library();
 
 // The record behind Library(), the client table and the lock: made at load
-// (or first use), deleted when the library leaves the process.
+// (or first use), never destroyed (core_state.cpp).
 void CreateCoreState();
-void DeleteCoreState();
 
 }  // namespace cincore

@@ -60,4 +60,11 @@ std::size_t LiveMovies::size() const {
   return live_;
 }
 
+void LiveMovies::ReleaseSpareStorage() {
+  std::lock_guard lock(mutex_);
+  if (live_ != 0) return;
+  std::vector<Slot>().swap(slots_);
+  std::vector<std::size_t>().swap(free_);
+}
+
 }  // namespace cincore

@@ -27,6 +27,9 @@ class LiveMovies {
   // Hands the record back (null for a number that is not live).
   std::unique_ptr<MovieRecord> Remove(CinMovie movie);
   std::size_t size() const;
+  // With no movie live, gives the slots' memory back (the library's last
+  // use has ended); numbers handed out before may then come again.
+  void ReleaseSpareStorage();
 
  private:
   struct Slot {

@@ -165,14 +165,14 @@ void TimerProc(UINT timerId, UINT message, DWORD_PTR, DWORD_PTR, DWORD_PTR param
 }  // namespace
 
 SchedulerLock::SchedulerLock() {
-  EnterCriticalSection(&State().lock);
+  State().lock.lock();
   ++tLockDepth;
 }
 
 SchedulerLock::~SchedulerLock() {
   std::vector<UINT> stale;
   if (--tLockDepth == 0) stale.swap(State().table.staleEvents);
-  LeaveCriticalSection(&State().lock);
+  State().lock.unlock();
   for (UINT id : stale) timeKillEvent(id);
 }
 

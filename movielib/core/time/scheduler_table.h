@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "cincore/movie_calls.h"
@@ -45,13 +46,14 @@ struct SchedulerTable {
   std::vector<UINT> staleEvents;
 };
 
-// The table and its lock, made and deleted with the library's state.
+// The table and its lock, made with the library's state and, like it,
+// holding nothing on the heap between uses (the outermost guard empties
+// the stale events).
 struct SchedulerState {
-  SchedulerState() { InitializeCriticalSection(&lock); }
-  ~SchedulerState() { DeleteCriticalSection(&lock); }
+  SchedulerState() = default;
   SchedulerState(const SchedulerState&) = delete;
   SchedulerState& operator=(const SchedulerState&) = delete;
-  CRITICAL_SECTION lock;
+  std::recursive_mutex lock;
   SchedulerTable table;
 };
 SchedulerState& TheSchedulerState();
