@@ -111,10 +111,15 @@ Pattern RealizeBrush(const DcObject& dc, const Surface& surface, HBRUSH handle) 
       }
       break;
     }
-    case BS_DIBPATTERNPT:
+    case BS_DIBPATTERNPT: {
       pattern.none = false;
-      for (int i = 0; i < 64; ++i) pattern.raw[i] = ColourToRaw(dc, surface, brush->pattern[i]);
+      const bool keepTopByte = surface.bitsPerPixel == 32 && !UsesTopByte(surface);
+      for (int i = 0; i < 64; ++i) {
+        pattern.raw[i] = ColourToRaw(dc, surface, brush->pattern[i]);
+        if (keepTopByte) pattern.raw[i] |= std::uint32_t{brush->patternTopBytes[i]} << 24;
+      }
       break;
+    }
     default:
       pattern = SolidPattern(ColourToRaw(dc, surface, brush->colour));
       break;

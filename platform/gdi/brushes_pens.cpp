@@ -56,10 +56,13 @@ HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage) {
   auto brush = std::make_unique<BrushObject>();
   brush->style = BS_DIBPATTERNPT;
   brush->colour = usage;
+  const bool topByteFree = format->bitsPerPixel == 32 && !UsesTopByte(view);
   // Patterns smaller than 8 x 8 repeat to fill the cell.
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       const std::uint32_t raw = view.Get(x % view.width, y % view.height);
+      if (topByteFree)
+        brush->patternTopBytes[static_cast<std::size_t>(y * 8 + x)] = static_cast<std::uint8_t>(raw >> 24);
       COLORREF colour;
       if (format->bitsPerPixel <= 8) {
         colour = raw < format->colours.size() ? format->colours[raw] : 0;

@@ -56,6 +56,9 @@ struct BrushObject : GdiObject {
   // BS_DIBPATTERNPT: the 8 x 8 pattern, top row first, as colours (palette
   // indexes for DIB_PAL_COLORS, resolved through the DC when drawn).
   std::array<COLORREF, 64> pattern{};
+  // A 32-bit pattern's byte above each pixel's colour, which 32-bit
+  // surfaces keep too; 0 for other patterns.
+  std::array<std::uint8_t, 64> patternTopBytes{};
 };
 
 struct PenObject : GdiObject {

@@ -31,6 +31,7 @@ list(APPEND PLATFORM_SOURCES
 list(APPEND PLATFORM_TESTS
   gdi/blit_test.cpp
   gdi/brush_pen_test.cpp
+  gdi/device_bitmap_test.cpp
   gdi/dib_colour_table_test.cpp
   gdi/dib_index_test.cpp
   gdi/create_dib_bitmap_test.cpp

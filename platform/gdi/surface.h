@@ -90,6 +90,10 @@ int RowBytes(int width, int bitsPerPixel, int alignment);
 // when the size would overflow.
 Surface MakeSurface(int width, int height, int bitsPerPixel, int rowAlignment);
 void SetRgbMasks(Surface& surface, std::uint32_t red, std::uint32_t green, std::uint32_t blue);
+// Whether a 32-bit surface's colour channels reach into its top byte.
+inline bool UsesTopByte(const Surface& surface) {
+  return ((surface.redMask | surface.greenMask | surface.blueMask) & 0xFF000000u) != 0;
+}
 
 // The index of the nearest colour of the table (squared distance).
 std::uint32_t NearestIndex(std::span<const RGBQUAD> table, COLORREF rgb);
