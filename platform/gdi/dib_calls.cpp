@@ -170,6 +170,24 @@ void WriteTable(BITMAPINFO* info, const std::vector<COLORREF>& colours, UINT usa
   }
 }
 
+// The masks a read through BI_BITFIELDS answers: the bitmap's own in its
+// own depth, else the usual layout of that depth.
+void WriteMasks(BITMAPINFO* info, const Surface& source) {
+  const WORD bits = info->bmiHeader.biBitCount;
+  if (bits != 16 && bits != 32) return;
+  DWORD masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+  if (source.bitsPerPixel == bits) {
+    masks[0] = source.redMask;
+    masks[1] = source.greenMask;
+    masks[2] = source.blueMask;
+  } else if (bits == 16) {
+    masks[0] = 0xF800;
+    masks[1] = 0x07E0;
+    masks[2] = 0x001F;
+  }
+  std::memcpy(MasksOf(info), masks, sizeof masks);
+}
+
 // Fills `rows` scan lines of a DIB in the caller's format from `start`
 // on. Scan lines count from the DIB's bottom whatever its direction, so
 // memory row 0 holds scan `start` bottom-up and scan start + rows - 1
@@ -221,10 +239,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
     h.biCompression = (source.bitsPerPixel == 16 || source.bitsPerPixel == 32) && !defaultMasks ? BI_BITFIELDS : BI_RGB;
     h.biSizeImage = static_cast<DWORD>(RowBytes(source.width, source.bitsPerPixel, 4) * source.height);
     h.biClrUsed = 0;
-    if (h.biCompression == BI_BITFIELDS) {
-      const DWORD masks[3] = {source.redMask, source.greenMask, source.blueMask};
-      std::memcpy(reinterpret_cast<BYTE*>(info) + h.biSize, masks, sizeof masks);
-    }
+    // The masks come with a read in that format, not with the description.
     return 1;
   }
   // The header names the wanted format exactly: width, height, direction
@@ -236,6 +251,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
     colours = TableForRead(source, *context, h.biBitCount, usage);
     WriteTable(info, colours, usage);
   }
+  if (h.biCompression == BI_BITFIELDS) WriteMasks(info, source);
   std::optional<DibFormat> format = ReadDibFormat(info, usage);
   if (!format) {
     SetLastError(ERROR_INVALID_PARAMETER);

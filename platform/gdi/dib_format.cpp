@@ -30,6 +30,18 @@ const BYTE* ColourTableOf(const BITMAPINFO* info) {
   return reinterpret_cast<const BYTE*>(info) + info->bmiHeader.biSize;
 }
 
+namespace {
+
+const BYTE* MaskBytes(const BITMAPINFO* info) {
+  return info->bmiHeader.biSize >= sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD)
+             ? reinterpret_cast<const BYTE*>(info) + sizeof(BITMAPINFOHEADER)
+             : ColourTableOf(info);
+}
+
+}  // namespace
+
+BYTE* MasksOf(BITMAPINFO* info) { return const_cast<BYTE*>(MaskBytes(info)); }
+
 std::optional<DibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage) {
   if (info == nullptr || usage > DIB_PAL_COLORS) return std::nullopt;
   const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -48,12 +60,8 @@ std::optional<DibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage) {
   }
   f.stride = RowBytes(f.width, f.bitsPerPixel, 4);
   if (h.biCompression == BI_BITFIELDS) {
-    // Headers larger than the basic one carry the masks inside them.
-    const BYTE* at = h.biSize >= sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD)
-                         ? reinterpret_cast<const BYTE*>(info) + sizeof(BITMAPINFOHEADER)
-                         : ColourTableOf(info);
     DWORD masks[3];
-    std::memcpy(masks, at, sizeof masks);
+    std::memcpy(masks, MaskBytes(info), sizeof masks);
     if (!MasksAllowed(f.bitsPerPixel, masks[0], masks[1], masks[2])) return std::nullopt;
     f.redMask = masks[0];
     f.greenMask = masks[1];

@@ -28,6 +28,9 @@ struct DibFormat {
 std::optional<DibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage);
 // Where the colour table (or the masks) starts.
 const BYTE* ColourTableOf(const BITMAPINFO* info);
+// Where a BI_BITFIELDS header's three masks are: inside headers larger than
+// the basic one, else after it.
+BYTE* MasksOf(BITMAPINFO* info);
 
 // A surface over rows of the caller's pixels in that format (no copy).
 // `rows` rows starting from the first in memory.

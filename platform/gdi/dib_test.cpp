@@ -338,6 +338,52 @@ TEST(GetDIBits, ScanLinesCountFromTheBottomOfTheRequestedHeight) {
   }
 }
 
+// A header query (bit count 0) of a bitmap whose pixels go through masks
+// answers BI_BITFIELDS but not the masks; asking again with that header
+// (bits or none) answers the bitmap's own masks and reads the pixels in
+// them. Plain 32-bit sections answer BI_RGB.
+TEST(GetDIBits, MasksComeWithTheReadNotWithTheHeaderQuery) {
+  const struct {
+    const char* name;
+    int bits;
+    DWORD compression;
+    DWORD masks[3];
+    std::uint32_t raw;  // RGB(0x10, 0x20, 0x30) in the section's format
+  } cases[] = {
+      {"32 blue first", 32, BI_BITFIELDS, {0x0000FF, 0x00FF00, 0xFF0000}, 0x302010},
+      {"16 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, 0x1106},
+      {"32 plain", 32, BI_RGB, {0, 0, 0}, 0x102030},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibInfo made = MakeDibInfo(1, 1, c.bits);
+    made.header.biCompression = c.compression;
+    std::memcpy(made.colours, c.masks, sizeof c.masks);
+    DibDc section(made);
+    ASSERT_NE(section.bits(), nullptr);
+    SetPixel(section.dc(), 0, 0, RGB(0x10, 0x20, 0x30));
+
+    DibInfo info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    ASSERT_EQ(GetDIBits(section.dc(), section.bitmap(), 0, 0, nullptr, info.get(), DIB_RGB_COLORS), 1);
+    EXPECT_EQ(info.header.biBitCount, c.bits);
+    EXPECT_EQ(info.header.biCompression, c.compression);
+    const auto* masks = reinterpret_cast<const DWORD*>(info.colours);
+    EXPECT_EQ((std::vector<DWORD>{masks[0], masks[1], masks[2]}), (std::vector<DWORD>{0, 0, 0}));
+    if (c.compression != BI_BITFIELDS) continue;
+
+    ASSERT_EQ(GetDIBits(section.dc(), section.bitmap(), 0, 1, nullptr, info.get(), DIB_RGB_COLORS), 1);
+    EXPECT_EQ((std::vector<DWORD>{masks[0], masks[1], masks[2]}),
+              (std::vector<DWORD>{c.masks[0], c.masks[1], c.masks[2]}));
+    std::memset(info.colours, 0, 3 * sizeof(DWORD));
+    std::uint32_t pixel = 0;
+    ASSERT_EQ(GetDIBits(section.dc(), section.bitmap(), 0, 1, &pixel, info.get(), DIB_RGB_COLORS), 1);
+    EXPECT_EQ((std::vector<DWORD>{masks[0], masks[1], masks[2]}),
+              (std::vector<DWORD>{c.masks[0], c.masks[1], c.masks[2]}));
+    EXPECT_EQ(pixel, c.raw);
+  }
+}
+
 TEST(GetDIBits, MonochromeBitmapsReadAsBlackAndWhite) {
   const WORD rows[2] = {0x0080, 0x0040};  // top row: pixel 0 set; bottom row: pixel 1 set
   const HBITMAP mono = CreateBitmap(2, 2, 1, 1, rows);
