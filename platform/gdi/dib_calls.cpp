@@ -265,6 +265,11 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
   // still filled in, which counts as success.
   if (start >= static_cast<UINT>(source.height)) return 1;
   if (start >= static_cast<UINT>(format->height)) return 0;
+  // A top-down DIB taller than the bitmap gets the whole bitmap in its
+  // first rows, whichever scans were asked for, and nothing else.
+  if (!format->bottomUp && format->height > source.height) {
+    return CopyScans(source, *context, *format, bits, format->height - source.height, source.height);
+  }
   const int rows = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(format->height) - start));
   return CopyScans(source, *context, *format, bits, static_cast<int>(start), rows);
 }
