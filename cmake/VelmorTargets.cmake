@@ -40,7 +40,8 @@ function(velmor_library name kind)
 endfunction()
 
 # velmor_tests(name SOURCES ... LIBS ...): one GoogleTest executable per
-# library, each test case registered with CTest so the suite runs in parallel.
+# library, each of its test suites registered with CTest as one entry (see
+# test_suites.cmake) so the suites run in parallel.
 function(velmor_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT VELMOR_TESTS OR NOT ARG_SOURCES)
@@ -58,7 +59,29 @@ function(velmor_tests name)
     target_compile_options(${name} PRIVATE -O1 -g1)
   endif()
   # The program itself makes every run headless (see headless_test_main.cpp).
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  velmor_test_suite_entries(${name})
+endfunction()
+
+# velmor_test_suite_entries(target): when CTest runs, the executable's suites
+# are listed (again whenever it was rebuilt) and each becomes an entry.
+function(velmor_test_suite_entries target)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
+  set(script "${VELMOR_CMAKE_DIR}/test_suites.cmake")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${target}>]==])
+  if(NOT EXISTS [==[${base}.cmake]==] OR
+     NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
+     NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[${script}]==])
+    include([==[${script}]==])
+    velmor_write_suite_entries(TARGET [==[${target}]==] EXECUTABLE [==[$<TARGET_FILE:${target}>]==]
+      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] OUTPUT [==[${base}.cmake]==])
+  endif()
+  include([==[${base}.cmake]==])
+else()
+  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # ---- Shared objects --------------------------------------------------------
