@@ -90,6 +90,8 @@ struct FontObject : GdiObject {
   std::shared_ptr<text::RealizedFont> realized;
   LONG realizedHeight = 0;
   LONG realizedWidth = 0;
+  // The same made at its logical size, for where characters go.
+  std::shared_ptr<text::RealizedFont> layout;
 };
 
 // Extra space SetTextJustification gives each break character; the

@@ -215,8 +215,8 @@ TEST_F(TextCallsTest, TextOnAScaledPortKeepsItsLogicalSize) {
   ASSERT_GT(unscaled, 50);
   ASSERT_EQ(gfxSetPortExtent(2 * kWidth, 2 * kHeight), 0);
   const std::int16_t scaled = gfxTextWidth(text, kGfxWholeText);
-  // Half-size glyphs round differently, but nowhere near twice the width.
-  EXPECT_NEAR(scaled, unscaled, unscaled / 8);
+  // Half-size glyphs round differently; where the characters go does not.
+  EXPECT_NEAR(scaled, unscaled, 2);
   GfxTextMeasure plain{}, spread{};
   ASSERT_EQ(gfxMeasureText(&plain, text, kGfxWholeText, 0), 0);
   ASSERT_EQ(gfxMeasureText(&spread, text, kGfxWholeText, 3), 0);

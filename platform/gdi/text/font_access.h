@@ -16,6 +16,11 @@ const LOGFONTA& SelectedLogFont(const DcObject& dc);
 // in the DC's pixels; null (ERROR_INVALID_HANDLE) when its face cannot be
 // found.
 RealizedFont* DcFont(const DcObject& dc);
+// The selected font made at its logical size, whose advances say where
+// characters go: a text then measures the same in logical units whatever
+// the DC's mapping, however its pixel-sized glyphs round. The DC's own font
+// when the mapping is one to one or the size is left to the font.
+RealizedFont* LayoutFont(const DcObject& dc);
 
 // Distances (not positions) between logical units and the DC's pixels,
 // whatever way the mapping runs.

@@ -1,4 +1,5 @@
 // Measuring text: GetTextMetricsA, GetCharABCWidthsA, GetTextExtentPointA.
+#include <cstdlib>
 #include <string_view>
 
 #include "gdi/text/font_access.h"
@@ -82,17 +83,13 @@ BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths) {
   }
   return WithDcFont(dc, FALSE, [=](DcObject& context, RealizedFont& font) {
     if (!font.Metrics().outline) return FALSE;
-    const DcState& state = context.state;
-    // Logical units, each part keeping its sign.
-    const auto logical = [&state](int device) {
-      const int size = LogicalDistanceX(state, device < 0 ? -device : device);
-      return device < 0 ? -size : size;
-    };
+    // Logical units, from the font laid out at its logical size as the
+    // extents are.
+    RealizedFont& layout = *LayoutFont(context);
     for (UINT c = first; c <= last; ++c) {
-      const Glyph& glyph = font.GlyphOf(static_cast<unsigned char>(c));
+      const Glyph& glyph = layout.GlyphOf(static_cast<unsigned char>(c));
       const int a = glyph.width > 0 ? glyph.left : 0;
-      widths[c - first] =
-          ABC{logical(a), static_cast<UINT>(logical(glyph.width)), logical(glyph.advance - a - glyph.width)};
+      widths[c - first] = ABC{a, static_cast<UINT>(glyph.width), glyph.advance - a - glyph.width};
     }
     return TRUE;
   });
@@ -106,8 +103,8 @@ BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int count, SIZE* size) {
   if (!ValidText(text, count)) return FALSE;
   return WithDcFont(dc, FALSE, [=](DcObject& context, RealizedFont& font) {
     const std::string_view chars(text == nullptr ? "" : text, static_cast<std::size_t>(count));
-    const TextRun run = LayOutText(font, chars, context.state.justification);
-    *size = LogicalExtent(context.state, run.width, font.Metrics().Height());
+    const TextRun run = LayOutText(*LayoutFont(context), chars, context.state.justification);
+    *size = SIZE{std::abs(run.width), LogicalDistanceY(context.state, font.Metrics().Height())};
     return TRUE;
   });
 }

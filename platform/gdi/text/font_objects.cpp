@@ -118,6 +118,15 @@ RealizedFont* DcFont(const DcObject& dc) {
   return font->realized.get();
 }
 
+RealizedFont* LayoutFont(const DcObject& dc) {
+  RealizedFont* device = DcFont(dc);
+  FontObject* font = SelectedFont(dc);
+  const LOGFONTA& logical = font->logFont;
+  if (device == nullptr || logical.lfHeight == 0 || dc.state.mapMode == MM_TEXT) return device;
+  if (!font->layout) font->layout = RealizedFont::Realize(logical);
+  return font->layout ? font->layout.get() : device;
+}
+
 }  // namespace platform::gdi::text
 
 HFONT CreateFontIndirectA(const LOGFONTA* logFont) {

@@ -1,7 +1,5 @@
 #include "gdi/text/text_layout.h"
 
-#include <cstdlib>
-
 #include "gdi/dc_access.h"
 #include "win/kernel.h"
 
@@ -37,12 +35,6 @@ bool ValidText(const char* text, int count) {
     return false;
   }
   return true;
-}
-
-SIZE LogicalExtent(const DcState& state, int width, int height) {
-  const POINT origin = ToLogical(state, 0, 0);
-  const POINT corner = ToLogical(state, width, height);
-  return SIZE{std::abs(corner.x - origin.x), std::abs(corner.y - origin.y)};
 }
 
 }  // namespace platform::gdi::text

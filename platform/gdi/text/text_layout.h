@@ -27,7 +27,4 @@ TextRun LayOutText(RealizedFont& font, std::string_view text, const Justificatio
 // for a positive one, fails with ERROR_INVALID_PARAMETER.
 bool ValidText(const char* text, int count);
 
-// A device extent in logical units of the DC's mapping.
-SIZE LogicalExtent(const DcState& state, int width, int height);
-
 }  // namespace platform::gdi::text

@@ -1,6 +1,7 @@
 // TextOutA: glyphs in the text colour through the clip, the cell in the
 // background colour when OPAQUE, the underline, and the current position.
 #include <string_view>
+#include <vector>
 
 #include "gdi/blit_engine.h"
 #include "gdi/rop.h"
@@ -52,18 +53,37 @@ void DrawGlyph(DcObject& dc, Surface& surface, const Glyph& glyph, POINT pen, co
   }
 }
 
+// Whether logical x runs the other way from the DC's pixels.
+bool MirroredX(const DcState& state) {
+  return state.mapMode != MM_TEXT && ((state.windowExt.cx < 0) != (state.viewportExt.cx < 0));
+}
+
+// Where each character starts, in pixels from the reference point, for
+// advances laid out in logical units; the last entry is the text's width.
+// Each is mapped from its logical distance, so rounding never adds up.
+std::vector<int> DeviceOffsets(const DcState& state, LONG reference, const TextRun& run) {
+  const long long direction = MirroredX(state) ? -1 : 1;
+  const LONG origin = ToDevice(state, reference, 0).x;
+  std::vector<int> offsets{0};
+  offsets.reserve(run.advances.size() + 1);
+  long long logical = 0;
+  for (const int advance : run.advances) {
+    logical += advance;
+    const LONG at = ToDevice(state, AddCoordinates(reference, direction * logical), 0).x;
+    offsets.push_back(AddCoordinates(direction * (static_cast<long long>(at) - origin), 0));
+  }
+  return offsets;
+}
+
 // The position TA_UPDATECP leaves: past the text for left alignment, at its
 // start for right alignment, unmoved when centred.
-POINT PositionAfter(const DcState& state, UINT align, POINT cell, int width, POINT reference) {
+POINT PositionAfter(const DcState& state, UINT align, POINT reference, int width) {
+  const long long along = MirroredX(state) ? -static_cast<long long>(width) : width;
   switch (align & TA_CENTER) {
-    case TA_LEFT: {
-      const POINT end = ToLogical(state, AddCoordinates(cell.x, width), reference.y);
-      return POINT{end.x, state.position.y};
-    }
-    case TA_RIGHT: {
-      const POINT start = ToLogical(state, cell.x, reference.y);
-      return POINT{start.x, state.position.y};
-    }
+    case TA_LEFT:
+      return POINT{AddCoordinates(reference.x, along), state.position.y};
+    case TA_RIGHT:
+      return POINT{AddCoordinates(reference.x, -along), state.position.y};
     default:
       return state.position;
   }
@@ -80,6 +100,7 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
   Surface& surface = *target.surface;
   RealizedFont* font = DcFont(context);
   if (font == nullptr) return FALSE;
+  RealizedFont& layout = *LayoutFont(context);
   DcState& state = context.state;
   const FontMetrics& m = font->Metrics();
   const UINT align = state.textAlign;
@@ -88,24 +109,25 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
   const POINT reference = ToDevice(state, logical.x, logical.y);
 
   const std::string_view chars(text == nullptr ? "" : text, static_cast<std::size_t>(count));
-  const TextRun run = LayOutText(*font, chars, state.justification);
+  const TextRun run = LayOutText(layout, chars, state.justification);
   state.justification = run.rest;
-  const POINT cell = CellOrigin(align, reference, run.width, m);
+  const std::vector<int> offsets = DeviceOffsets(state, logical.x, run);
+  const int width = offsets.back();
+  const POINT cell = CellOrigin(align, reference, width, m);
 
-  if (state.bkMode == OPAQUE && run.width > 0) {
-    const RECT box{cell.x, cell.y - m.ascent, AddCoordinates(cell.x, run.width), cell.y + m.descent};
+  if (state.bkMode == OPAQUE && width > 0) {
+    const RECT box{cell.x, cell.y - m.ascent, AddCoordinates(cell.x, width), cell.y + m.descent};
     Fill(context, surface, box, SolidPattern(ColourToRaw(context, surface, state.bkColour)));
   }
   const Pattern ink = SolidPattern(ColourToRaw(context, surface, state.textColour));
-  POINT pen = cell;
   for (std::size_t i = 0; i < chars.size(); ++i) {
+    const POINT pen{AddCoordinates(cell.x, offsets[i]), cell.y};
     DrawGlyph(context, surface, font->GlyphOf(static_cast<unsigned char>(chars[i])), pen, ink);
-    pen.x = AddCoordinates(pen.x, run.advances[i]);
   }
-  if (SelectedLogFont(context).lfUnderline != 0 && run.width > 0) {
+  if (SelectedLogFont(context).lfUnderline != 0 && width > 0) {
     const int top = cell.y + m.underlineOffset;
-    Fill(context, surface, RECT{cell.x, top, pen.x, top + m.underlineThickness}, ink);
+    Fill(context, surface, RECT{cell.x, top, AddCoordinates(cell.x, width), top + m.underlineThickness}, ink);
   }
-  if (updateCp) state.position = PositionAfter(state, align, cell, run.width, reference);
+  if (updateCp) state.position = PositionAfter(state, align, logical, run.width);
   return TRUE;
 }

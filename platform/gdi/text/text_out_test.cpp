@@ -166,8 +166,7 @@ TEST(TextOut, UpdateCpMovesThePositionByTheTextsExtent) {
   SetWindowExtEx(dib.dc(), 2, 2, nullptr);
   SetViewportExtEx(dib.dc(), 1, 1, nullptr);
   const SIZE logical = Extent(dib.dc(), "abc");
-  EXPECT_NEAR(logical.cx, unmapped.cx, 3);
-  EXPECT_EQ(logical.cx % 2, 0);  // whole pixels of the mapped font
+  EXPECT_NEAR(logical.cx, unmapped.cx, 1);
   MoveToEx(dib.dc(), 10, 10, nullptr);
   DrawText(dib.dc(), 0, 0, "abc");
   MoveToEx(dib.dc(), 0, 0, &at);
@@ -254,6 +253,44 @@ TEST(TextOut, FontsAndJustificationFollowTheMapping) {
 
   ASSERT_TRUE(SetTextJustification(mapped.dc(), 8, 1));
   EXPECT_NEAR(Extent(mapped.dc(), text).cx, scaled.cx + 8, 1);
+}
+
+// A text measures the same in logical units through any mapping, within a
+// unit of rounding, and drawing it moves the position by that measure:
+// glyphs made at another size in pixels do not add their own rounding.
+TEST(TextOut, TextMeasuresTheSameThroughEveryMapping) {
+  const struct {
+    const char* name;
+    SIZE window, viewport;
+  } mappings[] = {
+      {"two units a pixel", {2, 2}, {1, 1}},
+      {"three units in two pixels", {3, 3}, {2, 2}},
+      {"two pixels a unit", {1, 1}, {2, 2}},
+      {"six units in five pixels across, square", {6, 5}, {5, 5}},
+  };
+  for (const char* text : {"Wide and wider", "Il1|ij.,:;", "WWMMmm  OO"}) {
+    for (const LONG height : {LONG{20}, LONG{-13}}) {
+      DibDc plain(400, 80, 8);
+      SelectedFont plainFont(plain.dc(), "Arial", height);
+      const SIZE natural = Extent(plain.dc(), text);
+      for (const auto& m : mappings) {
+        SCOPED_TRACE(std::string(text) + ", height " + std::to_string(height) + ", " + m.name);
+        DibDc mapped(400, 80, 8);
+        SetMapMode(mapped.dc(), MM_ANISOTROPIC);
+        SetWindowExtEx(mapped.dc(), m.window.cx, m.window.cy, nullptr);
+        SetViewportExtEx(mapped.dc(), m.viewport.cx, m.viewport.cy, nullptr);
+        SelectedFont mappedFont(mapped.dc(), "Arial", height);
+        const SIZE measured = Extent(mapped.dc(), text);
+        EXPECT_NEAR(measured.cx, natural.cx, 1);
+        SetTextAlign(mapped.dc(), TA_UPDATECP);
+        MoveToEx(mapped.dc(), 10, 20, nullptr);
+        DrawText(mapped.dc(), 0, 0, text);
+        POINT at{};
+        MoveToEx(mapped.dc(), 0, 0, &at);
+        EXPECT_EQ(at.x, 10 + measured.cx);
+      }
+    }
+  }
 }
 
 // Extra space no coordinate can hold still measures and draws: the widths

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "gdi/gdi_objects.h"
-#include "gdi/text/font_access.h"
 #include "win/kernel.h"
 
 using namespace platform::gdi;
@@ -39,11 +38,9 @@ BOOL SetTextJustification(HDC dc, int breakExtra, int breakCount) {
   DcObject* context = FindDc(dc);
   if (context == nullptr) return FALSE;
   // No breaks (or no extra space) ends justification and its error term.
-  // The space is given in logical units and spread in the DC's pixels.
+  // The space is in logical units, as the characters' advances are laid out.
   Justification& justification = context->state.justification;
-  const long long wanted = std::clamp<long long>(breakExtra, -kMaxBreakExtra, kMaxBreakExtra);
-  const LONG magnitude = text::DeviceDistanceX(context->state, static_cast<LONG>(wanted < 0 ? -wanted : wanted));
-  const int extra = static_cast<int>(wanted < 0 ? -magnitude : magnitude);
+  const int extra = static_cast<int>(std::clamp<long long>(breakExtra, -kMaxBreakExtra, kMaxBreakExtra));
   if (breakCount == 0 || extra == 0) {
     justification = Justification{};
   } else {
