@@ -93,6 +93,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
   } else if (static_cast<int>(bitsPerPixel) == displayBits) {
     surface = MakeDisplaySurface(width, height, kDeviceRowAlignment);
   } else {
+    // Windows makes bitmaps of other depths too; this layer makes only the
+    // display's and monochrome ones.
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

@@ -469,7 +469,8 @@ void RunBlit(const BlitSpec& spec) {
     if (yStart >= yEnd || xStart >= xEnd) return std::nullopt;
     if (spec.stretchMode == HALFTONE) {
       // The average colour of the merged pixels, as the destination shows
-      // them.
+      // them. (Windows may also dither it, and smooths enlargements; this
+      // layer averages shrinks only and repeats pixels when enlarging.)
       long long red = 0, green = 0, blue = 0;
       for (int sy = yStart; sy < yEnd; ++sy) {
         for (int sx = xStart; sx < xEnd; ++sx) {
