@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -202,6 +203,128 @@ TEST(Blitters, IndexedSourcesGoThroughTheModesTranslation) {
         if (DestRowBytes(c.mode, 5) > 5 * c.colour[0].size()) expected.push_back(0xEE);  // row padding untouched
       }
       EXPECT_EQ(out, expected);
+    }
+  }
+}
+
+// The screen bytes of pixel (x, y) of `source` as the family's rules give
+// them, one pixel at a time: what every routine must write, whatever its
+// grouping, unrolling or vector form. Padding bytes are those the routines
+// write: 0 beside 24-bit and 16-bit sources on 32-bit screens, the source's
+// unused byte beside 32-bit ones (mode 15: 0), FF beside a white 1-bit pixel.
+Bytes ModelPixel(DisplayMode mode, const TestImage& source, int x, int y, std::span<const std::uint8_t> translation) {
+  using M = DisplayMode;
+  const int bytes = mode == M::k555TwoPlanes ? 2 : BytesPerPixel(mode);
+  const std::uint8_t* row = source.Row(y);
+  // A colour as the screen stores it, from 8-bit channels (and the byte a
+  // 32-bit screen keeps beside them).
+  auto screen = [&](unsigned r, unsigned g, unsigned b, unsigned pad) -> Bytes {
+    auto word = [](unsigned v, bool highFirst) {
+      return highFirst ? Bytes{std::uint8_t(v >> 8), std::uint8_t(v)} : Bytes{std::uint8_t(v), std::uint8_t(v >> 8)};
+    };
+    switch (mode) {
+      case M::k555:
+      case M::k555TwoPlanes:
+        return word(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3), false);
+      case M::k565:
+      case M::k565Swapped:
+        return word(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), mode == M::k565Swapped);
+      case M::kRgb24:
+        return {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
+      case M::kBgr24:
+        return {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
+      case M::kXrgb32:
+        return {std::uint8_t(pad), std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
+      case M::kRgbx32:
+        return {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), std::uint8_t(pad)};
+      case M::kXbgr32:
+        return {0, std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
+      default:
+        return {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), std::uint8_t(pad)};
+    }
+  };
+  switch (source.depth) {
+    case 1:
+      if (source.Get(x, y) != 0) return Bytes(static_cast<std::size_t>(bytes), 0x00);
+      return mode == M::k555 || mode == M::k555TwoPlanes ? Bytes{0xFF, 0x7F}
+                                                         : Bytes(static_cast<std::size_t>(bytes), 0xFF);
+    case 2:
+    case 4:
+    case 8: {
+      const std::size_t index = source.Get(x, y);
+      if (bytes == 2) {
+        // One entry per source byte, its pixels leftmost first.
+        const int perByte = 8 / source.depth;
+        const std::size_t entry = source.depth == 8 ? index : row[static_cast<std::size_t>(x / perByte)];
+        const std::size_t at = entry * 2 * static_cast<std::size_t>(perByte) + 2 * static_cast<std::size_t>(x % perByte);
+        return Bytes(translation.begin() + static_cast<std::ptrdiff_t>(at),
+                     translation.begin() + static_cast<std::ptrdiff_t>(at + 2));
+      }
+      return Bytes(translation.begin() + static_cast<std::ptrdiff_t>(4 * index),
+                   translation.begin() + static_cast<std::ptrdiff_t>(4 * index + static_cast<std::size_t>(bytes)));
+    }
+    case 16: {
+      const unsigned p = source.Get(x, y);
+      if (mode == M::k555 || mode == M::k555TwoPlanes) return {std::uint8_t(p), std::uint8_t(p >> 8)};
+      const unsigned r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+      if (mode == M::k565 || mode == M::k565Swapped) {
+        const unsigned v = (r << 11) | (((g << 1) | (g >> 4)) << 5) | b;
+        return mode == M::k565 ? Bytes{std::uint8_t(v), std::uint8_t(v >> 8)} : Bytes{std::uint8_t(v >> 8), std::uint8_t(v)};
+      }
+      const Bytes wide = screen(Widen5To8(r), Widen5To8(g), Widen5To8(b), 0);
+      return wide;
+    }
+    case 24: {
+      const std::uint8_t* p = row + 3 * x;
+      return screen(p[0], p[1], p[2], 0);
+    }
+    default: {
+      const std::uint8_t* p = row + 4 * x;
+      return screen(p[1], p[2], p[3], p[0]);
+    }
+  }
+}
+
+TEST(Blitters, EveryRoutineWritesEachPixelAsThePerPixelRulesSayAtEveryWidth) {
+  // Random pixels at every width up to 70 and two wider ones, each row
+  // followed by a gap: every routine's bytes match the model's, and the
+  // gap (with an odd 24-bit row's padding byte) stays untouched.
+  std::mt19937 random(29);
+  std::vector<std::array<std::uint8_t, 3>> colours(256);
+  for (auto& c : colours) c = {std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())};
+  const Bytes table = test_support::DeviceTable(colours);
+  std::vector<std::uint16_t> widths;
+  for (std::uint16_t w = 1; w <= 70; ++w) widths.push_back(w);
+  widths.push_back(608);
+  widths.push_back(1001);
+  for (DisplayMode mode : kDirectModes) {
+    for (int depth : kDepths) {
+      SCOPED_TRACE(::testing::Message() << "mode " << ModeNumber(mode) << ", depth " << depth);
+      const Translation translation = TranslationFor(mode, table, depth);
+      const int bytes = mode == DisplayMode::k555TwoPlanes ? 2 : BytesPerPixel(mode);
+      for (std::uint16_t width : widths) {
+        TestImage source(depth, width, 3);
+        for (std::uint8_t& b : source.bytes) b = static_cast<std::uint8_t>(random());
+        // Now and then whole bytes of one kind, as 1-bit images have.
+        for (std::size_t i = 0; i < source.bytes.size(); i += 5) source.bytes[i] = (i / 5) % 2 == 0 ? 0x00 : 0xFF;
+        const std::size_t pixelBytes = std::size_t{width} * static_cast<std::size_t>(bytes);
+        const std::size_t stride = DestRowBytes(mode, width) + 7;
+        Bytes dest(stride * 3, 0xEE);
+        BlitBand band = StandardBand(source.bytes.data(), depth, dest.data(), mode, width, 3);
+        band.destStride = static_cast<std::ptrdiff_t>(stride);
+        FindBlitter(mode, depth)(band, BlitTables{translation.Span(), PixelLookupForMode(mode), mode});
+        for (int y = 0; y < 3; ++y) {
+          Bytes expected;
+          for (int x = 0; x < width; ++x) {
+            const Bytes pixel = ModelPixel(mode, source, x, y, translation.Span());
+            expected.insert(expected.end(), pixel.begin(), pixel.end());
+          }
+          expected.resize(stride, 0xEE);
+          const auto begin = dest.begin() + static_cast<std::ptrdiff_t>(stride) * y;
+          ASSERT_EQ(Bytes(begin, begin + static_cast<std::ptrdiff_t>(stride)), expected)
+              << "width " << width << ", row " << y << " (" << pixelBytes << " pixel bytes)";
+        }
+      }
     }
   }
 }
