@@ -26,22 +26,23 @@ void FromRgb(const BlitBand& band, Pack pack) {
   });
 }
 
-void FromOneBit(const BlitBand& band, std::uint16_t white) {
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    ForEachOneBitRun(s, band.width, [&](std::size_t first, std::size_t count, bool set) {
-      for (std::size_t x = first; x < first + count; ++x) StoreNative(d + 2 * x, set ? std::uint16_t{0} : white);
-    });
-  });
+void FromOneBit(const BlitBand& band, const OneBitPatterns<2>& patterns) {
+  const std::size_t width = band.width;
+  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) { ExpandOneBitRow(s, d, width, patterns); });
 }
 
 }  // namespace
 
-void Blit555From1(const BlitBand& band, const BlitTables&) { FromOneBit(band, 0x7FFF); }
-void Blit16From1(const BlitBand& band, const BlitTables&) { FromOneBit(band, 0xFFFF); }
-
-void Blit555From16(const BlitBand& band, const BlitTables&) {
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) { std::memcpy(d, s, std::size_t{band.width} * 2); });
+void Blit555From1(const BlitBand& band, const BlitTables&) {
+  static const OneBitPatterns<2> patterns = MakeOneBitPatterns<2>({0xFF, 0x7F});
+  FromOneBit(band, patterns);
 }
+void Blit16From1(const BlitBand& band, const BlitTables&) {
+  static const OneBitPatterns<2> patterns = MakeOneBitPatterns<2>({0xFF, 0xFF});
+  FromOneBit(band, patterns);
+}
+
+void Blit555From16(const BlitBand& band, const BlitTables&) { CopyRows(band, std::size_t{band.width} * 2); }
 
 void Blit555From24(const BlitBand& band, const BlitTables&) { FromRgb<3, 0>(band, Pack555); }
 void Blit555From32(const BlitBand& band, const BlitTables&) { FromRgb<4, 1>(band, Pack555); }
@@ -62,16 +63,19 @@ void Blit16From8(const BlitBand& band, const BlitTables& tables) {
   });
 }
 
-// A 4-bit source byte is two pixels and its entry holds both; a 2-bit byte
-// is four. An odd last group writes only its pixels inside the width.
+// A 4-bit source byte is two pixels and its entry holds both, so the whole
+// bytes of a row go through the 8-bit kernel's 32-bit entries; a 2-bit
+// byte is four. An odd last group writes only its pixels inside the width.
 void Blit16From4(const BlitBand& band, const BlitTables& tables) {
   if (tables.translation.size() < 256 * 4) return;
-  const std::uint8_t* entries = tables.translation.data();
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    const std::size_t whole = band.width / 2u;
-    for (std::size_t i = 0; i < whole; ++i) std::memcpy(d + 4 * i, entries + 4 * s[i], 4);
-    if (band.width % 2u != 0) std::memcpy(d + 4 * whole, entries + 4 * s[whole], 2);
-  });
+  std::uint32_t entries[256];
+  std::memcpy(entries, tables.translation.data(), sizeof entries);
+  BlitBand bytes = band;
+  bytes.width = static_cast<std::uint16_t>(band.width / 2u);
+  if (bytes.width != 0) ActiveBlitKernels().index8To32(bytes, entries);
+  if (band.width % 2u == 0) return;
+  const std::size_t last = bytes.width;
+  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) { std::memcpy(d + 4 * last, &entries[s[last]], 2); });
 }
 
 void Blit16From2(const BlitBand& band, const BlitTables& tables) {

@@ -7,14 +7,24 @@
 namespace movielib::imaging {
 namespace {
 
-void FromIndexed(const BlitBand& band, const BlitTables& tables, unsigned bits) {
-  if (tables.translation.size() < (std::size_t{4} << bits)) return;
-  const std::uint8_t* entries = tables.translation.data();
+// Each pixel's entry is stored whole, its fourth byte overwritten by the
+// next pixel's; the row's last pixel takes its three bytes only.
+template <unsigned kBits>
+void FromIndexed(const BlitBand& band, const BlitTables& tables) {
+  constexpr std::size_t kEntries = std::size_t{1} << kBits;
+  if (tables.translation.size() < 4 * kEntries) return;
+  std::uint32_t entries[kEntries];
+  std::memcpy(entries, tables.translation.data(), sizeof entries);
+  const std::size_t last = band.width - 1u;
   ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    for (std::size_t x = 0; x < band.width; ++x) {
-      const unsigned index = bits == 8 ? s[x] : PackedIndex(s, x, bits);
-      std::memcpy(d + 3 * x, entries + 4 * index, 3);
+    auto put = [&](std::size_t x, unsigned index) { StoreNative(d + 3 * x, entries[index]); };
+    if constexpr (kBits == 8) {
+      for (std::size_t x = 0; x < last; ++x) put(x, s[x]);
+    } else {
+      ForEachPackedIndex<kBits>(s, last, put);
     }
+    const unsigned index = kBits == 8 ? s[last] : PackedIndex(s, last, kBits);
+    std::memcpy(d + 3 * last, &entries[index], 3);
   });
 }
 
@@ -52,23 +62,19 @@ void From16(const BlitBand& band, const BlitTables& tables, bool highFirst) {
 }  // namespace
 
 void Blit24From1(const BlitBand& band, const BlitTables&) {
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    ForEachOneBitRun(s, band.width, [&](std::size_t first, std::size_t count, bool set) {
-      std::memset(d + 3 * first, set ? 0x00 : 0xFF, 3 * count);
-    });
-  });
+  static const OneBitPatterns<3> patterns = MakeOneBitPatterns<3>({0xFF, 0xFF, 0xFF});
+  const std::size_t width = band.width;
+  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) { ExpandOneBitRow(s, d, width, patterns); });
 }
 
-void Blit24From2(const BlitBand& band, const BlitTables& tables) { FromIndexed(band, tables, 2); }
-void Blit24From4(const BlitBand& band, const BlitTables& tables) { FromIndexed(band, tables, 4); }
-void Blit24From8(const BlitBand& band, const BlitTables& tables) { FromIndexed(band, tables, 8); }
+void Blit24From2(const BlitBand& band, const BlitTables& tables) { FromIndexed<2>(band, tables); }
+void Blit24From4(const BlitBand& band, const BlitTables& tables) { FromIndexed<4>(band, tables); }
+void Blit24From8(const BlitBand& band, const BlitTables& tables) { FromIndexed<8>(band, tables); }
 
 void BlitRGB24From16(const BlitBand& band, const BlitTables& tables) { From16(band, tables, false); }
 void BlitBGR24From16(const BlitBand& band, const BlitTables& tables) { From16(band, tables, true); }
 
-void BlitRGB24From24(const BlitBand& band, const BlitTables&) {
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) { std::memcpy(d, s, std::size_t{band.width} * 3); });
-}
+void BlitRGB24From24(const BlitBand& band, const BlitTables&) { CopyRows(band, std::size_t{band.width} * 3); }
 void BlitRGB24From32(const BlitBand& band, const BlitTables&) { FromRgb<4, 1, false>(band); }
 void BlitBGR24From24(const BlitBand& band, const BlitTables&) { FromRgb<3, 0, true>(band); }
 void BlitBGR24From32(const BlitBand& band, const BlitTables&) { FromRgb<4, 1, true>(band); }

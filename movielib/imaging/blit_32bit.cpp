@@ -26,20 +26,27 @@ constexpr ByteOrder OrderOf(DisplayMode mode) {
   }
 }
 
-void FromIndexed(const BlitBand& band, const BlitTables& tables, unsigned bits) {
-  if (!IsThirtyTwoBitMode(tables.mode) || tables.translation.size() < (std::size_t{4} << bits)) return;
-  const std::uint8_t* entries = tables.translation.data();
-  // The kernels read whole 32-bit entries; the core's blocks are aligned.
-  if (bits == 8 && reinterpret_cast<std::uintptr_t>(entries) % alignof(std::uint32_t) == 0) {
-    const BlitKernels& kernels = ActiveBlitKernels();
-    kernels.index8To32(band, reinterpret_cast<const std::uint32_t*>(entries));
-    return;
-  }
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    for (std::size_t x = 0; x < band.width; ++x) {
-      const unsigned index = bits == 8 ? s[x] : PackedIndex(s, x, bits);
-      std::memcpy(d + 4 * x, entries + 4 * index, 4);
+// 2- and 4-bit sources a source byte at a time: the pixels of each byte
+// value made once per call from the translation's entries, then one copy
+// per byte; a last partial byte copies the pixels inside the width.
+template <unsigned kBits>
+void FromPacked(const BlitBand& band, const BlitTables& tables) {
+  constexpr std::size_t kPerByte = 8 / kBits;
+  constexpr std::size_t kEntries = std::size_t{1} << kBits;
+  if (!IsThirtyTwoBitMode(tables.mode) || tables.translation.size() < 4 * kEntries) return;
+  std::uint32_t entries[kEntries];
+  std::memcpy(entries, tables.translation.data(), sizeof entries);
+  std::uint32_t pixelsOf[256][kPerByte];
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (std::size_t k = 0; k < kPerByte; ++k) {
+      pixelsOf[byte][k] = entries[(byte >> (8 - kBits * (k + 1))) & (kEntries - 1)];
     }
+  }
+  const std::size_t whole = band.width / kPerByte;
+  const std::size_t rest = band.width % kPerByte;
+  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
+    for (std::size_t i = 0; i < whole; ++i) std::memcpy(d + 4 * kPerByte * i, pixelsOf[s[i]], 4 * kPerByte);
+    if (rest != 0) std::memcpy(d + 4 * kPerByte * whole, pixelsOf[s[whole]], 4 * rest);
   });
 }
 
@@ -47,16 +54,20 @@ void FromIndexed(const BlitBand& band, const BlitTables& tables, unsigned bits) 
 
 void Blit32From1(const BlitBand& band, const BlitTables& tables) {
   if (!IsThirtyTwoBitMode(tables.mode)) return;
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    ForEachOneBitRun(s, band.width, [&](std::size_t first, std::size_t count, bool set) {
-      std::memset(d + 4 * first, set ? 0x00 : 0xFF, 4 * count);
-    });
-  });
+  static const OneBitPatterns<4> patterns = MakeOneBitPatterns<4>({0xFF, 0xFF, 0xFF, 0xFF});
+  const std::size_t width = band.width;
+  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) { ExpandOneBitRow(s, d, width, patterns); });
 }
 
-void Blit32From2(const BlitBand& band, const BlitTables& tables) { FromIndexed(band, tables, 2); }
-void Blit32From4(const BlitBand& band, const BlitTables& tables) { FromIndexed(band, tables, 4); }
-void Blit32From8(const BlitBand& band, const BlitTables& tables) { FromIndexed(band, tables, 8); }
+void Blit32From2(const BlitBand& band, const BlitTables& tables) { FromPacked<2>(band, tables); }
+void Blit32From4(const BlitBand& band, const BlitTables& tables) { FromPacked<4>(band, tables); }
+
+void Blit32From8(const BlitBand& band, const BlitTables& tables) {
+  if (!IsThirtyTwoBitMode(tables.mode) || tables.translation.size() < 4 * 256) return;
+  std::uint32_t entries[256];
+  std::memcpy(entries, tables.translation.data(), sizeof entries);
+  ActiveBlitKernels().index8To32(band, entries);
+}
 
 void Blit32From16(const BlitBand& band, const BlitTables& tables) {
   if (!IsThirtyTwoBitMode(tables.mode) || tables.lookup == nullptr) return;
