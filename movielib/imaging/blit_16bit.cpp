@@ -57,10 +57,9 @@ void Blit565SwappedFrom32(const BlitBand& band, const BlitTables&) {
 
 void Blit16From8(const BlitBand& band, const BlitTables& tables) {
   if (tables.translation.size() < 256 * 2) return;
-  const std::uint8_t* entries = tables.translation.data();
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    for (std::size_t x = 0; x < band.width; ++x) std::memcpy(d + 2 * x, entries + 2 * s[x], 2);
-  });
+  std::uint16_t entries[256];
+  std::memcpy(entries, tables.translation.data(), sizeof entries);
+  ActiveBlitKernels().index8To16(band, entries);
 }
 
 // A 4-bit source byte is two pixels and its entry holds both, so the whole

@@ -1,6 +1,7 @@
 // Blitters to the 24-bit screens: bytes red, green, blue (mode 9) or blue,
 // green, red (mode 11). The indexed and 1-bit routines serve both: the
 // translation carries the byte order.
+#include "imaging/blit_kernels.h"
 #include "imaging/blit_rows.h"
 #include "imaging/blitters.h"
 
@@ -25,19 +26,6 @@ void FromIndexed(const BlitBand& band, const BlitTables& tables) {
     }
     const unsigned index = kBits == 8 ? s[last] : PackedIndex(s, last, kBits);
     std::memcpy(d + 3 * last, &entries[index], 3);
-  });
-}
-
-// 32- or 24-bit sources: the three colour bytes at `red` in source order,
-// written in the given order.
-template <std::size_t kSourceBytes, std::size_t kRed, bool kReverse>
-void FromRgb(const BlitBand& band) {
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    for (std::size_t x = 0; x < band.width; ++x, s += kSourceBytes, d += 3) {
-      d[0] = s[kReverse ? kRed + 2 : kRed];
-      d[1] = s[kRed + 1];
-      d[2] = s[kReverse ? kRed : kRed + 2];
-    }
   });
 }
 
@@ -75,8 +63,15 @@ void BlitRGB24From16(const BlitBand& band, const BlitTables& tables) { From16(ba
 void BlitBGR24From16(const BlitBand& band, const BlitTables& tables) { From16(band, tables, true); }
 
 void BlitRGB24From24(const BlitBand& band, const BlitTables&) { CopyRows(band, std::size_t{band.width} * 3); }
-void BlitRGB24From32(const BlitBand& band, const BlitTables&) { FromRgb<4, 1, false>(band); }
-void BlitBGR24From24(const BlitBand& band, const BlitTables&) { FromRgb<3, 0, true>(band); }
-void BlitBGR24From32(const BlitBand& band, const BlitTables&) { FromRgb<4, 1, true>(band); }
+// 32-bit sources are x, red, green, blue; 24-bit ones red, green, blue.
+void BlitRGB24From32(const BlitBand& band, const BlitTables&) {
+  ActiveBlitKernels().rearrange(band, BytePattern{4, 3, {1, 2, 3, -1}});
+}
+void BlitBGR24From24(const BlitBand& band, const BlitTables&) {
+  ActiveBlitKernels().rearrange(band, BytePattern{3, 3, {2, 1, 0, -1}});
+}
+void BlitBGR24From32(const BlitBand& band, const BlitTables&) {
+  ActiveBlitKernels().rearrange(band, BytePattern{4, 3, {3, 2, 1, -1}});
+}
 
 }  // namespace movielib::imaging

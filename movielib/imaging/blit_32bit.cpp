@@ -26,6 +26,18 @@ constexpr ByteOrder OrderOf(DisplayMode mode) {
   }
 }
 
+// Red, green and blue from the source bytes given, into the mode's places;
+// the padding byte from the source byte given, or 0.
+BytePattern PatternOf(DisplayMode mode, std::uint8_t sourceBytes, std::int8_t red, std::int8_t pad) {
+  const ByteOrder order = OrderOf(mode);
+  BytePattern pattern{sourceBytes, 4, {}};
+  pattern.from[order.red] = red;
+  pattern.from[order.green] = static_cast<std::int8_t>(red + 1);
+  pattern.from[order.blue] = static_cast<std::int8_t>(red + 2);
+  pattern.from[order.pad] = pad;
+  return pattern;
+}
+
 // 2- and 4-bit sources a source byte at a time: the pixels of each byte
 // value made once per call from the translation's entries, then one copy
 // per byte; a last partial byte copies the pixels inside the width.
@@ -82,33 +94,17 @@ void Blit32From16(const BlitBand& band, const BlitTables& tables) {
 // whose padding byte is 0.
 void Blit32From32(const BlitBand& band, const BlitTables& tables) {
   if (!IsThirtyTwoBitMode(tables.mode)) return;
-  const ByteOrder order = OrderOf(tables.mode);
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    if (tables.mode == DisplayMode::kXrgb32) {
-      std::memcpy(d, s, std::size_t{band.width} * 4);
-      return;
-    }
-    for (std::size_t x = 0; x < band.width; ++x, s += 4, d += 4) {
-      const std::uint8_t pixel[4] = {s[0], s[1], s[2], s[3]};
-      d[order.pad] = tables.mode == DisplayMode::kXbgr32 ? 0 : pixel[0];
-      d[order.red] = pixel[1];
-      d[order.green] = pixel[2];
-      d[order.blue] = pixel[3];
-    }
-  });
+  if (tables.mode == DisplayMode::kXrgb32) {
+    CopyRows(band, std::size_t{band.width} * 4);
+    return;
+  }
+  const std::int8_t pad = tables.mode == DisplayMode::kXbgr32 ? -1 : 0;
+  ActiveBlitKernels().rearrange(band, PatternOf(tables.mode, 4, 1, pad));
 }
 
 void Blit32From24(const BlitBand& band, const BlitTables& tables) {
   if (!IsThirtyTwoBitMode(tables.mode)) return;
-  const ByteOrder order = OrderOf(tables.mode);
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    for (std::size_t x = 0; x < band.width; ++x, s += 3, d += 4) {
-      d[order.pad] = 0;
-      d[order.red] = s[0];
-      d[order.green] = s[1];
-      d[order.blue] = s[2];
-    }
-  });
+  ActiveBlitKernels().rearrange(band, PatternOf(tables.mode, 3, 0, -1));
 }
 
 }  // namespace movielib::imaging

@@ -13,8 +13,20 @@
 
 namespace movielib::imaging {
 
+// Where each byte of a destination pixel comes from: a byte of the same
+// source pixel, or 0. Source and destination pixels are 3 or 4 bytes.
+struct BytePattern {
+  std::uint8_t sourceBytes;
+  std::uint8_t destBytes;
+  std::int8_t from[4];  // per destination byte: the source byte, or -1 for 0
+};
+
 struct BlitKernels {
   const char* name;
+  // A band of direct pixels rearranged byte by byte.
+  void (*rearrange)(const BlitBand& band, const BytePattern& pattern);
+  // A band of 8-bit indexes through 256 16-bit entries.
+  void (*index8To16)(const BlitBand& band, const std::uint16_t* table);
   // A band of 8-bit indexes through 256 32-bit entries.
   void (*index8To32)(const BlitBand& band, const std::uint32_t* table);
   // `count` 5-5-5 pixels through the 32-bit modes' lookup formula, byte

@@ -1,4 +1,5 @@
 // The plain kernels: the lookup formulas pixel by pixel.
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/blit_kernels.h"
@@ -12,6 +13,41 @@ namespace {
 void Index8To32(const BlitBand& band, const std::uint32_t* table) {
   ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
     for (std::size_t x = 0; x < band.width; ++x) StoreNative(d + 4 * x, table[s[x]]);
+  });
+}
+
+// The pixel sizes fixed, so that each pixel's bytes are moved unrolled.
+template <std::size_t kSourceBytes, std::size_t kDestBytes>
+void RearrangeRows(const BlitBand& band, const BytePattern& pattern) {
+  std::int8_t from[kDestBytes];
+  std::copy_n(pattern.from, kDestBytes, from);
+  const std::size_t width = band.width;
+  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
+    for (std::size_t x = 0; x < width; ++x, s += kSourceBytes, d += kDestBytes) {
+      for (std::size_t b = 0; b < kDestBytes; ++b) d[b] = from[b] < 0 ? 0 : s[from[b]];
+    }
+  });
+}
+
+void Rearrange(const BlitBand& band, const BytePattern& pattern) {
+  if (pattern.sourceBytes == 3) {
+    pattern.destBytes == 3 ? RearrangeRows<3, 3>(band, pattern) : RearrangeRows<3, 4>(band, pattern);
+  } else {
+    pattern.destBytes == 3 ? RearrangeRows<4, 3>(band, pattern) : RearrangeRows<4, 4>(band, pattern);
+  }
+}
+
+// Four pixels a step, gathered into one store.
+void Index8To16(const BlitBand& band, const std::uint16_t* table) {
+  const std::size_t width = band.width;
+  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
+    std::size_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      const std::uint64_t four = std::uint64_t{table[s[x]]} | std::uint64_t{table[s[x + 1]]} << 16 |
+                                 std::uint64_t{table[s[x + 2]]} << 32 | std::uint64_t{table[s[x + 3]]} << 48;
+      StoreNative(d + 2 * x, four);
+    }
+    for (; x < width; ++x) StoreNative(d + 2 * x, table[s[x]]);
   });
 }
 
@@ -41,7 +77,7 @@ void Rgb555To565(const std::uint8_t* source, std::uint8_t* dest, std::size_t cou
 }  // namespace
 
 const BlitKernels& PlainBlitKernels() {
-  static const BlitKernels kernels{"plain", Index8To32, Rgb555To32, Rgb555To565};
+  static const BlitKernels kernels{"plain", Rearrange, Index8To16, Index8To32, Rgb555To32, Rgb555To565};
   return kernels;
 }
 

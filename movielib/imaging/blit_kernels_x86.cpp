@@ -4,6 +4,7 @@
 // the plain kernels, which compute the same values.
 #include "imaging/blit_kernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -67,6 +68,76 @@ VELMOR_AVX512_VBMI void Index8To32(const BlitBand& band, const std::uint32_t* ta
       _mm512_storeu_si512(dest + 4 * i + 192, _mm512_shuffle_i32x4(t2, t3, 0xDD));
     }
     for (std::size_t x = whole; x < band.width; ++x) std::memcpy(dest + 4 * x, &table[source[x]], 4);
+  }
+}
+
+// 64 indexes at a time, as Index8To32 takes them, through two planes: the
+// entries' low bytes and their high bytes, woven back into 16-bit pixels.
+VELMOR_AVX512_VBMI void Index8To16(const BlitBand& band, const std::uint16_t* table) {
+  alignas(64) std::uint8_t planes[2][256];
+  for (std::size_t i = 0; i < 256; ++i) {
+    planes[0][i] = static_cast<std::uint8_t>(table[i]);
+    planes[1][i] = static_cast<std::uint8_t>(table[i] >> 8);
+  }
+  __m512i plane[2][4];
+  for (int k = 0; k < 2; ++k) {
+    for (int q = 0; q < 4; ++q) plane[k][q] = _mm512_load_si512(planes[k] + 64 * q);
+  }
+  const std::size_t whole = band.width / 64u * 64u;
+  const std::uint8_t* source = band.source;
+  std::uint8_t* dest = band.dest;
+  for (std::uint16_t y = 0; y < band.rows; ++y, source += band.sourceStride, dest += band.destStride) {
+    for (std::size_t i = 0; i < whole; i += 64) {
+      const __m512i indexes = _mm512_loadu_si512(source + i);
+      const __mmask64 upper = _mm512_movepi8_mask(indexes);
+      __m512i bytes[2];
+      for (int k = 0; k < 2; ++k) {
+        const __m512i low = _mm512_permutex2var_epi8(plane[k][0], indexes, plane[k][1]);
+        const __m512i high = _mm512_permutex2var_epi8(plane[k][2], indexes, plane[k][3]);
+        bytes[k] = _mm512_mask_blend_epi8(upper, low, high);
+      }
+      // Each 128-bit lane: pixels 0-7 of its sixteen in `first`, 8-15 in
+      // `second`; the lane shuffles put the four lanes' groups in order.
+      const __m512i first = _mm512_unpacklo_epi8(bytes[0], bytes[1]);
+      const __m512i second = _mm512_unpackhi_epi8(bytes[0], bytes[1]);
+      const __m512i lanes01 = _mm512_shuffle_i32x4(first, second, 0x44);
+      const __m512i lanes23 = _mm512_shuffle_i32x4(first, second, 0xEE);
+      _mm512_storeu_si512(dest + 2 * i, _mm512_shuffle_i32x4(lanes01, lanes01, 0xD8));
+      _mm512_storeu_si512(dest + 2 * i + 64, _mm512_shuffle_i32x4(lanes23, lanes23, 0xD8));
+    }
+    for (std::size_t x = whole; x < band.width; ++x) std::memcpy(dest + 2 * x, &table[source[x]], 2);
+  }
+}
+
+// Whole groups of pixels through one byte shuffle each (five 3-byte pixels,
+// or four where a side has 4 bytes), while a 16-byte load and store stay
+// inside the row; the plain kernel takes the pixels after them.
+VELMOR_AVX2 void Rearrange(const BlitBand& band, const BytePattern& pattern) {
+  const std::size_t sourceBytes = pattern.sourceBytes;
+  const std::size_t destBytes = pattern.destBytes;
+  const std::size_t group = 16 / std::max(sourceBytes, destBytes);
+  alignas(16) std::uint8_t mask[16];
+  std::memset(mask, 0x80, sizeof mask);  // a set top bit shuffles in 0
+  for (std::size_t p = 0; p < group; ++p) {
+    for (std::size_t b = 0; b < destBytes; ++b) {
+      if (pattern.from[b] >= 0) mask[p * destBytes + b] = static_cast<std::uint8_t>(p * sourceBytes + pattern.from[b]);
+    }
+  }
+  const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+  const std::size_t width = band.width;
+  const std::uint8_t* source = band.source;
+  std::uint8_t* dest = band.dest;
+  for (std::uint16_t y = 0; y < band.rows; ++y, source += band.sourceStride, dest += band.destStride) {
+    std::size_t x = 0;
+    for (; x * sourceBytes + 16 <= width * sourceBytes && x * destBytes + 16 <= width * destBytes; x += group) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x * sourceBytes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + x * destBytes), _mm_shuffle_epi8(pixels, shuffle));
+    }
+    if (x < width) {
+      const BlitBand rest{
+          source + x * sourceBytes, 0, dest + x * destBytes, 0, static_cast<std::uint16_t>(width - x), 1};
+      PlainBlitKernels().rearrange(rest, pattern);
+    }
   }
 }
 
@@ -142,8 +213,9 @@ VELMOR_AVX2 void Rgb555To565(const std::uint8_t* source, std::uint8_t* dest, std
 }  // namespace
 
 const BlitKernels* VectorBlitKernels() {
-  static const BlitKernels avx2{"avx2", PlainBlitKernels().index8To32, Rgb555To32, Rgb555To565};
-  static const BlitKernels withVbmi{"avx2, avx512vbmi", Index8To32, Rgb555To32, Rgb555To565};
+  static const BlitKernels avx2{"avx2",     Rearrange,  PlainBlitKernels().index8To16, PlainBlitKernels().index8To32,
+                                Rgb555To32, Rgb555To565};
+  static const BlitKernels withVbmi{"avx2, avx512vbmi", Rearrange, Index8To16, Index8To32, Rgb555To32, Rgb555To565};
   static const BlitKernels* chosen = !__builtin_cpu_supports("avx2") ? nullptr
                                      : __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")
                                          ? &withVbmi

@@ -469,6 +469,40 @@ TEST(BlitKernels, VectorAndPlainFormsComputeTheSamePixels) {
     vector->index8To32(bandB, table.data());
     EXPECT_EQ(a, b) << width;
     EXPECT_EQ(b[stride - 1], 0xEE) << width;
+
+    std::vector<std::uint16_t> entries16(table.begin(), table.end());
+    Bytes a16(2 * stride, 0xEE), b16(2 * stride, 0xEE);
+    plain.index8To16(BlitBand{indexes.data(), width, a16.data(), static_cast<std::ptrdiff_t>(stride), width, 2},
+                     entries16.data());
+    vector->index8To16(BlitBand{indexes.data(), width, b16.data(), static_cast<std::ptrdiff_t>(stride), width, 2},
+                       entries16.data());
+    EXPECT_EQ(a16, b16) << width;
+  }
+
+  // Every rearrangement of 3- and 4-byte pixels, at every width up to 70
+  // and a wide one, two rows with gaps between them.
+  const BytePattern patterns[] = {
+      {3, 3, {2, 1, 0, -1}},   {4, 3, {1, 2, 3, -1}},  {4, 3, {3, 2, 1, -1}}, {3, 4, {-1, 0, 1, 2}},
+      {3, 4, {0, 1, 2, -1}},   {3, 4, {-1, 2, 1, 0}},  {3, 4, {2, 1, 0, -1}}, {4, 4, {1, 2, 3, 0}},
+      {4, 4, {-1, 3, 2, 1}},   {4, 4, {3, 2, 1, 0}},
+  };
+  for (const BytePattern& pattern : patterns) {
+    for (std::uint16_t width = 0; width <= 71; ++width) {
+      const std::uint16_t w = width == 71 ? 608 : width;
+      const std::size_t sourceStride = std::size_t{w} * pattern.sourceBytes + 3;
+      const std::size_t destStride = std::size_t{w} * pattern.destBytes + 5;
+      Bytes pixels(2 * sourceStride);
+      for (std::uint8_t& p : pixels) p = static_cast<std::uint8_t>(random());
+      Bytes a(2 * destStride, 0xEE), b(2 * destStride, 0xEE);
+      const auto band = [&](Bytes& out) {
+        return BlitBand{pixels.data(), static_cast<std::ptrdiff_t>(sourceStride), out.data(),
+                        static_cast<std::ptrdiff_t>(destStride), w, 2};
+      };
+      plain.rearrange(band(a), pattern);
+      vector->rearrange(band(b), pattern);
+      ASSERT_EQ(a, b) << int{pattern.sourceBytes} << " to " << int{pattern.destBytes} << " bytes, width " << w;
+      EXPECT_EQ(Bytes(b.end() - 5, b.end()), Bytes(5, 0xEE));
+    }
   }
 }
 
