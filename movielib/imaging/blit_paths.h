@@ -20,14 +20,26 @@ namespace movielib::imaging {
 inline constexpr std::int32_t kBlitNoMemory = -108;
 inline constexpr std::int32_t kBlitBadDepth = -2053;
 
+// Images in the display's format keep each band in a segment of its own;
+// their change masks hold one bit per image byte.
+inline constexpr std::size_t kBandSegment = 65536;
+inline constexpr std::size_t kMaskSegment = kBandSegment / 8;
+
+// The screen's size in pixels, as far as video memory holds it: what a
+// write straight into video memory is held to.
+SIZE ScreenExtent();
+// 1 when the cursor lies within the screen area grown by 32 pixels on every
+// side (a component then hides it while video memory is written), else 0.
+std::uint32_t CursorNear(const RECT& area);
+
 // Draws the image (rows of the library's decoded layout) scaled to the
 // destination size with its top-left at the context's origin, only the rows
 // the context's clip box shows. The translation is the colour translation
 // of an indexed source for the display mode. 0; -2053 for a depth other
 // than 1, 2, 4, 8, 16, 24, 32; -108 when a buffer, context or bitmap cannot
 // be had or a blit fails. A destination of size 0 draws nothing.
-std::int32_t DrawImage(HDC dc, const std::uint8_t* source, int depth, int sourceWidth, int sourceHeight,
-                       int destWidth, int destHeight, std::span<const std::uint8_t> translation);
+std::int32_t DrawImage(HDC dc, const std::uint8_t* source, int depth, int sourceWidth, int sourceHeight, int destWidth,
+                       int destHeight, std::span<const std::uint8_t> translation);
 
 // The rows of one band of DrawImage, by the band rule: 65536 over the row
 // bytes of the band at the destination width, at most the destination
@@ -40,8 +52,8 @@ std::int32_t DrawScreenFormatImage(HDC dc, const std::uint8_t* source, int width
 
 // Rows of the display's format into a device bitmap and onto the window at
 // (0, destRow): all rows x rowBytes must be set. True on success.
-bool SetBitsAndBlit(HBITMAP bitmap, HDC memory, HDC window, const std::uint8_t* bits, int destRow, int rows,
-                    int width, int rowBytes);
+bool SetBitsAndBlit(HBITMAP bitmap, HDC memory, HDC window, const std::uint8_t* bits, int destRow, int rows, int width,
+                    int rowBytes);
 
 // Copies rows of `widthBytes` bytes from the source (advancing sourceRowBytes
 // a row, from byte sourceX of row sourceRow) to the frame buffer at byte

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/display_info.h"
+#include "imaging/frame_buffer_test_support.h"
 #include "imaging/image_test_support.h"
 #include "imaging/services_test_support.h"
 #include "imaging/surface_test_support.h"
@@ -19,6 +20,7 @@ namespace movielib::imaging {
 namespace {
 
 using test_support::FakeServices;
+using test_support::FrameBuffer;
 using test_support::TestImage;
 using test_support::TopDownSurface;
 
@@ -147,18 +149,15 @@ TEST_F(BlitPathsTest, TheSharedBandBuffersAreUsedUnderTheLibrarysLock) {
 // 16-bit screen.
 class DirectCopyTest : public BlitPathsTest {
  protected:
-  static constexpr int kScreenWidth = 640;
-  static constexpr int kScreenHeight = 480;
-  static constexpr std::uint16_t kSentinel = 0xEEEE;
+  static constexpr int kScreenWidth = FrameBuffer::kWidth;
+  static constexpr int kScreenHeight = FrameBuffer::kHeight;
+  static constexpr std::uint16_t kSentinel = FrameBuffer::kSentinel;
 
   void SetUp() override {
     BlitPathsTest::SetUp();
-    DisplayInfo& display = *CurrentDisplay();
-    ASSERT_EQ(display.caps.horizontalResolution, kScreenWidth);
-    display.accessKind = 1;
-    display.frameBufferRowBytes = kScreenWidth * 2;
-    frameBuffer().assign(std::size_t{kScreenWidth} * kScreenHeight, kSentinel);
-    services.client.access = &Access;
+    ASSERT_EQ(CurrentDisplay()->caps.horizontalResolution, kScreenWidth);
+    FrameBuffer::Attach(*CurrentDisplay());
+    services.client.access = &FrameBuffer::Access;
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.lpszClassName = "DirectCopyTest";
@@ -167,22 +166,6 @@ class DirectCopyTest : public BlitPathsTest {
   void TearDown() override {
     UnregisterClassA("DirectCopyTest", nullptr);
     BlitPathsTest::TearDown();
-  }
-
-  static std::vector<std::uint16_t>& frameBuffer() {
-    static std::vector<std::uint16_t> pixels;
-    return pixels;
-  }
-  static std::intptr_t Access(std::uint32_t query, std::uint32_t argument) {
-    switch (query) {
-      case kQueryFrameBufferAddress:
-        if (argument >= frameBuffer().size() * 2) return 0;
-        return reinterpret_cast<std::intptr_t>(reinterpret_cast<std::uint8_t*>(frameBuffer().data()) + argument);
-      case kQueryRowBytes:
-        return kScreenWidth * 2;
-      default:
-        return 0;
-    }
   }
 };
 
@@ -208,7 +191,7 @@ TEST_F(DirectCopyTest, CopiesOnlyWhatLiesInTheImageTheWindowAndTheScreen) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    frameBuffer().assign(frameBuffer().size(), kSentinel);
+    FrameBuffer::Clear();
     HWND window = CreateWindowExA(0, "DirectCopyTest", "", WS_POPUP | WS_VISIBLE, c.window.x, c.window.y, 120, 90,
                                   nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
@@ -225,7 +208,7 @@ TEST_F(DirectCopyTest, CopiesOnlyWhatLiesInTheImageTheWindowAndTheScreen) {
         const int iy = wy - kViewport.y;
         const bool shown = wx < 120 && wy < 90 && ix >= 0 && ix < kWidth && iy >= 0 && iy < kHeight;
         const std::uint16_t expected = shown ? pixelOf(ix, iy) : kSentinel;
-        ASSERT_EQ(frameBuffer()[static_cast<std::size_t>(sy) * kScreenWidth + sx], expected) << sx << "," << sy;
+        ASSERT_EQ(FrameBuffer::At(sx, sy), expected) << sx << "," << sy;
       }
     }
   }

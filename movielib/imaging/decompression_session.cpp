@@ -10,7 +10,9 @@
 #include "imaging/palette_tracking.h"
 #include "imaging/pixel_rows.h"
 #include "imaging/session_codecs.h"
+#include "imaging/surface_access.h"
 #include "imaging/video_hardware.h"
+#include "platform/byte_fields.h"
 
 namespace movielib::imaging {
 namespace {
@@ -18,11 +20,9 @@ namespace {
 constexpr std::size_t kStoredDescriptionBytes = 86;
 constexpr std::size_t kClutIdOffset = 84;
 constexpr std::size_t kBandedPlainLimit = 0x20000;
-constexpr std::size_t kSegment = 65536;
-constexpr std::size_t kMaskPerSegment = 8192;
 
-std::uint16_t Big16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
-std::uint32_t Big32(const std::uint8_t* p) { return LoadBigEndian32(p); }
+std::uint16_t Big16(const std::uint8_t* p) { return platform::LoadBigEndianU16(p); }
+std::uint32_t Big32(const std::uint8_t* p) { return platform::LoadBigEndianU32(p); }
 
 CinImageDescription NativeDescription(std::span<const std::uint8_t> stored) {
   CinImageDescription out{};
@@ -53,8 +53,17 @@ CinImageDescription NativeDescription(std::span<const std::uint8_t> stored) {
 
 bool IsKnownDepth(int depth) {
   switch (depth) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32:
-    case 33: case 34: case 36: case 40:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+    case 33:
+    case 34:
+    case 36:
+    case 40:
       return true;
     default:
       return false;
@@ -116,16 +125,16 @@ std::int32_t SizeBuffers(DecompressionSession& s, int scaleClass) {
       rowBytes = std::max<std::size_t>(rowBytes, 1);
       // A band never 0 rows, even when one granule of rows is wider than a
       // segment.
-      const std::size_t bandRows =
-          std::max((kSegment - std::min(header, kSegment)) / (granularity * rowBytes) * granularity, granularity);
+      const std::size_t bandRows = std::max(
+          (kBandSegment - std::min(header, kBandSegment)) / (granularity * rowBytes) * granularity, granularity);
       s.params.bandRows = static_cast<std::uint16_t>(std::min<std::size_t>(bandRows, 0xFFFF));
       const std::size_t total = RoundUp(rows, granularity);
       const std::size_t fullBands = total / bandRows;
       const std::size_t lastRows = total % bandRows;
-      s.imageBufferSize = lastRows == 0 ? (fullBands == 0 ? 0 : (fullBands - 1) * kSegment + bandRows * rowBytes)
-                                        : fullBands * kSegment + lastRows * rowBytes;
+      s.imageBufferSize = lastRows == 0 ? (fullBands == 0 ? 0 : (fullBands - 1) * kBandSegment + bandRows * rowBytes)
+                                        : fullBands * kBandSegment + lastRows * rowBytes;
       s.imageBufferSize += header;
-      s.maskBufferSize = (s.imageBufferSize + kSegment - 1) / kSegment * kMaskPerSegment;
+      s.maskBufferSize = (s.imageBufferSize + kBandSegment - 1) / kBandSegment * kMaskSegment;
       return 0;
     }
     case kOutputPlain: {
@@ -198,8 +207,11 @@ bool PrepareForSurface(DecompressionSession& s, bool offscreen) {
     s.direct = true;
   }
   s.params.access = s.surfaceAccess;
-  static std::uint8_t endOnly[2] = {0xFF, 0xFF};
-  s.params.bankCrossings = endOnly;
+  static constexpr std::uint8_t kEndOnly[2] = {0xFF, 0xFF};
+  s.params.bankCrossings = kEndOnly;
+  s.params.destRect[0] = s.params.destRect[1] = 0;
+  s.params.destRect[2] = s.native.width;
+  s.params.destRect[3] = s.native.height;
   s.params.lookup16 = nullptr;
   s.params.rowBuffer = nullptr;
   const int wantedMode = s.outputMode;
@@ -319,8 +331,11 @@ std::int32_t DrawImageOfSession(DecompressionSession& s, HDC dc, const std::uint
     case kOutputScreen:
     case kOutputDirect:
       if (s.surface == 0) return DrawScreenFormatImage(dc, image, destWidth, destHeight, s.params.bandRows);
-      return DrawToSurface({s.surfaceAccess, s.params.pixelFormat, s.native.width, s.bytesPerPixel}, image,
-                           s.native.height, s.params.bandRows);
+      BeginSurfaceAccess(s, dc, destWidth, destHeight);
+      DrawToSurface({s.surfaceAccess, s.params.pixelFormat, s.native.width, s.bytesPerPixel}, image, s.native.height,
+                    s.params.bandRows);
+      EndSurfaceAccess(s);
+      return 0;
     default:
       return kSessionBadSession;
   }
@@ -348,7 +363,7 @@ DecompressionSession* NewDecompressionSession(std::span<const std::uint8_t> stor
   if (stored.size() < kStoredDescriptionBytes) return fail(kSessionBadSession);
   // The description is as long as it says, but never longer than the bytes
   // that hold it.
-  const std::size_t size = std::min<std::size_t>(LoadBigEndian32(stored.data()), stored.size());
+  const std::size_t size = std::min<std::size_t>(Big32(stored.data()), stored.size());
   if (size < kStoredDescriptionBytes) return fail(kSessionBadSession);
   auto* s = new (std::nothrow) DecompressionSession;
   if (s == nullptr) return fail(kSessionNoMemory);
@@ -466,10 +481,18 @@ std::int32_t DecompressFrame(DecompressionSession* session, HDC dc, const std::u
   s.pixelMap.mask = mask.data();
   s.params.flags = decodeOnly ? kCodecDecodeOnly : kCodecDecodeAndDraw;
   if (banded) return DecompressBanded(s, dc, image, destWidth, destHeight);
+  if (s.outputMode == kOutputDirect) {
+    BeginSurfaceAccess(s, dc, destWidth, destHeight);
+    const std::int32_t error = Decode(s, 0, s.native.height, 0, s.native.width);
+    EndSurfaceAccess(s);
+    return error;
+  }
   if (const std::int32_t error = Decode(s, 0, s.native.height, 0, s.native.width); error != 0) return error;
-  if (s.outputMode == kOutputDirect) return 0;
   if (pending != nullptr) *pending = true;
   if (decodeOnly) return 0;
+  if (const std::int32_t masked = DrawMaskedDirect(s, dc, image.data(), mask.data(), destWidth, destHeight);
+      masked != kBlitBadDepth)
+    return masked;
   return DrawImageOfSession(s, dc, image.data(), destWidth, destHeight);
 }
 
@@ -515,15 +538,14 @@ std::uint8_t* GetSessionImageDescription(const DecompressionSession* session) {
   auto* copy = static_cast<std::uint8_t*>(Services().GetMemory(session->stored.size()));
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, session->stored.data(), session->stored.size());
-  const bool reportsTwentyFour =
-      std::memcmp(copy + 4, "jpeg", 4) == 0 || std::memcmp(copy + 4, "cvid", 4) == 0;
+  const bool reportsTwentyFour = std::memcmp(copy + 4, "jpeg", 4) == 0 || std::memcmp(copy + 4, "cvid", 4) == 0;
   if (reportsTwentyFour && Big16(copy + 82) == 32) copy[83] = 24;
   return copy;
 }
 
 bool SessionMatchesDescription(const DecompressionSession* session, std::span<const std::uint8_t> stored) {
   if (!IsDecompressionSession(session) || stored.size() < 4) return false;
-  const std::size_t size = LoadBigEndian32(stored.data());
+  const std::size_t size = Big32(stored.data());
   return size == session->stored.size() && size <= stored.size() &&
          std::memcmp(stored.data(), session->stored.data(), size) == 0;
 }

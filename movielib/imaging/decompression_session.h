@@ -90,8 +90,8 @@ void CloseSessionCodec(DecompressionSession* session);
 // Chooses the output mode, codec and buffer sizes for a destination: 0,
 // -2034 for a bad session or an output kind the library does not know,
 // -2004 when no codec accepts, or a codec's error.
-std::int32_t PrepareDecompressionSession(DecompressionSession* session, bool noDirect, int scaleClass,
-                                         bool offscreen, bool plainBuffer);
+std::int32_t PrepareDecompressionSession(DecompressionSession* session, bool noDirect, int scaleClass, bool offscreen,
+                                         bool plainBuffer);
 
 // Decodes a sample and, unless decodeOnly, draws it into the context at
 // the destination size. `pending` tells whether the image stays in the

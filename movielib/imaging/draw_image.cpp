@@ -45,10 +45,13 @@ bool ConvertsBands(DisplayMode mode, int depth) {
 // The depth a mode-1 band has as a device-independent bitmap.
 int DibDepth(int depth) {
   switch (depth) {
-    case 2: return 4;
+    case 2:
+      return 4;
     case 16:
-    case 32: return 24;
-    default: return depth;
+    case 32:
+      return 24;
+    default:
+      return depth;
   }
 }
 
@@ -94,18 +97,21 @@ HBITMAP MakeBandDIB(HDC dc, const std::uint8_t* band, int depth, int width, int 
       // The mode-1 translation is 256 entries of blue, green, red, 0.
       for (int i = 0; i < colours && static_cast<std::size_t>(i) * 4 + 3 < translation.size(); ++i)
         std::memcpy(&info.colours[i], &translation[static_cast<std::size_t>(i) * 4], 4);
-      if (depth == 2)
-        DIBRows2To4(band, bits, w, h);
-      else
-        DIBRowsCopy(band, bits, static_cast<std::uint16_t>(SourceRowBytes(depth, width) / 4), h);
+      if (depth == 2) DIBRows2To4(band, bits, w, h);
+      else DIBRowsCopy(band, bits, static_cast<std::uint16_t>(SourceRowBytes(depth, width) / 4), h);
       break;
     }
-    case 16: DIBRows16To24(band, bits, w, h); break;
-    case 24: DIBRows24To24(band, bits, w, h); break;
-    default: DIBRows32To24(band, bits, w, h); break;
+    case 16:
+      DIBRows16To24(band, bits, w, h);
+      break;
+    case 24:
+      DIBRows24To24(band, bits, w, h);
+      break;
+    default:
+      DIBRows32To24(band, bits, w, h);
+      break;
   }
-  return CreateDIBitmap(dc, &info.header, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(&info),
-                        DIB_RGB_COLORS);
+  return CreateDIBitmap(dc, &info.header, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
 }
 
 bool DrawDibBand(HDC dc, HDC memory, const std::uint8_t* band, int depth, int width, int rows, int row,
@@ -163,8 +169,8 @@ int DrawImageBandRows(int depth, int destWidth, int destHeight) {
   return std::max(rows, 1);
 }
 
-std::int32_t DrawImage(HDC dc, const std::uint8_t* source, int depth, int sourceWidth, int sourceHeight,
-                       int destWidth, int destHeight, std::span<const std::uint8_t> translation) {
+std::int32_t DrawImage(HDC dc, const std::uint8_t* source, int depth, int sourceWidth, int sourceHeight, int destWidth,
+                       int destHeight, std::span<const std::uint8_t> translation) {
   if (!IsDrawableDepth(depth)) return kBlitBadDepth;
   if (destWidth <= 0 || destHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || source == nullptr) return 0;
   if (destWidth > 0xFFFF || destHeight > 0xFFFF || sourceWidth > 0xFFFF || sourceHeight > 0xFFFF) return 0;
@@ -183,14 +189,12 @@ std::int32_t DrawImage(HDC dc, const std::uint8_t* source, int depth, int source
   const std::size_t sourceRowBytes = SourceRowBytes(depth, static_cast<std::size_t>(sourceWidth));
   const std::size_t stretchRowBytes = SourceRowBytes(depth, static_cast<std::size_t>(destWidth));
   const int bitsPerPixel = display != nullptr ? display->planesTimesBits : 24;
-  const std::size_t bandRowBytes =
-      convert ? DeviceRowBytes(bitsPerPixel, destWidth) : DibRowBytes(depth, destWidth);
+  const std::size_t bandRowBytes = convert ? DeviceRowBytes(bitsPerPixel, destWidth) : DibRowBytes(depth, destWidth);
 
   LibraryLock lock;
   BandBuffers& buffers = SharedBuffers();
   if (!buffers.band.Grow(bandRowBytes * static_cast<std::size_t>(bandRows) + 1)) return kBlitNoMemory;
-  if (stretch && !buffers.stretch.Grow(stretchRowBytes * static_cast<std::size_t>(bandRows) + 3))
-    return kBlitNoMemory;
+  if (stretch && !buffers.stretch.Grow(stretchRowBytes * static_cast<std::size_t>(bandRows) + 3)) return kBlitNoMemory;
   BandTarget target(dc, destWidth, bandRows, convert);
   if (!target.Ready(convert)) return kBlitNoMemory;
 

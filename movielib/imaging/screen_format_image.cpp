@@ -12,9 +12,6 @@
 namespace movielib::imaging {
 namespace {
 
-constexpr std::size_t kSegment = 65536;
-constexpr int kCursorMargin = 32;
-
 bool BanksCrossed() {
   const DisplayInfo* display = CurrentDisplay();
   return display != nullptr && !(display->bankCrossings[0] == 0xFF && display->bankCrossings[1] == 0xFF);
@@ -26,17 +23,25 @@ std::size_t ScreenRowBytes(int width) {
   return (static_cast<std::size_t>(bits) * static_cast<std::size_t>(width) + 15) / 16 * 2;
 }
 
-// Whether the cursor lies within the rectangle grown by the margin.
-std::uint32_t CursorFlag(const RECT& area) {
+}  // namespace
+
+SIZE ScreenExtent() {
+  const DisplayInfo* display = CurrentDisplay();
+  if (display == nullptr) return {0, 0};
+  const int bytesPerPixel = std::max(BytesPerPixel(display->mode), 1);
+  return {std::min(display->caps.horizontalResolution, static_cast<int>(display->frameBufferRowBytes) / bytesPerPixel),
+          display->caps.verticalResolution};
+}
+
+std::uint32_t CursorNear(const RECT& area) {
+  constexpr int kMargin = 32;
   POINT cursor{};
   if (GetCursorPos(&cursor) == FALSE) return 0;
-  return cursor.x >= area.left - kCursorMargin && cursor.x < area.right + kCursorMargin &&
-                 cursor.y >= area.top - kCursorMargin && cursor.y < area.bottom + kCursorMargin
+  return cursor.x >= area.left - kMargin && cursor.x < area.right + kMargin && cursor.y >= area.top - kMargin &&
+                 cursor.y < area.bottom + kMargin
              ? 1
              : 0;
 }
-
-}  // namespace
 
 bool SetBitsAndBlit(HBITMAP bitmap, HDC memory, HDC window, const std::uint8_t* bits, int destRow, int rows, int width,
                     int rowBytes) {
@@ -75,9 +80,9 @@ bool DirectCopyBand(HDC dc, const std::uint8_t* source, int destRow, int width, 
   GetViewportOrgEx(dc, &viewport);
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
-  const int screenWidth = std::min(display->caps.horizontalResolution,
-                                   static_cast<int>(display->frameBufferRowBytes) / std::max(bytesPerPixel, 1));
-  const int screenHeight = display->caps.verticalResolution;
+  const SIZE screen = ScreenExtent();
+  const int screenWidth = screen.cx;
+  const int screenHeight = screen.cy;
   const int toScreenX = origin.x + viewport.x;
   const int toScreenY = origin.y + viewport.y;
   const int left = std::max({clipLeft, 0, static_cast<int>(client.left - viewport.x), -toScreenX});
@@ -88,7 +93,7 @@ bool DirectCopyBand(HDC dc, const std::uint8_t* source, int destRow, int width, 
   const int screenX = toScreenX + left;
   const int screenY = toScreenY + top;
   const RECT area{screenX, screenY, screenX + (right - left), screenY + (bottom - top)};
-  const std::uint32_t cursor = CursorFlag(area);
+  const std::uint32_t cursor = CursorNear(area);
   const FrameBufferAccessProc access =
       Services().CurrentClientVideoHardware() != nullptr ? Services().CurrentClientVideoHardware()->access : nullptr;
   if (access == nullptr) return false;
@@ -124,7 +129,7 @@ std::int32_t DrawScreenFormatImage(HDC dc, const std::uint8_t* source, int width
     const int segment = row / bandRows;
     const int inBand = row % bandRows;
     const int rows = std::min(bandRows - inBand, last - row);
-    const std::uint8_t* band = source + static_cast<std::size_t>(segment) * kSegment + inBand * rowBytes;
+    const std::uint8_t* band = source + static_cast<std::size_t>(segment) * kBandSegment + inBand * rowBytes;
     const bool drawn =
         direct ? DirectCopyBand(dc, band, row, width, rows, static_cast<int>(rowBytes * 8), clip.left, clip.right)
                : SetBitsAndBlit(bitmap, memory, dc, band, row, rows, width, static_cast<int>(rowBytes));
@@ -155,7 +160,7 @@ std::int32_t DrawToSurface(const SurfaceTarget& surface, const std::uint8_t* ima
       CopyRowsToFrameBuffer(image, surface.access, rowBytes, 0, static_cast<std::size_t>(row), 0, 0, rowBytes,
                             static_cast<std::size_t>(count), frameRowBytes);
     }
-    image += kSegment;
+    image += kBandSegment;
   }
   return 0;
 }
@@ -177,7 +182,7 @@ void SplitFourPlaneRows(const std::uint8_t* source, std::uint8_t* planes, int wi
                         const std::uint8_t* split) {
   const std::size_t planeRow = (static_cast<std::size_t>(width) + 15) / 16 * 2;
   const std::size_t sourceRow = (static_cast<std::size_t>(width) + 7) / 8 * 4;
-  const bool byPlane = planeRow * 4 * static_cast<std::size_t>(rows) >= kSegment;
+  const bool byPlane = planeRow * 4 * static_cast<std::size_t>(rows) >= kBandSegment;
   auto planeRowAt = [&](int plane, int y) {
     return byPlane ? planes + (static_cast<std::size_t>(plane) * rows + y) * planeRow
                    : planes + (static_cast<std::size_t>(y) * 4 + plane) * planeRow;

@@ -21,9 +21,7 @@ struct Candidate {
   int rank = 0;
 };
 
-std::uint32_t Speed(const Candidate& candidate) {
-  return candidate.info.speed == 0 ? 65536u : candidate.info.speed;
-}
+std::uint32_t Speed(const Candidate& candidate) { return candidate.info.speed == 0 ? 65536u : candidate.info.speed; }
 
 // Whether the candidate beats the best so far.
 bool Prefer(const std::optional<Candidate>& best, const Candidate& candidate) {

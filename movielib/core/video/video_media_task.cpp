@@ -214,6 +214,15 @@ std::int32_t DrawVideoSample(VideoMedia& media, std::int32_t i, std::uint16_t st
   const std::int32_t kept = drawnRun ? media.lastDrawn : decoded;
   if (kept >= k && kept < i) start = kept + 1;
 
+  // A session that writes straight into video memory decodes an offscreen
+  // run into its buffers instead, and goes back once the run is done.
+  const bool offscreenOfDirect = !drawnRun && session->outputMode == img::kOutputDirect;
+  if (offscreenOfDirect) {
+    if (const std::int32_t error =
+            img::PrepareDecompressionSession(session, media.clipped, media.scaleClass, true, false);
+        error != 0)
+      return error;
+  }
   std::int32_t result = 0;
   std::uint32_t cutOffMs = 0;
   bool cutOffKnown = false;
@@ -263,6 +272,10 @@ std::int32_t DrawVideoSample(VideoMedia& media, std::int32_t i, std::uint16_t st
         if (static_cast<std::int32_t>(timeGetTime() - cutOffMs) >= 0) break;
       }
     }
+  }
+  if (offscreenOfDirect) {
+    const std::int32_t error = img::PrepareDecompressionSession(session, media.clipped, media.scaleClass, false, false);
+    if (result == 0) result = error;
   }
   media.sessionMode = session->outputMode;
   return result;
