@@ -1,5 +1,7 @@
 // Blitters to the 16-bit screens: 5-5-5 (modes 6 and 8), 5-6-5 (7) and
 // 5-6-5 stored high byte first (12).
+#include <cstring>
+
 #include "imaging/blit_kernels.h"
 #include "imaging/blit_rows.h"
 #include "imaging/blitters.h"
@@ -7,23 +9,39 @@
 namespace movielib::imaging {
 namespace {
 
-std::uint16_t Pack555(unsigned r, unsigned g, unsigned b) {
+// Packers as objects, not functions, so that each row loop inlines its
+// packer and the compiler can vectorise it.
+constexpr auto Pack555 = [](unsigned r, unsigned g, unsigned b) {
   return static_cast<std::uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-}
-std::uint16_t Pack565(unsigned r, unsigned g, unsigned b) {
+};
+constexpr auto Pack565 = [](unsigned r, unsigned g, unsigned b) {
   return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
+};
 std::uint16_t Swap(std::uint16_t v) { return static_cast<std::uint16_t>((v << 8) | (v >> 8)); }
 
 // Red, green, blue sources (24 bits: bytes 0-2; 32 bits: bytes 1-3) packed
-// by truncating each channel.
+// by truncating each channel. A row's source and destination never overlap,
+// which lets the compiler vectorise the loop.
+template <std::size_t kSourceBytes, std::size_t kRed, typename Pack>
+void PackRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, std::size_t width, Pack pack) {
+  if constexpr (kSourceBytes == 4) {
+    // Whole pixels as words: x, red, green, blue in memory order.
+    for (std::size_t x = 0; x < width; ++x) {
+      std::uint32_t v;
+      std::memcpy(&v, s + x * 4, 4);
+      StoreNative(d + 2 * x, pack((v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24));
+    }
+  } else {
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint8_t* p = s + x * kSourceBytes + kRed;
+      StoreNative(d + 2 * x, pack(p[0], p[1], p[2]));
+    }
+  }
+}
 template <std::size_t kSourceBytes, std::size_t kRed, typename Pack>
 void FromRgb(const BlitBand& band, Pack pack) {
-  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) {
-    for (std::size_t x = 0; x < band.width; ++x, s += kSourceBytes) {
-      StoreNative(d + 2 * x, pack(s[kRed], s[kRed + 1], s[kRed + 2]));
-    }
-  });
+  const std::size_t width = band.width;
+  ForEachRow(band, [&](const std::uint8_t* s, std::uint8_t* d) { PackRow<kSourceBytes, kRed>(s, d, width, pack); });
 }
 
 void FromOneBit(const BlitBand& band, const OneBitPatterns<2>& patterns) {

@@ -20,8 +20,7 @@ std::size_t StoredRowBytes(const RawFrameFormat& format, std::size_t sampleBytes
 
 // Packed pixels: copies `count` pixels from pixel `first` of the row, the
 // leftmost into the high bits of the first byte.
-void CopyPackedPixels(const std::uint8_t* row, int bits, std::uint32_t first, std::uint32_t count,
-                      std::uint8_t* out) {
+void CopyPackedPixels(const std::uint8_t* row, int bits, std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
   const std::uint32_t perByte = 8 / static_cast<std::uint32_t>(bits);
   if (first % perByte == 0) {
     std::memcpy(out, row + first / perByte, (std::size_t{count} * bits + 7) / 8);
@@ -38,6 +37,35 @@ void CopyPackedPixels(const std::uint8_t* row, int bits, std::uint32_t first, st
   }
 }
 
+// Pixels whose stored bytes come in the reverse order of the decoded
+// ones: 16-bit movie pixels (big-endian words) and 32-bit DIB pixels (blue,
+// green, red, x). Written as word swaps over rows that do not overlap, so
+// the compiler turns them into vector shuffles.
+void ReverseWords16(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint16_t v;
+    std::memcpy(&v, in + std::size_t{i} * 2, 2);
+    v = __builtin_bswap16(v);
+    std::memcpy(out + std::size_t{i} * 2, &v, 2);
+  }
+}
+void ReverseWords32(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t v;
+    std::memcpy(&v, in + std::size_t{i} * 4, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(out + std::size_t{i} * 4, &v, 4);
+  }
+}
+// 24-bit DIB pixels: blue, green, red to red, green, blue.
+void SwapRedBlue24(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    out[3 * i] = in[3 * i + 2];
+    out[3 * i + 1] = in[3 * i + 1];
+    out[3 * i + 2] = in[3 * i];
+  }
+}
+
 void DecodeRow(const RawFrameFormat& format, const std::uint8_t* row, std::uint32_t left, std::uint32_t count,
                std::uint8_t* out) {
   const bool dib = format.layout == RawLayout::kDib;
@@ -50,45 +78,18 @@ void DecodeRow(const RawFrameFormat& format, const std::uint8_t* row, std::uint3
     case 8:
       std::memcpy(out, row + left, count);
       return;
-    case 16: {
-      const std::uint8_t* in = row + std::size_t{left} * 2;
-      if (dib) {
-        std::memcpy(out, in, std::size_t{count} * 2);
-        return;
-      }
-      for (std::uint32_t i = 0; i < count; ++i) {
-        out[2 * i] = in[2 * i + 1];
-        out[2 * i + 1] = in[2 * i];
-      }
+    case 16:
+      if (dib) std::memcpy(out, row + std::size_t{left} * 2, std::size_t{count} * 2);
+      else ReverseWords16(row + std::size_t{left} * 2, out, count);
       return;
-    }
-    case 24: {
-      const std::uint8_t* in = row + std::size_t{left} * 3;
-      if (!dib) {
-        std::memcpy(out, in, std::size_t{count} * 3);
-        return;
-      }
-      for (std::uint32_t i = 0; i < count; ++i) {
-        out[3 * i] = in[3 * i + 2];
-        out[3 * i + 1] = in[3 * i + 1];
-        out[3 * i + 2] = in[3 * i];
-      }
+    case 24:
+      if (dib) SwapRedBlue24(row + std::size_t{left} * 3, out, count);
+      else std::memcpy(out, row + std::size_t{left} * 3, std::size_t{count} * 3);
       return;
-    }
-    case 32: {
-      const std::uint8_t* in = row + std::size_t{left} * 4;
-      if (!dib) {
-        std::memcpy(out, in, std::size_t{count} * 4);
-        return;
-      }
-      for (std::uint32_t i = 0; i < count; ++i) {
-        out[4 * i] = in[4 * i + 3];
-        out[4 * i + 1] = in[4 * i + 2];
-        out[4 * i + 2] = in[4 * i + 1];
-        out[4 * i + 3] = in[4 * i];
-      }
+    case 32:
+      if (dib) ReverseWords32(row + std::size_t{left} * 4, out, count);
+      else std::memcpy(out, row + std::size_t{left} * 4, std::size_t{count} * 4);
       return;
-    }
     default:
       return;
   }
