@@ -9,6 +9,7 @@
 #include "default_colour_tables.h"
 #include "memory_exports.h"
 #include "movie/movie_routines.h"
+#include "platform/byte_fields.h"
 #include "time/movie_clock.h"
 #include "time/movie_next_task.h"
 #include "time/scheduler.h"
@@ -337,7 +338,7 @@ std::int32_t GetMoviePaletteEntries(CinMovie number, LOGPALETTE* palette) {
   auto release = [&] {
     if (!movieOwns) FreeMemory(table);
   };
-  auto word = [&](std::size_t at) { return static_cast<std::uint16_t>((table[at] << 8) | table[at + 1]); };
+  auto word = [&](std::size_t at) { return platform::LoadBigEndianU16(table + at); };
   const bool inOrder = (word(6) & 0x8000) != 0;
   const std::uint16_t stated = word(8);
   const std::size_t bytes = movieOwns ? ValidateMovie(number)->colorTable.size() : 10 + (std::size_t{stated} + 1) * 8;

@@ -11,6 +11,7 @@
 #include "imaging/palette_tracking.h"
 #include "media/track_corners.h"
 #include "movie/movie_record.h"
+#include "platform/byte_fields.h"
 #include "video/video_media.h"
 
 namespace cincore {
@@ -21,9 +22,7 @@ namespace core = movielib::core;
 
 constexpr std::size_t kSampleSlack = 256;
 
-std::int32_t Big32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
-}
+std::int32_t Big32(const std::uint8_t* p) { return static_cast<std::int32_t>(platform::LoadBigEndianU32(p)); }
 
 void TakeTable(VideoMedia& media, mf::SampleTable& table) {
   media.samples.assign(table.entries.begin(), table.entries.end());
@@ -46,14 +45,8 @@ bool MakeSampleBuffer(VideoMedia& media, std::uint32_t largest) {
 std::vector<std::uint8_t> AviImageDescription(const mf::AviVideoStream& video) {
   const std::size_t colours = video.colours.size();
   std::vector<std::uint8_t> d(94 + colours * 8 - (colours == 0 ? 8 : 0), 0);
-  auto put16 = [&](std::size_t at, std::uint32_t v) {
-    d[at] = static_cast<std::uint8_t>(v >> 8);
-    d[at + 1] = static_cast<std::uint8_t>(v);
-  };
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    put16(at, v >> 16);
-    put16(at + 2, v & 0xFFFF);
-  };
+  auto put16 = [&](std::size_t at, std::uint32_t v) { platform::StoreField(&d[at], v, 2); };
+  auto put32 = [&](std::size_t at, std::uint32_t v) { platform::StoreField(&d[at], v, 4); };
   char handler[4];
   for (int i = 0; i < 4; ++i)
     handler[i] =

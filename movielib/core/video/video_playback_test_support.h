@@ -15,6 +15,7 @@
 #include "default_colour_tables.h"
 #include "memory_exports.h"
 #include "movie/playback_functions.h"
+#include "platform/byte_fields.h"
 #include "platform/testing/clock.h"
 #include "sample_movies.h"
 #include "win/gdi.h"
@@ -41,12 +42,12 @@ inline std::vector<Rgb> TableColours(int depth) {
     return colours;
   }
   auto* table = static_cast<std::uint8_t*>(GetDefaultColorTable(static_cast<std::int16_t>(depth)));
-  const int last = (table[8] << 8) | table[9];
+  const int last = platform::LoadBigEndianU16(table + 8);
   colours.resize(static_cast<std::size_t>(last + 1));
   for (int i = 0; i <= last; ++i) {
     const std::uint8_t* e = table + 10 + 8 * i;
     const bool inOrder = (table[6] & 0x80) != 0;
-    const std::size_t index = inOrder ? static_cast<std::size_t>(i) : static_cast<std::size_t>((e[0] << 8) | e[1]);
+    const std::size_t index = inOrder ? static_cast<std::size_t>(i) : platform::LoadBigEndianU16(e);
     if (index < colours.size()) colours[index] = {e[2], e[4], e[6]};
   }
   FreeMemory(table);
@@ -73,7 +74,7 @@ inline std::vector<Rgb> SourceColours(int depth, std::uint32_t n, std::uint16_t 
           out.push_back({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
           break;
         case 16: {
-          const unsigned v = (row[2 * x] << 8) | row[2 * x + 1];
+          const unsigned v = platform::LoadBigEndianU16(row + 2 * x);
           auto widen = [](unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); };
           out.push_back({widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31)});
           break;
