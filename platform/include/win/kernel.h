@@ -11,6 +11,7 @@
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr DWORD ERROR_WORKING_SET_QUOTA = 1453;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
@@ -160,6 +161,10 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD pro
 BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, DWORD* oldProtect);
 // MEM_RELEASE needs the base and size 0, as on the original system.
 BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
+// Linux: mlock/munlock of the pages the range touches. Locks do not nest:
+// unlocking a range unlocks its pages for every range that shares them.
+BOOL VirtualLock(LPVOID address, SIZE_T size);
+BOOL VirtualUnlock(LPVOID address, SIZE_T size);
 WIN_CALLS_END
 
 inline constexpr UINT LMEM_FIXED = 0x0000;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "platform/testing/system.h"
 #include "win/kernel.h"
 
 namespace {
@@ -22,6 +24,18 @@ TEST(VirtualMemory, CommitInsideAReservationAndProtectAGuardPage) {
   EXPECT_EQ(old, static_cast<DWORD>(PAGE_READWRITE));
   EXPECT_EQ(static_cast<unsigned char>(top[0]), 0xABu);
   EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
+}
+
+TEST(VirtualMemory, LocksPagesOfAnyRangeUnlessRefused) {
+  std::vector<char> block(3 * kPage + 100, 'x');
+  EXPECT_TRUE(VirtualLock(block.data() + 10, block.size() - 10));
+  EXPECT_TRUE(VirtualUnlock(block.data() + 10, block.size() - 10));
+  EXPECT_FALSE(VirtualLock(nullptr, 10));
+  platform::test_hooks::RefusePageLocks(true);
+  SetLastError(0);
+  EXPECT_FALSE(VirtualLock(block.data(), block.size()));
+  EXPECT_EQ(GetLastError(), ERROR_WORKING_SET_QUOTA);
+  platform::test_hooks::RefusePageLocks(false);
 }
 
 TEST(VirtualMemoryDeathTest, TouchingAReservedPageFaults) {

@@ -1,12 +1,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "common/lock_order.h"
+#include "platform/testing/system.h"
 #include "win/kernel.h"
 
 namespace {
@@ -146,6 +148,48 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType) {
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
+}
+
+namespace {
+std::atomic<bool> gRefusePageLocks{false};
+
+// The whole pages a range touches.
+std::pair<void*, std::size_t> PagesOf(LPVOID address, SIZE_T size) {
+  const std::uintptr_t page = PageSize();
+  const auto start = reinterpret_cast<std::uintptr_t>(address) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(address) + size + page - 1) & ~(page - 1);
+  return {reinterpret_cast<void*>(start), end - start};
+}
+}  // namespace
+
+namespace platform::test_hooks {
+void RefusePageLocks(bool refuse) { gRefusePageLocks.store(refuse); }
+}  // namespace platform::test_hooks
+
+BOOL VirtualLock(LPVOID address, SIZE_T size) {
+  if (address == nullptr || size == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const auto [pages, bytes] = PagesOf(address, size);
+  if (gRefusePageLocks.load() || mlock(pages, bytes) != 0) {
+    SetLastError(ERROR_WORKING_SET_QUOTA);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL VirtualUnlock(LPVOID address, SIZE_T size) {
+  if (address == nullptr || size == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const auto [pages, bytes] = PagesOf(address, size);
+  if (munlock(pages, bytes) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
