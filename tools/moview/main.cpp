@@ -1,10 +1,11 @@
 // moview: writes test movies with moving test pictures and tones.
 //   moview moov|avi|mpeg OUT [--frames N] [--size WxH] [--fps N] [--no-video]
-//          [--sound HZ] [--channels 1|2] [--bits 8|16] [--palette] [--title TEXT]
+//          [--sound HZ] [--channels 1|2] [--bits 8|16] [--ima4] [--palette] [--title TEXT]
 //          [--depth 1|2|4|8|16|24|32|34|36|40]
 //          [--moov-first] [--leading BYTES] [--no-index]
 // moov: a movie-atom file ('mdat' first unless --moov-first) with a raw
-// video track (of --depth bits a pixel), a sound track and user data; avi: an AVI file with DIB
+// video track (of --depth bits a pixel), a sound track ('raw ' 8-bit,
+// 'twos' 16-bit big-endian, or 'ima4' with --ima4) and user data; avi: an AVI file with DIB
 // frames and PCM sound; mpeg: an MPEG-1 system stream whose payload does
 // not decode. --leading puts that many bytes before the movie (chunk and
 // index offsets count them). --no-index writes an AVI without its index.
@@ -32,7 +33,7 @@ std::uint32_t Number(const std::string& text, std::uint32_t min, std::uint32_t m
 int Usage() {
   std::fprintf(stderr,
                "usage: moview moov|avi|mpeg OUT [--frames N] [--size WxH] [--fps N] [--no-video]\n"
-               "              [--sound HZ] [--channels 1|2] [--bits 8|16] [--palette] [--title TEXT]\n"
+               "              [--sound HZ] [--channels 1|2] [--bits 8|16] [--ima4] [--palette] [--title TEXT]\n"
                "              [--depth 1|2|4|8|16|24|32|34|36|40]\n"
                "              [--moov-first] [--leading BYTES] [--no-index]\n");
   return 2;
@@ -47,6 +48,7 @@ int Write(const std::string& kind, int argc, char** argv) {
     const std::string option = argv[i];
     if (option == "--no-video") { choices.video = false; continue; }
     if (option == "--palette") { choices.palette = true; continue; }
+    if (option == "--ima4") { choices.ima4 = true; continue; }
     if (option == "--moov-first") { moovFirst = true; continue; }
     if (option == "--no-index") { noIndex = true; continue; }
     if (i + 1 >= argc) throw BadInput{"missing value for " + option};

@@ -54,17 +54,18 @@ void AddTimeRun(TrackLayout& layout, std::uint32_t count, std::uint32_t duration
 TrackLayout LayOutSound(const Track& track, std::size_t index, std::vector<Chunk>& chunks) {
   TrackLayout layout;
   const SoundSamples& sound = *track.sound;
-  const std::uint32_t frameBytes = std::max<std::uint32_t>(sound.frameBytes, 1);
-  const std::uint32_t perChunk = std::max<std::uint32_t>(sound.framesPerChunk, 1);
-  layout.sampleCount = static_cast<std::uint32_t>(sound.pcm.size() / frameBytes);
+  const std::uint32_t packetBytes = std::max<std::uint32_t>(sound.frameBytes, 1);
+  const std::uint32_t packetFrames = std::max<std::uint32_t>(sound.framesPerPacket, 1);
+  const std::uint32_t perChunk = std::max<std::uint32_t>(sound.framesPerChunk / packetFrames, 1) * packetFrames;
+  layout.sampleCount = static_cast<std::uint32_t>(sound.pcm.size() / packetBytes * packetFrames);
   layout.uniformSize = 1;
   if (layout.sampleCount > 0) AddTimeRun(layout, layout.sampleCount, 1);
   layout.mediaDuration = layout.sampleCount;
   for (std::uint32_t first = 0; first < layout.sampleCount; first += perChunk) {
     const std::uint32_t count = std::min(perChunk, layout.sampleCount - first);
     layout.chunks.push_back(chunks.size());
-    chunks.push_back({index, first, 1, count, sound.pcm.data() + std::size_t{first} * frameBytes,
-                      std::size_t{count} * frameBytes,
+    chunks.push_back({index, first, 1, count, sound.pcm.data() + std::size_t{first / packetFrames} * packetBytes,
+                      std::size_t{(count + packetFrames - 1) / packetFrames} * packetBytes,
                       track.timeScale != 0 ? static_cast<double>(first) / track.timeScale : 0.0, 0});
   }
   return layout;

@@ -43,12 +43,15 @@ struct Sample {
   std::uint16_t description = 1;  // 1-based index into the track's descriptions
 };
 
-// Uncompressed sound: every sample frame is one sample of the track (the
-// sample table's uniform size is 1, as movie files store such sound).
+// Sound: every sample frame is one sample of the track (the sample table's
+// uniform size is 1, as movie files store such sound). Uncompressed sound
+// stores each frame on its own; packed sound ('ima4') stores packets of
+// several frames, which chunks never split.
 struct SoundSamples {
-  Bytes pcm;                       // interleaved frames, as they are stored
-  std::uint16_t frameBytes = 1;    // channels x bytes per sample
-  std::uint32_t framesPerChunk = 2048;
+  Bytes pcm;                       // interleaved frames (or packets), as they are stored
+  std::uint16_t frameBytes = 1;    // channels x bytes per sample; for packed sound, bytes per packet
+  std::uint32_t framesPerChunk = 2048;  // a multiple of framesPerPacket
+  std::uint32_t framesPerPacket = 1;
 };
 
 struct Track {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ima4_encoder.h"
+
 namespace moview {
 namespace {
 
@@ -92,6 +94,14 @@ Bytes TestTone(std::uint32_t frames, std::uint16_t channels, std::uint16_t bits,
   return tone;
 }
 
+std::vector<std::int16_t> TestToneSamples(std::uint32_t frames, std::uint16_t channels) {
+  const Bytes tone = TestTone(frames, channels, 16, false);
+  std::vector<std::int16_t> samples;
+  for (std::size_t i = 0; i + 1 < tone.size(); i += 2)
+    samples.push_back(static_cast<std::int16_t>(tone[i] | tone[i + 1] << 8));
+  return samples;
+}
+
 Movie SampleMovie(const SampleChoices& choices) {
   Movie movie;
   movie.timeScale = 600;
@@ -116,11 +126,18 @@ Movie SampleMovie(const SampleChoices& choices) {
     sound.kind = "soun";
     sound.id = 2;
     sound.timeScale = choices.soundRate;
-    sound.descriptions.push_back(
-        SoundDescription(choices.bits == 8 ? "raw " : "twos", choices.channels, choices.bits, choices.soundRate));
-    sound.sound = SoundSamples{TestTone(SoundFrames(choices), choices.channels, choices.bits, true),
-                               static_cast<std::uint16_t>(choices.channels * choices.bits / 8),
-                               std::max<std::uint32_t>(choices.soundRate / 2, 1)};
+    const std::uint32_t frames = SoundFrames(choices);
+    const std::uint32_t perChunk = std::max<std::uint32_t>(choices.soundRate / 2, 1);
+    if (choices.ima4) {
+      sound.descriptions.push_back(SoundDescription("ima4", choices.channels, 16, choices.soundRate));
+      sound.sound = SoundSamples{EncodeIma4(TestToneSamples(frames, choices.channels), choices.channels),
+                                 static_cast<std::uint16_t>(34 * choices.channels), perChunk, 64};
+    } else {
+      sound.descriptions.push_back(
+          SoundDescription(choices.bits == 8 ? "raw " : "twos", choices.channels, choices.bits, choices.soundRate));
+      sound.sound = SoundSamples{TestTone(frames, choices.channels, choices.bits, true),
+                                 static_cast<std::uint16_t>(choices.channels * choices.bits / 8), perChunk};
+    }
     movie.tracks.push_back(std::move(sound));
   }
   if (choices.palette) movie.colourTable = GreyColours();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "avi_writer.h"
 #include "movie_atom_writer.h"
@@ -21,6 +22,7 @@ struct SampleChoices {
   std::uint32_t soundRate = 0;  // 0: no sound
   std::uint16_t channels = 1;
   std::uint16_t bits = 8;
+  bool ima4 = false;            // movie-atom files: the sound as 'ima4' packets (16 bits)
   bool palette = false;         // 8-bit pictures with a colour table
   // The depth of movie-atom raw frames: 1, 2, 4, 8 (with the grey table
   // unless `palette`), 16 (5-5-5), 24, 32, or the grey depths 34, 36, 40;
@@ -41,6 +43,9 @@ Bytes TestPicture(std::uint16_t width, std::uint16_t height, std::uint16_t bitCo
 // pixel in the high bits, grey depths as their 1, 2, 4 or 8 bits.
 Bytes RawFrame(std::uint16_t width, std::uint16_t height, std::uint16_t depth, std::uint32_t n);
 Bytes TestTone(std::uint32_t frames, std::uint16_t channels, std::uint16_t bits, bool bigEndian);
+
+// The same tone as 16-bit samples.
+std::vector<std::int16_t> TestToneSamples(std::uint32_t frames, std::uint16_t channels);
 
 Movie SampleMovie(const SampleChoices& choices);
 AviMovie SampleAvi(const SampleChoices& choices);

@@ -23,6 +23,8 @@ endfunction()
 run(0 moov ${WORK}/a.mov --frames 4 --size 16x8 --sound 8000 --bits 16 --title T)
 expect_head(${WORK}/a.mov 4 6d646174)  # mdat
 run(0 moov ${WORK}/b.mov --moov-first --leading 10 --palette)
+run(0 moov ${WORK}/c.mov --no-video --sound 22050 --channels 2 --ima4)
+expect_head(${WORK}/c.mov 4 6d646174)  # mdat
 expect_head(${WORK}/b.mov 14 6d6f6f76)  # moov
 run(0 avi ${WORK}/a.avi --sound 11025 --channels 2)
 expect_head(${WORK}/a.avi 0 52494646)  # RIFF
