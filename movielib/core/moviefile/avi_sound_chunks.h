@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "core/moviefile/avi_reader.h"
+#include "core/moviefile/sound_chunk.h"
 
 namespace movielib::core::moviefile {
 
-// One piece of a sound medium's time line.
-struct SoundChunk {
-  std::int32_t startTime = 0;    // movie time at which the piece starts playing
-  std::uint32_t fileOffset = 0;  // first byte in the file; kSilentSoundChunk: silence
-  std::uint32_t sampleCount = 0; // sample frames, at the medium's sample rate
-  std::int32_t rate = 0x10000;   // 16.16 playback rate of the piece's edit
-};
-static_assert(sizeof(SoundChunk) == 16);
-
-inline constexpr std::uint32_t kSilentSoundChunk = 0xFFFFFFFF;
 inline constexpr std::uint32_t kAviSoundPieceBytes = 4096;
 
 struct AviSoundChunks {
