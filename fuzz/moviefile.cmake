@@ -15,3 +15,8 @@ velmor_fuzzer(mpeg_stream_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/mpeg_stream_fuzz.cpp
   LIBS cincore_moviefile
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/mpeg_stream)
+
+velmor_fuzzer(movie_sound_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/movie_sound_fuzz.cpp
+  LIBS cincore_moviefile cincore_sound_kernels
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/movie_sound)

@@ -12,7 +12,7 @@ namespace cincore {
 
 // The scheduler: time/scheduler.h.
 
-bool StartSoundOutput();
+bool StartSoundOutput();  // sound/sound_output_settings.h
 bool StartMusicOutput();
 
 // Disposes an open object of the thread as a movie (movie/movie_life.cpp).

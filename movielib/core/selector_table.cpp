@@ -5,6 +5,7 @@
 #include "movie/movie_selectors.h"
 #include "palette_selectors.h"
 #include "selector_routines.h"
+#include "sound/sound_media.h"
 
 namespace cincore {
 namespace {
@@ -66,6 +67,8 @@ std::array<SelectorRoutine, kCoreSelectorCount> MakeTable() {
   table[kCoreFindNextUserDataType] = FindNextUserDataTypeRoutine;
   table[kCoreCopyUserDataItem] = CopyUserDataItemRoutine;
   table[kCoreCopyUserDataText] = CopyUserDataTextRoutine;
+
+  table[kCoreGetMovieSoundInfo] = GetMovieSoundInfoRoutine;
 
   InstallMovieSelectors(table);
   return table;

@@ -258,6 +258,29 @@ typedef struct CinFindTextArgs { /* FindTextInMovie; result 0 or the error */
   int32_t* offset;  /* optional in/out */
 } CinFindTextArgs;
 
+/* A sound track's first sample description, in native byte order (36 bytes):
+ * GetMovieSoundInfo and CopyMediaSampleDescription of a sound medium. */
+typedef struct CinSoundInfo {
+  uint32_t size; /* 36 */
+  uint32_t format; /* 'raw ', 'twos', 'ima4' or 'avi ' */
+  uint32_t reserved0;
+  uint16_t reserved1;
+  uint16_t dataReferenceIndex;
+  uint16_t version;
+  uint16_t revision;
+  uint32_t vendor; /* its four bytes as stored */
+  uint16_t channels;
+  uint16_t sampleBits;
+  uint16_t compressionId;
+  uint16_t packetSize;
+  uint32_t sampleRate; /* 16.16 */
+} CinSoundInfo;
+
+typedef struct CinMovieSoundInfoArgs { /* GetMovieSoundInfo; result 0 or the error */
+  CinMovie movie;     /* 0: only asks whether there is sound output */
+  CinSoundInfo* info; /* optional out */
+} CinMovieSoundInfoArgs;
+
 typedef struct CinMovieDataSizeArgs { /* GetMovieDataSizeInRange; result the bytes */
   CinMovie movie;
   int32_t start;
