@@ -2,6 +2,7 @@
 // names its loaders here.
 #include "media/media_loaders.h"
 
+#include "sound/sound_media_loading.h"
 #include "video/video_media.h"
 
 namespace cincore {
@@ -9,13 +10,13 @@ namespace cincore {
 const MediaLoaders& TheMediaLoaders() {
   static const MediaLoaders loaders{
       .video = VideoMediaLoad,
-      .sound = nullptr,
+      .sound = SoundMediaLoad,
       .text = nullptr,
       .sprite = nullptr,
       .mpeg = nullptr,
       .music = nullptr,
       .aviVideo = VideoMediaLoadAVI,
-      .aviSound = nullptr,
+      .aviSound = SoundMediaLoadAVI,
   };
   return loaders;
 }

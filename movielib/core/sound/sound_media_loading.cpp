@@ -6,6 +6,7 @@
 #include "core/moviefile/movie_file_errors.h"
 #include "core/moviefile/sound_track.h"
 #include "core/sound/sound_formats.h"
+#include "movie/movie_record.h"
 #include "win/kernel.h"
 
 namespace cincore {
@@ -98,16 +99,24 @@ std::int32_t LoadAviSoundMedia(const mf::AviContents& contents, MovieRecord* mov
   return 0;
 }
 
-std::int32_t SoundMediaLoad(std::span<std::uint8_t> trackAtoms, MovieRecord* movie, BlockHandle dataHandlerRecord,
-                            std::int32_t movieTimeScale, std::uint16_t volume, std::unique_ptr<SoundMedia>* out) {
-  return LoadSoundMedia(trackAtoms, movie, MakeDataHandlerSoundSource(dataHandlerRecord), movieTimeScale, volume, out);
+std::int32_t SoundMediaLoad(const MoovTrackSource& track, std::unique_ptr<MediaRecord>* medium) {
+  std::unique_ptr<SoundMedia> sound;
+  MovieRecord& movie = track.movie;
+  const std::int32_t error =
+      LoadSoundMedia(track.trackAtoms, &movie, MakeDataHandlerSoundSource(movie.dataHandlerRecord), movie.timeScale,
+                     static_cast<std::uint16_t>(movie.volume), &sound);
+  if (error == 0) *medium = std::move(sound);
+  return error;
 }
 
-std::int32_t SoundMediaLoadAVI(const mf::AviContents& contents, MovieRecord* movie, BlockHandle dataHandlerRecord,
-                               std::int32_t movieTimeScale, std::uint16_t volume, std::unique_ptr<SoundMedia>* out,
-                               std::int32_t* duration) {
-  return LoadAviSoundMedia(contents, movie, MakeDataHandlerSoundSource(dataHandlerRecord), movieTimeScale, volume, out,
-                           duration);
+std::int32_t SoundMediaLoadAVI(MovieRecord& movie, const mf::AviContents& contents,
+                               std::unique_ptr<MediaRecord>* medium, std::int32_t* duration) {
+  std::unique_ptr<SoundMedia> sound;
+  const std::int32_t error =
+      LoadAviSoundMedia(contents, &movie, MakeDataHandlerSoundSource(movie.dataHandlerRecord), movie.timeScale,
+                        static_cast<std::uint16_t>(movie.volume), &sound, duration);
+  if (error == 0) *medium = std::move(sound);
+  return error;
 }
 
 }  // namespace cincore
