@@ -11,8 +11,11 @@
 #include <immintrin.h>
 
 // GCC 12 takes the undefined vector that _mm512_shuffle_i32x4 starts from
-// for an uninitialised read.
+// for an uninitialised read (clang, which builds the fuzz targets, has no
+// such warning to silence).
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace movielib::imaging {
 namespace {

@@ -123,10 +123,11 @@ std::size_t DecodedRowBytes(int bits, std::size_t width) {
 }
 
 bool SampleHoldsFrame(const RawFrameFormat& format, std::size_t sampleBytes) {
-  if (StoredBitsOfDepth(format.depth) != format.depth || format.width == 0 || format.height == 0) return false;
+  if (format.depth == 0 || StoredBitsOfDepth(format.depth) != format.depth || format.width == 0 || format.height == 0)
+    return false;
   const std::size_t minimum = MinimumRowBytes(format);
   const std::size_t rowBytes = StoredRowBytes(format, sampleBytes);
-  return rowBytes >= minimum && sampleBytes / rowBytes >= format.height;
+  return rowBytes != 0 && rowBytes >= minimum && sampleBytes / rowBytes >= format.height;
 }
 
 bool DecodeRawRows(const RawFrameFormat& format, std::span<const std::uint8_t> sample, std::uint32_t firstRow,
@@ -136,6 +137,7 @@ bool DecodeRawRows(const RawFrameFormat& format, std::span<const std::uint8_t> s
   if (firstRow > lastRow || lastRow > format.height || left > right || right > format.width) return false;
   const std::size_t rowBytes = StoredRowBytes(format, sample.size());
   const std::uint32_t count = right - left;
+  if (count == 0) return true;  // nothing to write, not even where dest points
   for (std::uint32_t y = firstRow; y < lastRow; ++y) {
     const std::uint32_t stored = format.layout == RawLayout::kDib ? format.height - 1 - y : y;
     DecodeRow(format, sample.data() + std::size_t{stored} * rowBytes, left, count,

@@ -55,11 +55,14 @@ std::vector<std::uint8_t> Stored(const RawFrameFormat& f, std::size_t rowBytes) 
 // The decoded pixel at column i of a decoded row.
 std::uint32_t Decoded(const std::uint8_t* row, int bits, std::uint32_t i) {
   switch (bits) {
-    case 16: return row[2 * i] | (row[2 * i + 1] << 8);
-    case 24: return (row[3 * i] << 16) | (row[3 * i + 1] << 8) | row[3 * i + 2];
+    case 16:
+      return row[2 * i] | (row[2 * i + 1] << 8);
+    case 24:
+      return (row[3 * i] << 16) | (row[3 * i + 1] << 8) | row[3 * i + 2];
     case 32:
       return (std::uint32_t{row[4 * i]} << 24) | (row[4 * i + 1] << 16) | (row[4 * i + 2] << 8) | row[4 * i + 3];
-    case 8: return row[i];
+    case 8:
+      return row[i];
     default: {
       const std::uint32_t perByte = 8 / bits;
       return (row[i / perByte] >> (8 - bits - (i % perByte) * bits)) & ((1u << bits) - 1);
@@ -84,8 +87,8 @@ TEST(RawFrames, EveryDepthAndLayoutDecodesWholeAndByBand) {
         for (const Part& part : parts) {
           const std::size_t destRow = DecodedRowBytes(depth, part.right - part.left);
           std::vector<std::uint8_t> image(destRow * (part.last - part.first), 0xCD);
-          ASSERT_TRUE(DecodeRawRows(format, sample, part.first, part.last, part.left, part.right, image.data(),
-                                    destRow));
+          ASSERT_TRUE(
+              DecodeRawRows(format, sample, part.first, part.last, part.left, part.right, image.data(), destRow));
           for (std::uint32_t y = part.first; y < part.last; ++y)
             for (std::uint32_t x = part.left; x < part.right; ++x)
               ASSERT_EQ(Decoded(&image[(y - part.first) * destRow], depth, x - part.left), Value(depth, x, y))
@@ -104,10 +107,15 @@ TEST(RawFrames, RefusesWhatTheSampleOrTheFrameCannotHold) {
   EXPECT_FALSE(DecodeRawRows(format, std::span(sample).first(30 * 4 - 1), 0, 4, 0, 10, image.data(), 30));
   EXPECT_FALSE(DecodeRawRows(format, sample, 0, 5, 0, 10, image.data(), 30));
   EXPECT_FALSE(DecodeRawRows(format, sample, 0, 4, 2, 11, image.data(), 30));
-  EXPECT_FALSE(DecodeRawRows({RawLayout::kDib, 24, 10, 4}, std::span(sample).first(31 * 4), 0, 4, 0, 10,
-                             image.data(), 30));
+  // No columns: nothing written, not even through an empty buffer's null.
+  EXPECT_TRUE(DecodeRawRows(format, sample, 0, 4, 5, 5, nullptr, 0));
+  EXPECT_FALSE(
+      DecodeRawRows({RawLayout::kDib, 24, 10, 4}, std::span(sample).first(31 * 4), 0, 4, 0, 10, image.data(), 30));
   EXPECT_FALSE(DecodeRawRows({RawLayout::kMovie, 12, 10, 4}, sample, 0, 4, 0, 10, image.data(), 30));
   EXPECT_FALSE(SampleHoldsFrame({RawLayout::kMovie, 8, 0, 4}, 100));
+  // No depth: no row length to divide by, whatever the sample's size.
+  EXPECT_FALSE(SampleHoldsFrame({RawLayout::kMovie, 0, 10, 4}, 3));
+  EXPECT_FALSE(SampleHoldsFrame({RawLayout::kMovie, 0, 10, 4}, 100));
   EXPECT_EQ(StoredBitsOfDepth(40), 8);
   EXPECT_EQ(StoredBitsOfDepth(33), 1);
   EXPECT_EQ(StoredBitsOfDepth(12), 0);
