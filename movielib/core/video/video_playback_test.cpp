@@ -158,14 +158,31 @@ TEST_F(VideoPlayback, AviFramesPlayAlike) {
   EXPECT_TRUE(Shows(colours));
 }
 
-TEST_F(VideoPlayback, ADescriptionNoDecompressorTakesLoadsNoVideo) {
-  moview::Movie written = moview::SampleMovie({});
-  written.tracks[0].descriptions[0] = moview::ImageDescription("xyz ", 32, 24, 24);
-  std::int32_t error = 0;
-  Call(kCoreClearFirstError);
-  EXPECT_EQ(Open(moview::WriteMovieAtomFile(written), &error), 0u);
-  EXPECT_EQ(error, kCoreErrBadMovie);
-  EXPECT_EQ(Call(kCoreGetFirstError), -2004);
+TEST_F(VideoPlayback, ADescriptionNoDecompressorTakesDropsTheVideoAndTheRestPlays) {
+  for (const std::uint32_t soundRate : {0u, 11025u}) {
+    SCOPED_TRACE(soundRate);
+    moview::SampleChoices choices;
+    choices.soundRate = soundRate;
+    moview::Movie written = moview::SampleMovie(choices);
+    written.tracks[0].descriptions[0] = moview::ImageDescription("xyz ", 32, 24, 24);
+    std::int32_t error = 0;
+    Call(kCoreClearFirstError);
+    const CinMovie movie = Open(moview::WriteMovieAtomFile(written), &error);
+    EXPECT_EQ(Call(kCoreGetFirstError), -2004);
+    if (soundRate == 0) {
+      // Nothing else to play: no movie.
+      EXPECT_EQ(movie, 0u);
+      EXPECT_EQ(error, kCoreErrBadMovie);
+      continue;
+    }
+    ASSERT_NE(movie, 0u);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ValidateMovie(movie)->video, nullptr);
+    EXPECT_FALSE(ValidateMovie(movie)->sound.empty());
+    RECT box{};
+    GetMovieTracksRect(movie, &box);
+    EXPECT_EQ(box.right - box.left, 0);
+  }
 }
 
 TEST_F(VideoPlayback, AccessorsRefuseAMadeUpMovie) {
