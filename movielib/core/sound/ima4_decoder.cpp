@@ -14,17 +14,11 @@ constexpr std::array<std::int32_t, kIma4StepCount> kSteps{
     2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
     9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
-constexpr std::array<int, 8> kIndexSteps{-1, -1, -1, -1, 2, 4, 6, 8};
-
-// Per step index and code: the difference the code adds and the index that
-// follows, worked out once so the inner loop only looks them up.
-struct CodeTables {
-  std::array<std::int32_t, kIma4StepCount * 16> difference{};
-  std::array<std::uint8_t, kIma4StepCount * 16> nextIndex{};
-};
-
-constexpr CodeTables MakeCodeTables() {
-  CodeTables tables;
+// Per step index and code, the difference the code adds, worked out once;
+// the next index is the index moved by the code's change, clamped, which
+// keeps the chain from one sample to the next free of loads.
+constexpr std::array<std::int32_t, kIma4StepCount * 16> MakeDifferences() {
+  std::array<std::int32_t, kIma4StepCount * 16> table{};
   for (int index = 0; index < kIma4StepCount; ++index) {
     const std::int32_t step = kSteps[index];
     for (int code = 0; code < 16; ++code) {
@@ -32,47 +26,91 @@ constexpr CodeTables MakeCodeTables() {
       if ((code & 4) != 0) diff += step;
       if ((code & 2) != 0) diff += step >> 1;
       if ((code & 1) != 0) diff += step >> 2;
-      tables.difference[index * 16 + code] = (code & 8) != 0 ? -diff : diff;
-      tables.nextIndex[index * 16 + code] =
-          static_cast<std::uint8_t>(std::clamp(index + kIndexSteps[code & 7], 0, kIma4StepCount - 1));
+      table[index * 16 + code] = (code & 8) != 0 ? -diff : diff;
     }
   }
-  return tables;
+  return table;
 }
 
-constexpr CodeTables kTables = MakeCodeTables();
+constexpr std::array<std::int32_t, kIma4StepCount* 16> kDifferences = MakeDifferences();
 
-template <bool kSixteenBit>
-void DecodeChannel(ImaChannel& channel, const std::uint8_t* packet, std::size_t packets, std::size_t packetStride,
-                   std::uint8_t* out, std::size_t frameStride) {
-  const auto header = static_cast<std::uint16_t>(packet[0] << 8 | packet[1]);
-  const std::int32_t predictor = static_cast<std::int16_t>(header & 0xFF80);
-  const auto index = static_cast<std::int16_t>(std::min(header & 0x7F, kIma4StepCount - 1));
-  if (index != channel.index || predictor - channel.predictor >= 128 || channel.predictor - predictor >= 128) {
-    channel.predictor = predictor;
-    channel.index = index;
+// How each code moves the row (the index x 16).
+constexpr std::array<std::int32_t, 16> kRowChanges{-16, -16, -16, -16, 32, 64, 96, 128,
+                                                   -16, -16, -16, -16, 32, 64, 96, 128};
+constexpr std::int32_t kLastRow = (kIma4StepCount - 1) * 16;
+
+// One channel's running state while a call decodes.
+struct Running {
+  std::int32_t sample;
+  std::int32_t row;
+
+  // A channel jumps to the header of the call's first packet unless it is
+  // already within 127 of its predictor at the same step index.
+  explicit Running(ImaChannel& channel, const std::uint8_t* packet) {
+    const auto header = static_cast<std::uint16_t>(packet[0] << 8 | packet[1]);
+    const std::int32_t predictor = static_cast<std::int16_t>(header & 0xFF80);
+    const auto index = static_cast<std::int16_t>(std::min(header & 0x7F, kIma4StepCount - 1));
+    if (index != channel.index || predictor - channel.predictor >= 128 || channel.predictor - predictor >= 128) {
+      channel.predictor = predictor;
+      channel.index = index;
+    }
+    sample = channel.predictor;
+    row = channel.index * 16;
   }
-  std::int32_t sample = channel.predictor;
-  unsigned row = static_cast<unsigned>(channel.index) * 16;
-  const auto put = [&](unsigned code) {
-    sample = std::clamp(sample + kTables.difference[row + code], -32768, 32767);
-    row = kTables.nextIndex[row + code] * 16u;
+
+  void Store(ImaChannel& channel) const {
+    channel.predictor = sample;
+    channel.index = static_cast<std::int16_t>(row / 16);
+  }
+
+  template <bool kSixteenBit>
+  void Put(unsigned code, std::uint8_t* out) {
+    sample += kDifferences[static_cast<std::size_t>(row) + code];
+    // Sound rarely clips: a test the processor predicts keeps the clamp off
+    // the chain from one sample to the next.
+    if (static_cast<std::uint32_t>(sample + 32768) > 65535) [[unlikely]]
+      sample = std::clamp(sample, -32768, 32767);
+    row = std::clamp(row + kRowChanges[code], 0, kLastRow);
     if constexpr (kSixteenBit) {
       const auto value = static_cast<std::int16_t>(sample);
       std::memcpy(out, &value, sizeof value);
     } else {
       out[0] = static_cast<std::uint8_t>(sample >> 8);
     }
-    out += frameStride;
-  };
-  for (std::size_t p = 0; p < packets; ++p, packet += packetStride) {
-    for (std::size_t i = 2; i < kIma4PacketBytes; ++i) {
-      put(packet[i] & 0xFu);
-      put(packet[i] >> 4);
+  }
+};
+
+template <bool kSixteenBit>
+void DecodeMono(ImaChannel& channel, const std::uint8_t* packet, std::size_t packets, std::uint8_t* out) {
+  constexpr std::size_t kSample = kSixteenBit ? 2 : 1;
+  Running c(channel, packet);
+  for (std::size_t p = 0; p < packets; ++p, packet += kIma4PacketBytes) {
+    for (std::size_t i = 2; i < kIma4PacketBytes; ++i, out += 2 * kSample) {
+      c.Put<kSixteenBit>(packet[i] & 0xFu, out);
+      c.Put<kSixteenBit>(packet[i] >> 4, out + kSample);
     }
   }
-  channel.predictor = sample;
-  channel.index = static_cast<std::int16_t>(row / 16);
+  c.Store(channel);
+}
+
+// Both channels in one walk, so their two chains of dependent steps overlap.
+template <bool kSixteenBit>
+void DecodeStereo(std::array<ImaChannel, 2>& channels, const std::uint8_t* pair, std::size_t pairs, std::uint8_t* out) {
+  constexpr std::size_t kSample = kSixteenBit ? 2 : 1;
+  constexpr std::size_t kFrame = 2 * kSample;
+  Running left(channels[0], pair);
+  Running right(channels[1], pair + kIma4PacketBytes);
+  for (std::size_t p = 0; p < pairs; ++p, pair += 2 * kIma4PacketBytes) {
+    const std::uint8_t* second = pair + kIma4PacketBytes;
+    for (std::size_t i = 2; i < kIma4PacketBytes; ++i, out += 2 * kFrame) {
+      left.Put<kSixteenBit>(pair[i] & 0xFu, out);
+      right.Put<kSixteenBit>(second[i] & 0xFu, out + kSample);
+      left.Put<kSixteenBit>(pair[i] >> 4, out + kFrame);
+      right.Put<kSixteenBit>(second[i] >> 4, out + kFrame + kSample);
+    }
+  }
+  left.Store(channels[0]);
+  right.Store(channels[1]);
 }
 
 }  // namespace
@@ -88,16 +126,12 @@ void DecodeIma4(ImaState& state, std::uint16_t channels, const std::uint8_t* sou
   state.mode = static_cast<std::uint16_t>((state.mode & ~ImaState::kSixteenBitOutput) |
                                           (sixteenBitOutput ? ImaState::kSixteenBitOutput : 0));
   if (packets == 0) return;
-  const bool stereo = (state.mode & ImaState::kStereo) != 0;
-  const std::size_t sampleBytes = sixteenBitOutput ? 2 : 1;
-  const std::size_t packetStride = stereo ? 2 * kIma4PacketBytes : kIma4PacketBytes;
-  const std::size_t frameStride = stereo ? 2 * sampleBytes : sampleBytes;
-  const int passes = stereo ? 2 : 1;
-  for (int c = 0; c < passes; ++c) {
-    const std::uint8_t* first = source + c * kIma4PacketBytes;
-    std::uint8_t* slot = out + c * sampleBytes;
-    if (sixteenBitOutput) DecodeChannel<true>(state.channels[c], first, packets, packetStride, slot, frameStride);
-    else DecodeChannel<false>(state.channels[c], first, packets, packetStride, slot, frameStride);
+  if ((state.mode & ImaState::kStereo) != 0) {
+    if (sixteenBitOutput) DecodeStereo<true>(state.channels, source, packets, out);
+    else DecodeStereo<false>(state.channels, source, packets, out);
+  } else {
+    if (sixteenBitOutput) DecodeMono<true>(state.channels[0], source, packets, out);
+    else DecodeMono<false>(state.channels[0], source, packets, out);
   }
 }
 

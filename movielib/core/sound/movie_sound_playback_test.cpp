@@ -132,8 +132,9 @@ struct SoundCase {
 // resampled), and GetMovieSoundInfo describes what is stored.
 TEST_F(MovieSoundPlayback, SoundPlaysInStepWithTheMovie) {
   const SoundCase cases[] = {
-      {"raw8_mono", false, 1, 8, false},   {"twos16_stereo", false, 2, 16, false}, {"ima4_mono", false, 1, 16, true},
-      {"ima4_stereo", false, 2, 16, true}, {"avi_pcm16_stereo", true, 2, 16, false}, {"avi_pcm8_mono", true, 1, 8, false},
+      {"raw8_mono", false, 1, 8, false},        {"twos16_stereo", false, 2, 16, false},
+      {"ima4_mono", false, 1, 16, true},        {"ima4_stereo", false, 2, 16, true},
+      {"avi_pcm16_stereo", true, 2, 16, false}, {"avi_pcm8_mono", true, 1, 8, false},
   };
   const char* recordings = std::getenv("VELMOR_SOUND_RECORDING");
   for (const SoundCase& c : cases) {

@@ -2,9 +2,82 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace movielib::core::sound {
 namespace {
+
+// ---- Whole vectors of samples ----------------------------------------------
+// The two conversions a stored sound most often needs alone, byte order and
+// sign, go sixteen bytes at a time (thirty-two where the processor has
+// AVX2), then sample by sample for the rest.
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Words16 = std::uint16_t __attribute__((vector_size(16)));
+
+#if defined(__x86_64__)
+#define VELMOR_SOUND_WIDE __attribute__((target("avx2")))
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+bool HasWideVectors() { return __builtin_cpu_supports("avx2"); }
+
+VELMOR_SOUND_WIDE inline Bytes32 SwapPairs(Bytes32 v) {
+  return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 17, 16, 19, 18, 21, 20, 23,
+                                 22, 25, 24, 27, 26, 29, 28, 31, 30);
+}
+
+VELMOR_SOUND_WIDE std::size_t SwapWide(std::uint8_t* data, std::size_t bytes) {
+  std::size_t at = 0;
+  for (; at + 2 * sizeof(Bytes32) <= bytes; at += 2 * sizeof(Bytes32)) {
+    Bytes32 first, second;
+    std::memcpy(&first, data + at, sizeof first);
+    std::memcpy(&second, data + at + sizeof first, sizeof second);
+    first = SwapPairs(first);
+    second = SwapPairs(second);
+    std::memcpy(data + at, &first, sizeof first);
+    std::memcpy(data + at + sizeof first, &second, sizeof second);
+  }
+  return at;
+}
+
+VELMOR_SOUND_WIDE std::size_t FlipSignsWide(std::uint8_t* data, std::size_t bytes) {
+  std::size_t at = 0;
+  for (; at + sizeof(Bytes32) <= bytes; at += sizeof(Bytes32)) {
+    Bytes32 v;
+    std::memcpy(&v, data + at, sizeof v);
+    v ^= 0x80;
+    std::memcpy(data + at, &v, sizeof v);
+  }
+  return at;
+}
+#else
+bool HasWideVectors() { return false; }
+std::size_t SwapWide(std::uint8_t*, std::size_t) { return 0; }
+std::size_t FlipSignsWide(std::uint8_t*, std::size_t) { return 0; }
+#endif
+
+// Big-endian 16-bit samples in place to the processor's order (which is
+// little-endian on every machine the library runs on).
+void SwapSixteenBitSamples(std::uint8_t* data, std::size_t bytes) {
+  std::size_t at = HasWideVectors() ? SwapWide(data, bytes) : 0;
+  for (; at + sizeof(Words16) <= bytes; at += sizeof(Words16)) {
+    Words16 words;
+    std::memcpy(&words, data + at, sizeof words);
+    words = (words << 8) | (words >> 8);
+    std::memcpy(data + at, &words, sizeof words);
+  }
+  for (; at + 2 <= bytes; at += 2) std::swap(data[at], data[at + 1]);
+}
+
+void FlipSigns(std::uint8_t* data, std::size_t bytes) {
+  std::size_t at = HasWideVectors() ? FlipSignsWide(data, bytes) : 0;
+  for (; at + sizeof(Bytes16) <= bytes; at += sizeof(Bytes16)) {
+    Bytes16 v;
+    std::memcpy(&v, data + at, sizeof v);
+    v ^= 0x80;
+    std::memcpy(data + at, &v, sizeof v);
+  }
+  for (; at < bytes; ++at) data[at] ^= 0x80;
+}
 
 // ---- 8-bit sources ---------------------------------------------------------
 
@@ -17,6 +90,12 @@ inline std::uint8_t Unsigned8(std::uint8_t byte, const std::uint8_t* table) {
 
 template <bool kSigned, bool kVolume>
 std::size_t Convert8(std::uint8_t* data, std::size_t count, bool toMono, const std::uint8_t* table) {
+  if constexpr (kSigned && !kVolume) {
+    if (!toMono) {
+      FlipSigns(data, count);
+      return count;
+    }
+  }
   if (!toMono) {
     for (std::size_t i = 0; i < count; ++i) data[i] = Unsigned8<kSigned, kVolume>(data[i], table);
     return count;
@@ -65,6 +144,10 @@ std::size_t Convert16To16(std::uint8_t* data, std::size_t count, bool toMono, co
   const std::size_t samples = count / 2;
   if (!toMono) {
     if constexpr (!kBigEndian && !kVolume) return count;
+    if constexpr (kBigEndian && !kVolume) {
+      SwapSixteenBitSamples(data, samples * 2);
+      return count;
+    }
     for (std::size_t i = 0; i < samples; ++i) Store16(data + 2 * i, Sample16<kBigEndian, kVolume>(data + 2 * i, table));
     return count;
   }

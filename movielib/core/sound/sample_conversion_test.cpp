@@ -94,6 +94,28 @@ TEST(ConvertSoundSamples, GoldenVectors) {
   }
 }
 
+// Byte order and sign, which go a vector at a time, agree with the sample
+// by sample rule at every length, whole vectors and tails alike.
+TEST(ConvertSoundSamples, LongBuffersAgreeWithTheRuleAtEveryLength) {
+  for (std::size_t length = 0; length <= 200; ++length) {
+    SCOPED_TRACE(length);
+    Bytes stored(length);
+    for (std::size_t i = 0; i < length; ++i) stored[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    Bytes swapped = stored;
+    EXPECT_EQ(ConvertSoundSamples(swapped.data(), length, nullptr, kBigEndianSource, kStereo16, kStereo16), length);
+    for (std::size_t i = 0; i + 1 < length; i += 2) {
+      ASSERT_EQ(swapped[i], stored[i + 1]);
+      ASSERT_EQ(swapped[i + 1], stored[i]);
+    }
+    if (length % 2 != 0) {
+      EXPECT_EQ(swapped.back(), stored.back());
+    }
+    Bytes flipped = stored;
+    ConvertSoundSamples(flipped.data(), length, nullptr, kSignedSource, kMono8, kMono8);
+    for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(flipped[i], stored[i] ^ 0x80);
+  }
+}
+
 // A table of the other sample size is not used.
 TEST(ConvertSoundSamples, AVolumeTableOfTheWrongSizeIsNotApplied) {
   Bytes data = Native16({20000});
