@@ -3,10 +3,13 @@
 // files with PCM), started with SetMovieRate and fed by the movie's task
 // every 35 ms, the sound goes out through the layer's null device, and the
 // recording is the stored sound, each sample at its place on the movie's
-// clock. With VELMOR_SOUND_RECORDING naming a folder, each recording is
-// also written there as a WAV file.
+// clock. With VELMOR_SOUND_RECORDING naming a folder, each recording and
+// the stored sound it should equal are also written there as WAV files
+// ("<case>.wav", "<case>_stored.wav"), and the window stays up for two
+// seconds after each movie, for a look at it on a real display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include "platform/testing/clock.h"
 #include "sample_movies.h"
 #include "sound/sound_test_support.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace cincore::test_support {
@@ -115,6 +119,15 @@ class MovieSoundPlayback : public DataHandlerWorld {
     return platform::test_hooks::TakeNullAudio();
   }
 
+  // Lets the window be seen: messages are pumped for that long, real time.
+  static void ShowFor(std::uint32_t ms) {
+    for (std::uint32_t waited = 0; waited < ms; waited += 20) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+      Sleep(20);
+    }
+  }
+
   HWND window_ = nullptr;
   CinMovie movie_ = 0;
 };
@@ -166,7 +179,13 @@ TEST_F(MovieSoundPlayback, SoundPlaysInStepWithTheMovie) {
     EXPECT_EQ(info.sampleRate, kSoundRate << 16);
 
     const Frames recorded = Play(2500);
-    if (recordings != nullptr) WriteWav(std::string(recordings) + "/" + c.name + ".wav", recorded);
+    if (recordings != nullptr) {
+      WriteWav(std::string(recordings) + "/" + c.name + ".wav", recorded);
+      WriteWav(std::string(recordings) + "/" + c.name + "_stored.wav",
+               Frames(stored.begin(),
+                      stored.begin() + static_cast<std::ptrdiff_t>(std::min(recorded.size(), stored.size()))));
+      ShowFor(2000);
+    }
     const std::size_t frames = 2 * kSoundRate;
     ASSERT_GE(recorded.size(), 2 * frames);
     for (std::size_t i = 0; i < 2 * frames; ++i)

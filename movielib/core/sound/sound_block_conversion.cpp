@@ -90,6 +90,8 @@ void SoundMedia::ConvertSoundBlock(SoundBufferHeader& header, bool prepare) {
       block->dataForward = !block->dataForward;
     }
 
+    // The trim of a buffer is counted in source frames, so the reference
+    // stays the source's bytes: an expanded buffer's trim grows with it.
     if (chunkStep > snd::kRatioOne) {
       const std::uint32_t frameBytes = std::max<std::uint32_t>(block->FrameBytes(), 1);
       const std::size_t frames = block->byteCount / frameBytes;

@@ -114,6 +114,40 @@ TEST_F(SoundMediaPlay, ALateStartBeginsAtTheClocksSample) {
   ExpectSame(recorded, late, played, late, kRate);
 }
 
+// The same at half speed, where each source frame plays twice: the trim
+// of the first buffer is counted in source frames, so it takes twice as
+// many frames of the expanded buffer, and the sound starts at the clock's
+// sample, not half way there.
+TEST_F(SoundMediaPlay, ALateStartAtHalfSpeedBeginsAtTheClocksSample) {
+  Frames played;
+  SoundMedia& sound = Load({"twos", false, "twos", 1, 16}, 3, &played);
+  MovieRecord& movie = *sound.movie;
+  sound.SetPlayFlags(0, 0x80);  // inserted frames repeat the last one
+  sound.SetActive(true);
+  SetRate(movie, kRateOne / 2, false);
+  Run(600, false);  // 300 ms of movie time
+  sound.Task();
+  Run(1000);
+  const Frames recorded = TakeRecorded();
+  const std::size_t late = 600 * kRate / 1000;
+  const std::size_t clockSample = 300 * kRate / 1000;
+  // Each played frame is a source frame from the clock's sample on, twice.
+  std::size_t best = 0;
+  std::ptrdiff_t bestShift = 0;
+  for (std::ptrdiff_t shift = -4; shift <= 4; ++shift) {
+    std::size_t same = 0;
+    for (std::size_t j = 0; j < 2000; ++j) {
+      const std::size_t source = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(2 * clockSample + j) + shift) / 2;
+      if (recorded[2 * (late + j)] == played[2 * source]) ++same;
+    }
+    if (same > best) {
+      best = same;
+      bestShift = shift;
+    }
+  }
+  EXPECT_EQ(best, 2000u) << "best shift " << bestShift;
+}
+
 // The device runs dry while the movie's task is held up; the next task
 // starts the sound again at the clock's sample.
 TEST_F(SoundMediaPlay, AnUnderrunRestartsAtTheClock) {
@@ -159,6 +193,32 @@ TEST_F(SoundMediaPlay, RateChangesKeepTheSoundOnTheClock) {
   }
   EXPECT_GT(matched, kRate / 2 - 8);
   ExpectSame(recorded, 2 * kRate, played, 3 * kRate, kRate / 2);
+}
+
+// Backward from a time: the pieces are queued from there down, each
+// reversed, and the first sound heard is the sample just before the clock,
+// whether the clock stands inside a piece or where one starts.
+TEST_F(SoundMediaPlay, PlayingBackwardReversesTheSound) {
+  for (const std::size_t from : {std::size_t{37485}, std::size_t{44100}}) {
+    SCOPED_TRACE(from);
+    Frames played;
+    SoundMedia& sound = Load({"twos", false, "twos", 2, 16}, 3, &played);
+    ASSERT_EQ(sound.chunks[24].startTime, 44100);  // a piece starts at 2 s
+    MovieRecord& movie = *sound.movie;
+    movie.anchorTime = static_cast<std::int32_t>(from);
+    sound.GoToTime(movie.anchorTime);
+    sound.SetActive(true);
+    SetRate(movie, -kRateOne);
+    Run(1500);
+    const Frames recorded = TakeRecorded();
+    ASSERT_GE(recorded.size(), 2 * kRate);
+    for (std::size_t j = 0; j < kRate; ++j) {
+      ASSERT_EQ(recorded[2 * j], played[2 * (from - 1 - j)]) << "frame " << j;
+      ASSERT_EQ(recorded[2 * j + 1], played[2 * (from - 1 - j) + 1]) << "frame " << j;
+    }
+    movies_.clear();
+    TakeRecorded();
+  }
 }
 
 // Volume 0 gives the port back; volume 256 takes it again and starts at

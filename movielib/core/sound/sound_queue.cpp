@@ -42,12 +42,24 @@ std::int32_t SoundMedia::MovieTimeToSamples(std::int64_t t) const {
 
 void SoundMedia::Seek(std::int32_t t) {
   queueTime = t;
+  converter.phase = -1;
+  skipSamples = 0;
+  if (chunks.empty()) {
+    chunkIndex = 0;
+    return;
+  }
   // The last piece that starts at or before t (the first when t precedes them all).
   const auto after = std::upper_bound(chunks.begin(), chunks.end(), t,
                                       [](std::int32_t time, const mf::SoundChunk& c) { return time < c.startTime; });
   chunkIndex = after == chunks.begin() ? 0 : static_cast<std::int32_t>(after - chunks.begin() - 1);
-  skipSamples = chunks.empty() ? 0 : std::max(MovieTimeToSamples(std::int64_t{t} - chunks[chunkIndex].startTime), 0);
-  converter.phase = -1;
+  const std::int32_t start = chunks[static_cast<std::size_t>(chunkIndex)].startTime;
+  // Backward, the piece that starts at t holds only sound after it: play
+  // the whole piece before it instead.
+  if (!forward && chunkIndex > 0 && start == t) {
+    --chunkIndex;
+    return;
+  }
+  skipSamples = std::max(MovieTimeToSamples(std::int64_t{t} - start), 0);
 }
 
 void SoundMedia::ApplyRateStep(std::int32_t r) {
