@@ -58,8 +58,123 @@ function(velmor_tests name)
     # the sanitizers still report file and line.
     target_compile_options(${name} PRIVATE -O1 -g1)
   endif()
+  # GoogleTest, gmock and the standard headers tests use most are parsed once
+  # per executable.
+  target_precompile_headers(${name} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <cstdint> <cstring> <functional> <memory> <string> <thread> <vector>)
   # The program itself makes every run headless (see headless_test_main.cpp).
   velmor_test_suite_entries(${name})
+  # Sources may still be added to the executable elsewhere: its batches are
+  # made once every folder has been read.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _velmor_test_batches [[${name}]])")
+endfunction()
+
+# Test sources compile in batches: a few files of one area (the first folder
+# below the executable's own, or the folder of a file from elsewhere)
+# included by one generated source. Most of a test file's compile time goes
+# to the inline code it instantiates (assertions, containers, the layer's and
+# the engine's inline functions), and a batch instantiates it once. Names at
+# namespace scope (anonymous namespaces and using-declarations included) must
+# therefore differ between the test files of one area; a file that cannot
+# share compiles alone with
+#   set_source_files_properties(x_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The generated sources include the files by paths relative to themselves,
+# so that the compiler cache finds a clone in another folder the same.
+set(VELMOR_TEST_BATCH_FILES 6)
+set(VELMOR_TEST_BATCH_BYTES 40000)
+
+# Ends the batch being gathered (a macro: it works on its caller's variables).
+macro(_velmor_end_test_batch)
+  list(LENGTH batch count)
+  if(count EQUAL 1)
+    list(APPEND kept ${batch})
+  elseif(count GREATER 1)
+    set(unity "${batch_dir}/${batch_name}.cpp")
+    set(suffix 2)
+    while(unity IN_LIST batch_names)
+      set(unity "${batch_dir}/${batch_name}_${suffix}.cpp")
+      math(EXPR suffix "${suffix} + 1")
+    endwhile()
+    list(APPEND batch_names "${unity}")
+    set(content "// Generated: test sources compiled as one.\n")
+    foreach(file ${batch})
+      file(RELATIVE_PATH relative "${batch_dir}" "${file}")
+      string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    # Written only when it changes, so a new configuration rebuilds nothing.
+    file(CONFIGURE OUTPUT "${unity}" CONTENT "${content}" @ONLY)
+    list(APPEND kept "${unity}")
+  endif()
+  set(batch)
+  set(batch_bytes 0)
+endmacro()
+
+function(_velmor_test_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(batch_dir "${binary_dir}/${target}_batches")
+  set(kept)
+  set(areas)
+  foreach(source ${sources})
+    if(IS_ABSOLUTE "${source}")
+      set(file "${source}")
+    else()
+      set(file "${source_dir}/${source}")
+    endif()
+    # Files with flags of their own, generated ones and the test entry stay
+    # apart.
+    get_source_file_property(alone "${file}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(options "${file}" TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    get_source_file_property(definitions "${file}" TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
+    get_source_file_property(generated "${file}" TARGET_DIRECTORY ${target} GENERATED)
+    if(NOT file MATCHES "\\.cpp$" OR file MATCHES "/headless_test_main\\.cpp$" OR alone OR options
+       OR definitions OR generated)
+      list(APPEND kept "${file}")
+      continue()
+    endif()
+    get_filename_component(folder "${file}" DIRECTORY)
+    file(RELATIVE_PATH area "${source_dir}" "${folder}")
+    if(area STREQUAL "")
+      set(area "${target}")
+    elseif(area MATCHES "^\\.\\.")
+      file(RELATIVE_PATH area "${PROJECT_SOURCE_DIR}" "${folder}")
+    else()
+      string(REGEX REPLACE "/.*" "" area "${area}")
+    endif()
+    string(MAKE_C_IDENTIFIER "${area}" area)
+    if(NOT area IN_LIST areas)
+      list(APPEND areas ${area})
+      set(files_${area})
+    endif()
+    list(APPEND files_${area} "${file}")
+  endforeach()
+  set(batch_names)
+  foreach(area ${areas})
+    set(batch)
+    set(batch_bytes 0)
+    set(batch_name ${area})
+    foreach(file ${files_${area}})
+      file(SIZE "${file}" bytes)
+      list(LENGTH batch count)
+      math(EXPR after "${batch_bytes} + ${bytes}")
+      if(count GREATER_EQUAL VELMOR_TEST_BATCH_FILES OR (count GREATER 0 AND after GREATER VELMOR_TEST_BATCH_BYTES))
+        _velmor_end_test_batch()
+      endif()
+      list(APPEND batch "${file}")
+      math(EXPR batch_bytes "${batch_bytes} + ${bytes}")
+    endforeach()
+    _velmor_end_test_batch()
+  endforeach()
+  file(GLOB earlier "${batch_dir}/*.cpp")
+  foreach(unity ${earlier})
+    if(NOT unity IN_LIST batch_names)
+      file(REMOVE "${unity}")
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
 endfunction()
 
 # velmor_test_suite_entries(target): when CTest runs, the executable's suites

@@ -16,6 +16,7 @@
 #include "cinreg/registry_calls.h"
 #include "movie/binding_test_hooks.h"
 #include "movie/movie_binding.h"
+#include "movie/movie_library_test_support.h"
 #include "platform/testing/hooks.h"
 #include "platform/testing/system.h"
 #include "win/kernel.h"
@@ -25,14 +26,8 @@ namespace {
 
 constexpr std::uint32_t kWindows95 = 0xC0000004u;
 
-bool Loaded(const char* name) { return GetModuleHandleA(name) != nullptr; }
-
-// Whether the calling thread is a client of the loaded core (its error
-// getter answers -2020 otherwise).
-bool IsCoreClient() {
-  const std::int32_t answer = MovieCoreCall(kCoreGetFirstError, nullptr);
-  return answer != kCoreErrNotClient && answer != CIN_CORE_UNBOUND;
-}
+using movie_binding_test::IsCoreClient;
+using movie_binding_test::Loaded;
 
 // A thread that runs one task after another until it is destroyed.
 class Worker {

@@ -6,16 +6,13 @@
 #include "movie/binding_test_hooks.h"
 #include "movie/movie_binding.h"
 #include "movie/movie_layer.h"
+#include "movie/movie_library_test_support.h"
 #include "win/kernel.h"
 
 namespace {
 
-bool Loaded(const char* name) { return GetModuleHandleA(name) != nullptr; }
-
-bool IsCoreClient() {
-  const std::int32_t answer = MovieCoreCall(kCoreGetFirstError, nullptr);
-  return answer != kCoreErrNotClient && answer != CIN_CORE_UNBOUND;
-}
+using movie_binding_test::IsCoreClient;
+using movie_binding_test::Loaded;
 
 class MovieLayer : public vorlak::config::test_support::EngineSettingsTest {
  protected:

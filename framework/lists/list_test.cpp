@@ -3,17 +3,14 @@
 #include <vector>
 
 #include "lists/lists.h"
+#include "testing/list_test_support.h"
 #include "testing/memory_test_support.h"
 
 namespace {
 
 using ListTest = framework::test_support::MemoryTest;
 
-std::vector<TListItem> ItemsOf(const TList& list) {
-  std::vector<TListItem> items;
-  for (std::uint32_t i = 0; i < list.Count(); ++i) items.push_back(list.GetAt(i));
-  return items;
-}
+using framework::test_support::ItemsOf;
 
 void Fill(TList& list, std::initializer_list<TListItem> items) {
   for (const TListItem item : items) list.Append(item);

@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "lists/lists.h"
+#include "testing/list_test_support.h"
 #include "testing/memory_test_support.h"
 
 namespace {
 
 using SortedListTest = framework::test_support::MemoryTest;
 
-std::vector<TListItem> ItemsOf(const TList& list) {
-  std::vector<TListItem> items;
-  for (std::uint32_t i = 0; i < list.Count(); ++i) items.push_back(list.GetAt(i));
-  return items;
-}
+using framework::test_support::ItemsOf;
 
 TListItem Signed(std::intptr_t value) { return static_cast<TListItem>(value); }
 

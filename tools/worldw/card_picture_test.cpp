@@ -8,18 +8,15 @@
 #include <random>
 
 #include "card_picture.h"
+#include "platform/byte_fields.h"
 
 namespace worldw {
 namespace {
 
-std::uint32_t Long(const Bytes& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
 // The pixels (big-endian words) the stream expands to, or nothing when it
 // holds another command or ends early.
 std::optional<std::vector<std::uint16_t>> Expand(const Bytes& record) {
-  const std::size_t outputSize = Long(record, 8);
+  const std::size_t outputSize = platform::LoadBigEndianU32(&record[8]);
   // The output starts after the flags word, which is its first previous unit.
   std::vector<std::uint8_t> out{static_cast<std::uint8_t>(record[6] & 0xFB), record[7]};
   std::size_t at = 12;
@@ -50,7 +47,7 @@ TEST(CardPictureTest, HeaderNamesTheCompressionAndTheExpandedSize) {
   EXPECT_EQ(record[2] << 8 | record[3], 392);
   EXPECT_EQ(record[4] << 8 | record[5], 1216);
   EXPECT_EQ(record[6] << 8 | record[7], 0x0403);
-  EXPECT_EQ(Long(record, 8), 1216u * 392);
+  EXPECT_EQ(platform::LoadBigEndianU32(&record[8]), 1216u * 392);
   EXPECT_LT(record.size(), 16000u) << "one colour is nearly all repeats";
 }
 

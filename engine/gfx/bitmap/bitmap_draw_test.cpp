@@ -37,8 +37,6 @@ bmpw::Image Image24() {
   return image;
 }
 
-std::uint16_t FlagsOf(const std::uint8_t* record) { return static_cast<std::uint16_t>(record[6] << 8 | record[7]); }
-
 class GfxBitmapDrawTest : public GfxPortTest {
  protected:
   void SetUp() override {
@@ -138,8 +136,9 @@ TEST_F(GfxBitmapDrawPixelsTest, SixteenBitPixelsDecodedInPlaceThenDrawn) {
   const MemHandle handle = HandleWith(Encode(image, options));
   ASSERT_EQ(gfxDecodeBitmap(handle), 0);
   const auto* decoded = static_cast<const std::uint8_t*>(memGetPointer(handle));
-  EXPECT_EQ(FlagsOf(decoded) & kBitmapCompressionMask, 0);
-  EXPECT_TRUE(FlagsOf(decoded) & kBitmapProcessorOrder16);
+  const std::uint16_t flags = BitmapLoadU16(decoded + 6);
+  EXPECT_EQ(flags & kBitmapCompressionMask, 0);
+  EXPECT_TRUE(flags & kBitmapProcessorOrder16);
   EXPECT_EQ(decoded[kBitmapHeaderSize], 0x00);  // processor order: low byte first
   EXPECT_EQ(decoded[kBitmapHeaderSize + 1], 0x7C);
 

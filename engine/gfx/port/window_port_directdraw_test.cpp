@@ -15,12 +15,12 @@ namespace {
 
 using test_support::WindowPortTest;
 
-constexpr char kClassName[] = "VorlakDirectDrawWindow";
+constexpr char kDirectDrawClassName[] = "VorlakDirectDrawWindow";
 constexpr int kLeft = 100;
 constexpr int kTop = 50;
-constexpr std::int16_t kWidth = 32;
-constexpr std::int16_t kHeight = 24;
-constexpr Rect kAll{0, 0, kWidth, kHeight};
+constexpr std::int16_t kPortWidth = 32;
+constexpr std::int16_t kPortHeight = 24;
+constexpr Rect kAll{0, 0, kPortWidth, kPortHeight};
 constexpr std::uint16_t kRed = 0x7C00;  // 5-5-5
 constexpr std::uint16_t kBlue = 0x001F;
 
@@ -33,7 +33,8 @@ class WindowPortDirectDrawTest : public WindowPortTest {
     platform::test_hooks::ResetDirectDraw();
     WriteSettings("[DirectDraw]\nfEnable=1\n[DirectDraw.DefaultUsage]\nfEnableSystemSurfaces=1\n");
     StartOn(640, 480, 16);
-    ASSERT_NO_FATAL_FAILURE(OpenWindowPort(kClassName, kLeft, kTop, kWidth, kHeight, kGfxPlainMemoryPort));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenWindowPort(kDirectDrawClassName, kLeft, kTop, kPortWidth, kPortHeight, kGfxPlainMemoryPort));
     Fill(port_, kAll, Rgb(0, 0, 0));
   }
   void TearDown() override {
@@ -49,7 +50,7 @@ TEST_F(WindowPortDirectDrawTest, LockedBitsAreTheScreensWithThePortRectWhereTheW
   EXPECT_EQ(gfxLockBits(&bits), kGfxErrPortLocked);
   EXPECT_EQ(bits.surfaceBounds.right, 640);
   EXPECT_EQ(bits.surfaceBounds.bottom, 480);
-  const Rect onScreen{kLeft, kTop, kLeft + kWidth, kTop + kHeight};
+  const Rect onScreen{kLeft, kTop, kLeft + kPortWidth, kTop + kPortHeight};
   EXPECT_EQ(rectEqual(&bits.portRect, &onScreen), 1);
   EXPECT_EQ(rectEqual(&bits.logicalRect, &kAll), 1);
   // Window pixel (3, 2) through the screen's memory.
@@ -62,10 +63,10 @@ TEST_F(WindowPortDirectDrawTest, LockedBitsAreTheScreensWithThePortRectWhereTheW
 }
 
 TEST_F(WindowPortDirectDrawTest, DirectDrawPortsBlitOntoTheWindowThroughItsClipper) {
-  GfxPort* source = NewLockedPort(kWidth, kHeight, 16);
+  GfxPort* source = NewLockedPort(kPortWidth, kPortHeight, 16);
   ASSERT_TRUE(IsDirectDrawPort(Record(source)));
-  Fill(source, {0, 0, 16, kHeight}, Rgb(0xF8, 0, 0));
-  Fill(source, {16, 0, kWidth, kHeight}, Rgb(0, 0, 0xF8));
+  Fill(source, {0, 0, 16, kPortHeight}, Rgb(0xF8, 0, 0));
+  Fill(source, {16, 0, kPortWidth, kPortHeight}, Rgb(0, 0, 0xF8));
   // A failing blit shows that DirectDraw was asked to draw it.
   platform::test_hooks::FailNextDirectDrawCalls("Blt", DDERR_GENERIC, 1);
   EXPECT_EQ(gfxCopyBits(port_, source, &kAll, &kAll, kGfxModeCopy), kGfxErrDirectDraw);
@@ -75,7 +76,7 @@ TEST_F(WindowPortDirectDrawTest, DirectDrawPortsBlitOntoTheWindowThroughItsClipp
   // Half of the source into the window's middle: moved by the window's
   // place on the screen, nothing outside the window touched.
   Fill(port_, kAll, Rgb(0, 0, 0));
-  const Rect middle{8, 4, 24, 20}, blueHalf{16, 0, kWidth, kHeight};
+  const Rect middle{8, 4, 24, 20}, blueHalf{16, 0, kPortWidth, kPortHeight};
   ASSERT_EQ(gfxCopyBits(port_, source, &middle, &blueHalf, kGfxModeCopy), 0);
   EXPECT_EQ(WindowPixel(7, 10), 0u);
   EXPECT_EQ(WindowPixel(8, 4), kBlue);
@@ -97,7 +98,7 @@ TEST_F(WindowPortDirectDrawTest, DirectDrawPortsBlitOntoTheWindowThroughItsClipp
 // Within an update a blit reaches only the update's area, as GDI drawing
 // does.
 TEST_F(WindowPortDirectDrawTest, BlitsWithinAnUpdateReachOnlyItsArea) {
-  GfxPort* source = NewLockedPort(kWidth, kHeight, 16);
+  GfxPort* source = NewLockedPort(kPortWidth, kPortHeight, 16);
   ASSERT_TRUE(IsDirectDrawPort(Record(source)));
   Fill(source, kAll, Rgb(0xF8, 0, 0));
   ValidateRect(window_, nullptr);

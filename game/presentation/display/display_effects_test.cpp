@@ -23,13 +23,12 @@ namespace game {
 namespace {
 
 using test_support::DisplayTest;
-using test_support::Resource;
+using test_support::kBlue;
 using test_support::kFrame;
+using test_support::kGreen;
+using test_support::kRed;
 using test_support::kView;
-
-constexpr std::uint16_t kGreen = 0x03E0;
-constexpr std::uint16_t kBlue = 0x001F;
-constexpr std::uint16_t kRed = 0x7C00;
+using test_support::Resource;
 
 struct EffectSpec {
   std::string name;

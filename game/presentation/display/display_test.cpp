@@ -16,9 +16,10 @@ namespace game {
 namespace {
 
 using test_support::DisplayTest;
-using test_support::Resource;
 using test_support::kFrame;
+using test_support::kRed;
 using test_support::kView;
+using test_support::Resource;
 using worldw::Picture16;
 
 constexpr std::int16_t kHall = 101;     // 608 x 392, card compression
@@ -29,7 +30,6 @@ constexpr std::int16_t kPlain = 105;    // 100 x 50, plain rows
 constexpr std::int16_t kColumn = 106;   // three frames of 100 x 20, one above the other
 constexpr std::int16_t kRow = 107;      // three frames of 20 x 20, side by side
 constexpr std::uint16_t kFrameColours[] = {0x7C00, 0x03E0, 0x001F};
-constexpr std::uint16_t kRed = 0x7C00;
 
 Picture16 Hall() {
   Picture16 picture(608, 392);

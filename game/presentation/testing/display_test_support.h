@@ -29,6 +29,10 @@ namespace game::test_support {
 inline constexpr Rect kFrame{0, 0, 608, 436};
 inline constexpr Rect kView{0, 0, 608, 392};
 
+inline constexpr std::uint16_t kRed = 0x7C00;
+inline constexpr std::uint16_t kGreen = 0x03E0;
+inline constexpr std::uint16_t kBlue = 0x001F;
+
 // 5-5-5 colours of the card pictures.
 inline std::uint32_t RgbOf555(std::uint16_t pixel) {
   return std::uint32_t{(pixel >> 10) & 0x1Fu} << 19 | std::uint32_t{(pixel >> 5) & 0x1Fu} << 11 |

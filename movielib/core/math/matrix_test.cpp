@@ -7,6 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "core/math/matrix_test_support.h"
+
 namespace movielib::core {
 
 bool operator==(const Matrix& x, const Matrix& y) {
@@ -24,14 +26,10 @@ std::ostream& operator<<(std::ostream& out, const FixedPoint& p) {
 
 namespace {
 
-constexpr Fixed F(double value) { return static_cast<Fixed>(value * kFixedOne); }
+using test_support::F;
+using test_support::Identity;
 constexpr FixedPoint P(double x, double y) { return {F(x), F(y)}; }
 
-Matrix Identity() {
-  Matrix m;
-  SetIdentityMatrix(&m);
-  return m;
-}
 Matrix Translation(double dx, double dy) {
   Matrix m = Identity();
   TranslateMatrix(&m, F(dx), F(dy));

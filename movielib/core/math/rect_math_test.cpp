@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "core/math/matrix_test_support.h"
+
 bool operator==(const RECT& x, const RECT& y) {
   return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
 }
@@ -22,13 +24,8 @@ std::ostream& operator<<(std::ostream& out, const RectFraction& f) {
 
 namespace {
 
-constexpr Fixed F(double value) { return static_cast<Fixed>(value * kFixedOne); }
-
-Matrix Identity() {
-  Matrix m;
-  SetIdentityMatrix(&m);
-  return m;
-}
+using test_support::F;
+using test_support::Identity;
 
 TEST(RectMath, TransformRectBoundsTheMappedCorners) {
   Matrix doubled = Identity();

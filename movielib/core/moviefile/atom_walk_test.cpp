@@ -12,8 +12,11 @@
 namespace movielib::core::moviefile {
 namespace {
 
-using moview::AtomBytes;
 using moview::Bytes;
+
+// An atom as the movie writer lays it down. (The readers' own AtomBytes is a
+// type of this namespace.)
+Bytes MadeAtom(const std::string& type, const Bytes& payload) { return moview::AtomBytes(type, payload); }
 
 Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -41,7 +44,7 @@ std::vector<std::string> TypesWalked(const Bytes& file, std::int64_t offset, std
 }
 
 TEST(WalkFileAtoms, SucceedsOnlyWhenTheAtomsFillTheStretch) {
-  const Bytes two = Join({AtomBytes("free", Bytes(3, 0)), AtomBytes("mdat", Bytes(5, 1))});
+  const Bytes two = Join({MadeAtom("free", Bytes(3, 0)), MadeAtom("mdat", Bytes(5, 1))});
   struct Case {
     const char* name;
     Bytes file;
@@ -53,10 +56,11 @@ TEST(WalkFileAtoms, SucceedsOnlyWhenTheAtomsFillTheStretch) {
       {"at an offset", Join({Bytes(5, 9), two}), 5, static_cast<std::int64_t>(two.size()), true, 2},
       {"empty stretch", two, 0, 0, true, 0},
       {"negative length", two, 0, -1, false, 0},
-      {"a tail shorter than a header", Join({two, Bytes(4, 0)}), 0, static_cast<std::int64_t>(two.size() + 4), false, 2},
-      {"size below 8", Join({WithSize(AtomBytes("free", {}), 7), two}), 0, 8 + static_cast<std::int64_t>(two.size()),
+      {"a tail shorter than a header", Join({two, Bytes(4, 0)}), 0, static_cast<std::int64_t>(two.size() + 4), false,
+       2},
+      {"size below 8", Join({WithSize(MadeAtom("free", {}), 7), two}), 0, 8 + static_cast<std::int64_t>(two.size()),
        false, 0},
-      {"size past the stretch", WithSize(AtomBytes("free", Bytes(8, 0)), 17), 0, 16, false, 0},
+      {"size past the stretch", WithSize(MadeAtom("free", Bytes(8, 0)), 17), 0, 16, false, 0},
       {"stretch past the file", two, 0, static_cast<std::int64_t>(two.size() + 8), false, 2},
   };
   for (const Case& c : cases) {
@@ -68,7 +72,7 @@ TEST(WalkFileAtoms, SucceedsOnlyWhenTheAtomsFillTheStretch) {
 }
 
 TEST(WalkFileAtoms, AStopFromTheVisitorEndsTheWalkAndAReadErrorIsPassedOn) {
-  const Bytes file = Join({AtomBytes("moov", {}), AtomBytes("mdat", {})});
+  const Bytes file = Join({MadeAtom("moov", {}), MadeAtom("mdat", {})});
   MemoryMovieData data(file);
   int visits = 0;
   EXPECT_FALSE(WalkFileAtoms(data, 0, static_cast<std::int64_t>(file.size()), [&visits](auto, auto, auto) {
@@ -91,11 +95,11 @@ TEST(WalkFileAtoms, AStopFromTheVisitorEndsTheWalkAndAReadErrorIsPassedOn) {
 }
 
 TEST(SwapContainerAtoms, TurnsEverySizeOfTheTreeToNativeOrder) {
-  const Bytes stsz = AtomBytes("stsz", Bytes(12, 0));
-  const Bytes stbl = AtomBytes("stbl", stsz);
-  const Bytes minf = AtomBytes("minf", stbl);
-  const Bytes leaf = AtomBytes("udta", AtomBytes("name", Bytes(2, 0)));  // not a container: left alone
-  Bytes tree = Join({AtomBytes("tkhd", Bytes(84, 0)), AtomBytes("mdia", minf), leaf});
+  const Bytes stsz = MadeAtom("stsz", Bytes(12, 0));
+  const Bytes stbl = MadeAtom("stbl", stsz);
+  const Bytes minf = MadeAtom("minf", stbl);
+  const Bytes leaf = MadeAtom("udta", MadeAtom("name", Bytes(2, 0)));  // not a container: left alone
+  Bytes tree = Join({MadeAtom("tkhd", Bytes(84, 0)), MadeAtom("mdia", minf), leaf});
   ASSERT_TRUE(SwapContainerAtoms(tree));
   std::vector<std::pair<std::string, std::uint32_t>> seen;
   std::function<bool(std::uint32_t, std::uint8_t*, std::uint32_t)> visit;
@@ -117,13 +121,13 @@ TEST(SwapContainerAtoms, TurnsEverySizeOfTheTreeToNativeOrder) {
 }
 
 TEST(SwapContainerAtoms, RefusesMalformedTreesAndTreesTooDeep) {
-  Bytes deep = AtomBytes("stbl", {});
-  for (int level = 0; level < kMaxAtomDepth + 1; ++level) deep = AtomBytes(level % 2 ? "minf" : "mdia", deep);
-  Bytes shallow = AtomBytes("stbl", {});
-  for (int level = 0; level < kMaxAtomDepth - 1; ++level) shallow = AtomBytes(level % 2 ? "minf" : "mdia", shallow);
-  Bytes childPastParent = AtomBytes("mdia", WithSize(AtomBytes("minf", Bytes(4, 0)), 20));
-  Bytes notFilled = AtomBytes("mdia", Join({AtomBytes("hdlr", {}), Bytes(3, 0)}));
-  Bytes tooShort = WithSize(AtomBytes("free", {}), 4);
+  Bytes deep = MadeAtom("stbl", {});
+  for (int level = 0; level < kMaxAtomDepth + 1; ++level) deep = MadeAtom(level % 2 ? "minf" : "mdia", deep);
+  Bytes shallow = MadeAtom("stbl", {});
+  for (int level = 0; level < kMaxAtomDepth - 1; ++level) shallow = MadeAtom(level % 2 ? "minf" : "mdia", shallow);
+  Bytes childPastParent = MadeAtom("mdia", WithSize(MadeAtom("minf", Bytes(4, 0)), 20));
+  Bytes notFilled = MadeAtom("mdia", Join({MadeAtom("hdlr", {}), Bytes(3, 0)}));
+  Bytes tooShort = WithSize(MadeAtom("free", {}), 4);
   EXPECT_FALSE(SwapContainerAtoms(deep));
   EXPECT_TRUE(SwapContainerAtoms(shallow));
   EXPECT_FALSE(SwapContainerAtoms(childPastParent));
@@ -132,7 +136,7 @@ TEST(SwapContainerAtoms, RefusesMalformedTreesAndTreesTooDeep) {
 }
 
 TEST(WalkMemoryAtoms, ASizePastTheBlockFailsInsteadOfReadingOn) {
-  Bytes block = AtomBytes("stco", Bytes(8, 0));
+  Bytes block = MadeAtom("stco", Bytes(8, 0));
   ASSERT_TRUE(SwapContainerAtoms(block));
   const std::uint32_t tooLong = 64;
   std::memcpy(block.data(), &tooLong, 4);

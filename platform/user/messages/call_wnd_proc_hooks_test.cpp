@@ -10,7 +10,7 @@
 namespace platform::user::test {
 namespace {
 
-constexpr UINT kPing = WM_USER + 30;
+constexpr UINT kWatchedPing = WM_USER + 30;
 
 struct Seen {
   std::string who;  // "older", "newer" or "procedure"
@@ -38,7 +38,7 @@ LRESULT NewerHook(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   gSeen.push_back({"procedure", message, 0, wParam, GetCurrentThreadId()});
-  return message == kPing ? static_cast<LRESULT>(wParam + 1) : DefWindowProcA(window, message, wParam, lParam);
+  return message == kWatchedPing ? static_cast<LRESULT>(wParam + 1) : DefWindowProcA(window, message, wParam, lParam);
 }
 
 // Whatever reached the hooks and procedures for one message.
@@ -72,8 +72,8 @@ class CallWndProcHooks : public ::testing::Test {
 TEST_F(CallWndProcHooks, SentMessagePassesTheChainNewestFirstBeforeTheProcedure) {
   ScopedWindow window(class_);
   gSeen.clear();
-  EXPECT_EQ(SendMessageA(window, kPing, 41, 0), 42);
-  EXPECT_EQ(WhoSaw(kPing), (std::vector<std::string>{"newer", "older", "procedure"}));
+  EXPECT_EQ(SendMessageA(window, kWatchedPing, 41, 0), 42);
+  EXPECT_EQ(WhoSaw(kWatchedPing), (std::vector<std::string>{"newer", "older", "procedure"}));
   for (const Seen& seen : gSeen) {
     if (seen.who != "procedure") {
       EXPECT_NE(seen.sentByThisThread, 0u);
@@ -88,11 +88,11 @@ TEST_F(CallWndProcHooks, SentMessagePassesTheChainNewestFirstBeforeTheProcedure)
 TEST_F(CallWndProcHooks, PostedMessagesAndRetrievalDoNotPassTheChain) {
   ScopedWindow window(class_);
   gSeen.clear();
-  PostMessageA(window, kPing, 1, 0);
+  PostMessageA(window, kWatchedPing, 1, 0);
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   DispatchMessageA(&msg);
-  EXPECT_EQ(WhoSaw(kPing), (std::vector<std::string>{"procedure"}));
+  EXPECT_EQ(WhoSaw(kWatchedPing), (std::vector<std::string>{"procedure"}));
 }
 
 TEST_F(CallWndProcHooks, DestroyingAWindowPassesItsLastMessageThroughTheChain) {
@@ -110,7 +110,7 @@ TEST_F(CallWndProcHooks, MessageSentFromAnotherThreadPassesTheReceiversChain) {
   std::atomic<LRESULT> answer{0};
   const HWND target = window;
   std::thread sender([&] {
-    answer = SendMessageA(target, kPing, 7, 0);
+    answer = SendMessageA(target, kWatchedPing, 7, 0);
     done = true;
   });
   MSG msg;
@@ -120,7 +120,7 @@ TEST_F(CallWndProcHooks, MessageSentFromAnotherThreadPassesTheReceiversChain) {
   }
   sender.join();
   EXPECT_EQ(answer.load(), 8);
-  ASSERT_EQ(WhoSaw(kPing), (std::vector<std::string>{"newer", "older", "procedure"}));
+  ASSERT_EQ(WhoSaw(kWatchedPing), (std::vector<std::string>{"newer", "older", "procedure"}));
   for (const Seen& seen : gSeen) {
     EXPECT_EQ(seen.threadId, GetCurrentThreadId());
     if (seen.who != "procedure") {
@@ -152,11 +152,11 @@ TEST_F(CallWndProcHooks, OtherThreadsChainsAndMessageHooksSeeNothing) {
   hooked.get_future().wait();
   ScopedWindow window(class_);
   gSeen.clear();
-  SendMessageA(window, kPing, 1, 0);
+  SendMessageA(window, kWatchedPing, 1, 0);
   finish.set_value();
   watcher.join();
   UnhookWindowsHookEx(messageHook);
-  EXPECT_EQ(WhoSaw(kPing), (std::vector<std::string>{"procedure"}));
+  EXPECT_EQ(WhoSaw(kWatchedPing), (std::vector<std::string>{"procedure"}));
   EXPECT_EQ(messageHookCalls.load(), 0);
 }
 
