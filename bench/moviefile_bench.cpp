@@ -66,7 +66,7 @@ void WriteLongMovie(LongMovie& made, bool withEdits) {
   const moview::Bytes bytes = moview::WriteMovieAtomFile(m);
   if (write(made.file.Descriptor(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
   // The data atom comes first; the movie atom fills the rest.
-  made.movieAtomAt = BigEndian32(bytes.data());
+  made.movieAtomAt = platform::LoadBigEndianU32(bytes.data());
   made.movieAtomBytes = static_cast<std::uint32_t>(bytes.size()) - made.movieAtomAt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -64,6 +65,32 @@ TEST(BigEndian, LittleEndianWritingAndLoadingSingleFields) {
   EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(platform::LoadBigEndianU16(out.data()), 0x0102);
   EXPECT_EQ(platform::LoadBigEndianU32(out.data() + 2), 0x03040506u);
+}
+
+TEST(BigEndian, FixedWidthFieldsInBothOrdersAtAnyAlignment) {
+  // Odd offsets: movie and sample data lie wherever their records put them.
+  std::uint8_t bytes[7] = {0, 0x11, 0x22, 0x33, 0x44, 0, 0};
+  EXPECT_EQ(platform::LoadBigEndianU16(bytes + 1), 0x1122);
+  EXPECT_EQ(platform::LoadBigEndianU32(bytes + 1), 0x11223344u);
+  EXPECT_EQ(platform::LoadLittleEndianU16(bytes + 1), 0x2211);
+  EXPECT_EQ(platform::LoadLittleEndianU32(bytes + 1), 0x44332211u);
+  EXPECT_EQ(platform::ReverseBytes16(0x1122), 0x2211);
+  EXPECT_EQ(platform::ReverseBytes32(0x11223344u), 0x44332211u);
+
+  platform::StoreBigEndianU32(bytes + 3, 0xA1B2C3D4u);
+  EXPECT_EQ((std::vector<std::uint8_t>(bytes, bytes + 7)),
+            (std::vector<std::uint8_t>{0, 0x11, 0x22, 0xA1, 0xB2, 0xC3, 0xD4}));
+  platform::StoreLittleEndianU32(bytes + 3, 0xA1B2C3D4u);
+  EXPECT_EQ(platform::LoadBigEndianU32(bytes + 3), 0xD4C3B2A1u);
+  platform::StoreBigEndianU16(bytes + 1, 0x0102);
+  platform::StoreLittleEndianU16(bytes + 5, 0x0102);
+  EXPECT_EQ((std::vector<std::uint8_t>(bytes, bytes + 7)), (std::vector<std::uint8_t>{0, 1, 2, 0xD4, 0xC3, 2, 1}));
+
+  platform::LittleEndianReader r(std::span<const std::uint8_t>(bytes + 1, 6));
+  EXPECT_EQ(r.U16(), 0x0201);
+  EXPECT_EQ(r.U32(), 0x0102C3D4u);
+  EXPECT_EQ(r.U8(), 0);  // past the end
+  EXPECT_TRUE(r.Failed());
 }
 
 }  // namespace

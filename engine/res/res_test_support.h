@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/config_test_support.h"
+#include "platform/byte_fields.h"
 #include "res/res.h"
 
 namespace vorlak::res::test_support {
@@ -41,12 +42,8 @@ inline void Set16(Bytes& b, std::size_t at, std::uint32_t v) {
   b[at] = static_cast<std::uint8_t>(v >> 8);
   b[at + 1] = static_cast<std::uint8_t>(v);
 }
-inline std::uint32_t Get32(const Bytes& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-inline std::uint16_t Get16(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
-}
+inline std::uint32_t Get32(const Bytes& b, std::size_t at) { return platform::LoadBigEndianU32(b.data() + at); }
+inline std::uint16_t Get16(const Bytes& b, std::size_t at) { return platform::LoadBigEndianU16(b.data() + at); }
 
 // Resources in the order given (file index 1 first), their data from
 // offset 28 on, then the directory and the file table; `freeEntries` free

@@ -70,7 +70,5 @@ class ObjectStream {
 
 // Byte order reversal of 16- and 32-bit values, for big-endian data read
 // as whole words.
-constexpr std::uint16_t SwapShort(std::uint16_t value) { return static_cast<std::uint16_t>(value << 8 | value >> 8); }
-constexpr std::uint32_t SwapLong(std::uint32_t value) {
-  return value << 24 | (value & 0xFF00) << 8 | (value >> 8 & 0xFF00) | value >> 24;
-}
+constexpr std::uint16_t SwapShort(std::uint16_t value) { return platform::ReverseBytes16(value); }
+constexpr std::uint32_t SwapLong(std::uint32_t value) { return platform::ReverseBytes32(value); }

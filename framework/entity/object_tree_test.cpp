@@ -8,6 +8,7 @@
 
 #include "entity/object_tree.h"
 #include "object_tree_writer.h"
+#include "platform/byte_fields.h"
 #include "platform/testing/files.h"
 #include "platform/testing/temp_folder.h"
 #include "res/res.h"
@@ -208,7 +209,7 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   Put16(b, at + 2, static_cast<std::uint16_t>(v));
 }
 std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+  return platform::LoadBigEndianU32(b.data() + at);
 }
 
 constexpr char kTwoObjects[] = "word 1 1\nobject 0 1 0\nobject 0 2 1\n";

@@ -439,7 +439,8 @@ TEST(BlitKernels, VectorAndPlainFormsComputeTheSamePixels) {
   // Every 16-bit value, at a length that leaves a tail for the plain form.
   const std::size_t count = 65536 + 13;
   Bytes pixels(2 * count);
-  for (std::size_t i = 0; i < count; ++i) StoreLittleEndian16(&pixels[2 * i], static_cast<std::uint16_t>(i * 40503u));
+  for (std::size_t i = 0; i < count; ++i)
+    platform::StoreLittleEndianU16(&pixels[2 * i], static_cast<std::uint16_t>(i * 40503u));
   for (DisplayMode mode : {DisplayMode::k565, DisplayMode::k565Swapped}) {
     Bytes a(2 * count), b(2 * count);
     plain.rgb555To565(pixels.data(), a.data(), count, *PixelLookupForMode(mode), mode);

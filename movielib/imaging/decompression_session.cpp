@@ -16,33 +16,30 @@ namespace {
 constexpr std::size_t kStoredDescriptionBytes = 86;
 constexpr std::size_t kClutIdOffset = 84;
 
-std::uint16_t Big16(const std::uint8_t* p) { return platform::LoadBigEndianU16(p); }
-std::uint32_t Big32(const std::uint8_t* p) { return platform::LoadBigEndianU32(p); }
-
 CinImageDescription NativeDescription(std::span<const std::uint8_t> stored) {
   CinImageDescription out{};
   const std::uint8_t* s = stored.data();
-  out.size = static_cast<std::int32_t>(Big32(s));
+  out.size = static_cast<std::int32_t>(platform::LoadBigEndianU32(s));
   std::memcpy(&out.codecType, s + 4, 4);
   out.dataRefIndex = 1;
-  out.version = static_cast<std::int16_t>(Big16(s + 16));
-  out.revision = static_cast<std::int16_t>(Big16(s + 18));
+  out.version = static_cast<std::int16_t>(platform::LoadBigEndianU16(s + 16));
+  out.revision = static_cast<std::int16_t>(platform::LoadBigEndianU16(s + 18));
   std::memcpy(&out.vendor, s + 20, 4);
-  out.temporalQuality = Big32(s + 24);
-  out.spatialQuality = Big32(s + 28);
-  out.width = static_cast<std::int16_t>(Big16(s + 32));
-  out.height = static_cast<std::int16_t>(Big16(s + 34));
-  out.hRes = static_cast<std::int32_t>(Big32(s + 36));
-  out.vRes = static_cast<std::int32_t>(Big32(s + 40));
-  out.dataSize = static_cast<std::int32_t>(Big32(s + 44));
-  out.frameCount = static_cast<std::int16_t>(Big16(s + 48));
+  out.temporalQuality = platform::LoadBigEndianU32(s + 24);
+  out.spatialQuality = platform::LoadBigEndianU32(s + 28);
+  out.width = static_cast<std::int16_t>(platform::LoadBigEndianU16(s + 32));
+  out.height = static_cast<std::int16_t>(platform::LoadBigEndianU16(s + 34));
+  out.hRes = static_cast<std::int32_t>(platform::LoadBigEndianU32(s + 36));
+  out.vRes = static_cast<std::int32_t>(platform::LoadBigEndianU32(s + 40));
+  out.dataSize = static_cast<std::int32_t>(platform::LoadBigEndianU32(s + 44));
+  out.frameCount = static_cast<std::int16_t>(platform::LoadBigEndianU16(s + 48));
   const std::size_t nameLength = std::min<std::size_t>(s[50], 31);
   std::memcpy(out.name, s + 51, nameLength);
   out.name[nameLength] = '\0';
-  out.depth = static_cast<std::int16_t>(Big16(s + 82));
+  out.depth = static_cast<std::int16_t>(platform::LoadBigEndianU16(s + 82));
   const bool reportsTwentyFour = std::memcmp(s + 4, "jpeg", 4) == 0 || std::memcmp(s + 4, "cvid", 4) == 0;
   if (out.depth == 32 && reportsTwentyFour) out.depth = 24;
-  out.clutId = static_cast<std::int16_t>(Big16(s + kClutIdOffset));
+  out.clutId = static_cast<std::int16_t>(platform::LoadBigEndianU16(s + kClutIdOffset));
   return out;
 }
 
@@ -122,7 +119,7 @@ DecompressionSession* NewDecompressionSession(std::span<const std::uint8_t> stor
   if (stored.size() < kStoredDescriptionBytes) return fail(kSessionBadSession);
   // The description is as long as it says, but never longer than the bytes
   // that hold it.
-  const std::size_t size = std::min<std::size_t>(Big32(stored.data()), stored.size());
+  const std::size_t size = std::min<std::size_t>(platform::LoadBigEndianU32(stored.data()), stored.size());
   if (size < kStoredDescriptionBytes) return fail(kSessionBadSession);
   auto* s = new (std::nothrow) DecompressionSession;
   if (s == nullptr) return fail(kSessionNoMemory);
@@ -198,13 +195,13 @@ std::uint8_t* GetSessionImageDescription(const DecompressionSession* session) {
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, session->stored.data(), session->stored.size());
   const bool reportsTwentyFour = std::memcmp(copy + 4, "jpeg", 4) == 0 || std::memcmp(copy + 4, "cvid", 4) == 0;
-  if (reportsTwentyFour && Big16(copy + 82) == 32) copy[83] = 24;
+  if (reportsTwentyFour && platform::LoadBigEndianU16(copy + 82) == 32) copy[83] = 24;
   return copy;
 }
 
 bool SessionMatchesDescription(const DecompressionSession* session, std::span<const std::uint8_t> stored) {
   if (!IsDecompressionSession(session) || stored.size() < 4) return false;
-  const std::size_t size = Big32(stored.data());
+  const std::size_t size = platform::LoadBigEndianU32(stored.data());
   return size == session->stored.size() && size <= stored.size() &&
          std::memcmp(stored.data(), session->stored.data(), size) == 0;
 }

@@ -52,7 +52,7 @@ void DIBRows24To24(const std::uint8_t* source, std::uint8_t* dest, std::uint16_t
 void DIBRows16To24(const std::uint8_t* source, std::uint8_t* dest, std::uint16_t width, std::uint16_t height) {
   ConvertRowsTo24<2>(source, SourceRowBytes(16, width), dest, DibRowBytes24(width), width, height,
                      [](const std::uint8_t* s, std::uint8_t* d) {
-                       const unsigned pixel = LoadLittleEndian16(s);
+                       const unsigned pixel = platform::LoadLittleEndianU16(s);
                        d[0] = Widen5(pixel & 0x1F);
                        d[1] = Widen5((pixel >> 5) & 0x1F);
                        d[2] = Widen5((pixel >> 10) & 0x1F);
@@ -85,7 +85,7 @@ void CopyDIB24ToRGB24(const std::uint8_t* source, std::uint8_t* dest, std::uint1
 }
 
 void SwapLongArray(std::uint32_t* values, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) values[i] = __builtin_bswap32(values[i]);
+  for (std::size_t i = 0; i < count; ++i) values[i] = platform::ReverseBytes32(values[i]);
 }
 
 }  // namespace movielib::imaging

@@ -32,8 +32,8 @@ void WritePackedRow(std::uint8_t* d, std::uint16_t width, unsigned bits, bool or
     for (unsigned k = 0; k < perWord; ++k, ++i) {
       word = (word << bits) | (i < width ? pixelOf(i) : 0u);
     }
-    if (orInto) word |= LoadBigEndian32(d + 4 * w);
-    StoreBigEndian32(d + 4 * w, word);
+    if (orInto) word |= platform::LoadBigEndianU32(d + 4 * w);
+    platform::StoreBigEndianU32(d + 4 * w, word);
   }
 }
 

@@ -148,15 +148,15 @@ void BuildBankCrossingTable(std::uint8_t* table, std::size_t capacity, std::uint
   for (std::uint32_t row = 0; row < rows && used < 4 * most; ++row) {
     const std::uint32_t next = offset + rowBytes;
     if (next > 0xFFFF) {
-      StoreLittleEndian16(table + used, static_cast<std::uint16_t>(row));
-      StoreLittleEndian16(table + used + 2, static_cast<std::uint16_t>((0x10000 - offset) / perPixel));
+      platform::StoreLittleEndianU16(table + used, static_cast<std::uint16_t>(row));
+      platform::StoreLittleEndianU16(table + used + 2, static_cast<std::uint16_t>((0x10000 - offset) / perPixel));
       used += 4;
     }
     offset = next & 0xFFFF;
   }
-  StoreLittleEndian16(table + used, 0xFFFF);
+  platform::StoreLittleEndianU16(table + used, 0xFFFF);
 }
 
-void EndBankCrossingTable(std::uint8_t* table) { StoreLittleEndian16(table, 0xFFFF); }
+void EndBankCrossingTable(std::uint8_t* table) { platform::StoreLittleEndianU16(table, 0xFFFF); }
 
 }  // namespace movielib::imaging

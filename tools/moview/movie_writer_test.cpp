@@ -3,17 +3,14 @@
 #include <cstring>
 #include <map>
 
+#include "platform/byte_fields.h"
 #include "sample_movies.h"
 
 namespace moview {
 namespace {
 
-std::uint32_t Big32(const Bytes& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-std::uint32_t Little32(const Bytes& b, std::size_t at) {
-  return std::uint32_t{b[at + 3]} << 24 | std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 1]} << 8 | b[at];
-}
+std::uint32_t Big32(const Bytes& b, std::size_t at) { return platform::LoadBigEndianU32(b.data() + at); }
+std::uint32_t Little32(const Bytes& b, std::size_t at) { return platform::LoadLittleEndianU32(b.data() + at); }
 std::string Code(const Bytes& b, std::size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
 
 struct Span {

@@ -2,16 +2,16 @@
 // and frames made of copy runs, row ends and a frame end.
 #include <gtest/gtest.h>
 
+#include "platform/byte_fields.h"
 #include "water_effect.h"
 
 namespace worldw {
 namespace {
 
-std::int16_t Word(const Bytes& b, std::size_t at) { return static_cast<std::int16_t>(b[at] << 8 | b[at + 1]); }
-std::uint32_t Long(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<std::uint16_t>(Word(b, at))) << 16 |
-         static_cast<std::uint16_t>(Word(b, at + 2));
+std::int16_t Word(const Bytes& b, std::size_t at) {
+  return static_cast<std::int16_t>(platform::LoadBigEndianU16(b.data() + at));
 }
+std::uint32_t Long(const Bytes& b, std::size_t at) { return platform::LoadBigEndianU32(b.data() + at); }
 
 TEST(WaterEffectTest, FramesCopyEveryRowOfTheRectangleFromInsideIt) {
   const Rect rect{10, 100, 110, 140};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_fields.h"
+
 namespace vorlak::audio::mixer {
 namespace {
 
@@ -40,7 +42,7 @@ inline std::int16_t LoadNative16(const std::uint8_t* at) {
   return value;
 }
 inline std::int16_t LoadBig16(const std::uint8_t* at) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] << 8 | at[1]));
+  return static_cast<std::int16_t>(platform::LoadBigEndianU16(at));
 }
 inline void Store16(std::uint8_t* at, std::int32_t value) {
   const auto sample = static_cast<std::int16_t>(value);

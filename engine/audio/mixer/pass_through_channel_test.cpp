@@ -1,6 +1,7 @@
 // Channels with mixing off: straight to the wave device (the layer's null
 // device, read back frame by frame).
 #include "audio/drivers/drivers_test_support.h"
+#include "platform/byte_fields.h"
 #include "platform/testing/audio.h"
 
 namespace vorlak::audio::drivers::test_support {
@@ -17,7 +18,7 @@ class PassThroughTest : public OutputDriversTest {
   static std::vector<std::int16_t> BigEndian(const std::vector<std::int16_t>& samples) {
     std::vector<std::int16_t> swapped(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
-      swapped[i] = static_cast<std::int16_t>(__builtin_bswap16(static_cast<std::uint16_t>(samples[i])));
+      swapped[i] = static_cast<std::int16_t>(platform::ReverseBytes16(static_cast<std::uint16_t>(samples[i])));
     return swapped;
   }
 };

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/byte_fields.h"
+
 namespace vorlak::audio::mpeg {
 
 // Frame bytes plus padding: the most bits any Layer I or II frame can ask
@@ -20,8 +22,7 @@ class BitReader {
   // count in 1..24.
   std::uint32_t Read(int count) {
     const std::uint8_t* p = data_ + (position_ >> 3);
-    const std::uint32_t word = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                               (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+    const std::uint32_t word = platform::LoadBigEndianU32(p);
     const std::uint32_t value = (word << (position_ & 7)) >> (32 - count);
     position_ += static_cast<std::size_t>(count);
     return value;

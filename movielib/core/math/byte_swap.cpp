@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_fields.h"
+
 namespace movielib::core {
 namespace {
 
@@ -20,11 +22,9 @@ void FlipEach(void* values, std::int32_t count) {
 
 }  // namespace
 
-std::uint16_t Flip16(std::uint16_t value) { return static_cast<std::uint16_t>(value << 8 | value >> 8); }
+std::uint16_t Flip16(std::uint16_t value) { return platform::ReverseBytes16(value); }
 
-std::uint32_t Flip32(std::uint32_t value) {
-  return value << 24 | (value & 0xFF00u) << 8 | (value >> 8 & 0xFF00u) | value >> 24;
-}
+std::uint32_t Flip32(std::uint32_t value) { return platform::ReverseBytes32(value); }
 
 void Flip16Many(void* values, std::int32_t count) { FlipEach<std::uint16_t, Flip16>(values, count); }
 

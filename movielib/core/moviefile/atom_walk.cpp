@@ -29,10 +29,10 @@ bool SwapLevel(std::uint8_t* atoms, std::uint64_t length, int depth) {
   while (position < length) {
     if (length - position < kAtomHeaderSize) return false;
     std::uint8_t* atom = atoms + position;
-    const std::uint32_t size = BigEndian32(atom);
+    const std::uint32_t size = platform::LoadBigEndianU32(atom);
     if (size < kAtomHeaderSize || size > length - position) return false;
     std::memcpy(atom, &size, sizeof size);
-    if (IsContainer(BigEndian32(atom + 4)) &&
+    if (IsContainer(platform::LoadBigEndianU32(atom + 4)) &&
         !SwapLevel(atom + kAtomHeaderSize, size - kAtomHeaderSize, depth + 1)) {
       return false;
     }
@@ -63,9 +63,9 @@ bool WalkFileAtoms(MovieData& data, std::int64_t offset, std::int64_t length, co
       if (readError != nullptr) *readError = error;
       return false;
     }
-    const std::uint32_t size = BigEndian32(header);
+    const std::uint32_t size = platform::LoadBigEndianU32(header);
     if (size < kAtomHeaderSize || size > end - position) return false;
-    if (!visit(BigEndian32(header + 4), static_cast<std::uint32_t>(position + kAtomHeaderSize),
+    if (!visit(platform::LoadBigEndianU32(header + 4), static_cast<std::uint32_t>(position + kAtomHeaderSize),
                size - kAtomHeaderSize)) {
       return false;
     }
@@ -81,7 +81,7 @@ bool WalkMemoryAtoms(std::span<std::uint8_t> atoms, const MemoryAtomVisitor& vis
     std::uint8_t* atom = atoms.data() + position;
     const std::uint32_t size = NativeAtomSize(atom);
     if (size < kAtomHeaderSize || size > atoms.size() - position) return false;
-    if (!visit(BigEndian32(atom + 4), atom + kAtomHeaderSize, size - kAtomHeaderSize)) return false;
+    if (!visit(platform::LoadBigEndianU32(atom + 4), atom + kAtomHeaderSize, size - kAtomHeaderSize)) return false;
     position += size;
   }
   return true;

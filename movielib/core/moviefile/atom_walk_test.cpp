@@ -117,7 +117,7 @@ TEST(SwapContainerAtoms, TurnsEverySizeOfTheTreeToNativeOrder) {
   EXPECT_EQ(seen, expected);
   // The leaf's own child keeps its stored (big-endian) size.
   const std::size_t udta = tree.size() - leaf.size();
-  EXPECT_EQ(BigEndian32(&tree[udta + 8]), 10u);
+  EXPECT_EQ(platform::LoadBigEndianU32(&tree[udta + 8]), 10u);
 }
 
 TEST(SwapContainerAtoms, RefusesMalformedTreesAndTreesTooDeep) {

@@ -40,7 +40,7 @@ class RiffReader {
       const bool list = listType != nullptr;
       const std::uint32_t want = list && at + 12 <= end ? 12 : 8;
       if (data_.Read(static_cast<std::uint32_t>(at), header, want) != 0) return std::nullopt;
-      const std::uint64_t size = LittleEndian32(header + 4);
+      const std::uint64_t size = platform::LoadLittleEndianU32(header + 4);
       const std::uint64_t after = at + 8 + size + (size & 1);
       if (IsCode(header, id) && (!list || (want == 12 && size >= 4 && std::memcmp(header + 8, listType, 4) == 0))) {
         const std::uint64_t dataAt = at + (list ? 12 : 8);
@@ -62,19 +62,20 @@ class RiffReader {
   std::uint64_t fileEnd_;
 };
 
-AviBitmapHeader ReadBitmapHeader(const std::uint8_t* b) {
+AviBitmapHeader ReadBitmapHeader(std::span<const std::uint8_t> bytes) {
+  platform::LittleEndianReader r(bytes);
   AviBitmapHeader h;
-  h.size = LittleEndian32(b);
-  h.width = static_cast<std::int32_t>(LittleEndian32(b + 4));
-  h.height = static_cast<std::int32_t>(LittleEndian32(b + 8));
-  h.planes = LittleEndian16(b + 12);
-  h.bitCount = LittleEndian16(b + 14);
-  h.compression = LittleEndian32(b + 16);
-  h.imageSize = LittleEndian32(b + 20);
-  h.xPixelsPerMeter = static_cast<std::int32_t>(LittleEndian32(b + 24));
-  h.yPixelsPerMeter = static_cast<std::int32_t>(LittleEndian32(b + 28));
-  h.coloursUsed = LittleEndian32(b + 32);
-  h.coloursImportant = LittleEndian32(b + 36);
+  h.size = r.U32();
+  h.width = r.I32();
+  h.height = r.I32();
+  h.planes = r.U16();
+  h.bitCount = r.U16();
+  h.compression = r.U32();
+  h.imageSize = r.U32();
+  h.xPixelsPerMeter = r.I32();
+  h.yPixelsPerMeter = r.I32();
+  h.coloursUsed = r.U32();
+  h.coloursImportant = r.U32();
   return h;
 }
 
@@ -110,7 +111,7 @@ bool ReadStreams(RiffReader& riff, Chunk hdrl, std::uint64_t from, AviContents& 
       AviVideoStream found;
       found.streamNumber = stream;
       std::memcpy(found.handler.data(), header + 4, 4);
-      found.length = LittleEndian32(header + 32);
+      found.length = platform::LoadLittleEndianU32(header + 32);
       found.bitmap = ReadBitmapHeader(bitmap);
       // Only the colours the format chunk holds, and no more than a
       // picture can index.
@@ -127,13 +128,8 @@ bool ReadStreams(RiffReader& riff, Chunk hdrl, std::uint64_t from, AviContents& 
       if (strf->size < kWaveFormatBytes) return false;
       std::uint8_t wave[kWaveFormatBytes];
       if (!riff.Read(strf->data, wave, sizeof wave)) return false;
-      AviSoundStream found{stream,
-                           LittleEndian16(wave),
-                           LittleEndian16(wave + 2),
-                           LittleEndian32(wave + 4),
-                           LittleEndian32(wave + 8),
-                           LittleEndian16(wave + 12),
-                           LittleEndian16(wave + 14)};
+      platform::LittleEndianReader r(wave);
+      AviSoundStream found{stream, r.U16(), r.U16(), r.U32(), r.U32(), r.U16(), r.U16()};
       if (found.samplesPerSecond != 0 && found.channels != 0 && found.bitsPerSample >= 8)
         contents.sound = found;
     }
@@ -166,12 +162,16 @@ std::int16_t ReadAviFile(MovieData& data, std::uint32_t offset, AviContents* con
   if (!avih || avih->size < kMainHeaderBytes) return kNotAMovie;
   std::uint8_t main[kMainHeaderBytes];
   if (!riff.Read(avih->data, main, sizeof main)) return kNotAMovie;
-  found.microsecondsPerFrame = LittleEndian32(main);
-  found.flags = LittleEndian32(main + 12);
-  found.totalFrames = LittleEndian32(main + 16);
-  found.streamCount = LittleEndian32(main + 24);
-  found.width = LittleEndian32(main + 32);
-  found.height = LittleEndian32(main + 36);
+  platform::LittleEndianReader header(main);
+  found.microsecondsPerFrame = header.U32();
+  header.Skip(8);  // the data rate and padding
+  found.flags = header.U32();
+  found.totalFrames = header.U32();
+  header.Skip(4);  // the initial frames
+  found.streamCount = header.U32();
+  header.Skip(4);  // the suggested buffer size
+  found.width = header.U32();
+  found.height = header.U32();
   if ((found.flags & kAviHasIndex) == 0) return kNotAMovie;
   found.duration = FramesToMovieTime(found.totalFrames, found.microsecondsPerFrame);
 
@@ -186,11 +186,12 @@ std::int16_t ReadAviFile(MovieData& data, std::uint32_t offset, AviContents* con
   std::vector<std::uint8_t> raw(entries * kIndexEntryBytes);
   if (!raw.empty() && !riff.Read(idx1->data, raw.data(), static_cast<std::uint32_t>(raw.size()))) return kNotAMovie;
   found.index.resize(entries);
-  for (std::uint64_t e = 0; e < entries; ++e) {
-    const std::uint8_t* entry = raw.data() + e * kIndexEntryBytes;
-    std::memcpy(found.index[e].chunkId.data(), entry, 4);
-    found.index[e] = {found.index[e].chunkId, LittleEndian32(entry + 4), LittleEndian32(entry + 8),
-                      LittleEndian32(entry + 12)};
+  platform::LittleEndianReader index(raw);
+  for (AviIndexEntry& entry : found.index) {
+    index.Bytes(entry.chunkId.data(), 4);
+    entry.flags = index.U32();
+    entry.offset = index.U32();
+    entry.size = index.U32();
   }
   // 'movi' data starts just after the list's type. Offsets count either
   // from the file's start (the first chunk's header lies right there) or

@@ -16,19 +16,21 @@ constexpr std::uint32_t kMediaHeaderBytes = 24;
 constexpr std::uint32_t kHandlerBytes = 24;
 constexpr std::uint32_t kDataReferenceBytes = 20;
 
-std::int32_t Signed32(const std::uint8_t* bytes) { return static_cast<std::int32_t>(BigEndian32(bytes)); }
+std::int32_t Signed32(const std::uint8_t* bytes) {
+  return static_cast<std::int32_t>(platform::LoadBigEndianU32(bytes));
+}
 
 bool ReadMovieHeader(MovieData& data, std::uint32_t offset, std::uint32_t length, MovieHeaderFields* header) {
   if (length < kMovieHeaderBytes) return false;
   std::uint8_t bytes[kMovieHeaderBytes];
   if (data.Read(offset, bytes, sizeof bytes) != 0) return false;
   MovieHeaderFields fields;
-  fields.creationTime = BigEndian32(bytes + 4) + kMovieTimeShift;
-  fields.modificationTime = BigEndian32(bytes + 8) + kMovieTimeShift;
+  fields.creationTime = platform::LoadBigEndianU32(bytes + 4) + kMovieTimeShift;
+  fields.modificationTime = platform::LoadBigEndianU32(bytes + 8) + kMovieTimeShift;
   fields.timeScale = Signed32(bytes + 12);
   fields.duration = Signed32(bytes + 16);
   fields.preferredRate = Signed32(bytes + 20);
-  fields.preferredVolume = static_cast<std::int16_t>(BigEndian16(bytes + 24));
+  fields.preferredVolume = static_cast<std::int16_t>(platform::LoadBigEndianU16(bytes + 24));
   for (std::size_t i = 0; i < 9; ++i) fields.matrix[i] = Signed32(bytes + 36 + 4 * i);
   fields.posterTime = Signed32(bytes + 80);
   fields.selectionStart = Signed32(bytes + 84);
@@ -51,7 +53,7 @@ bool ReadDataReference(std::span<std::uint8_t> dinf, TrackFacts& facts) {
     // A self-contained reference (its flags' low bit) is this file whatever
     // its type: files of today carry 'url ' references so marked.
     if (type == FourCC("dref") && length >= kDataReferenceBytes)
-      facts.dataInThisFile = (BigEndian32(data + 16) & 0x1) != 0;
+      facts.dataInThisFile = (platform::LoadBigEndianU32(data + 16) & 0x1) != 0;
     return true;
   });
 }
@@ -61,12 +63,12 @@ bool ReadMedia(std::span<std::uint8_t> mdia, TrackFacts& facts) {
     switch (type) {
       case FourCC("mdhd"):
         if (length < kMediaHeaderBytes) return false;
-        facts.candidate.language = BigEndian16(data + 20);
-        facts.candidate.quality = BigEndian16(data + 22);
+        facts.candidate.language = platform::LoadBigEndianU16(data + 20);
+        facts.candidate.quality = platform::LoadBigEndianU16(data + 22);
         return true;
       case FourCC("hdlr"):
-        if (length < kHandlerBytes || BigEndian32(data + 4) != FourCC("mhlr")) return false;
-        facts.candidate.kind = MediaKindOfSubtype(BigEndian32(data + 8));
+        if (length < kHandlerBytes || platform::LoadBigEndianU32(data + 4) != FourCC("mhlr")) return false;
+        facts.candidate.kind = MediaKindOfSubtype(platform::LoadBigEndianU32(data + 8));
         return true;
       case FourCC("minf"):
         return WalkMemoryAtoms(std::span(data, length), [&facts](std::uint32_t inner, std::uint8_t* d,
@@ -85,10 +87,10 @@ bool ReadTrack(AtomBytes copy, TrackFacts& facts) {
     if (type == FourCC("tkhd")) {
       if (length < kTrackHeaderBytes) return false;
       facts.hasHeader = true;
-      facts.candidate.flags = BigEndian32(data) & 0xFFFFFF;
-      facts.candidate.trackId = BigEndian32(data + 12);
-      facts.candidate.layer = static_cast<std::int16_t>(BigEndian16(data + 32));
-      facts.candidate.alternateGroup = static_cast<std::int16_t>(BigEndian16(data + 34));
+      facts.candidate.flags = platform::LoadBigEndianU32(data) & 0xFFFFFF;
+      facts.candidate.trackId = platform::LoadBigEndianU32(data + 12);
+      facts.candidate.layer = static_cast<std::int16_t>(platform::LoadBigEndianU16(data + 32));
+      facts.candidate.alternateGroup = static_cast<std::int16_t>(platform::LoadBigEndianU16(data + 34));
       return true;
     }
     return type != FourCC("mdia") || ReadMedia(std::span(data, length), facts);
@@ -174,7 +176,7 @@ std::vector<std::uint8_t> MovieColourTableBlock(std::span<const std::uint8_t> ct
   constexpr std::size_t kEntry = 8;
   std::size_t colours = 0;
   if (ctab.size() >= kOwnHeader) {
-    const auto lastIndex = static_cast<std::int16_t>(BigEndian16(&ctab[6]));
+    const auto lastIndex = static_cast<std::int16_t>(platform::LoadBigEndianU16(&ctab[6]));
     const std::size_t named = lastIndex < 0 ? 0 : static_cast<std::size_t>(lastIndex) + 1;
     colours = std::min({named, (ctab.size() - kOwnHeader) / kEntry, std::size_t{kMaxMovieColours}});
   }

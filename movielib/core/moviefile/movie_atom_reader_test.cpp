@@ -67,12 +67,12 @@ TEST(ReadMovieAtoms, ReadsTheHeaderColoursUserDataAndTracksInEveryLayout) {
       EXPECT_EQ(contents.header.matrix[8], 0x40000000);
 
       ASSERT_EQ(contents.colourTable.size(), 10u + 256 * 8);
-      EXPECT_EQ(BigEndian16(&contents.colourTable[8]), 255);  // last index
-      EXPECT_EQ(BigEndian16(&contents.colourTable[10 + 8 * 3]), 3);  // entry 3's value
+      EXPECT_EQ(platform::LoadBigEndianU16(&contents.colourTable[8]), 255);         // last index
+      EXPECT_EQ(platform::LoadBigEndianU16(&contents.colourTable[10 + 8 * 3]), 3);  // entry 3's value
 
       ASSERT_TRUE(contents.hasUserData);
-      EXPECT_EQ(BigEndian32(&file[contents.userDataOffset + 4]), FourCC("udta"));
-      EXPECT_EQ(BigEndian32(&file[contents.userDataOffset]), contents.userDataSize);
+      EXPECT_EQ(platform::LoadBigEndianU32(&file[contents.userDataOffset + 4]), FourCC("udta"));
+      EXPECT_EQ(platform::LoadBigEndianU32(&file[contents.userDataOffset]), contents.userDataSize);
 
       ASSERT_TRUE(contents.video);
       EXPECT_EQ(contents.video->trackId, 1u);
@@ -106,7 +106,8 @@ TEST(MovieColourTableBlock, KeepsOnlyTheColoursTheAtomHolds) {
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> block = MovieColourTableBlock(c.ctab);
     ASSERT_EQ(block.size(), 10 + 8 * c.colours) << c.name;
-    EXPECT_EQ(static_cast<std::int16_t>(BigEndian16(&block[8])), static_cast<int>(c.colours) - 1) << c.name;
+    EXPECT_EQ(static_cast<std::int16_t>(platform::LoadBigEndianU16(&block[8])), static_cast<int>(c.colours) - 1)
+        << c.name;
     if (c.colours > 0) {
       EXPECT_EQ(block[10 + 3], 1) << c.name;  // the first colour's red, not the seed
     }

@@ -12,7 +12,7 @@ MovieFileKind RecognizeMovieFile(std::span<const std::uint8_t, 12> head) {
   if (std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "AVI ", 4) == 0)
     return MovieFileKind::kAvi;
   if (std::memcmp(head.data() + 4, "mdat", 4) == 0) return MovieFileKind::kMovieAtoms;
-  if (BigEndian32(head.data()) == 0x000001BA) return MovieFileKind::kMpegSystem;
+  if (platform::LoadBigEndianU32(head.data()) == 0x000001BA) return MovieFileKind::kMpegSystem;
   return MovieFileKind::kUnknown;
 }
 
@@ -27,7 +27,8 @@ std::int16_t ReadMovieFile(MovieData& data, std::uint32_t offset, MovieFileReade
     case MovieFileKind::kMpegSystem: {
       const std::int16_t error = readers.ReadMPEGMovie(offset);
       if (error == 0) return 0;
-      if (offset == 0 || BigEndian32(head.data() + 4) == FourCC("moov")) return readers.ReadMoovMovie(offset);
+      if (offset == 0 || platform::LoadBigEndianU32(head.data() + 4) == FourCC("moov"))
+        return readers.ReadMoovMovie(offset);
       return kNotAMovie;
     }
     case MovieFileKind::kUnknown:

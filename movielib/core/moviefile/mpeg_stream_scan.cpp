@@ -82,7 +82,7 @@ class StreamScan {
     at += 12;
     at = SkipStuffing(at);
     if (const std::uint8_t* b = bytes_.At(at, 6); b != nullptr && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0xBB) {
-      const std::uint64_t length = std::uint64_t{BigEndian16(b + 4)} + 6;
+      const std::uint64_t length = std::uint64_t{platform::LoadBigEndianU16(b + 4)} + 6;
       const std::uint8_t* header = bytes_.At(at, static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 12)));
       if (header == nullptr || length > bytes_.End() - at) return std::nullopt;
       if (pass == Pass::kHeaders && length >= 12) SystemHeader(header);
@@ -93,7 +93,7 @@ class StreamScan {
       const std::uint8_t* b = bytes_.At(at, 6);
       if (b == nullptr || b[0] != 0 || b[1] != 0 || b[2] != 1 || b[3] < 0xBC) break;
       const std::uint8_t streamId = b[3];
-      const std::uint64_t length = std::uint64_t{BigEndian16(b + 4)} + 6;
+      const std::uint64_t length = std::uint64_t{platform::LoadBigEndianU16(b + 4)} + 6;
       if (length > bytes_.End() - at) return std::nullopt;
       if (!Packet(at, static_cast<std::uint32_t>(length), streamId, pass)) return std::nullopt;
       at += length;
@@ -171,7 +171,7 @@ class StreamScan {
       }
       return true;
     }
-    if (payloadBytes < 11 || BigEndian32(payload) != 0x1B3) return false;
+    if (payloadBytes < 11 || platform::LoadBigEndianU32(payload) != 0x1B3) return false;
     facts_.width = static_cast<std::uint16_t>(payload[4] << 4 | payload[5] >> 4);
     facts_.height = static_cast<std::uint16_t>((payload[5] & 0xF) << 8 | payload[6]);
     facts_.aspectCode = payload[7] >> 4;

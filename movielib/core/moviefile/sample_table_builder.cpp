@@ -91,8 +91,8 @@ std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeS
 
   // The count is 32-bit; with the end row it is counted in 64 bits, so a
   // count of 0xFFFFFFFF is refused, not wrapped to an empty table.
-  const std::uint64_t samples = BigEndian32(&tables.stsz[8]);
-  const std::uint32_t uniformSize = BigEndian32(&tables.stsz[4]);
+  const std::uint64_t samples = platform::LoadBigEndianU32(&tables.stsz[8]);
+  const std::uint32_t uniformSize = platform::LoadBigEndianU32(&tables.stsz[4]);
   if (uniformSize != 0 && samples > fileSize / uniformSize) return kNotAMovie;
   if (samples + 1 > kMaxSampleEntries) return kNoMemory;
   CheckedTables checked;

@@ -7,7 +7,7 @@ namespace {
 // the count is more than the atom holds.
 bool Entries(AtomData atom, std::size_t headerBytes, std::size_t entryBytes, std::uint32_t* count) {
   if (atom.size() < headerBytes) return false;
-  *count = BigEndian32(&atom[headerBytes - 4]);
+  *count = platform::LoadBigEndianU32(&atom[headerBytes - 4]);
   return *count <= (atom.size() - headerBytes) / entryBytes;
 }
 
@@ -21,9 +21,9 @@ bool ReadTimeRuns(AtomData stts, std::uint64_t samples, std::vector<TimeRun>* ti
   std::uint64_t sample = 0;
   for (std::uint32_t r = 0; r < runs && sample < samples; ++r) {
     const std::uint8_t* run = &stts[8 + 8 * std::size_t{r}];
-    const std::uint64_t count = std::min<std::uint64_t>(BigEndian32(run), samples - sample);
+    const std::uint64_t count = std::min<std::uint64_t>(platform::LoadBigEndianU32(run), samples - sample);
     if (count == 0) continue;
-    const std::uint32_t duration = BigEndian32(run + 4);
+    const std::uint32_t duration = platform::LoadBigEndianU32(run + 4);
     // Rows hold 32-bit times: a track longer than that is no movie. Times
     // only grow, so each run's last sample is the one to check.
     if (time + (count - 1) * duration > 0x7FFFFFFF) return false;
@@ -53,7 +53,9 @@ VELMOR_LANES_TARGET bool AscendingInLanes(const std::uint8_t* numbers, std::uint
     if ((down[0] | down[1] | down[2] | down[3]) != 0) return false;
   }
   for (; i < count; ++i)
-    if (BigEndian32(numbers + 4 * std::size_t{i}) < BigEndian32(numbers + 4 * std::size_t{i} - 4)) return false;
+    if (platform::LoadBigEndianU32(numbers + 4 * std::size_t{i}) <
+        platform::LoadBigEndianU32(numbers + 4 * std::size_t{i} - 4))
+      return false;
   return true;
 }
 #endif
@@ -67,7 +69,8 @@ bool Ascending(const std::uint8_t* numbers, std::uint32_t count) {
   for (std::uint32_t from = 1; from < count && ascending; from += kBlock) {
     const std::uint32_t end = std::min(count, from + kBlock);
     for (std::uint32_t i = from; i < end; ++i)
-      ascending &= BigEndian32(numbers + 4 * std::size_t{i}) >= BigEndian32(numbers + 4 * std::size_t{i} - 4);
+      ascending &= platform::LoadBigEndianU32(numbers + 4 * std::size_t{i}) >=
+                   platform::LoadBigEndianU32(numbers + 4 * std::size_t{i} - 4);
   }
   return ascending;
 }
@@ -78,7 +81,7 @@ AtomData AscendingSyncNumbers(AtomData stss, std::uint32_t count, std::vector<st
   const AtomData numbers = stss.subspan(8, 4 * std::size_t{count});
   if (Ascending(numbers.data(), count)) return numbers;
   std::vector<std::uint32_t> values(count);
-  for (std::uint32_t i = 0; i < count; ++i) values[i] = BigEndian32(&numbers[4 * std::size_t{i}]);
+  for (std::uint32_t i = 0; i < count; ++i) values[i] = platform::LoadBigEndianU32(&numbers[4 * std::size_t{i}]);
   std::sort(values.begin(), values.end());
   sorted.resize(numbers.size());
   for (std::uint32_t i = 0; i < count; ++i)
@@ -95,7 +98,7 @@ bool CheckTables(const TrackTables& tables, std::uint64_t samples, std::uint32_t
   c.stsz = tables.stsz;
   c.stco = tables.stco;
   c.samples = samples;
-  c.uniformSize = BigEndian32(&tables.stsz[4]);
+  c.uniformSize = platform::LoadBigEndianU32(&tables.stsz[4]);
   c.descriptionCount = descriptionCount;
   if (c.uniformSize == 0 && samples > (tables.stsz.size() - 12) / 4) return false;
   if (!Entries(tables.stsc, 8, 12, &c.chunkRuns) || !Entries(tables.stco, 8, 4, &c.chunks)) return false;
@@ -124,14 +127,14 @@ std::size_t TableSamples::SyncAtOrBefore(std::size_t sample) const {
   std::size_t high = checked_.stss.size() / 4;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (BigEndian32(&checked_.stss[4 * middle]) <= std::uint64_t{sample} + 1)
-      low = middle + 1;
+    if (platform::LoadBigEndianU32(&checked_.stss[4 * middle]) <= std::uint64_t{sample} + 1) low = middle + 1;
     else
       high = middle;
   }
   // The number before it names the sample or one before it; 0 names none.
-  return low > 0 && BigEndian32(&checked_.stss[4 * (low - 1)]) > 0 ? BigEndian32(&checked_.stss[4 * (low - 1)]) - 1
-                                                                     : 0;
+  return low > 0 && platform::LoadBigEndianU32(&checked_.stss[4 * (low - 1)]) > 0
+             ? platform::LoadBigEndianU32(&checked_.stss[4 * (low - 1)]) - 1
+             : 0;
 }
 
 std::size_t TableSamples::AtTime(std::int64_t time) const {

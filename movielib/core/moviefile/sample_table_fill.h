@@ -75,7 +75,7 @@ struct UniformSizes {
 
 struct ListedSizes {
   const std::uint8_t* sizes;  // 'stsz' entries
-  std::uint32_t At(std::uint64_t sample) const { return BigEndian32(sizes + 4 * sample); }
+  std::uint32_t At(std::uint64_t sample) const { return platform::LoadBigEndianU32(sizes + 4 * sample); }
 #if VELMOR_HAS_LANES
   VELMOR_LANES_TARGET Lanes FourAt(std::uint64_t sample) const { return LoadBigEndianLanes(sizes + 4 * sample); }
   VELMOR_WIDE_TARGET WideLanes EightAt(std::uint64_t sample) const { return LoadBigEndianWideLanes(sizes + 4 * sample); }
@@ -209,7 +209,7 @@ class SampleRowLayer {
       left -= k - chunkStart;
       if (k == n) break;
       // The next chunk of the same run.
-      offset = BigEndian32(&checked_.stco[8 + 4 * (chunk_ - 1)]);
+      offset = platform::LoadBigEndianU32(&checked_.stco[8 + 4 * (chunk_ - 1)]);
       left = std::min<std::uint64_t>(perChunk_, checked_.samples - (first + k));
       ++chunk_;
     }
@@ -273,7 +273,7 @@ class SampleRowLayer {
           whole -= wideChunks;
         }
         for (; whole > 0; --whole) {
-          const std::uint32_t start = BigEndian32(chunkOffsets + 4 * (chunk - 1));
+          const std::uint32_t start = platform::LoadBigEndianU32(chunkOffsets + 4 * (chunk - 1));
           highestStart = std::max<std::uint64_t>(highestStart, start);
           ++chunk;
           Lanes offsets = SameLanes(start);
@@ -282,7 +282,7 @@ class SampleRowLayer {
         if (k == n) break;
       }
       // The next chunk of the same run, which the stretch ends inside.
-      offset = BigEndian32(chunkOffsets + 4 * (chunk - 1));
+      offset = platform::LoadBigEndianU32(chunkOffsets + 4 * (chunk - 1));
       highestStart = std::max<std::uint64_t>(highestStart, offset);
       left = std::min(perChunk, samples - (first + k));
       ++chunk;
@@ -308,10 +308,10 @@ class SampleRowLayer {
     SyncCursor() = default;
     SyncCursor(const std::uint8_t* from, const std::uint8_t* end, std::uint64_t firstSample) : next(from), end(end) {
       // Numbers before the stretch (skipped samples, repeats, 0) are passed over.
-      while (next != end && BigEndian32(next) <= firstSample) next += 4;
+      while (next != end && platform::LoadBigEndianU32(next) <= firstSample) next += 4;
       Read();
     }
-    void Read() { index = next != end ? BigEndian32(next) - 1 : kNone; }
+    void Read() { index = next != end ? platform::LoadBigEndianU32(next) - 1 : kNone; }
     void Advance() {
       next += 4;
       Read();
@@ -389,14 +389,14 @@ class SampleRowLayer {
       }
       for (int lane = 0; lane < 8; ++lane) highestStart = std::max<std::uint64_t>(highestStart, highestStarts[lane]);
       for (; c < chunks; c += 2, sample += 8) {
-        const std::uint32_t low = BigEndian32(starts + 4 * c);
-        const std::uint32_t high = BigEndian32(starts + 4 * c + 4);
+        const std::uint32_t low = platform::LoadBigEndianU32(starts + 4 * c);
+        const std::uint32_t high = platform::LoadBigEndianU32(starts + 4 * c + 4);
         highestStart = std::max<std::uint64_t>(highestStart, std::max(low, high));
         LayEight<false>(wide, sizes, sample, JoinLanes(SameLanes(low), SameLanes(high)));
       }
     } else {
       for (std::uint64_t c = 0; c < chunks; ++c) {
-        const std::uint32_t start = BigEndian32(starts + 4 * c);
+        const std::uint32_t start = platform::LoadBigEndianU32(starts + 4 * c);
         highestStart = std::max<std::uint64_t>(highestStart, start);
         WideLanes running = SameWideLanes(start);
         for (std::uint64_t g = 0; g < perChunk; g += 8, sample += 8) running = LayEight<true>(wide, sizes, sample, running);
@@ -601,7 +601,7 @@ class SampleRowLayer {
     // A local cursor: the rows' writes could otherwise alias the field.
     const std::uint8_t* next = nextSync_;
     for (; next != syncEnd_; next += 4) {
-      const std::uint64_t number = BigEndian32(next);
+      const std::uint64_t number = platform::LoadBigEndianU32(next);
       if (number > first + count) break;
       if (number > first) out[number - 1 - first].flags |= kSampleSync;
     }
@@ -640,18 +640,19 @@ class SampleRowLayer {
         return;
       }
       const std::uint8_t* run = &checked_.stsc[8 + 12 * std::size_t{run_}];
-      perChunk_ = BigEndian32(run + 4);
-      chunk_ = std::max<std::uint32_t>(BigEndian32(run), 1);
-      const std::uint64_t nextFirst =
-          run_ + 1 < checked_.chunkRuns ? std::uint64_t{BigEndian32(run + 12)} : std::uint64_t{checked_.chunks} + 1;
+      perChunk_ = platform::LoadBigEndianU32(run + 4);
+      chunk_ = std::max<std::uint32_t>(platform::LoadBigEndianU32(run), 1);
+      const std::uint64_t nextFirst = run_ + 1 < checked_.chunkRuns
+                                          ? std::uint64_t{platform::LoadBigEndianU32(run + 12)}
+                                          : std::uint64_t{checked_.chunks} + 1;
       lastChunk_ = std::min<std::uint64_t>(nextFirst - 1, checked_.chunks);
-      const std::uint32_t description = BigEndian32(run + 8);
+      const std::uint32_t description = platform::LoadBigEndianU32(run + 8);
       index_ = static_cast<std::uint16_t>(description >= 1 && description <= checked_.descriptionCount ? description
                                                                                                           : 0);
       describedSizes_ = index_ != 0 ? 0xFFFFFFFF : 0;
       ++run_;
     }
-    offset_ = BigEndian32(&checked_.stco[8 + 4 * (chunk_ - 1)]);
+    offset_ = platform::LoadBigEndianU32(&checked_.stco[8 + 4 * (chunk_ - 1)]);
     leftInChunk_ = std::min<std::uint64_t>(perChunk_, remaining);
     ++chunk_;
   }

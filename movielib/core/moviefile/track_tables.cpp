@@ -67,35 +67,36 @@ std::int16_t FindTrackTables(std::span<std::uint8_t> trackAtoms, TrackTables* ta
 
 bool ReadMediaHeader(AtomData mdhd, MediaHeader* header) {
   if (mdhd.size() < 24) return false;
-  header->timeScale = static_cast<std::int32_t>(BigEndian32(&mdhd[12]));
-  header->duration = static_cast<std::int32_t>(BigEndian32(&mdhd[16]));
-  header->language = BigEndian16(&mdhd[20]);
-  header->quality = BigEndian16(&mdhd[22]);
+  header->timeScale = static_cast<std::int32_t>(platform::LoadBigEndianU32(&mdhd[12]));
+  header->duration = static_cast<std::int32_t>(platform::LoadBigEndianU32(&mdhd[16]));
+  header->language = platform::LoadBigEndianU16(&mdhd[20]);
+  header->quality = platform::LoadBigEndianU16(&mdhd[22]);
   return true;
 }
 
 bool ReadEditList(AtomData elst, std::vector<Edit>* edits) {
   if (elst.size() < 8) return false;
-  const std::uint64_t count = BigEndian32(&elst[4]);
+  const std::uint64_t count = platform::LoadBigEndianU32(&elst[4]);
   if (count > (elst.size() - 8) / 12) return false;
   edits->clear();
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = &elst[8 + 12 * i];
-    edits->push_back({static_cast<std::int32_t>(BigEndian32(entry)), static_cast<std::int32_t>(BigEndian32(entry + 4)),
-                      static_cast<std::int32_t>(BigEndian32(entry + 8))});
+    edits->push_back({static_cast<std::int32_t>(platform::LoadBigEndianU32(entry)),
+                      static_cast<std::int32_t>(platform::LoadBigEndianU32(entry + 4)),
+                      static_cast<std::int32_t>(platform::LoadBigEndianU32(entry + 8))});
   }
   return true;
 }
 
 bool ReadSampleDescriptions(AtomData stsd, std::vector<AtomData>* descriptions) {
   if (stsd.size() < 8) return false;
-  const std::uint32_t count = BigEndian32(&stsd[4]);
+  const std::uint32_t count = platform::LoadBigEndianU32(&stsd[4]);
   if (count > 32767) return false;
   descriptions->clear();
   std::size_t at = 8;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (stsd.size() - at < 8) return false;
-    const std::uint32_t size = BigEndian32(&stsd[at]);
+    const std::uint32_t size = platform::LoadBigEndianU32(&stsd[at]);
     if (size < 8 || size > stsd.size() - at) return false;
     descriptions->push_back(stsd.subspan(at, size));
     at += size;

@@ -22,8 +22,6 @@ namespace core = movielib::core;
 
 constexpr std::size_t kSampleSlack = 256;
 
-std::int32_t Big32(const std::uint8_t* p) { return static_cast<std::int32_t>(platform::LoadBigEndianU32(p)); }
-
 void TakeTable(VideoMedia& media, mf::SampleTable& table) {
   media.samples.assign(table.entries.begin(), table.entries.end());
   media.frameSummaries = std::move(table.frameSummaries);
@@ -87,11 +85,11 @@ std::int32_t VideoMediaLoad(const MoovTrackSource& track, std::unique_ptr<MediaR
   const std::uint8_t* tkhd = tables.tkhd.data();
   core::Matrix matrix;
   std::int32_t values[9];
-  for (int i = 0; i < 9; ++i) values[i] = Big32(tkhd + 40 + 4 * i);
+  for (int i = 0; i < 9; ++i) values[i] = static_cast<std::int32_t>(platform::LoadBigEndianU32(tkhd + 40 + 4 * i));
   std::memcpy(&matrix, values, sizeof matrix);
   media->matrix = matrix;
-  media->width = Big32(tkhd + 76);
-  media->height = Big32(tkhd + 80);
+  media->width = static_cast<std::int32_t>(platform::LoadBigEndianU32(tkhd + 76));
+  media->height = static_cast<std::int32_t>(platform::LoadBigEndianU32(tkhd + 80));
   media->corners = TrackCorners(media->width, media->height, matrix);
 
   mf::MediaHeader header;

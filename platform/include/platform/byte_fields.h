@@ -8,6 +8,7 @@
 // and tools that link neither share it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,8 +29,44 @@ inline std::uint32_t LoadField(const std::uint8_t* at, std::size_t n, ByteOrder 
   }
   return value;
 }
-inline std::uint16_t LoadBigEndianU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(LoadField(at, 2)); }
-inline std::uint32_t LoadBigEndianU32(const std::uint8_t* at) { return LoadField(at, 4); }
+
+// Reverses the bytes of a whole word (data of the other byte order read or
+// written a word at a time).
+constexpr std::uint16_t ReverseBytes16(std::uint16_t value) { return __builtin_bswap16(value); }
+constexpr std::uint32_t ReverseBytes32(std::uint32_t value) { return __builtin_bswap32(value); }
+
+// Single fields of a fixed width at any alignment, for loops over pixels and
+// samples: one load and at most one byte reversal each.
+template <typename Word>
+inline Word LoadWord(const std::uint8_t* at, ByteOrder order) {
+  Word value;
+  std::memcpy(&value, at, sizeof value);
+  const bool reversed = (order == ByteOrder::kBig) == (std::endian::native == std::endian::little);
+  if (!reversed) return value;
+  if constexpr (sizeof(Word) == 2) return ReverseBytes16(value);
+  else return ReverseBytes32(value);
+}
+template <typename Word>
+inline void StoreWord(std::uint8_t* at, Word value, ByteOrder order) {
+  const bool reversed = (order == ByteOrder::kBig) == (std::endian::native == std::endian::little);
+  if (reversed) {
+    if constexpr (sizeof(Word) == 2) value = ReverseBytes16(value);
+    else value = ReverseBytes32(value);
+  }
+  std::memcpy(at, &value, sizeof value);
+}
+inline std::uint16_t LoadBigEndianU16(const std::uint8_t* at) { return LoadWord<std::uint16_t>(at, ByteOrder::kBig); }
+inline std::uint32_t LoadBigEndianU32(const std::uint8_t* at) { return LoadWord<std::uint32_t>(at, ByteOrder::kBig); }
+inline std::uint16_t LoadLittleEndianU16(const std::uint8_t* at) {
+  return LoadWord<std::uint16_t>(at, ByteOrder::kLittle);
+}
+inline std::uint32_t LoadLittleEndianU32(const std::uint8_t* at) {
+  return LoadWord<std::uint32_t>(at, ByteOrder::kLittle);
+}
+inline void StoreBigEndianU16(std::uint8_t* at, std::uint16_t v) { StoreWord(at, v, ByteOrder::kBig); }
+inline void StoreBigEndianU32(std::uint8_t* at, std::uint32_t v) { StoreWord(at, v, ByteOrder::kBig); }
+inline void StoreLittleEndianU16(std::uint8_t* at, std::uint16_t v) { StoreWord(at, v, ByteOrder::kLittle); }
+inline void StoreLittleEndianU32(std::uint8_t* at, std::uint32_t v) { StoreWord(at, v, ByteOrder::kLittle); }
 
 inline void StoreField(std::uint8_t* at, std::uint32_t value, std::size_t n, ByteOrder order = ByteOrder::kBig) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -47,9 +84,10 @@ inline void AppendField(std::vector<std::uint8_t>& out, std::uint32_t value, std
 inline void AppendBigEndianU16(std::vector<std::uint8_t>& out, std::uint16_t value) { AppendField(out, value, 2); }
 inline void AppendBigEndianU32(std::vector<std::uint8_t>& out, std::uint32_t value) { AppendField(out, value, 4); }
 
-class BigEndianReader {
+// Reads fields in one byte order from bytes whose end is known.
+class ByteReader {
  public:
-  explicit BigEndianReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  ByteReader(std::span<const std::uint8_t> bytes, ByteOrder order) : bytes_(bytes), order_(order) {}
 
   std::uint8_t U8() { return static_cast<std::uint8_t>(Take(1)); }
   std::uint16_t U16() { return static_cast<std::uint16_t>(Take(2)); }
@@ -89,14 +127,25 @@ class BigEndianReader {
       Fail();
       return 0;
     }
-    const std::uint32_t value = LoadField(bytes_.data() + position_, n);
+    const std::uint32_t value = LoadField(bytes_.data() + position_, n, order_);
     position_ += n;
     return value;
   }
 
   std::span<const std::uint8_t> bytes_;
+  ByteOrder order_;
   std::size_t position_ = 0;
   bool failed_ = false;
+};
+
+class BigEndianReader : public ByteReader {
+ public:
+  explicit BigEndianReader(std::span<const std::uint8_t> bytes) : ByteReader(bytes, ByteOrder::kBig) {}
+};
+
+class LittleEndianReader : public ByteReader {
+ public:
+  explicit LittleEndianReader(std::span<const std::uint8_t> bytes) : ByteReader(bytes, ByteOrder::kLittle) {}
 };
 
 // Appends fields to a growing buffer in one byte order.
