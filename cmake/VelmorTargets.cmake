@@ -221,15 +221,18 @@ function(velmor_shared_object_link_options target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELMOR_CMAKE_DIR}/shared_object.map)
 endfunction()
 
-# velmor_check_exports(target LIST file): registers <target>_exports.
+# velmor_check_exports(target LIST file [TEST_LIST file]): registers
+# <target>_exports. TEST_LIST holds a test interface the object exports
+# beside its own; test hooks may stand there only.
 function(velmor_check_exports target)
-  cmake_parse_arguments(ARG "" "LIST" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIST;TEST_LIST" "" ${ARGN})
   if(NOT VELMOR_TESTS)
     return()
   endif()
   add_test(NAME ${target}_exports
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DEXPORTS=${ARG_LIST}
-            -DNM=${CMAKE_NM} -DCXXFILT=${VELMOR_CXXFILT} -P ${VELMOR_CMAKE_DIR}/check_exports.cmake)
+            -DTEST_EXPORTS=${ARG_TEST_LIST} -DNM=${CMAKE_NM} -DCXXFILT=${VELMOR_CXXFILT}
+            -P ${VELMOR_CMAKE_DIR}/check_exports.cmake)
 endfunction()
 
 # Targets a shared object may never link: the engine's libraries (their

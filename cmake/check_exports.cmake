@@ -1,11 +1,13 @@
 # Compares a shared object's dynamic symbol table with its export list.
 # Run with -DLIBRARY=<shared object> -DEXPORTS=<list file> -DNM=<nm>
-# [-DCXXFILT=<c++filt>].
+# [-DCXXFILT=<c++filt>] [-DTEST_EXPORTS=<list file>].
 #
 # The list holds one symbol a line as it reads demangled ("PostMessageA",
 # "platform::test_hooks::AdvanceClock(unsigned int)"); '#' starts a comment.
-# Fails on every defined symbol the list lacks and every listed symbol the
-# object does not define.
+# Fails on every defined symbol the lists lack and every listed symbol the
+# object does not define. A shared object that also exports a test
+# interface keeps it on a list of its own (TEST_EXPORTS), and a test hook
+# (platform::test_hooks::) on the main list fails too.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -54,15 +56,31 @@ if(mangled)
   endif()
 endif()
 
-file(STRINGS ${EXPORTS} listed_lines)
-set(listed)
-foreach(line IN LISTS listed_lines)
-  string(REGEX REPLACE "#.*$" "" line "${line}")
-  string(STRIP "${line}" line)
-  if(line)
-    list(APPEND listed "${line}")
+# The symbols of one list file, as they read.
+function(read_export_list file out)
+  file(STRINGS ${file} lines)
+  set(symbols)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*$" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line)
+      list(APPEND symbols "${line}")
+    endif()
+  endforeach()
+  set(${out} "${symbols}" PARENT_SCOPE)
+endfunction()
+
+read_export_list(${EXPORTS} listed)
+set(misplaced)
+foreach(symbol IN LISTS listed)
+  if(symbol MATCHES "^platform::test_hooks::")
+    list(APPEND misplaced "${symbol}")
   endif()
 endforeach()
+if(TEST_EXPORTS)
+  read_export_list(${TEST_EXPORTS} test_listed)
+  list(APPEND listed ${test_listed})
+endif()
 
 set(unexpected)
 foreach(symbol IN LISTS exported)
@@ -77,8 +95,8 @@ foreach(symbol IN LISTS listed)
   endif()
 endforeach()
 
-if(unexpected OR missing)
-  set(report "${LIBRARY} does not export what ${EXPORTS} lists.\n")
+if(unexpected OR missing OR misplaced)
+  set(report "${LIBRARY} does not export what its lists hold (${EXPORTS} ${TEST_EXPORTS}).\n")
   if(unexpected)
     list(SORT unexpected)
     list(JOIN unexpected "\n  " text)
@@ -88,6 +106,10 @@ if(unexpected OR missing)
     list(SORT missing)
     list(JOIN missing "\n  " text)
     string(APPEND report "Listed but not exported:\n  ${text}\n")
+  endif()
+  if(misplaced)
+    list(JOIN misplaced "\n  " text)
+    string(APPEND report "Test hooks on ${EXPORTS} instead of the test list:\n  ${text}\n")
   endif()
   message(FATAL_ERROR "${report}")
 endif()
