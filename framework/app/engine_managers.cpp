@@ -3,21 +3,15 @@
 #include <bit>
 #include <string>
 
-#include "audio/audio.h"
-#include "config/config.h"
-#include "file/file.h"
-#include "gfx/gfx.h"
-#include "mem/mem.h"
-#include "os/os.h"
-#include "res/res.h"
+#include "session/engine_managers.h"
 #include "support/report_error.h"
-#include "timer/timer.h"
 
 namespace {
 
-// Names as the failure messages spell them, lowest bit first.
-constexpr const char* kStartNames[8] = {"osInit",    "memInit", "fileInit",  "configInit",
-                                        "timerInit", "resInit", "audioInit", "gfxInit"};
+// The mask's bits follow the engine's table, lowest bit first.
+static_assert(kManagerOs == 1u << static_cast<unsigned>(vorlak::EngineManager::kOs));
+static_assert(kManagerResource == 1u << static_cast<unsigned>(vorlak::EngineManager::kResource));
+static_assert(kManagerGraphics == 1u << static_cast<unsigned>(vorlak::EngineManager::kGraphics));
 
 unsigned IndexOf(EngineManagerBit manager) { return static_cast<unsigned>(std::countr_zero(unsigned{manager})); }
 
@@ -26,7 +20,7 @@ unsigned IndexOf(EngineManagerBit manager) { return static_cast<unsigned>(std::c
 std::uint16_t EngineManagers::Start(EngineManagerBit manager, const char* place) {
   const unsigned index = IndexOf(manager);
   if (const std::uint16_t error = calls_[index].start ? calls_[index].start() : 0) {
-    ReportError(place, error, 0, (std::string("Failed ") + kStartNames[index]).c_str());
+    ReportError(place, error, 0, (std::string("Failed ") + vorlak::EngineManagerRows()[index].startName).c_str());
     return error;
   }
   started_ |= manager;
@@ -56,20 +50,13 @@ void EngineManagers::SetCalls(EngineManagerBit manager, EngineManagerCalls calls
 }
 
 EngineManagers::Table EngineManagerTable() {
-  return {{
-      {[] { return osInit(GetModuleHandleA(nullptr)); }, [] { osTerm(); }},
-      // The limit is checked and unused; 0 handles asks for the table's least size.
-      {[] { return memInit(800, 0); }, [] { memTerm(); }},
-      {[] { return fileInit(); }, [] { fileTerm(); }},
-      {[] { return configInit(); }, [] { configTerm(); }},
-      {[] { return timerInit(); }, [] { timerTerm(); }},
-      {[] { return resInit(); }, [] { resTerm(); }},
-      {[] { return audioInit(); }, [] { audioTerm(); }},
-      {[] {
-         GfxDisplayMode any{};
-         any.Set(GfxDisplayMode::kAnySize, GfxDisplayMode::kAnySize, GfxDisplayMode::kAnyColors, 0);
-         return gfxInit(&any, 0);
-       },
-       [] { gfxTerm(); }},
-  }};
+  // The program's memory manager: the limit is checked and unused; 0 handles
+  // asks for the table's least size.
+  static constexpr vorlak::EngineStartOptions kOptions{.memoryLimit = 800, .memoryHandles = 0};
+  EngineManagers::Table table;
+  for (std::size_t index = 0; index < table.size(); ++index) {
+    const vorlak::EngineManagerRow& row = vorlak::EngineManagerRows()[index];
+    table[index] = {[&row] { return row.start(kOptions); }, row.stop};
+  }
+  return table;
 }

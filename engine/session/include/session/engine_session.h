@@ -1,5 +1,6 @@
-// The engine's core managers, started in their fixed order and stopped in
-// reverse when the session ends: what a program built on the engine runs on.
+// The engine's core managers (session/engine_managers.h), started in their
+// fixed order and stopped in reverse when the session ends: what a program
+// built on the engine runs on.
 #pragma once
 
 #include <string>
