@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_fields.h"
+
 namespace platform::test_hooks {
 
 struct BmpImage {
@@ -28,9 +30,7 @@ struct BmpImage {
 };
 
 inline std::uint32_t LittleU32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return at + 4 > b.size() ? 0
-                           : std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-                                 std::uint32_t{b[at + 3]} << 24;
+  return at + 4 > b.size() ? 0 : LoadLittleEndianU32(b.data() + at);
 }
 
 // An invalid image (no width) when the file is missing or not a 24-bit,
