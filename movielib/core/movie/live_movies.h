@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "cincore/movie_calls.h"
+#include "platform/handle_table.h"
 
 namespace cincore {
 
@@ -19,6 +19,24 @@ struct MovieRecord;
 class LiveMovies {
  public:
   static constexpr std::size_t kMaxMovies = 0x3FFF;
+
+  // The movie numbers' layout, for the layer's handle table.
+  struct Keys {
+    static constexpr std::uint32_t kMaxGeneration = 0xFFFFu;
+    static constexpr std::uint32_t kMaxSlots = kMaxMovies;
+
+    static constexpr std::uint64_t Make(std::uint32_t index, std::uint32_t generation) noexcept {
+      return generation << 16 | (index + 1u) << 2;
+    }
+    static constexpr bool Split(std::uint64_t key, std::uint32_t* index, std::uint32_t* generation) noexcept {
+      if (key > 0xFFFFFFFFu || (key & 3u) != 0) return false;
+      const std::uint32_t slotPlusOne = static_cast<std::uint32_t>(key & 0xFFFFu) >> 2;
+      if (slotPlusOne == 0) return false;
+      *index = slotPlusOne - 1;
+      *generation = static_cast<std::uint32_t>(key >> 16);
+      return true;
+    }
+  };
 
   // Keeps the record and answers its number; 0 when the table is full.
   CinMovie Add(std::unique_ptr<MovieRecord> record);
@@ -32,15 +50,8 @@ class LiveMovies {
   void ReleaseSpareStorage();
 
  private:
-  struct Slot {
-    std::unique_ptr<MovieRecord> record;
-    std::uint16_t generation = 1;
-  };
-  static bool Decode(CinMovie movie, std::size_t* index, std::uint16_t* generation);
-
   mutable std::mutex mutex_;
-  std::vector<Slot> slots_;
-  std::vector<std::size_t> free_;
+  platform::HandleTable<MovieRecord, 0, std::unique_ptr<MovieRecord>, Keys> table_;
   std::size_t live_ = 0;
 };
 

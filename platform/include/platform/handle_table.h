@@ -6,6 +6,11 @@
 // A table with a Mark keeps it in bits 48-63 and a 16-bit generation in bits
 // 32-47: user-space addresses never reach bit 48, so no pointer and no
 // handle of another kind looks like one of its keys.
+//
+// Numbers whose bit layout callers already hold (a 32-bit movie number, say)
+// come from a table with a key policy of its own (Keys): how an index and a
+// generation make a key and back, the largest generation and how many slots
+// the layout can name.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +20,35 @@
 
 namespace platform {
 
+// The default key layout: slot index + 1 in bits 0-31, the generation above
+// it, and a Mark (when not 0) in bits 48-63 over a 16-bit generation.
+template <std::uint16_t Mark>
+struct MarkedKeys {
+  static constexpr std::uint32_t kMaxGeneration = Mark != 0 ? 0xFFFFu : 0xFFFFFFFFu;
+  static constexpr std::uint32_t kMaxSlots = 0xFFFFFFFEu;
+
+  static constexpr std::uint64_t Make(std::uint32_t index, std::uint32_t generation) noexcept {
+    return (std::uint64_t{Mark} << 48) | (static_cast<std::uint64_t>(generation) << 32) | (index + 1u);
+  }
+  // False for a value no key of this layout has.
+  static constexpr bool Split(std::uint64_t key, std::uint32_t* index, std::uint32_t* generation) noexcept {
+    if (Mark != 0 && key >> 48 != Mark) return false;
+    const std::uint32_t low = static_cast<std::uint32_t>(key);
+    if (low == 0) return false;
+    *index = low - 1;
+    *generation = Mark != 0 ? static_cast<std::uint32_t>((key >> 32) & 0xFFFF) : static_cast<std::uint32_t>(key >> 32);
+    return true;
+  }
+};
+
 // Holder is what a slot keeps: by default the table owns its records; a
 // table of plain pointers (Holder = Record*) only knows where they live.
-template <typename Record, std::uint16_t Mark = 0, typename Holder = std::unique_ptr<Record>>
+template <typename Record, std::uint16_t Mark = 0, typename Holder = std::unique_ptr<Record>,
+          typename Keys = MarkedKeys<Mark>>
 class HandleTable {
  public:
-  // Returns the handle value (never 0) and keeps the record. Only a table
+  // Returns the handle value (never 0) and keeps the record; 0 (keeping
+  // nothing) when every slot the key layout can name is taken. Only a table
   // that has to grow allocates; std::bad_alloc then leaves it as it was.
   std::uint64_t Add(Holder record) {
     std::uint32_t index;
@@ -31,21 +59,22 @@ class HandleTable {
       freeHead_ = slots_[index].nextFree;
       if (freeHead_ == kNoSlot) freeTail_ = kNoSlot;
     } else {
+      if (slots_.size() >= Keys::kMaxSlots) return 0;
       slots_.push_back(Slot{});
       index = static_cast<std::uint32_t>(slots_.size() - 1);
     }
     Slot& slot = slots_[index];
     slot.record = std::move(record);
     slot.nextFree = kNoSlot;
-    return Key(index, slot.generation);
+    return Keys::Make(index, slot.generation);
   }
 
   Record* Find(std::uint64_t key) const noexcept {
-    if (Mark != 0 && key >> 48 != Mark) return nullptr;
-    const std::uint32_t low = static_cast<std::uint32_t>(key);
-    if (low == 0 || low > slots_.size()) return nullptr;
-    const Slot& slot = slots_[low - 1];
-    if (slot.generation != GenerationOf(key)) return nullptr;
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+    if (!Keys::Split(key, &index, &generation) || index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[index];
+    if (slot.generation != generation) return nullptr;
     return Get(slot.record);
   }
 
@@ -53,10 +82,12 @@ class HandleTable {
   // allocates: the free slots are chained through the slots themselves.
   Holder Remove(std::uint64_t key) noexcept {
     if (Find(key) == nullptr) return Holder{};
-    const std::uint32_t index = static_cast<std::uint32_t>(key) - 1;
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+    Keys::Split(key, &index, &generation);
     Slot& slot = slots_[index];
     Holder record = std::exchange(slot.record, Holder{});
-    if (++slot.generation > kMaxGeneration || slot.generation == 0) slot.generation = 1;
+    if (++slot.generation > Keys::kMaxGeneration || slot.generation == 0) slot.generation = 1;
     if (freeTail_ != kNoSlot) slots_[freeTail_].nextFree = index;
     else freeHead_ = index;
     freeTail_ = index;
@@ -68,12 +99,11 @@ class HandleTable {
   void ForEach(Visit&& visit) const {
     for (std::uint32_t index = 0; index < slots_.size(); ++index) {
       const Slot& slot = slots_[index];
-      if (slot.record) visit(Key(index, slot.generation), *slot.record);
+      if (slot.record) visit(Keys::Make(index, slot.generation), *slot.record);
     }
   }
 
  private:
-  static constexpr std::uint32_t kMaxGeneration = Mark != 0 ? 0xFFFFu : 0xFFFFFFFFu;
   static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
   struct Slot {
@@ -84,14 +114,6 @@ class HandleTable {
 
   static Record* Get(const std::unique_ptr<Record>& held) noexcept { return held.get(); }
   static Record* Get(Record* held) noexcept { return held; }
-
-  static std::uint32_t GenerationOf(std::uint64_t key) noexcept {
-    return Mark != 0 ? static_cast<std::uint32_t>((key >> 32) & 0xFFFF) : static_cast<std::uint32_t>(key >> 32);
-  }
-
-  static std::uint64_t Key(std::uint32_t index, std::uint32_t generation) noexcept {
-    return (std::uint64_t{Mark} << 48) | (static_cast<std::uint64_t>(generation) << 32) | (index + 1u);
-  }
 
   std::vector<Slot> slots_;
   std::uint32_t freeHead_ = kNoSlot;
