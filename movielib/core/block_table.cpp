@@ -5,53 +5,46 @@
 namespace cincore {
 
 BlockTable::~BlockTable() {
-  for (Entry& entry : entries_) {
-    if (entry.block == nullptr) continue;
-    if ((entry.flags & CIN_BLOCK_LOCKED) != 0 && entry.size > 0) GlobalUnlock(entry.block);
-    GlobalFree(entry.block);
-  }
+  entries_.ForEach([](std::uint64_t, Entry& entry) { FreeEntry(entry); });
 }
 
-BlockHandle BlockTable::HandleOf(std::size_t index, const Entry& entry) {
-  return (static_cast<BlockHandle>(entry.generation) << 16) | static_cast<BlockHandle>(index + kFirstHandle);
+void BlockTable::FreeEntry(Entry& entry) {
+  if ((entry.flags & CIN_BLOCK_LOCKED) != 0 && entry.size > 0) GlobalUnlock(entry.block);
+  GlobalFree(entry.block);
 }
 
 BlockTable::Entry* BlockTable::Find(BlockHandle handle) {
-  const std::uint32_t low = handle & 0xFFFF;
-  if (low >= kFirstHandle && low - kFirstHandle < entries_.size()) {
-    Entry& entry = entries_[low - kFirstHandle];
-    if (entry.block != nullptr && entry.generation == handle >> 16) return &entry;
-  }
+  if (Entry* entry = entries_.Find(handle)) return entry;
   error_ = kCoreErrBadBlock;
   return nullptr;
 }
 
 BlockHandle BlockTable::New(std::uint32_t size) {
-  std::size_t index = 0;
-  while (index < entries_.size() && entries_[index].block != nullptr) ++index;
-  if (index == entries_.size()) {
-    if (entries_.size() + kGrowth > kMaxEntries) {
+  // Every entry there is room for is taken: room for kGrowth more.
+  if (live_ == capacity_) {
+    if (capacity_ + kGrowth > kMaxEntries) {
       error_ = CIN_BLOCK_TABLE_FULL;
       return 0;
     }
-    try {
-      entries_.resize(entries_.size() + kGrowth);
-    } catch (const std::bad_alloc&) {
-      error_ = CIN_BLOCK_TABLE_FULL;
-      return 0;
-    }
+    capacity_ += kGrowth;
   }
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
   if (block == nullptr) {
     error_ = kCoreErrNoMemory;
     return 0;
   }
-  Entry& entry = entries_[index];
-  entry.block = block;
-  entry.flags = 0;
-  entry.size = size;
-  entry.address = nullptr;
-  return HandleOf(index, entry);
+  std::uint64_t handle = 0;
+  try {
+    handle = entries_.Add(std::make_unique<Entry>(Entry{block, 0, size, nullptr}));
+  } catch (const std::bad_alloc&) {
+  }
+  if (handle == 0) {
+    GlobalFree(block);
+    error_ = CIN_BLOCK_TABLE_FULL;
+    return 0;
+  }
+  ++live_;
+  return static_cast<BlockHandle>(handle);
 }
 
 void BlockTable::LockEntry(Entry& entry) {
@@ -121,13 +114,9 @@ void BlockTable::SetSize(BlockHandle handle, std::uint32_t size) {
 }
 
 void BlockTable::Dispose(BlockHandle handle) {
-  Entry* entry = Find(handle);
-  if (entry == nullptr) return;
-  if ((entry->flags & CIN_BLOCK_LOCKED) != 0 && entry->size > 0) GlobalUnlock(entry->block);
-  GlobalFree(entry->block);
-  const std::uint16_t next = static_cast<std::uint16_t>(entry->generation + 1);
-  *entry = Entry{};
-  entry->generation = next;
+  if (Find(handle) == nullptr) return;
+  FreeEntry(*entries_.Remove(handle));
+  --live_;
 }
 
 std::uint8_t BlockTable::Flags(BlockHandle handle) {

@@ -10,9 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "cincore/core_calls.h"
+#include "platform/handle_table.h"
 #include "win/kernel.h"
 
 namespace cincore {
@@ -31,7 +32,8 @@ class BlockTable {
 
   std::int32_t error() const { return error_; }
   void ClearError() { error_ = 0; }
-  std::size_t count() const { return entries_.size(); }
+  // The entries the table has room for (it grows kGrowth at a time).
+  std::size_t count() const { return capacity_; }
 
   // A new block of the size (not zero-filled): its handle, or 0 with -108
   // when the block cannot be had, or 25 when the table cannot grow.
@@ -53,19 +55,24 @@ class BlockTable {
 
  private:
   struct Entry {
-    HGLOBAL block = nullptr;  // null: a free entry
+    HGLOBAL block = nullptr;
     std::uint16_t flags = 0;
     std::uint32_t size = 0;
     void* address = nullptr;  // while locked
-    std::uint16_t generation = 0;
   };
 
+  // The handles' layout, for the layer's handle table: the lowest free
+  // entry is taken first, and an entry's first handle has generation 0.
+  using Keys = platform::Packed32Keys<kFirstHandle, 0, kMaxEntries, 0, true>;
+
   Entry* Find(BlockHandle handle);  // null with -111
-  static BlockHandle HandleOf(std::size_t index, const Entry& entry);
+  static void FreeEntry(Entry& entry);
   void LockEntry(Entry& entry);
   void UnlockEntry(Entry& entry);
 
-  std::vector<Entry> entries_;
+  platform::HandleTable<Entry, 0, std::unique_ptr<Entry>, Keys> entries_;
+  std::size_t capacity_ = 0;
+  std::size_t live_ = 0;
   std::int32_t error_ = 0;
 };
 

@@ -21,22 +21,7 @@ class LiveMovies {
   static constexpr std::size_t kMaxMovies = 0x3FFF;
 
   // The movie numbers' layout, for the layer's handle table.
-  struct Keys {
-    static constexpr std::uint32_t kMaxGeneration = 0xFFFFu;
-    static constexpr std::uint32_t kMaxSlots = kMaxMovies;
-
-    static constexpr std::uint64_t Make(std::uint32_t index, std::uint32_t generation) noexcept {
-      return generation << 16 | (index + 1u) << 2;
-    }
-    static constexpr bool Split(std::uint64_t key, std::uint32_t* index, std::uint32_t* generation) noexcept {
-      if (key > 0xFFFFFFFFu || (key & 3u) != 0) return false;
-      const std::uint32_t slotPlusOne = static_cast<std::uint32_t>(key & 0xFFFFu) >> 2;
-      if (slotPlusOne == 0) return false;
-      *index = slotPlusOne - 1;
-      *generation = static_cast<std::uint32_t>(key >> 16);
-      return true;
-    }
-  };
+  using Keys = platform::Packed32Keys<1, 2, kMaxMovies, 1, false>;
 
   // Keeps the record and answers its number; 0 when the table is full.
   CinMovie Add(std::unique_ptr<MovieRecord> record);

@@ -9,8 +9,9 @@
 //
 // Numbers whose bit layout callers already hold (a 32-bit movie number, say)
 // come from a table with a key policy of its own (Keys): how an index and a
-// generation make a key and back, the largest generation and how many slots
-// the layout can name.
+// generation make a key and back, a slot's first and largest generation, how
+// many slots the layout can name, and whether a new record takes the lowest
+// free slot instead of the oldest freed one.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,10 @@ namespace platform {
 // it, and a Mark (when not 0) in bits 48-63 over a 16-bit generation.
 template <std::uint16_t Mark>
 struct MarkedKeys {
+  static constexpr std::uint32_t kFirstGeneration = 1;
   static constexpr std::uint32_t kMaxGeneration = Mark != 0 ? 0xFFFFu : 0xFFFFFFFFu;
   static constexpr std::uint32_t kMaxSlots = 0xFFFFFFFEu;
+  static constexpr bool kLowestFreeFirst = false;
 
   static constexpr std::uint64_t Make(std::uint32_t index, std::uint32_t generation) noexcept {
     return (std::uint64_t{Mark} << 48) | (static_cast<std::uint64_t>(generation) << 32) | (index + 1u);
@@ -41,6 +44,30 @@ struct MarkedKeys {
   }
 };
 
+// A 32-bit number of a layout callers already hold: the generation in the
+// high 16 bits, (index + IndexBase) << IndexShift in the low 16, the bits
+// below IndexShift clear.
+template <std::uint32_t IndexBase, unsigned IndexShift, std::uint32_t MaxSlots, std::uint32_t FirstGeneration,
+          bool LowestFreeFirst>
+struct Packed32Keys {
+  static constexpr std::uint32_t kFirstGeneration = FirstGeneration;
+  static constexpr std::uint32_t kMaxGeneration = 0xFFFFu;
+  static constexpr std::uint32_t kMaxSlots = MaxSlots;
+  static constexpr bool kLowestFreeFirst = LowestFreeFirst;
+  static_assert((MaxSlots - 1 + IndexBase) << IndexShift <= 0xFFFFu, "the slots must fit the low 16 bits");
+
+  static constexpr std::uint64_t Make(std::uint32_t index, std::uint32_t generation) noexcept {
+    return generation << 16 | (index + IndexBase) << IndexShift;
+  }
+  static constexpr bool Split(std::uint64_t key, std::uint32_t* index, std::uint32_t* generation) noexcept {
+    const auto low = static_cast<std::uint32_t>(key & 0xFFFFu);
+    if (key > 0xFFFFFFFFu || (low & ((1u << IndexShift) - 1)) != 0 || low >> IndexShift < IndexBase) return false;
+    *index = (low >> IndexShift) - IndexBase;
+    *generation = static_cast<std::uint32_t>(key >> 16);
+    return true;
+  }
+};
+
 // Holder is what a slot keeps: by default the table owns its records; a
 // table of plain pointers (Holder = Record*) only knows where they live.
 template <typename Record, std::uint16_t Mark = 0, typename Holder = std::unique_ptr<Record>,
@@ -52,7 +79,14 @@ class HandleTable {
   // that has to grow allocates; std::bad_alloc then leaves it as it was.
   std::uint64_t Add(Holder record) {
     std::uint32_t index;
-    if (freeHead_ != kNoSlot) {
+    if constexpr (Keys::kLowestFreeFirst) {
+      index = 0;
+      while (index < slots_.size() && slots_[index].record) ++index;
+      if (index == slots_.size()) {
+        if (slots_.size() >= Keys::kMaxSlots) return 0;
+        slots_.push_back(Slot{});
+      }
+    } else if (freeHead_ != kNoSlot) {
       // Oldest freed slot first, so one slot is not cycled through its
       // generations while others sit idle.
       index = freeHead_;
@@ -87,10 +121,13 @@ class HandleTable {
     Keys::Split(key, &index, &generation);
     Slot& slot = slots_[index];
     Holder record = std::exchange(slot.record, Holder{});
-    if (++slot.generation > Keys::kMaxGeneration || slot.generation == 0) slot.generation = 1;
-    if (freeTail_ != kNoSlot) slots_[freeTail_].nextFree = index;
-    else freeHead_ = index;
-    freeTail_ = index;
+    if (slot.generation == Keys::kMaxGeneration) slot.generation = Keys::kFirstGeneration;
+    else ++slot.generation;
+    if constexpr (!Keys::kLowestFreeFirst) {
+      if (freeTail_ != kNoSlot) slots_[freeTail_].nextFree = index;
+      else freeHead_ = index;
+      freeTail_ = index;
+    }
     return record;
   }
 
@@ -108,7 +145,7 @@ class HandleTable {
 
   struct Slot {
     Holder record{};
-    std::uint32_t generation = 1;
+    std::uint32_t generation = Keys::kFirstGeneration;
     std::uint32_t nextFree = kNoSlot;  // the next free slot, oldest first
   };
 
