@@ -54,9 +54,21 @@ bool HeadlessByEnvironment() {
   return EnvironmentIs("VELMOR_HEADLESS", "1") || EnvironmentIs("SDL_VIDEODRIVER", "dummy") || NoDisplayToOpen();
 }
 
+// The SDL driver as the core calls it: completed from the null driver, or
+// the null driver itself when the SDL driver's table is of another version.
+const DesktopDriver& UsableSdlDriver() {
+  static const DesktopDriver* const usable = []() -> const DesktopDriver* {
+    static DesktopDriver completed = SdlDesktopDriver();
+    if (CompleteDriver(completed)) return &completed;
+    VELMOR_TRACE_AT(trace::kDesktop, "the sdl desktop driver is of another version; the null desktop stands in");
+    return &NullDesktopDriver();
+  }();
+  return *usable;
+}
+
 const DesktopDriver& ChosenDriver(Desktop& desktop) {
   if (const DesktopDriver* driver = desktop.driver.load()) return *driver;
-  const DesktopDriver& chosen = HeadlessByEnvironment() ? NullDesktopDriver() : SdlDesktopDriver();
+  const DesktopDriver& chosen = HeadlessByEnvironment() ? NullDesktopDriver() : UsableSdlDriver();
   desktop.driver.store(&chosen);
   return chosen;
 }
@@ -96,6 +108,27 @@ const DesktopDriver& Driver() { return *TheDesktop().driver.load(std::memory_ord
 }  // namespace
 
 const DesktopDriver& ActiveDriver() { return Driver(); }
+
+bool CompleteDriver(DesktopDriver& driver) {
+  if (driver.version != kDesktopDriverVersion) return false;
+  const DesktopDriver& fallback = NullDesktopDriver();
+  const auto fill = [](auto& call, auto nullCall) {
+    if (call == nullptr) call = nullCall;
+  };
+  fill(driver.start, fallback.start);
+  fill(driver.show, fallback.show);
+  fill(driver.hide, fallback.hide);
+  fill(driver.setTitle, fallback.setTitle);
+  fill(driver.setSize, fallback.setSize);
+  fill(driver.getSize, fallback.getSize);
+  fill(driver.present, fallback.present);
+  fill(driver.pumpEvents, fallback.pumpEvents);
+  fill(driver.messageBox, fallback.messageBox);
+  fill(driver.showCursor, fallback.showCursor);
+  fill(driver.forgetCursor, fallback.forgetCursor);
+  fill(driver.warpCursor, fallback.warpCursor);
+  return true;
+}
 
 bool IsDesktopThread() {
   const DWORD owner = TheDesktop().thread.load(std::memory_order_acquire);
@@ -184,7 +217,7 @@ bool IsHeadless() {
 
 bool UseDesktopDriver(const std::string& name) {
   const desktop::DesktopDriver* wanted = nullptr;
-  for (const desktop::DesktopDriver* driver : {&desktop::NullDesktopDriver(), &desktop::SdlDesktopDriver()}) {
+  for (const desktop::DesktopDriver* driver : {&desktop::NullDesktopDriver(), &desktop::UsableSdlDriver()}) {
     if (name == driver->name) wanted = driver;
   }
   auto& desktop = desktop::TheDesktop();

@@ -1,7 +1,9 @@
 // One desktop backend, as a table of calls, one table per backend: the SDL
 // driver (platform/sdl/) and the null driver (null_driver.cpp). The generic
 // core (desktop.cpp) picks one when the desktop opens and calls it on the
-// desktop thread only. A driver knows windows by their HWND and keeps its
+// desktop thread only. A driver fills the calls it supports and leaves the
+// rest null; the core fills those with the null driver's (CompleteDriver),
+// and uses no driver built against another version of the table. A driver knows windows by their HWND and keeps its
 // own record of the desktop window behind each; it reports what happens on
 // the desktop through desktop_events.h.
 #pragma once
@@ -29,40 +31,49 @@ struct Placement {
   int height = 0;
 };
 
+// The layout of DesktopDriver; a driver says which it was built against.
+inline constexpr int kDesktopDriverVersion = 1;
+
 struct DesktopDriver {
-  const char* name;
+  int version = 0;  // kDesktopDriverVersion
+  const char* name = nullptr;
   // Opens the desktop on the calling thread; false when it cannot.
-  bool (*start)();
+  bool (*start)() = nullptr;
   // A desktop window for the window at that size, cleared to black; for a
   // window already shown: retitled, resized and cleared.
-  void (*show)(HWND window, const char* title, int width, int height);
-  void (*hide)(HWND window);
-  void (*setTitle)(HWND window, const char* title);
+  void (*show)(HWND window, const char* title, int width, int height) = nullptr;
+  void (*hide)(HWND window) = nullptr;
+  void (*setTitle)(HWND window, const char* title) = nullptr;
   // Resizes and clears.
-  void (*setSize)(HWND window, int width, int height);
+  void (*setSize)(HWND window, int width, int height) = nullptr;
   // The desktop window's size now (its user may have changed it); false
   // when the window has none.
-  bool (*getSize)(HWND window, int* width, int* height);
+  bool (*getSize)(HWND window, int* width, int* height) = nullptr;
   // Draws the frame at the placement, black around it; false when the
   // desktop could not (the core tries again at its next look).
-  bool (*present)(HWND window, const Frame& frame, const Placement& placed);
+  bool (*present)(HWND window, const Frame& frame, const Placement& placed) = nullptr;
   // Hands the desktop events waiting now to desktop_events.h, a bounded
   // batch at a time, ending with EndOfEvents.
-  void (*pumpEvents)();
+  void (*pumpEvents)() = nullptr;
   // A modal message box; the id of the button chosen, 0 when none could be
   // shown.
-  int (*messageBox)(HWND owner, const char* text, const char* caption, UINT type);
+  int (*messageBox)(HWND owner, const char* text, const char* caption, UINT type) = nullptr;
   // The pointer to show: shape null for the desktop's own arrow; visible
   // false hides it. key names the shape across calls.
-  void (*showCursor)(std::uint64_t key, const CursorShape* shape, bool visible);
+  void (*showCursor)(std::uint64_t key, const CursorShape* shape, bool visible) = nullptr;
   // The shape behind key is gone; whatever the driver made of it is freed
   // (the desktop's own arrow shows if it was showing).
-  void (*forgetCursor)(std::uint64_t key);
+  void (*forgetCursor)(std::uint64_t key) = nullptr;
   // Moves the desktop's pointer to a point of the window's desktop window.
-  void (*warpCursor)(HWND window, int x, int y);
+  void (*warpCursor)(HWND window, int x, int y) = nullptr;
 };
 
-// The driver in use; call it on the desktop thread once the desktop is open.
+// Fills every call the driver leaves null with the null driver's; false,
+// filling nothing, for a driver of another version.
+bool CompleteDriver(DesktopDriver& driver);
+
+// The driver in use, complete; call it on the desktop thread once the
+// desktop is open.
 const DesktopDriver& ActiveDriver();
 
 // The drivers there are: the null one always, the SDL one where the layer

@@ -212,6 +212,7 @@ void ForgetPointer(std::uint64_t) {}
 void WarpPointer(HWND, int, int) {}
 
 constexpr DesktopDriver kNullDriver{
+    .version = kDesktopDriverVersion,
     .name = "null",
     .start = Start,
     .show = Show,

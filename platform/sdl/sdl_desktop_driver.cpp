@@ -233,6 +233,7 @@ void WarpPointer(HWND window, int x, int y) {
 }
 
 constexpr desktop::DesktopDriver kSdlDriver{
+    .version = desktop::kDesktopDriverVersion,
     .name = "sdl",
     .start = Start,
     .show = Show,
