@@ -113,6 +113,7 @@ const char* LockRankName(LockRank rank) {
     VELMOR_RANK_NAME(kKernelObject, "kernel object")
     VELMOR_RANK_NAME(kGlobalMemory, "global memory")
     VELMOR_RANK_NAME(kVirtualMemory, "virtual memory")
+    VELMOR_RANK_NAME(kPeerWindows, "other processes' windows")
 #undef VELMOR_RANK_NAME
   }
   return "unknown lock";

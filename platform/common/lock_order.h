@@ -68,6 +68,7 @@ enum class LockRank : int {
   kKernelObject,   // kernel/threads/kernel_object.h: one event or thread object
   kGlobalMemory,   // kernel/memory/global_memory.cpp: global memory blocks
   kVirtualMemory,  // kernel/memory/virtual_memory.cpp: reserved address space
+  kPeerWindows,    // user/windows/process_windows.cpp: windows offered to and found in other processes
   // ---- Taken last --------------------------------------------------------
 };
 

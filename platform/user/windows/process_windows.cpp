@@ -12,11 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/lock_order.h"
 #include "platform/unique_fd.h"
 #include "user/windows/names.h"
 #include "user/windows/user_state.h"
@@ -40,7 +40,8 @@ struct ForeignWindow {
 };
 
 struct Offer {
-  std::mutex mutex;
+  // A leaf: held only around the offer's own fields, never across a call.
+  platform::RankedMutex mutex{platform::LockRank::kPeerWindows};
   int listener = -1;
   DWORD thread = 0;
   std::string path;
