@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_fields.h"
+
 namespace movielib::core::sound {
 namespace {
 
@@ -47,7 +49,7 @@ struct Running {
   // A channel jumps to the header of the call's first packet unless it is
   // already within 127 of its predictor at the same step index.
   explicit Running(ImaChannel& channel, const std::uint8_t* packet) {
-    const auto header = static_cast<std::uint16_t>(packet[0] << 8 | packet[1]);
+    const std::uint16_t header = platform::LoadBigEndianU16(packet);
     const std::int32_t predictor = static_cast<std::int16_t>(header & 0xFF80);
     const auto index = static_cast<std::int16_t>(std::min(header & 0x7F, kIma4StepCount - 1));
     if (index != channel.index || predictor - channel.predictor >= 128 || channel.predictor - predictor >= 128) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/byte_fields.h"
+
 namespace movielib::core::sound {
 namespace {
 
@@ -114,8 +116,8 @@ std::size_t Convert8(std::uint8_t* data, std::size_t count, bool toMono, const s
 
 template <bool kBigEndian>
 inline std::int32_t Load16(const std::uint8_t* at) {
-  if constexpr (kBigEndian) return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] << 8 | at[1]));
-  else return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[1] << 8 | at[0]));
+  if constexpr (kBigEndian) return static_cast<std::int16_t>(platform::LoadBigEndianU16(at));
+  else return static_cast<std::int16_t>(platform::LoadLittleEndianU16(at));
 }
 
 inline void Store16(std::uint8_t* at, std::int32_t sample) {
