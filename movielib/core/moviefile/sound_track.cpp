@@ -24,19 +24,19 @@ bool ReadSoundDescription(AtomData stsd, SoundDescriptionFields* fields) {
   const AtomData d = descriptions.front();
   if (d.size() < kSoundDescriptionBytes) return false;
   SoundDescriptionFields f;
-  f.size = BigEndian32(&d[0]);
-  f.format = BigEndian32(&d[4]);
-  f.reserved0 = BigEndian32(&d[8]);
-  f.reserved1 = BigEndian16(&d[12]);
-  f.dataReferenceIndex = BigEndian16(&d[14]);
-  f.version = BigEndian16(&d[16]);
-  f.revision = BigEndian16(&d[18]);
+  f.size = platform::LoadBigEndianU32(&d[0]);
+  f.format = platform::LoadBigEndianU32(&d[4]);
+  f.reserved0 = platform::LoadBigEndianU32(&d[8]);
+  f.reserved1 = platform::LoadBigEndianU16(&d[12]);
+  f.dataReferenceIndex = platform::LoadBigEndianU16(&d[14]);
+  f.version = platform::LoadBigEndianU16(&d[16]);
+  f.revision = platform::LoadBigEndianU16(&d[18]);
   std::memcpy(&f.vendor, &d[20], 4);
-  f.channels = BigEndian16(&d[24]);
-  f.sampleBits = BigEndian16(&d[26]);
-  f.compressionId = BigEndian16(&d[28]);
-  f.packetSize = BigEndian16(&d[30]);
-  f.sampleRate = BigEndian32(&d[32]);
+  f.channels = platform::LoadBigEndianU16(&d[24]);
+  f.sampleBits = platform::LoadBigEndianU16(&d[26]);
+  f.compressionId = platform::LoadBigEndianU16(&d[28]);
+  f.packetSize = platform::LoadBigEndianU16(&d[30]);
+  f.sampleRate = platform::LoadBigEndianU32(&d[32]);
   if (f.format == 0) f.format = kRaw;
   *fields = f;
   return true;
@@ -55,18 +55,18 @@ bool IsPlayable(const SoundDescriptionFields& f) {
 
 bool ReadFileChunks(AtomData stco, AtomData stsc, std::vector<SoundFileChunk>* chunks) {
   if (stco.size() < 8 || stsc.size() < 8) return false;
-  const std::uint64_t chunkCount = BigEndian32(&stco[4]);
-  const std::uint64_t runCount = BigEndian32(&stsc[4]);
+  const std::uint64_t chunkCount = platform::LoadBigEndianU32(&stco[4]);
+  const std::uint64_t runCount = platform::LoadBigEndianU32(&stsc[4]);
   if (chunkCount > (stco.size() - 8) / 4 || runCount > (stsc.size() - 8) / 12) return false;
-  const auto firstChunkOf = [&](std::uint64_t run) { return BigEndian32(&stsc[8 + 12 * run]); };
-  const auto samplesOf = [&](std::uint64_t run) { return BigEndian32(&stsc[8 + 12 * run + 4]); };
+  const auto firstChunkOf = [&](std::uint64_t run) { return platform::LoadBigEndianU32(&stsc[8 + 12 * run]); };
+  const auto samplesOf = [&](std::uint64_t run) { return platform::LoadBigEndianU32(&stsc[8 + 12 * run + 4]); };
   chunks->clear();
   chunks->reserve(chunkCount);
   std::uint64_t run = 0;
   std::uint64_t firstSample = 0;
   for (std::uint64_t c = 0; c < chunkCount; ++c) {
     const std::uint32_t samples = runCount == 0 ? 0 : samplesOf(run);
-    chunks->push_back({firstSample, BigEndian32(&stco[8 + 4 * c]), samples});
+    chunks->push_back({firstSample, platform::LoadBigEndianU32(&stco[8 + 4 * c]), samples});
     firstSample += samples;
     // Runs name their first chunk counting from 1: the next run starts at
     // chunk c + 1 (0-based) when its first chunk is at most c + 2.
@@ -182,7 +182,7 @@ std::int16_t ReadSoundTrack(std::span<std::uint8_t> trackAtoms, std::int32_t mov
   if (!ReadSoundDescription(tables.stsd, &read.description) || !IsPlayable(read.description)) return kBadMovieAtoms;
   if (movieTimeScale <= 0) return kBadMovieAtoms;
   read.language = media.language;
-  read.duration = static_cast<std::int32_t>(BigEndian32(&tables.tkhd[20]));
+  read.duration = static_cast<std::int32_t>(platform::LoadBigEndianU32(&tables.tkhd[20]));
 
   std::vector<SoundFileChunk> fileChunks;
   if (!ReadFileChunks(tables.stco, tables.stsc, &fileChunks)) return kBadMovieAtoms;
