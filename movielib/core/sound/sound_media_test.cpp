@@ -7,9 +7,12 @@
 
 #include "block_selectors.h"
 #include "block_table.h"
+#include "core/moviefile/avi_reader.h"
+#include "core/moviefile/movie_data.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/system.h"
+#include "sound/sound_media_loading.h"
 #include "sound/sound_output_settings.h"
 #include "sound/sound_test_support.h"
 
@@ -91,6 +94,8 @@ TEST_F(SoundMediaPlay, EveryShapePlaysInStepWithTheClock) {
     Run(3000);
     const Frames recorded = TakeRecorded();
     ExpectSame(recorded, 0, played, 0, 3 * kRate);
+    // Each forward fill told the file which bytes come next.
+    EXPECT_GT(*static_cast<MemorySoundSource&>(*sound.source).hints, 0);
     movies_.clear();
     TakeRecorded();
   }
@@ -255,6 +260,35 @@ TEST_F(SoundMediaPlay, ASoundLoadsWhenItsPagesCannotBeLocked) {
   SetRate(*sound.movie, kRateOne);
   Run(500);
   ExpectSame(TakeRecorded(), 0, played, 0, kRate / 4);
+}
+
+// An AVI sound stream the output cannot take is no sound: channels other
+// than one or two, sizes other than 8 or 16 bits, rates below 1 Hz or
+// beyond what a 16.16 rate holds.
+TEST_F(SoundMediaPlay, AviStreamsOfShapesTheOutputCannotTakeAreRefused) {
+  moview::SampleChoices choices = SoundChoices({"avi", true, "avi ", 1, 8}, 1);
+  const moview::Bytes file = moview::WriteAviFile(moview::SampleAvi(choices));
+  movielib::core::moviefile::MemoryMovieData data(file);
+  movielib::core::moviefile::AviContents read;
+  ASSERT_EQ(movielib::core::moviefile::ReadAviFile(data, 0, &read), 0);
+  struct Case {
+    std::uint16_t channels, bits;
+    std::uint32_t rate;
+    std::int32_t error;
+  };
+  const Case cases[] = {{1, 8, 22050, 0},      {3, 8, 22050, -2010}, {1, 24, 22050, -2010},
+                        {1, 12, 22050, -2010}, {2, 16, 65535, 0},    {2, 16, 65536, -2010}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " x " << c.bits << " at " << c.rate);
+    movielib::core::moviefile::AviContents contents = read;
+    contents.sound->channels = c.channels;
+    contents.sound->bitsPerSample = c.bits;
+    contents.sound->samplesPerSecond = c.rate;
+    std::unique_ptr<SoundMedia> medium;
+    std::int32_t duration = 0;
+    EXPECT_EQ(LoadAviSoundMedia(contents, nullptr, nullptr, 600, 256, &medium, &duration), c.error);
+    EXPECT_EQ(medium != nullptr, c.error == 0);
+  }
 }
 
 // Two movies, one output port: the first to play holds it, the other stays
