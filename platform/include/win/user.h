@@ -65,6 +65,9 @@ inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+// A window that is about to get the focus may realise its palette; the
+// answer is whether it changed the system palette.
+inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr UINT WM_PALETTEISCHANGING = 0x0310;
 // wParam: the window that changed the system palette. Linux: the layer never
 // sends it by itself (its system palette only changes through the program).
@@ -164,12 +167,14 @@ struct CREATESTRUCTA {
 inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
 inline constexpr DWORD WS_POPUP = 0x80000000;
 inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_MINIMIZE = 0x20000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
 // Drawing through the window's DCs leaves its visible children alone.
 inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_MAXIMIZE = 0x01000000;
 inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
@@ -204,9 +209,14 @@ WIN_CALLS_END
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
 WIN_CALLS_BEGIN
 // Linux: showing a top-level window opens its desktop window; hiding closes it.
+// The minimising and maximising commands set the window's state (IsIconic,
+// IsZoomed; SW_SHOWNORMAL clears it), while the desktop window stays as shown.
 BOOL ShowWindow(HWND window, int command);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 // Copies at most size - 1 characters and a zero; returns the count copied.
@@ -270,8 +280,9 @@ WIN_CALLS_BEGIN
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param);
 // Top-level windows of every thread of the process, in creation order.
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
-// Linux: windows are never minimised; always FALSE.
+// Whether ShowWindow last minimised or maximised the window.
 BOOL IsIconic(HWND window);
+BOOL IsZoomed(HWND window);
 WIN_CALLS_END
 
 // ---- Hooks -------------------------------------------------------------

@@ -20,6 +20,31 @@ namespace {
 int Width(const RECT& rect) { return rect.right - rect.left; }
 int Height(const RECT& rect) { return rect.bottom - rect.top; }
 
+BOOL HasStyle(HWND window, DWORD style) {
+  std::lock_guard lock(State().mutex);
+  const Window* record = FindWindowOrFail(window);
+  return record != nullptr && (record->style & style) != 0 ? TRUE : FALSE;
+}
+
+// With the mutex held: the minimised or maximised state a show command
+// leaves; commands that only show or hide keep it.
+void ApplyShowState(Window& record, int command) {
+  switch (command) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+      record.style = (record.style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+      break;
+    case SW_SHOWMAXIMIZED:
+      record.style = (record.style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+      break;
+    case SW_SHOWNORMAL:
+      record.style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+      break;
+    default:
+      break;
+  }
+}
+
 // With the mutex held: the window's top-left corner on the screen.
 POINT ScreenOrigin(HWND window) {
   POINT origin{0, 0};
@@ -81,10 +106,11 @@ BOOL ShowWindow(HWND window, int command) {
   bool owned = false;
   {
     std::lock_guard lock(State().mutex);
-    const Window* record = FindWindowOrFail(window);
+    Window* record = FindWindowOrFail(window);
     if (record == nullptr) return FALSE;
     wasVisible = (record->style & WS_VISIBLE) != 0;
     owned = record->threadId == CurrentQueue().threadId;
+    ApplyShowState(*record, command);
   }
   if (wasVisible == show) return wasVisible ? TRUE : FALSE;
 
@@ -383,8 +409,6 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param) {
 
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM param) { return EnumerateTopLevel(kAnyThread, callback, param, false); }
 
-BOOL IsIconic(HWND window) {
-  // Windows are never minimised here: the desktop window stays as shown.
-  if (!IsWindow(window)) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return FALSE;
-}
+BOOL IsIconic(HWND window) { return HasStyle(window, WS_MINIMIZE); }
+
+BOOL IsZoomed(HWND window) { return HasStyle(window, WS_MAXIMIZE); }

@@ -474,6 +474,26 @@ TEST_F(WindowsTest, VisibilityFollowsTheParents) {
   EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+TEST_F(WindowsTest, MinimisingAndMaximisingAreTheWindowsStateUntilItIsShownNormally) {
+  ScopedWindow window(class_);
+  struct Step {
+    int command;
+    bool iconic;
+    bool zoomed;
+  };
+  const Step steps[] = {
+      {SW_SHOW, false, false},         {SW_SHOWMINIMIZED, true, false}, {SW_SHOW, true, false},
+      {SW_SHOWMAXIMIZED, false, true}, {SW_MINIMIZE, true, false},      {SW_SHOWNORMAL, false, false},
+      {SW_SHOWMAXIMIZED, false, true}, {SW_HIDE, false, true},          {SW_SHOWNORMAL, false, false}};
+  for (const Step& step : steps) {
+    ShowWindow(window, step.command);
+    EXPECT_EQ(IsIconic(window) != FALSE, step.iconic) << step.command;
+    EXPECT_EQ(IsZoomed(window) != FALSE, step.zoomed) << step.command;
+  }
+  EXPECT_FALSE(IsIconic(nullptr));
+  EXPECT_FALSE(IsZoomed(nullptr));
+}
+
 TEST(SystemMetricsTest, DescribeTheEmulatedDisplay) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
