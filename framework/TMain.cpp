@@ -1,27 +1,17 @@
-// The program's entry: starts the engine managers, lets the game check that
-// it can run and make its controller, initialises the application and the
-// controller, runs until the frame window is gone, and shuts down.
-//
-// Exit codes: 0 for a normal end and for a second copy; 2 when an engine
-// manager does not start (its error code would not survive the 8 bits of
-// an exit status: 10240 would read as success); 1 when the game's check or
-// the application's start-up fails; the controller's own code when its
-// start-up fails.
+// The program's entry: the arguments become the Windows command line the
+// game reads, the entry runs the program (app/program_entry.h), and the
+// engine managers stop before the process ends.
 #include <cstdlib>
-#include <exception>
 #include <string>
 
 #include "app/application.h"
 #include "app/close_on_signal.h"
 #include "app/game_services.h"
-#include "controllers/main_controller.h"
-#include "support/report_error.h"
+#include "app/program_entry.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
 namespace {
-
-constexpr int kEngineDidNotStart = 2;
 
 // The arguments as one Windows command line: each argument with a blank,
 // a tab or a quote is quoted, its quotes and the backslashes before them
@@ -54,33 +44,7 @@ std::string CommandLineOf(int argc, char** argv) {
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
-  int status = 0;
-  if (HWND running = FindWindowA(kFrameWindowClass, nullptr)) {
-    ShowWindow(running, SW_SHOWNORMAL);
-    SetForegroundWindow(running);
-    return 0;
-  }
-  gInstance = instance;
-  TApplication* application = new TApplication;
-  gCommandLine = commandLine;
-  try {
-    if (application->InitVORLAK() != 0) {
-      status = kEngineDidNotStart;
-    } else if ((status = GameStartupCheck(&gController)) != 0) {
-    } else if ((status = application->Init()) != 0) {
-    } else if (gController != nullptr && (status = gController->Init(0)) != 0) {
-    } else {
-      status = application->Run();
-    }
-  } catch (const std::exception& exception) {
-    ReportError("TMain", 0, 0, exception.what());
-  } catch (...) {
-    ReportError("TMain", 0, 0, "Unhandled exception.");
-  }
-  delete gController;
-  gController = nullptr;
-  delete application;
-  return status;
+  return RunProgram(instance, commandLine, GameStartupCheck);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#include "app/program_entry.h"
+
+#include <exception>
+
+#include "app/application.h"
+#include "controllers/main_controller.h"
+#include "support/report_error.h"
+#include "win/user.h"
+
+int RunProgram(HINSTANCE instance, LPSTR commandLine, StartupCheck check) {
+  int status = 0;
+  if (HWND running = FindWindowA(kFrameWindowClass, nullptr)) {
+    ShowWindow(running, SW_SHOWNORMAL);
+    SetForegroundWindow(running);
+    return 0;
+  }
+  gInstance = instance;
+  TApplication* application = new TApplication;
+  gCommandLine = commandLine;
+  try {
+    if (application->InitVORLAK() != 0) {
+      status = kExitEngineDidNotStart;
+    } else if ((status = check(&gController)) != 0) {
+    } else if ((status = application->Init()) != 0) {
+    } else if (gController != nullptr && (status = gController->Init(0)) != 0) {
+    } else {
+      status = application->Run();
+    }
+  } catch (const std::exception& exception) {
+    ReportError("TMain", 0, 0, exception.what());
+  } catch (...) {
+    ReportError("TMain", 0, 0, "Unhandled exception.");
+  }
+  delete gController;
+  gController = nullptr;
+  delete application;
+  return status;
+}
