@@ -60,6 +60,9 @@ TApplication::TApplication() {
   LogOff();
   gTheApplication = this;
   gApplication = this;
+  SetEntityGoneHook([](TEntity* entity) {
+    if (gTheApplication != nullptr) gTheApplication->ForgetTarget(entity);
+  });
 }
 
 TApplication::~TApplication() {
@@ -88,7 +91,10 @@ TApplication::~TApplication() {
     std::free(className_);
   }
   if (icon_ != nullptr) DestroyCursor(icon_);
-  if (gTheApplication == this) gTheApplication = nullptr;
+  if (gTheApplication == this) {
+    gTheApplication = nullptr;
+    SetEntityGoneHook(nullptr);
+  }
   if (gApplication == this) gApplication = nullptr;
 }
 
@@ -279,6 +285,12 @@ void TApplication::ForgetEntity(TEntity* entity) {
   RemoveMouseTracker(entity);
   RemoveRedrawClient(entity);
   if (keyTarget_ == entity) keyTarget_ = nullptr;
+  if (modalEntity_ == entity) modalEntity_ = nullptr;
+}
+
+void TApplication::ForgetTarget(const TEntity* entity) {
+  if (keyTarget_ == entity) keyTarget_ = nullptr;
+  if (menuTarget_ == entity) menuTarget_ = nullptr;
   if (modalEntity_ == entity) modalEntity_ = nullptr;
 }
 

@@ -126,6 +126,8 @@ class TApplication : public TEntity {
   TList* GetRedrawClients() const { return redrawClients_; }
   // An entity that goes away: no list and no target keeps it.
   void ForgetEntity(TEntity* entity);
+  // Every entity that goes stops being the key, menu or modal target.
+  void ForgetTarget(const TEntity* entity);
   // Negative while a drag keeps the cursor hidden.
   std::int16_t GetDragCursorCount() const { return dragCursorCount_; }
   void SetDragCursorCount(std::int16_t count) { dragCursorCount_ = count; }

@@ -166,4 +166,22 @@ TEST_F(ApplicationHandlersTest, AnApplicationDeletesOnlyTheQueueAndTimerItMade) 
   }
 }
 
+TEST_F(ApplicationHandlersTest, ADeletedEntityIsNoLongerATargetOfTheApplication) {
+  TApplication application;
+  auto* keys = new TEntity;
+  auto* menus = new TEntity;
+  auto* modal = new TEntity;
+  application.SetKeyTarget(keys);
+  application.SetMenuTarget(menus);
+  application.SetModalEntity(modal);
+  delete keys;
+  EXPECT_EQ(application.GetKeyTarget(), nullptr);
+  EXPECT_EQ(application.GetMenuTarget(), menus);
+  delete menus;
+  EXPECT_EQ(application.GetMenuTarget(), nullptr);
+  EXPECT_EQ(application.GetModalEntity(), modal);
+  delete modal;
+  EXPECT_EQ(application.GetModalEntity(), nullptr);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 // Ids handed out by SetId(0), process-wide.
 std::int32_t gNextId = 1;
+EntityGoneHook gEntityGone = nullptr;
 
 bool IsSelfOrAncestor(const TEntity* candidate, const TEntity* entity) {
   for (const TEntity* e = entity; e != nullptr; e = e->GetParent())
@@ -36,7 +37,10 @@ TEntity::~TEntity() {
     gMessageQueue->RemoveForSender(this, 0);
   }
   if (gTimer != nullptr) gTimer->RemoveEntity(this);
+  if (gEntityGone != nullptr && this != gApplication) gEntityGone(this);
 }
+
+void SetEntityGoneHook(EntityGoneHook hook) { gEntityGone = hook; }
 
 std::int16_t TEntity::AttachEntity(TEntity* child) {
   if (child == nullptr) {

@@ -103,6 +103,11 @@ class TEntity {
 // scheduled without one.
 extern TEntity* gApplication;
 
+// Called with every entity that goes, but the application itself, so that
+// the application keeps no target that names it; set by the application.
+using EntityGoneHook = void (*)(TEntity* entity);
+void SetEntityGoneHook(EntityGoneHook hook);
+
 // The name of an entity type code ("Window"), or "Custom(%d)"; written into
 // the buffer, which is returned.
 char* GetEntityTypeName(std::int32_t type, char* buffer, std::size_t size);
