@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/frame_window_test_support.h"
 #include "controllers/main_controller.h"
 #include "controllers/page_controller.h"
+#include "file/file.h"
 #include "items/items_test_support.h"
 #include "lists/lists.h"
 #include "messages/message_queue.h"
 #include "pages/page.h"
 #include "platform/testing/desktop.h"
+#include "platform/testing/files.h"
+#include "platform/testing/temp_folder.h"
+#include "support/debug_log.h"
 #include "timed/timer.h"
 #include "window/window.h"
 
@@ -304,6 +309,44 @@ TEST_F(ControllersTest, MakeDialogFreesWhatItMadeOnEveryFailureAndItsPageGoesWit
   auto* kept = new ProbePController(&events_, "kept");
   new ProbeDialog(kept, kDialogId, 0);
   ASSERT_EQ(make(kept), kept);
+}
+
+// The debug log on a RAM disk, for what the controllers do with it.
+class ControllerLogTest : public framework::test_support::FrameWindowTest, protected platform::test_hooks::TempFolder {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Host("ram"));
+    WriteHost("volumes.ini", "[C]\nFolder=/\nKind=fixed\n[R]\nKind=ramdisk\nFolder=" + Host("ram") + "\n");
+    platform::test_hooks::UseVolumeTable(Host("volumes.ini"));
+    FrameWindowTest::SetUp();
+    ASSERT_EQ(fileSetCurrentDirectory(FileSpec("R:\\")), 0);
+  }
+  void TearDown() override {
+    LogClose();
+    FrameWindowTest::TearDown();
+    platform::test_hooks::UseVolumeTable("");
+  }
+};
+
+TEST_F(ControllerLogTest, OnlyTheProgramsOwnControllerTakesTheTargetsAndTheLogWithIt) {
+  LogWrite("before");
+  // A main controller an object tree made, deleted with what holds it.
+  TEntity* loaded = controller_->CreateEntity(kEntityTypeMainController, nullptr);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(controller_->AttachEntity(loaded), 0);
+  delete loaded;
+  EXPECT_EQ(application_->GetKeyTarget(), controller_.get());
+  EXPECT_EQ(application_->GetMenuTarget(), controller_.get());
+  EXPECT_EQ(application_->GetController(), controller_.get());
+  EXPECT_EQ(gController, controller_.get());
+  LogWrite("after");
+
+  controller_.reset();
+  EXPECT_EQ(application_->GetKeyTarget(), nullptr);
+  EXPECT_EQ(application_->GetMenuTarget(), nullptr);
+  EXPECT_EQ(application_->GetController(), nullptr);
+  // Closed as the program's controller went: the log holds both lines.
+  EXPECT_EQ(ReadHost("ram/vfLog.log"), "before\r\nafter\r\n");
 }
 
 }  // namespace

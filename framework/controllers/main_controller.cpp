@@ -29,14 +29,18 @@ TMController::TMController() { type_ = kEntityTypeMainController; }
 
 TMController::~TMController() {
   DeleteChildren();
-  LogClose();
+  // A main controller an object tree made is one entity among others: the
+  // log and the application's targets are the program's controller's.
+  TApplication* application = TApplication::Get();
+  const bool programs = gController == this || (application != nullptr && application->GetController() == this);
+  if (programs) LogClose();
   if (fadePalette_ != nullptr) {
     if (const GfxErr error = gfxDisposePalette(fadePalette_)) {
       ReportError("TMController::~TMController", error, 0, "Failed to dispose fade palette");
     }
     fadePalette_ = nullptr;
   }
-  if (TApplication* application = TApplication::Get()) {
+  if (programs && application != nullptr) {
     application->SetMenuTarget(nullptr);
     application->SetKeyTarget(nullptr);
     if (application->GetController() == this) application->SetController(nullptr);

@@ -27,9 +27,9 @@ inline constexpr std::int16_t kDefaultFadeSteps = 10;
 class TMController : public TEntity, public TEntityFactory {
  public:
   TMController();
-  // Deletes its children (pages, the frame window, page controllers),
-  // closes the debug log, disposes the fade palette and leaves the
-  // application.
+  // Deletes its children (pages, the frame window, page controllers) and
+  // disposes the fade palette. The program's controller also closes the
+  // debug log and leaves the application without menu and key targets.
   ~TMController() override;
 
   // 121 switches to the pending page controller; 122 keeps the message's
