@@ -28,8 +28,10 @@ int RunProgram(HINSTANCE instance, LPSTR commandLine, StartupCheck check) {
     }
   } catch (const std::exception& exception) {
     ReportError("TMain", 0, 0, exception.what());
+    status = kExitUnhandledException;
   } catch (...) {
     ReportError("TMain", 0, 0, "Unhandled exception.");
+    status = kExitUnhandledException;
   }
   delete gController;
   gController = nullptr;

@@ -15,6 +15,9 @@ class TMController;
 // error code would not survive the 8 bits of an exit status (10240 would
 // read as success), so a manager that does not start ends with 2.
 inline constexpr int kExitEngineDidNotStart = 2;
+// An exception escaped start-up or the run loop: the program still shuts
+// down in order, and says it failed.
+inline constexpr int kExitUnhandledException = 3;
 
 // The game's start-up check: makes its controller into *slot; 0 to go on.
 using StartupCheck = std::int16_t (*)(TMController** slot);

@@ -2,6 +2,8 @@
 // ending gives as the program's exit code.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/application.h"
 #include "app/program_entry.h"
 #include "controllers/main_controller.h"
@@ -10,6 +12,19 @@
 namespace {
 
 std::int16_t Refuses(TMController**) { return 1; }
+std::int16_t ThrowsAStandardException(TMController**) { throw std::runtime_error("out of luck"); }
+std::int16_t ThrowsSomethingElse(TMController**) { throw 7; }
+
+// A controller whose start-up throws, once the application has started.
+class ThrowingController : public TMController {
+ public:
+  using TMController::Init;
+  std::int16_t Init(std::int32_t) override { throw std::runtime_error("no controller"); }
+};
+std::int16_t MakesAThrowingController(TMController** slot) {
+  *slot = new ThrowingController;
+  return 0;
+}
 
 class ProgramEntryTest : public ::testing::Test {
  protected:
@@ -28,6 +43,15 @@ TEST_F(ProgramEntryTest, AGameThatCannotRunEndsWithOneLeavingTheManagersToTheExi
   EXPECT_EQ(started_, 0x3F);
   EXPECT_EQ(TApplication::Get(), nullptr);
   EXPECT_EQ(gController, nullptr);
+}
+
+TEST_F(ProgramEntryTest, AnExceptionThatEscapesEndsWithAFailureCodeAfterAnOrderlyShutdown) {
+  for (StartupCheck check : {ThrowsAStandardException, ThrowsSomethingElse, MakesAThrowingController}) {
+    EXPECT_EQ(Run(check), kExitUnhandledException);
+    EXPECT_EQ(started_ & 0x3F, 0x3F);
+    EXPECT_EQ(TApplication::Get(), nullptr);
+    EXPECT_EQ(gController, nullptr);
+  }
 }
 
 }  // namespace
