@@ -9,6 +9,7 @@
 #include "messages/message_queue.h"
 #include "os/os.h"
 #include "support/report_error.h"
+#include "support/user_prompts.h"
 #include "timed/timer.h"
 #include "win/user.h"
 #include "window/window.h"
@@ -34,9 +35,12 @@ std::int16_t TApplication::Resume() {
   // Suspend paused the timer; it runs again whatever fails below, or the
   // game's timed messages would never come due again.
   struct TimerResumer {
-    ~TimerResumer() {
-      if (gTimer != nullptr && gTimer->IsPaused()) gTimer->Resume();
+    void operator()() {
+      if (!resumed && gTimer != nullptr && gTimer->IsPaused()) gTimer->Resume();
+      resumed = true;
     }
+    ~TimerResumer() { (*this)(); }
+    bool resumed = false;
   } resumeTimer;
   osSetActive(1);
   if (dragCursorCount_ < 0) gfxHideCursor();
@@ -55,6 +59,9 @@ std::int16_t TApplication::Resume() {
     ReportError("TApplication::HandleMessage", audioGetError(), 0, "Failed to activate audio manager");
     return 1;
   }
+  resumeTimer();
+  // Keys and clicks made while switching back were meant for the desktop.
+  FlushInputEvents();
   if (controller_ != nullptr) controller_->OnResume();
   return 0;
 }

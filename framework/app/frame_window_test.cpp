@@ -390,4 +390,21 @@ TEST_F(FrameWindowTest, ADisplayModeTheUserChoseIsTheOneTheProgramGoesBackTo) {
                     saved.wants16BitColour, saved.sixth);
 }
 
+TEST_F(FrameWindowTest, InputWaitingAsTheProgramComesBackIsDropped) {
+  hooks::ScriptFocus(frame_, false);
+  Drain();
+  log_.clear();
+  // Keys and clicks meant for the desktop, still in the queue as the program
+  // comes back: none of them acts on the game.
+  PostMessageA(frame_, WM_KEYDOWN, 'A', 0x001E0001);
+  PostMessageA(frame_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(30, 40));
+  PostMessageA(frame_, WM_LBUTTONUP, 0, MAKELONG(30, 40));
+  SendMessageA(frame_, WM_ACTIVATEAPP, TRUE, 0);
+  MSG left{};
+  EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_KEYDOWN, WM_KEYDOWN + 8, PM_NOREMOVE));
+  EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_NOREMOVE));
+  Drain();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:165", "resume", "controller:118"}));
+}
+
 }  // namespace
