@@ -109,8 +109,10 @@ std::uint32_t TTimer::Now() { return static_cast<std::uint32_t>(Elapsed()); }
 
 void TTimer::RemoveEntity(const TEntity* entity) {
   const auto gone = std::remove_if(due_.begin(), due_.end(), [&](const TTimerDue& pending) {
-    const TTimerNode& node = pool_[pending.node];
-    if (node.target != entity && node.sender != entity) return false;
+    TTimerNode& node = pool_[pending.node];
+    // What it sent to others still arrives, from no one.
+    if (node.sender == entity) node.sender = nullptr;
+    if (node.target != entity) return false;
     free_.push_back(pending.node);
     return true;
   });

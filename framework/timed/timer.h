@@ -40,8 +40,9 @@ class TTimer {
   void Resume();
   // The timer's time in ms (frozen while paused).
   std::uint32_t Now();
-  // Cancels every pending message for or from the entity: none may reach
-  // an entity that is gone, nor name it as its sender.
+  // Cancels every pending message for the entity; those it sent to others
+  // still arrive, with no sender: none reaches or names an entity that is
+  // gone.
   void RemoveEntity(const TEntity* entity);
 
   std::uint32_t Pending() const;

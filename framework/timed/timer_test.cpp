@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/testing/clock.h"
 #include "testing/handlers_test_support.h"
@@ -119,7 +120,8 @@ TEST_F(TimerTest, ScheduleFailsCleanlyWhenEveryNodeIsInUse) {
   EXPECT_EQ(unready.Schedule(&target, 5, 0, 1, 0, nullptr), 1);
 }
 
-TEST_F(TimerTest, RemovingAnEntityCancelsWhatIsForItAndWhatItSent) {
+// What a deleted entity sent to others still arrives, with no sender.
+TEST_F(TimerTest, RemovingAnEntityCancelsWhatIsForItAndClearsItAsSender) {
   RecordingEntity keeper("K", &log_);
   auto doomed = std::make_unique<RecordingEntity>("D", &log_);
   Schedule(doomed.get(), 10, 1, &keeper);
@@ -127,10 +129,13 @@ TEST_F(TimerTest, RemovingAnEntityCancelsWhatIsForItAndWhatItSent) {
   Schedule(&keeper, 10, 3, &keeper);
   Schedule(doomed.get(), 5, 4, doomed.get());
   doomed.reset();
-  EXPECT_EQ(timer_.Pending(), 1u);
+  EXPECT_EQ(timer_.Pending(), 2u);
   AdvanceClock(20);
+  std::vector<TEntity*> senders;
+  keeper.OnMessage([&](TMessage* message) { senders.push_back(message->sender); });
   Pass();
-  EXPECT_EQ(log_, (Deliveries{"K:3"}));
+  EXPECT_EQ(log_, (Deliveries{"K:2", "K:3"}));
+  EXPECT_EQ(senders, (std::vector<TEntity*>{nullptr, &keeper}));
 }
 
 TEST_F(TimerTest, TheSenderDefaultsToTheApplicationAndTheShortParameterArrives) {
