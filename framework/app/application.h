@@ -187,6 +187,9 @@ class TApplication : public TEntity {
   std::int16_t displayPrompt_ = 0;
   std::int16_t dragCursorCount_ = 0;
   std::int16_t closing_ = 0;  // the frame window is being destroyed: activation is ignored
+  // A screen saver took the desktop: the deactivation it brings leaves the
+  // display mode and the window as they are.
+  std::int16_t screenSaver_ = 0;
   // The queue and the timer are deleted only by the application that made
   // them: either may have been installed before it.
   bool ownsQueue_ = false;

@@ -130,7 +130,7 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       if (activated != (suspended_ != 0)) return post();
       record.code = activated ? kEventActivate : kEventDeactivate;
       if (mainWindow_ != nullptr && controller_ != nullptr) controller_->HandleMessage(&record);
-      if (GetStartupOptions().displayChangesAllowed != 0) {
+      if (GetStartupOptions().displayChangesAllowed != 0 && (activated || screenSaver_ == 0)) {
         inDisplayChange_ = 1;
         ApplyDisplayMode(activated ? 1 : 0);
         inDisplayChange_ = 0;
@@ -154,6 +154,7 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       displayPrompt_ = 1;
       std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(&record) : 1;
       if (answer != 1) return answer;
+      screenSaver_ = 0;
       Suspend();
       record.code = kEventSuspend;
       if (controller_ != nullptr) controller_->HandleMessage(&record);
@@ -217,6 +218,9 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       switch (wparam & 0xFFF0) {
         case SC_MOVE:
           return 0;  // the frame window stays where it is
+        case SC_SCREENSAVE:
+          screenSaver_ = 1;
+          break;
         case SC_KEYMENU:
           if (menuBar_ == nullptr) break;
           if (menuBar_->IsShown() == 0) menuBar_->TrackMouse(window, WM_SYSKEYUP, VK_MENU, kAltReleaseData);

@@ -390,6 +390,21 @@ TEST_F(FrameWindowTest, ADisplayModeTheUserChoseIsTheOneTheProgramGoesBackTo) {
                     saved.wants16BitColour, saved.sixth);
 }
 
+// Display changes allowed for a test, as the game allows them.
+class DisplayChangesAllowed {
+ public:
+  DisplayChangesAllowed() : saved_(GetStartupOptions()) { SetStartupOptions(0, 0, 0, 1, 1, 0); }
+  ~DisplayChangesAllowed() {
+    hooks::SetDisplayMode(640, 480, 16);
+    hooks::ClearDisplayModeChanges();
+    SetStartupOptions(saved_.first, saved_.paletteUse, saved_.refresh, saved_.displayChangesAllowed,
+                      saved_.wants16BitColour, saved_.sixth);
+  }
+
+ private:
+  StartupOptions saved_;
+};
+
 TEST_F(FrameWindowTest, InputWaitingAsTheProgramComesBackIsDropped) {
   hooks::ScriptFocus(frame_, false);
   Drain();
@@ -405,6 +420,24 @@ TEST_F(FrameWindowTest, InputWaitingAsTheProgramComesBackIsDropped) {
   EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_NOREMOVE));
   Drain();
   EXPECT_EQ(Asked(), (std::vector<std::string>{"controller:165", "resume", "controller:118"}));
+}
+
+TEST_F(FrameWindowTest, AScreenSaverTakingTheDesktopLeavesTheDisplayModeAsItIs) {
+  DisplayChangesAllowed allowed;
+  // The user's mode is 8 bits; the program plays in 16.
+  ASSERT_TRUE(hooks::SetDisplayMode(640, 480, 8));
+  SendMessageA(frame_, WM_DISPLAYCHANGE, 8, MAKELONG(640, 480));
+  ASSERT_EQ(application_->ApplyDisplayMode(1), 0);
+  hooks::ClearDisplayModeChanges();
+  SendMessageA(frame_, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+  SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(application_->IsSuspended(), 1);
+  EXPECT_TRUE(hooks::DisplayModeChanges().empty());
+  // The screen saver spares that one deactivation only.
+  SendMessageA(frame_, WM_ACTIVATEAPP, TRUE, 0);
+  SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
+  ASSERT_EQ(hooks::DisplayModeChanges().size(), 1u);
+  EXPECT_EQ(hooks::DisplayModeChanges()[0].bitsPerPixel, 8);
 }
 
 }  // namespace
