@@ -150,6 +150,10 @@ class TApplication : public TEntity {
   virtual void SetPrintRecord(PrintRecord* record);
 
  private:
+  // While active: the frame window's palette realised in the foreground,
+  // with its port current. Whether the system palette changed.
+  LRESULT RealizeWindowPalette();
+
   TEntity* keyTarget_ = nullptr;
   TEntity* menuTarget_ = nullptr;
   TList* watchers_ = nullptr;

@@ -10,6 +10,7 @@
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
+#include "pages/port_scope.h"
 #include "timed/timer.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -31,6 +32,14 @@ constexpr LPARAM kAltReleaseData = static_cast<LPARAM>(0xC0380001u);
 bool IsCtrlSpace(const KeyEvent& key) { return key.virtualKey == VK_SPACE && key.modifiers == kKeyModCtrl; }
 
 }  // namespace
+
+LRESULT TApplication::RealizeWindowPalette() {
+  if (active_ == 0 || mainWindow_ == nullptr || mainWindow_->GetPalette() == nullptr) return 0;
+  const PortScope port(mainWindow_->GetPort());
+  if (!port.Ready()) return 0;
+  const std::uint16_t result = gfxRealizePalette(mainWindow_->GetPalette(), 1);
+  return result == kGfxFailed ? 0 : result;
+}
 
 LRESULT FrameWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   TApplication* application = TApplication::Get();
@@ -268,6 +277,12 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       record.code = kEventMouseUp;
       record.modifiers = MouseModifiers(wparam);
       return post();
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+      // Another window may have taken the system palette; in 8-bit modes the
+      // game's colours come back only with its own palette realised again.
+      if (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wparam) == window) return 0;
+      return RealizeWindowPalette();
     case WM_LBUTTONDBLCLK:
       if (mainWindow_ != nullptr && GetActiveWindow() != mainWindow_->GetWin32Window()) {
         return DefWindowProcA(window, message, wparam, lparam);

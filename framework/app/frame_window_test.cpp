@@ -15,6 +15,7 @@
 #include "platform/testing/desktop.h"
 #include "platform/testing/display.h"
 #include "timed/timer.h"
+#include "win/gdi.h"
 #include "win/user.h"
 #include "window/window.h"
 
@@ -438,6 +439,56 @@ TEST_F(FrameWindowTest, AScreenSaverTakingTheDesktopLeavesTheDisplayModeAsItIs) 
   SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
   ASSERT_EQ(hooks::DisplayModeChanges().size(), 1u);
   EXPECT_EQ(hooks::DisplayModeChanges()[0].bitsPerPixel, 8);
+}
+
+// In 8-bit modes the frame window's palette is put back into the system
+// palette whenever another window may have taken it.
+TEST_F(FrameWindowTest, InEightBitModesTheWindowsPaletteIsRealisedAgain) {
+  ASSERT_TRUE(hooks::SetDisplayMode(640, 480, 8));
+  GfxPalette* palette = application_->GetMainWindow()->GetPalette();
+  ASSERT_NE(palette, nullptr);
+  const PaletteEntry ours{0x11, 0x20, 0x30, 0};
+  ASSERT_EQ(gfxSetPaletteEntries(palette, 100, 1, &ours), 0);
+  const auto systemEntry = [](UINT index) {
+    PALETTEENTRY entry{};
+    HDC screen = GetDC(nullptr);
+    GetSystemPaletteEntries(screen, index, 1, &entry);
+    ReleaseDC(nullptr, screen);
+    return RGB(entry.peRed, entry.peGreen, entry.peBlue);
+  };
+  // Another window realises a grey palette of its own in the foreground.
+  std::vector<std::uint8_t> grey(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+  auto* logPalette = reinterpret_cast<LOGPALETTE*>(grey.data());
+  logPalette->palVersion = 0x300;
+  logPalette->palNumEntries = 256;
+  for (int i = 0; i < 256; ++i) logPalette->palPalEntry[i] = PALETTEENTRY{0x99, 0x99, 0x99, PC_NOCOLLAPSE};
+  HPALETTE other = CreatePalette(logPalette);
+  ASSERT_NE(other, nullptr);
+  const auto anotherWindowTakesThePalette = [&] {
+    HDC screen = GetDC(nullptr);
+    HPALETTE previous = SelectPalette(screen, other, FALSE);
+    RealizePalette(screen);
+    SelectPalette(screen, previous, FALSE);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(systemEntry(100), RGB(0x99, 0x99, 0x99));
+  };
+  const COLORREF ourColour = RGB(0x11, 0x20, 0x30);
+  ASSERT_EQ(application_->IsActive(), 1);
+
+  anotherWindowTakesThePalette();
+  EXPECT_EQ(SendMessageA(frame_, WM_QUERYNEWPALETTE, 0, 0), 1);
+  EXPECT_EQ(systemEntry(100), ourColour);
+
+  // A change the window made itself needs nothing; another window's does.
+  anotherWindowTakesThePalette();
+  EXPECT_EQ(SendMessageA(frame_, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(frame_), 0), 0);
+  EXPECT_EQ(systemEntry(100), RGB(0x99, 0x99, 0x99));
+  SendMessageA(frame_, WM_PALETTECHANGED, 0, 0);
+  EXPECT_EQ(systemEntry(100), ourColour);
+
+  DeleteObject(other);
+  hooks::SetDisplayMode(640, 480, 16);
+  hooks::ClearMessageBoxesShown();
 }
 
 }  // namespace
