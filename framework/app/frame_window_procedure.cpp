@@ -149,10 +149,9 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
         displayPrompt_ = 0;
         std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(&record) : 1;
         if (answer != 1) {
-          // The colour-depth prompt is up and the program stays suspended
-          // until the depth is put back, but its timer runs: the game's
-          // tick must never stay dead.
-          if (gTimer != nullptr && gTimer->IsPaused()) gTimer->Resume();
+          // The colour-depth prompt is up: the program stays suspended, its
+          // tick and its sound with it, until an activation finds the depth
+          // put back.
           record.code = kEventActivate;
           return post();
         }

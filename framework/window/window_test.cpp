@@ -307,13 +307,16 @@ TEST_F(WindowTest, ADisplayDepthChangedMeanwhileIsPromptedAtEachActivationUntilI
   comeBack();
   ASSERT_EQ(hooks::MessageBoxesShown().size(), 1u);
   EXPECT_NE(hooks::MessageBoxesShown()[0].text.find("color depth"), std::string::npos);
-  EXPECT_FALSE(gTimer->IsPaused());  // the prompt leaves the game's tick running
+  // The program stays suspended until the depth is put back: the game's
+  // tick waits with its sound.
+  EXPECT_EQ(application_->IsSuspended(), 1);
+  EXPECT_TRUE(gTimer->IsPaused());
   EXPECT_EQ(application_->GetDisplayPrompt(), 1);
 
   switchAway();
   comeBack();
   EXPECT_EQ(hooks::MessageBoxesShown().size(), 2u);
-  EXPECT_FALSE(gTimer->IsPaused());
+  EXPECT_TRUE(gTimer->IsPaused());
 
   switchAway();
   ASSERT_TRUE(hooks::SetDisplayMode(640, 480, 16));
