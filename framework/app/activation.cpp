@@ -11,8 +11,74 @@
 #include "support/report_error.h"
 #include "support/user_prompts.h"
 #include "timed/timer.h"
+#include "win/gdi.h"
 #include "win/user.h"
 #include "window/window.h"
+
+void TApplication::FillBlack(HWND window) {
+  RECT client{};
+  if (!GetClientRect(window, &client)) return;
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(window, dc);
+}
+
+LRESULT TApplication::ChangeActivation(HWND window, bool activated, TMessage* record) {
+  if (closing_ != 0) return PostInput(*record);
+  active_ = activated ? 1 : 0;
+  // Only a change of state counts: activated while suspended, or
+  // deactivated while running.
+  if (activated != (suspended_ != 0)) return PostInput(*record);
+  record->code = activated ? kEventActivate : kEventDeactivate;
+  if (mainWindow_ != nullptr && controller_ != nullptr) controller_->HandleMessage(record);
+  const bool displayChanges = GetStartupOptions().displayChangesAllowed != 0;
+  if (displayChanges && (activated || screenSaver_ == 0)) {
+    inDisplayChange_ = 1;
+    ApplyDisplayMode(activated ? 1 : 0);
+    inDisplayChange_ = 0;
+  }
+  GfxDisplayMode current{};
+  gfxGetDisplayMode(&current);
+  // Nothing of the old mode's picture stays; in 8-bit modes the window's
+  // colours come back with its palette.
+  FillBlack(window);
+  if (activated && mainWindow_ != nullptr && mainWindow_->GetPalette() != nullptr) {
+    gfxRealizePalette(mainWindow_->GetPalette(), 1);
+  }
+  if (activated) {
+    takeWindowRect_ = 1;
+    displayPrompt_ = 0;
+    const std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(record) : 1;
+    if (answer != 1) {
+      // The colour-depth prompt is up: the program stays suspended, its
+      // tick and its sound with it, until an activation finds the depth
+      // put back.
+      record->code = kEventActivate;
+      return PostInput(*record);
+    }
+    if (windowMode_ == 2) ShowWindow(window, SW_SHOWMAXIMIZED);
+    Resume();
+    record->code = kEventResume;
+    return PostInput(*record);
+  }
+  if (displayChanges) {
+    // Whatever the old mode left on the screen is drawn again.
+    const RECT screen{0, 0, current.width, current.height};
+    InvalidateRect(nullptr, &screen, FALSE);
+  }
+  displayPrompt_ = 1;
+  const std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(record) : 1;
+  if (answer != 1) return answer;
+  if (windowMode_ == 2 && screenSaver_ == 0) {
+    ShowWindow(window, menuBar_ != nullptr && menuBar_->IsShown() != 0 ? SW_MINIMIZE : SW_SHOWMINIMIZED);
+  }
+  screenSaver_ = 0;
+  Suspend();
+  record->code = kEventSuspend;
+  if (controller_ != nullptr) controller_->HandleMessage(record);
+  return 0;
+}
 
 std::int16_t TApplication::Suspend() {
   if (suspended_ != 0) return 1;

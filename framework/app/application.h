@@ -153,6 +153,14 @@ class TApplication : public TEntity {
   // While active: the frame window's palette realised in the foreground,
   // with its port current. Whether the system palette changed.
   LRESULT RealizeWindowPalette();
+  // The record of a frame window message, posted to the application at
+  // input priority; 0.
+  LRESULT PostInput(const TMessage& record);
+  // WM_ACTIVATEAPP: the display mode switched, the window blackened,
+  // and the program resumed or suspended when its state changes.
+  LRESULT ChangeActivation(HWND window, bool activated, TMessage* record);
+  // The client area of the frame window filled black.
+  static void FillBlack(HWND window);
 
   TEntity* keyTarget_ = nullptr;
   TEntity* menuTarget_ = nullptr;

@@ -33,6 +33,15 @@ bool IsCtrlSpace(const KeyEvent& key) { return key.virtualKey == VK_SPACE && key
 
 }  // namespace
 
+LRESULT TApplication::PostInput(const TMessage& record) {
+  if (gMessageQueue != nullptr) {
+    gMessageQueue->Post(this, this, record.code, record.parameter, record.shortParameter, record.point,
+                        record.modifiers, record.character, kPriorityInput, record.extraValue, record.extraShort,
+                        record.virtualKey);
+  }
+  return 0;
+}
+
 LRESULT TApplication::RealizeWindowPalette() {
   if (active_ == 0 || mainWindow_ == nullptr || mainWindow_->GetPalette() == nullptr) return 0;
   const PortScope port(mainWindow_->GetPort());
@@ -62,14 +71,7 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
   record.target = TWindow::FromWin32Window(window);
   record.code = kEventNull;
 
-  auto post = [&] {
-    if (gMessageQueue != nullptr) {
-      gMessageQueue->Post(this, this, record.code, record.parameter, record.shortParameter, record.point,
-                          record.modifiers, record.character, kPriorityInput, record.extraValue, record.extraShort,
-                          record.virtualKey);
-    }
-    return LRESULT{0};
-  };
+  auto post = [&] { return PostInput(record); };
   auto askController = [&] {
     gMessageQueue->Post(this, controller_, kEventQuitApp, 0, 0, Point{0, 0}, 0, 0, kPriorityRequest, 0, 0, 0);
   };
@@ -132,42 +134,8 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
     }
     case WM_MOUSEACTIVATE:
       return MA_ACTIVATE;
-    case WM_ACTIVATEAPP: {
-      if (closing_ != 0) return post();
-      const bool activated = wparam != 0;
-      active_ = activated ? 1 : 0;
-      if (activated != (suspended_ != 0)) return post();
-      record.code = activated ? kEventActivate : kEventDeactivate;
-      if (mainWindow_ != nullptr && controller_ != nullptr) controller_->HandleMessage(&record);
-      if (GetStartupOptions().displayChangesAllowed != 0 && (activated || screenSaver_ == 0)) {
-        inDisplayChange_ = 1;
-        ApplyDisplayMode(activated ? 1 : 0);
-        inDisplayChange_ = 0;
-      }
-      if (activated) {
-        takeWindowRect_ = 1;
-        displayPrompt_ = 0;
-        std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(&record) : 1;
-        if (answer != 1) {
-          // The colour-depth prompt is up: the program stays suspended, its
-          // tick and its sound with it, until an activation finds the depth
-          // put back.
-          record.code = kEventActivate;
-          return post();
-        }
-        Resume();
-        record.code = kEventResume;
-        return post();
-      }
-      displayPrompt_ = 1;
-      std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(&record) : 1;
-      if (answer != 1) return answer;
-      screenSaver_ = 0;
-      Suspend();
-      record.code = kEventSuspend;
-      if (controller_ != nullptr) controller_->HandleMessage(&record);
-      return 0;
-    }
+    case WM_ACTIVATEAPP:
+      return ChangeActivation(window, wparam != 0, &record);
     case WM_DISPLAYCHANGE:
       // The user changed the display: that mode is the one to go back to.
       // A change the program makes itself is no such choice.

@@ -14,6 +14,7 @@
 #include "os/os.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/display.h"
+#include "platform/testing/system.h"
 #include "timed/timer.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -441,6 +442,39 @@ TEST_F(FrameWindowTest, AScreenSaverTakingTheDesktopLeavesTheDisplayModeAsItIs) 
   EXPECT_EQ(hooks::DisplayModeChanges()[0].bitsPerPixel, 8);
 }
 
+TEST_F(FrameWindowTest, LeavingAndComingBackBlackenTheWindowAndLeavingRedrawsTheScreen) {
+  DisplayChangesAllowed allowed;
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(frame_, &client));
+  const auto paintWhite = [&] {
+    HDC dc = GetDC(frame_);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(frame_, dc);
+    ValidateRect(frame_, nullptr);
+  };
+  const auto shown = [&](int x, int y) {
+    HDC dc = GetDC(frame_);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(frame_, dc);
+    return colour;
+  };
+  paintWhite();
+  SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(shown(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(shown(client.right - 1, client.bottom - 1), RGB(0, 0, 0));
+  // The display went back to the user's mode: everything on it is redrawn.
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(frame_, &update, FALSE));
+  EXPECT_EQ(update.left, client.left);
+  EXPECT_EQ(update.top, client.top);
+  EXPECT_EQ(update.right, client.right);
+  EXPECT_EQ(update.bottom, client.bottom);
+
+  paintWhite();
+  SendMessageA(frame_, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(shown(300, 200), RGB(0, 0, 0));
+}
+
 // In 8-bit modes the frame window's palette is put back into the system
 // palette whenever another window may have taken it.
 TEST_F(FrameWindowTest, InEightBitModesTheWindowsPaletteIsRealisedAgain) {
@@ -486,9 +520,49 @@ TEST_F(FrameWindowTest, InEightBitModesTheWindowsPaletteIsRealisedAgain) {
   SendMessageA(frame_, WM_PALETTECHANGED, 0, 0);
   EXPECT_EQ(systemEntry(100), ourColour);
 
+  // Coming back realises it too.
+  hooks::ScriptFocus(frame_, false);
+  Drain();
+  anotherWindowTakesThePalette();
+  SendMessageA(frame_, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(systemEntry(100), ourColour);
   DeleteObject(other);
   hooks::SetDisplayMode(640, 480, 16);
   hooks::ClearMessageBoxesShown();
+}
+
+// On the systems that are not NT the frame window is maximised as the
+// program comes back and minimised as it leaves.
+class Windows95FrameWindowTest : public FrameWindowTest {
+ protected:
+  void SetUp() override {
+    hooks::SetReportedVersion(0x80000A04u);  // 4.10, not NT
+    hooks::UseManualClock(kClockStart);
+    application_ = std::make_unique<TApplication>();
+    ASSERT_EQ(application_->InitVORLAK(), 0);
+    StartFrameWindow();
+  }
+  void TearDown() override {
+    FrameWindowTest::TearDown();
+    hooks::SetReportedVersion(0);
+  }
+};
+
+TEST_F(Windows95FrameWindowTest, LeavingMinimisesTheWindowAndComingBackMaximisesIt) {
+  ASSERT_EQ(application_->GetDisplayKind(), 2);
+  SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_TRUE(IsIconic(frame_));
+  SendMessageA(frame_, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_FALSE(IsIconic(frame_));
+  EXPECT_TRUE(IsZoomed(frame_));
+  // A screen saver leaves the window as it is, that once.
+  SendMessageA(frame_, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+  SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(application_->IsSuspended(), 1);
+  EXPECT_FALSE(IsIconic(frame_));
+  SendMessageA(frame_, WM_ACTIVATEAPP, TRUE, 0);
+  SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_TRUE(IsIconic(frame_));
 }
 
 }  // namespace

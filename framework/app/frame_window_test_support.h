@@ -45,6 +45,11 @@ class FrameWindowTest : public ApplicationTest {
   void SetUp() override {
     ApplicationTest::SetUp();
     application_ = std::make_unique<TApplication>();
+    StartFrameWindow();
+  }
+  // With the application made and the engine's managers started: the
+  // controller makes the frame window as the game's does.
+  void StartFrameWindow() {
     controller_ = std::make_unique<WindowController>(&log_);
     gController = controller_.get();
     application_->SetGeometry(608, 436, 65536, 1, 1);
