@@ -57,7 +57,11 @@ std::unique_ptr<ACard> ACard::Load(ScriptServices& services, std::int16_t cardIn
   return card;
 }
 
-ACard::~ACard() {
+ACard::~ACard() { Close(); }
+
+void ACard::Close() {
+  if (closed_) return;
+  closed_ = true;
   RunCloseScripts();
   services_.ClearWater();
   services_.ClearEverglades();

@@ -30,8 +30,7 @@ class ACard {
   // sets the variable "CurrentCardID"; null (reported by the reader) when
   // they cannot be read.
   static std::unique_ptr<ACard> Load(ScriptServices& services, std::int16_t cardIndex);
-  // Runs the close sequence, then clears the card's water and ambient
-  // animation and releases its movies.
+  // Closes the card (Close) unless it was closed already.
   virtual ~ACard();
   ACard(const ACard&) = delete;
   ACard& operator=(const ACard&) = delete;
@@ -51,6 +50,10 @@ class ACard {
   // The pressed hotspot's mouse-up scripts, the hovered one's leave scripts
   // and the card's close scripts, as one list run inline.
   void RunCloseScripts();
+  // The close sequence, once: the close scripts, then the card's water and
+  // ambient animation cleared and its movies released. A card replaced
+  // while it opens closes before the next card opens, and is deleted later.
+  void Close();
 
   // ---- Lists for the stack (each may change the hover state) ----
   ACommandList GetIdleScripts() const { return idle_; }
@@ -115,6 +118,7 @@ class ACard {
   AHotspot* pressed_ = nullptr;
   int opening_ = 0;  // Open calls running (a load script may refresh the card)
   bool replaced_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace game

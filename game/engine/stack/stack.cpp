@@ -64,8 +64,12 @@ void AStack::RetireCard() {
     card_.reset();
     return;
   }
-  card_->MarkReplaced();
+  // Its load scripts went to another card: it closes now, before that card
+  // opens, and goes once its own opening has returned.
+  ACard* closing = card_.get();
+  closing->MarkReplaced();
   retired_.push_back(std::move(card_));
+  closing->Close();
 }
 
 void AStack::FreeRetiredCards() {

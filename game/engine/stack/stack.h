@@ -98,7 +98,8 @@ class AStack : public TEntity {
   bool CanStartScripts() const;
   void Post(const ACommandList& list);
   // Takes the card away: deleted now, or, while it is still opening (its
-  // load scripts went to another card), once its opening has returned.
+  // load scripts went to another card), closed now and deleted once its
+  // opening has returned.
   void RetireCard();
   void FreeRetiredCards();
 

@@ -272,6 +272,21 @@ TEST_F(StackTest, ALoadScriptThatGoesToACardReplacesTheOpeningCardSafely) {
   EXPECT_EQ(taken.find("PlayForeground 22 0 0"), std::string::npos) << "card 4's open scripts: " << taken;
 }
 
+// The card a load script leaves closes whole (its close scripts, then its
+// water, sprites and movies cleared) before the card gone to opens: what
+// it clears is its own, never the new card's.
+TEST_F(StackTest, ACardItsLoadScriptsLeaveClosesBeforeTheNextOneOpens) {
+  OpenAtCardOne(Point{0, 0});
+  ASSERT_EQ(stack_->LoadCard(4), 0);
+  EXPECT_EQ(Taken(),
+            "PlayForeground 3 0 0; ClearWater; ClearEverglades; ReleaseAllMovies; "   // card 1 goes
+            "CursorClear; LockUpdate; PlayForeground 20 0 0; LoadCard 2; "            // card 4 opens
+            "PlayForeground 23 0 0; ClearWater; ClearEverglades; ReleaseAllMovies; "  // and closes
+            "CursorClear; LockUpdate; UnlockUpdate forced; "                          // card 2 opens
+            "PlayForeground 21 0 0");  // the rest of card 4's load script
+  EXPECT_EQ(stack_->GetCard()->GetIndex(), 2);
+}
+
 // A close script that goes to a card while the stack replaces its card:
 // the card asked for by the stack is current, and no card is used after it
 // went.
