@@ -28,9 +28,9 @@ class AStateMgr {
 
   // Reads VARS 1 and NAME 1 from the open archives into an empty manager.
   // Returns 0; the resource manager's error when VARS 1 is missing;
-  // kGameErrDamaged (reported) when a cell has a kind other than unset or
-  // set or there are more cells than names can number; else the name list's
-  // result. After any failure the variables are as they were.
+  // kGameErrDamaged (reported) when there are more cells than names can
+  // number; else the name list's result. After any failure the variables
+  // are as they were.
   std::uint16_t Load();
   // Adds VARS 1 and NAME 1 to the current archive; a VARS 1 that could
   // not be written whole is not left there.

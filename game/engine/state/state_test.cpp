@@ -2,6 +2,7 @@
 // first lookup, and VARS and NAME saved and loaded through an archive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -85,7 +86,7 @@ TEST(StateValueTest, EqualityNeedsBothSet) {
   EXPECT_FALSE(StateValue() == zero) << "unset is not 0";
 }
 
-TEST(StateValueTest, WordsCarryKindAndValueAndRefuseUnknownKinds) {
+TEST(StateValueTest, WordsCarryKindAndValue) {
   StateValue value(-2);
   const StateValue other = value;
   std::uint8_t words[StateValue::kWordBytes];
@@ -97,12 +98,31 @@ TEST(StateValueTest, WordsCarryKindAndValueAndRefuseUnknownKinds) {
 
   std::uint8_t stored[StateValue::kWordBytes] = {0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 1, 0};
   StateValue read;
-  ASSERT_TRUE(read.SetWords(stored));
+  read.SetWords(stored);
   EXPECT_EQ(read.Get(), 256);
   EXPECT_EQ(read.ReferenceCount(), 1) << "the stored reference count is not taken";
-  stored[7] = 2;
-  EXPECT_FALSE(read.SetWords(stored));
-  EXPECT_EQ(read.Get(), 256);
+}
+
+// A cell of another kind than unset or set (a saved game may hold kind 2)
+// is kept as it is: it reads as 0, is not unset, equals nothing, and no
+// change takes.
+TEST(StateValueTest, ACellOfAnotherKindKeepsItsKindAndValue) {
+  ChangedMarks changed;
+  std::uint8_t stored[StateValue::kWordBytes] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 9};
+  StateValue other;
+  other.SetWords(stored);
+  EXPECT_EQ(other.Get(), 0);
+  EXPECT_FALSE(other.IsUnset());
+  EXPECT_FALSE(other == StateValue(0));
+  other.Set(5);
+  other.Add(1);
+  other.Subtract(1);
+  EXPECT_EQ(other.Get(), 0);
+  EXPECT_TRUE(changed.marks.empty());
+  std::uint8_t words[StateValue::kWordBytes];
+  other.GetWords(words);
+  EXPECT_TRUE(std::equal(std::begin(words) + 4, std::end(words), std::begin(stored) + 4))
+      << "kind 2 and 9 written back";
 }
 
 TEST(StateMgrTest, VariablesComeIntoBeingOnFirstLookup) {
@@ -157,15 +177,16 @@ worldw::Bytes Cells(std::initializer_list<std::array<std::uint32_t, 3>> cells) {
   return bytes.Take();
 }
 
-TEST_F(StateArchiveTest, CellsOfUnknownKindAreRefused) {
-  OpenWorld(OneArchive({Resource("VARS", 1, Cells({{7, 1, 5}, {1, 2, 9}})),
-                        Resource("NAME", 1, worldw::EncodeNames({"a", "b"}))}));
-  ReportRecorder reports;
+TEST_F(StateArchiveTest, ACellOfAnotherKindLoadsWithTheRest) {
+  OpenWorld(OneArchive(
+      {Resource("VARS", 1, Cells({{7, 1, 5}, {1, 2, 9}})), Resource("NAME", 1, worldw::EncodeNames({"a", "b"}))}));
   AStateMgr state;
-  EXPECT_EQ(state.Load(), kGameErrDamaged);
-  EXPECT_EQ(state.CellCount(), 0u);
-  EXPECT_EQ(state.Names().Count(), 0);
-  EXPECT_TRUE(reports.Has("AStateMgr::Load", "unknown kind"));
+  ASSERT_EQ(state.Load(), 0);
+  EXPECT_EQ(state.GetValue("a").Get(), 5);
+  StateValue b = state.GetValue("b");
+  EXPECT_FALSE(b.IsUnset());
+  b.Set(3);
+  EXPECT_EQ(b.Get(), 0) << "setting it changes nothing";
 }
 
 TEST_F(StateArchiveTest, FirstWordOfACellIsIgnored) {
@@ -253,9 +274,11 @@ TEST(VarsRecordTest, CellsReadBackAsWritten) {
   EXPECT_EQ(read[1].ReferenceCount(), 1);
 
   bytes[12 + 7] = 2;  // a kind that is neither unset nor set
-  EXPECT_FALSE(ReadVarsRecord(bytes, &read));
-  EXPECT_EQ(read.size(), 3u) << "a refused record changes nothing";
+  ASSERT_TRUE(ReadVarsRecord(bytes, &read));
+  EXPECT_EQ(read[1].Get(), 0);
+  EXPECT_EQ(EncodeVarsRecord(read)[12 + 7], 2);
   EXPECT_FALSE(ReadVarsRecord(std::vector<std::uint8_t>(12 * 0x8000, 0), &read)) << "more cells than name indexes";
+  EXPECT_EQ(read.size(), 3u) << "a refused record changes nothing";
 }
 
 }  // namespace

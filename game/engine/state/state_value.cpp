@@ -44,14 +44,11 @@ void StateValue::GetWords(std::uint8_t (&words)[kWordBytes]) const {
   std::copy(out.Data().begin(), out.Data().end(), words);
 }
 
-bool StateValue::SetWords(const std::uint8_t (&words)[kWordBytes]) {
+void StateValue::SetWords(const std::uint8_t (&words)[kWordBytes]) {
   vorlak::BigEndianReader reader(words);
   reader.Skip(4);  // the reference count when written
-  const std::int32_t kind = reader.I32();
-  if (kind != kUnset && kind != kSet) return false;
-  cell_->kind = kind;
+  cell_->kind = reader.I32();
   cell_->value = reader.I32();
-  return true;
 }
 
 }  // namespace game

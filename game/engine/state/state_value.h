@@ -49,9 +49,10 @@ class StateValue {
 
   // The cell's three words big-endian, as a saved game's VARS holds them.
   void GetWords(std::uint8_t (&words)[kWordBytes]) const;
-  // Takes kind and value (the stored reference count is ignored); a kind
-  // other than unset or set is refused and changes nothing.
-  bool SetWords(const std::uint8_t (&words)[kWordBytes]);
+  // Takes kind and value (the stored reference count is ignored). A kind
+  // other than unset or set is kept as it is: such a cell reads as 0 and no
+  // change takes, and it is written back as it was read.
+  void SetWords(const std::uint8_t (&words)[kWordBytes]);
 
  private:
   struct Cell {

@@ -1,7 +1,6 @@
 #include "state/vars_record.h"
 
 #include <algorithm>
-#include <string>
 
 namespace game {
 namespace {
@@ -18,7 +17,7 @@ ReadResult ReadVarsRecord(std::span<const std::uint8_t> bytes, std::vector<State
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t words[StateValue::kWordBytes];
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * StateValue::kWordBytes), sizeof words, words);
-    if (!read[i].SetWords(words)) return ReadResult::Fail("cell " + std::to_string(i) + " of unknown kind");
+    read[i].SetWords(words);
   }
   *cells = std::move(read);
   return ReadResult::Ok();

@@ -12,9 +12,9 @@
 
 namespace game {
 
-// The cells of the record (a trailing part of a cell is not a cell). Fails,
-// leaving *cells alone, when a cell has a kind other than unset or set or
-// there are more cells than name indexes can number.
+// The cells of the record (a trailing part of a cell is not a cell), each
+// of the kind it holds. Fails, leaving *cells alone, when there are more
+// cells than name indexes can number.
 ReadResult ReadVarsRecord(std::span<const std::uint8_t> bytes, std::vector<StateValue>* cells);
 // The record of the cells, each with its reference count while it is
 // written (the writer's own handle included).
