@@ -1,5 +1,6 @@
 #include "bitmap/card_bitmap_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -24,6 +25,8 @@ class Decoder {
       std::uint8_t c = 0;
       if (!Next(c)) return 0;
       if (c == kEnd) return write_ + 4 >= end_ ? 1 : 0;
+      // The last command crossed the output's end: the expansion stops.
+      if (write_ > end_) return 0;
       bool done = false;
       if (c < kRepeatUnit) {
         done = Literal(c);
@@ -51,45 +54,58 @@ class Decoder {
   }
 
   // ---- The output ----
+  // The write position may pass the output's end: a command that crosses
+  // it writes what fits, and the bytes past the end are dropped (they are
+  // never written, and read back as 0 by the rest of that command).
+
   // The byte `back` positions before the write position: it must lie in
   // the block and have been produced already (back >= 1).
   bool Before(std::size_t back, std::uint8_t& byte) const {
     if (back == 0 || back > write_) return false;
-    byte = block_[write_ - back];
+    const std::size_t at = write_ - back;
+    byte = at < end_ ? block_[at] : 0;
     return true;
   }
   // `length` bytes starting `back` positions before the write position,
   // all of them produced already.
   bool TakeBefore(std::size_t back, std::size_t length, std::uint8_t* bytes) const {
     if (back < length || back > write_) return false;
-    std::memcpy(bytes, &block_[write_ - back], length);
+    const std::size_t at = write_ - back;
+    const std::size_t kept = at < end_ ? std::min(length, end_ - at) : 0;
+    if (kept > 0) std::memcpy(bytes, &block_[at], kept);
+    std::memset(bytes + kept, 0, length - kept);
     return true;
   }
-  // Writes stay before the output end and never reach the unread stream,
-  // which lies after the output in the same block.
+  // How many of `length` bytes at the write position land in the output.
+  std::size_t Landing(std::size_t length) const { return write_ < end_ ? std::min(length, end_ - write_) : 0; }
+  // The bytes that land in the output never reach the unread stream, which
+  // lies after the output in the same block.
   bool Write(const std::uint8_t* bytes, std::size_t length) {
-    if (write_ + length > end_ || write_ + length > read_) return false;
-    std::memmove(&block_[write_], bytes, length);
+    const std::size_t landing = Landing(length);
+    if (landing > 0 && write_ + landing > read_) return false;
+    if (landing > 0) std::memmove(&block_[write_], bytes, landing);
     write_ += length;
     return true;
   }
   // The pattern (2 or 4 bytes) `count` times, as that many writes of it
-  // would leave the block: the copies that fit are written, and a copy
-  // that does not fit fails. Runs are most of a flat picture, so they are
+  // would leave the block. Runs are most of a flat picture, so they are
   // stored eight bytes at a time from a register, never read back.
   bool WriteRepeated(const std::uint8_t* pattern, std::size_t length, std::size_t count) {
-    const std::size_t limit = end_ < read_ ? end_ : read_;
-    const std::size_t room = limit > write_ ? (limit - write_) / length : 0;
-    const std::size_t copies = count < room ? count : room;
-    const std::size_t total = copies * length;
-    std::uint8_t wide[8];
-    for (std::size_t i = 0; i < sizeof wide; ++i) wide[i] = pattern[i % length];
-    std::uint8_t* out = block_.data() + write_;
-    std::size_t done = 0;
-    for (; done + sizeof wide <= total; done += sizeof wide) std::memcpy(out + done, wide, sizeof wide);
-    std::memcpy(out + done, wide, total - done);
-    write_ += total;
-    return copies == count;
+    const std::size_t total = count * length;
+    std::size_t landing = Landing(total);
+    // Copies that would reach the unread stream are not written.
+    const bool overtakes = landing > 0 && write_ + landing > read_;
+    if (overtakes) landing = read_ > write_ ? (read_ - write_) / length * length : 0;
+    if (landing > 0) {
+      std::uint8_t wide[8];
+      for (std::size_t i = 0; i < sizeof wide; ++i) wide[i] = pattern[i % length];
+      std::uint8_t* out = block_.data() + write_;
+      std::size_t done = 0;
+      for (; done + sizeof wide <= landing; done += sizeof wide) std::memcpy(out + done, wide, sizeof wide);
+      std::memcpy(out + done, wide, landing - done);
+    }
+    write_ += overtakes ? landing : total;
+    return !overtakes;
   }
   bool WriteUnit(std::uint8_t first, std::uint8_t second) {
     const std::uint8_t unit[2] = {first, second};

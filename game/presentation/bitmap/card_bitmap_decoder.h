@@ -5,11 +5,13 @@
 // rows.
 //
 // Stream and output share one block: the output grows from its start while
-// the stream, parked after it, is read. Every read and write is bounded: a
-// write must stay before the output end and behind the unread stream, and a
+// the stream, parked after it, is read. Every read and write is bounded:
+// nothing is written past the output end or over the unread stream, and a
 // byte taken from the output must lie in the block and before the write
-// position. A command that breaks a bound stops the expansion with result 0;
-// what was written stays.
+// position. A command that crosses the output end writes what fits; the
+// expansion then stops, with result 1 when the end command comes right
+// after it. Any other broken bound stops it with result 0. What was
+// written stays.
 #pragma once
 
 #include <cstddef>
