@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The benchmark runner of scripts/bench.sh on stand-in benchmark programs:
+# each one runs, from bin/ and from program/, with the arguments given, and
+# one that fails fails the run without stopping the others.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../lib/run_benchmarks.sh"
+
+build=$(mktemp -d)
+trap 'rm -rf "$build"' EXIT
+mkdir -p "$build/bin" "$build/program"
+stand_in() {  # stand_in PATH EXIT_CODE
+  printf '#!/usr/bin/env bash\necho "$(basename "$0") $*"\nexit %s\n' "$2" >"$1"
+  chmod +x "$1"
+}
+stand_in "$build/bin/a_bench" 0
+stand_in "$build/bin/b_bench" 0
+stand_in "$build/program/card_change_bench" 0
+stand_in "$build/program/velmor" 0  # not a benchmark
+
+failures=0
+output=$(run_benchmarks "$build" --benchmark_repetitions=3 --benchmark_filter=x)
+status=$?
+expected="== a_bench
+a_bench --benchmark_repetitions=3 --benchmark_filter=x
+== b_bench
+b_bench --benchmark_repetitions=3 --benchmark_filter=x
+== card_change_bench
+card_change_bench --benchmark_repetitions=3 --benchmark_filter=x"
+if [[ $status != 0 || $output != "$expected" ]]; then
+  echo "FAIL: every benchmark with the arguments: status $status, output:" >&2
+  echo "$output" >&2
+  failures=$((failures + 1))
+fi
+
+stand_in "$build/bin/a_bench" 1
+output=$(run_benchmarks "$build")
+status=$?
+if [[ $status == 0 || $output != *"card_change_bench"* ]]; then
+  echo "FAIL: a failing benchmark: status $status, output:" >&2
+  echo "$output" >&2
+  failures=$((failures + 1))
+fi
+exit "$failures"
