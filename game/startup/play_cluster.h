@@ -34,6 +34,7 @@ class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia, priva
   PlayCluster(TWindow* window, TPage* bufferPage, TPage* cardPage);
   ~PlayCluster() override;
 
+  using TWindowItem::Init;
   // Goes over the view of its page, opens the archive sets of the folder's
   // contents file and starts the ticks. 1 (reported) on failure.
   std::int16_t Init(const FileSpec& folder, std::int16_t movieInterrupt);

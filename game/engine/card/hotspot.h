@@ -43,7 +43,7 @@ class AHotspot {
   std::uint16_t blstId_;
   std::int16_t nameIndex_;
   Rect rect_;
-  std::int16_t reserved_;
+  [[maybe_unused]] std::int16_t reserved_;  // kept from the record; nothing reads it
   std::int16_t cursorId_;
   std::int16_t hotspotIndex_;
   std::int16_t transitionOffset_;
