@@ -5,12 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/lib/fuzz_build.sh
+
 bash scripts/setup.sh
 seconds=${1:-60}
 build=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMOR_FUZZ=ON -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=OFF -DVELMOR_BENCH=OFF
-cmake --build "$build" -j "$(nproc)"
+build_fuzz_targets "$build" "$(nproc)"
 for fuzzer in "$build"/bin/*_fuzz; do
   name=$(basename "$fuzzer")
   seeds=fuzz/corpus/${name%_fuzz}

@@ -12,6 +12,10 @@ jobs=$(nproc)
 # use cannot leave them broken until someone next measures.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON -DVELMOR_BENCH=ON
 cmake --build "$build" -j "$jobs"
+# The fuzz targets build with clang as scripts/fuzz.sh builds them (their
+# seed corpora run in the suite below), so that command keeps working.
+source scripts/lib/fuzz_build.sh
+build_fuzz_targets build/fuzz "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
