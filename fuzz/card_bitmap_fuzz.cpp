@@ -12,11 +12,18 @@
 
 #include "bitmap/card_picture_expansion.h"
 
+namespace {
+
+constexpr std::size_t kMaxBlockBytes = std::size_t{512} << 10;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::optional<game::CardPictureLayout> layout = game::ReadCardPictureLayout({data, size});
   if (!layout) return 0;
-  // Large working sizes are believed; a fuzzer need not fill them.
-  if (layout->BlockSize() > (std::size_t{4} << 20)) return 0;
+  // Large working sizes are believed, but a fuzzer need not fill them: a
+  // whole 608 x 392 card fits, and each input stays cheap.
+  if (layout->BlockSize() > kMaxBlockBytes) return 0;
   std::vector<std::uint8_t> block(layout->BlockSize());
   std::memcpy(block.data(), data, size);
   const int result = game::ExpandCardPictureBlock(block, *layout);

@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxFramesPerCall = 1 << 15;
+// Sounds may claim any length; decoding a few thousand frames a request
+// reaches every decoder path while keeping each input cheap.
+constexpr std::uint32_t kMaxFramesPerCall = 1 << 11;
 
 void Request(vorlak::audio::decode::MemorySound& sound, std::vector<std::uint8_t>& state, std::uint32_t start,
              std::uint32_t frames) {
