@@ -21,3 +21,9 @@ velmor_warnings(card_change_bench)
 target_link_libraries(card_change_bench PRIVATE game_startup platform_testing benchmark::benchmark)
 set_target_properties(card_change_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
 add_dependencies(card_change_bench sample_world platform cincore cinreg)
+
+# One frame of each transition family against memcpy of the view, and the
+# stepped cross-fade's vector form against its plain one.
+add_executable(effects_bench effects_bench.cpp)
+velmor_warnings(effects_bench)
+target_link_libraries(effects_bench PRIVATE game_presentation platform_testing benchmark::benchmark)

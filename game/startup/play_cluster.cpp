@@ -22,10 +22,10 @@ constexpr Rect kDisplayRect{0, 0, 608, 436};
 
 }  // namespace
 
-PlayCluster::PlayCluster(TWindow* window, TPage* bufferPage, TPage* cardPage)
+PlayCluster::PlayCluster(TWindow* window, TPage* bufferPage, TPage* cardPage, TPage* blendPage)
     : TWindowItem(bufferPage, kClusterCommand),
       parser_(std::make_unique<ACommandParser>(*this)),
-      display_(std::make_unique<ADisplay>(kDisplayRect, kViewRect, window, bufferPage, cardPage, nullptr)) {
+      display_(std::make_unique<ADisplay>(kDisplayRect, kViewRect, window, bufferPage, cardPage, blendPage)) {
   display_->SetHooks(this);
 }
 

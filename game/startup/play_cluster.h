@@ -30,8 +30,9 @@ inline constexpr std::int32_t kPlayClusterId = 0x434C5553;
 class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia, private DisplayHooks {
  public:
   // A child of the buffer page, which deletes it before itself and the
-  // card page; the display draws into the pages given.
-  PlayCluster(TWindow* window, TPage* bufferPage, TPage* cardPage);
+  // card page; the display draws into the pages given (the blend page, for
+  // the cross-fades, may be null).
+  PlayCluster(TWindow* window, TPage* bufferPage, TPage* cardPage, TPage* blendPage = nullptr);
   ~PlayCluster() override;
 
   using TWindowItem::Init;

@@ -8,6 +8,7 @@
 #include "messages/message_queue.h"
 #include "movie/movie_layer.h"
 #include "moviefix/movie_settings_fixup.h"
+#include "os/os_core.h"
 #include "pages/page.h"
 #include "pages/port_scope.h"
 #include "play_cluster.h"
@@ -115,6 +116,9 @@ std::int16_t QuarnController::StartGame() {
   TPage* firstPage = MakeFramePage(true);
   TPage* secondPage = firstPage != nullptr ? MakeFramePage(false) : nullptr;
   if (secondPage == nullptr) return 1;
+  // The cross-fade's third page, where the processor has the vector
+  // instructions it blends with.
+  TPage* blendPage = gOsSystemInfo.mmxPresent != 0 ? MakeFramePage(false) : nullptr;
 
   FileSpec folder;
   fileGetAppDirectory(&folder);
@@ -124,7 +128,7 @@ std::int16_t QuarnController::StartGame() {
   configGetInt(&settings, "Misc", "MovieInterrupt", &movieInterrupt, -0x8000, 0x7FFF);
 
   LoadMenus(settings);
-  auto* cluster = new game::PlayCluster(window, firstPage, secondPage);
+  auto* cluster = new game::PlayCluster(window, firstPage, secondPage, blendPage);
   if (cluster->Init(folder, static_cast<std::int16_t>(movieInterrupt)) != 0) return 1;
   // The first stack of the settings, at its entry card.
   const std::vector<game::StackEntryPoint> stacks = game::ReadStackTable(settings);

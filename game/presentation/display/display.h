@@ -110,6 +110,9 @@ class ADisplay : public TEntity {
   void SetTransitionTime(std::int16_t ms) { transitionTime_ = ms; }
   std::int16_t GetTransitionTime() const { return transitionTime_; }
   std::int16_t GetStepCount() const { return stepCount_; }
+  // The cross-fades blend through the third page: there is one and the
+  // processor has the vector instructions.
+  bool HasVectorBlend() const;
   // The cross-fades' time for a transition time: 700 gives 1200 ms, 300
   // gives 200 ms, anything else 700 ms.
   void SetBlendTime(std::int16_t ms);
