@@ -343,6 +343,72 @@ TEST_F(QuitTest, QuittingAChangedGameAsksFirstAndCancelLeavesTheGameAsItWas) {
   EXPECT_EQ(Cluster().GetStack(), nullptr);
 }
 
+// The program started with a command line naming a saved game: there are
+// no saved games to load yet, so each is a game that failed to load.
+class CommandLineTest : public ProgramTest {
+ protected:
+  std::int16_t MakeController() override {
+    gCommandLine = commandLine_;
+    hooks::ClearMessageBoxesShown();
+    return ProgramTest::MakeController();
+  }
+  void TearDown() override {
+    gCommandLine = "";
+    ProgramTest::TearDown();
+  }
+  const char* commandLine_ = "\"My Saves\\first game.vlm\"";
+};
+
+TEST_F(CommandLineTest, ASavedGameThatDoesNotLoadIsToldAndANewGameStarts) {
+  ASSERT_EQ(hooks::MessageBoxesShown().size(), 1u);
+  EXPECT_EQ(hooks::MessageBoxesShown()[0].text, "The saved game could not be opened. A new game starts.");
+  EXPECT_EQ(CardIndex(), 1);
+  EXPECT_FALSE(Controller().HasGameFile());
+}
+
+class RejectedPathTest : public CommandLineTest {
+ protected:
+  std::int16_t MakeController() override {
+    // A name the file manager refuses: longer than any path.
+    static const std::string tooLong(400, 'x');
+    commandLine_ = tooLong.c_str();
+    return CommandLineTest::MakeController();
+  }
+};
+
+TEST_F(RejectedPathTest, APathTheFileManagerRefusesIsToldAndANewGameStarts) {
+  ASSERT_EQ(hooks::MessageBoxesShown().size(), 1u);
+  EXPECT_EQ(hooks::MessageBoxesShown()[0].text, "The saved game could not be opened. A new game starts.");
+  EXPECT_EQ(CardIndex(), 1);
+}
+
+// A controller whose stacks stop opening when the test says.
+class FailingStacksController : public QuarnController {
+ public:
+  AStack* MakeStack(std::int16_t number) override { return fail ? nullptr : QuarnController::MakeStack(number); }
+  bool fail = false;
+};
+
+class FailingStacksTest : public ProgramTest {
+ protected:
+  std::int16_t MakeController() override {
+    const GameStartSteps steps{
+        .makeController = [] { return new FailingStacksController; },
+        .hasWaveOut = [] { return SystemInfo().HasWaveOut(); },
+    };
+    return GameStart(&gController, steps);
+  }
+};
+
+TEST_F(FailingStacksTest, ANewGameWhoseStackCannotBeMadeTellsThePlayerAndEndsTheGame) {
+  ASSERT_EQ(CardIndex(), 1);
+  static_cast<FailingStacksController&>(Controller()).fail = true;
+  hooks::ClearMessageBoxesShown();
+  EXPECT_FALSE(ChooseMenuCommand(kMenuNewGame)) << "the run loop ended";
+  ASSERT_EQ(hooks::MessageBoxesShown().size(), 1u);
+  EXPECT_EQ(hooks::MessageBoxesShown()[0].text, "The game could not open its first area and ends.");
+}
+
 // A key as the frame window hands it on.
 TMessage Key(std::int16_t code, std::uint8_t character, std::uint8_t virtualKey = 0, std::uint8_t modifiers = 0) {
   TMessage message;
