@@ -217,9 +217,12 @@ std::int32_t ConvertToRgb(TextMedia& media, const img::DecompressionSession& ses
       return 0;
     }
     case 16:
-      // 5-5-5 pixels, high byte first, as the raw codec leaves them.
+      // 5-5-5 pixels in the machine's order, as the codec leaves a plain
+      // image.
       for (std::size_t i = 0; i < pixels; ++i) {
-        const unsigned v = unsigned{source[2 * i]} << 8 | source[2 * i + 1];
+        std::uint16_t pixel = 0;
+        std::memcpy(&pixel, source + 2 * i, 2);
+        const unsigned v = pixel;
         auto widen = [](unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); };
         rgb[3 * i] = widen((v >> 10) & 31);
         rgb[3 * i + 1] = widen((v >> 5) & 31);
