@@ -173,7 +173,9 @@ bool TextMediaNeedsRedraw(TextMedia& media, std::int32_t s, std::uint16_t palett
     return true;
   }
   if (media.lastEraseColour == media.Record(s).background) return media.lastDrawnSample != s;
-  return media.eraseNeeded;
+  // Another background colour: the space around the picture changes too.
+  media.eraseNeeded = true;
+  return true;
 }
 
 // The colour table a picture's indexed pixels refer to, as a translation

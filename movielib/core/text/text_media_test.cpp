@@ -429,6 +429,35 @@ TEST_F(TextPlayback, ErasesAroundASmallerTextBoxWithTheDescriptionsColour) {
   golden.insert(golden.end(), picture.begin(), picture.end());
   golden.insert(golden.end(), std::size_t{kTextWidth} * 4, Rgb{255, 255, 0});
   EXPECT_TRUE(Shows(golden, nullptr, kTextWidth, 30));
+
+  // Played on into a sample of another description, with another colour:
+  // nothing but the colour asks for the redraw, which shows it with its own
+  // surroundings.
+  moview::TextDescriptionChoices blue = description;
+  blue.background = moview::Colour8(0, 0, 255);
+  file.tracks[0].descriptions.push_back(moview::TextDescription(blue));
+  auto add = [&](const char* text, std::uint16_t index) {
+    moview::Sample sample;
+    sample.data = moview::TextSample(PictureSample(text));
+    sample.duration = 600;
+    sample.description = index;
+    file.tracks[0].samples.push_back(sample);
+  };
+  add("Boxed", 1);
+  add("Blue box", 2);
+  const CinMovie played = Open(moview::WriteMovieAtomFile(file));
+  ASSERT_NE(played, 0u);
+  ShowAt(played, 0);
+  SetMovieRate(played, 0x10000);
+  TaskAt(played, kStartMs + 1100);
+  EXPECT_TRUE(Shows(golden, nullptr, kTextWidth, 30));
+  TaskAt(played, kStartMs + 2100);
+  SetMovieRate(played, 0);
+  const std::vector<Rgb> bluePicture = GoldenText("Blue box");
+  std::vector<Rgb> blueGolden(std::size_t{kTextWidth} * 6, Rgb{0, 0, 255});
+  blueGolden.insert(blueGolden.end(), bluePicture.begin(), bluePicture.end());
+  blueGolden.insert(blueGolden.end(), std::size_t{kTextWidth} * 4, Rgb{0, 0, 255});
+  EXPECT_TRUE(Shows(blueGolden, nullptr, kTextWidth, 30));
 }
 
 TEST_F(TextPlayback, ReadsSamplesWholeAndRefusesBrokenDescriptions) {
