@@ -3,6 +3,7 @@
 #include "media/media_loaders.h"
 
 #include "sound/sound_media_loading.h"
+#include "sprite/sprite_media.h"
 #include "text/text_media.h"
 #include "video/video_media.h"
 
@@ -13,7 +14,7 @@ const MediaLoaders& TheMediaLoaders() {
       .video = VideoMediaLoad,
       .sound = SoundMediaLoad,
       .text = TextMediaLoad,
-      .sprite = nullptr,
+      .sprite = SpriteMediaLoad,
       .mpeg = nullptr,
       .music = nullptr,
       .aviVideo = VideoMediaLoadAVI,

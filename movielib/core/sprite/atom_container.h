@@ -19,6 +19,7 @@
 #include <span>
 
 #include "cincore/core_calls.h"
+#include "sprite/atom_container_bytes.h"
 
 namespace cincore {
 
@@ -35,10 +36,6 @@ inline constexpr std::uint32_t kAtomHeaderBytes = 16;
 inline constexpr std::uint32_t kRootOffset = 12;
 inline constexpr std::uint32_t kEmptyContainerBytes = kRootOffset + kAtomHeaderBytes;
 inline constexpr std::uint16_t kRootAtomType = 0x7274;  // 'rt'
-
-constexpr std::uint16_t AtomType(char a, char b) {
-  return static_cast<std::uint16_t>((static_cast<std::uint8_t>(a) << 8) | static_cast<std::uint8_t>(b));
-}
 
 // 0 and a new empty container, the handle's error, or -50 for a null out.
 std::int32_t NewAtomContainer(AtomContainer* out);

@@ -10,6 +10,11 @@
 
 namespace cincore {
 
+// An atom type of two characters.
+constexpr std::uint16_t AtomType(char a, char b) {
+  return static_cast<std::uint16_t>((static_cast<std::uint8_t>(a) << 8) | static_cast<std::uint8_t>(b));
+}
+
 struct AtomNode {
   std::uint16_t type = 0;
   std::int16_t id = 1;

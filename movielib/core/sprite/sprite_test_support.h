@@ -47,8 +47,8 @@ struct PaintedSprite {
   bool visible = true;
 };
 
-// The frame: the background, then the sprites from the lowest layer up;
-// among equal layers the one made first ends on top.
+// The frame: the background, then the sprites from the highest layer down
+// (the lowest in front); among equal layers the one made last in front.
 inline std::vector<std::uint8_t> PaintFrame(std::int32_t width, std::int32_t height, std::uint8_t background,
                                             const std::vector<PaintedSprite>& sprites) {
   std::vector<std::uint8_t> frame(static_cast<std::size_t>(width * height), background);
@@ -56,8 +56,8 @@ inline std::vector<std::uint8_t> PaintFrame(std::int32_t width, std::int32_t hei
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return sprites[a].layer > sprites[b].layer; });
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const PaintedSprite& s = sprites[*it];
+  for (const std::size_t index : order) {
+    const PaintedSprite& s = sprites[index];
     if (!s.visible) continue;
     for (std::int32_t y = 0; y < s.height; ++y) {
       for (std::int32_t x = 0; x < s.width; ++x) {

@@ -434,8 +434,9 @@ void SpriteWorld::Compose() {
       for (std::int32_t y = y0; y < y1; ++y)
         std::memset(layer->pixels() + static_cast<std::size_t>(y) * layer->rowBytes() + x0, backgroundIndex,
                     static_cast<std::size_t>(x1 - x0));
-      for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const Sprite& s = *sprites[*it];
+      // Painted from the highest layer down: the lowest layer ends in front.
+      for (const std::uint16_t index : order) {
+        const Sprite& s = *sprites[index];
         if (s.visible != 0 && s.image != nullptr && s.image->decoded) DrawSprite(s, x0, y0, x1, y1);
       }
     }

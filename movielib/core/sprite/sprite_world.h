@@ -2,8 +2,9 @@
 // background colour, kept in layer order, with a grid of the 32 x 32 tiles
 // that need composing again. Its idle pass decodes the images that are
 // needed (once per image), composes the invalid tiles into the sprite layer
-// (background, then sprites from the lowest layer up) and hands the layer
-// to the destination through the 'blit' decompressor.
+// (background, then sprites from the highest layer down, so the lowest
+// layer is in front) and hands the layer to the destination through the
+// 'blit' decompressor.
 //
 // Worlds are 8 bits a pixel: sprite images decode to indexes of the
 // library's default 256-colour table, the background to the index nearest

@@ -82,9 +82,9 @@ TEST_F(SpriteWorldTest, ComposesSpritesInLayerOrderAsTheyMoveAndChange) {
 
   std::vector<PaintedSprite> painted(4);
   painted[0] = {10, 5, 30, 20, 0, 0, {}, 2, true};
-  painted[1] = {25, 12, 40, 25, 0, 0, {}, 1, true};   // below the first
-  painted[2] = {30, 15, 10, 10, 0, 0, {}, 1, true};   // same layer as the second, made later: below it
-  painted[3] = {0, 0, 50, 50, 0, 0, {}, 9, false};    // on top, hidden
+  painted[1] = {25, 12, 40, 25, 0, 0, {}, 1, true};   // in front of the first
+  painted[2] = {30, 15, 10, 10, 0, 0, {}, 1, true};   // same layer as the second, made later: in front of it
+  painted[3] = {0, 0, 50, 50, 0, 0, {}, 9, false};    // behind all, hidden
   std::vector<Sprite*> sprites;
   for (std::size_t i = 0; i < painted.size(); ++i) sprites.push_back(Add(painted[i], static_cast<std::uint8_t>(20 + 40 * i)));
   ASSERT_EQ(SpriteWorldIdle(world_), 0);
@@ -98,7 +98,7 @@ TEST_F(SpriteWorldTest, ComposesSpritesInLayerOrderAsTheyMoveAndChange) {
   const Step steps[] = {
       {"move the first partly off the right edge", 0, kSpriteLocation},
       {"show the hidden one", 3, kSpriteVisible},
-      {"send it to the bottom", 3, kSpriteLayer},
+      {"bring it to the front", 3, kSpriteLayer},
       {"move the third by its matrix", 2, kSpriteMatrix},
       {"hide the second", 1, kSpriteVisible},
   };
