@@ -50,6 +50,10 @@ class SpritePlayback : public VideoPlayback {
     CinTimeRecord at{n * kStep, 0, 600, 0};
     GoToMovieTime(movie, &at);
     TaskAt(movie, kStartMs + 1000 * (++tasks_));
+    // The layer presents what was drawn as it pumps messages: a real
+    // desktop then shows the frame.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageA(&message);
   }
 
   ::testing::AssertionResult ShowsFrame(const std::vector<PaintedSprite>& sprites) {
@@ -164,6 +168,45 @@ TEST_F(SpritePlayback, FramesAtSetTimesMatchTheSpritesPaintedByHand) {
     EXPECT_EQ(std::vector<std::uint8_t>(access.bytes(), access.bytes() + access.size()), written[1].sample);
   }
   calls.Dispose(read.data);
+}
+
+TEST_F(SpritePlayback, SpritesWithoutImagesOfTheirOwnTakeTheSharedOnesOrStayOut) {
+  // Neither sprite has an image list: both take the shared list's, and a
+  // root-level layer serves both. In the second key sample there is no
+  // shared list: the sprite gets no sprite.
+  const moview::SpriteImage shared1 = ImageOf(1, 1);
+  const moview::SpriteImage shared2 = ImageOf(1, 2);
+  auto props = [](std::int16_t top, std::int16_t left, std::int16_t image) {
+    return std::vector<cincore::AtomNode>{
+        {kLocationAtom, 1, {0, static_cast<std::uint8_t>(top), 0, static_cast<std::uint8_t>(left)}, {}},
+        {kVisibleAtom, 1, {0, 1}, {}},
+        {kImageIndexAtom, 1, {0, static_cast<std::uint8_t>(image)}, {}}};
+  };
+  const std::vector<cincore::AtomNode> root = {
+      {kSpriteAtom, 1, {}, props(3, 5, 2)},
+      {kSpriteAtom, 2, {}, props(20, 30, 1)},
+      {kLayerAtom, 1, {0, 4}, {}},
+      {kSharedAtom, 1, {}, {{kImageListAtom, 1, {}, {
+          {kImageAtom, 1, {}, {{kImageDataAtom, 1, moview::SpriteImageBytes(shared1), {}}}},
+          {kImageAtom, 2, {}, {{kImageDataAtom, 1, moview::SpriteImageBytes(shared2), {}}}}}}}},
+  };
+  const std::vector<cincore::AtomNode> without = {{kSpriteAtom, 1, {}, props(3, 5, 1)}, {kLayerAtom, 1, {0, 4}, {}}};
+  moview::Movie movie;
+  movie.tracks.push_back(moview::SpriteTrack(
+      kTrackWidth, kTrackHeight,
+      {{cincore::AtomContainerBytes(root), true}, {cincore::AtomContainerBytes(without), true}}, kStep));
+  const CinMovie m = Open(moview::WriteMovieAtomFile(movie), nullptr, big_);
+  ASSERT_NE(m, 0u);
+  ShowSample(m, 0);
+  const PaintedSprite one{5, 3, shared2.width, shared2.height, shared2.width, shared2.height, shared2.pixels, 4, true};
+  const PaintedSprite two{30, 20, shared1.width, shared1.height, shared1.width, shared1.height, shared1.pixels, 4, true};
+  EXPECT_TRUE(ShowsFrame({one, two}));
+  auto* media = static_cast<SpriteMedia*>(ValidateMovie(m)->sprite.get());
+  EXPECT_EQ(SpriteCount(media->mediaWorld.world), 2);
+  ShowSample(m, 1);
+  EXPECT_EQ(media->status, 0);
+  EXPECT_EQ(SpriteCount(media->mediaWorld.world), 0);
+  EXPECT_TRUE(ShowsFrame({}));
 }
 
 TEST_F(SpritePlayback, AKeySampleWhoseSpritesCannotBeBuiltShowsNothingAndIsNotRetried) {
