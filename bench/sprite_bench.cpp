@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "default_colour_tables.h"
 #include "imaging/codec_test_support.h"
 #include "ratio_reporter.h"
 #include "sprite/block_calls.h"
@@ -28,14 +30,18 @@ constexpr int kSprites = 20;
 constexpr std::uint16_t kSpriteWidth = 64;
 constexpr std::uint16_t kSpriteHeight = 48;
 
+// An 8-bit 'raw ' description with the default 256-colour table after it.
 BlockHandle RawDescription8() {
-  std::vector<std::uint8_t> d(86, 0);
-  platform::StoreBigEndianU32(&d[0], 86);
+  const std::span<const std::uint8_t> table = StoredColourTable(8);
+  std::vector<std::uint8_t> d(84, 0);
+  d.insert(d.end(), table.begin(), table.end());
+  platform::StoreBigEndianU32(&d[0], static_cast<std::uint32_t>(d.size()));
   std::memcpy(&d[4], "raw ", 4);
   platform::StoreBigEndianU16(&d[32], kSpriteWidth);
   platform::StoreBigEndianU16(&d[34], kSpriteHeight);
   platform::StoreBigEndianU16(&d[82], 8);
-  const BlockHandle handle = CurrentBlockCalls().New(86);
+  platform::StoreBigEndianU16(&d[84], 0xFFFF);
+  const BlockHandle handle = CurrentBlockCalls().New(static_cast<std::uint32_t>(d.size()));
   const BlockAccess access(handle);
   std::memcpy(access.bytes(), d.data(), d.size());
   return handle;
@@ -44,8 +50,11 @@ BlockHandle RawDescription8() {
 void BM_SpriteWorldFrame(benchmark::State& state) {
   ScopedTableBlockCalls blocks;
   img::test_support::CodecServices services;
-  services.codecs.push_back({1000, CIN_FOUR_CC('r', 'a', 'w', ' ')});
-  services.codecs.push_back({1001, CIN_FOUR_CC('b', 'l', 'i', 't')});
+  img::test_support::FakeCodec raw{1000, CIN_FOUR_CC('r', 'a', 'w', ' ')};
+  raw.bandHeight = kSpriteHeight;
+  img::test_support::FakeCodec blit{1001, CIN_FOUR_CC('b', 'l', 'i', 't')};
+  blit.bandHeight = kHeight;
+  services.codecs = {raw, blit};
   const img::ScopedImagingServices scope(services);
   auto destination = NewOffscreen(8, kWidth, kHeight);
   auto layer = NewOffscreen(8, kWidth, kHeight);
@@ -65,7 +74,10 @@ void BM_SpriteWorldFrame(benchmark::State& state) {
               &places.back(), 1, static_cast<std::int16_t>(i % 5));
     sprites.push_back(sprite);
   }
-  if (SpriteWorldIdle(world) != 0) state.SkipWithError("the first frame failed");
+  if (const std::int32_t error = SpriteWorldIdle(world); error != 0) {
+    state.SkipWithError(("the first frame failed: " + std::to_string(error)).c_str());
+    return;
+  }
   std::int16_t step = 1;
   for (auto _ : state) {
     for (int i = 0; i < kSprites; ++i) {
