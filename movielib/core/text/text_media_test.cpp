@@ -307,6 +307,44 @@ TEST_F(TextPlayback, StepsAndCountsSamples) {
   EXPECT_EQ(StepMovieSampleTimes(together, 30, -2), 20);
 }
 
+TEST_F(TextPlayback, ReadsSamplesByMediaTimeThroughTheAPI) {
+  // A media time scale of 1200 in a movie of 600: samples of 1200 units.
+  moview::Movie file;
+  file.tracks.push_back(TextTrack({PictureSample("one"), PictureSample("two")}, 1200));
+  file.tracks[0].timeScale = 1200;
+  const CinMovie movie = Open(moview::WriteMovieAtomFile(file));
+  ASSERT_NE(movie, 0u);
+  CinFindTrackArgs find{movie, 1, CIN_MEDIA_TEXT, CIN_TRACK_BY_TYPE};
+  CinTrackArgs track{static_cast<CinTrack>(Call(kCoreFindMovieTrackOfType, &find))};
+  const auto media = static_cast<CinMedia>(Call(kCoreGetTrackMedia, &track));
+  ASSERT_NE(media, 0u);
+  BlockTable& blocks = *OwnBlockTable(GetClientRecord());
+  const BlockHandle data = blocks.New(0);
+  const BlockHandle description = blocks.New(0);
+  std::int32_t size = 0, time = 0, duration = 0, index = 0, count = 0, flags = -1;
+  CinReadSampleArgs read{media, data, 0, &size, 1300, &time, &duration, description, &index, 0, &count, &flags};
+  ASSERT_EQ(Call(kCoreReadMediaSample, &read), 0);
+  const moview::Bytes stored = moview::TextSample(PictureSample("two"));
+  EXPECT_EQ(size, static_cast<std::int32_t>(stored.size()));
+  EXPECT_EQ(time, 1200);
+  EXPECT_EQ(duration, 1200);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(blocks.Size(description), 59u);  // a description without a picture of its own
+  read.mediaTime = 2400;
+  EXPECT_EQ(Call(kCoreReadMediaSample, &read), kCoreErrTimeOutside);
+  blocks.Dispose(data);
+  blocks.Dispose(description);
+
+  // The bytes of the samples in a range of movie time.
+  CinMovieDataSizeArgs range{movie, 0, 1200};
+  EXPECT_EQ(Call(kCoreGetMovieDataSizeInRange, &range),
+            static_cast<std::int32_t>(moview::TextSample(PictureSample("one")).size() + stored.size()));
+  range = {movie, 600, 600};
+  EXPECT_EQ(Call(kCoreGetMovieDataSizeInRange, &range), static_cast<std::int32_t>(stored.size()));
+}
+
 // An 8-bit picture of the canvas: white paper 0, black text 1.
 moview::Bytes IndexedPicture(const std::string& text) {
   TextCanvas canvas;
