@@ -14,6 +14,10 @@ namespace game {
 class PortPixels {
  public:
   PortPixels() = default;
+  // Pixels in memory: the pixel at bounds' top-left corner, the distance
+  // between rows, the bits per pixel.
+  PortPixels(std::uint8_t* top, std::ptrdiff_t pitch, std::uint16_t depth, const Rect& bounds)
+      : top_(top), pitch_(pitch), depth_(depth), bounds_(bounds) {}
   // The current port's pixels; Valid() is false when they cannot be had.
   static PortPixels OfCurrentPort();
   // Makes the port current for the call and puts the previous one back.
