@@ -68,11 +68,12 @@ moview::Bytes TuneSample() {
 }
 
 // With `preload`, a 'load' atom asks for the whole track to be read at once.
-moview::Bytes TuneMovie(bool preload = false) {
+moview::Bytes TuneMovie(bool preload = false, std::uint32_t timeScale = 600) {
   moview::Movie movie;
   moview::Track track;
   track.kind = "musi";
-  track.timeScale = 600;
+  track.timeScale = timeScale;
+  track.trackDuration = 1200;
   track.descriptions.push_back(moview::music::MusicDescription({{1, kFlute}}));
   moview::Sample sample;
   sample.duration = 1200;
@@ -204,6 +205,22 @@ TEST_F(MovieMusicPlayback, APreloadedTrackPlaysWhatItReadAtLoading) {
     Call(kCoreDisposeMovie, &args);
     movie_ = 0;
   }
+}
+
+// Every time of a music track is divided by its media time scale: a track
+// whose scale is 0 is refused at loading, and a movie with nothing else to
+// play does not open.
+TEST_F(MovieMusicPlayback, AMediaTimeScaleOfZeroIsRefusedAtLoading) {
+  const moview::Bytes file = TuneMovie(false, 0);
+  WriteHost("c/app/zero.mov", std::string(file.begin(), file.end()));
+  CinMovieFile handle = 0;
+  CinOpenMovieFileArgs open{"C:\\app\\zero.mov", &handle};
+  ASSERT_EQ(Call(kCoreOpenMovieFile, &open), 0);
+  CinNewMovieFromFileArgs args{&movie_, handle, 0, 0, 0, nullptr};
+  EXPECT_EQ(Call(kCoreNewMovieFromFile, &args), -2010);
+  CinMovieFileArgs close{handle};
+  Call(kCoreCloseMovieFile, &close);
+  movie_ = 0;
 }
 
 TEST_F(MovieMusicPlayback, TheSynthesizerSoundsEachNoteAtItsPitch) {
