@@ -39,3 +39,10 @@ velmor_fuzzer(water_sprites_fuzz
   SOURCES water_sprites_fuzz.cpp
   LIBS game_presentation
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/water_sprites)
+
+# Saved games as whole files: the archive and its VERS, VARS, NAME and ZIPS
+# (seeds: saved games written by the game, and damaged copies).
+velmor_fuzzer(saved_game_fuzz
+  SOURCES saved_game_fuzz.cpp
+  LIBS game_cluster
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/saved_game)
