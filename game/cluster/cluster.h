@@ -129,6 +129,7 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   void RunDisplayScripts() override;
   void HideAllMovies() override { movies_.HideAllMovies(); }
   void StartDeferredForeground() override { sounds_.StartDeferredForeground(); }
+  void ActivateFirstWater() override;
 
   AMainController& controller_;
   std::unique_ptr<AStack> stack_;
