@@ -35,3 +35,9 @@ add_dependencies(startup_bench sample_world platform cincore cinreg)
 add_executable(effects_bench effects_bench.cpp)
 velmor_warnings(effects_bench)
 target_link_libraries(effects_bench PRIVATE game_presentation platform_testing benchmark::benchmark)
+
+# A full transition on the frame window with the desktop presenting once per
+# refresh: frames drawn against frames shown, against the display alone.
+add_executable(transition_frames_bench transition_frames_bench.cpp)
+velmor_warnings(transition_frames_bench)
+target_link_libraries(transition_frames_bench PRIVATE game_presentation framework platform_testing benchmark::benchmark)
