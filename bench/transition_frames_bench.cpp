@@ -4,7 +4,7 @@
 // next while the desktop presents the window at most once per refresh of
 // the display (the refresh the layer reports), as a vertical blank paces a
 // real screen. Counters per transition:
-// - drawn: the frames the effect drew;
+// - drawn: the frames the effect drew (its steps that changed something);
 // - shown: the frames the desktop presented meanwhile (the last one
 //   included, shown at the refresh after the flush);
 // - unshown: drawn frames never shown (drawn - shown when positive).
@@ -23,6 +23,7 @@
 #include "display/display.h"
 #include "effects/effect.h"
 #include "gfx/gfx.h"
+#include "gfx/region/region.h"
 #include "mem/mem.h"
 #include "os/os_core.h"
 #include "os/threads/os_threads.h"
@@ -103,9 +104,13 @@ class CountedEffect : public game::AEffect {
     effect_->Init(source, destination, scratch, rect, n);
     CopyKind();
   }
+  // A frame is drawn when the step reports what it changed: a step after
+  // the effect's end changes nothing and reaches no screen. The display
+  // empties the region before each step.
   std::int16_t Step(std::uint16_t t, GfxRegion region) override {
-    ++*frames_;
-    return effect_->Step(t, region);
+    const std::int16_t done = effect_->Step(t, region);
+    if (region != 0 && rgnIsEmpty(region) == 0) ++*frames_;
+    return done;
   }
   game::OffsetPan GetOffsetPan() const override { return effect_->GetOffsetPan(); }
   void SetOffset(std::int16_t offset) override { effect_->SetOffset(offset); }
