@@ -1,5 +1,8 @@
 // CINBAR.CVC as the registry finds, loads and calls it: its declaration,
 // its version, the selectors' checks and the controller table.
+#include <future>
+#include <thread>
+
 #include "controller_test_support.h"
 
 namespace cinbar_test {
@@ -109,6 +112,47 @@ TEST_F(ControllerEntry, ClosingAControllerDestroysItsBarAndLeavesTheWindow) {
   // Calls on the closed instance reach nothing.
   CinInstanceArgs plain{controller};
   EXPECT_EQ(Call(kMCIsControllerVisible, &plain), 0);
+}
+
+
+// 64 controllers fill the table; one whose thread has ended makes room
+// again, and closing it later reads nothing of what the purge freed.
+TEST_F(ControllerEntry, ATableOfSixtyFourRefusesMoreUntilAThreadEnds) {
+  const CinMovie movie = OpenMovie(TestMovie());
+  ASSERT_NE(movie, 0u);
+  const CinRect rect{0, 0, 32, 24};
+  for (int i = 0; i < 63; ++i) ASSERT_NE(OpenController(movie, rect), 0u) << i;
+  // The 64th lives on a thread of its own, without a movie.
+  ComponentInstance theirs = 0;
+  std::promise<void> opened;
+  std::promise<void> end;
+  std::thread other([&] {
+    auto initialize = reinterpret_cast<CinInitializeProc>(GetProcAddress(GetModuleHandleA("CINREG"), "_CMgrInitialize"));
+    initialize();
+    HWND window = CreateWindowExA(0, "ControllerTestMovie", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                  nullptr);
+    ComponentDescriptor pattern{CIN_FOUR_CC('p', 'l', 'a', 'y'), 0, 0, 0, 0, nullptr, {}};
+    CinFindNextArgs find{0, &pattern};
+    CinComponentRef component{static_cast<std::uint32_t>(libraries_.Registry(kCinRegistry, kCMgrFindNext, &find))};
+    theirs = static_cast<ComponentInstance>(libraries_.Registry(kCinRegistry, kCMgrOpen, &component));
+    if (theirs != 0) {
+      CinControllerCreateArgs create{theirs, 0, &rect, 3, window};
+      if (Call(kMCCreateForMovie, &create) != 0) theirs = 0;
+    }
+    opened.set_value();
+    end.get_future().wait();
+  });
+  opened.get_future().wait();
+  ASSERT_NE(theirs, 0u);
+  EXPECT_EQ(OpenController(movie, rect), 0u);  // the 65th
+  end.set_value();
+  other.join();
+  // Its thread has ended: its entry is purged for the next one.
+  EXPECT_NE(OpenController(movie, rect), 0u);
+  CinInstanceArgs stale{theirs};
+  EXPECT_EQ(Call(kMCIsControllerVisible, &stale), 0x8002);
+  CinInstanceArgs close{theirs};
+  libraries_.Registry(kCinRegistry, kCMgrCloseInstance, &close);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // names its loaders here.
 #include "media/media_loaders.h"
 
+#include "music/music_media.h"
 #include "sound/sound_media_loading.h"
+#include "text/text_media.h"
 #include "video/video_media.h"
 
 namespace cincore {
@@ -11,10 +13,10 @@ const MediaLoaders& TheMediaLoaders() {
   static const MediaLoaders loaders{
       .video = VideoMediaLoad,
       .sound = SoundMediaLoad,
-      .text = nullptr,
+      .text = TextMediaLoad,
       .sprite = nullptr,
       .mpeg = nullptr,
-      .music = nullptr,
+      .music = MusicMediaLoad,
       .aviVideo = VideoMediaLoadAVI,
       .aviSound = SoundMediaLoadAVI,
   };
