@@ -1,4 +1,5 @@
 // Queuing transitions and running them when the display flushes.
+#include <algorithm>
 #include <new>
 
 #include "display/display.h"
@@ -34,14 +35,6 @@ void ADisplay::QueueEffect(std::int16_t code, const Rect& rect) {
   }
 }
 
-std::unique_ptr<AEffect> ADisplay::MakeEffect(std::int16_t code) {
-  if (code < 0 || code > kLastEffectCode) {
-    ReportError("ADisplay::MakeEffect", code, "Unknown effect");
-    return nullptr;
-  }
-  return std::unique_ptr<AEffect>(new (std::nothrow) ImmediateEffect);
-}
-
 void ADisplay::RunEffects() {
   GfxPort* const windowPort = PortOf(windowPage_);
   GfxPort* const bufferPort = PortOf(bufferPage_);
@@ -72,10 +65,12 @@ void ADisplay::RunEffects() {
     if (pan != OffsetPan::kNone) {
       // The rows or columns left out are not panned: the pan takes the
       // share of the time the rest of the view needs.
-      offset = panOffset_ < 0 ? 0 : panOffset_;
       const bool vertical = pan == OffsetPan::kDown || pan == OffsetPan::kUp;
       const std::int32_t extent =
-          vertical ? viewRect_.bottom - viewRect_.top : viewRect_.right - viewRect_.left;
+          std::max(vertical ? viewRect_.bottom - viewRect_.top : viewRect_.right - viewRect_.left, 0);
+      // An offset beyond the view leaves nothing to pan, not a negative
+      // span or time.
+      offset = static_cast<std::int16_t>(std::clamp<std::int32_t>(panOffset_, 0, extent));
       if (extent > 0) time = time * (extent - offset) / extent;
       newest.SetOffset(offset);
     }
