@@ -89,7 +89,17 @@ void ADisplay::RunEffects() {
     } else {
       const auto steps = static_cast<std::uint16_t>(stepCount_ < 0 ? 0 : stepCount_);
       InitEffects(running, cardPort, bufferPort, mmxPort, steps);
-      for (std::uint16_t i = 0; i < steps; ++i) StepEffects(running, i, work.get());
+      // Each step stays on the screen for its share of the cross-fade's
+      // time: the fade lasts its time on any machine, and every step drawn
+      // is shown (the other threads, and the screen, get turns meanwhile).
+      const std::uint32_t start = osGetTime();
+      for (std::uint16_t i = 0; i < steps; ++i) {
+        StepEffects(running, i, work.get());
+        const std::uint32_t due = static_cast<std::uint32_t>(time) * (i + 1u) / steps;
+        do {
+          osYield();
+        } while (osGetTime() - start < due);
+      }
       StepEffects(running, steps, work.get());
       // The cross-fade's last frame lies in the scratch page.
       if (newest.UsesScratch() && mmxPort != nullptr)
