@@ -41,3 +41,9 @@ target_link_libraries(effects_bench PRIVATE game_presentation platform_testing b
 add_executable(transition_frames_bench transition_frames_bench.cpp)
 velmor_warnings(transition_frames_bench)
 target_link_libraries(transition_frames_bench PRIVATE game_presentation framework platform_testing benchmark::benchmark)
+
+# The game sound thread's ramp pass with sixteen sounds playing, against a
+# pass with nothing to ramp, on the null sound device.
+add_executable(sound_ramp_bench sound_ramp_bench.cpp)
+velmor_warnings(sound_ramp_bench)
+target_link_libraries(sound_ramp_bench PRIVATE game_engine world_writer platform_testing benchmark::benchmark)
