@@ -29,3 +29,11 @@ velmor_warnings(startup_bench)
 target_link_libraries(startup_bench PRIVATE game_controller platform_testing benchmark::benchmark)
 set_target_properties(startup_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
 add_dependencies(startup_bench sample_world platform cincore cinreg)
+
+# The run loop's cost on a still card and the game's tick period, on the real
+# clock, against the loop spinning. It runs in the program's folder.
+add_executable(idle_cpu_bench idle_cpu_bench.cpp)
+velmor_warnings(idle_cpu_bench)
+target_link_libraries(idle_cpu_bench PRIVATE game_controller benchmark::benchmark)
+set_target_properties(idle_cpu_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
+add_dependencies(idle_cpu_bench sample_world platform cincore cinreg)
