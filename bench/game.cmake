@@ -37,3 +37,15 @@ velmor_warnings(idle_cpu_bench)
 target_link_libraries(idle_cpu_bench PRIVATE game_controller benchmark::benchmark)
 set_target_properties(idle_cpu_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
 add_dependencies(idle_cpu_bench sample_world platform cincore cinreg)
+
+# One frame of each transition family against memcpy of the view, and the
+# stepped cross-fade's vector form against its plain one.
+add_executable(effects_bench effects_bench.cpp)
+velmor_warnings(effects_bench)
+target_link_libraries(effects_bench PRIVATE game_presentation platform_testing benchmark::benchmark)
+
+# The game sound thread's ramp pass with sixteen sounds playing, against a
+# pass with nothing to ramp, on the null sound device.
+add_executable(sound_ramp_bench sound_ramp_bench.cpp)
+velmor_warnings(sound_ramp_bench)
+target_link_libraries(sound_ramp_bench PRIVATE game_engine world_writer platform_testing benchmark::benchmark)

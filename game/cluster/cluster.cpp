@@ -34,6 +34,7 @@ ACluster::~ACluster() {
   if (gTimer != nullptr) gTimer->RemoveEntity(this);
   inventory_.reset();
   UnloadStack(false);
+  sounds_.StopAllSounds();
   if (TApplication* application = TApplication::Get()) application->RemoveMouseTracker(this);
   parser_.reset();
   pictures_.Attach(nullptr);
@@ -63,6 +64,7 @@ std::int16_t ACluster::Init(const Rect& frameRect, const Rect& viewRect) {
     return 1;
   }
   movieInterrupt_ = static_cast<std::int16_t>(settings.GetInt("Misc", "MovieInterrupt"));
+  if (!sounds_.Start(settings)) return 1;
   return 0;
 }
 
@@ -77,12 +79,17 @@ void ACluster::Tick() {
   }
   ++tickCount_;
   if (gTimer != nullptr) gTimer->Schedule(this, kTickDelayMs, kEventGameTick, kEventGameTick, 0, nullptr);
+  sounds_.Poll();
   if (stack_ != nullptr) stack_->Idle();
 }
 
 std::int16_t ACluster::ToggleImpatientMode() {
   impatientMode_ = impatientMode_ != 0 ? 0 : 1;
   return impatientMode_;
+}
+
+void ACluster::ActivateFirstWater() {
+  if (ACard* card = stack_ != nullptr ? stack_->GetCard() : nullptr) card->ActivateFlst(1, false);
 }
 
 void ACluster::RunDisplayScripts() {

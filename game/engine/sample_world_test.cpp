@@ -85,9 +85,11 @@ TEST_F(SampleWorldTest, TheLeverOpensTheDoorAndTheDoorLeadsOn) {
   services_->Parser().Run(MakeCommandListFromWords({1, 40, 1, 1}), false);  // the card's ambient sound set
   EXPECT_EQ(services_->soundSets.size(), 1u);
   EXPECT_EQ(services_->soundSets.at(0).soundIds, (std::vector<std::int16_t>{201}));
+  EXPECT_EQ(services_->soundSets.at(0).fadeFlags, 3) << "each card's set fades into the next";
 
   EXPECT_EQ(Click("door"), "") << "the closed door leads nowhere";
-  EXPECT_EQ(Click("lever"), "DrawBitmapRect 102 0 0 608 392; QueueEffect 16 250 110 360 330");
+  EXPECT_EQ(Click("lever"), "DrawBitmapRect 102 0 0 608 392; PlayForeground 204 256 0; QueueEffect 16 250 110 360 330")
+      << "the lever clicks";
   EXPECT_EQ(services_->Variables().GetValue("doorOpen").Get(), 1);
   EXPECT_EQ(Click("door"), "QueueEffect 0 0 0 608 392; LoadCard 2");
   EXPECT_EQ(card_.cardIndex, 2);
@@ -96,8 +98,38 @@ TEST_F(SampleWorldTest, TheLeverOpensTheDoorAndTheDoorLeadsOn) {
   EXPECT_EQ(Click("back"), "QueueEffect 3 0 0 608 392; LoadCard 2");
   EXPECT_EQ(Click("back"), "QueueEffect 1 0 0 608 392; LoadCard 1; DrawBitmapRect 102 0 0 608 392")
       << "the open door is drawn again on the way back";
-  EXPECT_EQ(Click("lever"), "DrawBitmapRect 101 0 0 608 392; QueueEffect 16 250 110 360 330");
+  EXPECT_EQ(Click("lever"), "DrawBitmapRect 101 0 0 608 392; PlayForeground 204 256 0; QueueEffect 16 250 110 360 330");
   EXPECT_EQ(reports.reports().size(), 0u) << (reports.reports().empty() ? "" : reports.reports()[0].message);
+}
+
+// The gallery's tiles go back and forth between its two cards, each with
+// its own transition code; the marsh's open script starts the fireflies.
+TEST_F(SampleWorldTest, EveryTransitionCodeLeadsToAGalleryCardAndTheMarshHasFireflies) {
+  ReportRecorder reports;
+  services_->LoadCard(1);
+  EXPECT_EQ(Click("gallery"), "QueueEffect 16 0 0 608 392; LoadCard 4");
+  for (int code = 0; code <= 17; ++code) {
+    const std::string tile = "tile" + std::to_string(code);
+    const int to = card_.cardIndex == 4 ? 5 : 4;
+    EXPECT_EQ(Click(tile.c_str()), "QueueEffect " + std::to_string(code) + " 0 0 608 392; LoadCard " +
+                                       std::to_string(to));
+  }
+  // The pans start from hotspots without a transition offset on the first
+  // card, with one on the second (so there they are offset pans).
+  for (const std::int16_t card : {4, 5}) {
+    services_->LoadCard(card);
+    for (const HotspotRecord& hotspot : card_.hotspots) {
+      if (hotspot.blstId < 13 || hotspot.blstId > 16) continue;
+      const std::int16_t offset = card == 4 ? -1 : hotspot.blstId <= 14 ? 108 : 92;
+      EXPECT_EQ(hotspot.transitionOffset, offset) << "card " << card << " hotspot " << hotspot.blstId;
+    }
+  }
+  EXPECT_EQ(Click("back"), "QueueEffect 3 0 0 608 392; LoadCard 1; DrawBitmapRect 101 0 0 608 392");
+  services_->LoadCard(3);
+  EXPECT_EQ(Click("marsh"), "QueueEffect 9 0 0 608 392; LoadCard 6");
+  RunScript(card_.card.Script(kCardOpen), false);
+  EXPECT_NE(services_->LogText().find("ExternalCommand 0 3 2 1 5"), std::string::npos) << services_->LogText();
+  EXPECT_EQ(reports.reports().size(), 0u);
 }
 
 TEST_F(SampleWorldTest, TheLanternAndTheTorchPlayTheirCardsMovies) {

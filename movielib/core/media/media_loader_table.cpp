@@ -2,7 +2,10 @@
 // names its loaders here.
 #include "media/media_loaders.h"
 
+#include "music/music_media.h"
 #include "sound/sound_media_loading.h"
+#include "sprite/sprite_media.h"
+#include "text/text_media.h"
 #include "video/video_media.h"
 
 namespace cincore {
@@ -11,10 +14,10 @@ const MediaLoaders& TheMediaLoaders() {
   static const MediaLoaders loaders{
       .video = VideoMediaLoad,
       .sound = SoundMediaLoad,
-      .text = nullptr,
-      .sprite = nullptr,
+      .text = TextMediaLoad,
+      .sprite = SpriteMediaLoad,
       .mpeg = nullptr,
-      .music = nullptr,
+      .music = MusicMediaLoad,
       .aviVideo = VideoMediaLoadAVI,
       .aviSound = SoundMediaLoadAVI,
   };
