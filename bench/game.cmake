@@ -30,6 +30,14 @@ target_link_libraries(startup_bench PRIVATE game_controller platform_testing ben
 set_target_properties(startup_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
 add_dependencies(startup_bench sample_world platform cincore cinreg)
 
+# The run loop's cost on a still card and the game's tick period, on the real
+# clock, against the loop spinning. It runs in the program's folder.
+add_executable(idle_cpu_bench idle_cpu_bench.cpp)
+velmor_warnings(idle_cpu_bench)
+target_link_libraries(idle_cpu_bench PRIVATE game_controller benchmark::benchmark)
+set_target_properties(idle_cpu_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
+add_dependencies(idle_cpu_bench sample_world platform cincore cinreg)
+
 # One frame of each transition family against memcpy of the view, and the
 # stepped cross-fade's vector form against its plain one.
 add_executable(effects_bench effects_bench.cpp)

@@ -106,6 +106,8 @@ struct MSG {
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
+// What MsgWaitForMultipleObjects wakes for: any input or message.
+inline constexpr DWORD QS_ALLINPUT = 0x04FF;
 
 WIN_CALLS_BEGIN
 // Sent-message handling for other threads happens inside these, as on the
@@ -126,6 +128,10 @@ void PostQuitMessage(int exitCode);
 BOOL InSendMessage();
 // Blocks until the calling thread's queue has something new.
 BOOL WaitMessage();
+// As WaitMessage, for at most that long (INFINITE: no limit): WAIT_OBJECT_0
+// when something arrived, WAIT_TIMEOUT when the time ran out. The program
+// waits for its messages only: count must be 0 (else WAIT_FAILED).
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 DWORD GetMessageTime();
 // Linux: a name maps to one number from 0xC000 up for the life of the process.
 UINT RegisterWindowMessageA(LPCSTR name);
