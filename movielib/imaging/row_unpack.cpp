@@ -6,8 +6,10 @@
 namespace movielib::imaging {
 namespace {
 
-// Both unpackers share one loop; only the unit size differs.
-UnpackResult Unpack(std::span<const std::uint8_t> packed, std::span<std::uint8_t> dest, std::size_t unit) {
+// Both unpackers share one loop; only the unit size differs (a constant,
+// so the byte-wise form copies and fills without a per-unit loop).
+template <std::size_t unit>
+UnpackResult Unpack(std::span<const std::uint8_t> packed, std::span<std::uint8_t> dest) {
   UnpackResult result;
   std::size_t in = 0;
   std::size_t out = 0;
@@ -29,12 +31,15 @@ UnpackResult Unpack(std::span<const std::uint8_t> packed, std::span<std::uint8_t
     }
     const std::uint8_t* value = packed.data() + in;
     in += unit;
-    const std::size_t count = 257 - std::size_t{control};
-    for (std::size_t i = 0; i < count && out < dest.size(); ++i) {
-      const std::size_t copied = std::min(unit, dest.size() - out);
-      std::memcpy(dest.data() + out, value, copied);
-      out += copied;
+    // The run as whole units, cut at the destination's end (a last unit
+    // may be cut short too).
+    const std::size_t bytes = std::min((257 - std::size_t{control}) * unit, dest.size() - out);
+    if constexpr (unit == 1) {
+      std::memset(dest.data() + out, *value, bytes);
+    } else {
+      for (std::size_t i = 0; i < bytes; ++i) dest[out + i] = value[i % unit];
     }
+    out += bytes;
   }
   result.consumed = in;
   result.written = out;
@@ -44,11 +49,11 @@ UnpackResult Unpack(std::span<const std::uint8_t> packed, std::span<std::uint8_t
 }  // namespace
 
 UnpackResult UnpackBits(std::span<const std::uint8_t> packed, std::span<std::uint8_t> dest) {
-  return Unpack(packed, dest, 1);
+  return Unpack<1>(packed, dest);
 }
 
 UnpackResult UnpackBitsWords(std::span<const std::uint8_t> packed, std::span<std::uint8_t> dest) {
-  return Unpack(packed, dest, 2);
+  return Unpack<2>(packed, dest);
 }
 
 bool MergeComponentPlanes(std::span<const std::uint8_t> planes, std::span<std::uint8_t> dest, std::uint16_t rowBytes,
