@@ -17,7 +17,7 @@
 #include "display/display_hooks.h"
 #include "items/window_item.h"
 #include "parser/command_parser.h"
-#include "script/script_services_without_media.h"
+#include "script/script_services.h"
 #include "stack/stack.h"
 #include "state/state_mgr.h"
 
@@ -27,7 +27,13 @@ inline constexpr std::int16_t kEventGameTick = 0x4000;
 // The cluster's entity id, by which its owners find it while it lives.
 inline constexpr std::int32_t kPlayClusterId = 0x434C5553;
 
-class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia, private DisplayHooks {
+class PlayCluster : public TWindowItem,
+                    public ScriptServices,
+                    private NavigationServices,
+                    private PictureServices,
+                    private CursorServices,
+                    private StateServices,
+                    private DisplayHooks {
  public:
   // A child of the buffer page, which deletes it before itself and the
   // card page; the display draws into the pages given.
@@ -50,7 +56,15 @@ class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia, priva
 
   // ---- ScriptServices ----
   ACommandParser& Parser() override { return *parser_; }
-  AStateMgr& State() override { return state_; }
+  NavigationServices& Navigation() override { return *this; }
+  PictureServices& Pictures() override { return *this; }
+  SoundServices& Sounds() override { return sounds_; }
+  MovieServices& Movies() override { return movies_; }
+  CursorServices& Cursors() override { return *this; }
+  StateServices& State() override { return *this; }
+  AStateMgr& Variables() override { return state_; }
+
+ private:
   const ANameList* StackNames(NameListKind kind) override;
   std::int16_t LoadCard(std::int16_t cardIndex) override;
   std::int16_t LoadStack(const char* name) override;
@@ -77,7 +91,13 @@ class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia, priva
   void QueueEffect(std::int16_t code, const Rect& rect) override;
   void LockUpdate() override;
   bool UnlockUpdate(bool force) override;
+  // Water and ambient animations are not there yet.
+  void MakeWater(std::int16_t, std::int16_t) override {}
+  void ClearWater() override {}
+  void ClearEverglades() override {}
+  void StepAmbientEffects() override {}
 
+ public:
   ADisplay* GetDisplay() const { return display_.get(); }
 
  private:
@@ -88,6 +108,8 @@ class PlayCluster : public TWindowItem, public ScriptServicesWithoutMedia, priva
   void RunDisplayScripts() override;
   ACard* Card() const { return stack_ != nullptr ? stack_->GetCard() : nullptr; }
 
+  NoSounds sounds_;
+  NoMovies movies_;
   ACursorManager cursors_;
   AStateMgr state_;
   std::unique_ptr<ACommandParser> parser_;

@@ -162,7 +162,7 @@ TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {
   Click(300, 150);  // the closed door leads nowhere
   EXPECT_EQ(CardIndex(), 1);
   Click(480, 250);  // the lever opens it
-  EXPECT_EQ(Cluster().State().GetValue("doorOpen").Get(), 1);
+  EXPECT_EQ(Cluster().Variables().GetValue("doorOpen").Get(), 1);
 
   Click(300, 150);
   EXPECT_EQ(CardIndex(), 2);
@@ -176,7 +176,7 @@ TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {
   Click(300, 360);
   EXPECT_EQ(CardIndex(), 1);
   Click(480, 250);
-  EXPECT_EQ(Cluster().State().GetValue("doorOpen").Get(), 0);
+  EXPECT_EQ(Cluster().Variables().GetValue("doorOpen").Get(), 0);
 }
 
 // Over each hotspot the pointer takes the cursor its record names (from the

@@ -18,6 +18,7 @@
 #include "movie/movie_life.h"
 #include "movie/movie_record.h"
 #include "movie/movie_routines.h"
+#include "mpeg/mpeg_streams.h"
 #include "time/movie_clock.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -27,13 +28,6 @@ namespace cincore {
 namespace {
 
 namespace mf = movielib::core::moviefile;
-
-constexpr std::int32_t kDefaultSearchForHeaders = 2;
-
-// How many seconds of a stream are searched for its audio and video headers.
-std::int32_t SearchForHeaders() {
-  return static_cast<std::int32_t>(GetPrivateProfileIntA("MPEG 32", "SearchForHeaders", kDefaultSearchForHeaders, "CVW.INI"));
-}
 
 int ScreenDepth() {
   HDC screen = GetDC(nullptr);
