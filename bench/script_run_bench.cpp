@@ -2,13 +2,14 @@
 // (inline, as case commands and card scripts run) against a plain switch
 // loop that does the same work for the same opcodes.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "names/name_list.h"
 #include "parser/command_parser.h"
 #include "ratio_reporter.h"
 #include "script/make_command.h"
-#include "script/script_services_without_media.h"
+#include "script/script_services.h"
 #include "session/engine_session.h"
 #include "state/state_mgr.h"
 
@@ -17,14 +18,28 @@ namespace {
 constexpr int kCommands = 10000;
 
 // Services that only count what reaches them.
-class CountingServices : public game::ScriptServicesWithoutMedia {
+class CountingServices : public game::ScriptServices,
+                         public game::NavigationServices,
+                         public game::PictureServices,
+                         public game::CursorServices,
+                         public game::StateServices {
  public:
   CountingServices() : parser_(*this) {
     for (const char* name : {"doorOpen", "count", "leverDown", "waterLevel"}) variables_.Add(name);
   }
 
   game::ACommandParser& Parser() override { return parser_; }
-  game::AStateMgr& State() override { return state_; }
+  game::NavigationServices& Navigation() override { return *this; }
+  game::PictureServices& Pictures() override { return *this; }
+  game::SoundServices& Sounds() override { return sounds_; }
+  game::MovieServices& Movies() override { return movies_; }
+  game::CursorServices& Cursors() override { return *this; }
+  game::StateServices& State() override { return *this; }
+
+  game::AStateMgr& Variables() override { return state_; }
+  std::optional<std::int16_t> FindZipCard(const char*) override { return std::nullopt; }
+  void AddZipDestination(const char*, std::int16_t) override {}
+
   const game::ANameList* StackNames(game::NameListKind kind) override {
     return kind == game::NameListKind::kVariables ? &variables_ : nullptr;
   }
@@ -37,18 +52,25 @@ class CountingServices : public game::ScriptServicesWithoutMedia {
   const game::CardLists* CurrentCardLists() override { return nullptr; }
   void EnableHotspot(std::uint16_t blstId, bool enable) override { enabled += enable ? blstId : -blstId; }
   std::int16_t HoveredHotspotNameIndex() override { return -1; }
-  std::optional<std::int16_t> FindZipCard(const char*) override { return std::nullopt; }
   void MarkPictureActivated() override {}
   void MarkSoundActivated() override {}
-  void AddZipDestination(const char*, std::int16_t) override {}
+
   void DrawBitmap(std::int16_t) override {}
   void DrawBitmapRect(std::int16_t, const Rect&) override {}
+  void ScrollBitmap(const game::ScrollRequest&) override {}
+  void QueueEffect(std::int16_t, const Rect&) override {}
   void LockUpdate() override { ++locks; }
   // No display: nothing is ever flushed.
   bool UnlockUpdate(bool force) override {
     locks = force ? 0 : locks - 1;
     return false;
   }
+  void MakeWater(std::int16_t, std::int16_t) override {}
+  void ClearWater() override {}
+  void ClearEverglades() override {}
+  void StepAmbientEffects() override {}
+
+  void CursorClear() override {}
   void CursorSet(std::int16_t id) override { cursor = id; }
 
   std::int64_t enabled = 0;
@@ -56,6 +78,8 @@ class CountingServices : public game::ScriptServicesWithoutMedia {
   std::int16_t cursor = 0;
 
  private:
+  game::NoSounds sounds_;
+  game::NoMovies movies_;
   game::AStateMgr state_;
   game::ANameList variables_;
   game::ACommandParser parser_;
@@ -109,6 +133,8 @@ BENCHMARK(BM_ParserRun);
 // effects on the same counters.
 void BM_SwitchLoop(benchmark::State& state) {
   CountingServices services;
+  // The services reached through their hub, as the parser reaches them.
+  game::ScriptServices& hub = services;
   const std::vector<Simple> program = Program();
   std::int32_t variables[4] = {};
   bool set[4] = {};
@@ -118,11 +144,11 @@ void BM_SwitchLoop(benchmark::State& state) {
         case 7: variables[s.a] = s.b; set[s.a] = true; break;
         case 24: if (set[s.a]) variables[s.a] += s.b; break;
         case 25: if (set[s.a]) variables[s.a] -= s.b; break;
-        case 9: services.EnableHotspot(static_cast<std::uint16_t>(s.a), true); break;
-        case 10: services.EnableHotspot(static_cast<std::uint16_t>(s.a), false); break;
-        case 13: services.CursorSet(s.a); break;
-        case 20: services.LockUpdate(); break;
-        case 21: services.UnlockUpdate(false); break;
+        case 9: hub.Navigation().EnableHotspot(static_cast<std::uint16_t>(s.a), true); break;
+        case 10: hub.Navigation().EnableHotspot(static_cast<std::uint16_t>(s.a), false); break;
+        case 13: hub.Cursors().CursorSet(s.a); break;
+        case 20: hub.Pictures().LockUpdate(); break;
+        case 21: hub.Pictures().UnlockUpdate(false); break;
         default: break;
       }
       benchmark::ClobberMemory();

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "app/event_codes.h"
+
 #include "entity/entity.h"
 #include "entity/object_tree.h"
 #include "gfx/gfx.h"
@@ -17,10 +19,6 @@ class TPController;
 class TWindow;
 
 inline constexpr std::int16_t kEntityTypeMainController = 22;
-// The events the main controller handles itself.
-inline constexpr std::int16_t kEventReplaceController = 121;
-inline constexpr std::int16_t kEventStoreValue = 122;
-inline constexpr std::int16_t kEventError = 139;
 // Steps of the page controllers' fades and wipes, unless set otherwise.
 inline constexpr std::int16_t kDefaultFadeSteps = 10;
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+
 #include <string>
 
+#include "app/event_codes.h"
 #include "entity/entity.h"
 #include "gfx/rect.h"
 #include "res/res.h"
@@ -15,8 +17,6 @@ class TMController;
 class TPage;
 
 inline constexpr std::int16_t kEntityTypePageController = 21;
-// Posted by a page controller to itself once its page is on the screen.
-inline constexpr std::int16_t kEventPageShown = 146;
 // Options bit: open the archive for writing too.
 inline constexpr std::int16_t kPControllerReadWrite = 0x1;
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "app/event_codes.h"
 #include "entity/entity.h"
 #include "gfx/rect.h"
 #include "win/types.h"
@@ -20,9 +21,6 @@ class TWindow;
 
 inline constexpr std::int16_t kEntityTypeMenuBar = 9;
 inline constexpr const char* kMenuWindowClass = "menuWndProc";
-// Sent to the menu target as the popup hides and shows.
-inline constexpr std::int16_t kEventMenusHidden = 160;
-inline constexpr std::int16_t kEventMenusShown = 161;
 
 // Mode flags.
 inline constexpr std::int32_t kMenuBarEnabled = 0x1;

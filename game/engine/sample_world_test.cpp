@@ -88,7 +88,7 @@ TEST_F(SampleWorldTest, TheLeverOpensTheDoorAndTheDoorLeadsOn) {
 
   EXPECT_EQ(Click("door"), "") << "the closed door leads nowhere";
   EXPECT_EQ(Click("lever"), "DrawBitmapRect 102 0 0 608 392; QueueEffect 16 250 110 360 330");
-  EXPECT_EQ(services_->State().GetValue("doorOpen").Get(), 1);
+  EXPECT_EQ(services_->Variables().GetValue("doorOpen").Get(), 1);
   EXPECT_EQ(Click("door"), "QueueEffect 0 0 0 608 392; LoadCard 2");
   EXPECT_EQ(card_.cardIndex, 2);
   EXPECT_EQ(Click("forward"), "QueueEffect 2 0 0 608 392; LoadCard 3");

@@ -53,7 +53,7 @@ std::unique_ptr<ACard> ACard::Load(ScriptServices& services, std::int16_t cardIn
   card->displayUpdate_ = MakeScript(data.card.Script(kCardDisplayUpdate), cardIndex);
   card->hotspots_.reserve(data.hotspots.size());
   for (const HotspotRecord& record : data.hotspots) InsertSorted(&card->hotspots_, std::make_unique<AHotspot>(record));
-  services.State().GetValue("CurrentCardID").Set(cardIndex);
+  services.State().Variables().GetValue("CurrentCardID").Set(cardIndex);
   return card;
 }
 
@@ -63,9 +63,9 @@ void ACard::Close() {
   if (closed_) return;
   closed_ = true;
   RunCloseScripts();
-  services_.ClearWater();
-  services_.ClearEverglades();
-  services_.ReleaseAllMovies();
+  services_.Pictures().ClearWater();
+  services_.Pictures().ClearEverglades();
+  services_.Movies().ReleaseAllMovies();
 }
 
 std::int16_t ACard::Open(bool first) {
@@ -74,10 +74,10 @@ std::int16_t ACard::Open(bool first) {
     ~OpeningScope() { --count_; }
     int& count_;
   } opening(opening_);
-  services_.CursorClear();
-  services_.LockUpdate();
+  services_.Cursors().CursorClear();
+  services_.Pictures().LockUpdate();
   card_open::ClearActivations();
-  if (!first) services_.CaptureAllMovies();
+  if (!first) services_.Movies().CaptureAllMovies();
   ACommandParser& parser = services_.Parser();
   parser.Run(load_, false);
   // The card the load scripts went to has opened (and flushed) already.
@@ -85,7 +85,7 @@ std::int16_t ACard::Open(bool first) {
   if (!card_open::SoundActivated()) ActivateSlst(1, -1, false);
   if (!card_open::PictureActivated()) ActivatePlst(1, false);
   ApplyZipMode();
-  services_.UnlockUpdate(true);
+  services_.Pictures().UnlockUpdate(true);
   return parser.Run(open_, false);
 }
 
@@ -130,17 +130,17 @@ void ACard::ActivateFlst(std::int16_t n, bool async) {
 
 void ACard::ApplyZipMode() {
   if (zipFlag_ == 1) {
-    const ANameList* cards = services_.StackNames(NameListKind::kCards);
+    const ANameList* cards = services_.Navigation().StackNames(NameListKind::kCards);
     const char* name = cards != nullptr ? cards->Index2Name(nameIndex_) : nullptr;
-    if (name != nullptr && !services_.FindZipCard(name)) services_.AddZipDestination(name, index_);
+    if (name != nullptr && !services_.State().FindZipCard(name)) services_.State().AddZipDestination(name, index_);
   }
-  const StateValue zip = services_.State().GetValue("aZip");
+  const StateValue zip = services_.State().Variables().GetValue("aZip");
   const bool zipOn = !zip.IsUnset() && zip.Get() != 0;
-  const ANameList* hotspotNames = services_.StackNames(NameListKind::kHotspots);
+  const ANameList* hotspotNames = services_.Navigation().StackNames(NameListKind::kHotspots);
   for (const std::unique_ptr<AHotspot>& hotspot : hotspots_) {
     if (!hotspot->IsZipHotspot()) continue;
     const char* name = hotspotNames != nullptr ? hotspotNames->Index2Name(hotspot->GetNameIndex()) : nullptr;
-    if (zipOn && name != nullptr && services_.FindZipCard(name)) {
+    if (zipOn && name != nullptr && services_.State().FindZipCard(name)) {
       hotspot->Enable();
     } else {
       hotspot->Disable();

@@ -18,7 +18,7 @@ AHotspot* ACard::FindHotspotById(std::uint16_t blstId) const {
 }
 
 AHotspot* ACard::FindHotspotByName(const char* name) const {
-  const ANameList* names = services_.StackNames(NameListKind::kHotspots);
+  const ANameList* names = services_.Navigation().StackNames(NameListKind::kHotspots);
   const std::int16_t index = names != nullptr && name != nullptr ? names->Find(name) : -1;
   if (index < 0) return nullptr;
   for (const std::unique_ptr<AHotspot>& hotspot : hotspots_)
@@ -89,7 +89,7 @@ ACommandList ACard::GetWithinScripts(Point point) {
 
 void ACard::UpdateCursor(Point point) {
   if (rectContainsPoint(&kViewRect, point) == 0) return;
-  services_.CursorSet(hovered_ != nullptr ? hovered_->GetCursor() : kNoHotspotCursor);
+  services_.Cursors().CursorSet(hovered_ != nullptr ? hovered_->GetCursor() : kNoHotspotCursor);
 }
 
 }  // namespace game

@@ -97,7 +97,7 @@ TEST_F(CardTest, OpenRunsLoadScriptsDefaultListsUnlessALoadScriptChoseThenFlushe
     Taken();
     EXPECT_EQ(stack_->LoadCard(c.card), 0);
     EXPECT_EQ(Taken(), kOpened + c.between + kFlushedAndOpen) << "card " << c.card;
-    EXPECT_EQ(services_->State().GetValue("CurrentCardID").Get(), c.card);
+    EXPECT_EQ(services_->Variables().GetValue("CurrentCardID").Get(), c.card);
   }
 }
 
@@ -250,7 +250,7 @@ TEST_F(CardTest, ZipHotspotsNeedZipModeAndAZipDestinationOfTheirName) {
   };
   for (const ZipCase& c : cases) {
     services_->zipList.clear();
-    if (c.aZip) services_->State().GetValue("aZip").Set(*c.aZip);
+    if (c.aZip) services_->Variables().GetValue("aZip").Set(*c.aZip);
     if (c.visitDestination) Load(5);
     EXPECT_EQ(services_->zipList.count("dest"), c.visitDestination ? 1u : 0u) << c.what;
     ACard& card = Load(6);

@@ -157,7 +157,7 @@ inline ACommandParser::StretchEnd ACommandParser::RunStretch(const DecodedRun& r
           quick_opcodes::SetCursor(services, step->first);
           break;
         case StepKind::kLockUpdate:
-          services.LockUpdate();
+          services.Pictures().LockUpdate();
           break;
         case StepKind::kUnlockUpdate:
           cost = quick_opcodes::UnlockUpdate(services);

@@ -77,7 +77,7 @@ class CommandParserTest : public test_support::EngineTest {
 
   // The variable's value, or "unset".
   std::string Variable(const char* name) {
-    const StateValue value = services_->State().GetValue(name);
+    const StateValue value = services_->Variables().GetValue(name);
     return value.IsUnset() ? "unset" : std::to_string(value.Get());
   }
   void UseVariableNames(std::initializer_list<const char*> names) {
@@ -316,7 +316,7 @@ TEST_F(CommandParserTest, QuickStepsDoWhatTheirCommandsDo) {
   const auto outcome = [](const Case& one, bool throughParser, bool unlockFlushes) {
     RecordingServices services;
     services.AddNames(NameListKind::kVariables, {"doorOpen", "count"});
-    services.State().GetValue("count").Set(2);
+    services.Variables().GetValue("count").Set(2);
     services.unlockFlushes = unlockFlushes;
     ReportRecorder reports;
     std::string marks;
@@ -331,8 +331,8 @@ TEST_F(CommandParserTest, QuickStepsDoWhatTheirCommandsDo) {
       command.Run(services);
     }
     SetGameChangedHook(previous, previousUser);
-    std::string text = services.LogText() + " | count " + std::to_string(services.State().GetValue("count").Get()) +
-                       " | doorOpen set " + std::to_string(!services.State().GetValue("doorOpen").IsUnset()) +
+    std::string text = services.LogText() + " | count " + std::to_string(services.Variables().GetValue("count").Get()) +
+                       " | doorOpen set " + std::to_string(!services.Variables().GetValue("doorOpen").IsUnset()) +
                        " | changed marks " + marks + " |";
     for (const test_support::Report& report : reports.reports()) text += " " + report.place + ": " + report.message;
     return text;
@@ -462,7 +462,7 @@ TEST_F(CommandParserTest, ACardChangeInsideADecodedRun) {
   // A change that aborts the parser (as a stack change from outside does)
   // stops the rest of the list.
   UseVariableNames({"doorOpen"});
-  services_->State().GetValue("doorOpen").Set(0);
+  services_->Variables().GetValue("doorOpen").Set(0);
   services_->log.clear();
   services_->onLoadCard = [this](std::int16_t) { parser().Abort(); };
   parser().Run(MakeCommandListFromWords(words), true, &RecordCompletion, reinterpret_cast<std::uintptr_t>(&log_));

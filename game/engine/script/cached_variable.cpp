@@ -6,9 +6,9 @@ namespace game {
 
 VariableNames VariableNames::Of(ScriptServices& services) {
   VariableNames where;
-  where.names = services.StackNames(NameListKind::kVariables);
+  where.names = services.Navigation().StackNames(NameListKind::kVariables);
   if (where.names == nullptr) return where;
-  where.state = &services.State();
+  where.state = &services.State().Variables();
   where.namesStamp = where.names->Stamp();
   where.stateStamp = where.state->Stamp();
   return where;

@@ -59,7 +59,7 @@ class CommandTableTest : public test_support::EngineTest {
   std::string RunOne(std::int16_t opcode, std::vector<std::int16_t> arguments) {
     return Run({worldw::SimpleCommand(opcode, std::move(arguments))});
   }
-  StateValue Variable(const char* name) { return services_->State().GetValue(name); }
+  StateValue Variable(const char* name) { return services_->Variables().GetValue(name); }
 
   std::unique_ptr<RecordingServices> services_;
 };
@@ -197,7 +197,7 @@ TEST_F(CommandTableTest, CaseChoosesByValueThenDefault) {
   EXPECT_EQ(Run(script(0)), "DrawBitmap -1") << "no value compares in 16 bits only";
   EXPECT_EQ(Run({worldw::CaseCommand(0, {{5, {worldw::SimpleCommand(0, {5})}}})}), "") << "no match, no default";
   EXPECT_EQ(Run({worldw::CaseCommand(0, {})}), "");
-  EXPECT_TRUE(services_->State().HasVariable("doorOpen"));
+  EXPECT_TRUE(services_->Variables().HasVariable("doorOpen"));
 }
 
 TEST_F(CommandTableTest, AVolumeScaleArgumentLeavesTheStoredSetAlone) {

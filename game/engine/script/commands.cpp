@@ -16,7 +16,7 @@ RunCost GotoCommand::Run(ScriptServices& services) {
     ReportError("GotoCommand::Run", cardIndex_, "no card has a negative index");
     return RunCost::kMayTakeTime;
   }
-  services.LoadCard(cardIndex_);
+  services.Navigation().LoadCard(cardIndex_);
   return RunCost::kMayTakeTime;
 }
 
@@ -31,9 +31,9 @@ std::unique_ptr<GoStackCommand> GoStackCommand::ByNumber(std::int16_t stackNumbe
 RunCost GoStackCommand::Run(ScriptServices& services) {
   std::int16_t result = 0;
   if (byNumber_) {
-    result = services.LoadStackByNumber(stack_);
+    result = services.Navigation().LoadStackByNumber(stack_);
   } else {
-    const ANameList* stacks = services.StackNames(NameListKind::kStacks);
+    const ANameList* stacks = services.Navigation().StackNames(NameListKind::kStacks);
     const char* name = stacks != nullptr ? stacks->Index2Name(stack_) : nullptr;
     if (name == nullptr) {
       ReportError("GoStackCommand::Run", stack_, "no stack name at that index");
@@ -41,39 +41,39 @@ RunCost GoStackCommand::Run(ScriptServices& services) {
     }
     // The name list belongs to the stack being replaced.
     const std::string copy = name;
-    result = services.LoadStack(copy.c_str());
+    result = services.Navigation().LoadStack(copy.c_str());
   }
   if (result != 0) return RunCost::kMayTakeTime;
-  const std::int32_t index = services.RemapIDToIndex(globalCardId_);
+  const std::int32_t index = services.Navigation().RemapIDToIndex(globalCardId_);
   if (index < 1 || index > 0x7FFF) {
     // Loading card -1 would read past every list of the stack.
     ReportError("GoStackCommand::Run", globalCardId_, "the stack has no card of that ID");
     return RunCost::kMayTakeTime;
   }
-  services.LoadCard(static_cast<std::int16_t>(index));
+  services.Navigation().LoadCard(static_cast<std::int16_t>(index));
   return RunCost::kMayTakeTime;
 }
 
 RunCost BackSoundCommand::Run(ScriptServices& services) {
-  services.PlaySoundSet(set_);
+  services.Sounds().PlaySoundSet(set_);
   return RunCost::kMayTakeTime;
 }
 
 RunCost ForeSoundCommand::Run(ScriptServices& services) {
-  services.PlayForeground(soundId_, volume_, deferred_);
+  services.Sounds().PlayForeground(soundId_, volume_, deferred_);
   return RunCost::kMayTakeTime;
 }
 
 RunCost StopSoundCommand::Run(ScriptServices& services) {
   switch (what_) {
     case kAll:
-      services.StopAllSounds();
+      services.Sounds().StopAllSounds();
       break;
     case kForeground:
-      services.StopForeground();
+      services.Sounds().StopForeground();
       break;
     case kBackground:
-      services.StopBackground(0);
+      services.Sounds().StopBackground(0);
       break;
     default:
       break;
@@ -83,13 +83,13 @@ RunCost StopSoundCommand::Run(ScriptServices& services) {
 
 RunCost IfCaseCommand::Run(ScriptServices& services) {
   if (cases_.empty()) return RunCost::kMayTakeTime;
-  const ANameList* variables = services.StackNames(NameListKind::kVariables);
+  const ANameList* variables = services.Navigation().StackNames(NameListKind::kVariables);
   const char* name = variables != nullptr ? variables->Index2Name(variable_) : nullptr;
   if (name == nullptr) {
     ReportError("IfCaseCommand::Run", variable_, "no variable name at that index");
     return RunCost::kMayTakeTime;
   }
-  const StateValue value = services.State().GetValue(name);
+  const StateValue value = services.State().Variables().GetValue(name);
   const Case* chosen = nullptr;
   if (!value.IsUnset()) {
     for (const Case& one : cases_) {

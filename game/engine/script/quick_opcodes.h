@@ -13,21 +13,21 @@ namespace game::quick_opcodes {
 inline constexpr std::int16_t kNoCardCursor = 9000;
 
 inline void EnableHotspot(ScriptServices& services, std::int16_t blstId, bool enable) {
-  services.EnableHotspot(static_cast<std::uint16_t>(blstId), enable);
+  services.Navigation().EnableHotspot(static_cast<std::uint16_t>(blstId), enable);
 }
 
 // 9000 takes the card's cursor away instead of naming one.
 inline void SetCursor(ScriptServices& services, std::int16_t cursorId) {
   if (cursorId == kNoCardCursor) {
-    services.CursorClear();
+    services.Cursors().CursorClear();
   } else {
-    services.CursorSet(cursorId);
+    services.Cursors().CursorSet(cursorId);
   }
 }
 
 // Only the unlock that flushes the display takes time.
 inline RunCost UnlockUpdate(ScriptServices& services) {
-  return services.UnlockUpdate(false) ? RunCost::kMayTakeTime : RunCost::kQuick;
+  return services.Pictures().UnlockUpdate(false) ? RunCost::kMayTakeTime : RunCost::kQuick;
 }
 
 }  // namespace game::quick_opcodes

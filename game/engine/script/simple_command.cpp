@@ -49,12 +49,12 @@ Rect RectAt(const std::vector<std::int16_t>& a, std::size_t first) {
   return Rect{a[first], a[first + 1], a[first + 2], a[first + 3]};
 }
 
-const CardLists* Lists(const Call& call) { return call.services.CurrentCardLists(); }
+const CardLists* Lists(const Call& call) { return call.services.Navigation().CurrentCardLists(); }
 
 // Runs the sound set of SLST entry n, with its volume scale replaced when
 // asked; the stored record stays as it is.
 void PlaySoundEntry(const Call& call, const std::int16_t* volumeScale) {
-  call.services.MarkSoundActivated();
+  call.services.Navigation().MarkSoundActivated();
   const CardLists* lists = Lists(call);
   const SoundEntry* entry = lists != nullptr ? ListEntry(lists->sounds, call.a[0]) : nullptr;
   if (entry == nullptr) return;
@@ -67,12 +67,12 @@ void PlaySoundEntry(const Call& call, const std::int16_t* volumeScale) {
 }
 
 void RunZipJump(const Call& call) {
-  const std::int16_t hovered = call.services.HoveredHotspotNameIndex();
+  const std::int16_t hovered = call.services.Navigation().HoveredHotspotNameIndex();
   if (hovered < 0) return;
-  const ANameList* hotspots = call.services.StackNames(NameListKind::kHotspots);
+  const ANameList* hotspots = call.services.Navigation().StackNames(NameListKind::kHotspots);
   const char* name = hotspots != nullptr ? hotspots->Index2Name(hovered) : nullptr;
   if (name == nullptr) return;
-  const std::optional<std::int16_t> card = call.services.FindZipCard(name);
+  const std::optional<std::int16_t> card = call.services.State().FindZipCard(name);
   if (!card) return;
   call.services.Parser().Run(MakeCommandListFromWords({2, 18, 1, kZipTransition, 2, 1, *card}), false);
 }
@@ -89,22 +89,22 @@ void RefreshCard(const Call& call) {
   struct Done {
     ~Done() { --refreshing; }
   } done;
-  call.services.RefreshCard();
+  call.services.Navigation().RefreshCard();
 }
 
 constexpr std::size_t kOpcodeCount = 48;
 
 constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
   std::array<OpcodeEntry, kOpcodeCount> t{};
-  t[0] = {[](const Call& c) { c.services.DrawBitmap(c.a[0]); }, 1};
-  t[1] = {[](const Call& c) { c.services.DrawBitmapRect(c.a[0], RectAt(c.a, 1)); }, 5};
+  t[0] = {[](const Call& c) { c.services.Pictures().DrawBitmap(c.a[0]); }, 1};
+  t[1] = {[](const Call& c) { c.services.Pictures().DrawBitmapRect(c.a[0], RectAt(c.a, 1)); }, 5};
   t[5] = {[](const Call& c) {
-            c.services.SetUpMovie(MovieSetup::FromWords(std::span<const std::int16_t, 10>(c.a.data(), 10)));
+            c.services.Movies().SetUpMovie(MovieSetup::FromWords(std::span<const std::int16_t, 10>(c.a.data(), 10)));
           },
           10};
   t[6] = {[](const Call& c) {
             const std::int16_t start = c.a[10], end = c.a[11];
-            c.services.ScrollBitmap(ScrollRequest{c.a[0], RectAt(c.a, 1), RectAt(c.a, 5),
+            c.services.Pictures().ScrollBitmap(ScrollRequest{c.a[0], RectAt(c.a, 1), RectAt(c.a, 5),
                                                   static_cast<std::int16_t>(end > start ? 1 : -1), start, end, c.a[9],
                                                   0});
           },
@@ -120,48 +120,48 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
            },
            1};
   t[17] = {[](const Call& c) {
-             c.services.ExternalCommand(c.a[0], static_cast<std::int16_t>(c.a.size() - 1), c.a.data() + 1);
+             c.services.Navigation().ExternalCommand(c.a[0], static_cast<std::int16_t>(c.a.size() - 1), c.a.data() + 1);
            },
            1};
-  t[18] = {[](const Call& c) { c.services.QueueEffect(c.a[0], c.a.size() >= 5 ? RectAt(c.a, 1) : kViewRect); }, 1};
+  t[18] = {[](const Call& c) { c.services.Pictures().QueueEffect(c.a[0], c.a.size() >= 5 ? RectAt(c.a, 1) : kViewRect); }, 1};
   t[19] = {RefreshCard, 0};
-  t[20] = {[](const Call& c) { c.services.LockUpdate(); }, 0, false, true, StepKind::kLockUpdate};
+  t[20] = {[](const Call& c) { c.services.Pictures().LockUpdate(); }, 0, false, true, StepKind::kLockUpdate};
   t[21] = {[](const Call& c) { c.cost = quick_opcodes::UnlockUpdate(c.services); }, 0, false, false,
            StepKind::kUnlockUpdate};
   t[24] = {[](const Call& c) { c.variable->Add(c.a[1]); }, 2, true, true, StepKind::kAddVariable};
   t[25] = {[](const Call& c) { c.variable->Subtract(c.a[1]); }, 2, true, true, StepKind::kSubtractVariable};
-  t[26] = {[](const Call& c) { c.services.CloseAllMovies(); }, 0};
-  t[28] = {[](const Call& c) { c.services.HideMovie(c.a[0]); }, 1};
-  t[29] = {[](const Call& c) { c.services.HideAllMovies(); }, 0};
-  t[30] = {[](const Call& c) { c.services.SetMovieRate(c.a[0], c.a[1]); }, 2};
-  t[31] = {[](const Call& c) { c.services.ShowMovie(c.a[0]); }, 1};
-  t[32] = {[](const Call& c) { c.services.PlayMovieToEnd(c.a[0]); }, 1};
-  t[33] = {[](const Call& c) { c.services.PlayMovie(c.a[0]); }, 1};
-  t[34] = {[](const Call& c) { c.services.StopMovie(c.a[0]); }, 1};
-  t[35] = {[](const Call& c) { c.services.MakeWater(c.a[0], 0); }, 1};
+  t[26] = {[](const Call& c) { c.services.Movies().CloseAllMovies(); }, 0};
+  t[28] = {[](const Call& c) { c.services.Movies().HideMovie(c.a[0]); }, 1};
+  t[29] = {[](const Call& c) { c.services.Movies().HideAllMovies(); }, 0};
+  t[30] = {[](const Call& c) { c.services.Movies().SetMovieRate(c.a[0], c.a[1]); }, 2};
+  t[31] = {[](const Call& c) { c.services.Movies().ShowMovie(c.a[0]); }, 1};
+  t[32] = {[](const Call& c) { c.services.Movies().PlayMovieToEnd(c.a[0]); }, 1};
+  t[33] = {[](const Call& c) { c.services.Movies().PlayMovie(c.a[0]); }, 1};
+  t[34] = {[](const Call& c) { c.services.Movies().StopMovie(c.a[0]); }, 1};
+  t[35] = {[](const Call& c) { c.services.Pictures().MakeWater(c.a[0], 0); }, 1};
   t[36] = {[](const Call&) {}, 0, false, true, StepKind::kNothing};
-  t[37] = {[](const Call& c) { c.services.StopBackground(1); }, 0};
+  t[37] = {[](const Call& c) { c.services.Sounds().StopBackground(1); }, 0};
   t[38] = {[](const Call& c) {
              const auto time = static_cast<std::int32_t>(
                  static_cast<std::uint32_t>(static_cast<std::uint16_t>(c.a[1])) << 16 | static_cast<std::uint16_t>(c.a[2]));
              // The cue's command is the one-argument command (opcode, 1, argument).
              const std::int16_t command[] = {c.a[3], 1, c.a[4]};
-             c.services.SetMovieCue(c.a[0], time, MakeCommandFromWords(command));
+             c.services.Movies().SetMovieCue(c.a[0], time, MakeCommandFromWords(command));
            },
            5};
   t[39] = {[](const Call& c) {
-             c.services.MarkPictureActivated();
+             c.services.Navigation().MarkPictureActivated();
              const CardLists* lists = Lists(c);
              if (const PictureEntry* entry = lists != nullptr ? ListEntry(lists->pictures, c.a[0]) : nullptr)
-               c.services.DrawBitmapRect(entry->bitmapId, entry->rect);
+               c.services.Pictures().DrawBitmapRect(entry->bitmapId, entry->rect);
            },
            1};
   t[40] = {[](const Call& c) { PlaySoundEntry(c, nullptr); }, 1};
   t[41] = {[](const Call& c) {
              const CardLists* lists = Lists(c);
              if (const MovieEntry* entry = lists != nullptr ? ListEntry(lists->movies, c.a[0]) : nullptr) {
-               c.services.SetUpMovie(entry->setup);
-               c.services.OpenAndPlayMovie(entry->setup.movieCode);
+               c.services.Movies().SetUpMovie(entry->setup);
+               c.services.Movies().OpenAndPlayMovie(entry->setup.movieCode);
              }
            },
            1};
@@ -169,20 +169,20 @@ constexpr std::array<OpcodeEntry, kOpcodeCount> MakeTable() {
   t[43] = {[](const Call& c) {
              const CardLists* lists = Lists(c);
              if (const SwitchEntry* entry = lists != nullptr ? ListEntry(lists->switches, c.a[0]) : nullptr)
-               c.services.EnableHotspot(entry->blstId, entry->enable != 0);
+               c.services.Navigation().EnableHotspot(entry->blstId, entry->enable != 0);
            },
            1};
   t[44] = {[](const Call& c) {
              const CardLists* lists = Lists(c);
              if (const WaterEntry* entry = lists != nullptr ? ListEntry(lists->waters, c.a[0]) : nullptr)
-               c.services.MakeWater(entry->sfxeId, 0);
+               c.services.Pictures().MakeWater(entry->sfxeId, 0);
            },
            1};
   t[45] = {RunZipJump, 0};
   t[46] = {[](const Call& c) {
              const CardLists* lists = Lists(c);
              if (const MovieEntry* entry = lists != nullptr ? ListEntry(lists->movies, c.a[0]) : nullptr)
-               c.services.SetUpMovie(entry->setup);
+               c.services.Movies().SetUpMovie(entry->setup);
            },
            1};
   t[47] = {[](const Call& c) { PlaySoundEntry(c, &c.a[1]); }, 2};

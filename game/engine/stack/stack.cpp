@@ -29,10 +29,10 @@ void SetAutoSaveEnabled(bool on) { gAutoSave = on; }
 AStack::AStack(ScriptServices& services, const char* name, std::int16_t stackId)
     : services_(services), name_(name != nullptr ? name : "") {
   if (OpenArchiveSet(name_.c_str()) != 0) throw kArchiveSetNotOpened;
-  if (stackId != 0) services_.State().GetValue("CurrentStackID").Set(stackId);
+  if (stackId != 0) services_.State().Variables().GetValue("CurrentStackID").Set(stackId);
   ReadRemap();
   for (int id = 1; id <= 5; ++id) names_[id - 1].Load(static_cast<std::uint16_t>(id), true);
-  mousePoint_ = services_.CurrentMousePoint();
+  mousePoint_ = services_.Navigation().CurrentMousePoint();
 }
 
 AStack::~AStack() {
@@ -113,7 +113,7 @@ bool AStack::CanStartScripts() const { return card_ != nullptr && services_.Pars
 
 void AStack::Post(const ACommandList& list) {
   if (list.Count() == 0) return;
-  services_.CursorClear();
+  services_.Cursors().CursorClear();
   services_.Parser().Run(list, true);
 }
 
@@ -142,7 +142,7 @@ void AStack::MouseMove(Point point) {
 
 void AStack::Idle() {
   if (!CanStartScripts()) return;
-  services_.StepAmbientEffects();
+  services_.Pictures().StepAmbientEffects();
   ACommandList list;
   if (mousePressed_) {
     list = card_->GetPressedScripts();

@@ -126,7 +126,7 @@ TEST_F(StackTest, AStackWhoseArchiveSetDoesNotOpenIsNotMade) {
 
 TEST_F(StackTest, NamesRemapAndStackIdComeWithTheStack) {
   OpenStack("tstack", 4);
-  EXPECT_EQ(services_->State().GetValue("CurrentStackID").Get(), 4);
+  EXPECT_EQ(services_->Variables().GetValue("CurrentStackID").Get(), 4);
   EXPECT_STREQ(stack_->GetName(), "tstack");
   EXPECT_EQ(stack_->CardNameIndex("second"), 1);
   EXPECT_STREQ(stack_->CardName(1), "second");

@@ -233,12 +233,12 @@ TEST_F(StateArchiveTest, ALoadReplacesTheCellsCommandsHaveFound) {
   services.AddNames(NameListKind::kVariables, {"a"});
   // One command, run before and after the load: it keeps the cell it found.
   const ACommandList add = MakeCommandListFromWords({1, 24, 2, 0, 2});
-  services.State().GetValue("a").Set(1);
+  services.Variables().GetValue("a").Set(1);
   services.Parser().Run(add, false);
-  ASSERT_EQ(services.State().GetValue("a").Get(), 3);
-  ASSERT_EQ(services.State().Load(), 0);
+  ASSERT_EQ(services.Variables().GetValue("a").Get(), 3);
+  ASSERT_EQ(services.Variables().Load(), 0);
   services.Parser().Run(add, false);
-  EXPECT_EQ(services.State().GetValue("a").Get(), 42) << "the loaded variable changes, not the one before the load";
+  EXPECT_EQ(services.Variables().GetValue("a").Get(), 42) << "the loaded variable changes, not the one before the load";
 }
 
 TEST_F(StateArchiveTest, ASaveThatFailsLeavesNoPartOfTheCells) {

@@ -1,6 +1,7 @@
 // Script services for tests: a real state manager, stack name lists and
 // card lists the test fills, and every call that would reach the stack,
-// the display, sounds or movies written to a log as one line of text.
+// the display, cursors, sounds or movies written to one log as a line of
+// text, so that a test reads the order of calls across the services.
 #pragma once
 
 #include <functional>
@@ -20,7 +21,13 @@
 
 namespace game::test_support {
 
-class RecordingServices : public ScriptServices {
+class RecordingServices : public ScriptServices,
+                          public NavigationServices,
+                          public PictureServices,
+                          public SoundServices,
+                          public MovieServices,
+                          public CursorServices,
+                          public StateServices {
  public:
   RecordingServices() : parser_(std::make_unique<ACommandParser>(*this)) {}
 
@@ -52,7 +59,17 @@ class RecordingServices : public ScriptServices {
 
   // ---- ScriptServices ----
   ACommandParser& Parser() override { return *parser_; }
-  AStateMgr& State() override { return state_; }
+  NavigationServices& Navigation() override { return *this; }
+  PictureServices& Pictures() override { return *this; }
+  SoundServices& Sounds() override { return *this; }
+  MovieServices& Movies() override { return *this; }
+  CursorServices& Cursors() override { return *this; }
+  StateServices& State() override { return *this; }
+
+  // ---- StateServices ----
+  AStateMgr& Variables() override { return state_; }
+
+  // ---- NavigationServices ----
   const ANameList* StackNames(NameListKind kind) override { return hasStack ? &Names(kind) : nullptr; }
   std::int16_t LoadCard(std::int16_t cardIndex) override {
     Log("LoadCard", {cardIndex});
@@ -102,6 +119,7 @@ class RecordingServices : public ScriptServices {
     zipList.emplace(cardName, cardIndex);
   }
 
+  // ---- PictureServices ----
   void DrawBitmap(std::int16_t id) override { Log("DrawBitmap", {id}); }
   void DrawBitmapRect(std::int16_t id, const Rect& r) override {
     Log("DrawBitmapRect", {id, r.left, r.top, r.right, r.bottom});
@@ -125,9 +143,11 @@ class RecordingServices : public ScriptServices {
   void ClearEverglades() override { log.push_back("ClearEverglades"); }
   void StepAmbientEffects() override { log.push_back("StepAmbientEffects"); }
 
+  // ---- CursorServices ----
   void CursorClear() override { log.push_back("CursorClear"); }
   void CursorSet(std::int16_t id) override { Log("CursorSet", {id}); }
 
+  // ---- SoundServices ----
   void PlaySoundSet(const SoundSet& set) override {
     soundSets.push_back(set);
     Log("PlaySoundSet", {static_cast<std::int32_t>(set.Count()), set.volumeScale});
@@ -139,6 +159,7 @@ class RecordingServices : public ScriptServices {
   void StopForeground() override { log.push_back("StopForeground"); }
   void StopBackground(std::int16_t fade) override { Log("StopBackground", {fade}); }
 
+  // ---- MovieServices ----
   void CloseAllMovies() override { log.push_back("CloseAllMovies"); }
   void CaptureAllMovies() override { log.push_back("CaptureAllMovies"); }
   void ReleaseAllMovies() override { log.push_back("ReleaseAllMovies"); }

@@ -3,6 +3,7 @@
 #include "media/media_loaders.h"
 
 #include "sound/sound_media_loading.h"
+#include "text/text_media.h"
 #include "video/video_media.h"
 
 namespace cincore {
@@ -11,7 +12,7 @@ const MediaLoaders& TheMediaLoaders() {
   static const MediaLoaders loaders{
       .video = VideoMediaLoad,
       .sound = SoundMediaLoad,
-      .text = nullptr,
+      .text = TextMediaLoad,
       .sprite = nullptr,
       .mpeg = nullptr,
       .music = nullptr,

@@ -18,6 +18,7 @@
 #include "movie/movie_life.h"
 #include "movie/movie_record.h"
 #include "movie/movie_routines.h"
+#include "mpeg/mpeg_streams.h"
 #include "time/movie_clock.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -27,13 +28,6 @@ namespace cincore {
 namespace {
 
 namespace mf = movielib::core::moviefile;
-
-constexpr std::int32_t kDefaultSearchForHeaders = 2;
-
-// How many seconds of a stream are searched for its audio and video headers.
-std::int32_t SearchForHeaders() {
-  return static_cast<std::int32_t>(GetPrivateProfileIntA("MPEG 32", "SearchForHeaders", kDefaultSearchForHeaders, "CVW.INI"));
-}
 
 int ScreenDepth() {
   HDC screen = GetDC(nullptr);
@@ -153,7 +147,7 @@ class RecordReaders final : public mf::MovieFileReaders {
       movie_.sound.push_back(std::move(sound));
     }
     movie_.textMediaAlt = visual(loaders.text, contents.text);
-    movie_.textMedia = movie_.textMediaAlt.get();
+    movie_.textMedia = movie_.textMediaAlt && movie_.textMediaAlt->CanDraw() ? movie_.textMediaAlt.get() : nullptr;
     movie_.sprite = visual(loaders.sprite, contents.sprite);
     movie_.mpeg = visual(loaders.mpeg, contents.mpeg);
     if (contents.music) movie_.music = load(loaders.music, *contents.music);

@@ -177,7 +177,9 @@ class StreamScan {
     facts_.aspectCode = payload[7] >> 4;
     facts_.pictureRateCode = payload[7] & 0xF;
     facts_.videoBitRate = std::uint32_t{payload[8]} << 10 | std::uint32_t{payload[9]} << 2 | payload[10] >> 6;
-    if (facts_.aspectCode == 0 || facts_.pictureRateCode == 0) return false;
+    // Nothing can be shown, or timed, of a picture without a size or a rate.
+    if (facts_.aspectCode == 0 || facts_.pictureRateCode == 0 || facts_.width == 0 || facts_.height == 0)
+      return false;
     facts_.videoFound = true;
     videoNeeded_ = false;
     return true;
@@ -259,6 +261,10 @@ std::int16_t ScanMpegSystemStream(MovieData& data, std::int64_t offset, std::int
   if (!scan.Stamped()) return kBadStream;
 
   std::uint64_t span = (found.largestStamp + kClockModulus - found.firstClock) % kClockModulus;
+  // A span of half the clock's range or more is a stamp before the first
+  // clock reference, not a clock that wrapped; with no span at all there is
+  // no time to divide pictures over.
+  if (span == 0 || span >= kClockModulus / 2) return kBadStream;
   found.duration = static_cast<std::int32_t>(
       std::min<std::uint64_t>(span * kMpegTimeScale / 90000, std::numeric_limits<std::int32_t>::max()));
   const std::int64_t rate = PictureRate(found.pictureRateCode);

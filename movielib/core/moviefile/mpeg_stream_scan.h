@@ -28,7 +28,8 @@ struct MpegStreamFacts {
 inline constexpr std::int32_t kMpegTimeScale = 600;
 
 // 0; -2009 for a stretch that cannot hold a stream; -2008 when a pack cannot
-// be parsed, no last pack or no time stamp is found. searchForHeaders is
+// be parsed, a picture has no size or rate, no last pack or no time stamp is
+// found, or the time stamps end at or before the first clock reference. searchForHeaders is
 // the [MPEG 32] `SearchForHeaders` setting (how many seconds of the stream
 // the first pass reads looking for the audio and video headers).
 std::int16_t ScanMpegSystemStream(MovieData& data, std::int64_t offset, std::int64_t size,

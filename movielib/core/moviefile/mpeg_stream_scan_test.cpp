@@ -95,6 +95,32 @@ TEST(ScanMpegSystemStream, RefusesWhatIsNoStream) {
   stream.aspectCode = 0;  // a sequence header no decoder takes
   EXPECT_EQ(Scan(moview::WriteMpegSystemStream(stream), &facts), kBadStream);
 
+  // Nothing to show or to time pictures by: no picture size, no picture
+  // rate, no time at all, or time stamps that end before the first clock
+  // reference (the clock did not wrap: they went back).
+  moview::MpegStream noWidth;
+  noWidth.width = 0;
+  moview::MpegStream noHeight;
+  noHeight.height = 0;
+  moview::MpegStream noRate;
+  noRate.pictureRateCode = 0;
+  moview::MpegStream noTime;
+  noTime.durationMs = 0;
+  for (const moview::MpegStream& refused : {noWidth, noHeight, noRate, noTime}) {
+    EXPECT_EQ(Scan(moview::WriteMpegSystemStream(refused), &facts), kBadStream);
+  }
+  moview::MpegStream backward;
+  backward.firstClock = 90000 * 10;
+  moview::Bytes goesBack = moview::WriteMpegSystemStream(backward);
+  // The first pack's clock reference a minute later than every stamp after it.
+  const std::uint64_t later = 90000 * 70;
+  goesBack[4] = static_cast<std::uint8_t>(0x21 | (later >> 29 & 0x0E));
+  goesBack[5] = static_cast<std::uint8_t>(later >> 22);
+  goesBack[6] = static_cast<std::uint8_t>((later >> 14 & 0xFE) | 1);
+  goesBack[7] = static_cast<std::uint8_t>(later >> 7);
+  goesBack[8] = static_cast<std::uint8_t>((later << 1 & 0xFE) | 1);
+  EXPECT_EQ(Scan(goesBack, &facts), kBadStream);
+
   // A packet longer than the stream.
   moview::Bytes cut = moview::WriteMpegSystemStream(moview::MpegStream{});
   cut.resize(100);
