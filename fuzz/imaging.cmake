@@ -22,3 +22,9 @@ velmor_fuzzer(picture_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_fuzz.cpp
   LIBS movielib_imaging
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/picture)
+
+# JPEG data through JPEGDCMP.CVC's decoding.
+velmor_fuzzer(jpeg_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/jpeg_fuzz.cpp
+  LIBS jpeg_frames
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/jpeg)

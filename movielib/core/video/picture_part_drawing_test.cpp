@@ -209,3 +209,56 @@ TEST_F(PicturePartDrawing, MappingNeverDividesByAnEmptyFrame) {
 
 }  // namespace
 }  // namespace cincore::test_support
+
+#include "jpeg_test_support.h"
+#include "platform/testing/display.h"
+
+namespace cincore::test_support {
+namespace {
+
+// A JPEG picture file read by the interpreter and drawn through
+// JPEGDCMP.CVC on a 32-bit display, against libjpeg-turbo's own decode.
+class JpegPictureDrawing : public PicturePartDrawing {
+ protected:
+  std::vector<std::string> Components() const override {
+    return {CINFILE_COMPONENT, RAWDCMP_COMPONENT, JPEGDCMP_COMPONENT};
+  }
+  void SetUp() override {
+    ASSERT_TRUE(platform::test_hooks::SetDisplayMode(640, 480, 32));
+    PicturePartDrawing::SetUp();
+  }
+  void TearDown() override {
+    PicturePartDrawing::TearDown();
+    platform::test_hooks::SetDisplayMode(640, 480, 16);
+    platform::test_hooks::ClearDisplayModeChanges();
+  }
+};
+
+TEST_F(JpegPictureDrawing, DrawsAsLibjpegDecodesIt) {
+  constexpr int kW = 64;
+  constexpr int kH = 40;
+  const std::vector<std::uint8_t> jpeg =
+      jpeg_component::test_support::EncodeJpeg(jpeg_component::test_support::TestScene(kW, kH), kW, kH, 85);
+  const std::vector<std::uint8_t> reference = jpeg_component::test_support::ReferenceDecode(jpeg);
+
+  imaging::ClearPictureError();
+  imaging::MemoryPictureSource source(jpeg);
+  imaging::PictureReader reader(source, 0, source.Size());
+  imaging::PicturePart part;
+  ASSERT_EQ(imaging::DetectFileVersion(reader, part.header), 0);
+  ASSERT_EQ(imaging::ReadJpegPicture(reader, part), 0);
+
+  Canvas canvas(kW, kH, 0);
+  ASSERT_EQ(imaging::DrawPicturePart(canvas.dc(), RECT{0, 0, kW, kH}, part, 0), 0);
+  std::vector<std::uint8_t> drawn;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const std::uint32_t p = canvas.Pixel(x, y);
+      drawn.insert(drawn.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                 static_cast<std::uint8_t>(p)});
+    }
+  EXPECT_GT(jpeg_component::test_support::Psnr(reference, drawn), 40.0);
+}
+
+}  // namespace
+}  // namespace cincore::test_support
