@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev
   fonts-liberation2 fonts-dejavu-core
   zlib1g-dev libmpg123-dev twolame
+  libfluidsynth-dev timgm6mb-soundfont
   libjpeg62-turbo-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -2,6 +2,7 @@
 // names its loaders here.
 #include "media/media_loaders.h"
 
+#include "music/music_media.h"
 #include "sound/sound_media_loading.h"
 #include "text/text_media.h"
 #include "video/video_media.h"
@@ -15,7 +16,7 @@ const MediaLoaders& TheMediaLoaders() {
       .text = TextMediaLoad,
       .sprite = nullptr,
       .mpeg = nullptr,
-      .music = nullptr,
+      .music = MusicMediaLoad,
       .aviVideo = VideoMediaLoadAVI,
       .aviSound = SoundMediaLoadAVI,
   };
