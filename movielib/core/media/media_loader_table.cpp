@@ -4,6 +4,7 @@
 
 #include "music/music_media.h"
 #include "sound/sound_media_loading.h"
+#include "sprite/sprite_media.h"
 #include "text/text_media.h"
 #include "video/video_media.h"
 
@@ -14,7 +15,7 @@ const MediaLoaders& TheMediaLoaders() {
       .video = VideoMediaLoad,
       .sound = SoundMediaLoad,
       .text = TextMediaLoad,
-      .sprite = nullptr,
+      .sprite = SpriteMediaLoad,
       .mpeg = nullptr,
       .music = MusicMediaLoad,
       .aviVideo = VideoMediaLoadAVI,
