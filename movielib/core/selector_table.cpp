@@ -4,6 +4,7 @@
 #include "library_life.h"
 #include "movie/movie_selectors.h"
 #include "palette_selectors.h"
+#include "picture/picture_at_time.h"
 #include "picture/picture_routines.h"
 #include "selector_routines.h"
 #include "sound/sound_media.h"
@@ -71,6 +72,9 @@ std::array<SelectorRoutine, kCoreSelectorCount> MakeTable() {
   table[kCoreGetPictureDataDescription] = GetPictureDataDescriptionRoutine;
   table[kCoreNewPictureFromData] = NewPictureFromDataRoutine;
   table[kCoreGetPictureDescription] = GetPictureDescriptionRoutine;
+  table[kCoreGetMoviePictureAtTime] = GetMoviePictureAtTimeRoutine;
+  table[kCoreGetMoviePosterPicture] = GetMoviePosterPictureRoutine;
+  table[kCoreGetTrackPictureAtTime] = GetTrackPictureAtTimeRoutine;
 
   table[kCoreSetPaletteEntryReserved] = SetPaletteEntryReservedRoutine;
   table[kCoreSetPaletteTracking] = SetPaletteTrackingRoutine;

@@ -73,6 +73,20 @@ typedef struct CinPictureDescriptionArgs { /* GetPictureDataDescription (a file)
   CinImageDescription* description; /* out, 86 bytes, native order */
 } CinPictureDescriptionArgs;
 
+typedef struct CinMoviePictureArgs { /* GetMoviePictureAtTime; result: an expanded picture, 0 on failure */
+  uint32_t movie; /* CinMovie */
+  int32_t time;
+} CinMoviePictureArgs;
+
+typedef struct CinMoviePosterArgs { /* GetMoviePosterPicture; result: an expanded picture, 0 on failure */
+  uint32_t movie; /* CinMovie */
+} CinMoviePosterArgs;
+
+typedef struct CinTrackPictureArgs { /* GetTrackPictureAtTime; result: an expanded picture, 0 on failure */
+  uint32_t track; /* CinTrack */
+  int32_t time;
+} CinTrackPictureArgs;
+
 /* Errors of the picture routines. */
 enum {
   kCorePictureBadFile = -2012,    /* a picture-file record that is none */
