@@ -1,5 +1,5 @@
-// A 608 x 392 8-bit PackBits picture (rows of a photograph-like mix of runs
-// and noise) parsed and unpacked into its part, against memcpy of the
+// A 608 x 392 8-bit PackBits picture (rows of a photograph: shading with
+// grain, and a flat area) parsed and unpacked into its part, against memcpy of the
 // unpacked pixels. Goal: at least a tenth of memcpy's rate.
 #include <cstdint>
 #include <cstring>
@@ -22,9 +22,16 @@ pictw::Bytes MakePicture() {
   image.width = kWidth;
   image.height = kHeight;
   image.rows.resize(std::size_t{kWidth} * kHeight);
+  // A photograph's rows: smooth shading with grain, and flat areas (sky,
+  // walls) where runs repeat.
   std::mt19937 random(3);
-  for (std::size_t i = 0; i < image.rows.size(); ++i)
-    image.rows[i] = (i / 24) % 2 == 0 ? static_cast<std::uint8_t>(i / 24) : static_cast<std::uint8_t>(random());
+  for (std::size_t y = 0; y < kHeight; ++y) {
+    for (std::size_t x = 0; x < kWidth; ++x) {
+      const bool flat = x > 400 && y < 200;
+      image.rows[y * kWidth + x] =
+          flat ? static_cast<std::uint8_t>(200) : static_cast<std::uint8_t>((x + y) / 4 + random() % 7);
+    }
+  }
   for (int i = 0; i < 256; ++i) image.colours.push_back({std::uint16_t(i * 257), std::uint16_t(i * 100), 0});
   return pictw::PictureWriter(2, {0, 0, kHeight, kWidth}).Image(image).Finish();
 }
