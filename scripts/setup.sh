@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   zlib1g-dev libmpg123-dev twolame
   libfluidsynth-dev timgm6mb-soundfont
+  libjpeg62-turbo-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -59,6 +59,10 @@ WIN_CALLS_BEGIN
 void GetSystemInfo(SYSTEM_INFO* info);
 // Linux: reports Windows NT 4.0 (0x0004 in the low word, top bit clear).
 DWORD GetVersion();
+// number x numerator / denominator in 64 bits, rounded to the nearest
+// (halves away from 0); -1 for a denominator of 0 or a result outside 32
+// bits, which callers must tell from a true -1.
+int MulDiv(int number, int numerator, int denominator);
 // Linux: true while a tracer (a debugger) is attached, from /proc/self/status.
 BOOL IsDebuggerPresent();
 DWORD GetCurrentThreadId();
