@@ -2,6 +2,7 @@
 // names its loaders here.
 #include "media/media_loaders.h"
 
+#include "mpeg/mpeg_media.h"
 #include "sound/sound_media_loading.h"
 #include "video/video_media.h"
 
@@ -13,7 +14,7 @@ const MediaLoaders& TheMediaLoaders() {
       .sound = SoundMediaLoad,
       .text = nullptr,
       .sprite = nullptr,
-      .mpeg = nullptr,
+      .mpeg = MPEGMediaLoad,
       .music = nullptr,
       .aviVideo = VideoMediaLoadAVI,
       .aviSound = SoundMediaLoadAVI,

@@ -266,7 +266,7 @@ void SetMovieWindow(CinMovie number, HWND window) {
   // The brush the window's class would erase with; the layer keeps no class
   // brush to read, so the window colour.
   movie.backgroundBrush.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
-  if (movie.mpeg) movie.mpeg->SetActive(movie.active);
+  if (movie.mpeg) movie.mpeg->WindowChanged();
   if (movie.active && !movie.windowTaskRegistered) {
     movie.windowTaskRegistered = RegisterSchedulerTask(movie.self, window, nullptr) != 0;
     ScheduleMovieNextTask(movie, 0);
