@@ -4,10 +4,16 @@
 // codec's error and sound their tone on the null device; seeking, rates,
 // the switch between two streams of an 'MPEG' track, frame copies, and a
 // stream the decoder refuses. The medium's time line (edits, stepping) is
-// checked apart on segment tables of its own.
+// checked apart on segment tables of its own. With VELMOR_MPEG_RECORDING
+// naming a folder, the first test also writes what the window showed
+// ("mpeg_window.bmp") and the sound the null device carried
+// ("mpeg_tone.wav") there, and keeps the window up for three seconds, for a
+// look at it on a real display.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +86,62 @@ std::vector<std::uint8_t> AsShown(HWND window, const std::vector<std::uint8_t>& 
   DeleteDC(memory);
   ReleaseDC(window, windowDc);
   return shown;
+}
+
+void Put16(std::ofstream& out, std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); }
+void Put32(std::ofstream& out, std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); }
+
+void WriteWav(const std::string& path, const std::vector<std::int16_t>& stereo, std::uint32_t rate) {
+  std::ofstream out(path, std::ios::binary);
+  const auto bytes = static_cast<std::uint32_t>(stereo.size() * 2);
+  out.write("RIFF", 4);
+  Put32(out, 36 + bytes);
+  out.write("WAVEfmt ", 8);
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, 2);
+  Put32(out, rate);
+  Put32(out, rate * 4);
+  Put16(out, 4);
+  Put16(out, 16);
+  out.write("data", 4);
+  Put32(out, bytes);
+  out.write(reinterpret_cast<const char*>(stereo.data()), bytes);
+}
+
+void WriteBmp(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height) {
+  std::ofstream out(path, std::ios::binary);
+  const int rowBytes = (width * 3 + 3) & ~3;
+  const auto image = static_cast<std::uint32_t>(rowBytes * height);
+  out.write("BM", 2);
+  Put32(out, 54 + image);
+  Put32(out, 0);
+  Put32(out, 54);
+  Put32(out, 40);
+  Put32(out, static_cast<std::uint32_t>(width));
+  Put32(out, static_cast<std::uint32_t>(height));
+  Put16(out, 1);
+  Put16(out, 24);
+  for (int i = 0; i < 6; ++i) Put32(out, 0);
+  std::vector<char> row(static_cast<std::size_t>(rowBytes), 0);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+      row[3 * x] = static_cast<char>(rgb[at + 2]);
+      row[3 * x + 1] = static_cast<char>(rgb[at + 1]);
+      row[3 * x + 2] = static_cast<char>(rgb[at]);
+    }
+    out.write(row.data(), rowBytes);
+  }
+}
+
+// Lets the window be seen: messages are pumped for that long, real time.
+void ShowFor(std::uint32_t ms) {
+  for (std::uint32_t waited = 0; waited < ms; waited += 20) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(20);
+  }
 }
 
 class MpegPlayback : public DataHandlerWorld {
@@ -182,8 +244,14 @@ TEST_F(MpegPlayback, AStreamPlaysItsPicturesAndToneIntoTheWindow) {
   EXPECT_LT(ShownPsnr(kToneMovie, 20, 160, 120), 25.0);
   PlayBetween(movie, 525, 1015);
   EXPECT_GT(ShownPsnr(kToneMovie, 25, 160, 120), 30.0);
+  const std::vector<std::uint8_t> shown = WindowPixels(window_, 160, 120);
   PlayBetween(movie, 1050, 2100);
   const std::vector<std::int16_t> sound = platform::test_hooks::TakeNullAudio();
+  if (const char* recordings = std::getenv("VELMOR_MPEG_RECORDING")) {
+    WriteBmp(std::string(recordings) + "/mpeg_window.bmp", shown, 160, 120);
+    WriteWav(std::string(recordings) + "/mpeg_tone.wav", sound, kAudioRate);
+    ShowFor(3000);
+  }
   ASSERT_GE(sound.size(), 2u * kAudioRate * 3 / 2);
   EXPECT_NEAR(ToneFrequency(sound, kAudioRate), kToneMovie.toneHz, kToneMovie.toneHz * 0.02);
   SetMovieRate(movie, 0);

@@ -216,6 +216,7 @@ void StreamPlayer::SetVolume(std::int16_t volume) {
 
 void StreamPlayer::SetWindow(HWND window, HBRUSH) {
   window_ = window;
+  screenKnown_ = false;
   drawnIndex_ = -1;
 }
 
@@ -240,17 +241,25 @@ void StreamPlayer::Task() {
 void StreamPlayer::Draw(const RgbPicture& picture) {
   HDC dc = GetDC(window_);
   if (dc == nullptr) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = static_cast<LONG>(picture.width);
-  info.bmiHeader.biHeight = -static_cast<LONG>(picture.height);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetStretchBltMode(dc, COLORONCOLOR);
-  StretchDIBits(dc, rect_.left, rect_.top, rect_.right - rect_.left, rect_.bottom - rect_.top, 0, 0,
-                static_cast<int>(picture.width), static_cast<int>(picture.height), picture.pixels.data(), &info,
-                DIB_RGB_COLORS, SRCCOPY);
+  if (!screenKnown_) {
+    screen_ = FormatOf(dc);
+    screenKnown_ = true;
+  }
+  // In the window's own format the layer copies rows instead of converting pixels.
+  ToScreenPixels(picture, screen_, &screenPixels_);
+  const void* bits = screenPixels_.empty() ? picture.pixels.data() : screenPixels_.data();
+  const ScreenDib dib = DibHeaderOf(picture, screen_);
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(&dib);
+  const int width = rect_.right - rect_.left;
+  const int height = rect_.bottom - rect_.top;
+  if (width == static_cast<int>(picture.width) && height == static_cast<int>(picture.height)) {
+    SetDIBitsToDevice(dc, rect_.left, rect_.top, picture.width, picture.height, 0, 0, 0, picture.height, bits, info,
+                      DIB_RGB_COLORS);
+  } else {
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, rect_.left, rect_.top, width, height, 0, 0, static_cast<int>(picture.width),
+                  static_cast<int>(picture.height), bits, info, DIB_RGB_COLORS, SRCCOPY);
+  }
   ReleaseDC(window_, dc);
 }
 

@@ -13,6 +13,7 @@
 
 #include "cincore/mpeg_decoder_calls.h"
 #include "picture_decoder.h"
+#include "screen_pixels.h"
 #include "sound_decoder.h"
 #include "system_demux.h"
 #include "win/gdi.h"
@@ -102,6 +103,9 @@ class StreamPlayer {
   void SetFlag(std::int32_t flag) { flag_ = flag; }
   std::int32_t GetFrame(std::uint64_t position, std::uint8_t* buffer, std::uint32_t size);
   void SetWindow(HWND window, HBRUSH brush);
+  // The picture last drawn (its index in display order), -1 for none since
+  // the last change that calls for a redraw.
+  std::int64_t DrawnPicture() const { return drawnIndex_; }
 
  private:
   std::uint64_t Position() const;
@@ -133,6 +137,9 @@ class StreamPlayer {
   RECT rect_{};
   HWND window_ = nullptr;
   std::int64_t drawnIndex_ = -1;
+  ScreenFormat screen_;
+  bool screenKnown_ = false;
+  std::vector<std::uint8_t> screenPixels_;
 
   HWAVEOUT waveOut_ = nullptr;
   bool soundRunning_ = false;
