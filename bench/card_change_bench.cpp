@@ -12,12 +12,11 @@
 
 #include "app/application.h"
 #include "app/game_services.h"
+#include "cluster/cluster.h"
 #include "controllers/main_controller.h"
 #include "display/display.h"
-#include "play_cluster.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
-#include "quarn_controller.h"
 #include "ratio_reporter.h"
 #include "stack/stack.h"
 #include "window/window.h"
@@ -63,7 +62,7 @@ class PlayingProgram {
   }
   bool Ready() const { return ready_; }
 
-  game::PlayCluster* Cluster() { return static_cast<QuarnController*>(gController)->GetCluster(); }
+  game::ACluster* Cluster() { return game::ACluster::Get(); }
   std::int16_t CardIndex() {
     const game::AStack* stack = Cluster() != nullptr ? Cluster()->GetStack() : nullptr;
     return stack != nullptr && stack->GetCard() != nullptr ? stack->GetCard()->GetIndex() : 0;

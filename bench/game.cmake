@@ -18,6 +18,14 @@ target_link_libraries(card_decode_bench PRIVATE game_presentation world_writer b
 # frame. It runs in the program's folder, beside the world.
 add_executable(card_change_bench card_change_bench.cpp)
 velmor_warnings(card_change_bench)
-target_link_libraries(card_change_bench PRIVATE game_startup platform_testing benchmark::benchmark)
+target_link_libraries(card_change_bench PRIVATE game_controller platform_testing benchmark::benchmark)
 set_target_properties(card_change_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
 add_dependencies(card_change_bench sample_world platform cincore cinreg)
+
+# The program's start to its entry card on the sample world, against the
+# engine managers' start alone. It runs in the program's folder.
+add_executable(startup_bench startup_bench.cpp)
+velmor_warnings(startup_bench)
+target_link_libraries(startup_bench PRIVATE game_controller platform_testing benchmark::benchmark)
+set_target_properties(startup_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
+add_dependencies(startup_bench sample_world platform cincore cinreg)

@@ -26,3 +26,9 @@ velmor_fuzzer(card_bitmap_fuzz
   SOURCES card_bitmap_fuzz.cpp
   LIBS game_presentation
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/card_bitmap)
+
+# ZIPS records of saved games.
+velmor_fuzzer(game_zips_fuzz
+  SOURCES game_zips_fuzz.cpp
+  LIBS game_cluster
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_zips)

@@ -102,6 +102,10 @@ class ADisplay : public TEntity {
   void QueueEffect(std::int16_t code, const Rect& rect);
   std::size_t GetQueuedEffectCount() const { return queue_.size(); }
 
+  // Whether cards show their water effects (on at the start).
+  void SetWaterEnabled(std::int16_t flag) { waterEnabled_ = flag; }
+  std::int16_t IsWaterEnabled() const { return waterEnabled_; }
+
   void SetTransitionsEnabled(std::int16_t flag) { transitionsEnabled_ = flag; }
   std::int16_t GetTransitionsEnabled() const { return transitionsEnabled_; }
   // 0: 8 steps, 300 ms; 1: 16 steps, 500 ms; other: 32 steps, 700 ms.
@@ -148,6 +152,7 @@ class ADisplay : public TEntity {
   std::int16_t stepCount_ = 8;
   std::int16_t transitionTime_ = 300;
   std::int16_t panOffset_ = -1;
+  std::int16_t waterEnabled_ = 1;
   std::int16_t transitionsEnabled_ = 1;
   std::int16_t transitionSpeed_ = 0;
 

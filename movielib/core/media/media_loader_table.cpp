@@ -4,6 +4,7 @@
 
 #include "mpeg/mpeg_media.h"
 #include "sound/sound_media_loading.h"
+#include "text/text_media.h"
 #include "video/video_media.h"
 
 namespace cincore {
@@ -12,7 +13,7 @@ const MediaLoaders& TheMediaLoaders() {
   static const MediaLoaders loaders{
       .video = VideoMediaLoad,
       .sound = SoundMediaLoad,
-      .text = nullptr,
+      .text = TextMediaLoad,
       .sprite = nullptr,
       .mpeg = MPEGMediaLoad,
       .music = nullptr,

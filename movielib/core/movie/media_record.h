@@ -131,6 +131,10 @@ class VisualMedia : public MediaRecord {
   movielib::core::Matrix matrix{};
   movielib::core::RectFraction layout{};
   bool redraw = false;
+
+  // Whether the medium has what it needs to draw (a text medium without
+  // any image session is searched but not shown).
+  virtual bool CanDraw() const { return true; }
 };
 
 }  // namespace cincore

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <span>
+#include <vector>
 
 #include "core/math/rect_math.h"
 #include "datahandler/data_handler_layer.h"
@@ -10,8 +13,10 @@
 #include "memory_exports.h"
 #include "movie/movie_routines.h"
 #include "platform/byte_fields.h"
+#include "text/text_media.h"
 #include "time/movie_clock.h"
 #include "time/movie_next_task.h"
+#include "time/sample_index.h"
 #include "time/scheduler.h"
 #include "video/video_media.h"
 #include "win/user.h"
@@ -27,6 +32,63 @@ namespace core = movielib::core;
 VideoMedia* VisibleVideo(MovieRecord& movie) {
   if (!movie.video || (movie.visibleMask & VisibleBit(MediaKind::kVideo)) == 0) return nullptr;
   return static_cast<VideoMedia*>(movie.video.get());
+}
+
+// The text medium when it is visible (and can be drawn).
+TextMedia* VisibleText(MovieRecord& movie) { return static_cast<TextMedia*>(GetVisibleMedia(movie, MediaKind::kText)); }
+
+// A visible medium's samples and its own stepping, for stepping several
+// media together.
+struct SampleStepper {
+  std::span<const SampleEntry> table;
+  std::function<std::int32_t(std::int32_t t, std::int32_t n)> step;
+  std::int32_t position = 0;
+  std::int32_t candidate = 0;
+};
+
+std::vector<SampleStepper> VisibleSteppers(MovieRecord& movie) {
+  std::vector<SampleStepper> steppers;
+  if (VideoMedia* video = VisibleVideo(movie))
+    steppers.push_back(
+        {video->samples, [video](std::int32_t t, std::int32_t n) { return VideoMediaStepSamples(*video, t, n); }});
+  if (TextMedia* text = VisibleText(movie))
+    steppers.push_back(
+        {text->samples, [text](std::int32_t t, std::int32_t n) { return TextMediaStepSamples(*text, t, n); }});
+  return steppers;
+}
+
+// Steps over the sample boundaries of every visible medium together: each
+// step goes to the nearest boundary of any of them.
+std::int32_t StepTogether(MovieRecord& movie, std::vector<SampleStepper>& steppers, std::int32_t t, std::int32_t n) {
+  for (SampleStepper& s : steppers) s.position = SampleTimeAt(s.table, DisplayableSampleAtTime(s.table, 0, 0, t));
+  std::int32_t m = t;
+  if (n > 0) {
+    for (SampleStepper& s : steppers) s.candidate = s.step(s.position, 1);
+    for (std::int32_t k = 0; k < n; ++k) {
+      m = 0x7FFFFFFF;
+      for (const SampleStepper& s : steppers)
+        if (s.candidate > t && s.candidate < m) m = s.candidate;
+      if (m == 0x7FFFFFFF) m = t;
+      for (SampleStepper& s : steppers)
+        if (s.candidate == m) s.candidate = s.step(s.candidate, 1);
+    }
+    return m;
+  }
+  auto latestBefore = [&] {
+    std::int32_t latest = -1;
+    for (const SampleStepper& s : steppers)
+      if (s.position < t && s.position > latest) latest = s.position;
+    return latest > -1 ? latest : t;
+  };
+  bool atT = t >= movie.duration;
+  for (const SampleStepper& s : steppers) atT = atT || s.position == t;
+  m = atT ? t : latestBefore();
+  for (std::int32_t k = 0; k < -n; ++k) {
+    for (SampleStepper& s : steppers)
+      if (s.position == m) s.position = s.step(s.position, -1);
+    m = latestBefore();
+  }
+  return m;
 }
 
 template <typename Work, typename Result>
@@ -75,6 +137,7 @@ std::int32_t ScheduleMovieTask(CinMovie number, std::uint32_t dueMs) {
 std::int32_t CountMovieFramesInRange(CinMovie number, std::int32_t start, std::int32_t duration) {
   return OnValid(number, std::int32_t{-1}, [&](MovieRecord& movie) -> std::int32_t {
     if (VideoMedia* video = VisibleVideo(movie)) return VideoMediaCountFrames(*video, start, duration);
+    if (TextMedia* text = VisibleText(movie)) return TextMediaCountFrames(*text, start, duration);
     RecordMovieError(movie, kCoreErrNoVisualMedia);
     return -1;
   });
@@ -91,6 +154,7 @@ HWND GetMovieWindow(CinMovie number) {
 std::int32_t GetMovieFrameNumber(CinMovie number, std::int32_t time) {
   return OnValid(number, std::int32_t{1}, [&](MovieRecord& movie) -> std::int32_t {
     if (VideoMedia* video = VisibleVideo(movie)) return VideoMediaGetFrameNumber(*video, time);
+    if (TextMedia* text = VisibleText(movie)) return TextMediaGetFrameNumber(*text, time);
     RecordMovieError(movie, kCoreErrNoVisualMedia);
     return 1;
   });
@@ -98,27 +162,31 @@ std::int32_t GetMovieFrameNumber(CinMovie number, std::int32_t time) {
 
 std::int32_t StepMovieFrames(CinMovie number, std::int32_t time, std::int32_t n) {
   return OnValid(number, std::int32_t{0}, [&](MovieRecord& movie) -> std::int32_t {
-    VideoMedia* video = VisibleVideo(movie);
-    return video != nullptr ? VideoMediaStepSamples(*video, time, n) : 0;
+    if (VideoMedia* video = VisibleVideo(movie)) return VideoMediaStepSamples(*video, time, n);
+    if (TextMedia* text = VisibleText(movie)) return TextMediaStepSamples(*text, time, n);
+    return 0;
   });
 }
 
 std::int32_t StepMovieKeyFrames(CinMovie number, std::int32_t time, std::int32_t n) {
   return OnValid(number, std::int32_t{0}, [&](MovieRecord& movie) -> std::int32_t {
     if (VideoMedia* video = VisibleVideo(movie)) return VideoMediaStepKeyFrames(*video, time, n);
+    // Text has no key frames: its samples are its steps.
+    if (TextMedia* text = VisibleText(movie)) return TextMediaStepSamples(*text, time, n);
     RecordMovieError(movie, kCoreErrNoVisualMedia);
     return 0;
   });
 }
 
-// With one visual medium, its own stepping; the kinds that step together
-// with it come with their media.
+// With one visual medium, its own stepping; with several, the nearest
+// boundary of any of them at each step.
 std::int32_t StepMovieSampleTimes(CinMovie number, std::int32_t time, std::int32_t n) {
   return OnValid(number, std::int32_t{0}, [&](MovieRecord& movie) -> std::int32_t {
-    VideoMedia* video = VisibleVideo(movie);
-    if (video == nullptr) return 0;
+    std::vector<SampleStepper> steppers = VisibleSteppers(movie);
+    if (steppers.empty()) return 0;
     if (n == 0) return time;
-    return VideoMediaStepSamples(*video, time, n);
+    if (steppers.size() == 1) return steppers.front().step(time, n);
+    return StepTogether(movie, steppers, time, n);
   });
 }
 
@@ -144,7 +212,7 @@ void RunMovieTask(CinMovie number) {
     }
   }
   if (VideoMedia* video = VisibleVideo(movie)) video->Task();
-  for (VisualMedia* visual : {movie.AnyText(), movie.mpeg.get(), movie.sprite.get()}) {
+  for (VisualMedia* visual : {static_cast<VisualMedia*>(movie.textMedia), movie.mpeg.get(), movie.sprite.get()}) {
     if (visual != nullptr && (movie.visibleMask & VisibleBit(visual->kind())) != 0) visual->Task();
   }
   if (movie.music) movie.music->Task();

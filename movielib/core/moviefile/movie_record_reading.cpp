@@ -162,7 +162,7 @@ class RecordReaders final : public mf::MovieFileReaders {
       movie_.sound.push_back(std::move(sound));
     }
     movie_.textMediaAlt = visual(loaders.text, contents.text);
-    movie_.textMedia = movie_.textMediaAlt.get();
+    movie_.textMedia = movie_.textMediaAlt && movie_.textMediaAlt->CanDraw() ? movie_.textMediaAlt.get() : nullptr;
     movie_.sprite = visual(loaders.sprite, contents.sprite);
     movie_.mpeg = visual(loaders.mpeg, contents.mpeg);
     if (contents.music) movie_.music = load(loaders.music, *contents.music);

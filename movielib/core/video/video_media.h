@@ -12,6 +12,7 @@
 #include "imaging/decompression_session.h"
 #include "imaging/grown_buffer.h"
 #include "media/media_loaders.h"
+#include "media/session_ptr.h"
 #include "movie/media_record.h"
 
 namespace cincore {
@@ -38,13 +39,6 @@ struct FrameLogRecord {
 inline constexpr std::uint32_t kFrameLogDue = 0x80000000u;
 inline constexpr std::uint32_t kFrameLogSyncStart = 0x40000000u;
 inline constexpr std::uint32_t kFrameLogOffscreen = 0x20000000u;
-
-struct SessionDeleter {
-  void operator()(movielib::imaging::DecompressionSession* s) const {
-    movielib::imaging::DisposeDecompressionSession(s);
-  }
-};
-using SessionPtr = std::unique_ptr<movielib::imaging::DecompressionSession, SessionDeleter>;
 
 class VideoMedia final : public VisualMedia {
  public:

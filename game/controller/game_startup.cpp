@@ -1,6 +1,4 @@
 // The game's start: the files it needs, its controller, a sound output.
-#include <new>
-
 #include "app/game_services.h"
 #include "precheck/game_precheck.h"
 #include "quarn_controller.h"
@@ -8,7 +6,7 @@
 
 std::int16_t GameStartupCheck(TMController** slot) {
   const game::GameStartSteps steps{
-      .makeController = [] { return new QuarnController; },
+      .makeController = [] { return new game::QuarnController; },
       .hasWaveOut = [] { return game::SystemInfo().HasWaveOut(); },
   };
   return game::GameStart(slot, steps);

@@ -20,7 +20,7 @@
 #include "menus/menu_bar.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
-#include "play_cluster.h"
+#include "program_test_support.h"
 #include "quarn_controller.h"
 #include "state/state_mgr.h"
 #include "window/window.h"
@@ -30,61 +30,7 @@ namespace {
 
 namespace hooks = platform::test_hooks;
 
-class PlayTest : public framework::test_support::ApplicationTest {
- protected:
-  void SetUp() override {
-    ApplicationTest::SetUp();
-    application_ = std::make_unique<TApplication>();
-    ASSERT_EQ(GameStartupCheck(&gController), 0);
-    ASSERT_EQ(application_->Init(), 0);
-    ASSERT_EQ(gController->Init(0), 0);
-    ASSERT_NE(application_->GetMainWindow(), nullptr);
-    frame_ = application_->GetMainWindow()->GetWin32Window();
-    Play(500);
-  }
-  void TearDown() override {
-    StopClosingFrameWindowOnSignals();
-    delete gController;
-    gController = nullptr;
-    application_.reset();
-    ApplicationTest::TearDown();
-  }
-
-  // Runs the program's loop for that long on the test's clock.
-  void Play(int ms) {
-    for (int elapsed = 0; elapsed < ms; elapsed += 5) {
-      hooks::AdvanceClock(5);
-      application_->RunPass();
-    }
-  }
-
-  void Click(int x, int y) {
-    hooks::ScriptMouseMove(frame_, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
-    Play(400);
-  }
-
-  // The shown pixel as 0x00RRGGBB.
-  std::uint32_t Shown(int x, int y) {
-    hooks::PresentedFrame frame;
-    EXPECT_TRUE(hooks::LastPresentedFrame(frame_, &frame));
-    if (frame.width != 608 || frame.height != 436) {
-      ADD_FAILURE() << "frame of " << frame.width << " x " << frame.height;
-      return 0xFFFFFFFF;
-    }
-    return frame.pixels[static_cast<std::size_t>(y) * 608 + static_cast<std::size_t>(x)];
-  }
-
-  game::PlayCluster& Cluster() { return *static_cast<QuarnController*>(gController)->GetCluster(); }
-  std::int16_t CardIndex() {
-    const game::AStack* stack = Cluster().GetStack();
-    return stack != nullptr && stack->GetCard() != nullptr ? stack->GetCard()->GetIndex() : 0;
-  }
-
-  std::unique_ptr<TApplication> application_;
-  HWND frame_ = nullptr;
-};
+using PlayTest = game::test_support::ProgramTest;
 
 // A 5-5-5 colour as shown, within the rounding of its channels.
 ::testing::AssertionResult Shows(std::uint32_t shown, std::uint16_t colour555) {
@@ -162,7 +108,7 @@ TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {
   Click(300, 150);  // the closed door leads nowhere
   EXPECT_EQ(CardIndex(), 1);
   Click(480, 250);  // the lever opens it
-  EXPECT_EQ(Cluster().Variables().GetValue("doorOpen").Get(), 1);
+  EXPECT_EQ(Variables().GetValue("doorOpen").Get(), 1);
 
   Click(300, 150);
   EXPECT_EQ(CardIndex(), 2);
@@ -176,7 +122,7 @@ TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {
   Click(300, 360);
   EXPECT_EQ(CardIndex(), 1);
   Click(480, 250);
-  EXPECT_EQ(Cluster().Variables().GetValue("doorOpen").Get(), 0);
+  EXPECT_EQ(Variables().GetValue("doorOpen").Get(), 0);
 }
 
 // Over each hotspot the pointer takes the cursor its record names (from the
@@ -263,7 +209,7 @@ namespace {
 // The movie library and the registry are found by name beside the program,
 // and stay in use until the game ends.
 TEST_F(PlayTest, TheProgramLoadsTheMovieLibraryAndTheRegistryByNameAndKnowsTheCoresVersion) {
-  EXPECT_EQ(static_cast<QuarnController*>(gController)->GetMovieLibraryVersion(), 0x2A2A);
+  EXPECT_EQ(Controller().GetMovieLibraryVersion(), 0x2A2A);
   EXPECT_NE(GetModuleHandleA("CINCORE"), nullptr);
   EXPECT_NE(GetModuleHandleA("CINREG"), nullptr);
   delete gController;

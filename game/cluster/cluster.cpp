@@ -1,0 +1,90 @@
+#include "cluster/cluster.h"
+
+#include "app/application.h"
+#include "cluster/main_controller.h"
+#include "display/display.h"
+#include "messages/message_queue.h"
+#include "os/os.h"
+#include "pages/page.h"
+#include "parser/command_parser.h"
+#include "report/game_report.h"
+#include "settings/ini_file.h"
+#include "stack/stack.h"
+#include "state/state_mgr.h"
+#include "timed/timer.h"
+
+namespace game {
+namespace {
+
+constexpr char kInitPlace[] = "ACluster::Init";
+ACluster* gCluster = nullptr;
+
+}  // namespace
+
+ACluster::ACluster(TEntity* parent, AMainController& controller)
+    : TWindowItem(parent, kClusterCommand), controller_(controller), state_(controller.GetZipList()) {
+  gCluster = this;
+}
+
+ACluster::~ACluster() {
+  if (gMessageQueue != nullptr) gMessageQueue->RemoveForTarget(this, kEventGameTick);
+  if (gTimer != nullptr) gTimer->RemoveEntity(this);
+  inventory_.reset();
+  UnloadStack(false);
+  if (TApplication* application = TApplication::Get()) application->RemoveMouseTracker(this);
+  parser_.reset();
+  pictures_.Attach(nullptr);
+  display_.reset();
+  if (gCluster == this) gCluster = nullptr;
+}
+
+ACluster* ACluster::Get() { return gCluster; }
+
+std::int16_t ACluster::Init(const Rect& frameRect, const Rect& viewRect) {
+  const AIniFile settings("velmor.ini");
+  if (InitWithBounds(GetParent(), &frameRect, 0) != 0) return 1;
+  SetPage(dynamic_cast<TPage*>(GetParent()), 1);
+  SetVisible(1);
+  display_ = std::make_unique<ADisplay>(frameRect, viewRect, controller_.GetWindow(), controller_.GetFirstPage(),
+                                        controller_.GetSecondPage(), controller_.GetThirdPage());
+  display_->SetHooks(this);
+  pictures_.Attach(display_.get());
+  parser_ = std::make_unique<ACommandParser>(*this);
+  if (parser_->GetPendingCount() < 0) {
+    ReportError(kInitPlace, parser_->GetStatus(), "Can't create command parser");
+    return 1;
+  }
+  if (TApplication* application = TApplication::Get()) application->AddMouseTracker(this);
+  if (gTimer == nullptr || gTimer->Schedule(this, kGameTickMs, kEventGameTick, kEventGameTick, 0, nullptr) != 0) {
+    ReportError(kInitPlace, 0, "Can't schedule the game's tick");
+    return 1;
+  }
+  movieInterrupt_ = static_cast<std::int16_t>(settings.GetInt("Misc", "MovieInterrupt"));
+  return 0;
+}
+
+void ACluster::Tick() {
+  ++ticksHandled_;
+  // The settings may give no interval (or a useless one): the threads still
+  // get their turn every few ticks.
+  const std::int16_t interval = movieInterrupt_ >= 1 ? movieInterrupt_ : kDefaultMovieInterrupt;
+  if (tickCount_ >= interval) {
+    osYield();
+    tickCount_ = 0;
+  }
+  ++tickCount_;
+  if (gTimer != nullptr) gTimer->Schedule(this, kGameTickMs, kEventGameTick, kEventGameTick, 0, nullptr);
+  if (stack_ != nullptr) stack_->Idle();
+}
+
+std::int16_t ACluster::ToggleImpatientMode() {
+  impatientMode_ = impatientMode_ != 0 ? 0 : 1;
+  return impatientMode_;
+}
+
+void ACluster::RunDisplayScripts() {
+  ACard* card = stack_ != nullptr ? stack_->GetCard() : nullptr;
+  if (card != nullptr) card->RunDisplayScripts();
+}
+
+}  // namespace game

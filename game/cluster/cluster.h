@@ -1,0 +1,150 @@
+// ACluster: the game's root object, a window item over the view on the main
+// controller's first page. It owns the display, the command parser, the
+// game's variables, the cursor manager and the current stack (and, as they
+// arrive, the sounds, movies, inventory strip and console), takes every
+// mouse and key message of the view, and drives game time with its own
+// tick, re-armed 25 ms after each one is handled. It is the hub of the
+// services scripts reach, handing out one per subsystem.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "cluster/card_cursors.h"
+#include "cluster/cluster_navigation.h"
+#include "cluster/cluster_state.h"
+#include "cluster/console_key_detector.h"
+#include "cluster/display_pictures.h"
+#include "cluster/inventory_strip.h"
+#include "cursors/cursor_manager.h"
+#include "display/display_hooks.h"
+#include "items/window_item.h"
+#include "script/script_services.h"
+
+class TMenuBar;
+
+namespace game {
+
+class ACommandParser;
+class ADisplay;
+class AMainController;
+class AStack;
+class AStateMgr;
+
+// The window item's command id.
+inline constexpr std::int16_t kClusterCommand = 131;
+inline constexpr std::uint32_t kGameTickMs = 25;
+// The cooperative threads' forced turn comes every this many ticks when the
+// settings give no positive interval.
+inline constexpr std::int16_t kDefaultMovieInterrupt = 4;
+// The inventory strip under the view.
+inline constexpr Rect kInventoryRect{0, 392, 608, 436};
+
+class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks {
+ public:
+  // The cluster singleton is this one until it is deleted.
+  ACluster(TEntity* parent, AMainController& controller);
+  ~ACluster() override;
+  ACluster(const ACluster&) = delete;
+  ACluster& operator=(const ACluster&) = delete;
+
+  static ACluster* Get();
+
+  using TWindowItem::Init;
+  // Covers the frame (the view and the strip below it) and makes the
+  // display and the parser,
+  // then starts the tick. 1 (reported at "ACluster::Init") on failure, with
+  // what was made so far kept.
+  std::int16_t Init(const Rect& frameRect, const Rect& viewRect);
+
+  std::int16_t HandleMessage(TMessage* message) override;
+  // The whole view is the cluster's.
+  TEntity* HitTest(const Point*) override { return this; }
+
+  // Replaces the current stack with the controller's stack of that number or
+  // name; the new stack has no card yet. 0 loaded (or already the current
+  // stack, which stays as it is), 1 not: the old stack is gone then. With
+  // abort the parser's lists are stopped first.
+  std::int16_t LoadStack(std::int16_t number, bool abort);
+  std::int16_t LoadStack(const char* name, bool abort);
+  // Stops the ambient sounds and the movies and deletes the stack (its card
+  // closes); with abort the parser's lists are stopped first.
+  void UnloadStack(bool abort);
+
+  // 0 when the console took the key.
+  std::int16_t ConsoleKey(TMessage* message);
+  bool IsConsoleEnabled() const { return consoleEnabled_; }
+  const ConsoleKeyDetector& GetConsoleKeyDetector() const { return keyDetector_; }
+  // The pair the key sequence must leave (the game's unless a test says).
+  void SetConsoleKeyMatch(ConsoleKeyDetector::Match match) { keyDetector_ = ConsoleKeyDetector(match); }
+  std::int16_t ToggleImpatientMode();
+
+  AStack* GetStack() const { return stack_.get(); }
+  ADisplay* GetDisplay() const { return display_.get(); }
+  ACommandParser* GetParser() const { return parser_.get(); }
+  AStateMgr* GetStateMgr() const { return state_.GetManager(); }
+  // A new game's or a loaded game's variables take the place of the old.
+  void ReplaceStateMgr(std::unique_ptr<AStateMgr> state) { state_.Replace(std::move(state)); }
+  ACursorManager& GetCursorManager() { return cursors_; }
+  Point GetMousePoint() const { return mousePoint_; }
+  std::int16_t GetMovieInterrupt() const { return movieInterrupt_; }
+  // Every this many ticks the cooperative threads get a forced turn, as the
+  // settings give it at Init.
+  void SetMovieInterrupt(std::int16_t ticks) {
+    movieInterrupt_ = ticks;
+    tickCount_ = 0;
+  }
+  // Ticks handled since Init.
+  std::uint32_t GetTicksHandled() const { return ticksHandled_; }
+
+  // The strip that looks at the view's input first; null for none.
+  void SetInventory(std::unique_ptr<InventoryStrip> inventory) { inventory_ = std::move(inventory); }
+  InventoryStrip* GetInventory() const { return inventory_.get(); }
+
+  // ---- ScriptServices ----
+  ACommandParser& Parser() override { return *parser_; }
+  NavigationServices& Navigation() override { return navigation_; }
+  PictureServices& Pictures() override { return pictures_; }
+  SoundServices& Sounds() override { return sounds_; }
+  MovieServices& Movies() override { return movies_; }
+  CursorServices& Cursors() override { return cursorServices_; }
+  StateServices& State() override { return state_; }
+
+ private:
+  void Tick();
+
+  // Mouse moves: the arrow outside the view, the card's cursor again inside.
+  void TrackPointer(Point point);
+  std::int16_t RouteInput(TMessage* message);
+  // The stack the controller makes, kept as current; 1 when there is none.
+  template <class Make>
+  std::int16_t MakeStack(const char* place, Make make);
+  bool IsCurrentStack(const char* name) const;
+  TMenuBar* MenuBar() const;
+
+  // ---- DisplayHooks ----
+  void RunDisplayScripts() override;
+  void HideAllMovies() override { movies_.HideAllMovies(); }
+
+  AMainController& controller_;
+  std::unique_ptr<AStack> stack_;
+  std::unique_ptr<ADisplay> display_;
+  std::unique_ptr<ACommandParser> parser_;
+  std::unique_ptr<InventoryStrip> inventory_;
+  ACursorManager cursors_;
+  ClusterNavigation navigation_{*this};
+  DisplayPictures pictures_;
+  CardCursors cursorServices_;
+  ClusterState state_;
+  NoSounds sounds_;
+  NoMovies movies_;
+  Point mousePoint_{-1, -1};
+  std::int16_t impatientMode_ = 0;
+  std::int16_t movieInterrupt_ = 0;
+  std::int16_t tickCount_ = 0;
+  std::uint32_t ticksHandled_ = 0;
+  ConsoleKeyDetector keyDetector_;
+  bool consoleEnabled_ = false;
+};
+
+}  // namespace game

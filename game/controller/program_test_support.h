@@ -1,0 +1,117 @@
+// The program started as its entry starts it, headless, on the sample world
+// beside the test program: its controller, the application, the frame
+// window, played on the manual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "app/application_test_support.h"
+#include "app/close_on_signal.h"
+#include "app/event_codes.h"
+#include "app/game_services.h"
+#include "card/card.h"
+#include "cluster/cluster.h"
+#include "controllers/main_controller.h"
+#include "messages/message_queue.h"
+#include "platform/testing/clock.h"
+#include "platform/testing/desktop.h"
+#include "quarn_controller.h"
+#include "stack/stack.h"
+#include "state/state_mgr.h"
+#include "testing/game_test_support.h"
+#include "window/window.h"
+
+namespace game::test_support {
+
+class ProgramTest : public framework::test_support::ApplicationTest {
+ protected:
+  void SetUp() override {
+    ApplicationTest::SetUp();
+    application_ = std::make_unique<TApplication>();
+    ASSERT_EQ(MakeController(), 0);
+    ASSERT_EQ(application_->Init(), 0);
+    ASSERT_EQ(gController->Init(0), 0) << StartReports();
+    ASSERT_NE(application_->GetMainWindow(), nullptr);
+    frame_ = application_->GetMainWindow()->GetWin32Window();
+    Play(500);
+  }
+  void TearDown() override {
+    StopClosingFrameWindowOnSignals();
+    delete gController;
+    gController = nullptr;
+    application_.reset();
+    ApplicationTest::TearDown();
+  }
+
+  // What the game reported while it started, one line each.
+  std::string StartReports() const {
+    std::string text;
+    for (const Report& report : startReports_.reports())
+      text += report.place + ": " + std::to_string(report.code) + " " + report.message + "\n";
+    for (const auto& box : platform::test_hooks::MessageBoxesShown()) text += "message box: " + box.text + "\n";
+    return text;
+  }
+
+  // The game's start-up check makes the controller, as the program's entry
+  // has it do; a test may make its own into gController.
+  virtual std::int16_t MakeController() { return GameStartupCheck(&gController); }
+
+  // Runs the program's loop for that long on the test's clock; false once
+  // the loop has ended.
+  bool Play(int ms) {
+    for (int elapsed = 0; elapsed < ms; elapsed += 5) {
+      platform::test_hooks::AdvanceClock(5);
+      if (application_->RunPass() == 0) return false;
+    }
+    return true;
+  }
+
+  void Click(int x, int y) {
+    namespace hooks = platform::test_hooks;
+    hooks::ScriptMouseMove(frame_, x, y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
+    Play(400);
+  }
+
+  // A menu command as the menu bar hands it to the controller, and the
+  // program played on; false once the loop has ended.
+  bool ChooseMenuCommand(std::int16_t id) {
+    EXPECT_EQ(
+        gMessageQueue->Post(nullptr, gController, kEventMenuCommand, 0, id, Point{0, 0}, 0, 0, kPriorityInput, 0, 0, 0),
+        0);
+    return Play(400);
+  }
+
+  // The shown pixel as 0x00RRGGBB.
+  std::uint32_t Shown(int x, int y) {
+    platform::test_hooks::PresentedFrame frame;
+    EXPECT_TRUE(platform::test_hooks::LastPresentedFrame(frame_, &frame));
+    if (frame.width != 608 || frame.height != 436) {
+      ADD_FAILURE() << "frame of " << frame.width << " x " << frame.height;
+      return 0xFFFFFFFF;
+    }
+    return frame.pixels[static_cast<std::size_t>(y) * 608 + static_cast<std::size_t>(x)];
+  }
+
+  QuarnController& Controller() { return *static_cast<QuarnController*>(gController); }
+  ACluster& Cluster() { return *Controller().GetCluster(); }
+  AStateMgr& Variables() { return *Cluster().GetStateMgr(); }
+  std::int16_t CardIndex() {
+    const AStack* stack = Cluster().GetStack();
+    return stack != nullptr && stack->GetCard() != nullptr ? stack->GetCard()->GetIndex() : 0;
+  }
+
+  std::unique_ptr<TApplication> application_;
+  HWND frame_ = nullptr;
+
+ private:
+  ReportRecorder startReports_;
+};
+
+}  // namespace game::test_support

@@ -1,0 +1,166 @@
+// The menu commands, the menu's state at a new game and after a loaded one.
+#include "app/application.h"
+#include "card/card.h"
+#include "cluster/cluster.h"
+#include "cursors/cursor_manager.h"
+#include "display/display.h"
+#include "parser/command_parser.h"
+#include "quarn_controller.h"
+#include "script/commands.h"
+#include "settings/game_strings.h"
+#include "stack/stack.h"
+#include "stack_table.h"
+#include "utilities/game_message_box.h"
+#include "win/user.h"
+
+namespace game {
+namespace {
+
+constexpr char kTransitionsEnabled[] = "transitionsEnabled";
+constexpr char kTransitionMode[] = "transitionMode";
+constexpr char kWaterEnabled[] = "waterEnabled";
+constexpr char kAmbients[] = "VelmorAmbients";
+constexpr char kZip[] = "aZip";
+constexpr char kDoingSetup[] = "DoingSetupScreens";
+// Where the setup screens are: a card of the starter stack.
+constexpr std::int32_t kSetupCardId = 3042;
+
+// Opening and saving games needs the saved-games code, which is not there
+// yet: the menu offers neither.
+constexpr std::int16_t kSavedGameCommands[] = {kMenuOpen, kMenuSave, kMenuSaveAs};
+// The credits sequence is not there yet either.
+constexpr std::int16_t kCommandsToCome[] = {kMenuCredits};
+
+}  // namespace
+
+void QuarnController::InitMenuState() {
+  const TApplication* application = TApplication::Get();
+  if (application == nullptr || application->GetMenuBar() == nullptr) return;
+  ACluster* cluster = GetCluster();
+  ADisplay* display = cluster != nullptr ? cluster->GetDisplay() : nullptr;
+  if (display != nullptr) display->SetTransitionsEnabled(1);
+  SetVariable(kTransitionsEnabled, 1);
+  for (std::int16_t id : {kMenuTransitionsOff, kMenuTransitionsSpeed1, kMenuTransitionsSpeed2}) CheckItem(id, false);
+  CheckItem(kMenuTransitionsSpeed0, true);
+  if (display != nullptr) display->SetTransitionSpeed(0);
+  SetVariable(kTransitionMode, kMenuTransitionsSpeed0);
+  CheckItem(kMenuWater, true);
+  if (display != nullptr) display->SetWaterEnabled(1);
+  SetVariable(kWaterEnabled, 1);
+  CheckItem(kMenuAmbients, true);
+  SetVariable(kAmbients, 1);
+  CheckItem(kMenuZip, false);
+  SetVariable(kZip, 0);
+  CheckItem(kMenuScreenSize, !userFile_.GetBool("ScreenInfo", "fKeepUserRes"));
+  for (std::int16_t id : kSavedGameCommands) EnableItem(id, false);
+  for (std::int16_t id : kCommandsToCome) EnableItem(id, false);
+}
+
+void QuarnController::DoAfterLoadGame() {
+  ACluster* cluster = GetCluster();
+  ADisplay* display = cluster != nullptr ? cluster->GetDisplay() : nullptr;
+  if (const std::int32_t mode = GetVariable(kTransitionMode, -1); mode != -1) {
+    for (std::int16_t id = kMenuTransitionsOff; id <= kMenuTransitionsSpeed2; ++id) CheckItem(id, false);
+    CheckItem(static_cast<std::int16_t>(mode), true);
+    if (display != nullptr) {
+      display->SetTransitionSpeed(mode == kMenuTransitionsSpeed0 ? 0 : mode == kMenuTransitionsSpeed1 ? 1 : 2);
+      display->SetTransitionsEnabled(mode != kMenuTransitionsOff ? 1 : 0);
+    }
+  }
+  if (const std::int32_t water = GetVariable(kWaterEnabled, -1); water != -1) {
+    if (display != nullptr) display->SetWaterEnabled(static_cast<std::int16_t>(water));
+    CheckItem(kMenuWater, water != 0);
+  }
+  if (const std::int32_t ambients = GetVariable(kAmbients, -1); ambients != -1) CheckItem(kMenuAmbients, ambients != 0);
+  if (const std::int32_t zip = GetVariable(kZip, -1); zip != -1) CheckItem(kMenuZip, zip != 0);
+}
+
+void QuarnController::StartSetupScreens() {
+  if (GetVariable(kDoingSetup, 0) == 1) return;
+  ACluster* cluster = GetCluster();
+  if (cluster == nullptr) return;
+  SetVariable(kDoingSetup, 1);
+  SetVariable("setupReturnStackID", GetVariable("CurrentStackID", 0));
+  const AStack* stack = cluster->GetStack();
+  SetVariable("setupReturnCardID", stack != nullptr ? stack->RemapIndexToID(GetVariable("CurrentCardID", 0)) : 0);
+  PostCommand(GoStackCommand::ByNumber(kStarterStackNumber, kSetupCardId));
+}
+
+std::int16_t QuarnController::DoMenuCommand(std::int16_t command) {
+  ACluster* cluster = GetCluster();
+  ADisplay* display = cluster != nullptr ? cluster->GetDisplay() : nullptr;
+  switch (command) {
+    case kMenuAbout:
+      ShowMessage("GeneralStrings", "AppCopyright", MB_OK);
+      return 0;
+    case kMenuQuit:
+      Quit();
+      return 0;
+    case kMenuOpen:
+    case kMenuSave:
+    case kMenuSaveAs:
+      return 0;
+    case kMenuNewGame:
+      if (IsGameChanged() != 0 && SaveChangesIfNeeded(1) == kSaveCancelled) return 0;
+      gameFile_.reset();
+      NewGame();
+      return 0;
+    case kMenuTransitionsOff:
+    case kMenuTransitionsSpeed0:
+    case kMenuTransitionsSpeed1:
+    case kMenuTransitionsSpeed2: {
+      if (display != nullptr) {
+        CheckItem(display->GetTransitionsEnabled() != 0
+                      ? static_cast<std::int16_t>(kMenuTransitionsSpeed0 + display->GetTransitionSpeed())
+                      : static_cast<std::int16_t>(kMenuTransitionsOff),
+                  false);
+        if (command == kMenuTransitionsOff) {
+          display->SetTransitionsEnabled(0);
+        } else {
+          display->SetTransitionSpeed(static_cast<std::int16_t>(command - kMenuTransitionsSpeed0));
+          display->SetTransitionsEnabled(1);
+        }
+      }
+      CheckItem(command, true);
+      SetVariable(kTransitionMode, command);
+      return 0;
+    }
+    case kMenuWater: {
+      const std::int16_t water = display != nullptr && display->IsWaterEnabled() != 0 ? 0 : 1;
+      if (display != nullptr) display->SetWaterEnabled(water);
+      CheckItem(kMenuWater, water != 0);
+      SetVariable(kWaterEnabled, water);
+      return 0;
+    }
+    case kMenuScreenSize: {
+      const bool keep = !userFile_.GetBool("ScreenInfo", "fKeepUserRes");
+      userFile_.WriteString("ScreenInfo", "fKeepUserRes", keep ? "true" : "false");
+      CheckItem(kMenuScreenSize, !keep);
+      ShowMessage("GeneralStrings", keep ? "UserRes" : "640x480", MB_OK);
+      return 0;
+    }
+    case kMenuZip: {
+      const std::int32_t zip = GetVariable(kZip, 0) != 0 ? 0 : 1;
+      SetVariable(kZip, zip);
+      CheckItem(kMenuZip, zip != 0);
+      AStack* stack = cluster != nullptr ? cluster->GetStack() : nullptr;
+      if (ACard* card = stack != nullptr ? stack->GetCard() : nullptr) card->ApplyZipMode();
+      return 0;
+    }
+    case kMenuAmbients: {
+      const std::int32_t ambients = GetVariable(kAmbients, 0) != 0 ? 0 : 1;
+      SetVariable(kAmbients, ambients);
+      CheckItem(kMenuAmbients, ambients != 0);
+      return 0;
+    }
+    case kMenuSetupScreens:
+      StartSetupScreens();
+      return 0;
+    case kMenuCredits:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace game
