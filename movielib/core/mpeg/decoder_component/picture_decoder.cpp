@@ -21,19 +21,26 @@ void PlanesToRgb(const PicturePlanes& planes, RgbPicture* picture) {
   picture->height = planes.height;
   picture->pixels.resize(std::size_t{planes.width} * planes.height * 4);
   std::uint8_t* out = picture->pixels.data();
-  // ITU-R BT.601 with video levels, in 16.16 fixed point.
+  // ITU-R BT.601 with video levels, in 16.16 fixed point; the two pixels
+  // that share a chroma sample share its terms.
+  const auto put = [](std::uint8_t*& to, int luma, int blue, int green, int red) {
+    *to++ = Clamp((luma + blue) >> 16);
+    *to++ = Clamp((luma + green) >> 16);
+    *to++ = Clamp((luma + red) >> 16);
+    *to++ = 0;
+  };
   for (std::uint32_t row = 0; row < planes.height; ++row) {
     const std::uint8_t* y = planes.y + std::size_t{row} * planes.yStride;
     const std::uint8_t* u = planes.u + std::size_t{row / 2} * planes.chromaStride;
     const std::uint8_t* v = planes.v + std::size_t{row / 2} * planes.chromaStride;
-    for (std::uint32_t x = 0; x < planes.width; ++x) {
-      const int luma = (y[x] - 16) * 76309;
+    for (std::uint32_t x = 0; x < planes.width; x += 2) {
       const int cb = u[x / 2] - 128;
       const int cr = v[x / 2] - 128;
-      *out++ = Clamp((luma + 132201 * cb + 0x8000) >> 16);
-      *out++ = Clamp((luma - 25675 * cb - 53279 * cr + 0x8000) >> 16);
-      *out++ = Clamp((luma + 104597 * cr + 0x8000) >> 16);
-      *out++ = 0;
+      const int blue = 132201 * cb + 0x8000;
+      const int green = -25675 * cb - 53279 * cr + 0x8000;
+      const int red = 104597 * cr + 0x8000;
+      put(out, (y[x] - 16) * 76309, blue, green, red);
+      if (x + 1 < planes.width) put(out, (y[x + 1] - 16) * 76309, blue, green, red);
     }
   }
 }
