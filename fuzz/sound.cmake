@@ -9,3 +9,8 @@ velmor_fuzzer(sound_decoder_fuzz
   SOURCES sound_decoder_fuzz.cpp
   LIBS vorlak
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/sound_decoder)
+
+velmor_fuzzer(midi_sequence_fuzz
+  SOURCES midi_sequence_fuzz.cpp
+  LIBS vorlak
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/midi_sequence)

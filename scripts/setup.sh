@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   zlib1g-dev libmpg123-dev twolame
   libmpeg2-4-dev ffmpeg
+  libfluidsynth-dev timgm6mb-soundfont
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -1,13 +1,13 @@
 #include "audio/sound_devices.h"
 
 #include "audio/drivers/output_drivers.h"
+#include "audio/midi/midi_map.h"
 #include "audio/mixer/dado_rez.h"
 
 namespace vorlak::audio {
 namespace {
 
-// The mixer; the MIDI map is not part of the engine yet, so it starts
-// without doing anything and holds no map.
+// The mixer and the MIDI map.
 class EngineSoundDevices final : public SoundDevices {
  public:
   std::uint16_t StartMixer() override {
@@ -16,10 +16,13 @@ class EngineSoundDevices final : public SoundDevices {
   }
   void StopMixer() override { dadoRezTerm(); }
   void FreeIdleMixerDevices() override { dadoRezFreeIdleDevices(); }
-  std::uint16_t StartMidiMap() override { return 0; }
-  void StopMidiMap() override {}
-  void* OpenCachedMidiMap(std::uint16_t) override { return nullptr; }
-  void CloseMidiMap(void*) override {}
+  std::uint16_t StartMidiMap() override { return static_cast<std::uint16_t>(midiMapInit()); }
+  void StopMidiMap() override { midiMapTerm(); }
+  void* OpenCachedMidiMap(std::uint16_t device) override {
+    MMAP map = nullptr;
+    return midiMapOpen(&map, device, 0, 0, vorlak::audio::midi::kMidiMapCacheOnly) == MMSYSERR_NOERROR ? map : nullptr;
+  }
+  void CloseMidiMap(void* map) override { midiMapClose(static_cast<MMAP>(map)); }
 };
 
 SoundDevices* current = nullptr;

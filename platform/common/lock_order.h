@@ -23,6 +23,7 @@ enum class LockRank : int {
   kDesktopStart,  // desktop/desktop.cpp: which driver runs; held while it starts
   // Sound: a wave device's calls mix and notify through its output.
   kWaveOutDevices,    // winmm/wave_out_calls.cpp: open wave devices
+  kMidiOutDevices,    // winmm/midi_devices.cpp: the synthesizer and its opener
   kDirectSound,       // dsound/direct_sound.h: one DirectSound object
   kPrimaryBuffer,     // dsound/primary_buffer.h: its primary buffer
   kNullAudioControl,  // audio/null_audio_output.cpp: the null output's pacing thread
@@ -55,7 +56,6 @@ enum class LockRank : int {
   kInputState,     // desktop/input_state.cpp: keys and pointer as the desktop reported them
   kKeyCharacters,  // user/input/key_characters.cpp: characters learnt from the desktop
   kWaveDevices,    // winmm/wave_devices.cpp: the wave device list
-  kMidiDevices,    // winmm/midi_devices.cpp: the MIDI device list
   kSdlAudioOpen,   // sdl/sdl_audio_output.cpp: opening the desktop's output
   kProfiles,       // kernel/profiles/profile.cpp: one profile write at a time (reads and writes files)
   kWindowsFolder,  // kernel/system/windows_folder.cpp: where the Windows directory is

@@ -9,5 +9,6 @@ list(APPEND PLATFORM_SOURCES
 )
 list(APPEND PLATFORM_TESTS
   winmm/device_caps_test.cpp
+  winmm/midi_out_test.cpp
   winmm/wave_out_test.cpp
 )

@@ -5,7 +5,8 @@
 // IN holds raw interleaved samples: unsigned bytes for pcm8, signed 16-bit
 // little-endian for pcm16 and adpcm; for mpeg an encoded MPEG audio payload
 // (--frames gives its decoded length). A TRACK file holds one MIDI track's
-// events (the payload of its MTrk chunk). The result is the resource's
+// events (the payload of its MTrk chunk), or, when its name ends in ".txt",
+// the track in the text form of midi_text.h. The result is the resource's
 // bytes, ready for `vlk add`.
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "midi_text.h"
 #include "sound_writer.h"
 
 namespace {
@@ -55,6 +57,15 @@ std::vector<std::string> Fields(const std::string& text, std::size_t count) {
   }
   fields.push_back(text.substr(start));
   return fields;
+}
+
+std::vector<std::uint8_t> ReadTrack(const std::string& path) {
+  std::vector<std::uint8_t> bytes = ReadFile(path);
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".txt") != 0) return bytes;
+  std::string error;
+  auto track = sndw::MidiTrackFromText(std::string(bytes.begin(), bytes.end()), &error);
+  if (!track) throw BadInput{path + ", " + error};
+  return *track;
 }
 
 sndw::MidiMapEntry MapEntry(const std::string& text) {
@@ -129,7 +140,7 @@ int WriteMusic(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
     if (option.rfind("--", 0) != 0) {
-      parts.tracks.push_back(ReadFile(option));
+      parts.tracks.push_back(ReadTrack(option));
       continue;
     }
     if (i + 1 >= argc) throw BadInput{"missing value for " + option};

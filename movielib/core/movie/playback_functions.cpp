@@ -341,6 +341,40 @@ void SetMovieWindow(CinMovie number, HWND window) {
   }
 }
 
+namespace {
+
+// The visible text medium of a valid movie, or null (-2160 recorded on the
+// movie when it is missing).
+TextMedia* TextForCall(CinMovie number) {
+  MovieRecord* movie = ValidateMovie(number);
+  if (movie == nullptr) return nullptr;
+  TextMedia* text = VisibleText(*movie);
+  if (text == nullptr) RecordMovieError(*movie, kCoreErrNoTextMedia);
+  return text;
+}
+
+}  // namespace
+
+std::int32_t GetTextBoxAtTime(CinMovie number, std::int32_t time, TextDescriptionRecord* box) {
+  TextMedia* text = TextForCall(number);
+  return text != nullptr ? TextMediaGetBoxAtTime(*text, time, box) : 0;
+}
+
+std::uint8_t* GetTextDescriptionAtTime(CinMovie number, std::int32_t time) {
+  TextMedia* text = TextForCall(number);
+  return text != nullptr ? TextMediaGetDescriptionAtTime(*text, time) : nullptr;
+}
+
+std::int32_t RenderTextFrameAtTime(CinMovie number, std::int32_t time, std::uint8_t* buffer, std::size_t bufferSize) {
+  TextMedia* text = TextForCall(number);
+  return text != nullptr ? TextMediaRenderFrame(*text, time, buffer, bufferSize) : 0;
+}
+
+std::int32_t GetTextFrameSizeAtTime(CinMovie number, std::int32_t time) {
+  TextMedia* text = TextForCall(number);
+  return text != nullptr ? TextMediaGetFrameSize(*text, time) : -1;
+}
+
 std::uint8_t* GetVideoDescriptionAtTime(CinMovie number, std::int32_t time) {
   MovieRecord* movie = ValidateMovie(number);
   if (movie == nullptr) return nullptr;

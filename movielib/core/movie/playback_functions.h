@@ -4,6 +4,7 @@
 // locked routine it goes through the API.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cincore/movie_calls.h"
@@ -39,6 +40,18 @@ std::uint8_t* GetVideoDescriptionAtTime(CinMovie movie, std::int32_t time);
 std::int32_t DecodeVideoFrameAtTime(CinMovie movie, std::int32_t time, std::uint8_t* buffer);
 std::int32_t GetVideoFrameDepthAtTime(CinMovie movie, std::int32_t time);
 std::int32_t GetVideoFrameSizeAtTime(CinMovie movie, std::int32_t time);
+// Unexported. Each validates the movie; a missing (or hidden) text medium
+// records -2160 on it. The text box is the sample's description record
+// (1, or 0 for none); the description a copy the caller frees; a rendered
+// frame is width x height x 3 bytes of red, green, blue (1 written, 0 not,
+// -1 for a sample that is not a frame); the frame size that and 16 more, or
+// -1.
+struct TextDescriptionRecord;
+std::int32_t GetTextBoxAtTime(CinMovie movie, std::int32_t time, TextDescriptionRecord* box);
+std::uint8_t* GetTextDescriptionAtTime(CinMovie movie, std::int32_t time);
+std::int32_t RenderTextFrameAtTime(CinMovie movie, std::int32_t time, std::uint8_t* buffer, std::size_t bufferSize);
+std::int32_t GetTextFrameSizeAtTime(CinMovie movie, std::int32_t time);
+
 // The colour table of the first visible visual medium: the movie's own
 // (owner word 0xFFFF) or a default one the caller frees (the owner word is
 // its id). Null when there is none.

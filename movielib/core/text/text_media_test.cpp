@@ -11,12 +11,14 @@
 
 #include "block_table.h"
 #include "client_records.h"
+#include "memory_exports.h"
 #include "movie/movie_record.h"
 #include "movie/movie_routines.h"
 #include "movie/playback_functions.h"
 #include "text/text_media.h"
 #include "text/text_playback_test_support.h"
 #include "time/movie_clock.h"
+#include "time/sample_index.h"
 
 namespace cincore::test_support {
 namespace {
@@ -30,10 +32,14 @@ class TextPlayback : public VideoPlayback {
     VideoPlayback::TearDown();
   }
 
+  // The movie at time t, its task run and the window's messages taken, so
+  // that a real desktop shows what was drawn.
   void ShowAt(CinMovie movie, std::int32_t t) {
     const CinTimeRecord time{static_cast<std::uint32_t>(t), 0, 600, 0};
     GoToMovieTime(movie, &time);
     TaskAt(movie, kStartMs);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageA(&message);
   }
   ::testing::AssertionResult ShowsText(const std::vector<Rgb>& golden) {
     return Shows(golden, nullptr, kTextWidth, kTextHeight);
@@ -72,15 +78,33 @@ TEST_F(TextPlayback, ShowsEachSampleWithItsHighlightAtItsTime) {
   EXPECT_TRUE(ShowsText(GoldenText("Second sample", Golden::kFill, 7, 6, RGB(255, 0, 0))));
   // A frame rendered into a buffer is the same picture.
   std::vector<std::uint8_t> frame(kTextWidth * kTextHeight * 3);
-  TextMedia& text = TextOf(movie);
-  EXPECT_EQ(TextMediaGetFrameSize(text, 1300), kTextWidth * kTextHeight * 3 + 16);
-  ASSERT_EQ(TextMediaRenderFrame(text, 1300, frame.data(), frame.size()), 1);
+  EXPECT_EQ(GetTextFrameSizeAtTime(movie, 1300), kTextWidth * kTextHeight * 3 + 16);
+  EXPECT_EQ(RenderTextFrameAtTime(movie, 1300, frame.data(), frame.size() - 1), 0);
+  ASSERT_EQ(RenderTextFrameAtTime(movie, 1300, frame.data(), frame.size()), 1);
   const std::vector<Rgb> golden = GoldenText("Second sample", Golden::kFill, 0, 6, SystemHighlight());
   for (std::size_t i = 0; i < golden.size(); ++i) {
     ASSERT_EQ(frame[3 * i], golden[i].r) << i;
     ASSERT_EQ(frame[3 * i + 1], golden[i].g) << i;
     ASSERT_EQ(frame[3 * i + 2], golden[i].b) << i;
   }
+  // The text box of a sample is its description's.
+  TextDescriptionRecord box{};
+  ASSERT_EQ(GetTextBoxAtTime(movie, 1300, &box), 1);
+  EXPECT_EQ(box.right, kTextWidth);
+  EXPECT_EQ(box.bottom, kTextHeight);
+  EXPECT_EQ(box.red, 255);
+  std::uint8_t* description = GetTextDescriptionAtTime(movie, 1300);
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(std::memcmp(description + 4, "raw ", 4), 0);
+  FreeMemory(description);
+  // A hidden text medium answers none of them.
+  CinFindTrackArgs find{movie, 1, CIN_MEDIA_TEXT, CIN_TRACK_BY_TYPE};
+  const auto track = static_cast<CinTrack>(Call(kCoreFindMovieTrackOfType, &find));
+  ASSERT_NE(track, 0u);
+  CinTrackEnabledArgs off{track, 0};
+  ASSERT_EQ(Call(kCoreSetTrackEnabled, &off), 0);
+  EXPECT_EQ(GetTextFrameSizeAtTime(movie, 1300), -1);
+  EXPECT_EQ(GetTextBoxAtTime(movie, 1300, &box), 0);
 }
 
 TEST_F(TextPlayback, HighlightSettingsPaintSolidInvertedOutlinedOrNothing) {
@@ -124,7 +148,7 @@ TEST_F(TextPlayback, AFoundMatchIsShownUntilTheMovieLeavesItsSample) {
   EXPECT_EQ(time, 600);
   EXPECT_EQ(offset, 8);
   EXPECT_EQ(Now(movie), 600);
-  TaskAt(movie, kStartMs);
+  ShowAt(movie, 600);
   EXPECT_TRUE(ShowsText(GoldenText("Second sample", Golden::kFill, 7, 4, RGB(255, 0, 0))));
   // A match in the sample shown is drawn at once.
   ASSERT_EQ(Find(movie, "Sec", 0x10 | 0x8, &time, &offset), 0);
@@ -176,6 +200,8 @@ TEST_F(TextPlayback, SearchesAcrossSamples) {
         EXPECT_EQ(offset, c.offset);
       }
       EXPECT_EQ(Now(movie), c.from);  // told to stay
+      const std::int32_t marked = (c.flags & 0x20000) != 0 ? 0 : SampleIndexAtTime(TextOf(movie).samples, 0, 0, c.time);
+      EXPECT_EQ(TextOf(movie).foundSample, marked);
     }
   }
 }
@@ -361,6 +387,34 @@ TEST_F(TextPlayback, ReadsSamplesWholeAndRefusesBrokenDescriptions) {
   blocks.Unlock(handle);
   read.maxSize = 100;
   EXPECT_EQ(TextOf(movie).ReadSample(read), kCoreErrSampleTooLarge);
+
+  // Samples in the 'load' range are read once, when the movie opens, and
+  // come from there afterwards.
+  moview::Movie preloaded;
+  preloaded.tracks.push_back(TextTrack({PictureSample("one"), PictureSample("two"), PictureSample("three")}));
+  moview::ByteWriter load = moview::BigEndian();
+  load.U32(600);   // start
+  load.U32(1200);  // duration
+  load.U32(0);
+  load.U32(0);
+  preloaded.tracks[0].load = load.Take();
+  const CinMovie withLoad = Open(moview::WriteMovieAtomFile(preloaded));
+  ASSERT_NE(withLoad, 0u);
+  TextMedia& loaded = TextOf(withLoad);
+  EXPECT_EQ(loaded.Record(1).preloaded, nullptr);
+  EXPECT_NE(loaded.Record(2).preloaded, nullptr);
+  EXPECT_NE(loaded.Record(3).preloaded, nullptr);
+  read = SampleRead{};
+  read.data = handle;
+  read.mediaTime = 1300;
+  ASSERT_EQ(loaded.ReadSample(read), 0);
+  blocks.Lock(handle);
+  EXPECT_EQ(std::memcmp(blocks.Pointer(handle), moview::TextSample(PictureSample("three")).data(),
+                        static_cast<std::size_t>(read.size)),
+            0);
+  blocks.Unlock(handle);
+  ShowAt(withLoad, 1300);
+  EXPECT_TRUE(ShowsText(GoldenText("three")));
   blocks.Dispose(handle);
 
   // A track whose description cannot be read loads no text medium.

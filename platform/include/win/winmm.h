@@ -227,6 +227,44 @@ struct HMIDIOUT__;
 using HMIDIOUT = HMIDIOUT__*;
 using LPHMIDIOUT = HMIDIOUT*;
 
+// System-exclusive buffers for midiOutLongMsg.
+struct MIDIHDR {
+  LPSTR lpData;
+  DWORD dwBufferLength;
+  DWORD dwBytesRecorded;
+  DWORD_PTR dwUser;
+  DWORD dwFlags;
+  MIDIHDR* lpNext;
+  DWORD_PTR reserved;
+  DWORD dwOffset;
+  DWORD_PTR dwReserved[8];
+};
+using LPMIDIHDR = MIDIHDR*;
+
+inline constexpr DWORD MHDR_DONE = 0x01;
+inline constexpr DWORD MHDR_PREPARED = 0x02;
+inline constexpr DWORD MHDR_INQUEUE = 0x04;
+
+inline constexpr MMRESULT MIDIERR_UNPREPARED = 64;
+inline constexpr MMRESULT MIDIERR_STILLPLAYING = 65;
+
+// dwSupport of a MIDI output device.
+inline constexpr DWORD MIDICAPS_VOLUME = 0x0001;
+inline constexpr DWORD MIDICAPS_LRVOLUME = 0x0002;
+inline constexpr DWORD MIDICAPS_CACHE = 0x0004;
+
+// Patch caching requests.
+inline constexpr UINT MIDI_CACHE_ALL = 1;
+inline constexpr UINT MIDI_CACHE_BESTFIT = 2;
+inline constexpr UINT MIDI_CACHE_QUERY = 3;
+inline constexpr UINT MIDI_UNCACHE = 4;
+
+// 128 channel masks, one per program (patches) or per drum key (keys).
+using PATCHARRAY = WORD[128];
+using KEYARRAY = WORD[128];
+using LPPATCHARRAY = WORD*;
+using LPKEYARRAY = WORD*;
+
 WIN_CALLS_BEGIN
 // The caps calls copy min(size, 52) bytes; a bad id gives
 // MMSYSERR_BADDEVICEID, a null record MMSYSERR_INVALPARAM.
@@ -235,14 +273,46 @@ UINT waveOutGetNumDevs();
 // Linux: the desktop's name cut to 31 characters, every format; WAVE_MAPPER is no device.
 MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSize);
 
-// Linux: one software synthesizer until MIDI output is built.
+// MIDI output. Linux: one General MIDI software synthesizer (FluidSynth over
+// the General MIDI sound font setup installs), mixed into the output wave
+// device 0 plays on (the desktop's, or the null device when it is the only
+// one), so music and sound share one clock and one mix. Messages take effect
+// at the output's next mix. Bad handles give MMSYSERR_INVALHANDLE.
 UINT midiOutGetNumDevs();
-// Linux: the synthesizer's caps; MIDI_MAPPER is no device.
+// Linux: the synthesizer's caps (MOD_SWSYNTH, its polyphony as voices and
+// notes, every channel, left and right volume, no patch caching);
+// MIDI_MAPPER is no device.
 MMRESULT midiOutGetDevCapsA(UINT_PTR deviceId, LPMIDIOUTCAPSA caps, UINT capsSize);
-// Linux: only reserves the device (the mapper reserves device 0): a second open is MMSYSERR_ALLOCATED, nothing plays.
+// Linux: CALLBACK_NULL only (others MMSYSERR_NOTSUPPORTED). One opener at a
+// time (the mapper opens device 0): a second open is MMSYSERR_ALLOCATED.
+// Without the sound font: MMSYSERR_NODRIVER; without an output that opens:
+// MMSYSERR_ALLOCATED.
 MMRESULT midiOutOpen(LPHMIDIOUT out, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
-// Linux: gives the device back; a handle closed before is MMSYSERR_INVALHANDLE.
+// Linux: silences what still sounds and gives the device back; a handle
+// closed before is MMSYSERR_INVALHANDLE.
 MMRESULT midiOutClose(HMIDIOUT midiOut);
+// Linux: channel messages (status 0x80-0xEF, data in the next two bytes);
+// system messages are ignored.
+MMRESULT midiOutShortMsg(HMIDIOUT midiOut, DWORD message);
+// Linux: size at least sizeof(MIDIHDR); sets MHDR_PREPARED.
+MMRESULT midiOutPrepareHeader(HMIDIOUT midiOut, LPMIDIHDR header, UINT size);
+// Linux: clears MHDR_PREPARED; an unprepared header is no error.
+MMRESULT midiOutUnprepareHeader(HMIDIOUT midiOut, LPMIDIHDR header, UINT size);
+// Linux: unprepared: MIDIERR_UNPREPARED. Every system-exclusive message
+// (0xF0 ... 0xF7) in the buffer is played before it returns, with
+// MHDR_DONE set; bytes outside such messages, and a message without its end
+// byte, are passed over.
+MMRESULT midiOutLongMsg(HMIDIOUT midiOut, LPMIDIHDR header, UINT size);
+// Linux: releases every sounding note (sustain off first); controllers stay.
+MMRESULT midiOutReset(HMIDIOUT midiOut);
+// Linux: low word left, high word right, 0xFFFF full. Takes an open handle
+// or a device id (MIDI_MAPPER is device 0); the volume belongs to the device
+// and outlasts its opens.
+MMRESULT midiOutSetVolume(HMIDIOUT midiOut, DWORD volume);
+MMRESULT midiOutGetVolume(HMIDIOUT midiOut, LPDWORD volume);
+// Linux: the synthesizer loads every patch with its sound font: MMSYSERR_NOTSUPPORTED.
+MMRESULT midiOutCachePatches(HMIDIOUT midiOut, UINT bank, LPPATCHARRAY patches, UINT flags);
+MMRESULT midiOutCacheDrumPatches(HMIDIOUT midiOut, UINT patch, LPKEYARRAY keys, UINT flags);
 WIN_CALLS_END
 
 // ---- Wave output streams ---------------------------------------------------

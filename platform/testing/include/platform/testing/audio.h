@@ -27,6 +27,11 @@ void CatchUpNullAudio();
 void CaptureNullAudio(bool on);
 // The kept frames (left and right interleaved), emptying the store.
 std::vector<std::int16_t> TakeNullAudio();
+// The General MIDI sound font the MIDI output device loads: where setup
+// installs it, or (for the tests of a missing font) the path given; null
+// goes back to the installed one. Takes effect at the next open.
+const char* DefaultMidiSoundFont();
+void UseMidiSoundFont(const char* path);
 // Returns once every wave callback message posted so far has been delivered.
 // Never call it from a wave callback.
 void WaitForWaveCallbacks();
