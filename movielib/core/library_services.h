@@ -13,7 +13,7 @@ namespace cincore {
 // The scheduler: time/scheduler.h.
 
 bool StartSoundOutput();  // sound/sound_output_settings.h
-bool StartMusicOutput();
+bool StartMusicOutput();  // music/music_output.h
 
 // Disposes an open object of the thread as a movie (movie/movie_life.cpp).
 void DisposeOpenMovie(std::uint32_t movie);

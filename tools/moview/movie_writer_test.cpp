@@ -5,6 +5,7 @@
 
 #include "platform/byte_fields.h"
 #include "sample_movies.h"
+#include "text_samples.h"
 
 namespace moview {
 namespace {
@@ -155,7 +156,8 @@ TEST(MovieAtomWriter, SeveralDescriptionsSplitChunks) {
   Track track;
   track.descriptions = {ImageDescription("raw ", 2, 2, 8), ImageDescription("rle ", 2, 2, 8)};
   track.samplesPerChunk = 3;
-  for (std::uint16_t d : {1, 1, 1, 1, 2, 2, 1}) track.samples.push_back({Bytes(4, static_cast<std::uint8_t>(d)), 10, true, d});
+  for (std::uint16_t d : {1, 1, 1, 1, 2, 2, 1})
+    track.samples.push_back({Bytes(4, static_cast<std::uint8_t>(d)), 10, true, d});
   movie.tracks.push_back(track);
   const Bytes file = WriteMovieAtomFile(movie);
   const Span moov = Only(Children(file, 0, file.size()), "moov");
@@ -166,6 +168,56 @@ TEST(MovieAtomWriter, SeveralDescriptionsSplitChunks) {
   const std::uint32_t expected[4][3] = {{1, 3, 1}, {2, 1, 1}, {3, 2, 2}, {4, 1, 1}};
   for (int r = 0; r < 4; ++r)
     for (int f = 0; f < 3; ++f) EXPECT_EQ(Big32(file, stsc.data + 8 + 12 * r + 4 * f), expected[r][f]);
+}
+
+TEST(TextWriter, DescriptionsAndSamplesLieWhereReadersLook) {
+  TextDescriptionChoices choices;
+  choices.background = {0x1111, 0x2222, 0x3333};
+  choices.box = {1, 2, 30, 40};
+  choices.fontName = "Sans";
+  choices.leadBytes = Bytes(256, 0);
+  choices.upperCase = Bytes(256, 1);
+  const Bytes d = TextDescription(choices);
+  EXPECT_EQ(Big32(d, 0), d.size());
+  EXPECT_EQ(Code(d, 4), "text");
+  EXPECT_EQ(platform::LoadBigEndianU16(&d[14]), 1);  // the data reference index
+  EXPECT_EQ(platform::LoadBigEndianU16(&d[24]), 0x1111);
+  EXPECT_EQ(platform::LoadBigEndianU16(&d[28]), 0x3333);
+  EXPECT_EQ(platform::LoadBigEndianU16(&d[30]), 1);   // top
+  EXPECT_EQ(platform::LoadBigEndianU16(&d[36]), 40);  // right
+  EXPECT_EQ(d[58], 4);
+  EXPECT_EQ(std::string(d.begin() + 59, d.begin() + 63), "Sans");
+  const auto atoms = Children(d, 63, d.size());
+  ASSERT_EQ(atoms.count("dbtb"), 1u);
+  ASSERT_EQ(atoms.count("uptb"), 1u);
+  EXPECT_EQ(atoms.find("uptb")->second.size, 256u);
+  // Without atoms or a name, the fixed fields alone.
+  EXPECT_EQ(TextDescription({}).size(), 58u);
+
+  TextSampleChoices sample;
+  sample.text = "hi";
+  sample.pictureDescription = ImageDescription("raw ", 2, 1, 24);
+  sample.pictureData = Bytes(6, 0);
+  sample.metrics = TextMetrics{};
+  sample.metrics->lines = {{0, 0, 1, 2}};
+  sample.metrics->positions = {0, 1, 2};
+  sample.highlight = std::make_pair(0u, 1u);
+  sample.highlightColour = Colour16{1, 2, 3};
+  const Bytes s = TextSample(sample);
+  EXPECT_EQ(platform::LoadBigEndianU16(&s[0]), 2);
+  EXPECT_EQ(std::string(s.begin() + 2, s.begin() + 4), "hi");
+  const auto parts = Children(s, 4, s.size());
+  ASSERT_EQ(parts.count("imag"), 1u);
+  const Span imag = parts.find("imag")->second;
+  const auto picture = Children(s, imag.data, imag.data + imag.size);
+  EXPECT_EQ(picture.find("idsc")->second.size, 86u);
+  EXPECT_EQ(picture.find("idat")->second.size, 6u);
+  const Span metr = parts.find("metr")->second;
+  const auto metrics = Children(s, metr.data + 12, metr.data + metr.size);
+  EXPECT_EQ(metrics.find("Ldat")->second.size, 2u + 8u);
+  EXPECT_EQ(metrics.find("cdat")->second.size, 2u + 6u);
+  EXPECT_EQ(parts.find("hlit")->second.size, 8u);
+  EXPECT_EQ(parts.find("hclr")->second.size, 6u);
 }
 
 TEST(AviWriter, IndexPointsAtEachChunkBothWays) {
@@ -205,8 +257,8 @@ TEST(AviWriter, WithoutIndexTheFlagGoesToo) {
 }
 
 std::uint64_t Clock(const Bytes& b, std::size_t at) {
-  return (std::uint64_t{b[at]} >> 1 & 7) << 30 | std::uint64_t{b[at + 1]} << 22 | (std::uint64_t{b[at + 2]} >> 1) << 15 |
-         std::uint64_t{b[at + 3]} << 7 | b[at + 4] >> 1;
+  return (std::uint64_t{b[at]} >> 1 & 7) << 30 | std::uint64_t{b[at + 1]} << 22 |
+         (std::uint64_t{b[at + 2]} >> 1) << 15 | std::uint64_t{b[at + 3]} << 7 | b[at + 4] >> 1;
 }
 
 TEST(MpegSystemWriter, PacksPacketsAndTimeStampsAsWritten) {
@@ -226,8 +278,15 @@ TEST(MpegSystemWriter, PacksPacketsAndTimeStampsAsWritten) {
   while (at + 4 <= file.size()) {
     ASSERT_EQ(Big32(file, at) >> 8, 1u) << "at " << at;
     const std::uint8_t code = file[at + 3];
-    if (code == 0xB9) { at += 4; continue; }
-    if (code == 0xBA) { ++packs; at += 12; continue; }
+    if (code == 0xB9) {
+      at += 4;
+      continue;
+    }
+    if (code == 0xBA) {
+      ++packs;
+      at += 12;
+      continue;
+    }
     const std::size_t length = std::size_t{file[at + 4]} << 8 | file[at + 5];
     if (code == 0xE0 || code == 0xC0) {
       (code == 0xE0 ? video : audio)++;

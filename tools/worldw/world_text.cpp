@@ -13,6 +13,7 @@
 #include "card_picture.h"
 #include "card_records.h"
 #include "carddata/card_lists.h"
+#include "midi_text.h"
 #include "sine_tone.h"
 #include "sound_writer.h"
 #include "water_effect.h"
@@ -227,6 +228,8 @@ class WorldReader {
         ReadBitmap(stack);
       } else if (word == "tone") {
         ReadTone(stack);
+      } else if (word == "music") {
+        ReadMusic(stack);
       } else if (word == "movie") {
         ReadMovie(stack);
       } else if (word == "sfxe") {
@@ -575,6 +578,40 @@ class WorldReader {
     auto wave = sndw::WriteWave(parts);
     if (!wave) Fail("the sound cannot be written");
     Add(stack, "tWAV", WordArg(1), *wave);
+  }
+
+  // "music ID [division TICKS]", then each track ("track" and its events
+  // in sndw's text form, one a line) up to "end": a MIDI sequence in the
+  // sound resource type.
+  void ReadMusic(StackState& stack) {
+    const std::int16_t id = WordArg(1);
+    sndw::MidiParts parts;
+    const std::int16_t division = OptionWord("division", 96);
+    if (division < 1) Fail("a MIDI sequence has 1 to 32767 ticks a quarter note");
+    parts.division = static_cast<std::uint16_t>(division);
+    std::vector<std::string> tracks;
+    while (NextLine()) {
+      if (tokens_[0] == "end") {
+        if (tracks.empty()) Fail("a MIDI sequence needs a track");
+        for (const std::string& text : tracks) {
+          std::string error;
+          auto track = sndw::MidiTrackFromText(text, &error);
+          if (!track) Fail("a MIDI track, " + error);
+          parts.tracks.push_back(std::move(*track));
+        }
+        auto resource = sndw::WriteMidi(parts);
+        if (!resource) Fail("the MIDI sequence cannot be written");
+        Add(stack, "tWAV", id, *resource);
+        return;
+      }
+      if (tokens_[0] == "track") {
+        tracks.emplace_back();
+      } else {
+        if (tracks.empty()) Fail("a MIDI event before its \"track\" line");
+        tracks.back() += raw_ + "\n";
+      }
+    }
+    Fail("a MIDI sequence without its \"end\"");
   }
 
   std::istream& in_;

@@ -123,6 +123,9 @@ TEST(WorldTextTest, MistakesNameTheirLine) {
       {"stack s\n  archive a.vlk\n  bitmap 5 jpeg 2 2\n  end\nend\n", "unknown bitmap coding"},
       {"stack s\n  archive a.vlk\n  card 1\n    script open\n      set v 99999\n", "test.world:5: \"99999\" does not fit"},
       {"nonsense\n", "test.world:1: unknown statement"},
+      {"stack s\n  archive a.vlk\n  music 5\n    0 on 1 60 100\n", "test.world:4: a MIDI event before"},
+      {"stack s\n  archive a.vlk\n  music 5\n    track\n      0 on 17 60 100\n  end\n", "line 1: bad channel"},
+      {"stack s\n  archive a.vlk\n  music 5\n  end\n", "a MIDI sequence needs a track"},
   };
   for (const Case& c : cases) {
     try {
@@ -134,12 +137,30 @@ TEST(WorldTextTest, MistakesNameTheirLine) {
   }
 }
 
+// A music statement's tracks, in the sound writer's text form (a # in a
+// marker's text included), become one MIDI sequence in the sound type.
+TEST(WorldTextTest, MusicMakesAMidiSequence) {
+  const World world = Read(
+      "stack s\n  archive a.vlk\n  music 7 division 120\n    track\n      0 marker loop end #2\n      0 end\n"
+      "    track\n      0 on 10 36 100\n      120 off 10 36\n      0 end\n  end\nend\n");
+  const WorldResource* music = Find(world, "tWAV", 7);
+  ASSERT_NE(music, nullptr);
+  const Bytes& data = music->data;
+  ASSERT_GE(data.size(), 26u);
+  EXPECT_EQ(std::string(data.begin(), data.begin() + 4), "VRLK");
+  EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 16), "MIDIMThd");
+  EXPECT_EQ((Bytes(data.begin() + 20, data.begin() + 26)), (Bytes{0, 1, 0, 2, 0, 120})) << "format 1, 2 tracks";
+  const std::string text(data.begin(), data.end());
+  EXPECT_NE(text.find("loop end #2"), std::string::npos);
+}
+
 TEST(WorldTextTest, TheFirstSampleWorldReads) {
   std::ifstream in(VELMOR_SAMPLE_WORLD);
   ASSERT_TRUE(in) << VELMOR_SAMPLE_WORLD;
   const World world = ReadWorldText(in, VELMOR_SAMPLE_WORLD);
   for (std::uint16_t card = 1; card <= 3; ++card) EXPECT_NE(Find(world, "CARD", card), nullptr) << card;
   EXPECT_NE(Find(world, "tWAV", 201), nullptr);
+  EXPECT_NE(Find(world, "tWAV", 211), nullptr) << "the stack's tune";
   EXPECT_NE(Find(world, "SFXE", 301), nullptr);
 }
 

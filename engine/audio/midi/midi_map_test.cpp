@@ -6,6 +6,8 @@
 #include "audio/midi/midi_map.h"
 #include "audio/midi/midi_test_support.h"
 #include "config/engine_settings_test_support.h"
+#include "res/res.h"
+#include "res/res_test_support.h"
 
 namespace midi_map_test {
 
@@ -79,6 +81,36 @@ TEST_F(MidiMapTest, TheFirstMapOpensTheDeviceAndTheLastClosesItAfterSilencingIts
   EXPECT_EQ(midiMapClose(first), MMSYSERR_INVALHANDLE);
   ASSERT_EQ(midiMapClose(second), MMSYSERR_NOERROR);
   EXPECT_EQ(Device().Take(), (Log{"004081", "reset", "close"}));
+}
+
+// The device info names XSYS resources: the first sent when the device's
+// first map opens, the second before the last map closes it.
+TEST_F(MidiMapTest, TheDevicesResetsGoOutAtItsFirstOpenAndLastClose) {
+  ASSERT_EQ(resInit(), 0);
+  const std::vector<std::uint8_t> openReset{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  const std::vector<std::uint8_t> closeReset{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+  const auto archive = vorlak::res::test_support::BuildArchive(
+      {{"XSYS", 5, "", {openReset.begin(), openReset.end()}}, {"XSYS", 6, "", {closeReset.begin(), closeReset.end()}}});
+  WriteHost("ram/RESETS.VLK", std::string(archive.begin(), archive.end()));
+  const ResArchive resets = resOpenArchive(FileSpec("R:\\RESETS.VLK"), 1);
+  ASSERT_NE(resets, 0);
+  resSetCurrentArchive(resets);
+  Settings("[MidiMap.TargetDevices]\n'Test'=3\n[MidiMap.TargetDeviceInfo]\n3=0123456789ABCDEF, 10, 5, 6\n");
+
+  MMAP first = nullptr;
+  MMAP second = nullptr;
+  ASSERT_EQ(midiMapOpen(&first, 0, 0, 0, 0), MMSYSERR_NOERROR);
+  ASSERT_EQ(midiMapOpen(&second, 0, 0, 0, 0), MMSYSERR_NOERROR);
+  EXPECT_EQ(Device().longMessages, std::vector<std::vector<std::uint8_t>>{openReset});
+  EXPECT_EQ(Device().Take(), (Log{"open", "sysex 6"}));
+  ASSERT_EQ(midiMapClose(first), MMSYSERR_NOERROR);
+  EXPECT_EQ(Device().Take(), Log{});
+  ASSERT_EQ(midiMapClose(second), MMSYSERR_NOERROR);
+  EXPECT_EQ(Device().longMessages, std::vector<std::vector<std::uint8_t>>{closeReset});
+  EXPECT_EQ(Device().Take(), (Log{"sysex 11", "reset", "close"}));
+  midiMapTerm();
+  resCloseArchive(resets, 0, 1);
+  resTerm();
 }
 
 TEST_F(MidiMapTest, OpenRefusesCallbacksBadDevicesAndPassesTheDevicesError) {

@@ -20,6 +20,7 @@ constexpr int kMaxNumberBytes = 4;
 constexpr std::uint64_t kMostMs = 0xFFFFFFFEu;
 
 __extension__ typedef unsigned __int128 Wide;
+constexpr std::uint32_t kNarrowStepMs = 1u << 22;
 
 bool BeginsWith(std::span<const std::uint8_t> text, const char* word, std::size_t length) {
   if (text.size() < length) return false;
@@ -97,6 +98,10 @@ void Sequencer::EndTrack(Track& track) {
 }
 
 bool Sequencer::ReadNumber(Track& track, std::uint32_t& value) {
+  if (track.at < track.bytes.size() && track.bytes[track.at] < 0x80) {
+    value = track.bytes[track.at++];  // most deltas and lengths take one byte
+    return true;
+  }
   value = 0;
   for (int count = 0; count < kMaxNumberBytes; ++count) {
     if (track.at >= track.bytes.size()) break;
@@ -128,9 +133,17 @@ void Sequencer::Advance(std::uint32_t ms, bool send, bool loop) { Step(ms, send,
 void Sequencer::Step(std::uint32_t ms, bool send, bool loop, bool holdDue) {
   // Music time stops short of the end of its range rather than wrapping.
   time_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{time_} + ms, kMostMs));
-  const Wide gained = fraction_ + Wide{ms} * ticksPerMs_;
-  auto ticks = static_cast<std::uint64_t>(std::min<Wide>(gained >> 16, std::numeric_limits<std::int32_t>::max()));
-  fraction_ = static_cast<std::uint32_t>(gained & 0xFFFF);
+  std::uint64_t ticks;
+  if (ms < kNarrowStepMs) {
+    // The common step: ticks per ms stay below 2^42, so 64 bits hold it.
+    const std::uint64_t gained = fraction_ + std::uint64_t{ms} * ticksPerMs_;
+    ticks = gained >> 16;
+    fraction_ = static_cast<std::uint32_t>(gained & 0xFFFF);
+  } else {
+    const Wide gained = fraction_ + Wide{ms} * ticksPerMs_;
+    ticks = static_cast<std::uint64_t>(std::min<Wide>(gained >> 16, std::numeric_limits<std::int32_t>::max()));
+    fraction_ = static_cast<std::uint32_t>(gained & 0xFFFF);
+  }
   if (holdDue && nextEvent_ != kSequencerNoEvent && nextEvent_ > 0 && ticks >= nextEvent_) {
     // Just short of the next event, which the next step plays.
     ticks = nextEvent_ - 1;

@@ -8,4 +8,5 @@ list(APPEND VORLAK_TESTS
   audio/midi/midi_map_test.cpp
   audio/midi/midi_object_test.cpp
   audio/midi/midi_sequencer_test.cpp
+  audio/midi/midi_synth_playback_test.cpp
 )

@@ -3,6 +3,7 @@
 #include "media/media_loaders.h"
 
 #include "mpeg/mpeg_media.h"
+#include "music/music_media.h"
 #include "sound/sound_media_loading.h"
 #include "text/text_media.h"
 #include "video/video_media.h"
@@ -16,7 +17,7 @@ const MediaLoaders& TheMediaLoaders() {
       .text = TextMediaLoad,
       .sprite = nullptr,
       .mpeg = MPEGMediaLoad,
-      .music = nullptr,
+      .music = MusicMediaLoad,
       .aviVideo = VideoMediaLoadAVI,
       .aviSound = SoundMediaLoadAVI,
   };

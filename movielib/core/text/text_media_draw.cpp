@@ -173,7 +173,9 @@ bool TextMediaNeedsRedraw(TextMedia& media, std::int32_t s, std::uint16_t palett
     return true;
   }
   if (media.lastEraseColour == media.Record(s).background) return media.lastDrawnSample != s;
-  return media.eraseNeeded;
+  // Another background colour: the space around the picture changes too.
+  media.eraseNeeded = true;
+  return true;
 }
 
 // The colour table a picture's indexed pixels refer to, as a translation
@@ -217,9 +219,12 @@ std::int32_t ConvertToRgb(TextMedia& media, const img::DecompressionSession& ses
       return 0;
     }
     case 16:
-      // 5-5-5 pixels, high byte first, as the raw codec leaves them.
+      // 5-5-5 pixels in the machine's order, as the codec leaves a plain
+      // image.
       for (std::size_t i = 0; i < pixels; ++i) {
-        const unsigned v = unsigned{source[2 * i]} << 8 | source[2 * i + 1];
+        std::uint16_t pixel = 0;
+        std::memcpy(&pixel, source + 2 * i, 2);
+        const unsigned v = pixel;
         auto widen = [](unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); };
         rgb[3 * i] = widen((v >> 10) & 31);
         rgb[3 * i + 1] = widen((v >> 5) & 31);

@@ -5,6 +5,7 @@
 // match shown; stepping and counting; what the loader refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -306,6 +307,44 @@ TEST_F(TextPlayback, StepsAndCountsSamples) {
   EXPECT_EQ(StepMovieSampleTimes(together, 30, -2), 20);
 }
 
+TEST_F(TextPlayback, ReadsSamplesByMediaTimeThroughTheAPI) {
+  // A media time scale of 1200 in a movie of 600: samples of 1200 units.
+  moview::Movie file;
+  file.tracks.push_back(TextTrack({PictureSample("one"), PictureSample("two")}, 1200));
+  file.tracks[0].timeScale = 1200;
+  const CinMovie movie = Open(moview::WriteMovieAtomFile(file));
+  ASSERT_NE(movie, 0u);
+  CinFindTrackArgs find{movie, 1, CIN_MEDIA_TEXT, CIN_TRACK_BY_TYPE};
+  CinTrackArgs track{static_cast<CinTrack>(Call(kCoreFindMovieTrackOfType, &find))};
+  const auto media = static_cast<CinMedia>(Call(kCoreGetTrackMedia, &track));
+  ASSERT_NE(media, 0u);
+  BlockTable& blocks = *OwnBlockTable(GetClientRecord());
+  const BlockHandle data = blocks.New(0);
+  const BlockHandle description = blocks.New(0);
+  std::int32_t size = 0, time = 0, duration = 0, index = 0, count = 0, flags = -1;
+  CinReadSampleArgs read{media, data, 0, &size, 1300, &time, &duration, description, &index, 0, &count, &flags};
+  ASSERT_EQ(Call(kCoreReadMediaSample, &read), 0);
+  const moview::Bytes stored = moview::TextSample(PictureSample("two"));
+  EXPECT_EQ(size, static_cast<std::int32_t>(stored.size()));
+  EXPECT_EQ(time, 1200);
+  EXPECT_EQ(duration, 1200);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(blocks.Size(description), 59u);  // a description without a picture of its own
+  read.mediaTime = 2400;
+  EXPECT_EQ(Call(kCoreReadMediaSample, &read), kCoreErrTimeOutside);
+  blocks.Dispose(data);
+  blocks.Dispose(description);
+
+  // The bytes of the samples in a range of movie time.
+  CinMovieDataSizeArgs range{movie, 0, 1200};
+  EXPECT_EQ(Call(kCoreGetMovieDataSizeInRange, &range),
+            static_cast<std::int32_t>(moview::TextSample(PictureSample("one")).size() + stored.size()));
+  range = {movie, 600, 600};
+  EXPECT_EQ(Call(kCoreGetMovieDataSizeInRange, &range), static_cast<std::int32_t>(stored.size()));
+}
+
 // An 8-bit picture of the canvas: white paper 0, black text 1.
 moview::Bytes IndexedPicture(const std::string& text) {
   TextCanvas canvas;
@@ -361,6 +400,102 @@ TEST_F(TextPlayback, DrawsThroughTheDescriptionsLongImageDescription) {
   blocks.Unlock(handle);
   EXPECT_EQ(text.GetSampleDescription(2, handle), kCoreErrDescriptionIndex);
   blocks.Dispose(handle);
+}
+
+// The canvas's picture at a depth the raw decompressor takes: black text on
+// white paper, exactly, at every depth.
+moview::Bytes PictureOfDepth(const std::string& text, std::uint16_t depth) {
+  TextCanvas canvas;
+  canvas.Fill(RECT{0, 0, kTextWidth, kTextHeight}, kPaperColour);
+  canvas.Text(text);
+  const std::vector<Rgb> colours = canvas.Colours();
+  const std::size_t rowBytes = (std::size_t{kTextWidth} * depth + 7) / 8;
+  moview::Bytes picture(rowBytes * kTextHeight, 0);
+  for (int y = 0; y < kTextHeight; ++y) {
+    std::uint8_t* row = &picture[static_cast<std::size_t>(y) * rowBytes];
+    for (int x = 0; x < kTextWidth; ++x) {
+      const bool ink = colours[static_cast<std::size_t>(y * kTextWidth + x)].r == 0;
+      switch (depth) {
+        case 1:
+          if (ink) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+          break;
+        case 16:
+          row[2 * x] = ink ? 0 : 0x7F;
+          row[2 * x + 1] = ink ? 0 : 0xFF;
+          break;
+        case 32:
+          std::fill_n(row + 4 * x + 1, 3, ink ? 0 : 255);
+          break;
+        default:
+          std::fill_n(row + 3 * x, 3, ink ? 0 : 255);
+      }
+    }
+  }
+  return picture;
+}
+
+TEST_F(TextPlayback, PicturesOfEveryDirectDepthAreHighlightedAlike) {
+  for (std::uint16_t depth : {1, 16, 24, 32}) {
+    SCOPED_TRACE(depth);
+    moview::TextSampleChoices sample = PictureSample("Depth test");
+    sample.pictureDescription = moview::ImageDescription("raw ", kTextWidth, kTextHeight, depth);
+    sample.pictureData = PictureOfDepth("Depth test", depth);
+    sample.highlight = std::make_pair(6u, 10u);
+    sample.highlightColour = moview::Colour8(0, 0, 255);
+    const CinMovie movie = Open(TextMovie({sample}));
+    ASSERT_NE(movie, 0u);
+    ShowAt(movie, 0);
+    EXPECT_TRUE(ShowsText(GoldenText("Depth test", Golden::kFill, 6, 4, RGB(0, 0, 255))));
+    Dispose(movie);
+  }
+}
+
+TEST_F(TextPlayback, ErasesAroundASmallerTextBoxWithTheDescriptionsColour) {
+  // A track 30 pixels high whose box holds the 20-pixel picture from 6 down:
+  // the rows above and below it take the description's background.
+  moview::Movie file;
+  moview::TextDescriptionChoices description;
+  description.box = {6, 0, 26, kTextWidth};
+  description.background = moview::Colour8(255, 255, 0);
+  file.tracks.push_back(TextTrack({PictureSample("Boxed")}, 600, &description));
+  file.tracks[0].height = 30 << 16;
+  const CinMovie movie = Open(moview::WriteMovieAtomFile(file));
+  ASSERT_NE(movie, 0u);
+  ShowAt(movie, 0);
+  const std::vector<Rgb> picture = GoldenText("Boxed");
+  std::vector<Rgb> golden(std::size_t{kTextWidth} * 6, Rgb{255, 255, 0});
+  golden.insert(golden.end(), picture.begin(), picture.end());
+  golden.insert(golden.end(), std::size_t{kTextWidth} * 4, Rgb{255, 255, 0});
+  EXPECT_TRUE(Shows(golden, nullptr, kTextWidth, 30));
+
+  // Played on into a sample of another description, with another colour:
+  // nothing but the colour asks for the redraw, which shows it with its own
+  // surroundings.
+  moview::TextDescriptionChoices blue = description;
+  blue.background = moview::Colour8(0, 0, 255);
+  file.tracks[0].descriptions.push_back(moview::TextDescription(blue));
+  auto add = [&](const char* text, std::uint16_t index) {
+    moview::Sample sample;
+    sample.data = moview::TextSample(PictureSample(text));
+    sample.duration = 600;
+    sample.description = index;
+    file.tracks[0].samples.push_back(sample);
+  };
+  add("Boxed", 1);
+  add("Blue box", 2);
+  const CinMovie played = Open(moview::WriteMovieAtomFile(file));
+  ASSERT_NE(played, 0u);
+  ShowAt(played, 0);
+  SetMovieRate(played, 0x10000);
+  TaskAt(played, kStartMs + 1100);
+  EXPECT_TRUE(Shows(golden, nullptr, kTextWidth, 30));
+  TaskAt(played, kStartMs + 2100);
+  SetMovieRate(played, 0);
+  const std::vector<Rgb> bluePicture = GoldenText("Blue box");
+  std::vector<Rgb> blueGolden(std::size_t{kTextWidth} * 6, Rgb{0, 0, 255});
+  blueGolden.insert(blueGolden.end(), bluePicture.begin(), bluePicture.end());
+  blueGolden.insert(blueGolden.end(), std::size_t{kTextWidth} * 4, Rgb{0, 0, 255});
+  EXPECT_TRUE(Shows(blueGolden, nullptr, kTextWidth, 30));
 }
 
 TEST_F(TextPlayback, ReadsSamplesWholeAndRefusesBrokenDescriptions) {

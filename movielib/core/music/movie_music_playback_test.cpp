@@ -1,0 +1,210 @@
+// Movies with a music track play through the library's API: opened from a
+// file the writer made, started with SetMovieRate and given the movie's
+// task every 35 ms, the track's notes reach the MIDI mapper from the event
+// ring's task on the scheduler's timer, each at its place on the movie's
+// clock. Through the layer's synthesizer on the null device the notes are
+// heard at their pitch. With VELMOR_SOUND_RECORDING naming a folder, that
+// recording is also written there as "music_track.wav".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+#include "datahandler/data_handler_test_support.h"
+#include "movie/playback_functions.h"
+#include "movie_atom_writer.h"
+#include "music/music_output.h"
+#include "music_track.h"
+#include "platform/testing/audio.h"
+#include "platform/testing/clock.h"
+#include "platform/testing/tone.h"
+#include "win/kernel.h"
+#include "win/user.h"
+
+namespace cincore::test_support {
+namespace movie_music_playback_test {
+
+constexpr std::uint32_t kStartMs = 300000;
+constexpr std::uint32_t kRate = 22050;
+constexpr std::uint32_t kTaskMs = 35;
+constexpr std::uint32_t kFlute = 74;  // General MIDI number
+
+struct Heard {
+  std::uint32_t ms;
+  DWORD word;
+};
+std::mutex gMutex;
+std::vector<Heard> gHeard;
+
+const music::MusicMidiCalls kRecording{
+    [](LPHMIDIOUT out, UINT, DWORD_PTR, DWORD_PTR, DWORD) -> MMRESULT {
+      *out = reinterpret_cast<HMIDIOUT>(std::uintptr_t{0x77});
+      return MMSYSERR_NOERROR;
+    },
+    [](HMIDIOUT) -> MMRESULT { return MMSYSERR_NOERROR; },
+    [](HMIDIOUT, DWORD word) -> MMRESULT {
+      std::lock_guard lock(gMutex);
+      gHeard.push_back({timeGetTime() - kStartMs, word});
+      return MMSYSERR_NOERROR;
+    },
+    [](HMIDIOUT) -> MMRESULT { return MMSYSERR_NOERROR; },
+    [](HMIDIOUT, LPDWORD volume) -> MMRESULT {
+      *volume = 0xFFFFFFFF;
+      return MMSYSERR_NOERROR;
+    },
+    [](HMIDIOUT, DWORD) -> MMRESULT { return MMSYSERR_NOERROR; },
+    [](UINT_PTR, LPMIDIOUTCAPSA, UINT) -> MMRESULT { return MMSYSERR_BADDEVICEID; }};
+
+// A2... : A4 for half a second, a rest to 1 s, C5 for half a second, then
+// silence to 2 s; media time in 600ths of a second.
+moview::Bytes TuneMovie() {
+  moview::Movie movie;
+  moview::Track track;
+  track.kind = "musi";
+  track.timeScale = 600;
+  track.descriptions.push_back(moview::music::MusicDescription({{1, kFlute}}));
+  moview::Sample sample;
+  sample.duration = 1200;
+  sample.data = moview::music::MusicSample({moview::music::Note(1, 69, 100, 300), moview::music::Rest(600),
+                                            moview::music::Note(1, 72, 90, 300), moview::music::Rest(600)});
+  track.samples.push_back(sample);
+  movie.tracks.push_back(track);
+  return moview::WriteMovieAtomFile(movie);
+}
+
+bool FileExists(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0;
+}
+
+class MovieMusicPlayback : public DataHandlerWorld {
+ protected:
+  std::vector<std::string> Components() const override { return {CINFILE_COMPONENT}; }
+  void BeforeRegistryStarts() override {
+    platform::test_hooks::UseManualClock(kStartMs);
+    platform::test_hooks::UseWaveOutputs({});
+    platform::test_hooks::SetNullAudioRate(kRate);
+    platform::test_hooks::CaptureNullAudio(true);
+  }
+  void SetUp() override {
+    gHeard.clear();
+    DataHandlerWorld::SetUp();
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "MovieMusicTest";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, "MovieMusicTest", "Movie with music", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
+                              nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    if (movie_ != 0) {
+      CinMovieArgs args{movie_};
+      Call(kCoreDisposeMovie, &args);
+    }
+    if (window_ != nullptr) DestroyWindow(window_);
+    UnregisterClassA("MovieMusicTest", nullptr);
+    music::UseMusicMidiCalls(nullptr);
+    platform::test_hooks::CaptureNullAudio(false);
+    platform::test_hooks::SetNullAudioRate(44100);
+    platform::test_hooks::UseDesktopWaveOutputs();
+    platform::test_hooks::UseRealClock();
+    DataHandlerWorld::TearDown();
+  }
+
+  void Open() {
+    WriteHost("c/app/tune.mov", [] {
+      const moview::Bytes file = TuneMovie();
+      return std::string(file.begin(), file.end());
+    }());
+    CinMovieFile handle = 0;
+    CinOpenMovieFileArgs open{"C:\\app\\tune.mov", &handle};
+    ASSERT_EQ(Call(kCoreOpenMovieFile, &open), 0);
+    CinNewMovieFromFileArgs args{&movie_, handle, 0, 0, 0, nullptr};
+    ASSERT_EQ(Call(kCoreNewMovieFromFile, &args), 0);
+    CinMovieFileArgs close{handle};
+    Call(kCoreCloseMovieFile, &close);
+    SetMovieWindow(movie_, window_);
+    CinMovieActiveArgs active{movie_, 1};
+    Call(kCoreSetMovieActive, &active);
+  }
+
+  // Plays from kStartMs, the clock moving a millisecond at a time with the
+  // timers due firing, the movie's task every 35 ms; answers what the null
+  // device played.
+  std::vector<std::int16_t> Play(std::uint32_t ms) {
+    platform::test_hooks::SetClock(kStartMs);
+    SetMovieRate(movie_, 0x10000);
+    for (std::uint32_t t = 0; t <= ms; ++t) {
+      platform::test_hooks::SetClock(kStartMs + t);
+      platform::test_hooks::WaitForDueTimers();
+      platform::test_hooks::CatchUpNullAudio();
+      if (t % kTaskMs == 0) RunMovieTask(movie_);
+    }
+    return platform::test_hooks::TakeNullAudio();
+  }
+
+  HWND window_ = nullptr;
+  CinMovie movie_ = 0;
+};
+
+TEST_F(MovieMusicPlayback, NotesReachTheMapperInStepWithTheMoviesClock) {
+  music::UseMusicMidiCalls(&kRecording);
+  Open();
+  ASSERT_NE(movie_, 0u);
+  Play(2200);
+  std::lock_guard lock(gMutex);
+  const std::vector<std::pair<std::uint32_t, DWORD>> expected{
+      {0, 0x0049C0}, {0, 0x644590}, {500, 0x004580}, {1000, 0x5A4890}, {1500, 0x004880}};
+  std::vector<std::pair<std::uint32_t, DWORD>> notes;
+  for (const Heard& heard : gHeard) {
+    if ((heard.word & 0xF0) != 0xB0) notes.emplace_back(heard.ms, heard.word);  // resets' controllers aside
+  }
+  ASSERT_EQ(notes.size(), expected.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(notes[i].second, expected[i].second) << i;
+    EXPECT_LE(notes[i].first - expected[i].first + 2, 4u) << "at " << notes[i].first << ", not " << expected[i].first;
+  }
+}
+
+TEST_F(MovieMusicPlayback, TheSynthesizerSoundsEachNoteAtItsPitch) {
+  const char* font = platform::test_hooks::DefaultMidiSoundFont();
+  ASSERT_TRUE(FileExists(font)) << "the General MIDI sound font " << font
+                                << " is missing: run scripts/setup.sh (package timgm6mb-soundfont)";
+  Open();
+  ASSERT_NE(movie_, 0u);
+  const std::vector<std::int16_t> played = Play(2000);
+  namespace tone = platform::test_hooks::tone;
+  const auto first = tone::LeftChannel(played, kRate / 10, kRate * 3 / 10);
+  const auto second = tone::LeftChannel(played, kRate * 11 / 10, kRate * 3 / 10);
+  EXPECT_NEAR(tone::StrongestFrequency(first, kRate, 100, 2000), 440.0, 8.8);
+  EXPECT_NEAR(tone::StrongestFrequency(second, kRate, 100, 2000), 523.25, 10.5);
+  EXPECT_LT(tone::Rms(tone::LeftChannel(played, kRate * 19 / 10, kRate / 10)), tone::Rms(first) / 10);
+  if (const char* folder = std::getenv("VELMOR_SOUND_RECORDING")) {
+    std::ofstream out(std::string(folder) + "/music_track.wav", std::ios::binary);
+    const auto put32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<std::uint32_t>(played.size() * 2);
+    out.write("RIFF", 4);
+    put32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(kRate);
+    put32(kRate * 4);
+    put16(4);
+    put16(16);
+    out.write("data", 4);
+    put32(bytes);
+    out.write(reinterpret_cast<const char*>(played.data()), bytes);
+  }
+}
+
+}  // namespace movie_music_playback_test
+}  // namespace cincore::test_support

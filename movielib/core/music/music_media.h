@@ -1,0 +1,133 @@
+// A music track's medium ('musi'): a tune stored as 32-bit event words for
+// a set of parts, each part bound to a General MIDI instrument. Playing, it
+// turns the events ahead of the movie's clock (about two seconds, in passes
+// of at least half a second) into stamped channel messages in its pending
+// list, moves those due into the shared event ring, and the ring's task on
+// the timer thread sends them to the MIDI mapper as their time comes.
+//
+// The operations run on the movie's owner thread under the library's lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "media/media_loaders.h"
+#include "movie/media_record.h"
+#include "music/music_channels.h"
+#include "music/music_events.h"
+#include "music/music_output.h"
+#include "sound/sound_source.h"
+
+namespace cincore {
+
+inline constexpr std::int32_t kNoMusicOutput = -2150;
+inline constexpr std::int32_t kNoMusicRecord = -2159;
+
+struct MusicSample {
+  std::int32_t startTime = 0;  // media time
+  std::int32_t duration = 0;
+  std::uint32_t fileOffset = 0;
+  std::uint32_t size = 0;
+};
+
+struct MusicEdit {
+  std::int32_t movieStart = 0;
+  std::int32_t duration = 0;
+  std::int32_t mediaTime = 0;
+  std::int32_t rate = 0x10000;
+};
+
+class MusicMedia final : public MediaRecord, private music::StampedSink {
+ public:
+  MusicMedia();
+  ~MusicMedia() override;
+
+  // -108, -2048 (the track's atoms cannot be walked), -2010 (a required
+  // atom missing, or a media time scale of 0), or 0 and the medium.
+  static std::int32_t Load(std::span<std::uint8_t> trackAtoms, MovieRecord* movie, std::unique_ptr<SoundSource> source,
+                           std::int32_t movieTimeScale, std::uint16_t volume, std::unique_ptr<MusicMedia>* out);
+
+  void SetActive(bool active) override;
+  std::int32_t GetStatus() override;
+  std::int32_t Prepare(std::int32_t time, std::int32_t rate) override;
+  void GoToTime(std::int32_t time) override;
+  void SetRate(std::int32_t rate) override;
+  void SetVolume(std::int16_t volume) override;
+  void SetPlayRange(std::int32_t start, std::int32_t end) override;
+  void Task() override;
+  std::int32_t GetTimeScale() override;
+  std::int16_t GetLanguage() override;
+  bool IsEnabled() override;
+  void SetEnabled(bool on) override;
+  std::int32_t ReadSample(SampleRead& read) override;
+  std::int32_t GetSampleDescription(std::int32_t index, BlockHandle handle) override;
+
+  bool OutputOpen() const { return midiOut != music::kNoMidiOut; }
+
+  // ---- The output (music_media_output.cpp) --------------------------------
+  bool OpenOutput();
+  // Empties the ring and the pending list, resets the device, unpositions
+  // the medium and forgets the channels.
+  void StopOutput();
+  void CloseOutput();
+  void ApplyVolume(std::int16_t volume);
+
+  // ---- Generation -----------------------------------------------------------
+  void Generate();
+
+  // ---- What loading set ---------------------------------------------------
+  std::unique_ptr<SoundSource> source;
+  std::vector<MusicSample> sampleTable;
+  std::vector<MusicEdit> editList;
+  music::PartTable parts{};
+  std::uint32_t descFormat = 0, descReserved0 = 0;
+  std::uint16_t descReserved1 = 0, descDataRefIndex = 0;
+  std::uint32_t descFlags = 0;
+  std::int32_t mediaTimeScale = 0;
+  std::int32_t movieTimeScale = 600;
+  std::int32_t trackDuration = 0;  // movie time
+  std::int32_t totalDuration = 0;  // media time
+  std::uint16_t language = 0;
+  std::uint16_t loadVolume = 256;
+  std::int32_t timeRatio = 0x10000;  // movie / media time scale, 16.16
+
+  // ---- Playing ------------------------------------------------------------
+  std::int16_t volume = 256;
+  std::uint32_t savedMidiVolume = 0xFFFFFFFFu;
+  std::int32_t rate = 0;
+  bool active = false;
+  std::int32_t playStart = 0, playEnd = 0;
+  HMIDIOUT midiOut = music::kNoMidiOut;
+  music::MusicEventRing* ring = nullptr;
+  music::PendingMusicEvents pending;
+  music::ChannelAssigner channels;
+  std::uint32_t generatedClock = 0;
+  std::int32_t generatedTime = 0;
+  std::int32_t lookAhead = 1200;
+  // The edit in force.
+  std::int32_t editStart = 0, editDuration = 0, editMediaTime = 0, editInverseRate = 0x10000;
+  std::uint32_t editEndClock = 0;
+  bool editKnown = false;
+  // The sample whose words are loaded, and the position in them.
+  std::int32_t loadedSample = -1;
+  std::vector<std::uint32_t> words;
+  bool positioned = false;
+  std::size_t position = 0;
+  std::int32_t consumed = 0;
+
+ private:
+  void Insert(std::uint32_t clockMs, std::uint32_t word) override;
+  bool Playable() const { return enabled && active && rate > 0 && volume > 0; }
+  bool LoadSample(std::int32_t index);
+  bool PositionAt(std::int32_t movieTime);
+  void TakeEdit(std::uint32_t clock);
+  std::uint32_t MsOf(std::int64_t mediaDuration) const;
+  void GenerateUntil(std::uint32_t clock);
+  void RegisterRingTask();
+};
+
+std::int32_t MusicMediaLoad(const MoovTrackSource& track, std::unique_ptr<MediaRecord>* medium);
+
+}  // namespace cincore

@@ -1,0 +1,154 @@
+// Loading a music track: its tables into a sample table in media time, its
+// edits, the description's fields and the parts its header binds.
+#include <algorithm>
+#include <new>
+
+#include "core/moviefile/movie_file_errors.h"
+#include "core/moviefile/track_tables.h"
+#include "media/media_loaders.h"
+#include "movie/movie_record.h"
+#include "music/music_media.h"
+#include "platform/byte_fields.h"
+
+namespace cincore {
+namespace {
+
+namespace mf = movielib::core::moviefile;
+
+constexpr std::int32_t kMissingAtom = -2010;
+constexpr std::int32_t kNoMemory = -108;
+constexpr std::size_t kTkhdDuration = 20;
+constexpr std::size_t kDescriptionHeader = 20;  // size, format, reserved, reference index, flags
+// More samples than a table of this many rows cannot be a real track.
+constexpr std::uint32_t kMostSamples = 1u << 24;
+
+std::uint32_t U32(mf::AtomData atom, std::size_t at) { return platform::LoadBigEndianU32(&atom[at]); }
+
+// The table's count, when its rows of `rowBytes` after `header` bytes fit the atom.
+bool Rows(mf::AtomData atom, std::size_t header, std::size_t rowBytes, std::uint32_t& count) {
+  if (atom.size() < header) return false;
+  count = U32(atom, header - 4);
+  return count <= (atom.size() - header) / rowBytes;
+}
+
+std::int32_t BuildSamples(const mf::TrackTables& t, MusicMedia& medium) {
+  std::uint32_t times = 0, chunks = 0, offsets = 0;
+  if (t.stsz.size() < 12 || !Rows(t.stts, 8, 8, times) || !Rows(t.stsc, 8, 12, chunks) || !Rows(t.stco, 8, 4, offsets))
+    return kMissingAtom;
+  const std::uint32_t uniformSize = U32(t.stsz, 4);
+  const std::uint32_t count = U32(t.stsz, 8);
+  if (count > kMostSamples || (uniformSize == 0 && count > (t.stsz.size() - 12) / 4)) return kMissingAtom;
+  std::vector<MusicSample> samples;
+  try {
+    samples.resize(count);
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
+  std::uint32_t timeEntry = 0, timeLeft = times > 0 ? U32(t.stts, 8) : 0;
+  std::uint32_t chunkEntry = 0, chunk = 0, inChunk = 0;
+  std::uint32_t offsetInChunk = 0;
+  std::int64_t start = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    while (timeLeft == 0 && timeEntry + 1 < times) timeLeft = U32(t.stts, 8 + 8 * ++timeEntry);
+    if (timeLeft == 0 || chunk >= offsets || chunks == 0) return kMissingAtom;  // not every sample placed
+    --timeLeft;
+    MusicSample& sample = samples[i];
+    sample.startTime = static_cast<std::int32_t>(start);
+    sample.duration = static_cast<std::int32_t>(U32(t.stts, 8 + 8 * timeEntry + 4));
+    sample.size = uniformSize != 0 ? uniformSize : U32(t.stsz, 12 + 4 * i);
+    sample.fileOffset = U32(t.stco, 8 + 4 * chunk) + offsetInChunk;
+    start += sample.duration;
+    offsetInChunk += sample.size;
+    if (++inChunk >= U32(t.stsc, 8 + 12 * chunkEntry + 4)) {
+      inChunk = 0;
+      offsetInChunk = 0;
+      ++chunk;
+      if (chunkEntry + 1 < chunks && U32(t.stsc, 8 + 12 * (chunkEntry + 1)) <= chunk + 1) ++chunkEntry;
+    }
+  }
+  medium.totalDuration = static_cast<std::int32_t>(std::min<std::int64_t>(start, 0x7FFFFFFF));
+  medium.sampleTable = std::move(samples);
+  return 0;
+}
+
+// The header's words: the description's bytes from 20 to its end.
+std::vector<std::uint32_t> HeaderWords(mf::AtomData description) {
+  std::vector<std::uint32_t> words;
+  for (std::size_t at = kDescriptionHeader; at + 4 <= description.size(); at += 4) words.push_back(U32(description, at));
+  return words;
+}
+
+}  // namespace
+
+std::int32_t MusicMedia::Load(std::span<std::uint8_t> trackAtoms, MovieRecord* movie, std::unique_ptr<SoundSource> source,
+                              std::int32_t movieTimeScale, std::uint16_t volume, std::unique_ptr<MusicMedia>* out) {
+  auto medium = std::unique_ptr<MusicMedia>(new (std::nothrow) MusicMedia);
+  if (!medium) return kNoMemory;
+  mf::TrackTables tables;
+  if (mf::FindTrackTables(trackAtoms, &tables) != 0) return mf::kBadMovieAtoms;
+  if (!tables.hasMdhd || !tables.hasStco || !tables.hasStsc || !tables.hasStsd || !tables.hasStsz || !tables.hasStts ||
+      !tables.hasTkhd || tables.tkhd.size() < kTkhdDuration + 4)
+    return kMissingAtom;
+  mf::MediaHeader header;
+  std::vector<mf::AtomData> descriptions;
+  // A media time scale of 0 would divide every time by zero.
+  if (!mf::ReadMediaHeader(tables.mdhd, &header) || header.timeScale <= 0) return kMissingAtom;
+  if (!mf::ReadSampleDescriptions(tables.stsd, &descriptions) || descriptions.empty() ||
+      descriptions[0].size() < kDescriptionHeader)
+    return kMissingAtom;
+  if (movieTimeScale <= 0) return kMissingAtom;
+  medium->movie = movie;
+  medium->source = std::move(source);
+  medium->movieTimeScale = movieTimeScale;
+  medium->loadVolume = volume;
+  medium->trackDuration = static_cast<std::int32_t>(U32(tables.tkhd, kTkhdDuration));
+  medium->editDuration = medium->trackDuration;
+  if (tables.hasElst) {
+    std::vector<mf::Edit> edits;
+    if (!mf::ReadEditList(tables.elst, &edits)) return kMissingAtom;
+    if (edits.size() == 1) {
+      medium->editDuration = edits[0].duration;
+      medium->editMediaTime = edits[0].mediaTime;
+      medium->editInverseRate = edits[0].rate != 0 ? static_cast<std::int32_t>((std::int64_t{1} << 32) / edits[0].rate)
+                                                   : 0x10000;
+    } else if (edits.size() >= 2) {
+      std::int64_t start = 0;
+      for (const mf::Edit& edit : edits) {
+        medium->editList.push_back({static_cast<std::int32_t>(start), edit.duration, edit.mediaTime,
+                                    edit.rate != 0 ? edit.rate : 0x10000});
+        start += edit.duration;
+      }
+    }
+  }
+  if (const std::int32_t error = BuildSamples(tables, *medium)) return error;
+  const mf::AtomData description = descriptions[0];
+  medium->descFormat = U32(description, 4);
+  medium->descReserved0 = U32(description, 8);
+  medium->descReserved1 = platform::LoadBigEndianU16(&description[12]);
+  medium->descDataRefIndex = platform::LoadBigEndianU16(&description[14]);
+  medium->descFlags = U32(description, 16);
+  medium->mediaTimeScale = header.timeScale;
+  medium->language = header.language;
+  medium->volume = static_cast<std::int16_t>(volume);
+  medium->enabled = true;
+  medium->lookAhead = 2 * movieTimeScale;
+  medium->timeRatio = movieTimeScale == header.timeScale
+                          ? 0x10000
+                          : static_cast<std::int32_t>((std::int64_t{movieTimeScale} << 16) / header.timeScale);
+  music::BindParts(HeaderWords(description), medium->parts);
+  medium->ring = music::TakeMusicRing();
+  if (medium->ring == nullptr) return kNoMemory;
+  *out = std::move(medium);
+  return 0;
+}
+
+std::int32_t MusicMediaLoad(const MoovTrackSource& track, std::unique_ptr<MediaRecord>* medium) {
+  std::unique_ptr<MusicMedia> music;
+  MovieRecord& movie = track.movie;
+  const std::int32_t error = MusicMedia::Load(track.trackAtoms, &movie, MakeDataHandlerSoundSource(movie.dataHandlerRecord),
+                                              movie.timeScale, static_cast<std::uint16_t>(movie.volume), &music);
+  if (error == 0) *medium = std::move(music);
+  return error;
+}
+
+}  // namespace cincore
