@@ -11,7 +11,10 @@ namespace {
 
 // The last record this thread looked up. One per thread: a cache shared by
 // every thread would be read and written by threads outside the lock.
-thread_local ClientRecord* tCachedRecord = nullptr;
+// In the static TLS block: the library is loaded at run time beside
+// component files that come and go, and dynamic TLS slots of unloaded
+// modules mislead the leak checker's walk of every thread.
+[[gnu::tls_model("initial-exec")]] thread_local ClientRecord* tCachedRecord = nullptr;
 
 ClientRecord* FindRecord(std::uint32_t thread) {
   for (ClientRecord& record : Clients()) {

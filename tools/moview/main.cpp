@@ -1,5 +1,5 @@
 // moview: writes test movies with moving test pictures and tones.
-//   moview moov|avi|mpeg OUT [--frames N] [--size WxH] [--fps N] [--no-video]
+//   moview moov|avi|mpeg|sprite OUT [--frames N] [--size WxH] [--fps N] [--no-video]
 //          [--sound HZ] [--channels 1|2] [--bits 8|16] [--ima4] [--palette] [--title TEXT]
 //          [--depth 1|2|4|8|16|24|32|34|36|40]
 //          [--moov-first] [--leading BYTES] [--no-index]
@@ -8,13 +8,17 @@
 // 'twos' 16-bit big-endian, or 'ima4' with --ima4) and user data; avi: an AVI file with DIB
 // frames and PCM sound; mpeg: an MPEG-1 system stream whose payload does
 // not decode, or, with --video-es and --audio-es (either or both), one
-// around an encoder's MPEG-1 video and audio streams, which decodes.
-// --leading puts that many bytes before the movie (chunk and index offsets
-// count them). --no-index writes an AVI without its index.
+// around an encoder's MPEG-1 video and audio streams, which decodes;
+// sprite: a movie-atom file with a sprite track of 160 x 120
+// (three sprites moved, re-layered, hidden and given other images by
+// override samples), --frames key samples of eight samples each, 100 ms a
+// sample. --leading puts that many bytes before the movie (chunk and
+// index offsets count them). --no-index writes an AVI without its index.
 //   moview pictures OUT [--frames N] [--size WxH]
 // pictures: the smooth test pictures as raw 24-bit RGB rows, picture
 // after picture, for a lossy encoder to encode.
 // Exit codes: 0 written; 2 bad arguments or the file cannot be written.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +27,7 @@
 
 #include "mpeg_elementary_mux.h"
 #include "sample_movies.h"
+#include "sprite_samples.h"
 
 namespace {
 
@@ -39,7 +44,7 @@ std::uint32_t Number(const std::string& text, std::uint32_t min, std::uint32_t m
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: moview moov|avi|mpeg OUT [--frames N] [--size WxH] [--fps N] [--no-video]\n"
+               "usage: moview moov|avi|mpeg|sprite OUT [--frames N] [--size WxH] [--fps N] [--no-video]\n"
                "              [--sound HZ] [--channels 1|2] [--bits 8|16] [--ima4] [--palette] [--title TEXT]\n"
                "              [--depth 1|2|4|8|16|24|32|34|36|40]\n"
                "              [--moov-first] [--leading BYTES] [--no-index]\n"
@@ -99,7 +104,11 @@ int Write(const std::string& kind, int argc, char** argv) {
 
   const moview::Bytes prefix(leading, 0xEE);
   moview::Bytes file;
-  if (kind == "moov") {
+  if (kind == "sprite") {
+    moview::Movie movie = moview::SampleSpriteMovie(std::min<std::uint32_t>(choices.frames, 100));
+    movie.leading = prefix;
+    file = moview::WriteMovieAtomFile(movie);
+  } else if (kind == "moov") {
     moview::Movie movie = moview::SampleMovie(choices);
     movie.movieAtomFirst = moovFirst;
     movie.leading = prefix;
@@ -141,7 +150,7 @@ int Write(const std::string& kind, int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string kind = argv[1];
-  if (kind != "moov" && kind != "avi" && kind != "mpeg" && kind != "pictures") return Usage();
+  if (kind != "moov" && kind != "avi" && kind != "mpeg" && kind != "sprite" && kind != "pictures") return Usage();
   try {
     return Write(kind, argc, argv);
   } catch (const BadInput& bad) {

@@ -28,6 +28,8 @@ expect_head(${WORK}/c.mov 4 6d646174)  # mdat
 expect_head(${WORK}/b.mov 14 6d6f6f76)  # moov
 run(0 avi ${WORK}/a.avi --sound 11025 --channels 2)
 expect_head(${WORK}/a.avi 0 52494646)  # RIFF
+run(0 sprite ${WORK}/s.mov --frames 2)
+expect_head(${WORK}/s.mov 4 6d646174)  # mdat
 expect_head(${WORK}/a.avi 8 41564920)  # AVI
 run(0 mpeg ${WORK}/a.mpg --sound 44100)
 expect_head(${WORK}/a.mpg 0 000001ba)

@@ -5,6 +5,7 @@
 #include "mpeg/mpeg_media.h"
 #include "music/music_media.h"
 #include "sound/sound_media_loading.h"
+#include "sprite/sprite_media.h"
 #include "text/text_media.h"
 #include "video/video_media.h"
 
@@ -15,7 +16,7 @@ const MediaLoaders& TheMediaLoaders() {
       .video = VideoMediaLoad,
       .sound = SoundMediaLoad,
       .text = TextMediaLoad,
-      .sprite = nullptr,
+      .sprite = SpriteMediaLoad,
       .mpeg = MPEGMediaLoad,
       .music = MusicMediaLoad,
       .aviVideo = VideoMediaLoadAVI,

@@ -17,10 +17,13 @@ SchedulerState& State() { return TheSchedulerState(); }
 std::atomic<UINT> gSchedulerMessage{0};
 std::atomic<UINT> gIdleEventMessage{0};
 
-thread_local int tLockDepth = 0;
+// In the static TLS block: the library is loaded at run time beside
+// component files that come and go, and dynamic TLS slots of unloaded
+// modules mislead the leak checker's walk of every thread.
+[[gnu::tls_model("initial-exec")]] thread_local int tLockDepth = 0;
 // Set while the thread drains its own scheduler messages: the message hook
 // then dispatches nothing (the windows stay pending for the next post).
-thread_local bool tDraining = false;
+[[gnu::tls_model("initial-exec")]] thread_local bool tDraining = false;
 
 // Signed distance from now to a clock value: the clock wraps at 2^32.
 std::int32_t MsFrom(std::uint32_t now, std::uint32_t when) { return static_cast<std::int32_t>(when - now); }
