@@ -264,6 +264,12 @@ bool Sequencer::Seek(std::uint32_t ms, bool send) {
   if (ms == 0 || ms < time_) Rewind();
   while (time_ < ms && !AllEnded()) {
     const std::uint64_t reach = MsToReachNextEvent();
+    if (ms == kSequencerToTheEnd) {
+      // From event to event: music time that stopped at the end of its
+      // range must not slow the walk to a millisecond a step.
+      Step(static_cast<std::uint32_t>(std::min(reach, kMostMs)), send, false, false);
+      continue;
+    }
     const std::uint64_t left = ms - time_;
     // Events due as the target is reached stay due, to be played from there.
     Step(static_cast<std::uint32_t>(std::min(reach, left)), send, false, ms != kSequencerToTheEnd && reach >= left);

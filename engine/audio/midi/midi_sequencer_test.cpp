@@ -173,6 +173,18 @@ TEST(Sequencer, SeekingPastTheEndStopsThereAndSeekingBackRewinds) {
   EXPECT_EQ(player.recorder->heard.size(), 1u) << "the note at 0 sent again when seeking with sending";
 }
 
+// Deltas whose milliseconds pass the end of music time's range: the time
+// stops there, and the walk to the end still goes from event to event.
+TEST(Sequencer, MusicTimeStopsAtTheEndOfItsRangeAndTheWalkToTheEndFinishes) {
+  Player player({"0 tempo 16777215\n268435455 on 1 60 100\n268435455 on 1 61 100\n0 end\n"}, 1);
+  Sequencer& sequencer = *player.sequencer;
+  sequencer.Seek(kSequencerToTheEnd, false);
+  EXPECT_TRUE(sequencer.AllEnded());
+  EXPECT_EQ(sequencer.Length(), 0xFFFFFFFEu);
+  EXPECT_FALSE(sequencer.SeekToCue("none", 4));
+  EXPECT_EQ(sequencer.Time(), 0xFFFFFFFEu) << "back where it was";
+}
+
 TEST(Sequencer, SetupEndIsRecordedAndMarkedSentWhenPlayedThrough) {
   Player player({"0 program 1 73\n0 control 1 7 100\n10 marker Setup End\n200 on 1 60 100\n0 end\n"});
   Sequencer& sequencer = *player.sequencer;

@@ -13,6 +13,7 @@
 #include "memory_exports.h"
 #include "movie/movie_routines.h"
 #include "platform/byte_fields.h"
+#include "sprite/sprite_media.h"
 #include "text/text_media.h"
 #include "time/movie_clock.h"
 #include "time/movie_next_task.h"
@@ -37,6 +38,11 @@ VideoMedia* VisibleVideo(MovieRecord& movie) {
 // The text medium when it is visible (and can be drawn).
 TextMedia* VisibleText(MovieRecord& movie) { return static_cast<TextMedia*>(GetVisibleMedia(movie, MediaKind::kText)); }
 
+// The sprite medium when it is visible.
+SpriteMedia* VisibleSprite(MovieRecord& movie) {
+  return static_cast<SpriteMedia*>(GetVisibleMedia(movie, MediaKind::kSprite));
+}
+
 // A visible medium's samples and its own stepping, for stepping several
 // media together.
 struct SampleStepper {
@@ -54,6 +60,9 @@ std::vector<SampleStepper> VisibleSteppers(MovieRecord& movie) {
   if (TextMedia* text = VisibleText(movie))
     steppers.push_back(
         {text->samples, [text](std::int32_t t, std::int32_t n) { return TextMediaStepSamples(*text, t, n); }});
+  if (SpriteMedia* sprite = VisibleSprite(movie))
+    steppers.push_back({sprite->samples,
+                        [sprite](std::int32_t t, std::int32_t n) { return SpriteMediaStepSamples(*sprite, t, n); }});
   return steppers;
 }
 
@@ -138,6 +147,7 @@ std::int32_t CountMovieFramesInRange(CinMovie number, std::int32_t start, std::i
   return OnValid(number, std::int32_t{-1}, [&](MovieRecord& movie) -> std::int32_t {
     if (VideoMedia* video = VisibleVideo(movie)) return VideoMediaCountFrames(*video, start, duration);
     if (TextMedia* text = VisibleText(movie)) return TextMediaCountFrames(*text, start, duration);
+    if (SpriteMedia* sprite = VisibleSprite(movie)) return SpriteMediaCountFrames(*sprite, start, duration);
     RecordMovieError(movie, kCoreErrNoVisualMedia);
     return -1;
   });
@@ -155,6 +165,7 @@ std::int32_t GetMovieFrameNumber(CinMovie number, std::int32_t time) {
   return OnValid(number, std::int32_t{1}, [&](MovieRecord& movie) -> std::int32_t {
     if (VideoMedia* video = VisibleVideo(movie)) return VideoMediaGetFrameNumber(*video, time);
     if (TextMedia* text = VisibleText(movie)) return TextMediaGetFrameNumber(*text, time);
+    if (SpriteMedia* sprite = VisibleSprite(movie)) return SpriteMediaGetFrameNumber(*sprite, time);
     RecordMovieError(movie, kCoreErrNoVisualMedia);
     return 1;
   });
@@ -164,6 +175,7 @@ std::int32_t StepMovieFrames(CinMovie number, std::int32_t time, std::int32_t n)
   return OnValid(number, std::int32_t{0}, [&](MovieRecord& movie) -> std::int32_t {
     if (VideoMedia* video = VisibleVideo(movie)) return VideoMediaStepSamples(*video, time, n);
     if (TextMedia* text = VisibleText(movie)) return TextMediaStepSamples(*text, time, n);
+    if (SpriteMedia* sprite = VisibleSprite(movie)) return SpriteMediaStepSamples(*sprite, time, n);
     return 0;
   });
 }
@@ -173,6 +185,7 @@ std::int32_t StepMovieKeyFrames(CinMovie number, std::int32_t time, std::int32_t
     if (VideoMedia* video = VisibleVideo(movie)) return VideoMediaStepKeyFrames(*video, time, n);
     // Text has no key frames: its samples are its steps.
     if (TextMedia* text = VisibleText(movie)) return TextMediaStepSamples(*text, time, n);
+    if (SpriteMedia* sprite = VisibleSprite(movie)) return SpriteMediaStepKeyFrames(*sprite, time, n);
     RecordMovieError(movie, kCoreErrNoVisualMedia);
     return 0;
   });

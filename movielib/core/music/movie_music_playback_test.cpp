@@ -62,17 +62,24 @@ const music::MusicMidiCalls kRecording{
 
 // A2... : A4 for half a second, a rest to 1 s, C5 for half a second, then
 // silence to 2 s; media time in 600ths of a second.
-moview::Bytes TuneMovie() {
+moview::Bytes TuneSample() {
+  return moview::music::MusicSample({moview::music::Note(1, 69, 100, 300), moview::music::Rest(600),
+                                     moview::music::Note(1, 72, 90, 300), moview::music::Rest(600)});
+}
+
+// With `preload`, a 'load' atom asks for the whole track to be read at once.
+moview::Bytes TuneMovie(bool preload = false, std::uint32_t timeScale = 600) {
   moview::Movie movie;
   moview::Track track;
   track.kind = "musi";
-  track.timeScale = 600;
+  track.timeScale = timeScale;
+  track.trackDuration = 1200;
   track.descriptions.push_back(moview::music::MusicDescription({{1, kFlute}}));
   moview::Sample sample;
   sample.duration = 1200;
-  sample.data = moview::music::MusicSample({moview::music::Note(1, 69, 100, 300), moview::music::Rest(600),
-                                            moview::music::Note(1, 72, 90, 300), moview::music::Rest(600)});
+  sample.data = TuneSample();
   track.samples.push_back(sample);
+  if (preload) track.load = moview::Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
   movie.tracks.push_back(track);
   return moview::WriteMovieAtomFile(movie);
 }
@@ -117,11 +124,9 @@ class MovieMusicPlayback : public DataHandlerWorld {
     DataHandlerWorld::TearDown();
   }
 
-  void Open() {
-    WriteHost("c/app/tune.mov", [] {
-      const moview::Bytes file = TuneMovie();
-      return std::string(file.begin(), file.end());
-    }());
+  void Open(bool preload = false) {
+    const moview::Bytes file = TuneMovie(preload);
+    WriteHost("c/app/tune.mov", std::string(file.begin(), file.end()));
     CinMovieFile handle = 0;
     CinOpenMovieFileArgs open{"C:\\app\\tune.mov", &handle};
     ASSERT_EQ(Call(kCoreOpenMovieFile, &open), 0);
@@ -149,6 +154,14 @@ class MovieMusicPlayback : public DataHandlerWorld {
     return platform::test_hooks::TakeNullAudio();
   }
 
+  // The notes the mapper was sent.
+  static std::vector<std::pair<std::uint32_t, DWORD>> Notes() {
+    std::lock_guard lock(gMutex);
+    std::vector<std::pair<std::uint32_t, DWORD>> notes;
+    for (const Heard& heard : gHeard) notes.emplace_back(heard.ms, heard.word);
+    return notes;
+  }
+
   HWND window_ = nullptr;
   CinMovie movie_ = 0;
 };
@@ -170,6 +183,44 @@ TEST_F(MovieMusicPlayback, NotesReachTheMapperInStepWithTheMoviesClock) {
     EXPECT_EQ(notes[i].second, expected[i].second) << i;
     EXPECT_LE(notes[i].first - expected[i].first + 2, 4u) << "at " << notes[i].first << ", not " << expected[i].first;
   }
+}
+
+// The file's sample is wiped once the movie is open: a track whose 'load'
+// atom had it read at once still plays its notes; one without plays none.
+TEST_F(MovieMusicPlayback, APreloadedTrackPlaysWhatItReadAtLoading) {
+  music::UseMusicMidiCalls(&kRecording);
+  for (const bool preload : {true, false}) {
+    gHeard.clear();
+    Open(preload);
+    ASSERT_NE(movie_, 0u);
+    std::string file = ReadHost("c/app/tune.mov");
+    const moview::Bytes tune = TuneSample();
+    const std::size_t at = file.find(std::string(tune.begin(), tune.end()));
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, tune.size(), std::string(tune.size(), '\0'));
+    WriteHost("c/app/tune.mov", file);
+    Play(1200);
+    EXPECT_EQ(Notes().size(), preload ? 4u : 0u) << (preload ? "preloaded" : "read when played");
+    CinMovieArgs args{movie_};
+    Call(kCoreDisposeMovie, &args);
+    movie_ = 0;
+  }
+}
+
+// Every time of a music track is divided by its media time scale: a track
+// whose scale is 0 is refused at loading, and a movie with nothing else to
+// play does not open.
+TEST_F(MovieMusicPlayback, AMediaTimeScaleOfZeroIsRefusedAtLoading) {
+  const moview::Bytes file = TuneMovie(false, 0);
+  WriteHost("c/app/zero.mov", std::string(file.begin(), file.end()));
+  CinMovieFile handle = 0;
+  CinOpenMovieFileArgs open{"C:\\app\\zero.mov", &handle};
+  ASSERT_EQ(Call(kCoreOpenMovieFile, &open), 0);
+  CinNewMovieFromFileArgs args{&movie_, handle, 0, 0, 0, nullptr};
+  EXPECT_EQ(Call(kCoreNewMovieFromFile, &args), -2010);
+  CinMovieFileArgs close{handle};
+  Call(kCoreCloseMovieFile, &close);
+  movie_ = 0;
 }
 
 TEST_F(MovieMusicPlayback, TheSynthesizerSoundsEachNoteAtItsPitch) {

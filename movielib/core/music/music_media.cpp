@@ -176,11 +176,20 @@ std::uint32_t MusicMedia::MsOf(std::int64_t mediaDuration) const {
       std::max<std::int32_t>(TimeDeltaToMsDelta(*movie, static_cast<std::int32_t>(std::min<std::int64_t>(movieDuration, 0x7FFFFFFF))), 0));
 }
 
+bool MusicMedia::SampleBytes(const MusicSample& sample, void* destination) {
+  if (sample.size == 0) return true;
+  if (sample.preloaded >= 0) {
+    std::memcpy(destination, preloadBuffer.data() + sample.preloaded, sample.size);
+    return true;
+  }
+  return source && source->Read(sample.fileOffset, destination, sample.size);
+}
+
 bool MusicMedia::LoadSample(std::int32_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= sampleTable.size()) return false;
   const MusicSample& sample = sampleTable[static_cast<std::size_t>(index)];
   std::vector<std::uint8_t> bytes(sample.size);
-  if (sample.size != 0 && (!source || !source->Read(sample.fileOffset, bytes.data(), sample.size))) {
+  if (!SampleBytes(sample, bytes.data())) {
     RecordError(static_cast<std::int16_t>(kReadFailed));
     return false;
   }
@@ -282,7 +291,7 @@ std::int32_t MusicMedia::ReadSample(SampleRead& read) {
   if (const std::int32_t error = table->error(); error != 0) return error;
   table->Lock(read.data);
   void* address = table->Pointer(read.data);
-  const bool ok = sample.size == 0 || (address != nullptr && source && source->Read(sample.fileOffset, address, sample.size));
+  const bool ok = sample.size == 0 || (address != nullptr && SampleBytes(sample, address));
   table->Unlock(read.data);
   if (!ok) return kReadFailed;
   read.size = static_cast<std::int32_t>(sample.size);

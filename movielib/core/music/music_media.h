@@ -30,6 +30,7 @@ struct MusicSample {
   std::int32_t duration = 0;
   std::uint32_t fileOffset = 0;
   std::uint32_t size = 0;
+  std::int64_t preloaded = -1;  // where its bytes lie in the preload buffer, -1: read when wanted
 };
 
 struct MusicEdit {
@@ -46,8 +47,11 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
 
   // -108, -2048 (the track's atoms cannot be walked), -2010 (a required
   // atom missing, or a media time scale of 0), or 0 and the medium.
+  // The samples a 'load' atom asks for are read at once, when the file
+  // (fileSize bytes) can hold them.
   static std::int32_t Load(std::span<std::uint8_t> trackAtoms, MovieRecord* movie, std::unique_ptr<SoundSource> source,
-                           std::int32_t movieTimeScale, std::uint16_t volume, std::unique_ptr<MusicMedia>* out);
+                           std::int32_t movieTimeScale, std::uint16_t volume, std::uint32_t fileSize,
+                           std::unique_ptr<MusicMedia>* out);
 
   void SetActive(bool active) override;
   std::int32_t GetStatus() override;
@@ -81,6 +85,7 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   std::unique_ptr<SoundSource> source;
   std::vector<MusicSample> sampleTable;
   std::vector<MusicEdit> editList;
+  std::vector<std::uint8_t> preloadBuffer;
   music::PartTable parts{};
   std::uint32_t descFormat = 0, descReserved0 = 0;
   std::uint16_t descReserved1 = 0, descDataRefIndex = 0;
@@ -121,6 +126,8 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   void Insert(std::uint32_t clockMs, std::uint32_t word) override;
   bool Playable() const { return enabled && active && rate > 0 && volume > 0; }
   bool LoadSample(std::int32_t index);
+  // The sample's bytes from the preload buffer or the source; false when the read fails.
+  bool SampleBytes(const MusicSample& sample, void* destination);
   bool PositionAt(std::int32_t movieTime);
   void TakeEdit(std::uint32_t clock);
   std::uint32_t MsOf(std::int64_t mediaDuration) const;

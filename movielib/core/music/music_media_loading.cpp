@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "core/moviefile/atom_walk.h"
+#include "core/moviefile/four_cc.h"
 #include "core/moviefile/movie_file_errors.h"
 #include "core/moviefile/track_tables.h"
 #include "media/media_loaders.h"
@@ -71,6 +73,49 @@ std::int32_t BuildSamples(const mf::TrackTables& t, MusicMedia& medium) {
   return 0;
 }
 
+// The samples whose start lies in the span a 'load' atom gives (start,
+// duration, flags; a start of -1 with flag 1 or 2: the whole track), read
+// into one buffer; a sample whose read fails is read again when wanted.
+void Preload(mf::AtomData load, MusicMedia& medium, std::uint32_t fileSize) {
+  if (load.size() < 12) return;
+  std::int64_t start = static_cast<std::int32_t>(U32(load, 0));
+  std::int64_t end = start + static_cast<std::int32_t>(U32(load, 4));
+  if (start == -1 && (U32(load, 8) & 0x3) != 0) {
+    start = 0;
+    end = medium.trackDuration;
+  }
+  if (end == start) ++end;
+  if (start < 0 || end < 1) return;
+  std::uint64_t total = 0;
+  for (const MusicSample& sample : medium.sampleTable) {
+    if (sample.startTime >= start && sample.startTime < end) total += sample.size;
+  }
+  // More than the file holds cannot all be there.
+  if (total == 0 || total > fileSize) return;
+  medium.preloadBuffer.resize(total);
+  std::uint64_t at = 0;
+  for (MusicSample& sample : medium.sampleTable) {
+    if (sample.startTime < start || sample.startTime >= end) continue;
+    if (medium.source && medium.source->Read(sample.fileOffset, medium.preloadBuffer.data() + at, sample.size)) {
+      sample.preloaded = static_cast<std::int64_t>(at);
+    }
+    at += sample.size;
+  }
+}
+
+// The track's 'load' atom, when it has one.
+bool FindLoadAtom(std::span<std::uint8_t> trackAtoms, mf::AtomData* load) {
+  bool found = false;
+  mf::WalkMemoryAtoms(trackAtoms, [&](std::uint32_t type, std::uint8_t* data, std::uint32_t length) {
+    if (type == mf::FourCC("load") && !found) {
+      *load = mf::AtomData(data, length);
+      found = true;
+    }
+    return true;
+  });
+  return found;
+}
+
 // The header's words: the description's bytes from 20 to its end.
 std::vector<std::uint32_t> HeaderWords(mf::AtomData description) {
   std::vector<std::uint32_t> words;
@@ -81,7 +126,8 @@ std::vector<std::uint32_t> HeaderWords(mf::AtomData description) {
 }  // namespace
 
 std::int32_t MusicMedia::Load(std::span<std::uint8_t> trackAtoms, MovieRecord* movie, std::unique_ptr<SoundSource> source,
-                              std::int32_t movieTimeScale, std::uint16_t volume, std::unique_ptr<MusicMedia>* out) {
+                              std::int32_t movieTimeScale, std::uint16_t volume, std::uint32_t fileSize,
+                              std::unique_ptr<MusicMedia>* out) {
   auto medium = std::unique_ptr<MusicMedia>(new (std::nothrow) MusicMedia);
   if (!medium) return kNoMemory;
   mf::TrackTables tables;
@@ -136,6 +182,7 @@ std::int32_t MusicMedia::Load(std::span<std::uint8_t> trackAtoms, MovieRecord* m
                           ? 0x10000
                           : static_cast<std::int32_t>((std::int64_t{movieTimeScale} << 16) / header.timeScale);
   music::BindParts(HeaderWords(description), medium->parts);
+  if (mf::AtomData load; FindLoadAtom(trackAtoms, &load)) Preload(load, *medium, fileSize);
   medium->ring = music::TakeMusicRing();
   if (medium->ring == nullptr) return kNoMemory;
   *out = std::move(medium);
@@ -146,7 +193,8 @@ std::int32_t MusicMediaLoad(const MoovTrackSource& track, std::unique_ptr<MediaR
   std::unique_ptr<MusicMedia> music;
   MovieRecord& movie = track.movie;
   const std::int32_t error = MusicMedia::Load(track.trackAtoms, &movie, MakeDataHandlerSoundSource(movie.dataHandlerRecord),
-                                              movie.timeScale, static_cast<std::uint16_t>(movie.volume), &music);
+                                              movie.timeScale, static_cast<std::uint16_t>(movie.volume), track.fileSize,
+                                              &music);
   if (error == 0) *medium = std::move(music);
   return error;
 }

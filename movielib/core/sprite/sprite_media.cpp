@@ -13,6 +13,7 @@
 #include "datahandler/data_handler_layer.h"
 #include "imaging/blit_paths.h"
 #include "imaging/palette_tracking.h"
+#include "media/displayable_samples.h"
 #include "media/track_corners.h"
 #include "movie/movie_record.h"
 #include "movie/validation.h"
@@ -194,6 +195,65 @@ std::int32_t SpriteMedia::ReadSample(SampleRead& read) {
   read.count = 1;
   read.sync = (entry.flags & kSampleSync) != 0;
   return 0;
+}
+
+namespace {
+
+DisplayableSamples Displayables(const SpriteMedia& media) {
+  return {media.samples, media.frameSummary, media.displayableCount, media.movie};
+}
+
+bool IsKeySample(const SpriteMedia& media, std::int32_t i) {
+  return (media.Entry(i).flags & (kSampleSync | kSampleNotDisplayable)) == kSampleSync;
+}
+
+}  // namespace
+
+std::int32_t SpriteMediaStepSamples(const SpriteMedia& media, std::int32_t t, std::int32_t n) {
+  return StepDisplayableSamples(Displayables(media), t, n);
+}
+
+std::int32_t SpriteMediaGetFrameNumber(const SpriteMedia& media, std::int32_t t) {
+  return DisplayableFrameNumber(Displayables(media), t);
+}
+
+std::int32_t SpriteMediaCountFrames(SpriteMedia& media, std::int32_t start, std::int32_t duration) {
+  return CountDisplayableFrames(Displayables(media), start, duration);
+}
+
+std::int32_t SpriteMediaStepKeyFrames(const SpriteMedia& media, std::int32_t t, std::int32_t n) {
+  const std::int32_t samples = media.EntryCount() - 1;
+  if (samples < 1) return -1;
+  const std::int32_t at = std::clamp(SampleIndexAtTime(media.samples, 0, 0, t), 1, samples);
+  if (n <= 0) {
+    std::int32_t k = at;
+    while (k >= 1 && !IsKeySample(media, k)) --k;
+    if (k < 1) return -1;
+    // k is the first counted; each further one below it moves the result.
+    for (std::int32_t j = k - 1, left = -n - 1; j >= 1 && left > 0; --j) {
+      if (!IsKeySample(media, j)) continue;
+      k = j;
+      --left;
+    }
+    return media.Entry(k).time;
+  }
+  std::int32_t k = at;
+  std::int32_t left = n;
+  if (!(IsKeySample(media, at) && media.Entry(at).time == t)) {
+    // The next key sample: one that starts after t, never the one whose
+    // span t lies in.
+    if (IsKeySample(media, k)) ++k;
+    while (k <= samples && !IsKeySample(media, k)) ++k;
+    if (k > samples) return -1;
+    left = n - 1;
+  }
+  // From k, each further key sample above it moves the result.
+  for (std::int32_t j = k + 1; j <= samples && left > 0; ++j) {
+    if (!IsKeySample(media, j)) continue;
+    k = j;
+    --left;
+  }
+  return media.Entry(k).time;
 }
 
 std::int32_t SpriteMedia::GetSampleDescription(std::int32_t index, BlockHandle) {

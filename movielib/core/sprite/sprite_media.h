@@ -114,6 +114,15 @@ class SpriteMedia final : public VisualMedia {
 // The loader (media_loaders.h).
 std::int32_t SpriteMediaLoad(const MoovTrackSource& track, std::unique_ptr<MediaRecord>* medium);
 
+// The movie's frame routines: stepping, numbering and counting the shown
+// samples, and stepping by key samples (sync samples that are shown): the
+// start time of the n-th key sample from the one at t (n <= 0 counts the
+// one at or before t as the first), or -1 when there is none.
+std::int32_t SpriteMediaStepSamples(const SpriteMedia& media, std::int32_t t, std::int32_t n);
+std::int32_t SpriteMediaGetFrameNumber(const SpriteMedia& media, std::int32_t t);
+std::int32_t SpriteMediaCountFrames(SpriteMedia& media, std::int32_t start, std::int32_t duration);
+std::int32_t SpriteMediaStepKeyFrames(const SpriteMedia& media, std::int32_t t, std::int32_t n);
+
 // Makes the world show sample s (1-based; the end row clears it): 0 or the
 // error of reading or building.
 std::int32_t ApplySpriteSample(SpriteMedia& media, std::int32_t s);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "movie/movie_routines.h"
+#include "movie/playback_functions.h"
 #include "sprite/atom_container_bytes.h"
 #include "sprite/block_calls.h"
 #include "sprite/sprite_media.h"
@@ -207,6 +208,38 @@ TEST_F(SpritePlayback, SpritesWithoutImagesOfTheirOwnTakeTheSharedOnesOrStayOut)
   EXPECT_EQ(media->status, 0);
   EXPECT_EQ(SpriteCount(media->mediaWorld.world), 0);
   EXPECT_TRUE(ShowsFrame({}));
+}
+
+TEST_F(SpritePlayback, FramesAndKeyFramesOfASpriteOnlyMovie) {
+  // Sixteen samples of 60 units; key samples at 0 and 480.
+  moview::Movie movie;
+  movie.tracks.push_back(moview::SpriteTrack(kTrackWidth, kTrackHeight, moview::SampleSpriteFrames(2), kStep));
+  const CinMovie m = Open(moview::WriteMovieAtomFile(movie), nullptr, big_);
+  ASSERT_NE(m, 0u);
+  struct Case {
+    const char* what;
+    std::int32_t time;
+    std::int32_t n;
+    std::int32_t expected;
+  };
+  const Case keys[] = {
+      {"forward from a key sample's start", 0, 1, 480},
+      {"forward from inside the first key's span", 100, 1, 480},
+      {"forward from inside the last key's span: none after it", 500, 1, -1},
+      {"the key sample at the time", 500, 0, 480},
+      {"one back counts the key at the time", 500, -1, 480},
+      {"two back", 500, -2, 0},
+      {"more back than there are", 100, -5, 0},
+      {"two forward from the start", 0, 2, 480},
+  };
+  for (const Case& k : keys) EXPECT_EQ(StepMovieKeyFrames(m, k.time, k.n), k.expected) << k.what;
+  EXPECT_EQ(StepMovieFrames(m, 0, 3), 180);
+  EXPECT_EQ(StepMovieFrames(m, 200, -1), 120);
+  EXPECT_EQ(StepMovieSampleTimes(m, 130, 2), 240);
+  EXPECT_EQ(GetMovieFrameNumber(m, 200), 4);
+  EXPECT_EQ(CountMovieFramesInRange(m, -1, 0), 16);
+  EXPECT_EQ(CountMovieFramesInRange(m, 0, 120), 2);
+  EXPECT_EQ(CountMovieFramesInRange(m, 0, 2000), -1);
 }
 
 TEST_F(SpritePlayback, AKeySampleWhoseSpritesCannotBeBuiltShowsNothingAndIsNotRetried) {

@@ -1,6 +1,7 @@
 #include "sprite/sprite_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 
@@ -423,14 +424,18 @@ void SpriteWorld::Compose() {
   const std::int32_t height = layer->height();
   const std::int32_t tile = 1 << tileShift;
   for (std::int32_t r = 0; r < 32; ++r) {
-    const std::uint32_t columns = invalid[static_cast<std::size_t>(r)];
+    std::uint32_t columns = invalid[static_cast<std::size_t>(r)];
     const std::int32_t y0 = r << tileShift;
     if (columns == 0 || y0 >= height) continue;
     const std::int32_t y1 = std::min(height, y0 + tile);
-    for (std::int32_t c = 0; c < 32; ++c) {
-      const std::int32_t x0 = c << tileShift;
-      if ((columns & (1u << (31 - c))) == 0 || x0 >= width) continue;
-      const std::int32_t x1 = std::min(width, x0 + tile);
+    // Each run of neighbouring invalid tiles is composed as one span.
+    while (columns != 0) {
+      const std::int32_t first = std::countl_zero(columns);
+      const std::int32_t run = std::countl_one(columns << first);
+      columns = run + first >= 32 ? 0 : columns & (0xFFFFFFFFu >> (run + first));
+      const std::int32_t x0 = first << tileShift;
+      if (x0 >= width) break;
+      const std::int32_t x1 = std::min(width, (first + run) << tileShift);
       for (std::int32_t y = y0; y < y1; ++y)
         std::memset(layer->pixels() + static_cast<std::size_t>(y) * layer->rowBytes() + x0, backgroundIndex,
                     static_cast<std::size_t>(x1 - x0));

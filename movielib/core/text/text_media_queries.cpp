@@ -8,6 +8,7 @@
 #include "client_records.h"
 #include "core/math/fixed_math.h"
 #include "datahandler/data_handler_layer.h"
+#include "media/displayable_samples.h"
 #include "movie/movie_record.h"
 #include "movie/validation.h"
 #include "platform/byte_fields.h"
@@ -21,21 +22,8 @@ namespace img = movielib::imaging;
 
 std::int32_t SampleCount(const TextMedia& media) { return std::max(media.EntryCount() - 1, 0); }
 
-// Displayable samples from a through b, whole groups of 128 from the
-// summary.
-std::int32_t CountDisplayable(const TextMedia& media, std::int32_t a, std::int32_t b) {
-  std::int32_t count = 0;
-  for (std::int32_t i = std::max(a, 1); i <= b && i <= media.EntryCount();) {
-    const std::size_t group = static_cast<std::size_t>(i - 1) / 128;
-    if ((i - 1) % 128 == 0 && i + 127 <= b && group < media.frameSummary.size()) {
-      count += media.frameSummary[group];
-      i += 128;
-      continue;
-    }
-    if (media.Displayable(i)) ++count;
-    ++i;
-  }
-  return count;
+DisplayableSamples Displayables(const TextMedia& media) {
+  return {media.samples, media.frameSummary, media.displayableCount, media.movie};
 }
 
 // The handle resized to `size`, locked, filled and unlocked: 0, -108.
@@ -139,57 +127,15 @@ std::int32_t TextMedia::GetSampleDescription(std::int32_t index, BlockHandle han
 }
 
 std::int32_t TextMediaStepSamples(const TextMedia& media, std::int32_t t, std::int32_t n) {
-  const std::int32_t count = SampleCount(media);
-  if (count == 0) return t;
-  std::int32_t s = media.SampleAt(t);
-  if (n < 0 && media.movie != nullptr && t >= media.movie->duration) ++n;
-  s = std::clamp(s, 1, count);
-  if (n < 0) {
-    for (std::int32_t j = s - 1; j >= 1 && n < 0; --j) {
-      if (media.Displayable(j)) {
-        ++n;
-        s = j;
-      }
-    }
-    if (n < 0) s = 1;
-  } else if (n > 0) {
-    std::int32_t j = s;
-    while (n > 0) {
-      ++j;
-      if (j > count) {
-        j = count + 1;  // past the last sample: the end row
-        break;
-      }
-      if (media.Displayable(j) || j == count) --n;
-    }
-    s = j;
-  }
-  return media.Entry(s).time;
+  return StepDisplayableSamples(Displayables(media), t, n);
 }
 
 std::int32_t TextMediaGetFrameNumber(const TextMedia& media, std::int32_t t) {
-  const std::int32_t count = SampleCount(media);
-  const std::int32_t s = std::min(media.SampleAt(t), count);
-  if (s < 1) return 0;
-  if (media.displayableCount == static_cast<std::uint32_t>(count)) return s;
-  return CountDisplayable(media, 1, s);
+  return DisplayableFrameNumber(Displayables(media), t);
 }
 
 std::int32_t TextMediaCountFrames(TextMedia& media, std::int32_t start, std::int32_t duration) {
-  if (start == -1) return static_cast<std::int32_t>(media.displayableCount);
-  MovieRecord& movie = *media.movie;
-  if (start < 0 || start > movie.duration) return RecordMovieError(movie, kCoreErrTimeOutside), -1;
-  if (duration < 0 || duration > movie.duration || std::int64_t{start} + duration > movie.duration)
-    return RecordMovieError(movie, kCoreErrBadDuration), -1;
-  std::int32_t end = start + duration;
-  if (duration == 0 && end < movie.duration) return 0;
-  if (end < movie.duration) end -= 1;
-  const std::int32_t count = SampleCount(media);
-  std::int32_t first = 1;
-  while (first <= count && media.Entry(first).time < start) ++first;
-  const std::int32_t last = std::min(media.SampleAt(end), count);
-  if (first > last) return 0;
-  return CountDisplayable(media, first, last);
+  return CountDisplayableFrames(Displayables(media), start, duration);
 }
 
 std::int32_t TextMediaGetBoxAtTime(const TextMedia& media, std::int32_t t, TextDescriptionRecord* box) {
