@@ -371,6 +371,20 @@ TEST_F(MpegPlayback, AStreamTheDecoderCannotPlayIsRefused) {
   EXPECT_EQ(error, -2048);
 }
 
+TEST_F(MpegPlayback, TheMovieStepsByItsPictures) {
+  const CinMovie movie = Open(ReadFile(PathOf(kToneMovie, ".mpg")));
+  ASSERT_NE(movie, 0u);
+  // Fifty pictures over the stream's duration; the movie's only visual
+  // medium steps by its own pictures.
+  const std::int32_t length = Medium(movie).duration;
+  const auto picture = [&](std::int32_t k) { return k * length / 50; };
+  EXPECT_EQ(StepMovieSampleTimes(movie, 0, 3), picture(3));
+  EXPECT_EQ(StepMovieSampleTimes(movie, picture(10) + 5, -2), picture(8));
+  EXPECT_EQ(StepMovieSampleTimes(movie, picture(2), -5), 0);
+  EXPECT_EQ(StepMovieSampleTimes(movie, picture(48), 5), length);
+  EXPECT_EQ(StepMovieSampleTimes(movie, 333, 0), 333);
+}
+
 TEST_F(MpegPlayback, A352By240FrameIsItsSizeInBytes) {
   const CinMovie movie = Open(ReadFile(std::string(MPEG_TEST_MOVIE_DIR) + "/sif.mpg"));
   ASSERT_NE(movie, 0u);
