@@ -96,4 +96,14 @@ std::int32_t CountDisplayableFrames(const DisplayableSamples& media, std::int32_
   return CountDisplayable(media, first, last);
 }
 
+std::int32_t SampleBytesInRange(std::span<const SampleEntry> rows, std::int32_t start, std::int32_t end) {
+  const std::int32_t count = std::max(static_cast<std::int32_t>(rows.size()) - 1, 0);
+  std::int32_t first = 1;
+  while (first <= count && rows[static_cast<std::size_t>(first - 1)].time < start) ++first;
+  const std::int32_t last = std::min(SampleIndexAtTime(rows, 0, 0, end), count);
+  std::int64_t bytes = 0;
+  for (std::int32_t i = first; i <= last; ++i) bytes += rows[static_cast<std::size_t>(i - 1)].size;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(bytes, INT32_MAX));
+}
+
 }  // namespace cincore

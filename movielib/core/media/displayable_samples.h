@@ -30,4 +30,8 @@ std::int32_t DisplayableFrameNumber(const DisplayableSamples& media, std::int32_
 // outside it.
 std::int32_t CountDisplayableFrames(const DisplayableSamples& media, std::int32_t start, std::int32_t duration);
 
+// The bytes of the samples from the first one starting at or after start
+// to the one at end (rows with their sizes).
+std::int32_t SampleBytesInRange(std::span<const SampleEntry> rows, std::int32_t start, std::int32_t end);
+
 }  // namespace cincore

@@ -209,6 +209,10 @@ bool IsKeySample(const SpriteMedia& media, std::int32_t i) {
 
 }  // namespace
 
+std::int32_t SpriteMedia::GetDataSize(std::int32_t start, std::int32_t end) {
+  return SampleBytesInRange(samples, start, end);
+}
+
 std::int32_t SpriteMediaStepSamples(const SpriteMedia& media, std::int32_t t, std::int32_t n) {
   return StepDisplayableSamples(Displayables(media), t, n);
 }

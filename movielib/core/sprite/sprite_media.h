@@ -98,6 +98,7 @@ class SpriteMedia final : public VisualMedia {
   SpriteMediaWorld mediaWorld;
 
   std::int32_t GetStatus() override { return status; }
+  std::int32_t GetDataSize(std::int32_t start, std::int32_t end) override;
   std::int32_t GetTimeScale() override { return mediaTimeScale; }
   std::int16_t GetLanguage() override { return static_cast<std::int16_t>(language); }
   std::int32_t ReadSample(SampleRead& read) override;

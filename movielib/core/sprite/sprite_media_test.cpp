@@ -212,10 +212,16 @@ TEST_F(SpritePlayback, SpritesWithoutImagesOfTheirOwnTakeTheSharedOnesOrStayOut)
 
 TEST_F(SpritePlayback, FramesAndKeyFramesOfASpriteOnlyMovie) {
   // Sixteen samples of 60 units; key samples at 0 and 480.
+  const std::vector<moview::SpriteFrame> frames = moview::SampleSpriteFrames(2);
   moview::Movie movie;
-  movie.tracks.push_back(moview::SpriteTrack(kTrackWidth, kTrackHeight, moview::SampleSpriteFrames(2), kStep));
+  movie.tracks.push_back(moview::SpriteTrack(kTrackWidth, kTrackHeight, frames, kStep));
   const CinMovie m = Open(moview::WriteMovieAtomFile(movie), nullptr, big_);
   ASSERT_NE(m, 0u);
+  // The bytes of samples 2 to 4 (times 60 to 180).
+  MovieRecord* record = ValidateMovie(m);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->sprite->GetDataSize(60, 180),
+            static_cast<std::int32_t>(frames[1].sample.size() + frames[2].sample.size() + frames[3].sample.size()));
   struct Case {
     const char* what;
     std::int32_t time;
