@@ -29,3 +29,9 @@ velmor_warnings(startup_bench)
 target_link_libraries(startup_bench PRIVATE game_controller platform_testing benchmark::benchmark)
 set_target_properties(startup_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
 add_dependencies(startup_bench sample_world platform cincore cinreg)
+
+# One frame of each transition family against memcpy of the view, and the
+# stepped cross-fade's vector form against its plain one.
+add_executable(effects_bench effects_bench.cpp)
+velmor_warnings(effects_bench)
+target_link_libraries(effects_bench PRIVATE game_presentation platform_testing benchmark::benchmark)

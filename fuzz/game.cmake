@@ -32,3 +32,10 @@ velmor_fuzzer(game_zips_fuzz
   SOURCES game_zips_fuzz.cpp
   LIBS game_cluster
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_zips)
+
+# SFXE water records (seeds written by tools/worldw, "worldw dump") drawn as
+# waves and ripples, and ambient sprite sets with their random numbers.
+velmor_fuzzer(water_sprites_fuzz
+  SOURCES water_sprites_fuzz.cpp
+  LIBS game_presentation
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/water_sprites)

@@ -82,6 +82,10 @@ std::int16_t ACluster::ToggleImpatientMode() {
   return impatientMode_;
 }
 
+void ACluster::ActivateFirstWater() {
+  if (ACard* card = stack_ != nullptr ? stack_->GetCard() : nullptr) card->ActivateFlst(1, false);
+}
+
 void ACluster::RunDisplayScripts() {
   ACard* card = stack_ != nullptr ? stack_->GetCard() : nullptr;
   if (card != nullptr) card->RunDisplayScripts();

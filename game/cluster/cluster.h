@@ -125,6 +125,7 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   // ---- DisplayHooks ----
   void RunDisplayScripts() override;
   void HideAllMovies() override { movies_.HideAllMovies(); }
+  void ActivateFirstWater() override;
 
   AMainController& controller_;
   std::unique_ptr<AStack> stack_;

@@ -30,4 +30,24 @@ bool DisplayPictures::UnlockUpdate(bool force) {
   return display_ != nullptr && display_->UnlockUpdate(force ? 1 : 0) != 0;
 }
 
+void DisplayPictures::MakeWater(std::int16_t sfxeId, std::int16_t type) {
+  if (display_ != nullptr) display_->MakeWater(sfxeId, type);
+}
+
+void DisplayPictures::ClearWater() {
+  if (display_ != nullptr) display_->ClearWater();
+}
+
+void DisplayPictures::ClearEverglades() {
+  if (display_ != nullptr) display_->ClearEverglades();
+}
+
+void DisplayPictures::StepAmbientEffects() {
+  if (display_ != nullptr) display_->StepAmbientEffects();
+}
+
+void DisplayPictures::MakeEverglades(std::int16_t kind, std::int16_t n) {
+  if (display_ != nullptr) display_->MakeEverglades(kind, n);
+}
+
 }  // namespace game

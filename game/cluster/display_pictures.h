@@ -1,7 +1,7 @@
 // The picture service the cluster hands out: card pictures, scrolls,
-// transitions and the update lock, drawn by the display while it lives (the
-// last card's close scripts, run as the cluster goes, draw nothing). Water
-// and ambient animations are not there yet and do nothing.
+// transitions, the update lock, water and ambient sprites, all the
+// display's while it lives (the last card's close scripts, run as the
+// cluster goes, draw nothing).
 #pragma once
 
 #include "script/picture_services.h"
@@ -20,10 +20,11 @@ class DisplayPictures final : public PictureServices {
   void QueueEffect(std::int16_t code, const Rect& rect) override;
   void LockUpdate() override;
   bool UnlockUpdate(bool force) override;
-  void MakeWater(std::int16_t, std::int16_t) override {}
-  void ClearWater() override {}
-  void ClearEverglades() override {}
-  void StepAmbientEffects() override {}
+  void MakeWater(std::int16_t sfxeId, std::int16_t type) override;
+  void ClearWater() override;
+  void ClearEverglades() override;
+  void StepAmbientEffects() override;
+  void MakeEverglades(std::int16_t kind, std::int16_t n) override;
 
  private:
   ADisplay* display_ = nullptr;

@@ -17,6 +17,7 @@
 #include "controllers/main_controller.h"
 #include "cursors/cursor_manager.h"
 #include "dialogs/message_dialog.h"
+#include "display/display.h"
 #include "menus/menu_bar.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
@@ -51,13 +52,16 @@ constexpr std::uint16_t kHallWall = 0x3DEF;
 constexpr std::uint16_t kTower = 0x318C;
 
 // Where the card view shown differs from the picture as the world's
-// description draws it (5-5-5 pixels, compared at 5 bits per channel).
-::testing::AssertionResult ShowsPicture(const hooks::PresentedFrame& frame, const worldw::Picture16& picture) {
+// description draws it (5-5-5 pixels, compared at 5 bits per channel),
+// above the given row (the whole picture without one).
+::testing::AssertionResult ShowsPicture(const hooks::PresentedFrame& frame, const worldw::Picture16& picture,
+                                        int belowRow = -1) {
   if (frame.width < picture.width || frame.height < picture.height)
     return ::testing::AssertionFailure() << "frame of " << frame.width << " x " << frame.height;
   int differing = 0;
   std::string first;
-  for (int y = 0; y < picture.height; ++y) {
+  const int rows = belowRow < 0 ? picture.height : belowRow;
+  for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < picture.width; ++x) {
       const std::uint32_t shown = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
       const auto shown555 = static_cast<std::uint16_t>(((shown >> 19) & 0x1F) << 10 | ((shown >> 11) & 0x1F) << 5 |
@@ -99,7 +103,44 @@ TEST_F(PlayTest, EachCardShowsItsPicturePixelForPixel) {
   EXPECT_TRUE(ShowsPicture(shown(), drawn(103)));
   Click(300, 200);
   ASSERT_EQ(CardIndex(), 3);
-  EXPECT_TRUE(ShowsPicture(shown(), drawn(104)));
+  EXPECT_TRUE(ShowsPicture(shown(), drawn(104), 240)) << "above its water";
+}
+
+// The game's tick moves the tower's water and the marsh's fireflies: the
+// screen changes where they are and nowhere else.
+TEST_F(PlayTest, TheTowersWaterAndTheMarshsFirefliesMove) {
+  const auto shown = [&] {
+    hooks::PresentedFrame frame;
+    EXPECT_TRUE(hooks::LastPresentedFrame(frame_, &frame));
+    return frame;
+  };
+  const auto differing = [](const hooks::PresentedFrame& a, const hooks::PresentedFrame& b, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 608; ++x) count += a.pixels[y * 608 + x] != b.pixels[y * 608 + x] ? 1 : 0;
+    return count;
+  };
+  Click(480, 250);
+  Click(300, 150);
+  Click(300, 200);
+  ASSERT_EQ(CardIndex(), 3);
+  const hooks::PresentedFrame before = shown();
+  Play(200);
+  const hooks::PresentedFrame after = shown();
+  EXPECT_GT(differing(before, after, 240, 392), 1000) << "the water moved";
+  EXPECT_EQ(differing(before, after, 0, 240), 0);
+
+  Click(550, 130);
+  ASSERT_EQ(CardIndex(), 6);
+  Play(300);
+  const hooks::PresentedFrame flies = shown();
+  Play(300);
+  EXPECT_GT(differing(flies, shown(), 0, 392), 0) << "the fireflies moved";
+  EXPECT_TRUE(Cluster().GetDisplay()->GetEverglades() != nullptr);
+  Click(300, 360);  // back to the tower: the fireflies stay in the marsh
+  EXPECT_EQ(CardIndex(), 3);
+  EXPECT_EQ(Cluster().GetDisplay()->GetEverglades(), nullptr);
+  EXPECT_NE(Cluster().GetDisplay()->GetWaveEffect(), nullptr);
 }
 
 TEST_F(PlayTest, ClicksOnHotspotsWalkTheSampleWorldAndTheWindowShowsEachCard) {

@@ -100,6 +100,36 @@ TEST_F(SampleWorldTest, TheLeverOpensTheDoorAndTheDoorLeadsOn) {
   EXPECT_EQ(reports.reports().size(), 0u) << (reports.reports().empty() ? "" : reports.reports()[0].message);
 }
 
+// The gallery's tiles go back and forth between its two cards, each with
+// its own transition code; the marsh's open script starts the fireflies.
+TEST_F(SampleWorldTest, EveryTransitionCodeLeadsToAGalleryCardAndTheMarshHasFireflies) {
+  ReportRecorder reports;
+  services_->LoadCard(1);
+  EXPECT_EQ(Click("gallery"), "QueueEffect 16 0 0 608 392; LoadCard 4");
+  for (int code = 0; code <= 17; ++code) {
+    const std::string tile = "tile" + std::to_string(code);
+    const int to = card_.cardIndex == 4 ? 5 : 4;
+    EXPECT_EQ(Click(tile.c_str()), "QueueEffect " + std::to_string(code) + " 0 0 608 392; LoadCard " +
+                                       std::to_string(to));
+  }
+  // The pans start from hotspots without a transition offset on the first
+  // card, with one on the second (so there they are offset pans).
+  for (const std::int16_t card : {4, 5}) {
+    services_->LoadCard(card);
+    for (const HotspotRecord& hotspot : card_.hotspots) {
+      if (hotspot.blstId < 13 || hotspot.blstId > 16) continue;
+      const std::int16_t offset = card == 4 ? -1 : hotspot.blstId <= 14 ? 108 : 92;
+      EXPECT_EQ(hotspot.transitionOffset, offset) << "card " << card << " hotspot " << hotspot.blstId;
+    }
+  }
+  EXPECT_EQ(Click("back"), "QueueEffect 3 0 0 608 392; LoadCard 1; DrawBitmapRect 101 0 0 608 392");
+  services_->LoadCard(3);
+  EXPECT_EQ(Click("marsh"), "QueueEffect 9 0 0 608 392; LoadCard 6");
+  RunScript(card_.card.Script(kCardOpen), false);
+  EXPECT_NE(services_->LogText().find("ExternalCommand 0 3 2 1 5"), std::string::npos) << services_->LogText();
+  EXPECT_EQ(reports.reports().size(), 0u);
+}
+
 TEST_F(SampleWorldTest, TheLanternAndTheTorchPlayTheirCardsMovies) {
   services_->Parser().Run(MakeCommandListFromWords({1, 2, 1, 1}), false);
   EXPECT_EQ(Click("lantern"), "SetUpMovie 401 1 60 120 0 0 0 0 256 1; OpenAndPlayMovie 1");

@@ -1,5 +1,6 @@
 // SFXE records: header fields, frame table offsets that land on frames,
-// and frames made of copy runs, row ends and a frame end.
+// and frames made of copy runs or displacement runs, row ends and a frame
+// end.
 #include <gtest/gtest.h>
 
 #include "platform/byte_fields.h"
@@ -46,6 +47,48 @@ TEST(WaterEffectTest, FramesCopyEveryRowOfTheRectangleFromInsideIt) {
     }
     EXPECT_EQ(rows, 40) << "frame " << frame;
   }
+}
+
+// A ripple's frames: one displacement run over each row of its area, every
+// point inside the area; the ring moves out from frame to frame.
+TEST(WaterEffectTest, RippleFramesDisplaceEveryPixelOfTheirAreaFromInsideIt) {
+  const Rect rect{0, 0, 20, 12};
+  const Bytes sfxe = EncodeWaterEffect(MakeRingRipple(rect, 20, 4, 3));
+  EXPECT_EQ(Word(sfxe, 2), 4);
+  const std::uint32_t table = Long(sfxe, 4);
+  std::vector<int> moved;
+  for (int frame = 0; frame < 4; ++frame) {
+    std::size_t at = Long(sfxe, table + 4 * frame);
+    int rows = 0;
+    int displaced = 0;
+    for (;;) {
+      ASSERT_LT(at + 1, sfxe.size());
+      const std::int16_t code = Word(sfxe, at);
+      if (code == 4) break;
+      if (code == 1) {
+        ++rows;
+        at += 2;
+        continue;
+      }
+      ASSERT_EQ(code, 2);
+      EXPECT_EQ(Word(sfxe, at + 2), 0);
+      const int n = Word(sfxe, at + 4);
+      ASSERT_EQ(n, 20);
+      for (int k = 0; k < n; ++k) {
+        const int sx = Word(sfxe, at + 6 + 4 * k);
+        const int sy = Word(sfxe, at + 8 + 4 * k);
+        EXPECT_GE(sx, 0);
+        EXPECT_LT(sx, 20);
+        EXPECT_GE(sy, 0);
+        EXPECT_LT(sy, 12);
+        displaced += sx != k || sy != rows ? 1 : 0;
+      }
+      at += 6 + 4 * static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(rows, 12) << "frame " << frame;
+    moved.push_back(displaced);
+  }
+  for (int count : moved) EXPECT_GT(count, 0);
 }
 
 }  // namespace

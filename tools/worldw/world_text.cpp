@@ -234,8 +234,10 @@ class WorldReader {
         ReadMovie(stack);
       } else if (word == "sfxe") {
         const Rect rect = OptionRect("rect").value_or(kWholeView);
+        const bool ripple = HasFlag("ripple");
         const WaterEffect effect =
-            MakeRippleWater(rect, OptionWord("fps", 15), OptionWord("frames", 8), OptionWord("amplitude", 2));
+            ripple ? MakeRingRipple(rect, OptionWord("fps", 15), OptionWord("frames", 8), OptionWord("amplitude", 3))
+                   : MakeRippleWater(rect, OptionWord("fps", 15), OptionWord("frames", 8), OptionWord("amplitude", 2));
         Add(stack, "SFXE", WordArg(1), EncodeWaterEffect(effect));
       } else {
         Fail("unknown stack statement \"" + word + "\"");

@@ -31,7 +31,10 @@
 //       fill COLOR | rect L T R B COLOR | gradient L T R B TOP BOTTOM
 //     end
 //     tone ID HERTZ MS [rate R] [volume V] [loop]
-//     sfxe ID rect L T R B [fps F] [frames N] [amplitude A]
+//     sfxe ID rect L T R B [fps F] [frames N] [amplitude A] [ripple]
+//                            water rows displaced by a moving wave (copy
+//                            runs), or with "ripple" a widening ring over
+//                            an area of the rect's size (displacement runs)
 //     movie ID WIDTH HEIGHT [fps F] [form moov|avi]   a tMOV movie
 //       frame [count N]      a picture shown for N frames, drawn (as
 //         fill ...           bitmaps are) over the frame before it

@@ -41,6 +41,8 @@ class PictureServices {
   virtual void ClearEverglades() = 0;
   // One step of the water and ambient animations.
   virtual void StepAmbientEffects() = 0;
+  // The ambient sprites of the kind, up to n of them, in place of any.
+  virtual void MakeEverglades(std::int16_t /*kind*/, std::int16_t /*n*/) {}
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "carddata/resource_bytes.h"
 #include "contents/archive_sets.h"
 #include "messages/message_queue.h"
+#include "names/name_compare.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
 #include "state/state_mgr.h"
@@ -107,7 +108,18 @@ std::int16_t AStack::LoadCard(std::int16_t cardIndex) {
   return result;
 }
 
-void AStack::ExternalCommand(std::int16_t, std::int16_t, const std::int16_t*) {}
+void AStack::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
+  // The one external command every stack knows: the ambient sprites, of
+  // the kind of its first argument, up to its second's number. The words
+  // are the external's own argument count, then its arguments.
+  const char* name = ExternalName(nameIndex);
+  if (name == nullptr || CompareNames(name, "xFlies") != 0) return;
+  if (arguments == nullptr || argumentCount < 3 || arguments[0] < 2) {
+    ReportError("AStack::ExternalCommand", argumentCount, "xFlies takes a kind and a count");
+    return;
+  }
+  services_.Pictures().MakeEverglades(arguments[1] != 0 ? 1 : 0, arguments[2]);
+}
 
 bool AStack::CanStartScripts() const { return card_ != nullptr && services_.Parser().GetPendingCount() == 0; }
 

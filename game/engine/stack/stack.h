@@ -45,6 +45,9 @@ class AStack : public TEntity {
   virtual std::int16_t LoadCard(std::int16_t cardIndex);
   // Opens the current card again over itself (nothing without a card).
   void RefreshCard();
+  // Runs the external command named by its NAME 3 index with its words:
+  // here only "xFlies" (the ambient sprites every stack has); the game's
+  // stack classes answer their own names before it.
   virtual void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments);
   // One tick: the card's hover and idle scripts, posted to the parser.
   virtual void Idle();

@@ -18,7 +18,7 @@ namespace {
 constexpr char kWorld[] = R"(contents velmor.cfg label TEST
 stack tstack
   archive data/t.vlk
-  names externals puzzle
+  names externals puzzle XFLIES
   names stacks other
   card 1 name first id 9001
     script idle
@@ -141,6 +141,37 @@ TEST_F(StackTest, NamesRemapAndStackIdComeWithTheStack) {
   EXPECT_EQ(stack_->RemapIndexToID(3), 9001);
   EXPECT_EQ(stack_->RemapIndexToID(6), 0) << "past the last card";
   EXPECT_EQ(stack_->RemapIndexToID(0), 0);
+}
+
+// The one external command a plain stack answers is the sprites', in any
+// case; its words are its own count, the kind and the largest number.
+TEST_F(StackTest, AStackAnswersXFliesWithTheAmbientSprites) {
+  OpenStack("tstack", 4);
+  test_support::ReportRecorder reports;
+  const std::int16_t flies = stack_->ExternalNameIndex("xflies");
+  ASSERT_EQ(flies, 1);
+  struct Case {
+    std::vector<std::int16_t> words;
+    const char* log;
+  };
+  const Case cases[] = {
+      {{2, 1, 4}, "MakeEverglades 1 4"},
+      {{2, 7, 3}, "MakeEverglades 1 3"},
+      {{2, 0, 5}, "MakeEverglades 0 5"},
+      {{1, 1}, ""},  // no count: refused
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    services_->log.clear();
+    stack_->ExternalCommand(flies, static_cast<std::int16_t>(c.words.size()), c.words.data());
+    EXPECT_EQ(services_->LogText(), c.log);
+  }
+  EXPECT_EQ(reports.reports().size(), 2u);
+  services_->log.clear();
+  const std::int16_t words[] = {2, 1, 4};
+  stack_->ExternalCommand(0, 3, words);  // "puzzle": not a plain stack's
+  stack_->ExternalCommand(9, 3, words);  // no such name
+  EXPECT_EQ(services_->LogText(), "");
 }
 
 using StackWithoutRemapTest = test_support::StackTest;

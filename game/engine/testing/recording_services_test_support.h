@@ -142,6 +142,7 @@ class RecordingServices : public ScriptServices,
   void ClearWater() override { log.push_back("ClearWater"); }
   void ClearEverglades() override { log.push_back("ClearEverglades"); }
   void StepAmbientEffects() override { log.push_back("StepAmbientEffects"); }
+  void MakeEverglades(std::int16_t kind, std::int16_t n) override { Log("MakeEverglades", {kind, n}); }
 
   // ---- CursorServices ----
   void CursorClear() override { log.push_back("CursorClear"); }

@@ -1,6 +1,8 @@
 #include "display/display.h"
 
+#include "ambient/everglades.h"
 #include "effects/effect.h"
+#include "water/water_effects.h"
 #include "pages/page.h"
 #include "window/window.h"
 

@@ -30,6 +30,9 @@ class TWindow;
 namespace game {
 
 class AEffect;
+class Everglades;
+class RippleEffect;
+class WaveEffect;
 
 // Transition codes: 0-17 (wipes, scrolls, scroll-aways, pans, blends).
 inline constexpr std::int16_t kLastEffectCode = 17;
@@ -40,8 +43,7 @@ class ADisplay : public TEntity {
   // viewRect: the card view.
   ADisplay(const Rect& displayRect, const Rect& viewRect, TWindow* windowPage, TPage* bufferPage, TPage* cardPage,
            TPage* mmxPage);
-  // Deletes what is still queued; water and animations are the cluster's to
-  // clear before.
+  // Deletes what is still queued, the water and the sprites.
   ~ADisplay() override;
 
   // Null: no scripts, sounds, movies or hotspots to ask.
@@ -102,9 +104,27 @@ class ADisplay : public TEntity {
   void QueueEffect(std::int16_t code, const Rect& rect);
   std::size_t GetQueuedEffectCount() const { return queue_.size(); }
 
-  // Whether cards show their water effects (on at the start).
-  void SetWaterEnabled(std::int16_t flag) { waterEnabled_ = flag; }
+  // ---- Water and ambient sprites ----
+  // Replaces both water effects with one made from the SFXE record: kind 0
+  // a wave, 1 a ripple (it plays once started at a point). Nothing while
+  // water is off; another kind is reported.
+  void MakeWater(std::int16_t sfxeId, std::int16_t kind);
+  void ClearWater();
+  // Whether cards show their water (on at the start): off deletes it, on
+  // shows the current card's first water again.
+  void SetWaterEnabled(std::int16_t flag);
   std::int16_t IsWaterEnabled() const { return waterEnabled_; }
+  WaveEffect* GetWaveEffect() const { return wave_.get(); }
+  RippleEffect* GetRippleEffect() const { return ripple_.get(); }
+  // Replaces the ambient sprites with a set of the kind (0, or 1 for any
+  // other value), as many as a draw from 1 to n; n outside 1 to 5 is
+  // refused (reported) and leaves none.
+  void MakeEverglades(std::int16_t kind, std::int16_t n);
+  void SetEverglades(std::unique_ptr<Everglades> everglades);
+  void ClearEverglades();
+  Everglades* GetEverglades() const { return everglades_.get(); }
+  // One tick of the wave, the ripple and the sprites, in that order.
+  void StepAmbientEffects();
 
   void SetTransitionsEnabled(std::int16_t flag) { transitionsEnabled_ = flag; }
   std::int16_t GetTransitionsEnabled() const { return transitionsEnabled_; }
@@ -114,6 +134,9 @@ class ADisplay : public TEntity {
   void SetTransitionTime(std::int16_t ms) { transitionTime_ = ms; }
   std::int16_t GetTransitionTime() const { return transitionTime_; }
   std::int16_t GetStepCount() const { return stepCount_; }
+  // The cross-fades blend through the third page: there is one and the
+  // processor has the vector instructions.
+  bool HasVectorBlend() const;
   // The cross-fades' time for a transition time: 700 gives 1200 ms, 300
   // gives 200 ms, anything else 700 ms.
   void SetBlendTime(std::int16_t ms);
@@ -161,6 +184,9 @@ class ADisplay : public TEntity {
   TPage* cardPage_;
   TPage* mmxPage_;
   DisplayHooks* hooks_;
+  std::unique_ptr<WaveEffect> wave_;
+  std::unique_ptr<RippleEffect> ripple_;
+  std::unique_ptr<Everglades> everglades_;
 
   // Set while a flush runs: a display-update script's own unlock returns
   // at once.

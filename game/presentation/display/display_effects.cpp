@@ -1,4 +1,5 @@
 // Queuing transitions and running them when the display flushes.
+#include <algorithm>
 #include <new>
 
 #include "display/display.h"
@@ -34,14 +35,6 @@ void ADisplay::QueueEffect(std::int16_t code, const Rect& rect) {
   }
 }
 
-std::unique_ptr<AEffect> ADisplay::MakeEffect(std::int16_t code) {
-  if (code < 0 || code > kLastEffectCode) {
-    ReportError("ADisplay::MakeEffect", code, "Unknown effect");
-    return nullptr;
-  }
-  return std::unique_ptr<AEffect>(new (std::nothrow) ImmediateEffect);
-}
-
 void ADisplay::RunEffects() {
   GfxPort* const windowPort = PortOf(windowPage_);
   GfxPort* const bufferPort = PortOf(bufferPage_);
@@ -72,10 +65,12 @@ void ADisplay::RunEffects() {
     if (pan != OffsetPan::kNone) {
       // The rows or columns left out are not panned: the pan takes the
       // share of the time the rest of the view needs.
-      offset = panOffset_ < 0 ? 0 : panOffset_;
       const bool vertical = pan == OffsetPan::kDown || pan == OffsetPan::kUp;
       const std::int32_t extent =
-          vertical ? viewRect_.bottom - viewRect_.top : viewRect_.right - viewRect_.left;
+          std::max(vertical ? viewRect_.bottom - viewRect_.top : viewRect_.right - viewRect_.left, 0);
+      // An offset beyond the view leaves nothing to pan, not a negative
+      // span or time.
+      offset = static_cast<std::int16_t>(std::clamp<std::int32_t>(panOffset_, 0, extent));
       if (extent > 0) time = time * (extent - offset) / extent;
       newest.SetOffset(offset);
     }
@@ -94,7 +89,17 @@ void ADisplay::RunEffects() {
     } else {
       const auto steps = static_cast<std::uint16_t>(stepCount_ < 0 ? 0 : stepCount_);
       InitEffects(running, cardPort, bufferPort, mmxPort, steps);
-      for (std::uint16_t i = 0; i < steps; ++i) StepEffects(running, i, work.get());
+      // Each step stays on the screen for its share of the cross-fade's
+      // time: the fade lasts its time on any machine, and every step drawn
+      // is shown (the other threads, and the screen, get turns meanwhile).
+      const std::uint32_t start = osGetTime();
+      for (std::uint16_t i = 0; i < steps; ++i) {
+        StepEffects(running, i, work.get());
+        const std::uint32_t due = static_cast<std::uint32_t>(time) * (i + 1u) / steps;
+        do {
+          osYield();
+        } while (osGetTime() - start < due);
+      }
       StepEffects(running, steps, work.get());
       // The cross-fade's last frame lies in the scratch page.
       if (newest.UsesScratch() && mmxPort != nullptr)

@@ -17,6 +17,7 @@
 #include "effects/effect.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/display.h"
+#include "os/os_core.h"
 #include "testing/display_test_support.h"
 
 namespace game {
@@ -204,12 +205,28 @@ TEST_F(DisplayEffectsTest, StepBasedEffectsRunEachStepAndTheScratchPageBecomesTh
   display_->LockUpdate();
   DrawCard(kView, kGreen);
   display_->QueueEffect(0, kView);
-  display_->UnlockUpdate(0);
+  // The steps are spread over the transition's time (500 ms at this
+  // speed): each waits for its share while the clock moves on.
+  std::vector<std::uint32_t> stepTimes;
+  const std::uint32_t start = osGetTime();
+  std::size_t seen = 0;
+  {
+    test_support::ClockTurns clock(5, [&] {
+      if (recording_->log.size() > seen) {
+        seen = recording_->log.size();
+        stepTimes.push_back(osGetTime() - start);
+      }
+    });
+    display_->UnlockUpdate(0);
+  }
 
   std::vector<std::string> expected = {"fade init 16"};
   for (int step = 0; step <= 16; ++step) expected.push_back("fade " + std::to_string(step));
   expected.push_back("fade deleted");
   EXPECT_EQ(recording_->log, expected);
+  // Sixteen steps over 500 ms: the last one not before 31/32 of it.
+  ASSERT_GE(stepTimes.size(), 16u);
+  EXPECT_GE(stepTimes[15], 500u * 15 / 16);
   EXPECT_EQ(PagePixel(buffer_, 300, 200), kBlue);
   EXPECT_EQ(PagePixel(buffer_, 300, 420), kBlue);  // the whole display
   // Each frame shows the scratch page where something was drawn.

@@ -23,6 +23,9 @@ class DisplayHooks {
   virtual void HideAllMovies() {}
   // The transition offset of the hotspot under the pointer; -1 when none.
   virtual std::int16_t HoveredTransitionOffset() { return -1; }
+  // Water turned back on: the current card's first water list entry again,
+  // when a card is shown.
+  virtual void ActivateFirstWater() {}
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,12 @@ class CardDisplayTest : public DisplayTest {
     display_ = std::make_unique<ADisplay>(kFrame, kView, window_, buffer_, card_, nullptr);
     display_->SetHooks(&hooks_);
     display_->UnlockUpdate(1);  // the screen starts black
+    clock_ = std::make_unique<test_support::ClockTurns>(10);
+    ASSERT_TRUE(clock_->Running());
+  }
+  void TearDown() override {
+    clock_.reset();
+    DisplayTest::TearDown();
   }
 
   // The hall over the view, black below it.
@@ -120,6 +127,8 @@ class CardDisplayTest : public DisplayTest {
   Picture16 tower_;
   Picture16 sign_;
   RecordingHooks hooks_;
+  // The transitions' time passes while they run.
+  std::unique_ptr<test_support::ClockTurns> clock_;
 };
 
 TEST_F(CardDisplayTest, DrawingUnderNestedLocksReachesTheScreenAtTheLastUnlock) {

@@ -47,11 +47,4 @@ class AEffect {
   std::int16_t timeBased_ = 1;
 };
 
-// Shows the new picture over the whole rectangle in the first frame: what a
-// transition code shows until its own effect takes its place.
-class ImmediateEffect : public AEffect {
- public:
-  std::int16_t Step(std::uint16_t t, GfxRegion region) override;
-};
-
 }  // namespace game

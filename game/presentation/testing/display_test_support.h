@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "display/display.h"
 #include "gfx/gfx.h"
 #include "items/items_test_support.h"
+#include "os/threads/os_threads.h"
+#include "platform/testing/clock.h"
 #include "pages/page.h"
 #include "pages/port_scope.h"
 #include "platform/testing/desktop.h"
@@ -39,6 +42,43 @@ inline std::uint32_t RgbOf555(std::uint16_t pixel) {
          std::uint32_t{pixel & 0x1Fu} << 3;
 }
 inline GfxColor ColourOf555(std::uint16_t pixel) { return framework::test_support::Colour(RgbOf555(pixel)); }
+
+// A cooperative thread that moves the manual clock on by a few
+// milliseconds at each of its turns, so that a time-based transition,
+// which gives other threads a turn between its frames, sees time pass; it
+// may look at the pages on each turn too.
+class ClockTurns {
+ public:
+  explicit ClockTurns(std::uint32_t msPerTurn, std::function<void()> onTurn = {})
+      : msPerTurn_(msPerTurn), onTurn_(std::move(onTurn)) {
+    thread_ = osCreateThread(&ClockTurns::Run, this, 0, 1);
+    if (thread_ != nullptr) osResumeThread(thread_);
+  }
+  ~ClockTurns() {
+    stop_ = true;
+    if (thread_ == nullptr) return;
+    osWaitForObject(thread_, -1);
+    osDeleteObject(thread_);
+  }
+  ClockTurns(const ClockTurns&) = delete;
+  ClockTurns& operator=(const ClockTurns&) = delete;
+  bool Running() const { return thread_ != nullptr; }
+
+ private:
+  static void Run(void* self) {
+    auto* turns = static_cast<ClockTurns*>(self);
+    while (!turns->stop_) {
+      platform::test_hooks::AdvanceClock(turns->msPerTurn_);
+      if (turns->onTurn_) turns->onTurn_();
+      osYield();
+    }
+  }
+
+  std::uint32_t msPerTurn_;
+  std::function<void()> onTurn_;
+  bool stop_ = false;
+  OsThread* thread_ = nullptr;
+};
 
 class DisplayTest : public framework::test_support::FrameWindowTest {
  protected:

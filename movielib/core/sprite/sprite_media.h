@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "media/media_loaders.h"
@@ -127,5 +128,10 @@ std::int32_t SpriteMediaStepKeyFrames(const SpriteMedia& media, std::int32_t t, 
 // Makes the world show sample s (1-based; the end row clears it): 0 or the
 // error of reading or building.
 std::int32_t ApplySpriteSample(SpriteMedia& media, std::int32_t s);
+// The same for a key sample's and an override sample's bytes (none: the
+// key sample alone), as stored: 0 or the error of the containers or of
+// building.
+std::int32_t ShowSpriteSampleBytes(SpriteMediaWorld& w, std::span<const std::uint8_t> key,
+                                   std::span<const std::uint8_t> override);
 
 }  // namespace cincore

@@ -212,6 +212,20 @@ void ApplyOverrides(SpriteMediaWorld& w, bool hasOverride) {
   }
 }
 
+// The containers now held, shown: a new key sample's sprites built, the
+// override sample's properties applied, the world composed.
+std::int32_t ShowContainers(SpriteMediaWorld& w, bool newKey, bool newCurrent, bool hasOverride) {
+  if (newKey) {
+    DisposeAllSprites(w.world);
+    if (const std::int32_t built = BuildSprites(w); built != 0) {
+      w.Clear();
+      return built;
+    }
+  }
+  if (newCurrent) ApplyOverrides(w, hasOverride);
+  return SpriteWorldIdle(w.world);
+}
+
 std::int32_t ReadSampleInto(SpriteMedia& media, std::int32_t i, AtomContainer container) {
   if (i < 1 || i >= media.EntryCount()) return kCoreErrBadMedia;
   const SpriteSampleRecord& record = media.Record(i);
@@ -291,15 +305,27 @@ std::int32_t ApplySpriteSample(SpriteMedia& media, std::int32_t s) {
     w.Clear();
     return error;
   }
-  if (newKey) {
-    DisposeAllSprites(w.world);
-    if (const std::int32_t built = BuildSprites(w); built != 0) {
-      w.Clear();
-      return built;
-    }
+  return ShowContainers(w, newKey, newCurrent, s != k);
+}
+
+std::int32_t ShowSpriteSampleBytes(SpriteMediaWorld& w, std::span<const std::uint8_t> key,
+                                   std::span<const std::uint8_t> override) {
+  w.Clear();
+  Empty(w.keyContainer);
+  std::int32_t error = FillAtomContainer(w.keyContainer, key);
+  if (error == 0 && !IsValidAtomContainer(w.keyContainer)) error = kAtomErrInvalidContainer;
+  LockContainer(w.keyContainer);
+  if (error == 0 && !override.empty()) {
+    Empty(w.overrideContainer);
+    error = FillAtomContainer(w.overrideContainer, override);
+    if (error == 0 && !IsValidAtomContainer(w.overrideContainer)) error = kAtomErrInvalidContainer;
+    LockContainer(w.overrideContainer);
   }
-  if (newCurrent) ApplyOverrides(w, s != k);
-  return SpriteWorldIdle(w.world);
+  if (error != 0) {
+    w.Clear();
+    return error;
+  }
+  return ShowContainers(w, true, true, !override.empty());
 }
 
 }  // namespace cincore
