@@ -35,3 +35,9 @@ add_dependencies(startup_bench sample_world platform cincore cinreg)
 add_executable(effects_bench effects_bench.cpp)
 velmor_warnings(effects_bench)
 target_link_libraries(effects_bench PRIVATE game_presentation platform_testing benchmark::benchmark)
+
+# The game sound thread's ramp pass with sixteen sounds playing, against a
+# pass with nothing to ramp, on the null sound device.
+add_executable(sound_ramp_bench sound_ramp_bench.cpp)
+velmor_warnings(sound_ramp_bench)
+target_link_libraries(sound_ramp_bench PRIVATE game_engine world_writer platform_testing benchmark::benchmark)

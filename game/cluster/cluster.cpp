@@ -31,6 +31,7 @@ ACluster::~ACluster() {
   if (gTimer != nullptr) gTimer->RemoveEntity(this);
   inventory_.reset();
   UnloadStack(false);
+  sounds_.StopAllSounds();
   if (TApplication* application = TApplication::Get()) application->RemoveMouseTracker(this);
   parser_.reset();
   pictures_.Attach(nullptr);
@@ -60,6 +61,7 @@ std::int16_t ACluster::Init(const Rect& frameRect, const Rect& viewRect) {
     return 1;
   }
   movieInterrupt_ = static_cast<std::int16_t>(settings.GetInt("Misc", "MovieInterrupt"));
+  if (!sounds_.Start(settings)) return 1;
   return 0;
 }
 
@@ -74,6 +76,7 @@ void ACluster::Tick() {
   }
   ++tickCount_;
   if (gTimer != nullptr) gTimer->Schedule(this, kGameTickMs, kEventGameTick, kEventGameTick, 0, nullptr);
+  sounds_.Poll();
   if (stack_ != nullptr) stack_->Idle();
 }
 

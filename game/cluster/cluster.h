@@ -12,6 +12,7 @@
 
 #include "cluster/card_cursors.h"
 #include "cluster/cluster_navigation.h"
+#include "cluster/cluster_sounds.h"
 #include "cluster/cluster_state.h"
 #include "cluster/console_key_detector.h"
 #include "cluster/display_pictures.h"
@@ -100,6 +101,8 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   // The strip that looks at the view's input first; null for none.
   void SetInventory(std::unique_ptr<InventoryStrip> inventory) { inventory_ = std::move(inventory); }
   InventoryStrip* GetInventory() const { return inventory_.get(); }
+  // The game's sounds; their manager is made at Init.
+  ClusterSounds& GetSounds() { return sounds_; }
 
   // ---- ScriptServices ----
   ACommandParser& Parser() override { return *parser_; }
@@ -125,6 +128,7 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   // ---- DisplayHooks ----
   void RunDisplayScripts() override;
   void HideAllMovies() override { movies_.HideAllMovies(); }
+  void StartDeferredForeground() override { sounds_.StartDeferredForeground(); }
   void ActivateFirstWater() override;
 
   AMainController& controller_;
@@ -137,7 +141,7 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   DisplayPictures pictures_;
   CardCursors cursorServices_;
   ClusterState state_;
-  NoSounds sounds_;
+  ClusterSounds sounds_;
   NoMovies movies_;
   Point mousePoint_{-1, -1};
   std::int16_t impatientMode_ = 0;

@@ -120,9 +120,11 @@ std::int16_t AMainController::HandleMessage(TMessage* message) {
       return cluster != nullptr ? cluster->HandleMessage(message) : 1;
     case kEventResume:
       if (cluster != nullptr && moviesPaused_ != 0) ResumeMovies();
+      if (cluster != nullptr && active_ == 0) cluster->GetSounds().SetActive(true);
       active_ = 1;
       return 1;
     case kEventDeactivate:
+      if (cluster != nullptr && active_ != 0) cluster->GetSounds().SetActive(false);
       active_ = 0;
       if (cluster != nullptr && moviesPaused_ == 0) PauseMovies();
       CursorArrow();

@@ -85,9 +85,11 @@ TEST_F(SampleWorldTest, TheLeverOpensTheDoorAndTheDoorLeadsOn) {
   services_->Parser().Run(MakeCommandListFromWords({1, 40, 1, 1}), false);  // the card's ambient sound set
   EXPECT_EQ(services_->soundSets.size(), 1u);
   EXPECT_EQ(services_->soundSets.at(0).soundIds, (std::vector<std::int16_t>{201}));
+  EXPECT_EQ(services_->soundSets.at(0).fadeFlags, 3) << "each card's set fades into the next";
 
   EXPECT_EQ(Click("door"), "") << "the closed door leads nowhere";
-  EXPECT_EQ(Click("lever"), "DrawBitmapRect 102 0 0 608 392; QueueEffect 16 250 110 360 330");
+  EXPECT_EQ(Click("lever"), "DrawBitmapRect 102 0 0 608 392; PlayForeground 204 256 0; QueueEffect 16 250 110 360 330")
+      << "the lever clicks";
   EXPECT_EQ(services_->Variables().GetValue("doorOpen").Get(), 1);
   EXPECT_EQ(Click("door"), "QueueEffect 0 0 0 608 392; LoadCard 2");
   EXPECT_EQ(card_.cardIndex, 2);
@@ -96,7 +98,7 @@ TEST_F(SampleWorldTest, TheLeverOpensTheDoorAndTheDoorLeadsOn) {
   EXPECT_EQ(Click("back"), "QueueEffect 3 0 0 608 392; LoadCard 2");
   EXPECT_EQ(Click("back"), "QueueEffect 1 0 0 608 392; LoadCard 1; DrawBitmapRect 102 0 0 608 392")
       << "the open door is drawn again on the way back";
-  EXPECT_EQ(Click("lever"), "DrawBitmapRect 101 0 0 608 392; QueueEffect 16 250 110 360 330");
+  EXPECT_EQ(Click("lever"), "DrawBitmapRect 101 0 0 608 392; PlayForeground 204 256 0; QueueEffect 16 250 110 360 330");
   EXPECT_EQ(reports.reports().size(), 0u) << (reports.reports().empty() ? "" : reports.reports()[0].message);
 }
 

@@ -9,6 +9,7 @@
 
 #include "audio/mixer/mixer_caps.h"
 #include "audio/mixer/mixer_channel.h"
+#include "audio/mixer/mixer_controls.h"
 #include "win/winmm.h"
 
 using vorlak::audio::mixer::HWMIX;
@@ -37,16 +38,11 @@ MMRESULT dadoRezRestart(HWMIX channel);
 MMRESULT dadoRezReset(HWMIX channel);
 MMRESULT dadoRezBreakLoop(HWMIX channel);
 MMRESULT dadoRezGetPosition(HWMIX channel, MMTIME* time, UINT size);
-// Left in the low word, right in the high word, 0xFFFF full.
-MMRESULT dadoRezSetVolume(HWMIX channel, DWORD volume);
 MMRESULT dadoRezGetVolume(HWMIX channel, DWORD* volume);
 // 16.16; not negative or zero.
 MMRESULT dadoRezSetPlaybackRate(HWMIX channel, DWORD rate);
 // 16.16; not negative.
 MMRESULT dadoRezSetGain(HWMIX channel, DWORD gain);
 
-// Off while several sounds are started, so that on again they all start at
-// the same sample. Returns the previous setting.
-BOOL dadoRezEnableRemix(BOOL enable);
 // Deletes the mixer devices no channel uses.
 void dadoRezFreeIdleDevices();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "audio/mixer/mixer_controls.h"
 #include "common/handle_registry.h"
 #include "win/winmm.h"
 
@@ -21,10 +22,6 @@ inline constexpr DWORD kMixOwnFlags = kMixShortMessages | kMixNativeOrder | kMix
 // Sent with the header each time a loop pass of a buffer completes.
 inline constexpr UINT kMixLoopPassMessage = 0x8000;
 
-// A channel's handle, as the calls and callbacks see it: its key in the
-// mixer's generation-checked table ("WM"), never its address.
-struct WMIX__;
-using HWMIX = WMIX__*;
 class MixerChannel;
 using ChannelRegistry = HandleRegistry<WMIX__, MixerChannel, 0x574D>;
 

@@ -2,8 +2,8 @@
 // output lies alpha/256 of the way from the new pixel to the old one,
 // out = ((n + floor((o - n) * alpha / 256) + 5) & 0xF8) >> 3 with o and n
 // the channels shifted left by 3; bit 15 of the output is 0. The vector
-// form (SSE2, eight pixels at a time) gives the same pixels as the plain
-// one beside it.
+// form (SSE2, eight pixels at a time, or sixteen where the processor has
+// AVX2) gives the same pixels as the plain one beside it.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// Hooks for tests of the output drivers. Production code never calls these.
+// Hooks for tests of the output drivers and of the game sounds over them.
+// Production code never calls these.
 #pragma once
 
 namespace vorlak::audio::drivers::test_hooks {

@@ -1,0 +1,21 @@
+// The mixer's handle of a channel and the calls the game makes on the
+// channel of an open wave object (audioGetChannel): its left and right
+// volumes, and holding remixing off while a whole set of sounds changes.
+#pragma once
+
+#include "win/winmm.h"
+
+namespace vorlak::audio::mixer {
+
+// A channel's handle, as the calls and callbacks see it: its key in the
+// mixer's generation-checked table ("WM"), never its address.
+struct WMIX__;
+using HWMIX = WMIX__*;
+
+}  // namespace vorlak::audio::mixer
+
+// Left in the low word, right in the high word, 0xFFFF full.
+MMRESULT dadoRezSetVolume(vorlak::audio::mixer::HWMIX channel, DWORD volume);
+// Off while several sounds are started, so that on again they all start at
+// the same sample. Returns the previous setting.
+BOOL dadoRezEnableRemix(BOOL enable);

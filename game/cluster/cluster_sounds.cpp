@@ -1,0 +1,54 @@
+#include "cluster/cluster_sounds.h"
+
+#include "report/game_report.h"
+#include "settings/ini_file.h"
+
+namespace game {
+
+bool ClusterSounds::Start(const AIniFile& settings) {
+  try {
+    manager_ = std::make_unique<ASoundManager>(ReadSoundSettings(settings));
+  } catch (const ASoundManager::tError& error) {
+    ReportError("ACluster::Init", error.code, "Can't create sound manager");
+    return false;
+  }
+  return true;
+}
+
+void ClusterSounds::PlaySoundSet(const SoundSet& set) {
+  if (manager_ == nullptr || set.Count() == 0) return;
+  const auto count = static_cast<std::int16_t>(set.Count());
+  manager_->PlaySoundSet(set.hold, count, set.soundIds.data(), set.loop, set.volumeScale,
+                         set.volumes.size() >= set.Count() ? set.volumes.data() : nullptr,
+                         set.balances.size() >= set.Count() ? set.balances.data() : nullptr, set.fadeFlags);
+}
+
+void ClusterSounds::PlayForeground(std::int16_t soundId, std::int16_t volume, std::int16_t deferred) {
+  if (manager_ != nullptr) manager_->PlayForeground(soundId, volume, deferred);
+}
+
+void ClusterSounds::StopAllSounds() {
+  if (manager_ != nullptr) manager_->StopAll();
+}
+
+void ClusterSounds::StopForeground() {
+  if (manager_ != nullptr) manager_->StopForeground();
+}
+
+void ClusterSounds::StopBackground(std::int16_t fade) {
+  if (manager_ != nullptr) manager_->StopBackground(fade);
+}
+
+void ClusterSounds::Poll() {
+  if (manager_ != nullptr) manager_->Poll();
+}
+
+void ClusterSounds::StartDeferredForeground() {
+  if (manager_ != nullptr) manager_->StartDeferredForeground();
+}
+
+void ClusterSounds::SetActive(bool active) {
+  if (manager_ != nullptr) manager_->SetActive(active);
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+// The cluster's sound service: the game's sound manager behind the calls
+// scripts make. Until the manager is made (or when it cannot be) scripts
+// play on in silence.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "script/sound_services.h"
+#include "sound/sound_manager.h"
+
+namespace game {
+
+class AIniFile;
+
+class ClusterSounds final : public SoundServices {
+ public:
+  // Makes the manager with the settings' sound values; false (reported) when
+  // it cannot be made.
+  bool Start(const AIniFile& settings);
+  ASoundManager* GetManager() const { return manager_.get(); }
+
+  void PlaySoundSet(const SoundSet& set) override;
+  void PlayForeground(std::int16_t soundId, std::int16_t volume, std::int16_t deferred) override;
+  void StopAllSounds() override;
+  void StopForeground() override;
+  void StopBackground(std::int16_t fade) override;
+
+  // The main thread's idle step and the display flush's deferred start.
+  void Poll();
+  void StartDeferredForeground();
+  // With the application's activation.
+  void SetActive(bool active);
+
+ private:
+  std::unique_ptr<ASoundManager> manager_;
+};
+
+}  // namespace game

@@ -1,0 +1,330 @@
+#include "sound/sound_manager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "audio/mixer/mixer_controls.h"
+#include "os/math/fixed.h"
+#include "os/threads/os_lock_holds.h"
+#include "sound/sound_ramp.h"
+
+namespace game {
+namespace {
+
+constexpr std::uint32_t kSoundThreadStack = 4096;
+constexpr std::uint16_t kSoundThreadPriority = 1;
+
+// The mixer's remixing stays off while it lives, so that a whole set
+// changes in one remix.
+class MixerHold {
+ public:
+  explicit MixerHold(ASoundManager& manager) : manager_(manager) { manager_.LockMixer(); }
+  ~MixerHold() { manager_.UnlockMixer(); }
+  MixerHold(const MixerHold&) = delete;
+  MixerHold& operator=(const MixerHold&) = delete;
+
+ private:
+  ASoundManager& manager_;
+};
+
+}  // namespace
+
+ASoundManager::ASoundManager(const SoundSettings& settings) : settings_(settings) {
+  lock_ = osCreateMutex(1);
+  if (lock_ == nullptr) throw tError{1};
+  osSetObjectName(lock_, "SoundMutex");
+  thread_ = osCreateThread(&ASoundManager::ThreadProc, this, kSoundThreadStack, kSoundThreadPriority);
+  if (thread_ == nullptr) {
+    osDeleteObject(lock_);
+    throw tError{2};
+  }
+  osSetObjectName(thread_, "SoundThread");
+  osResumeThread(thread_);
+}
+
+ASoundManager::~ASoundManager() {
+  StopAll();
+  {
+    vorlak::threads::MutexHold hold(lock_);
+    osDeleteObject(thread_);
+  }
+  osDeleteObject(lock_);
+}
+
+void ASoundManager::ThreadProc(void* self) { static_cast<ASoundManager*>(self)->ThreadLoop(); }
+
+void ASoundManager::ThreadLoop() {
+  for (;;) {
+    if (IsRampPending()) RampStep();
+    osSleep(kSoundRampPeriodMs);
+  }
+}
+
+void ASoundManager::RampStep() {
+  vorlak::threads::MutexHold hold(lock_);
+  MixerHold mixer(*this);
+  if (current_.rampPending != 0) {
+    current_.rampPending = 0;
+    for (std::size_t i = 0; i < current_.sounds.size(); ++i) {
+      ASound& sound = *current_.sounds[i];
+      const bool volumeReached = RampVolume(&current_.volumes[i], current_.targets[i]);
+      sound.SetGain(GainOf(current_.volumes[i]));
+      std::int16_t balance = sound.GetBalance();
+      const bool balanceReached = RampBalance(&balance, current_.balanceTargets[i]);
+      sound.SetBalance(balance);
+      if (!volumeReached || !balanceReached) current_.rampPending = 1;
+    }
+  }
+  if (fading_.rampPending != 0) {
+    fading_.rampPending = 0;
+    for (std::size_t i = 0; i < fading_.sounds.size(); ++i) {
+      if (!RampVolume(&fading_.volumes[i], fading_.targets[i])) fading_.rampPending = 1;
+      fading_.sounds[i]->SetGain(GainOf(fading_.volumes[i]));
+    }
+  }
+  if (!fading_.sounds.empty() && !IsRampPending()) FreeFading();
+}
+
+void ASoundManager::LockMixer() {
+  if (mixerLockCount_++ == 0) dadoRezEnableRemix(FALSE);
+}
+
+void ASoundManager::UnlockMixer() {
+  if (mixerLockCount_ == 0) return;
+  if (--mixerLockCount_ == 0) dadoRezEnableRemix(TRUE);
+}
+
+std::int16_t ASoundManager::VolumeOf(const SetRequest& request, std::int16_t i) const {
+  if (request.volumes == nullptr) return 0;
+  return static_cast<std::int16_t>(request.scale * request.volumes[i] / settings_.volumeDivisor);
+}
+
+AudioFixed ASoundManager::GainOf(std::int16_t volume) const { return fixedDivide(volume, settings_.volumeDivisor); }
+
+std::vector<std::unique_ptr<ASound>> ASoundManager::MakeSounds(const SetRequest& request, std::int16_t from) {
+  std::vector<std::unique_ptr<ASound>> made;
+  for (std::int16_t i = from; i < request.count; ++i)
+    made.push_back(std::make_unique<ASound>(request.ids[i], settings_.streamBufferMs));
+  if (suspendCount_ != 0 || made.empty()) return made;
+  {
+    vorlak::threads::MutexHold held(lock_);
+    for (auto& sound : made) opening_.push_back(sound.get());
+  }
+  for (auto& sound : made) sound->Open(true);
+  vorlak::threads::MutexHold held(lock_);
+  std::erase_if(opening_, [&](ASound* sound) {
+    return std::any_of(made.begin(), made.end(), [&](const auto& own) { return own.get() == sound; });
+  });
+  return made;
+}
+
+void ASoundManager::AddSounds(Set& set, const SetRequest& request, std::vector<std::unique_ptr<ASound>> made) {
+  MixerHold mixer(*this);
+  auto from = static_cast<std::int16_t>(set.sounds.size());
+  for (auto& sound : made) {
+    const std::int16_t volume = VolumeOf(request, from);
+    set.ids.push_back(request.ids[from]);
+    set.volumes.push_back(volume);
+    set.targets.push_back(volume);
+    set.balanceTargets.push_back(request.balances != nullptr ? ClampBalance(request.balances[from]) : 0);
+    sound->SetGain(GainOf(volume));
+    sound->SetBalance(set.balanceTargets.back());
+    if (suspendCount_ != 0) sound->Close();
+    set.sounds.push_back(std::move(sound));
+    ++from;
+  }
+}
+
+void ASoundManager::SetTargets(Set& set, const SetRequest& request) {
+  for (std::int16_t i = 0; i < request.count && static_cast<std::size_t>(i) < set.sounds.size(); ++i) {
+    set.targets[i] = VolumeOf(request, i);
+    set.balanceTargets[i] = request.balances != nullptr ? ClampBalance(request.balances[i]) : 0;
+  }
+  set.rampPending = 1;
+}
+
+void ASoundManager::SetLoop(Set& set, std::int16_t loop) {
+  MixerHold mixer(*this);
+  for (auto& sound : set.sounds) sound->SetLoop(loop != 0);
+}
+
+void ASoundManager::StartSet(Set& set) {
+  if (set.hold != 0) return;
+  MixerHold mixer(*this);
+  for (auto& sound : set.sounds) sound->Play(nullptr, 0);
+}
+
+void ASoundManager::StopSet(Set& set) {
+  MixerHold mixer(*this);
+  for (auto& sound : set.sounds) sound->Stop();
+}
+
+void ASoundManager::TargetsAtOnce(Set& set) {
+  MixerHold mixer(*this);
+  for (std::size_t i = 0; i < set.sounds.size(); ++i) {
+    set.volumes[i] = set.targets[i];
+    set.sounds[i]->SetGain(GainOf(set.volumes[i]));
+    set.sounds[i]->SetBalance(set.balanceTargets[i]);
+  }
+  set.rampPending = 0;
+}
+
+void ASoundManager::Fade(std::int16_t flags) {
+  {
+    MixerHold mixer(*this);
+    for (std::size_t i = 0; i < current_.sounds.size(); ++i) {
+      current_.volumes[i] = (flags & kFadeInNew) != 0 ? 0 : current_.targets[i];
+      current_.sounds[i]->SetGain(GainOf(current_.volumes[i]));
+    }
+  }
+  current_.rampPending = 1;
+  StartSet(current_);
+  if (flags == 0) {
+    FreeFading();
+    return;
+  }
+  fading_.rampPending = 1;
+  for (std::size_t i = 0; i < fading_.sounds.size(); ++i) {
+    if ((flags & kFadeOutOld) != 0)
+      fading_.targets[i] = 0;
+    else
+      fading_.volumes[i] = fading_.targets[i];
+  }
+}
+
+void ASoundManager::FreeFading() {
+  fading_ = Set{};
+}
+
+std::int16_t ASoundManager::PlaySoundSet(std::int16_t hold, std::int16_t count, const std::int16_t* ids,
+                                         std::int16_t loop, std::int16_t volumeScale, const std::int16_t* volumes,
+                                         const std::int16_t* balances, std::int16_t fadeFlags) {
+  if (count <= 0 || ids == nullptr) return 0;
+  const SetRequest request{count, ids, loop, volumeScale, volumes, balances};
+  // The same set is the same list of sounds, whatever their volumes.
+  const bool same = current_.ids.size() == static_cast<std::size_t>(count) &&
+                    std::equal(current_.ids.begin(), current_.ids.end(), ids);
+  auto made = MakeSounds(request, same ? count : 0);
+
+  vorlak::threads::MutexHold held(lock_);
+  MixerHold mixer(*this);
+  if (same) {
+    SetLoop(current_, loop);
+    SetTargets(current_, request);
+    current_.hold = hold;
+    if (suspendCount_ != 0 || hold != 0) {
+      FreeFading();
+      StopSet(current_);
+      TargetsAtOnce(current_);
+    } else {
+      StartSet(current_);
+    }
+    return 0;
+  }
+  currentId_ = ids[0];
+  FreeFading();
+  fading_ = std::exchange(current_, Set{});
+  AddSounds(current_, request, std::move(made));
+  SetLoop(current_, loop);
+  SetTargets(current_, request);
+  current_.hold = hold;
+  if (suspendCount_ != 0 || hold != 0) {
+    FreeFading();
+    TargetsAtOnce(current_);
+  } else {
+    Fade(fadeFlags);
+  }
+  return 0;
+}
+
+void ASoundManager::StopBackground(std::int16_t fade) {
+  vorlak::threads::MutexHold held(lock_);
+  MixerHold mixer(*this);
+  currentId_ = -1;
+  FreeFading();
+  fading_ = std::exchange(current_, Set{});
+  Fade(fade != 0 ? kFadeOutOld : 0);
+}
+
+std::int16_t ASoundManager::PlayForeground(std::int16_t id, std::int16_t volume, std::int16_t deferred) {
+  return PlayForegroundSound(std::make_unique<ASound>(id, 0), volume, deferred);
+}
+
+std::int16_t ASoundManager::PlayForegroundNamed(const char* name, std::int16_t volume, std::int16_t deferred) {
+  return PlayForegroundSound(std::make_unique<ASound>(name, 0), volume, deferred);
+}
+
+std::int16_t ASoundManager::PlayForegroundSound(std::unique_ptr<ASound> sound, std::int16_t volume,
+                                                std::int16_t deferred) {
+  StopForeground();
+  foreground_ = std::move(sound);
+  deferredStart_ = deferred;
+  ASound* playing = foreground_.get();
+  playing->Open(true);
+  // Another sound may have taken its place while this one waited to open.
+  if (foreground_.get() != playing) return 0;
+  playing->SetGain(GainOf(volume));
+  if (deferred == 0) playing->Play(&ASoundManager::ForegroundEnded, reinterpret_cast<std::uintptr_t>(this));
+  return 0;
+}
+
+void ASoundManager::ForegroundEnded(ASound* sound, std::uintptr_t self) {
+  auto* manager = reinterpret_cast<ASoundManager*>(self);
+  if (manager->foreground_.get() == sound) manager->foreground_.reset();
+}
+
+void ASoundManager::StopForeground() {
+  foreground_.reset();
+  deferredStart_ = 0;
+}
+
+void ASoundManager::StartDeferredForeground() {
+  if (deferredStart_ == 0 || foreground_ == nullptr) return;
+  deferredStart_ = 0;
+  foreground_->Play(&ASoundManager::ForegroundEnded, reinterpret_cast<std::uintptr_t>(this));
+}
+
+void ASoundManager::Suspend() {
+  if (suspendCount_++ != 0) return;
+  vorlak::threads::MutexHold held(lock_);
+  FreeFading();
+  StopSet(current_);
+  TargetsAtOnce(current_);
+  osSuspendThread(thread_);
+}
+
+void ASoundManager::Resume() {
+  if (suspendCount_ == 0 || --suspendCount_ != 0) return;
+  vorlak::threads::MutexHold held(lock_);
+  current_.rampPending = 1;
+  StartSet(current_);
+  osResumeThread(thread_);
+}
+
+void ASoundManager::SetActive(bool active) {
+  if (active) {
+    ResumeForeground();
+    Resume();
+  } else {
+    SuspendForeground();
+    Suspend();
+  }
+  audioSetActive(active ? 1 : 0);
+}
+
+void ASoundManager::StopAll() {
+  StopForeground();
+  StopBackground(0);
+}
+
+void ASoundManager::Poll() {
+  if (suspendCount_ == 0) {
+    vorlak::threads::MutexHold held(lock_);
+    for (auto& sound : current_.sounds) sound->Poll();
+    for (auto& sound : fading_.sounds) sound->Poll();
+    for (ASound* sound : opening_) sound->Poll();
+  }
+  if (foregroundHold_ == 0 && foreground_ != nullptr) foreground_->Poll();
+}
+
+}  // namespace game

@@ -1,0 +1,300 @@
+// The game's sound manager over the running audio manager, the mixer and
+// the layer's null device, whose output the tests read back: background
+// sets fading in, crossfading and retargeting, balance, and foreground
+// sounds ending by themselves.
+#include "sound/sound_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "audio/audio.h"
+#include "audio/drivers/drivers_test_hooks.h"
+#include "os/os.h"
+#include "platform/testing/audio.h"
+#include "platform/testing/clock.h"
+#include "settings/ini_file.h"
+#include "sine_tone.h"
+#include "sound/sound_ramp.h"
+#include "sound_writer.h"
+#include "testing/game_test_support.h"
+#include "win/user.h"
+
+namespace game {
+namespace {
+
+constexpr std::uint32_t kRate = 22050;
+constexpr std::int16_t kLeftTone = 1;   // one second of tone
+constexpr std::int16_t kShortTone = 2;  // a tenth of a second
+constexpr std::int16_t kOtherTone = 3;
+constexpr char kShortName[] = "a short tone";
+constexpr std::int16_t kAllVolumes[] = {256, 256};
+constexpr std::int16_t kCentred[] = {0, 0};
+
+worldw::WorldResource Tone(std::int16_t id, std::size_t frames, const char* name = "") {
+  const auto samples = worldw::SineTone(441.0, kRate, frames, 12000.0);
+  auto data = sndw::WriteWave(sndw::Pcm16Sound(kRate, 1, samples));
+  EXPECT_TRUE(data.has_value());
+  return worldw::WorldResource{kSoundResourceType, static_cast<std::uint16_t>(id), name, *data};
+}
+
+// Peak magnitude of each channel over the frames.
+struct Peaks {
+  int left = 0;
+  int right = 0;
+};
+Peaks PeaksOf(const std::vector<std::int16_t>& frames) {
+  Peaks peaks;
+  for (std::size_t i = 0; i + 1 < frames.size(); i += 2) {
+    peaks.left = std::max(peaks.left, std::abs(static_cast<int>(frames[i])));
+    peaks.right = std::max(peaks.right, std::abs(static_cast<int>(frames[i + 1])));
+  }
+  return peaks;
+}
+
+class SoundManagerTest : public test_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    platform::test_hooks::UseWaveOutputs({});
+    platform::test_hooks::SetNullAudioRate(kRate);
+    platform::test_hooks::CaptureNullAudio(true);
+    // The output drivers post their calls to the main window.
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "SoundManagerTestMain";
+    RegisterClassA(&windowClass);
+    mainWindow_ = CreateWindowExA(0, "SoundManagerTestMain", "Main", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(mainWindow_, nullptr);
+    osSetMainWindow(mainWindow_);
+    ASSERT_EQ(audioInit(), 0);
+    OpenWorld(test_support::OneArchive({Tone(kLeftTone, kRate), Tone(kShortTone, kRate / 10, kShortName),
+                                        Tone(kOtherTone, kRate)}));
+  }
+  void TearDown() override {
+    manager_.reset();
+    audioTerm();
+    platform::test_hooks::WaitForWaveCallbacks();
+    platform::test_hooks::CaptureNullAudio(false);
+    platform::test_hooks::SetNullAudioRate(44100);
+    platform::test_hooks::UseDesktopWaveOutputs();
+    osSetMainWindow(nullptr);
+    if (mainWindow_ != nullptr) DestroyWindow(mainWindow_);
+    UnregisterClassA("SoundManagerTestMain", nullptr);
+    EngineTest::TearDown();
+  }
+
+  ASoundManager& Manager(SoundSettings settings = {}) {
+    if (manager_ == nullptr) manager_ = std::make_unique<ASoundManager>(settings);
+    return *manager_;
+  }
+
+  // Time moves on in 10 ms steps: the null device plays what is due, the
+  // main thread delivers what was posted to it and polls the sounds, and
+  // the cooperative threads (the sound thread among them) get their turn.
+  void Run(std::uint32_t ms) {
+    for (std::uint32_t done = 0; done < ms; done += 10) {
+      platform::test_hooks::AdvanceClock(10);
+      platform::test_hooks::CatchUpNullAudio();
+      platform::test_hooks::WaitForWaveCallbacks();
+      vorlak::audio::drivers::test_hooks::RunOutputFeedersOnce();
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+      osSleep(0);
+      if (manager_ != nullptr) manager_->Poll();
+    }
+  }
+
+  HWND mainWindow_ = nullptr;
+  std::unique_ptr<ASoundManager> manager_;
+};
+
+TEST_F(SoundManagerTest, SettingsRefuseADivisorOfZero) {
+  const std::string path = folder_.Host("velmor.ini");
+  const AIniFile ini(FileSpec(path.c_str()));
+  EXPECT_EQ(ReadSoundSettings(ini).volumeDivisor, 256);
+  EXPECT_EQ(ReadSoundSettings(ini).streamBufferMs, 8000u);
+  for (const char* refused : {"0", "-4"}) {
+    ASSERT_EQ(ini.WriteString("SoundSettings", "VolumeDivisorWin", refused), 0);
+    EXPECT_EQ(ReadSoundSettings(ini).volumeDivisor, 256) << refused;
+  }
+  ASSERT_EQ(ini.WriteInt("SoundSettings", "VolumeDivisorWin", 128), 0);
+  ASSERT_EQ(ini.WriteInt("SoundSettings", "StreamBuffer", 2000), 0);
+  EXPECT_EQ(ReadSoundSettings(ini).volumeDivisor, 128);
+  EXPECT_EQ(ReadSoundSettings(ini).streamBufferMs, 2000u);
+}
+
+// A set fading in from silence reaches its volume in as many passes as the
+// ramp takes, one pass every 50 ms, and is heard louder as it goes.
+TEST_F(SoundManagerTest, FadeInReachesItsVolumeInTheRampsPasses) {
+  ASoundManager& manager = Manager();
+  const std::int16_t ids[] = {kLeftTone};
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, ids, 1, 256, kAllVolumes, kCentred, kFadeInNew), 0);
+  ASSERT_EQ(manager.GetCurrentCount(), 1u);
+  EXPECT_TRUE(manager.GetCurrentSound(0).IsPlaying());
+  EXPECT_EQ(manager.GetCurrentVolume(0), 0);
+
+  std::int16_t expected = 0;
+  int passes = 0;
+  while (!RampVolume(&expected, 256)) ++passes;
+  ++passes;
+
+  platform::test_hooks::TakeNullAudio();
+  Run(100);
+  const int early = PeaksOf(platform::test_hooks::TakeNullAudio()).left;
+  int taken = 0;
+  for (; taken < 200 && manager.GetCurrentVolume(0) != 256; ++taken) manager.RampStep();
+  EXPECT_LE(taken, passes);
+  EXPECT_FALSE(manager.IsRampPending() && manager.GetCurrentVolume(0) != 256);
+  platform::test_hooks::TakeNullAudio();
+  Run(100);
+  const auto heard = platform::test_hooks::TakeNullAudio();
+  const int full = PeaksOf(heard).left;
+  EXPECT_GT(full, 4000);
+  EXPECT_LT(early, full / 2);
+}
+
+// Counting passes from the start: the thread's own passes, one each 50 ms.
+TEST_F(SoundManagerTest, TheSoundThreadRampsEveryFiftyMilliseconds) {
+  ASoundManager& manager = Manager();
+  const std::int16_t ids[] = {kLeftTone};
+  const std::int16_t ten[] = {10};
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, ids, 1, 256, ten, kCentred, kFadeInNew), 0);
+  ASSERT_EQ(manager.GetCurrentVolume(0), 0);
+  // A target 10 above is reached in 10 passes of 1.
+  Run(500);
+  EXPECT_EQ(manager.GetCurrentVolume(0), 10);
+  EXPECT_FALSE(manager.IsRampPending());
+}
+
+// A new set crossfades: the old one goes on sounding while it fades out and
+// is freed once silent; the same list again only retargets (nothing starts
+// again), and a list that only begins with the same sound is another set.
+TEST_F(SoundManagerTest, CardChangesCrossfadeAndTheSameSetRetargets) {
+  ASoundManager& manager = Manager();
+  const std::int16_t first[] = {kLeftTone};
+  const std::int16_t second[] = {kOtherTone};
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, first, 1, 256, kAllVolumes, kCentred, 0), 0);
+  EXPECT_EQ(manager.GetCurrentVolume(0), 256);
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, second, 1, 256, kAllVolumes, kCentred, kFadeOutOld | kFadeInNew), 0);
+  EXPECT_EQ(manager.GetCurrentSetId(), kOtherTone);
+  ASSERT_EQ(manager.GetFadingCount(), 1u);
+  manager.RampStep();
+  EXPECT_LT(manager.GetFadingVolume(0), 256);
+  EXPECT_GT(manager.GetCurrentVolume(0), 0);
+  for (int i = 0; i < 200 && manager.GetFadingCount() != 0; ++i) manager.RampStep();
+  EXPECT_EQ(manager.GetFadingCount(), 0u);
+  EXPECT_EQ(manager.GetCurrentVolume(0), 256);
+
+  // The same list with another volume: the playing sound is kept.
+  ASound* playing = &manager.GetCurrentSound(0);
+  const std::int16_t half[] = {128};
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, second, 1, 256, half, kCentred, kFadeOutOld | kFadeInNew), 0);
+  EXPECT_EQ(&manager.GetCurrentSound(0), playing);
+  EXPECT_EQ(manager.GetFadingCount(), 0u);
+  manager.RampStep();
+  EXPECT_EQ(manager.GetCurrentVolume(0), 256 - 128 / 30);
+
+  // Same first sound, longer list: a new set, faded as asked.
+  const std::int16_t longer[] = {kOtherTone, kLeftTone};
+  ASSERT_EQ(manager.PlaySoundSet(0, 2, longer, 1, 256, kAllVolumes, kCentred, 0), 0);
+  EXPECT_EQ(manager.GetCurrentCount(), 2u);
+  EXPECT_NE(&manager.GetCurrentSound(0), playing);
+  EXPECT_EQ(manager.GetFadingCount(), 0u);  // flag 0 cuts
+
+  manager.StopBackground(1);
+  EXPECT_EQ(manager.GetCurrentSetId(), -1);
+  EXPECT_EQ(manager.GetFadingCount(), 2u);
+  for (int i = 0; i < 200 && manager.GetFadingCount() != 0; ++i) manager.RampStep();
+  EXPECT_EQ(manager.GetFadingCount(), 0u);
+  platform::test_hooks::TakeNullAudio();
+  Run(100);
+  EXPECT_EQ(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 0);
+}
+
+// Balances are held to -256..256 and ramp toward a new target with the
+// retargeted set.
+TEST_F(SoundManagerTest, BalanceIsHeldAndRamped) {
+  ASoundManager& manager = Manager();
+  const std::int16_t ids[] = {kLeftTone};
+  const std::int16_t far[] = {300};
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, ids, 1, 256, kAllVolumes, far, 0), 0);
+  EXPECT_EQ(manager.GetCurrentSound(0).GetBalance(), 256);
+  const std::int16_t left[] = {-25 + 256};
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, ids, 1, 256, kAllVolumes, left, 0), 0);
+  manager.RampStep();
+  EXPECT_EQ(manager.GetCurrentSound(0).GetBalance(), 254);
+  for (int i = 0; i < 20 && manager.IsRampPending(); ++i) manager.RampStep();
+  EXPECT_EQ(manager.GetCurrentSound(0).GetBalance(), 231);
+}
+
+// A foreground sound plays once; its end is noticed by the idle poll, which
+// deletes it, without anything touching it afterwards. A deferred one waits
+// for the flush.
+TEST_F(SoundManagerTest, ForegroundSoundPlaysOnceAndEndsByItself) {
+  ASoundManager& manager = Manager();
+  platform::test_hooks::TakeNullAudio();
+  ASSERT_EQ(manager.PlayForegroundNamed(kShortName, 256, 0), 0);
+  ASSERT_NE(manager.GetForegroundSound(), nullptr);
+  EXPECT_TRUE(manager.GetForegroundSound()->IsOpened()) << manager.GetForegroundSound()->GetError();
+  Run(300);
+  EXPECT_EQ(manager.GetForegroundSound(), nullptr);
+  EXPECT_GT(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 4000);
+  Run(100);
+  EXPECT_EQ(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 0);
+
+  ASSERT_EQ(manager.PlayForeground(kShortTone, 256, 1), 0);
+  Run(100);
+  EXPECT_EQ(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 0);
+  ASSERT_NE(manager.GetForegroundSound(), nullptr);
+  EXPECT_FALSE(manager.GetForegroundSound()->IsPlaying());
+  manager.StartDeferredForeground();
+  Run(300);
+  EXPECT_GT(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 4000);
+  EXPECT_EQ(manager.GetForegroundSound(), nullptr);
+
+  // A sound that does not exist still ends (at the next poll); so does one
+  // whose name is far too long to be any resource's.
+  ASSERT_EQ(manager.PlayForeground(999, 256, 0), 0);
+  Run(10);
+  EXPECT_EQ(manager.GetForegroundSound(), nullptr);
+  ASSERT_EQ(manager.PlayForegroundNamed(std::string(300, 'a').c_str(), 256, 0), 0);
+  Run(10);
+  EXPECT_EQ(manager.GetForegroundSound(), nullptr);
+}
+
+// A set started from a cooperative thread other than the main one: the
+// sounds open on the main thread's poll while the starter waits without
+// holding the manager's lock.
+TEST_F(SoundManagerTest, ASetStartedFromAnotherThreadOpensThroughThePoll) {
+  ASoundManager& manager = Manager();
+  struct Start {
+    ASoundManager* manager;
+    bool done = false;
+  } start{&manager};
+  OsThread* thread = osCreateThread(
+      [](void* parameter) {
+        auto* s = static_cast<Start*>(parameter);
+        const std::int16_t ids[] = {kLeftTone, kOtherTone};
+        s->manager->PlaySoundSet(0, 2, ids, 1, 256, kAllVolumes, kCentred, 0);
+        s->done = true;
+      },
+      &start, 4096, 1);
+  ASSERT_NE(thread, nullptr);
+  osResumeThread(thread);
+  for (int i = 0; i < 100 && !start.done; ++i) Run(10);
+  ASSERT_TRUE(start.done);
+  ASSERT_EQ(manager.GetCurrentCount(), 2u);
+  EXPECT_TRUE(manager.GetCurrentSound(0).IsOpened());
+  EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
+  osWaitForObject(thread, -1);
+  osDeleteObject(thread);
+}
+
+}  // namespace
+}  // namespace game
