@@ -202,6 +202,22 @@ SIZE_T GlobalSize(HGLOBAL block);
 HGLOBAL GlobalHandle(LPCVOID address);
 WIN_CALLS_END
 
+// ---- A module's resources ------------------------------------------------
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+inline LPCSTR const RT_BITMAP = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(2));
+inline LPCSTR const RT_RCDATA = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(10));
+WIN_CALLS_BEGIN
+// A resource of the module's compiled table, by id and type (both
+// MAKEINTRESOURCEA values); NULL with ERROR_RESOURCE_NAME_NOT_FOUND.
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+// The resource's bytes, read-only, for the module's life; NULL for a value
+// FindResourceA did not give for this module. Nothing needs freeing.
+HGLOBAL LoadResource(HMODULE module, HRSRC found);
+LPVOID LockResource(HGLOBAL loaded);
+DWORD SizeofResource(HMODULE module, HRSRC found);
+WIN_CALLS_END
+
 // Linux: 32-bit fields, clamped, as a 32-bit program saw them; the virtual
 // memory is the 2 GB global blocks may take, less what they hold.
 struct MEMORYSTATUS {
