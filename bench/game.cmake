@@ -30,8 +30,28 @@ target_link_libraries(startup_bench PRIVATE game_controller platform_testing ben
 set_target_properties(startup_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
 add_dependencies(startup_bench sample_world platform cincore cinreg)
 
+# The run loop's cost on a still card and the game's tick period, on the real
+# clock, against the loop spinning. It runs in the program's folder.
+add_executable(idle_cpu_bench idle_cpu_bench.cpp)
+velmor_warnings(idle_cpu_bench)
+target_link_libraries(idle_cpu_bench PRIVATE game_controller benchmark::benchmark)
+set_target_properties(idle_cpu_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMOR_GAME_DIR})
+add_dependencies(idle_cpu_bench sample_world platform cincore cinreg)
+
 # One frame of each transition family against memcpy of the view, and the
 # stepped cross-fade's vector form against its plain one.
 add_executable(effects_bench effects_bench.cpp)
 velmor_warnings(effects_bench)
 target_link_libraries(effects_bench PRIVATE game_presentation platform_testing benchmark::benchmark)
+
+# A full transition on the frame window with the desktop presenting once per
+# refresh: frames drawn against frames shown, against the display alone.
+add_executable(transition_frames_bench transition_frames_bench.cpp)
+velmor_warnings(transition_frames_bench)
+target_link_libraries(transition_frames_bench PRIVATE game_presentation framework platform_testing benchmark::benchmark)
+
+# The game sound thread's ramp pass with sixteen sounds playing, against a
+# pass with nothing to ramp, on the null sound device.
+add_executable(sound_ramp_bench sound_ramp_bench.cpp)
+velmor_warnings(sound_ramp_bench)
+target_link_libraries(sound_ramp_bench PRIVATE game_engine world_writer platform_testing benchmark::benchmark)

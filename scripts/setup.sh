@@ -9,7 +9,9 @@ packages=(
   libfreetype-dev libfontconfig-dev
   fonts-liberation2 fonts-dejavu-core
   zlib1g-dev libmpg123-dev twolame
+  libmpeg2-4-dev ffmpeg
   libfluidsynth-dev timgm6mb-soundfont
+  libjpeg62-turbo-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -114,6 +114,13 @@ bool IdleTasksDue(std::uint32_t nowMs) {
   return list.nextDueMs != 0 && Reached(nowMs, list.nextDueMs);
 }
 
+std::optional<std::uint32_t> TimeToNextIdleTask(std::uint32_t nowMs) {
+  const IdleList& list = List();
+  if (list.nextDueMs == 0) return std::nullopt;
+  if (Reached(nowMs, list.nextDueMs)) return 0;
+  return list.nextDueMs - nowMs;
+}
+
 bool AnyIdleTasks() { return List().head != nullptr; }
 
 void RemoveAllIdleTasks() {

@@ -1,6 +1,9 @@
 // State of the OS manager shared by its source files.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "os/os_core.h"
 
 namespace vorlak::os {
@@ -26,6 +29,9 @@ inline OsErr SetError(OsErr error) {
 
 // Idle-task bookkeeping used by start-up, shutdown and the message hook.
 bool IdleTasksDue(std::uint32_t nowMs);
+// How long until the first scheduled idle task is due: 0 when one is; none
+// when no task is scheduled.
+std::optional<std::uint32_t> TimeToNextIdleTask(std::uint32_t nowMs);
 bool AnyIdleTasks();
 void RemoveAllIdleTasks();
 

@@ -76,6 +76,8 @@ class TApplication : public TEntity {
   std::int16_t InitHdlrs();
   std::int16_t InitGraphicsAndAudio();
 
+  // Passes until WM_QUIT; between passes that find nothing to do it waits
+  // in the layer for input or the next due time.
   std::int16_t Run();
   // One pass of the run loop; 0 once WM_QUIT was taken.
   std::int16_t RunPass();
@@ -83,6 +85,14 @@ class TApplication : public TEntity {
   // 0 once WM_QUIT was taken.
   std::int16_t PumpMessage();
   void Idle();
+  // How long the run loop may wait after the last pass: 0 unless that pass
+  // found no Win32 message and no message is queued; then until the next
+  // timed message, cooperative thread or idle task is due, and at most
+  // kMostIdleWaitMs, so that what other threads hand over is not held back.
+  std::uint32_t IdleWaitMs();
+  // Whether Run waits while nothing is due (on unless a test drives the
+  // clock itself, pass by pass).
+  void SetWaitsWhenIdle(bool waits) { waitsWhenIdle_ = waits; }
   void Quit();
 
   LRESULT DispatchWin32Message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -211,4 +221,10 @@ class TApplication : public TEntity {
   // found nothing: that look's clock reading, which the event's yield takes
   // in place of reading the clock again. Taken by the first to use it.
   std::optional<std::uint32_t> nullEventLookMs_;
+  // The last PumpMessage found no Win32 message.
+  bool lastPassIdle_ = false;
+  bool waitsWhenIdle_ = true;
 };
+
+// The longest the run loop waits at a time.
+inline constexpr std::uint32_t kMostIdleWaitMs = 10;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -63,6 +64,64 @@ TEST_F(RunLoopTest, EachPassPostsDueTimedMessagesDeliversTheQueueThenTakesInputO
   // came due (priority 0); the queue was empty when each Null Event came.
   EXPECT_EQ(log_, (Deliveries{"T:2", "null", "T:1", "T:3", "null"}));
   EXPECT_EQ(gMessageQueue->InUse(), 0u);
+}
+
+// A cooperative thread that sleeps a while, once.
+void SleepThreeMs(void* woke) {
+  osSleep(3);
+  *static_cast<bool*>(woke) = true;
+}
+
+TEST_F(RunLoopTest, AfterAPassWithNothingToDoTheLoopMayWaitUntilTheNextDueTime) {
+  application_->SetResourceService(0, 10);
+  RecordingEntity target("T", &log_);
+  EXPECT_EQ(application_->IdleWaitMs(), 0u) << "before any pass";
+  application_->RunPass();
+  EXPECT_EQ(application_->IdleWaitMs(), kMostIdleWaitMs) << "nothing due: the longest wait";
+  ASSERT_EQ(gTimer->Schedule(&target, 4, 0, 1, 0, nullptr), 0);
+  EXPECT_EQ(application_->IdleWaitMs(), 5u) << "until the pass that posts the timed message";
+  Post(&target, 2, kPriorityInput);
+  EXPECT_EQ(application_->IdleWaitMs(), 0u) << "a message waits in the queue";
+  application_->RunPass();
+  EXPECT_EQ(application_->IdleWaitMs(), 5u);
+
+  // A cooperative thread asleep for 3 ms is due before the timed message.
+  bool woke = false;
+  OsThread* sleeper = osCreateThread(&SleepThreeMs, &woke, 0x8000, 1);
+  ASSERT_NE(sleeper, nullptr);
+  ASSERT_EQ(osResumeThread(sleeper), 0);
+  osYield();
+  ASSERT_FALSE(woke);
+  EXPECT_EQ(application_->IdleWaitMs(), 3u);
+  AdvanceClock(3);
+  EXPECT_EQ(application_->IdleWaitMs(), 0u) << "the sleeper may run";
+  application_->RunPass();
+  EXPECT_TRUE(woke);
+  ASSERT_EQ(osWaitForObject(sleeper, -1), 0);
+  ASSERT_EQ(osDeleteObject(sleeper), 0);
+
+  // A pass that took a Win32 message may find another at once.
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0));
+  application_->RunPass();
+  EXPECT_EQ(application_->IdleWaitMs(), 0u);
+  // Asynchronous resource reads are serviced on every pass.
+  application_->RunPass();
+  ASSERT_NE(application_->IdleWaitMs(), 0u);
+  application_->SetResourceService(1, 10);
+  EXPECT_EQ(application_->IdleWaitMs(), 0u);
+}
+
+TEST_F(RunLoopTest, WaitingWhileIdleTheLoopStillTakesInputAndEnds) {
+  application_->SetResourceService(0, 10);
+  // Nothing is due and the test's clock stands still: the loop waits until
+  // another thread's input arrives, whether before the wait or during it.
+  std::thread poster;
+  controller_->onNull = [&](int count) {
+    if (count == 1) poster = std::thread([self = GetCurrentThreadId()] { PostThreadMessageA(self, WM_QUIT, 0, 0); });
+  };
+  EXPECT_EQ(application_->Run(), 0);
+  poster.join();
+  EXPECT_EQ(controller_->nullEvents, 1);
 }
 
 TEST_F(RunLoopTest, ANullEventGoesStraightToTheApplicationLeavingTheQueueUntouched) {

@@ -74,6 +74,16 @@ void TTimer::Process() {
   }
 }
 
+std::optional<std::uint32_t> TTimer::TimeToNextDue() {
+  if (pauseCount_ != 0 || due_.empty()) return std::nullopt;
+  // Process posts a message once the time is past its due time.
+  const std::uint64_t now = Elapsed();
+  const std::uint64_t due = due_.front().due;
+  if (due < now) return 0;
+  const std::uint64_t wait = due - now + 1;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, UINT32_MAX));
+}
+
 void TTimer::TakeFirst() {
   std::pop_heap(due_.begin(), due_.end(), std::greater<>());
   free_.push_back(due_.back().node);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class TEntity;
@@ -35,6 +36,9 @@ class TTimer {
                         std::int16_t flags, TEntity* sender);
   // Unless paused, posts every message due strictly before now.
   void Process();
+  // How long until Process would post the first pending message: 0 when
+  // one is due; none while paused or with nothing pending.
+  std::optional<std::uint32_t> TimeToNextDue();
   // Nested: as many Resume calls as Pause calls restart the clock.
   void Pause();
   void Resume();

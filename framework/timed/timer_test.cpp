@@ -57,6 +57,28 @@ TEST_F(TimerTest, AMessageIsDueOnlyOnceItsTimeLiesStrictlyBeforeNow) {
   EXPECT_EQ(target.last().priority, kPriorityTimed);
 }
 
+TEST_F(TimerTest, TheTimeToTheNextDueMessageIsWhenAPassWouldPostIt) {
+  RecordingEntity target("T", &log_);
+  EXPECT_FALSE(timer_.TimeToNextDue().has_value()) << "nothing pending";
+  Schedule(&target, 25, 1);
+  Schedule(&target, 10, 2);
+  EXPECT_EQ(timer_.TimeToNextDue(), 11u);
+  AdvanceClock(10);
+  EXPECT_EQ(timer_.TimeToNextDue(), 1u);
+  Pass();
+  EXPECT_TRUE(log_.empty()) << "due strictly before now only";
+  AdvanceClock(1);
+  EXPECT_EQ(timer_.TimeToNextDue(), 0u);
+  Pass();
+  EXPECT_EQ(log_, (Deliveries{"T:2"}));
+  EXPECT_EQ(timer_.TimeToNextDue(), 15u);
+  timer_.Pause();
+  EXPECT_FALSE(timer_.TimeToNextDue().has_value()) << "a paused timer posts nothing";
+  AdvanceClock(100);
+  timer_.Resume();
+  EXPECT_EQ(timer_.TimeToNextDue(), 15u) << "paused time does not count";
+}
+
 TEST_F(TimerTest, PausedTimeDoesNotCountAndNestedPausesNeedAsManyResumes) {
   RecordingEntity target("T", &log_);
   const std::uint32_t start = timer_.Now();

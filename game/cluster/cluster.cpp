@@ -17,6 +17,9 @@ namespace game {
 namespace {
 
 constexpr char kInitPlace[] = "ACluster::Init";
+// The timer posts a message once its due time lies strictly before now, a
+// millisecond after its delay: one less keeps the tick 25 ms apart.
+constexpr std::uint32_t kTickDelayMs = kGameTickMs - 1;
 ACluster* gCluster = nullptr;
 
 }  // namespace
@@ -56,7 +59,7 @@ std::int16_t ACluster::Init(const Rect& frameRect, const Rect& viewRect) {
     return 1;
   }
   if (TApplication* application = TApplication::Get()) application->AddMouseTracker(this);
-  if (gTimer == nullptr || gTimer->Schedule(this, kGameTickMs, kEventGameTick, kEventGameTick, 0, nullptr) != 0) {
+  if (gTimer == nullptr || gTimer->Schedule(this, kTickDelayMs, kEventGameTick, kEventGameTick, 0, nullptr) != 0) {
     ReportError(kInitPlace, 0, "Can't schedule the game's tick");
     return 1;
   }
@@ -75,7 +78,7 @@ void ACluster::Tick() {
     tickCount_ = 0;
   }
   ++tickCount_;
-  if (gTimer != nullptr) gTimer->Schedule(this, kGameTickMs, kEventGameTick, kEventGameTick, 0, nullptr);
+  if (gTimer != nullptr) gTimer->Schedule(this, kTickDelayMs, kEventGameTick, kEventGameTick, 0, nullptr);
   sounds_.Poll();
   if (stack_ != nullptr) stack_->Idle();
 }

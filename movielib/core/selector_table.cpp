@@ -4,6 +4,8 @@
 #include "library_life.h"
 #include "movie/movie_selectors.h"
 #include "palette_selectors.h"
+#include "picture/picture_at_time.h"
+#include "picture/picture_routines.h"
 #include "selector_routines.h"
 #include "sound/sound_media.h"
 
@@ -59,6 +61,20 @@ std::array<SelectorRoutine, kCoreSelectorCount> MakeTable() {
   table[kCoreGetBlockHandleFlags] = GetBlockHandleFlagsRoutine;
   table[kCoreSetBlockHandleFlags] = SetBlockHandleFlagsRoutine;
   table[kCoreNewEmptyBlockHandle] = NewEmptyBlockHandleRoutine;
+
+  table[kCoreOpenPictureFile] = OpenPictureFileRoutine;
+  table[kCoreClosePictureFile] = ClosePictureFileRoutine;
+  table[kCoreDisposePicture] = DisposePictureRoutine;
+  table[kCoreReleasePicture] = DisposePictureRoutine;
+  table[kCoreDrawPictureToDC] = DrawPictureToDCRoutine;
+  table[kCoreDrawPictureData] = DrawPictureDataRoutine;
+  table[kCoreGetPictureDataInfo] = GetPictureDataInfoRoutine;
+  table[kCoreGetPictureDataDescription] = GetPictureDataDescriptionRoutine;
+  table[kCoreNewPictureFromData] = NewPictureFromDataRoutine;
+  table[kCoreGetPictureDescription] = GetPictureDescriptionRoutine;
+  table[kCoreGetMoviePictureAtTime] = GetMoviePictureAtTimeRoutine;
+  table[kCoreGetMoviePosterPicture] = GetMoviePosterPictureRoutine;
+  table[kCoreGetTrackPictureAtTime] = GetTrackPictureAtTimeRoutine;
 
   table[kCoreSetPaletteEntryReserved] = SetPaletteEntryReservedRoutine;
   table[kCoreSetPaletteTracking] = SetPaletteTrackingRoutine;

@@ -2,6 +2,7 @@
 #include <bit>
 
 #include "imaging/blitters.h"
+#include "imaging/dither_blitters.h"
 #include "imaging/pixel_rows.h"
 
 namespace movielib::imaging {
@@ -11,6 +12,7 @@ namespace movielib::imaging {
 static_assert(std::endian::native == std::endian::little);
 
 std::size_t DestRowBytes(DisplayMode mode, std::size_t width) {
+  if (const std::size_t index = IndexRowBytes(mode, width); index != 0) return index;
   switch (BytesPerPixel(mode)) {
     case 2:
       return mode == DisplayMode::k555 || mode == DisplayMode::k555TwoPlanes || mode == DisplayMode::k565 ||
@@ -51,7 +53,23 @@ const BlitterTable* BlitterTableFor(DisplayMode mode) {
       {Blit24From1, BlitBGR24From24, BlitBGR24From32}, {Blit24From2, Blit24From4, Blit24From8}, BlitBGR24From16};
   static const BlitterTable k32{
       {Blit32From1, Blit32From24, Blit32From32}, {Blit32From2, Blit32From4, Blit32From8}, Blit32From16};
+  static const BlitterTable kMono{{BlitMonoFrom1, BlitMonoFrom16, BlitMonoFrom24, BlitMonoFrom32},
+                                  {BlitMonoFrom2, BlitMonoFrom4, BlitMonoFrom8},
+                                  nullptr};
+  static const BlitterTable kIndex4{{BlitIndex4From1, BlitIndex4From16, BlitIndex4From24, BlitIndex4From32},
+                                    {BlitIndex4From2, BlitIndex4From4, BlitIndex4From8},
+                                    nullptr};
+  static const BlitterTable kIndex8{{BlitIndex8From1, BlitIndex8From16, BlitIndex8From24, BlitIndex8From32},
+                                    {BlitIndex8From2, BlitIndex8From4, BlitIndex8From8},
+                                    nullptr};
   switch (mode) {
+    case DisplayMode::kMonochrome:
+      return &kMono;
+    case DisplayMode::kPacked16Colour:
+    case DisplayMode::kPlanar16Colour:
+      return &kIndex4;
+    case DisplayMode::kPalette8:
+      return &kIndex8;
     case DisplayMode::k555:
     case DisplayMode::k555TwoPlanes:
       return &k555;
@@ -88,8 +106,8 @@ Blitter FindBlitter(DisplayMode mode, int sourceDepth) {
     default:
       break;
   }
-  // Modes 6 and 8 keep their 16-bit routine in the direct table's slot 1,
-  // the others in the table of their own.
+  // Modes 2 to 6 and 8 keep their 16-bit routine in the direct table's
+  // slot 1, the others in the table of their own.
   const bool fourSlots = table->direct[3] != nullptr;
   switch (sourceDepth) {
     case 16:

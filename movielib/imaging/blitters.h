@@ -37,12 +37,24 @@ struct BlitTables {
   // The byte order of the 32-bit routines (modes 13 to 16); those convert
   // nothing for another mode.
   DisplayMode mode = DisplayMode::kNone;
+  // Index screens (modes 2 to 5), direct sources: the display's 64 KB
+  // colour lookup (the monochrome dither table, or the inverse colour table
+  // and its dither planes).
+  const std::uint8_t* colourLookup = nullptr;
+  // Monochrome screen, indexed sources: the error rows the diffusion keeps
+  // from band to band (MonoErrorRowsBytes of the width), and the band's
+  // first row within the image drawn. Row 0 starts the diffusion afresh;
+  // the row's parity sets the direction of the band's first row, so a band
+  // of any height hands the next one the errors it expects.
+  std::int8_t* errorRows = nullptr;
+  std::uint32_t bandRow = 0;
 };
 
 using Blitter = void (*)(const BlitBand& band, const BlitTables& tables);
 
-// Destination row length of a direct-colour mode: w x 2, w x 3 rounded up
-// to even, or w x 4; 0 for another mode.
+// Destination row length of a mode: w x 2, w x 3 rounded up to even, or
+// w x 4 for the direct-colour modes, IndexRowBytes (dither_blitters.h) for
+// modes 2 to 5; 0 for another mode.
 std::size_t DestRowBytes(DisplayMode mode, std::size_t width);
 // A band of rows of the standard lengths, top row first.
 BlitBand StandardBand(const std::uint8_t* source, int sourceDepth, std::uint8_t* dest, DisplayMode mode,
@@ -58,7 +70,8 @@ struct BlitterTable {
   Blitter indexed[3] = {};
   Blitter sixteen = nullptr;
 };
-// Null for a mode without blitters here (1 to 5, 10).
+// Null for a mode without blitters (1, 10). The monochrome and index
+// screens (2 to 5) keep 1, 16, 24, 32 in the direct slots.
 const BlitterTable* BlitterTableFor(DisplayMode mode);
 // The routine for a source depth in a mode, null when there is none.
 Blitter FindBlitter(DisplayMode mode, int sourceDepth);

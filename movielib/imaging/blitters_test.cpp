@@ -9,6 +9,7 @@
 #include "imaging/blit_kernels.h"
 #include "imaging/blitters.h"
 #include "imaging/colour_maps.h"
+#include "imaging/dither_blitters.h"
 #include "imaging/imaging_services.h"
 #include "imaging/colour_table_test_support.h"
 #include "imaging/image_test_support.h"
@@ -425,7 +426,14 @@ TEST(Blitters, RoutineTablesFollowTheModes) {
   EXPECT_EQ(FindBlitter(DisplayMode::kBgr24, 16), BlitBGR24From16);
   EXPECT_EQ(FindBlitter(DisplayMode::kXbgr32, 4), Blit32From4);
   EXPECT_EQ(FindBlitter(DisplayMode::kRgbx32, 32), Blit32From32);
-  for (DisplayMode mode : {DisplayMode::kDib, DisplayMode::kPalette8, DisplayMode::kUnused10}) {
+  EXPECT_EQ(FindBlitter(DisplayMode::kMonochrome, 1), BlitMonoFrom1);
+  EXPECT_EQ(FindBlitter(DisplayMode::kMonochrome, 16), BlitMonoFrom16);
+  EXPECT_EQ(FindBlitter(DisplayMode::kMonochrome, 4), BlitMonoFrom4);
+  EXPECT_EQ(FindBlitter(DisplayMode::kPacked16Colour, 32), BlitIndex4From32);
+  EXPECT_EQ(FindBlitter(DisplayMode::kPlanar16Colour, 2), BlitIndex4From2);
+  EXPECT_EQ(FindBlitter(DisplayMode::kPalette8, 24), BlitIndex8From24);
+  EXPECT_EQ(FindBlitter(DisplayMode::kPalette8, 8), BlitIndex8From8);
+  for (DisplayMode mode : {DisplayMode::kDib, DisplayMode::kUnused10}) {
     EXPECT_EQ(BlitterTableFor(mode), nullptr);
   }
   EXPECT_EQ(FindBlitter(DisplayMode::kRgb24, 12), nullptr);

@@ -7,6 +7,7 @@
 #include "imaging/blit_paths.h"
 #include "imaging/blitters.h"
 #include "imaging/dib_rows.h"
+#include "imaging/dither_blitters.h"
 #include "imaging/display_info.h"
 #include "imaging/grown_buffer.h"
 #include "imaging/pixel_rows.h"
@@ -18,6 +19,7 @@ namespace {
 struct BandBuffers {
   GrownBuffer band;
   GrownBuffer stretch;
+  GrownBuffer errorRows;  // the monochrome screen's diffusion, band to band
 };
 
 // The process's one set, like the display it belongs to: the display's
@@ -36,10 +38,22 @@ DisplayMode CurrentMode() {
   return display != nullptr ? display->mode : DisplayMode::kDib;
 }
 
+bool IsIndexScreen(DisplayMode mode) {
+  return mode == DisplayMode::kMonochrome || mode == DisplayMode::kPacked16Colour || mode == DisplayMode::kPalette8;
+}
+
 // Modes whose bands this library converts itself; every other mode draws
 // through device-independent bitmaps and lets the graphics system convert.
+// The index screens dither direct sources through the display's colour
+// lookup, so without one they take that road too.
 bool ConvertsBands(DisplayMode mode, int depth) {
-  return mode != DisplayMode::kDib && mode != DisplayMode::k555TwoPlanes && FindBlitter(mode, depth) != nullptr;
+  if (mode == DisplayMode::kDib || mode == DisplayMode::k555TwoPlanes || mode == DisplayMode::kPlanar16Colour)
+    return false;
+  if (IsIndexScreen(mode) && depth != 2 && depth != 4 && depth != 8) {
+    const DisplayInfo* display = CurrentDisplay();
+    if (display == nullptr || !display->colourLookup) return false;
+  }
+  return FindBlitter(mode, depth) != nullptr;
 }
 
 // The depth a mode-1 band has as a device-independent bitmap.
@@ -195,6 +209,10 @@ std::int32_t DrawImage(HDC dc, const std::uint8_t* source, int depth, int source
   BandBuffers& buffers = SharedBuffers();
   if (!buffers.band.Grow(bandRowBytes * static_cast<std::size_t>(bandRows) + 1)) return kBlitNoMemory;
   if (stretch && !buffers.stretch.Grow(stretchRowBytes * static_cast<std::size_t>(bandRows) + 3)) return kBlitNoMemory;
+  const bool diffuses = convert && mode == DisplayMode::kMonochrome && (depth == 2 || depth == 4 || depth == 8);
+  if (diffuses && !buffers.errorRows.Grow(MonoErrorRowsBytes(static_cast<std::size_t>(destWidth)))) {
+    return kBlitNoMemory;
+  }
   BandTarget target(dc, destWidth, bandRows, convert);
   if (!target.Ready(convert)) return kBlitNoMemory;
 
@@ -203,6 +221,8 @@ std::int32_t DrawImage(HDC dc, const std::uint8_t* source, int depth, int source
   tables.translation = translation;
   tables.lookup = display != nullptr ? display->modeLookup : nullptr;
   tables.mode = mode;
+  tables.colourLookup = display != nullptr ? display->colourLookup.get() : nullptr;
+  tables.errorRows = diffuses ? reinterpret_cast<std::int8_t*>(buffers.errorRows.data()) : nullptr;
   for (int row = first; row < last; row += bandRows) {
     const int rows = std::min(bandRows, last - row);
     const std::uint8_t* band = source + static_cast<std::size_t>(row) * sourceRowBytes;
@@ -230,6 +250,7 @@ std::int32_t DrawImage(HDC dc, const std::uint8_t* source, int depth, int source
       out.destStride = static_cast<std::ptrdiff_t>(bandRowBytes);
       out.width = static_cast<std::uint16_t>(destWidth);
       out.rows = static_cast<std::uint16_t>(rows);
+      tables.bandRow = static_cast<std::uint32_t>(row - first);
       blitter(out, tables);
       drawn = SetBitsAndBlit(target.bitmap(), target.memory(), dc, buffers.band.data(), row, rows, destWidth,
                              static_cast<int>(bandRowBytes));
@@ -245,6 +266,7 @@ void ReleaseBandBuffers() {
   LibraryLock lock;
   SharedBuffers().band.Release();
   SharedBuffers().stretch.Release();
+  SharedBuffers().errorRows.Release();
 }
 
 }  // namespace movielib::imaging

@@ -77,9 +77,28 @@ class GdiDisplayDevice final : public DisplayDevice {
     return true;
   }
 
-  // The layer's display has no 16-colour modes, and so no driver escape
-  // that would give their colours.
-  std::optional<std::array<std::uint32_t, 16>> DeviceColours16() override { return std::nullopt; }
+  // The colours of a 16-colour display's indexes, read back from a device
+  // bitmap whose pixels are the indexes 0 to 15.
+  std::optional<std::array<std::uint32_t, 16>> DeviceColours16() override {
+    if (GetDeviceCaps(dc_, BITSPIXEL) != 4 || GetDeviceCaps(dc_, PLANES) != 1) return std::nullopt;
+    HDC memory = CreateCompatibleDC(dc_);
+    HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(dc_, 16, 1) : nullptr;
+    HGDIOBJ previous = bitmap != nullptr ? SelectObject(memory, bitmap) : nullptr;
+    std::optional<std::array<std::uint32_t, 16>> colours;
+    const std::uint8_t indexes[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    if (previous != nullptr && SetBitmapBits(bitmap, sizeof indexes, indexes) == sizeof indexes) {
+      colours.emplace();
+      for (int i = 0; i < 16; ++i) {
+        const COLORREF c = GetPixel(memory, i, 0);
+        (*colours)[static_cast<std::size_t>(i)] = (std::uint32_t{GetRValue(c)} << 16) |
+                                                  (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+      }
+    }
+    if (previous != nullptr) SelectObject(memory, previous);
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (memory != nullptr) DeleteDC(memory);
+    return colours;
+  }
 
  private:
   HDC dc_;

@@ -18,6 +18,8 @@ struct UnpackResult {
 // packed bytes come from files, so neither side is trusted: expansion stops
 // when the destination is full (a run is cut at its end), and a literal cut
 // short by the end of the packed bytes copies only the bytes present.
+// Destination bytes past those written may be overwritten (with packed
+// bytes), never past the destination's end.
 UnpackResult UnpackBits(std::span<const std::uint8_t> packed, std::span<std::uint8_t> dest);
 // The same with 16-bit units; words follow their control byte unaligned.
 UnpackResult UnpackBitsWords(std::span<const std::uint8_t> packed, std::span<std::uint8_t> dest);

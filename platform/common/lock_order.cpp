@@ -110,6 +110,7 @@ const char* LockRankName(LockRank rank) {
     VELMOR_RANK_NAME(kWinPaths, "current directories")
     VELMOR_RANK_NAME(kFileSharing, "file sharing")
     VELMOR_RANK_NAME(kHandles, "kernel handles")
+    VELMOR_RANK_NAME(kLiveThreads, "the ids of running threads")
     VELMOR_RANK_NAME(kKernelObject, "kernel object")
     VELMOR_RANK_NAME(kGlobalMemory, "global memory")
     VELMOR_RANK_NAME(kVirtualMemory, "virtual memory")

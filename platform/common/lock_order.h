@@ -65,6 +65,7 @@ enum class LockRank : int {
   kModules,        // kernel/modules/modules.cpp: the module table (loading runs unlocked)
   kFileSharing,    // kernel/files/file_sharing.cpp: open files' sharing
   kHandles,        // kernel/threads/handles.cpp: kernel handles
+  kLiveThreads,    // kernel/threads/threads.cpp: the ids of the threads that run
   kKernelObject,   // kernel/threads/kernel_object.h: one event or thread object
   kGlobalMemory,   // kernel/memory/global_memory.cpp: global memory blocks
   kVirtualMemory,  // kernel/memory/virtual_memory.cpp: reserved address space

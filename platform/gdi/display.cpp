@@ -30,8 +30,23 @@ struct DisplayState {
   int screenPins = 0;             // ScreenPins alive
 };
 
+// The fixed colours of a 16-colour display, by device index: the dark
+// colours, grey, then their bright forms.
+constexpr RGBQUAD kSixteenColours[16] = {
+    {0, 0, 0, 0},       {0, 0, 0x80, 0},    {0, 0x80, 0, 0},    {0, 0x80, 0x80, 0},
+    {0x80, 0, 0, 0},    {0x80, 0, 0x80, 0}, {0x80, 0x80, 0, 0}, {0xC0, 0xC0, 0xC0, 0},
+    {0x80, 0x80, 0x80, 0}, {0, 0, 0xFF, 0}, {0, 0xFF, 0, 0},    {0, 0xFF, 0xFF, 0},
+    {0xFF, 0, 0, 0},    {0xFF, 0, 0xFF, 0}, {0xFF, 0xFF, 0, 0}, {0xFF, 0xFF, 0xFF, 0}};
+
 Surface MakeSurfaceForMode(const DisplayMode& mode, int width, int height, int rowAlignment = 4) {
   const int bits = mode.bitsPerPixel;
+  // The monochrome and 16-colour displays (tests only): 1 is white.
+  if (bits == 1 || bits == 4) {
+    Surface surface = MakeSurface(width, height, bits, rowAlignment);
+    if (bits == 1) surface.colours = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{0xFF, 0xFF, 0xFF, 0}};
+    else surface.colours.assign(std::begin(kSixteenColours), std::end(kSixteenColours));
+    return surface;
+  }
   // Both 16-bit depths are laid out 5-5-5, as the engine's own 16-bit
   // pictures are, so copying them to the screen moves rows unchanged.
   Surface surface = MakeSurface(width, height, bits == 15 ? 16 : bits, rowAlignment);
@@ -69,7 +84,8 @@ bool IsOfferedMode(const DisplayMode& mode) {
     sizeOffered = sizeOffered || (size.cx == mode.width && size.cy == mode.height);
   }
   const int b = mode.bitsPerPixel;
-  return sizeOffered && (b == 8 || b == 15 || b == 16 || b == 24 || b == 32) && (!mode.fiveSixFive || b == 16);
+  return sizeOffered && (b == 1 || b == 4 || b == 8 || b == 15 || b == 16 || b == 24 || b == 32) &&
+         (!mode.fiveSixFive || b == 16);
 }
 
 bool SwitchDisplayMode(const DisplayMode& mode) {
@@ -143,7 +159,7 @@ int GetDeviceCaps(HDC dc, int index) {
     case NUMBRUSHES:
     case NUMPENS: return -1;
     case NUMFONTS: return 0;
-    case NUMCOLORS: return palette ? kStaticColourCount : -1;
+    case NUMCOLORS: return palette ? kStaticColourCount : mode.bitsPerPixel < 8 ? 1 << mode.bitsPerPixel : -1;
     case RASTERCAPS:
       return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
              RC_STRETCHDIB | (palette ? RC_PALETTE : 0);

@@ -11,7 +11,7 @@ namespace platform::gdi {
 struct DisplayMode {
   int width = 640;
   int height = 480;
-  int bitsPerPixel = 16;  // 8, 15 or 16 (both 5-5-5), 24 or 32
+  int bitsPerPixel = 16;  // 8, 15 or 16 (both 5-5-5), 24 or 32; 1 and 4 for tests
   // 16 bits laid out 5-6-5 instead, as many display drivers do; only tests
   // select it, so that code probing the screen's layout meets both.
   bool fiveSixFive = false;

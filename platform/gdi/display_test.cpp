@@ -23,7 +23,8 @@ TEST_F(DisplayTest, DeviceCapsFollowTheMode) {
     bool palette;
   } cases[] = {
       {8, 640, 480, 8, 256, 20, true},     {15, 640, 480, 16, 0, 0, false}, {16, 800, 600, 16, 0, 0, false},
-      {24, 1024, 768, 24, 0, 0, false},    {32, 640, 480, 32, 0, 0, false},
+      {24, 1024, 768, 24, 0, 0, false},    {32, 640, 480, 32, 0, 0, false}, {1, 640, 480, 1, 0, 0, false},
+      {4, 640, 480, 4, 0, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bits);

@@ -23,6 +23,7 @@ list(APPEND PLATFORM_SOURCES
   kernel/threads/handles.cpp
   kernel/modules/kernel32_exports.cpp
   kernel/system/last_error.cpp
+  kernel/system/mul_div.cpp
   kernel/time/mm_timer.cpp
   kernel/modules/modules.cpp
   kernel/modules/modules_test_hooks.cpp
@@ -55,5 +56,6 @@ list(APPEND PLATFORM_TESTS
   kernel/modules/modules_test.cpp
   kernel/profiles/profile_test.cpp
   kernel/profiles/profile_text_test.cpp
+  kernel/system/mul_div_test.cpp
   kernel/system/system_folders_test.cpp
 )

@@ -62,6 +62,7 @@ list(APPEND PLATFORM_TESTS
   user/dialogs/dialogs_test.cpp
   user/messages/hooks_test.cpp
   user/dialogs/message_box_test.cpp
+  user/resources/resource_loading_test.cpp
   user/menus/menu_tracking_test.cpp
   user/menus/menus_test.cpp
   user/messages/messages_test.cpp

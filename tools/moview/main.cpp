@@ -7,18 +7,25 @@
 // video track (of --depth bits a pixel), a sound track ('raw ' 8-bit,
 // 'twos' 16-bit big-endian, or 'ima4' with --ima4) and user data; avi: an AVI file with DIB
 // frames and PCM sound; mpeg: an MPEG-1 system stream whose payload does
-// not decode; sprite: a movie-atom file with a sprite track of 160 x 120
+// not decode, or, with --video-es and --audio-es (either or both), one
+// around an encoder's MPEG-1 video and audio streams, which decodes;
+// sprite: a movie-atom file with a sprite track of 160 x 120
 // (three sprites moved, re-layered, hidden and given other images by
 // override samples), --frames key samples of eight samples each, 100 ms a
 // sample. --leading puts that many bytes before the movie (chunk and
 // index offsets count them). --no-index writes an AVI without its index.
+//   moview pictures OUT [--frames N] [--size WxH]
+// pictures: the smooth test pictures as raw 24-bit RGB rows, picture
+// after picture, for a lossy encoder to encode.
 // Exit codes: 0 written; 2 bad arguments or the file cannot be written.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "mpeg_elementary_mux.h"
 #include "sample_movies.h"
 #include "sprite_samples.h"
 
@@ -40,8 +47,16 @@ int Usage() {
                "usage: moview moov|avi|mpeg|sprite OUT [--frames N] [--size WxH] [--fps N] [--no-video]\n"
                "              [--sound HZ] [--channels 1|2] [--bits 8|16] [--ima4] [--palette] [--title TEXT]\n"
                "              [--depth 1|2|4|8|16|24|32|34|36|40]\n"
-               "              [--moov-first] [--leading BYTES] [--no-index]\n");
+               "              [--moov-first] [--leading BYTES] [--no-index]\n"
+               "              [--video-es FILE] [--audio-es FILE]\n"
+               "       moview pictures OUT [--frames N] [--size WxH]\n");
   return 2;
+}
+
+moview::Bytes ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw BadInput{"cannot read " + path};
+  return moview::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 int Write(const std::string& kind, int argc, char** argv) {
@@ -49,6 +64,7 @@ int Write(const std::string& kind, int argc, char** argv) {
   bool moovFirst = false;
   bool noIndex = false;
   std::uint32_t leading = 0;
+  std::string videoStream, audioStream;
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--no-video") { choices.video = false; continue; }
@@ -73,6 +89,8 @@ int Write(const std::string& kind, int argc, char** argv) {
         throw BadInput{"--depth must be 1, 2, 4, 8, 16, 24, 32, 34, 36 or 40"};
     }
     else if (option == "--leading") leading = Number(value, 0, 1 << 20);
+    else if (option == "--video-es") videoStream = value;
+    else if (option == "--audio-es") audioStream = value;
     else if (option == "--size") {
       const std::size_t x = value.find('x');
       if (x == std::string::npos) throw BadInput{"--size must be WxH"};
@@ -101,6 +119,21 @@ int Write(const std::string& kind, int argc, char** argv) {
     movie.writeIndex = !noIndex;
     movie.hasIndexFlag = !noIndex;
     file = moview::WriteAviFile(movie);
+  } else if (kind == "pictures") {
+    for (std::uint32_t n = 0; n < choices.frames; ++n) {
+      const moview::Bytes picture = moview::SmoothTestPicture(choices.width, choices.height, n);
+      file.insert(file.end(), picture.begin(), picture.end());
+    }
+  } else if (!videoStream.empty() || !audioStream.empty()) {
+    const moview::Bytes video = videoStream.empty() ? moview::Bytes{} : ReadWhole(videoStream);
+    const moview::Bytes audio = audioStream.empty() ? moview::Bytes{} : ReadWhole(audioStream);
+    moview::ElementaryStreams streams;
+    streams.video = video;
+    streams.audio = audio;
+    const std::optional<moview::Bytes> stream = moview::MuxMpegSystemStream(streams);
+    if (!stream) throw BadInput{"the elementary streams are not MPEG-1 video and audio"};
+    file = prefix;
+    file.insert(file.end(), stream->begin(), stream->end());
   } else {
     file = prefix;
     const moview::Bytes stream = moview::WriteMpegSystemStream(moview::SampleMpeg(choices));
@@ -117,7 +150,7 @@ int Write(const std::string& kind, int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string kind = argv[1];
-  if (kind != "moov" && kind != "avi" && kind != "mpeg" && kind != "sprite") return Usage();
+  if (kind != "moov" && kind != "avi" && kind != "mpeg" && kind != "sprite" && kind != "pictures") return Usage();
   try {
     return Write(kind, argc, argv);
   } catch (const BadInput& bad) {

@@ -3,7 +3,9 @@
 // presentation (and decoding) time stamps, ended by the end code. The first
 // video packet starts with a sequence header and every audio packet with a
 // frame header, as a stream scan expects; the rest of each payload is
-// filler that holds no start code and does not decode.
+// filler that holds no start code and does not decode: streams for the scan
+// and its edge cases. Streams that decode are made from a real encoder's
+// output (mpeg_elementary_mux.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "sample_movies.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ima4_encoder.h"
 
@@ -33,6 +34,23 @@ Bytes TestPicture(std::uint16_t width, std::uint16_t height, std::uint16_t bitCo
       const auto level = static_cast<std::uint8_t>((x + y + n * 4) * 4);
       std::uint8_t* pixel = &picture[std::size_t{row} * rowBytes + x * bytesPerPixel];
       for (std::uint32_t c = 0; c < bytesPerPixel; ++c) pixel[c] = static_cast<std::uint8_t>(level + c * 40);
+    }
+  }
+  return picture;
+}
+
+Bytes SmoothTestPicture(std::uint16_t width, std::uint16_t height, std::uint32_t n) {
+  constexpr double kTurn = 6.283185307179586;
+  Bytes picture;
+  picture.reserve(std::size_t{width} * height * 3);
+  const auto level = [](double wave, double amplitude) {
+    return static_cast<std::uint8_t>(std::lround(128 + amplitude * wave));
+  };
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      picture.push_back(level(std::sin(kTurn * (x + 8.0 * n) / 64), 100));
+      picture.push_back(level(std::sin(kTurn * (y + 5.0 * n) / 48), 100));
+      picture.push_back(level(std::sin(kTurn * (static_cast<double>(x) - y + 6.0 * n) / 80), 90));
     }
   }
   return picture;

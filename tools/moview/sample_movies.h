@@ -35,6 +35,10 @@ struct SampleChoices {
 // top-down for movie-atom files; DIB rows bottom-up, padded, for AVI).
 Bytes TestPicture(std::uint16_t width, std::uint16_t height, std::uint16_t bitCount, std::uint32_t n,
                   bool dib = false);
+// Picture n for lossy encoders: smooth colour waves moving with n, so that
+// an encoder's error stays small and neighbouring pictures differ plainly;
+// 24-bit RGB rows, top first.
+Bytes SmoothTestPicture(std::uint16_t width, std::uint16_t height, std::uint32_t n);
 // A rising tone: frames x channels samples of bits each; 16-bit samples are
 // signed, in the given byte order; 8-bit ones unsigned.
 // Picture n as a raw frame of that depth: rows top-down, each

@@ -117,6 +117,64 @@ bool Picture(const std::vector<std::string>& rows, long hotX, long hotY, std::ve
   return true;
 }
 
+// A bitmap's pixels from rows of the colour key's letters.
+bool ColourPicture(const std::vector<std::string>& rows, std::vector<std::uint8_t>* out, std::string* error) {
+  const int height = static_cast<int>(rows.size());
+  const int width = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+  if (height < 1 || height > platform::user::kMaxResourceBitmapSide || width < 1 ||
+      width > platform::user::kMaxResourceBitmapSide) {
+    *error = "a bitmap is 1 to 1024 pixels each way";
+    return false;
+  }
+  platform::AppendBigEndianU16(*out, static_cast<std::uint32_t>(width));
+  platform::AppendBigEndianU16(*out, static_cast<std::uint32_t>(height));
+  for (const std::string& row : rows) {
+    if (static_cast<int>(row.size()) != width) {
+      *error = "the rows of a bitmap differ in length";
+      return false;
+    }
+    for (char c : row) {
+      std::uint32_t rgb = 0;
+      switch (c) {
+        case 'X': rgb = 0x000000; break;
+        case 'o': rgb = 0xFFFFFF; break;
+        case 'l': rgb = 0xC0C0C0; break;
+        case 'g': rgb = 0x808080; break;
+        case 'd': rgb = 0x404040; break;
+        case 'b': rgb = 0x000080; break;
+        case 'G': rgb = 0x008000; break;
+        default:
+          *error = "a bitmap uses only X o l g d b G";
+          return false;
+      }
+      out->push_back(static_cast<std::uint8_t>(rgb >> 16));
+      out->push_back(static_cast<std::uint8_t>(rgb >> 8));
+      out->push_back(static_cast<std::uint8_t>(rgb));
+    }
+  }
+  return true;
+}
+
+// Raw data: bytes as pairs of hexadecimal digits, blanks between them free.
+bool HexBytes(const std::string& line, std::vector<std::uint8_t>* out) {
+  int high = -1;
+  for (char c : line) {
+    if (c == ' ' || c == '\t') continue;
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return false;
+    if (high < 0) {
+      high = digit;
+    } else {
+      out->push_back(static_cast<std::uint8_t>(high << 4 | digit));
+      high = -1;
+    }
+  }
+  return high < 0;
+}
+
 // "a.b.c.d", written twice: as the file version and as the product version.
 bool Version(std::istringstream& words, std::vector<std::uint8_t>* out) {
   std::string text;
@@ -462,12 +520,13 @@ CompileResult CompileResources(const std::string& text) {
       if (!ReadQuoted(rest, &value, &error)) return fail(error);
       resource.kind = platform::user::kResourceString;
       resource.data.assign(value.begin(), value.end());
-    } else if (keyword == "cursor" || keyword == "icon") {
+    } else if (keyword == "cursor" || keyword == "icon" || keyword == "bitmap" || keyword == "rcdata") {
       long hotX = 0;
       long hotY = 0;
       if (keyword == "cursor" && (!ReadNumber(words, 0, 255, &hotX) || !ReadNumber(words, 0, 255, &hotY))) {
         return fail("a cursor needs its hotspot");
       }
+      const bool raw = keyword == "rcdata";
       std::vector<std::string> rows;
       bool ended = false;
       while (std::getline(lines, line)) {
@@ -475,18 +534,29 @@ CompileResult CompileResources(const std::string& text) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream row(line);
         std::string first;
-        if (!(row >> first)) continue;
+        if (!(row >> first) || (raw && first[0] == '#')) continue;
         if (first == "end") {
           ended = true;
           break;
+        }
+        if (raw) {
+          if (!HexBytes(line, &resource.data)) return fail("raw data is pairs of hexadecimal digits");
+          continue;
         }
         std::string value;
         if (!ReadQuoted(line, &value, &error)) return fail(error);
         rows.push_back(value);
       }
-      if (!ended) return fail("a picture has no end");
-      resource.kind = keyword == "cursor" ? platform::user::kResourceCursor : platform::user::kResourceIcon;
-      if (!Picture(rows, hotX, hotY, &resource.data, &error)) return fail(error);
+      if (!ended) return fail(raw ? "raw data has no end" : "a picture has no end");
+      if (keyword == "bitmap") {
+        resource.kind = platform::user::kResourceBitmap;
+        if (!ColourPicture(rows, &resource.data, &error)) return fail(error);
+      } else if (raw) {
+        resource.kind = platform::user::kResourceRawData;
+      } else {
+        resource.kind = keyword == "cursor" ? platform::user::kResourceCursor : platform::user::kResourceIcon;
+        if (!Picture(rows, hotX, hotY, &resource.data, &error)) return fail(error);
+      }
     } else if (keyword == "menu" || keyword == "accelerators" || keyword == "dialog") {
       std::vector<Token> tokens;
       if (!Tokenize(line, &tokens, &error)) return fail(error);

@@ -7,6 +7,12 @@
 //   cursor ID HOTX HOTY       then one quoted row per line of the picture,
 //   icon ID                   then "end"; in a row '.' is transparent, 'X'
 //                             black, 'o' white and '~' the screen inverted.
+//   bitmap ID                 then one quoted row per line, then "end": a
+//                             colour picture, 'X' black, 'o' white, 'l'
+//                             light grey, 'g' grey, 'd' dark grey, 'b' dark
+//                             blue, 'G' green (at most 1024 pixels each way)
+//   rcdata ID                 then lines of bytes as hexadecimal digit pairs
+//                             ('#' lines are comments), then "end"
 //   version 1 A.B.C.D         the module's file and product version
 //   menu ID                   then its lines, then "end":
 //     item ID "text" [grayed] [disabled] [checked] [break] [barbreak]

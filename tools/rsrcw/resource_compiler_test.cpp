@@ -81,6 +81,12 @@ TEST(ResourceCompiler, ABadInputNamesItsLineAndGivesNoTable) {
       {"version 1 2.x.0.1", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
       {"version 1 2..0.1", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
       {"version 1 2.1.0.42 later", "line 1: a version is four numbers a.b.c.d of 0 to 65535"},
+      {"bitmap 5\n\"Xz\"\nend", "line 3: a bitmap uses only X o l g d b G"},
+      {"bitmap 5\n\"Xo\"\n\"X\"\nend", "line 4: the rows of a bitmap differ in length"},
+      {"bitmap 5\nend", "line 2: a bitmap is 1 to 1024 pixels each way"},
+      {"rcdata 5\n00 0\nend", "line 2: raw data is pairs of hexadecimal digits"},
+      {"rcdata 5\n00 zz\nend", "line 2: raw data is pairs of hexadecimal digits"},
+      {"rcdata 5\n00", "line 2: raw data has no end"},
   };
   for (const Case& c : cases) {
     const rsrcw::CompileResult result = rsrcw::CompileResources(c.text);
@@ -89,6 +95,34 @@ TEST(ResourceCompiler, ABadInputNamesItsLineAndGivesNoTable) {
   }
   // The same id may serve different kinds.
   EXPECT_EQ(rsrcw::CompileResources("string 5 \"a\"\nicon 5\n\"X\"\nend").error, "");
+}
+
+TEST(ResourceCompiler, BitmapsAndRawDataComeBackThroughTheLayersReader) {
+  const rsrcw::CompileResult good = rsrcw::CompileResources(
+      "bitmap 7\n"
+      "  \"XolgdbG\"\n"
+      "  \"ooooooo\"\n"
+      "end\n"
+      "rcdata 800\n"
+      "# a comment between the bytes\n"
+      "  00 03 0a\n"
+      "  FFfe\n"
+      "end\n");
+  ASSERT_EQ(good.error, "");
+  const auto bitmap = FindResource(good.table, platform::user::kResourceBitmap, 7);
+  ASSERT_TRUE(bitmap.has_value());
+  platform::user::BitmapImage image;
+  ASSERT_TRUE(platform::user::ReadBitmapImage(*bitmap, &image));
+  EXPECT_EQ(image.width, 7);
+  EXPECT_EQ(image.height, 2);
+  const std::vector<std::uint8_t> firstRow = {0,    0,    0,    0xFF, 0xFF, 0xFF, 0xC0, 0xC0, 0xC0, 0x80, 0x80,
+                                              0x80, 0x40, 0x40, 0x40, 0,    0,    0x80, 0,    0x80, 0};
+  EXPECT_EQ(std::vector<std::uint8_t>(image.rgb.begin(), image.rgb.begin() + 21), firstRow);
+  // A bitmap whose pixels end early is refused.
+  EXPECT_FALSE(platform::user::ReadBitmapImage(bitmap->first(bitmap->size() - 1), &image));
+  const auto raw = FindResource(good.table, platform::user::kResourceRawData, 800);
+  ASSERT_TRUE(raw.has_value());
+  EXPECT_EQ(std::vector<std::uint8_t>(raw->begin(), raw->end()), (std::vector<std::uint8_t>{0, 3, 0x0A, 0xFF, 0xFE}));
 }
 
 TEST(ResourceCompiler, AVersionIsItsFourPartsTwiceHighByteFirst) {

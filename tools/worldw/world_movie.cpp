@@ -131,7 +131,12 @@ Bytes StoredSound(const MovieSpec& movie) {
 }
 
 Bytes EncodeWorldMovie(const MovieSpec& movie, std::uint32_t offsetInFile) {
-  return movie.form == MovieForm::kAvi ? AviFile(movie) : MovieAtomFile(movie, offsetInFile);
+  switch (movie.form) {
+    case MovieForm::kAvi: return AviFile(movie);
+    case MovieForm::kMpeg: return movie.stream;  // reads the same wherever it lies
+    case MovieForm::kMovieAtoms: break;
+  }
+  return MovieAtomFile(movie, offsetInFile);
 }
 
 }  // namespace worldw

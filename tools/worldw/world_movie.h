@@ -1,7 +1,8 @@
 // Movies of a sample world: pictures drawn like card pictures, each shown
 // for a number of frames, and an optional tone, written by the movie writer
 // as a movie-atom file (24-bit 'raw ' frames, 16-bit 'twos' sound) or an
-// AVI file (24-bit DIB frames, 16-bit PCM).
+// AVI file (24-bit DIB frames, 16-bit PCM); or an MPEG-1 system stream
+// encoded while the program is built, taken as it is.
 //
 // The game opens a movie from its tMOV resource where the resource lies in
 // its archive file, and a movie-atom file names its samples by their
@@ -17,7 +18,7 @@
 
 namespace worldw {
 
-enum class MovieForm { kMovieAtoms, kAvi };
+enum class MovieForm { kMovieAtoms, kAvi, kMpeg };
 
 struct MovieTone {
   std::uint16_t hertz = 440;
@@ -37,6 +38,7 @@ struct MovieSpec {
   std::uint16_t framesPerSecond = 10;
   std::vector<MovieFrame> frames;
   std::optional<MovieTone> tone;  // as long as the pictures
+  Bytes stream;                   // kMpeg: the system stream, pictures and sound in it
 };
 
 inline constexpr std::uint32_t kMovieTimeScale = 600;

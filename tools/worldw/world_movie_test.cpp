@@ -16,6 +16,7 @@
 #include "core/moviefile/avi_sound_chunks.h"
 #include "core/moviefile/movie_atom_reader.h"
 #include "core/moviefile/movie_file_kind.h"
+#include "core/moviefile/mpeg_stream_scan.h"
 #include "core/moviefile/sample_table_builder.h"
 #include "platform/unique_fd.h"
 #include "testing/game_test_support.h"
@@ -163,14 +164,27 @@ class WorldMovieTest : public game::test_support::EngineTest {
     EXPECT_TRUE(heard == StoredSound(spec));
   }
 
+  // An MPEG movie: the stream as it was given, scanned where it lies as a
+  // system stream of the movie's picture size.
+  void CheckMpeg(const WorldMovie& movie, const PlacedMovie& placed) {
+    mf::DescriptorMovieData data(placed.file.get());
+    ASSERT_EQ(Kind(data, placed.offset), mf::MovieFileKind::kMpegSystem);
+    EXPECT_TRUE(ReadBytes(data, placed.offset, placed.size) == movie.movie.stream);
+    mf::MpegStreamFacts facts;
+    ASSERT_EQ(mf::ScanMpegSystemStream(data, placed.offset, placed.size, 2, &facts), 0);
+    EXPECT_EQ(facts.width, movie.movie.width);
+    EXPECT_EQ(facts.height, movie.movie.height);
+    EXPECT_TRUE(facts.videoFound && facts.audioFound);
+  }
+
   void CheckMovie(const WorldMovie& movie) {
     SCOPED_TRACE(testing::Message() << "tMOV " << movie.id);
     const PlacedMovie placed = Find(movie);
     ASSERT_GE(placed.file.get(), 0);
-    if (movie.movie.form == MovieForm::kAvi) {
-      CheckAvi(movie, placed);
-    } else {
-      CheckMovieAtoms(movie, placed);
+    switch (movie.movie.form) {
+      case MovieForm::kAvi: CheckAvi(movie, placed); break;
+      case MovieForm::kMpeg: CheckMpeg(movie, placed); break;
+      case MovieForm::kMovieAtoms: CheckMovieAtoms(movie, placed); break;
     }
   }
 };
@@ -249,7 +263,11 @@ TEST(WorldMovieText, MistakesNameTheirLine) {
   };
   const Case cases[] = {
       {"stack s\n  archive a.vlk\n  movie 1 8 8\n  end\nend\n", "test.world:4: a movie needs a frame"},
-      {"stack s\n  archive a.vlk\n  movie 1 8 8 form mpeg\n", "test.world:3: unknown movie form"},
+      {"stack s\n  archive a.vlk\n  movie 1 8 8 form mpg\n", "test.world:3: unknown movie form"},
+      {"stack s\n  archive a.vlk\n  movie 1 8 8 form mpeg\n", "test.world:3: an MPEG movie names its stream"},
+      {"stack s\n  archive a.vlk\n  movie 1 8 8 form mpeg stream none.mpg\n", "test.world:3: cannot read the MPEG"},
+      {"stack s\n  archive a.vlk\n  movie 1 160 120 form mpeg stream tone.mpg\n    frame\n",
+       "test.world:4: an MPEG movie's pictures"},
       {"stack s\n  archive a.vlk\n  movie 1 0 8\n", "test.world:3: a movie is 1 x 1"},
       {"stack s\n  archive a.vlk\n  movie 1 8 8 fps 0\n", "test.world:3: a movie shows 1 to 60"},
       {"stack s\n  archive a.vlk\n  movie 1 8 8\n    frame count 0\n", "test.world:4: a frame is shown"},

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -520,13 +522,15 @@ class WorldReader {
     if (fps < 1 || fps > 60) Fail("a movie shows 1 to 60 frames per second");
     movie.framesPerSecond = static_cast<std::uint16_t>(fps);
     const std::string form = OptionText("form").value_or("moov");
-    if (form != "moov" && form != "avi") Fail("unknown movie form \"" + form + "\" (moov, avi)");
-    movie.form = form == "avi" ? MovieForm::kAvi : MovieForm::kMovieAtoms;
+    if (form != "moov" && form != "avi" && form != "mpeg") Fail("unknown movie form \"" + form + "\" (moov, avi, mpeg)");
+    movie.form = form == "avi" ? MovieForm::kAvi : form == "mpeg" ? MovieForm::kMpeg : MovieForm::kMovieAtoms;
+    if (movie.form == MovieForm::kMpeg) movie.stream = ReadMpegStream(OptionText("stream"));
     Picture16 picture(movie.width, movie.height);
     while (NextLine()) {
       const std::string& word = tokens_[0];
+      if (word != "end" && movie.form == MovieForm::kMpeg) Fail("an MPEG movie's pictures and sound are in its stream");
       if (word == "end") {
-        if (movie.frames.empty()) Fail("a movie needs a frame");
+        if (movie.frames.empty() && movie.form != MovieForm::kMpeg) Fail("a movie needs a frame");
         WorldResource& resource = Add(stack, "tMOV", id, EncodeWorldMovie(movie, 0));
         resource.placed = [movie](std::uint32_t offset) { return EncodeWorldMovie(movie, offset); };
         world_.movies.push_back(
@@ -550,6 +554,17 @@ class WorldReader {
       }
     }
     Fail("movie without end");
+  }
+
+  // One of the MPEG test movies the build encodes, by its file name.
+  Bytes ReadMpegStream(const std::optional<std::string>& name) {
+    if (!name || name->empty() || name->find('/') != std::string::npos) Fail("an MPEG movie names its stream file");
+    const std::string path = std::string(VELMOR_WORLD_MPEG_STREAMS) + "/" + *name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail("cannot read the MPEG stream " + path);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) Fail("cannot read the MPEG stream " + path);
+    return bytes;
   }
 
   void ReadTone(StackState& stack) {

@@ -41,6 +41,9 @@
 //       end
 //       sound HERTZ [rate R] [volume V]   a tone as long as the frames
 //     end
+//     movie ID WIDTH HEIGHT form mpeg stream FILE   a tMOV MPEG-1 system
+//     end                    stream, one of the MPEG test movies the build
+//                            encodes (tools/moview/mpeg_test_movies.cmake)
 //   end
 //
 // Commands: goto CARD; gostack STACK GLOBALID; soundset fade F loop L

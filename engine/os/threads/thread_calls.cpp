@@ -121,6 +121,26 @@ void osYieldAt(std::uint32_t nowMs) {
   if (MaySleep()) SleepFrom(now, 0);
 }
 
+std::optional<std::uint32_t> osTimeToNextWork(std::uint32_t nowMs) {
+  ThreadManager& manager = Manager();
+  if (!manager.initialised) return std::nullopt;
+  std::optional<std::uint32_t> nearest = vorlak::os::TimeToNextIdleTask(nowMs);
+  const auto consider = [&](std::uint32_t when) {
+    const std::uint32_t wait = static_cast<std::int32_t>(when - nowMs) <= 0 ? 0 : when - nowMs;
+    if (!nearest || wait < *nearest) nearest = wait;
+  };
+  DeferLockHold hold(manager.lock);
+  for (ThreadRecord* thread = manager.ring.Front(); thread != nullptr; thread = manager.ring.Next(*thread)) {
+    if (thread == manager.mainThread || thread->suspendCount != 0) continue;
+    if (thread->IsWaiting()) {
+      if (thread->waitDeadlineMs) consider(*thread->waitDeadlineMs);
+    } else {
+      consider(thread->wakeMs.value_or(nowMs));
+    }
+  }
+  return nearest;
+}
+
 OsErr osSwitchToThread(OsThread* handle) {
   ThreadManager& manager = Manager();
   ThreadRecord* target = FindObject<ThreadRecord>(handle);

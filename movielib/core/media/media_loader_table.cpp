@@ -2,6 +2,7 @@
 // names its loaders here.
 #include "media/media_loaders.h"
 
+#include "mpeg/mpeg_media.h"
 #include "music/music_media.h"
 #include "sound/sound_media_loading.h"
 #include "sprite/sprite_media.h"
@@ -16,7 +17,7 @@ const MediaLoaders& TheMediaLoaders() {
       .sound = SoundMediaLoad,
       .text = TextMediaLoad,
       .sprite = SpriteMediaLoad,
-      .mpeg = nullptr,
+      .mpeg = MPEGMediaLoad,
       .music = MusicMediaLoad,
       .aviVideo = VideoMediaLoadAVI,
       .aviSound = SoundMediaLoadAVI,

@@ -109,6 +109,8 @@ class MediaRecord {
   // the clock sound reads, for the interleave plan.
   virtual std::int64_t DataOffsetAt(std::int32_t /*movieTime*/) { return -1; }
   virtual void SetBufferAhead(std::int32_t /*milliseconds*/) {}
+  // MPEG: the movie's window or its background brush changed.
+  virtual void WindowChanged() {}
 
  private:
   MediaKind kind_;

@@ -12,6 +12,7 @@
 #include "default_colour_tables.h"
 #include "memory_exports.h"
 #include "movie/movie_routines.h"
+#include "mpeg/mpeg_media.h"
 #include "platform/byte_fields.h"
 #include "sprite/sprite_media.h"
 #include "text/text_media.h"
@@ -43,13 +44,20 @@ SpriteMedia* VisibleSprite(MovieRecord& movie) {
   return static_cast<SpriteMedia*>(GetVisibleMedia(movie, MediaKind::kSprite));
 }
 
+// The MPEG medium when it is visible.
+MpegMedia* VisibleMpeg(MovieRecord& movie) {
+  return static_cast<MpegMedia*>(GetVisibleMedia(movie, MediaKind::kMpeg));
+}
+
 // A visible medium's samples and its own stepping, for stepping several
-// media together.
+// media together. The MPEG medium has no sample table: where its picture
+// at a time starts is its own rule.
 struct SampleStepper {
   std::span<const SampleEntry> table;
   std::function<std::int32_t(std::int32_t t, std::int32_t n)> step;
   std::int32_t position = 0;
   std::int32_t candidate = 0;
+  std::function<std::int32_t(std::int32_t t)> startAt = nullptr;
 };
 
 std::vector<SampleStepper> VisibleSteppers(MovieRecord& movie) {
@@ -63,13 +71,20 @@ std::vector<SampleStepper> VisibleSteppers(MovieRecord& movie) {
   if (SpriteMedia* sprite = VisibleSprite(movie))
     steppers.push_back({sprite->samples,
                         [sprite](std::int32_t t, std::int32_t n) { return SpriteMediaStepSamples(*sprite, t, n); }});
+  if (MpegMedia* mpeg = VisibleMpeg(movie))
+    steppers.push_back({{},
+                        [mpeg](std::int32_t t, std::int32_t n) { return MPEGMediaStepSamples(*mpeg, t, n); },
+                        0,
+                        0,
+                        [mpeg](std::int32_t t) { return MPEGMediaSampleTimeAt(*mpeg, t); }});
   return steppers;
 }
 
 // Steps over the sample boundaries of every visible medium together: each
 // step goes to the nearest boundary of any of them.
 std::int32_t StepTogether(MovieRecord& movie, std::vector<SampleStepper>& steppers, std::int32_t t, std::int32_t n) {
-  for (SampleStepper& s : steppers) s.position = SampleTimeAt(s.table, DisplayableSampleAtTime(s.table, 0, 0, t));
+  for (SampleStepper& s : steppers)
+    s.position = s.startAt ? s.startAt(t) : SampleTimeAt(s.table, DisplayableSampleAtTime(s.table, 0, 0, t));
   std::int32_t m = t;
   if (n > 0) {
     for (SampleStepper& s : steppers) s.candidate = s.step(s.position, 1);
@@ -347,7 +362,7 @@ void SetMovieWindow(CinMovie number, HWND window) {
   // The brush the window's class would erase with; the layer keeps no class
   // brush to read, so the window colour.
   movie.backgroundBrush.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
-  if (movie.mpeg) movie.mpeg->SetActive(movie.active);
+  if (movie.mpeg) movie.mpeg->WindowChanged();
   if (movie.active && !movie.windowTaskRegistered) {
     movie.windowTaskRegistered = RegisterSchedulerTask(movie.self, window, nullptr) != 0;
     ScheduleMovieNextTask(movie, 0);

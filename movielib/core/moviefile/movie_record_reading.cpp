@@ -18,7 +18,7 @@
 #include "movie/movie_life.h"
 #include "movie/movie_record.h"
 #include "movie/movie_routines.h"
-#include "mpeg/mpeg_streams.h"
+#include "mpeg/mpeg_media.h"
 #include "time/movie_clock.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -115,10 +115,25 @@ class RecordReaders final : public mf::MovieFileReaders {
     movie_.preferredVolume = movie_.volume = 256;
     std::uint32_t size = 0;
     if (const std::int16_t error = data_.GetSize(&size); error != 0) return error;
-    mf::MpegStreamFacts facts;
-    const std::int16_t error = mf::ScanMpegSystemStream(data_, offset, std::int64_t{size} - offset,
-                                                        SearchForHeaders(), &facts);
-    return error != 0 ? error : mf::kBadStream;  // no decoder takes it
+    std::unique_ptr<MpegMedia> medium;
+    if (const std::int32_t error = MPEGMediaLoadFile(movie_, movie_.dataHandlerRecord, offset,
+                                                     std::int64_t{size} - offset, movie_.volume, &medium);
+        error != 0)
+      return static_cast<std::int16_t>(error);
+    movie_.box = {0, 0, (medium->width + 0x8000) >> 16, (medium->height + 0x8000) >> 16};
+    medium->displayRect = medium->naturalRect = movie_.box;
+    SetRectRgn(movie_.updateRegion.get(), movie_.box.left, movie_.box.top, movie_.box.right, movie_.box.bottom);
+    movie_.duration = medium->duration;
+    movie_.mpeg = std::move(medium);
+    movielib::core::SetIdentityMatrix(&movie_.matrix);
+    movie_.preferredRate = 0x10000;
+    movie_.visibleMask = VisibleBit(MediaKind::kMpeg);
+    movie_.timeScale = mf::kMpegTimeScale;
+    ComputeMovieLayout(movie_);
+    StartPlayRange();
+    SetMovieTimeInternal(movie_, 0);
+    PlanInterleave();
+    return 0;
   }
 
  private:

@@ -14,6 +14,7 @@
 #include "imaging/blit_paths.h"
 #include "imaging/palette_tracking.h"
 #include "media/displayable_samples.h"
+#include "media/sample_preload.h"
 #include "media/track_corners.h"
 #include "movie/movie_record.h"
 #include "movie/validation.h"
@@ -121,6 +122,12 @@ std::int32_t SpriteMediaLoad(const MoovTrackSource& track, std::unique_ptr<Media
   }
   if (media->maxSampleSize > 0x7FFFFFFF - kSampleSlack) return mf::kNotAMovie;
 
+  if (const std::optional<PreloadRange> load = FindPreloadRange(track.trackAtoms)) {
+    const std::vector<const std::uint8_t*> preloaded =
+        PreloadSamples(*load, media->samples, media->duration, media->dataHandlerRecord, &media->preloadBlock);
+    for (std::int32_t i = 1; i <= rows; ++i)
+      media->records[static_cast<std::size_t>(i - 1)].preloaded = preloaded[static_cast<std::size_t>(i - 1)];
+  }
   media->paletteSequence = movielib::imaging::UpdatePaletteTranslation();
   const std::int32_t width = media->width >> 16;
   const std::int32_t height = media->height >> 16;
@@ -183,6 +190,7 @@ std::int32_t SpriteMedia::ReadSample(SampleRead& read) {
     const BlockAccess access(read.data);
     if (!access.ok()) return kCoreErrNoMemory;
     if (!ownBytes) access.bytes()[0] = 0;
+    else if (record.preloaded != nullptr) std::memcpy(access.bytes(), record.preloaded, size);
     else if (!ReadMovieData(dataHandlerRecord, access.bytes(), entry.offset, size)) return kCoreErrBadMedia;
   }
   auto toMedia = [&](std::int32_t movieTime) {

@@ -41,6 +41,7 @@ inline constexpr std::uint32_t kOverridesLayer = 0x8;
 struct SpriteSampleRecord {
   std::uint32_t size = 0;
   std::uint16_t descriptionIndex = 0;  // 0: a blank sample
+  const std::uint8_t* preloaded = nullptr;  // in the medium's preload block, or null
 };
 
 struct SpriteTableEntry {
@@ -96,6 +97,7 @@ class SpriteMedia final : public VisualMedia {
   std::uint16_t paletteSequence = 0;
   std::int32_t width = 0;  // 16.16
   std::int32_t height = 0;
+  std::vector<std::uint8_t> preloadBlock;
   SpriteMediaWorld mediaWorld;
 
   std::int32_t GetStatus() override { return status; }

@@ -15,6 +15,7 @@
 #include "sprite/block_calls.h"
 #include "sprite/sprite_media.h"
 #include "sprite/sprite_test_support.h"
+#include "byte_writer.h"
 #include "sprite_samples.h"
 #include "video/video_playback_test_support.h"
 
@@ -215,11 +216,27 @@ TEST_F(SpritePlayback, FramesAndKeyFramesOfASpriteOnlyMovie) {
   const std::vector<moview::SpriteFrame> frames = moview::SampleSpriteFrames(2);
   moview::Movie movie;
   movie.tracks.push_back(moview::SpriteTrack(kTrackWidth, kTrackHeight, frames, kStep));
+  // Samples 2 and 3 are read when the movie opens.
+  moview::ByteWriter load = moview::BigEndian();
+  load.U32(60);
+  load.U32(120);
+  load.U32(0);
+  load.U32(0);
+  movie.tracks[0].load = load.Take();
   const CinMovie m = Open(moview::WriteMovieAtomFile(movie), nullptr, big_);
   ASSERT_NE(m, 0u);
-  // The bytes of samples 2 to 4 (times 60 to 180).
   MovieRecord* record = ValidateMovie(m);
   ASSERT_NE(record, nullptr);
+  const auto& sprites = static_cast<const SpriteMedia&>(*record->sprite);
+  EXPECT_EQ(sprites.Record(1).preloaded, nullptr);
+  ASSERT_NE(sprites.Record(2).preloaded, nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(sprites.Record(2).preloaded, sprites.Record(2).preloaded + frames[1].sample.size()),
+            frames[1].sample);
+  EXPECT_NE(sprites.Record(3).preloaded, nullptr);
+  EXPECT_EQ(sprites.Record(4).preloaded, nullptr);
+  ShowSample(m, 2);
+  EXPECT_EQ(sprites.status, 0) << "an override read from the preload block";
+  // The bytes of samples 2 to 4 (times 60 to 180).
   EXPECT_EQ(record->sprite->GetDataSize(60, 180),
             static_cast<std::int32_t>(frames[1].sample.size() + frames[2].sample.size() + frames[3].sample.size()));
   struct Case {

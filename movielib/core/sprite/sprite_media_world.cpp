@@ -235,7 +235,10 @@ std::int32_t ReadSampleInto(SpriteMedia& media, std::int32_t i, AtomContainer co
   } catch (const std::bad_alloc&) {
     return kCoreErrNoMemory;
   }
-  if (record.size > 0 && !ReadMovieData(media.dataHandlerRecord, bytes.data(), media.Entry(i).offset, record.size))
+  if (record.preloaded != nullptr)
+    std::memcpy(bytes.data(), record.preloaded, record.size);
+  else if (record.size > 0 &&
+           !ReadMovieData(media.dataHandlerRecord, bytes.data(), media.Entry(i).offset, record.size))
     return kCoreErrBadMedia;
   if (const std::int32_t error = FillAtomContainer(container, bytes); error != 0) return error;
   return IsValidAtomContainer(container) ? 0 : kAtomErrInvalidContainer;

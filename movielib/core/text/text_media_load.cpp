@@ -14,6 +14,7 @@
 #include "core/moviefile/track_tables.h"
 #include "datahandler/data_handler_layer.h"
 #include "imaging/palette_tracking.h"
+#include "media/sample_preload.h"
 #include "media/track_corners.h"
 #include "movie/movie_record.h"
 #include "platform/byte_fields.h"
@@ -53,58 +54,6 @@ std::vector<std::uint8_t> RgbDescription() {
   platform::StoreBigEndianU16(&d[48], 1);  // frame count
   platform::StoreBigEndianU16(&d[82], 24);
   return d;
-}
-
-// The 'load' atom's range and flags, when the track has one.
-struct PreloadRange {
-  std::int32_t start = 0;
-  std::int32_t duration = 0;
-  std::uint32_t flags = 0;
-};
-std::optional<PreloadRange> FindPreload(std::span<std::uint8_t> trackAtoms) {
-  std::optional<PreloadRange> range;
-  mf::WalkMemoryAtoms(trackAtoms, [&](std::uint32_t type, std::uint8_t* data, std::uint32_t length) {
-    if (type == mf::FourCC("load") && length >= 12 && !range) {
-      range = PreloadRange{static_cast<std::int32_t>(platform::LoadBigEndianU32(data)),
-                           static_cast<std::int32_t>(platform::LoadBigEndianU32(data + 4)),
-                           platform::LoadBigEndianU32(data + 8)};
-    }
-    return true;
-  });
-  return range;
-}
-
-void Preload(TextMedia& media, const PreloadRange& load) {
-  std::int64_t start = load.start;
-  std::int64_t end = std::int64_t{load.start} + load.duration;
-  if (load.start == -1 && (load.flags & 0x3) != 0) {
-    start = 0;
-    end = media.duration;
-  }
-  if (end == start) ++end;
-  if (start < 0 || end < 1) return;
-  const std::int32_t count = media.EntryCount() - 1;
-  auto inRange = [&](std::int32_t i) {
-    const std::int64_t t = media.Entry(i).time;
-    return media.Record(i).descriptionIndex != 0 && t >= start && t < end;
-  };
-  std::uint64_t total = 0;
-  for (std::int32_t i = 1; i <= count; ++i)
-    if (inRange(i)) total += media.Record(i).size;
-  if (total == 0 || total > 0x7FFFFFFF) return;
-  try {
-    media.preloadBlock.assign(total, 0);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  std::size_t at = 0;
-  for (std::int32_t i = 1; i <= count; ++i) {
-    if (!inRange(i)) continue;
-    TextSampleRecord& record = media.Record(i);
-    std::uint8_t* bytes = media.preloadBlock.data() + at;
-    if (ReadMovieData(media.dataHandlerRecord, bytes, media.Entry(i).offset, record.size)) record.preloaded = bytes;
-    at += record.size;
-  }
 }
 
 std::int16_t LoadDescriptions(TextMedia& media, const std::vector<mf::AtomData>& entries) {
@@ -217,7 +166,12 @@ std::int32_t TextMediaLoad(const MoovTrackSource& track, std::unique_ptr<MediaRe
     return mf::kNoMemory;
   }
 
-  if (const std::optional<PreloadRange> load = FindPreload(track.trackAtoms)) Preload(*media, *load);
+  if (const std::optional<PreloadRange> load = FindPreloadRange(track.trackAtoms)) {
+    const std::vector<const std::uint8_t*> preloaded =
+        PreloadSamples(*load, media->samples, media->duration, media->dataHandlerRecord, &media->preloadBlock);
+    for (std::int32_t i = 1; i < media->EntryCount(); ++i)
+      media->Record(i).preloaded = preloaded[static_cast<std::size_t>(i - 1)];
+  }
   std::int16_t error = 0;
   media->rgbSession.reset(img::NewDecompressionSession(RgbDescription(), &error));
   if (!media->rgbSession) return error != 0 ? error : mf::kNoMemory;

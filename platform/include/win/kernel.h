@@ -59,6 +59,10 @@ WIN_CALLS_BEGIN
 void GetSystemInfo(SYSTEM_INFO* info);
 // Linux: reports Windows NT 4.0 (0x0004 in the low word, top bit clear).
 DWORD GetVersion();
+// number x numerator / denominator in 64 bits, rounded to the nearest
+// (halves away from 0); -1 for a denominator of 0 or a result outside 32
+// bits, which callers must tell from a true -1.
+int MulDiv(int number, int numerator, int denominator);
 // Linux: true while a tracer (a debugger) is attached, from /proc/self/status.
 BOOL IsDebuggerPresent();
 DWORD GetCurrentThreadId();
@@ -200,6 +204,22 @@ BOOL GlobalUnlock(HGLOBAL block);
 SIZE_T GlobalSize(HGLOBAL block);
 // The handle of the block that starts at this address; null for any other address.
 HGLOBAL GlobalHandle(LPCVOID address);
+WIN_CALLS_END
+
+// ---- A module's resources ------------------------------------------------
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+inline LPCSTR const RT_BITMAP = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(2));
+inline LPCSTR const RT_RCDATA = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(10));
+WIN_CALLS_BEGIN
+// A resource of the module's compiled table, by id and type (both
+// MAKEINTRESOURCEA values); NULL with ERROR_RESOURCE_NAME_NOT_FOUND.
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+// The resource's bytes, read-only, for the module's life; NULL for a value
+// FindResourceA did not give for this module. Nothing needs freeing.
+HGLOBAL LoadResource(HMODULE module, HRSRC found);
+LPVOID LockResource(HGLOBAL loaded);
+DWORD SizeofResource(HMODULE module, HRSRC found);
 WIN_CALLS_END
 
 // Linux: 32-bit fields, clamped, as a 32-bit program saw them; the virtual

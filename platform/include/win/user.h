@@ -35,6 +35,9 @@ inline constexpr UINT WM_ENDSESSION = 0x0016;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_FONTCHANGE = 0x001D;
+// Sent to the window that holds the capture when a modal loop or another
+// window takes the mouse: it lets the capture go and ends its drag.
+inline constexpr UINT WM_CANCELMODE = 0x001F;
 // Sent before each mouse message from the desktop while no window of the
 // thread holds the capture. wParam: the window under the pointer; lParam:
 // the hit-test code (HTCLIENT) in the low word, the mouse message in the
@@ -103,6 +106,8 @@ struct MSG {
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
+// What MsgWaitForMultipleObjects wakes for: any input or message.
+inline constexpr DWORD QS_ALLINPUT = 0x04FF;
 
 WIN_CALLS_BEGIN
 // Sent-message handling for other threads happens inside these, as on the
@@ -123,6 +128,10 @@ void PostQuitMessage(int exitCode);
 BOOL InSendMessage();
 // Blocks until the calling thread's queue has something new.
 BOOL WaitMessage();
+// As WaitMessage, for at most that long (INFINITE: no limit): WAIT_OBJECT_0
+// when something arrived, WAIT_TIMEOUT when the time ran out. The program
+// waits for its messages only: count must be 0 (else WAIT_FAILED).
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 DWORD GetMessageTime();
 // Linux: a name maps to one number from 0xC000 up for the life of the process.
 UINT RegisterWindowMessageA(LPCSTR name);
@@ -173,6 +182,7 @@ inline constexpr DWORD WS_DISABLED = 0x08000000;
 // Drawing through the window's DCs leaves its visible children alone.
 inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
 inline constexpr DWORD WS_MAXIMIZE = 0x01000000;
 inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
@@ -326,6 +336,8 @@ WIN_CALLS_END
 // ---- System metrics ----------------------------------------------------
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
 inline constexpr int SM_CYCAPTION = 4;
 inline constexpr int SM_CXBORDER = 5;
 inline constexpr int SM_CYBORDER = 6;
@@ -339,6 +351,22 @@ WIN_CALLS_BEGIN
 int GetSystemMetrics(int index);
 // Milliseconds between the clicks of a double click (500).
 UINT GetDoubleClickTime();
+WIN_CALLS_END
+
+inline constexpr UINT SPI_GETKEYBOARDDELAY = 0x0016;
+WIN_CALLS_BEGIN
+// SPI_GETKEYBOARDDELAY: the key-repeat delay setting, 0 (250 ms) to 3
+// (1 s), into the int `value` points to; 1, as a standard desktop has it.
+// Other actions fail.
+BOOL SystemParametersInfoA(UINT action, UINT param, void* value, UINT winIni);
+WIN_CALLS_END
+
+struct HDESK__;
+using HDESK = HDESK__*;
+WIN_CALLS_BEGIN
+// The one desktop for a thread of the process that is running (a number
+// GetCurrentThreadId gave and whose thread has not ended); NULL otherwise.
+HDESK GetThreadDesktop(DWORD threadId);
 WIN_CALLS_END
 
 // ---- Keyboard ----------------------------------------------------------
@@ -446,6 +474,8 @@ struct HDC__;
 using HDC = HDC__*;
 struct HRGN__;
 using HRGN = HRGN__*;
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
 
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 
@@ -527,6 +557,14 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 // String resource id of the module: at most size - 1 characters and a
 // zero; the count copied, 0 when there is no such string.
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+// A bitmap of the module's table (ids only): a new DIB section of 32 bits.
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+// Draws the icon with its top-left at (x, y): its AND plane masks what is
+// there, its XOR plane is laid over it (white pixels inverting what the
+// mask kept).
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// As DestroyCursor.
+BOOL DestroyIcon(HICON icon);
 // Monochrome AND and XOR planes, rows padded to 16 bits, top row first.
 // Fails when a size is not 1 to 256 or the hotspot lies outside the cursor.
 HCURSOR CreateCursor(HINSTANCE instance, int xHotSpot, int yHotSpot, int width, int height,

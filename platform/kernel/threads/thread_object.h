@@ -34,5 +34,7 @@ class ThreadObject final : public Waitable {
 // layer did not start, such as the main thread).
 std::shared_ptr<ThreadObject> CurrentThreadObject();
 DWORD CurrentThreadId();
+// Whether the id is that of a thread that has not ended.
+bool IsLiveThreadId(DWORD id);
 
 }  // namespace platform::kernel

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <unordered_set>
+
+#include "common/lock_order.h"
 
 #include "kernel/threads/thread_object.h"
 
@@ -65,11 +68,38 @@ thread_local pid_t tKernelId = 0;
 // layer is loaded with the program, never on its own).
 thread_local DWORD tThreadId [[gnu::tls_model("initial-exec")]] = 0;
 
-// Small, stable numbers per thread for the life of the process, never 0.
+// The ids of the threads that have one and have not ended.
+struct LiveThreadIds {
+  RankedMutex mutex{LockRank::kLiveThreads};
+  std::unordered_set<DWORD> ids;
+};
+LiveThreadIds& LiveIds() {
+  static auto* live = new LiveThreadIds;  // threads end after static destruction too
+  return *live;
+}
+
+// Small, stable numbers per thread for the life of the process, never 0;
+// live from here until the thread that takes it ends.
 DWORD AllocateThreadId() {
   static std::atomic<DWORD> next{1};
-  return next.fetch_add(1);
+  const DWORD id = next.fetch_add(1);
+  LiveThreadIds& live = LiveIds();
+  std::lock_guard lock(live.mutex);
+  live.ids.insert(id);
+  return id;
 }
+
+// Ends the thread's id when the thread ends.
+struct ThreadIdEnd {
+  DWORD id = 0;
+  ~ThreadIdEnd() {
+    if (id == 0) return;
+    LiveThreadIds& live = LiveIds();
+    std::lock_guard lock(live.mutex);
+    live.ids.erase(id);
+  }
+};
+thread_local ThreadIdEnd tIdEnd;
 
 struct StartRecord {
   DWORD threadId;
@@ -90,6 +120,7 @@ void* ThreadMain(void* raw) {
   std::unique_ptr<StartRecord> record(static_cast<StartRecord*>(raw));
   tCurrent = record->object;
   tThreadId = record->threadId;
+  tIdEnd.id = tThreadId;
   tKernelId = static_cast<pid_t>(syscall(SYS_gettid));
   record->object->WaitUntilResumed();
   ApplyNice(record->object->Priority());
@@ -102,8 +133,17 @@ void* ThreadMain(void* raw) {
 }  // namespace
 
 DWORD CurrentThreadId() {
-  if (tThreadId == 0) tThreadId = AllocateThreadId();
+  if (tThreadId == 0) {
+    tThreadId = AllocateThreadId();
+    tIdEnd.id = tThreadId;
+  }
   return tThreadId;
+}
+
+bool IsLiveThreadId(DWORD id) {
+  LiveThreadIds& live = LiveIds();
+  std::lock_guard lock(live.mutex);
+  return live.ids.count(id) != 0;
 }
 
 std::shared_ptr<ThreadObject> CurrentThreadObject() {

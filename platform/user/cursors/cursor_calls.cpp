@@ -8,6 +8,7 @@
 #include "user/cursors/cursors.h"
 #include "user/resources/module_resource_table.h"
 #include "user/windows/names.h"
+#include "win/gdi.h"
 #include "win/kernel.h"
 
 namespace platform::user {
@@ -122,3 +123,35 @@ BOOL SetCursorPos(int x, int y) {
   platform::desktop::WarpCursor(clamped);
   return TRUE;
 }
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+  std::shared_ptr<const platform::desktop::CursorShape> shape;
+  {
+    CursorState& state = Cursors();
+    std::lock_guard lock(state.mutex);
+    const CursorRecord* record = state.cursors.Find(KeyOf(icon));
+    if (record == nullptr) {
+      SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+      return FALSE;
+    }
+    shape = record->shape;
+  }
+  // A system shape has no planes here: the desktop draws it.
+  if (dc == nullptr || shape->andPlane.empty()) return dc != nullptr;
+  const int rowBytes = shape->RowBytes();
+  for (int row = 0; row < shape->height; ++row) {
+    for (int column = 0; column < shape->width; ++column) {
+      const std::size_t at = static_cast<std::size_t>(row) * rowBytes + column / 8;
+      const int bit = 0x80 >> (column % 8);
+      const bool masked = (shape->andPlane[at] & bit) != 0;
+      const bool laid = (shape->xorPlane[at] & bit) != 0;
+      if (masked && !laid) continue;
+      COLORREF colour = laid ? RGB(255, 255, 255) : RGB(0, 0, 0);
+      if (masked) colour = GetPixel(dc, x + column, y + row) ^ 0x00FFFFFF;
+      SetPixel(dc, x + column, y + row, colour);
+    }
+  }
+  return TRUE;
+}
+
+BOOL DestroyIcon(HICON icon) { return DestroyCursor(icon); }

@@ -1,5 +1,5 @@
 // PostMessageA, PostThreadMessageA, PostQuitMessage, PeekMessageA,
-// GetMessageA, WaitMessage and GetMessageTime.
+// GetMessageA, WaitMessage, MsgWaitForMultipleObjects and GetMessageTime.
 #include "user/messages/message_queue.h"
 
 #include <algorithm>
@@ -82,20 +82,22 @@ std::optional<QueuedMessage> TakeNext(ThreadQueue& queue, const MessageFilter& f
 // filter, the next timer falls due, or (while desktop windows need it) the
 // next look at the desktop is due.
 void WaitForQueue(std::unique_lock<RankedMutex>& lock, ThreadQueue& queue, const MessageFilter& filter,
-                  bool pumping, std::optional<std::uint32_t> timersAfter) {
+                  bool pumping, std::optional<std::uint32_t> timersAfter,
+                  std::optional<std::uint32_t> deadline = std::nullopt) {
   auto arrived = [&] {
     if (!queue.sentToThread.empty() || queue.somethingNew) return true;
     const auto due = EarliestTimerDue(queue, filter, timersAfter);
     return due.has_value() && MsUntil(*due, NowMs()) <= 0;
   };
-  const auto due = EarliestTimerDue(queue, filter, timersAfter);
+  std::optional<std::uint32_t> until = EarliestTimerDue(queue, filter, timersAfter);
+  if (deadline && (!until || MsUntil(*deadline, *until) < 0)) until = deadline;
   if (!pumping) {
-    platform::clock::WaitUntil(lock, queue.wake, due.has_value(), due.value_or(0), arrived);
+    platform::clock::WaitUntil(lock, queue.wake, until.has_value(), until.value_or(0), arrived);
     return;
   }
   auto wait = kPumpInterval;
-  if (due) {
-    const auto remaining = std::chrono::milliseconds(std::max<std::int32_t>(MsUntil(*due, NowMs()), 0));
+  if (until) {
+    const auto remaining = std::chrono::milliseconds(std::max<std::int32_t>(MsUntil(*until, NowMs()), 0));
     wait = std::min(wait, remaining);
   }
   queue.wake.wait_for(lock, wait, arrived);
@@ -245,6 +247,35 @@ BOOL WaitMessage() {
       return TRUE;
     }
     WaitForQueue(lock, queue, everything, pumping, queue.lastLookMs);
+  }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD) {
+  // The program waits for its messages only: no kernel objects.
+  if (count != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  UserState& state = State();
+  ThreadQueue& queue = LockedCurrentQueue();
+  platform::clock::WakeOnClockChange clockWake(state.mutex, queue.wake);
+  const MessageFilter everything{};
+  std::optional<std::uint32_t> deadline;
+  if (milliseconds != INFINITE) deadline = NowMs() + milliseconds;
+  for (;;) {
+    const bool pumping = platform::desktop::ServiceDesktop();
+    std::unique_lock lock(state.mutex);
+    // As WaitMessage: a message sent from another thread, one posted since
+    // the thread last looked, or a timer that fell due since then.
+    if (HandleOneSentMessage(lock, queue)) return WAIT_OBJECT_0;
+    const auto due = EarliestTimerDue(queue, everything, queue.lastLookMs);
+    if (queue.somethingNew || (due && MsUntil(*due, NowMs()) <= 0)) {
+      queue.somethingNew = false;
+      queue.lastLookMs = NowMs();
+      return WAIT_OBJECT_0;
+    }
+    if (deadline && MsUntil(*deadline, NowMs()) <= 0) return WAIT_TIMEOUT;
+    WaitForQueue(lock, queue, everything, pumping, queue.lastLookMs, deadline);
   }
 }
 

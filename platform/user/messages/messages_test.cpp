@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
 #include "platform/queue_look.h"
+#include "win/winmm.h"
 #include "user/user_test_support.h"
 
 namespace platform::user::test {
@@ -161,6 +163,40 @@ TEST_F(MessagesTest, WaitMessageReturnsWhenSomethingArrives) {
   poster.join();
   MSG msg;
   EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(MessagesTest, MsgWaitEndsWhenSomethingArrivesOrItsTimeRunsOut) {
+  const DWORD self = GetCurrentThreadId();
+  MSG msg;
+  // Nothing new and no time: it answers at once.
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+  // A message posted before the wait is something new.
+  ASSERT_TRUE(PostThreadMessageA(self, kFirst, 0, 0));
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT), WAIT_OBJECT_0);
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  // One posted by another thread during the wait ends it.
+  std::thread poster([&] { PostThreadMessageA(self, kSecond, 0, 0); });
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+  poster.join();
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  // With nothing arriving, the clock reaching the time ends it: another
+  // thread moves the test's clock until the wait has returned.
+  std::atomic<bool> returned{false};
+  std::thread clockMover([&] {
+    while (!returned.load()) {
+      clock_.Advance(1);
+      std::this_thread::yield();
+    }
+  });
+  const DWORD start = timeGetTime();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_ALLINPUT), WAIT_TIMEOUT);
+  EXPECT_GE(timeGetTime() - start, 40u);
+  returned = true;
+  clockMover.join();
+  // Kernel objects are not waited for.
+  HANDLE handle = reinterpret_cast<HANDLE>(1);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &handle, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(MessagesTest, PostingToNoQueueFails) {

@@ -13,8 +13,8 @@ std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) { return 
 
 }  // namespace
 
-std::optional<std::span<const std::uint8_t>> FindResource(std::span<const std::uint8_t> table, std::uint16_t kind,
-                                                          std::uint16_t id) {
+std::optional<std::size_t> FindResourceEntry(std::span<const std::uint8_t> table, std::uint16_t kind,
+                                             std::uint16_t id) {
   if (table.size() < kResourceHeaderBytes || std::memcmp(table.data(), kResourceTableMagic, 4) != 0 ||
       U16(table, 4) != kResourceTableVersion) {
     return std::nullopt;
@@ -23,13 +23,42 @@ std::optional<std::span<const std::uint8_t>> FindResource(std::span<const std::u
   if (count > (table.size() - kResourceHeaderBytes) / kResourceEntryBytes) return std::nullopt;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = kResourceHeaderBytes + i * kResourceEntryBytes;
-    if (U16(table, at) != kind || U16(table, at + 2) != id) continue;
-    const std::uint64_t offset = U32(table, at + 4);
-    const std::uint64_t length = U32(table, at + 8);
-    if (offset > table.size() || length > table.size() - offset) return std::nullopt;
-    return table.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+    if (U16(table, at) == kind && U16(table, at + 2) == id) return at;
   }
   return std::nullopt;
+}
+
+std::optional<std::span<const std::uint8_t>> EntryData(std::span<const std::uint8_t> table, std::size_t entry) {
+  if (entry < kResourceHeaderBytes || entry > table.size() || table.size() - entry < kResourceEntryBytes) {
+    return std::nullopt;
+  }
+  const std::uint64_t offset = U32(table, entry + 4);
+  const std::uint64_t length = U32(table, entry + 8);
+  if (offset > table.size() || length > table.size() - offset) return std::nullopt;
+  return table.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+}
+
+std::optional<std::span<const std::uint8_t>> FindResource(std::span<const std::uint8_t> table, std::uint16_t kind,
+                                                          std::uint16_t id) {
+  const std::optional<std::size_t> entry = FindResourceEntry(table, kind, id);
+  if (!entry) return std::nullopt;
+  return EntryData(table, *entry);
+}
+
+bool ReadBitmapImage(std::span<const std::uint8_t> data, BitmapImage* out) {
+  if (data.size() < kBitmapHeaderBytes) return false;
+  BitmapImage image;
+  image.width = U16(data, 0);
+  image.height = U16(data, 2);
+  if (image.width < 1 || image.height < 1 || image.width > kMaxResourceBitmapSide ||
+      image.height > kMaxResourceBitmapSide) {
+    return false;
+  }
+  const std::size_t bytes = std::size_t{3} * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  if (data.size() - kBitmapHeaderBytes < bytes) return false;
+  image.rgb = data.subspan(kBitmapHeaderBytes, bytes);
+  *out = image;
+  return true;
 }
 
 bool ReadCursorImage(std::span<const std::uint8_t> data, CursorImage* out) {

@@ -4,11 +4,13 @@
 // VelmorModuleResourcesSize.
 //
 // Big-endian: "VRSC", a 16-bit version (1) and a 16-bit count, then count
-// entries of kind (16 bits: 1 cursor, 3 icon, 6 string, 16 version), id (16 bits), and
-// offset and length (32 bits each, from the start of the table); then the
-// data. A string is its bytes. A cursor or icon is width, height, hotspot x
-// and y (16 bits each), then its AND plane and its XOR plane, rows padded to
-// 16 bits, top row first.
+// entries of kind (16 bits: 1 cursor, 2 bitmap, 3 icon, 6 string, 10 raw
+// data, 16 version), id (16 bits), and offset and length (32 bits each, from
+// the start of the table); then the data. A string or raw data is its bytes.
+// A cursor or icon is width, height, hotspot x and y (16 bits each), then its
+// AND plane and its XOR plane, rows padded to 16 bits, top row first. A
+// bitmap is width and height (16 bits each), then its pixels as red, green
+// and blue bytes, top row first.
 //
 // The reader bounds every offset and size by the table.
 #pragma once
@@ -22,8 +24,10 @@ namespace platform::user {
 inline constexpr char kResourceTableMagic[4] = {'V', 'R', 'S', 'C'};
 inline constexpr std::uint16_t kResourceTableVersion = 1;
 inline constexpr std::uint16_t kResourceCursor = 1;
+inline constexpr std::uint16_t kResourceBitmap = 2;
 inline constexpr std::uint16_t kResourceIcon = 3;
 inline constexpr std::uint16_t kResourceString = 6;
+inline constexpr std::uint16_t kResourceRawData = 10;
 // The module's version (id 1): file version then product version, each four
 // 16-bit parts a.b.c.d.
 inline constexpr std::uint16_t kResourceVersion = 16;
@@ -32,6 +36,8 @@ inline constexpr std::size_t kResourceHeaderBytes = 8;
 inline constexpr std::size_t kResourceEntryBytes = 12;
 inline constexpr std::size_t kCursorHeaderBytes = 8;
 inline constexpr int kMaxResourceCursorSide = 256;
+inline constexpr std::size_t kBitmapHeaderBytes = 4;
+inline constexpr int kMaxResourceBitmapSide = 1024;
 
 // Bytes per row of a cursor plane.
 constexpr int CursorRowBytes(int width) { return (width + 15) / 16 * 2; }
@@ -40,6 +46,20 @@ constexpr int CursorRowBytes(int width) { return (width + 15) / 16 * 2; }
 // such resource.
 std::optional<std::span<const std::uint8_t>> FindResource(std::span<const std::uint8_t> table, std::uint16_t kind,
                                                           std::uint16_t id);
+// The offset of the resource's entry in the table, or nothing as above.
+std::optional<std::size_t> FindResourceEntry(std::span<const std::uint8_t> table, std::uint16_t kind,
+                                             std::uint16_t id);
+// The data an entry (at an offset FindResourceEntry gave) names, or nothing
+// when it lies outside the table.
+std::optional<std::span<const std::uint8_t>> EntryData(std::span<const std::uint8_t> table, std::size_t entry);
+
+struct BitmapImage {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> rgb;  // width x height x 3 bytes, top row first
+};
+// False for a size outside 1 to 1024 or fewer pixel bytes than the size needs.
+bool ReadBitmapImage(std::span<const std::uint8_t> data, BitmapImage* out);
 
 struct CursorImage {
   int width = 0;

@@ -6,6 +6,7 @@
 #include "user/resources/module_resource_table.h"
 #include "user/windows/names.h"
 #include "win/kernel.h"
+#include "win/gdi.h"
 #include "win/user.h"
 
 namespace platform::user {
@@ -76,4 +77,76 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
   if (copied > 0) std::memcpy(buffer, data->data(), copied);
   buffer[copied] = '\0';
   return static_cast<int>(copied);
+}
+
+// A found resource is named by the address of its entry in the module's
+// table, which lives as long as the module; LoadResource reads the entry
+// again against the table, so a made-up value finds nothing.
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
+  if (name == nullptr || !IsIntegerAtom(name) || type == nullptr || !IsIntegerAtom(type)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  const std::span<const std::uint8_t> table = TableOf(module);
+  const auto entry = FindResourceEntry(table, IntegerAtomOf(type), IntegerAtomOf(name));
+  if (!entry || !EntryData(table, *entry)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<HRSRC>(const_cast<std::uint8_t*>(table.data() + *entry));
+}
+
+namespace {
+
+std::optional<std::span<const std::uint8_t>> DataOfFound(HMODULE module, HRSRC found) {
+  const std::span<const std::uint8_t> table = TableOf(module);
+  const auto* at = reinterpret_cast<const std::uint8_t*>(found);
+  if (at == nullptr || table.empty() || at < table.data() || at >= table.data() + table.size()) return std::nullopt;
+  return EntryData(table, static_cast<std::size_t>(at - table.data()));
+}
+
+}  // namespace
+
+HGLOBAL LoadResource(HMODULE module, HRSRC found) {
+  const auto data = DataOfFound(module, found);
+  if (!data) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return const_cast<std::uint8_t*>(data->data());
+}
+
+LPVOID LockResource(HGLOBAL loaded) { return loaded; }
+
+DWORD SizeofResource(HMODULE module, HRSRC found) {
+  const auto data = DataOfFound(module, found);
+  return data ? static_cast<DWORD>(data->size()) : 0;
+}
+
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
+  const auto data = FindModuleResource(instance, name, kResourceBitmap);
+  BitmapImage image;
+  if (!data || !ReadBitmapImage(*data, &image)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr || bits == nullptr) return nullptr;
+  auto* out = static_cast<std::uint8_t*>(bits);
+  const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    out[4 * i] = image.rgb[3 * i + 2];
+    out[4 * i + 1] = image.rgb[3 * i + 1];
+    out[4 * i + 2] = image.rgb[3 * i];
+    out[4 * i + 3] = 0;
+  }
+  return bitmap;
 }

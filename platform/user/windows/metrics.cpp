@@ -1,11 +1,15 @@
 // GetSystemMetrics and GetDoubleClickTime: the emulated display and the
 // fixed values of a standard desktop of the time.
 #include "gdi/display.h"
+#include "kernel/threads/thread_object.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace {
 
 constexpr UINT kDoubleClickMs = 500;
+// The key-repeat delay setting: 1 is 500 ms.
+constexpr int kKeyboardDelaySetting = 1;
 
 }  // namespace
 
@@ -15,6 +19,9 @@ int GetSystemMetrics(int index) {
       return platform::gdi::ReadDisplayMode().width;
     case SM_CYSCREEN:
       return platform::gdi::ReadDisplayMode().height;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+      return 16;
     case SM_CYCAPTION:
       return 19;
     case SM_CXBORDER:
@@ -35,3 +42,18 @@ int GetSystemMetrics(int index) {
 }
 
 UINT GetDoubleClickTime() { return kDoubleClickMs; }
+
+BOOL SystemParametersInfoA(UINT action, UINT, void* value, UINT) {
+  if (action != SPI_GETKEYBOARDDELAY || value == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *static_cast<int*>(value) = kKeyboardDelaySetting;
+  return TRUE;
+}
+
+HDESK GetThreadDesktop(DWORD threadId) {
+  // Every thread of the process shares the one desktop.
+  static int desktop;
+  return platform::kernel::IsLiveThreadId(threadId) ? reinterpret_cast<HDESK>(&desktop) : nullptr;
+}

@@ -6,8 +6,9 @@
 namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
-// Switches the emulated display (8, 15, 16, 24 or 32 bits at 640 x 480,
-// 800 x 600 or 1024 x 768; 15 and 16 bits are both laid out 5-5-5); false
+// Switches the emulated display (1, 4, 8, 15, 16, 24 or 32 bits at
+// 640 x 480, 800 x 600 or 1024 x 768; 15 and 16 bits are both laid out
+// 5-5-5; 1 bit is black and white, 4 bits the 16 fixed colours); false
 // for a mode it does not offer. Like ChangeDisplaySettingsA, the change is
 // recorded.
 bool SetDisplayMode(int width, int height, int bitsPerPixel);

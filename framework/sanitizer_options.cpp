@@ -1,0 +1,12 @@
+// What the program asks of AddressSanitizer in sanitizer builds, before the
+// environment's options. LeakSanitizer follows the thread-local storage of
+// libraries loaded at run time by intercepting __tls_get_addr; with the
+// movie library and the component files the registry loads, the table it
+// keeps of those blocks can come out wrong, and its leak check at the exit
+// then crashes instead of checking. Without the interception the check
+// runs; only blocks held by nothing but such storage could be missed.
+#if defined(VELMOR_ASAN)
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif

@@ -1,0 +1,53 @@
+// The program's start with a step made to fail, run as its own process from
+// a copy of its folder: the message the player sees and the exit code.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/program_process_test_support.h"
+
+namespace game {
+namespace {
+
+using test_support::CopyProgramFolder;
+using test_support::Count;
+using test_support::RunProgram;
+using test_support::RunResult;
+using test_support::ScratchFolder;
+
+TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
+  struct Case {
+    const char* what;
+    const char* file;     // left out, or replaced by bytes that are no such file
+    bool damaged;         // replaced rather than left out
+    const char* message;  // the one message box; null for none
+    int status;
+  };
+  const Case cases[] = {
+      // The hardware checks read the movie library's version from the
+      // loaded library: without it the program says the library is too old.
+      {"no movie library", "CINCORE.so", false, "The game's movie library is out of date.", 1},
+      // The menus library cannot be loaded: the controller does not start.
+      {"a damaged menus library", "menus.so", true, nullptr, 1},
+      // The starting stack's archive cannot be read: the new game cannot
+      // start, the player is told, and the game ends by itself.
+      {"a damaged stack", "data/a_data.vlk", true, "The game could not open its first area and ends.", 0},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    const auto folder = scratch.root() / "program";
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {c.file});
+    if (c.damaged) std::ofstream(folder / c.file, std::ios::binary) << "not what the program expects here";
+    const RunResult run = RunProgram(folder, scratch.root());
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.errors;
+    EXPECT_EQ(Count(run.errors, "message box"), c.message != nullptr ? 1 : 0) << c.what << "\n" << run.errors;
+    if (c.message != nullptr) {
+      EXPECT_EQ(Count(run.errors, c.message), 1) << c.what << "\n" << run.errors;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace game

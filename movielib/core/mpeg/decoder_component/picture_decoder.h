@@ -1,0 +1,55 @@
+// MPEG-1 video through libmpeg2: elementary-stream bytes in, pictures out
+// in display order. A picture is handed over as its planes while it is the
+// current one; the caller turns the one it shows into RGB.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace mpeg_component {
+
+// A picture of the size as rows of B, G, R, 0 bytes, top row first.
+struct RgbPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+// The planes of a decoded 4:2:0 picture, valid during the callback.
+struct PicturePlanes {
+  const std::uint8_t* y;
+  const std::uint8_t* u;
+  const std::uint8_t* v;
+  std::uint32_t yStride, chromaStride;
+  std::uint32_t width, height;  // the picture's own size
+};
+
+void PlanesToRgb(const PicturePlanes& planes, RgbPicture* picture);
+
+class PictureDecoder {
+ public:
+  PictureDecoder();
+  ~PictureDecoder();
+  PictureDecoder(const PictureDecoder&) = delete;
+  PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+  // Decodes what the bytes complete; each picture ready for display goes to
+  // the callback in display order.
+  using PictureSink = std::function<void(const PicturePlanes&)>;
+  void Feed(const std::uint8_t* data, std::size_t size, const PictureSink& sink);
+  // The stream ended: the picture still held back comes out.
+  void Finish(const PictureSink& sink);
+  // Forgets everything fed, as at the stream's start.
+  void Reset();
+
+  bool Valid() const { return decoder_ != nullptr; }
+
+ private:
+  void Parse(const PictureSink& sink);
+
+  void* decoder_ = nullptr;  // libmpeg2's decoder
+};
+
+}  // namespace mpeg_component
