@@ -4,50 +4,23 @@
 // layer's pixels into the destination. An instance's storage is the format
 // its last prepare accepted.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <new>
 
 #include "blit_pixels.h"
-#include "cincore/image_codec_calls.h"
+#include "codec_component_entry.h"
 #include "cinreg/component_declaration.h"
-#include "cinreg/registry_calls.h"
 
 namespace blit_component {
 namespace {
 
-constexpr std::int32_t kVersion = 0x00010000;
-constexpr std::int32_t kErrParameter = -50;
-constexpr std::int32_t kErrNoMemory = -108;
-constexpr std::int32_t kErrBadFrame = -8969;
+using codec_component::kErrBadFrame;
+using codec_component::kErrParameter;
+
 constexpr std::uint16_t kSpeed = 50;
-
-std::atomic<CinEntryProc> gRegistry{nullptr};
-
-std::int32_t Registry(std::int16_t selector, void* args) {
-  const CinEntryProc entry = gRegistry.load();
-  return entry != nullptr ? entry(kCinRegistry, selector, args) : kCinBadComponent;
-}
 
 struct Instance {
   BlitFormat format;  // depth 0 until a prepare accepts one
 };
-
-std::int32_t OpenInstance(ComponentInstance instance) {
-  auto* state = new (std::nothrow) Instance;
-  if (state == nullptr) return kErrNoMemory;
-  CinStorageArgs storage{instance, reinterpret_cast<std::uintptr_t>(state)};
-  const std::int32_t result = Registry(kCMgrSetInstanceStorage, &storage);
-  if (result != 0) delete state;
-  return result;
-}
-
-std::int32_t CloseInstance(ComponentInstance instance) {
-  CinStorageArgs storage{instance, 0};
-  Registry(kCMgrGetInstanceStorage, &storage);
-  delete reinterpret_cast<Instance*>(storage.storage);
-  return 0;
-}
 
 std::int32_t Prepare(Instance& state, const CinCodecParams& params) {
   if (params.description == nullptr || params.decodeParams == nullptr) return kErrParameter;
@@ -84,63 +57,20 @@ std::int32_t Decode(const Instance& state, const CinCodecParams& params) {
   return CopyBlitRows(format, pixels, first, last, left, right, params.image, destRowBytes) ? 0 : kErrBadFrame;
 }
 
-std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
-  switch (selector) {
-    case kCinOpen:
-      return OpenInstance(static_cast<ComponentInstance>(target));
-    case kCinClose:
-      return CloseInstance(static_cast<ComponentInstance>(target));
-    case kCinCanDo: {
-      const auto* asked = static_cast<const CinCanDoArgs*>(args);
-      if (asked == nullptr) return 0;
-      switch (asked->selector) {
-        case kCinOpen:
-        case kCinClose:
-        case kCinCanDo:
-        case kCinVersion:
-        case kCodecGetInfo:
-        case kCodecPrepare:
-        case kCodecDecode:
-        case kCodecBusy:
-          return 1;
-        default:
-          return 0;
-      }
-    }
-    case kCinVersion:
-      return kVersion;
-    default:
-      break;
-  }
-  auto* state = reinterpret_cast<Instance*>(target);
-  if (state == nullptr || args == nullptr) return kErrParameter;
-  switch (selector) {
-    case kCodecGetInfo: {
-      auto& info = *static_cast<CinCodecInfoArgs*>(args);
-      if (info.info == nullptr) return kErrParameter;
-      std::memset(info.info, 0, sizeof *info.info);
-      info.info->speed = kSpeed;
-      return 0;
-    }
-    case kCodecPrepare:
-      return Prepare(*state, *static_cast<CinCodecParams*>(args));
-    case kCodecDecode:
-      return Decode(*state, *static_cast<CinCodecParams*>(args));
-    case kCodecBusy:
-      return 0;
-    default:
-      return kErrParameter;
-  }
-}
-
-void ReceiveRegistryEntry(CinEntryProc entry) { gRegistry = entry; }
+struct Codec {
+  using Instance = blit_component::Instance;
+  static constexpr std::uint16_t kSpeed = blit_component::kSpeed;
+  static constexpr auto Prepare = &blit_component::Prepare;
+  static constexpr auto Decode = &blit_component::Decode;
+};
+using CodecCalls = codec_component::CodecEntry<Codec>;
 
 constexpr FourCharCode kManufacturer = CIN_FOUR_CC('p', 'm', 'r', 'n');
 const ComponentDescriptor kComponents[] = {
-    {CIN_IMAGE_CODEC_TYPE, CIN_FOUR_CC('b', 'l', 'i', 't'), kManufacturer, 0, 0, &Entry, {}},
+    {CIN_IMAGE_CODEC_TYPE, CIN_FOUR_CC('b', 'l', 'i', 't'), kManufacturer, 0, 0, &CodecCalls::Entry<>, {}},
 };
 
 }  // namespace
 }  // namespace blit_component
 
-CIN_DECLARE_COMPONENTS(blit_component::kComponents, nullptr, &blit_component::ReceiveRegistryEntry)
+CIN_DECLARE_COMPONENTS(blit_component::kComponents, nullptr, &blit_component::CodecCalls::ReceiveRegistryEntry)

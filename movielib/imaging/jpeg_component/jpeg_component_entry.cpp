@@ -2,58 +2,23 @@
 // component of subtype "jpeg", delivering a plain 24-bit image the library
 // draws; an instance's storage is the size its last prepare accepted.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <new>
 
-#include "cincore/image_codec_calls.h"
+#include "codec_component_entry.h"
 #include "cinreg/component_declaration.h"
-#include "cinreg/registry_calls.h"
 #include "jpeg_frames.h"
 
 namespace jpeg_component {
 namespace {
 
-constexpr std::int32_t kVersion = 0x00010000;
-constexpr std::int32_t kErrParameter = -50;
-constexpr std::int32_t kErrNoMemory = -108;
-// What a decode of data the codec cannot read answers.
-constexpr std::int32_t kErrBadFrame = -8969;
+using codec_component::kErrBadFrame;
+using codec_component::kErrParameter;
+
 constexpr std::uint16_t kSpeed = 200;
-
-std::atomic<CinEntryProc> gRegistry{nullptr};
-
-std::int32_t Registry(std::int16_t selector, void* args) {
-  const CinEntryProc entry = gRegistry.load();
-  return entry != nullptr ? entry(kCinRegistry, selector, args) : kCinBadComponent;
-}
 
 struct Instance {
   JpegSize size;  // what the last prepare accepted; 0 x 0 before
 };
-
-std::int32_t OpenInstance(ComponentInstance instance) {
-  auto* state = new (std::nothrow) Instance;
-  if (state == nullptr) return kErrNoMemory;
-  CinStorageArgs storage{instance, reinterpret_cast<std::uintptr_t>(state)};
-  const std::int32_t result = Registry(kCMgrSetInstanceStorage, &storage);
-  if (result != 0) delete state;
-  return result;
-}
-
-std::int32_t CloseInstance(ComponentInstance instance) {
-  CinStorageArgs storage{instance, 0};
-  Registry(kCMgrGetInstanceStorage, &storage);
-  delete reinterpret_cast<Instance*>(storage.storage);
-  return 0;
-}
-
-std::int32_t GetInfo(const CinCodecInfoArgs& args) {
-  if (args.info == nullptr) return kErrParameter;
-  std::memset(args.info, 0, sizeof *args.info);
-  args.info->speed = kSpeed;
-  return 0;
-}
 
 // A JPEG stream decodes from its start, so the whole image is one band.
 std::int32_t Prepare(Instance& state, const CinCodecParams& params) {
@@ -88,58 +53,20 @@ std::int32_t Decode(const Instance& state, const CinCodecParams& params) {
   return DecodeJpegRows(data, state.size, first, last, left, right, params.image, destRowBytes) ? 0 : kErrBadFrame;
 }
 
-std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
-  switch (selector) {
-    case kCinOpen:
-      return OpenInstance(static_cast<ComponentInstance>(target));
-    case kCinClose:
-      return CloseInstance(static_cast<ComponentInstance>(target));
-    case kCinCanDo: {
-      const auto* asked = static_cast<const CinCanDoArgs*>(args);
-      if (asked == nullptr) return 0;
-      switch (asked->selector) {
-        case kCinOpen:
-        case kCinClose:
-        case kCinCanDo:
-        case kCinVersion:
-        case kCodecGetInfo:
-        case kCodecPrepare:
-        case kCodecDecode:
-        case kCodecBusy:
-          return 1;
-        default:
-          return 0;
-      }
-    }
-    case kCinVersion:
-      return kVersion;
-    default:
-      break;
-  }
-  auto* state = reinterpret_cast<Instance*>(target);
-  if (state == nullptr) return kErrParameter;
-  switch (selector) {
-    case kCodecGetInfo:
-      return args != nullptr ? GetInfo(*static_cast<CinCodecInfoArgs*>(args)) : kErrParameter;
-    case kCodecPrepare:
-      return args != nullptr ? Prepare(*state, *static_cast<CinCodecParams*>(args)) : kErrParameter;
-    case kCodecDecode:
-      return args != nullptr ? Decode(*state, *static_cast<CinCodecParams*>(args)) : kErrParameter;
-    case kCodecBusy:
-      return 0;
-    default:
-      return kErrParameter;
-  }
-}
-
-void ReceiveRegistryEntry(CinEntryProc entry) { gRegistry = entry; }
+struct Codec {
+  using Instance = jpeg_component::Instance;
+  static constexpr std::uint16_t kSpeed = jpeg_component::kSpeed;
+  static constexpr auto Prepare = &jpeg_component::Prepare;
+  static constexpr auto Decode = &jpeg_component::Decode;
+};
+using CodecCalls = codec_component::CodecEntry<Codec>;
 
 constexpr FourCharCode kManufacturer = CIN_FOUR_CC('p', 'm', 'r', 'n');
 const ComponentDescriptor kComponents[] = {
-    {CIN_IMAGE_CODEC_TYPE, CIN_FOUR_CC('j', 'p', 'e', 'g'), kManufacturer, 0, 0, &Entry, {}},
+    {CIN_IMAGE_CODEC_TYPE, CIN_FOUR_CC('j', 'p', 'e', 'g'), kManufacturer, 0, 0, &CodecCalls::Entry<>, {}},
 };
 
 }  // namespace
 }  // namespace jpeg_component
 
-CIN_DECLARE_COMPONENTS(jpeg_component::kComponents, nullptr, &jpeg_component::ReceiveRegistryEntry)
+CIN_DECLARE_COMPONENTS(jpeg_component::kComponents, nullptr, &jpeg_component::CodecCalls::ReceiveRegistryEntry)

@@ -1,0 +1,116 @@
+// What every decompressor component file answers the same way: opening an
+// instance (its storage a new Codec::Instance), closing it, what it can do,
+// its version and speed, the registry entry it receives; the prepare and
+// decode calls go to the codec's own functions. A codec supplies:
+//   struct Instance;  static constexpr std::uint16_t kSpeed;
+//   static std::int32_t Prepare(Instance&, const CinCodecParams&);
+//   static std::int32_t Decode(const Instance&, const CinCodecParams&);
+// Header only: each component file instantiates it for its own codec.
+#ifndef VELMOR_CODEC_COMPONENT_ENTRY_H
+#define VELMOR_CODEC_COMPONENT_ENTRY_H
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "cincore/image_codec_calls.h"
+#include "cinreg/registry_calls.h"
+
+namespace codec_component {
+
+inline constexpr std::int32_t kVersion = 0x00010000;
+inline constexpr std::int32_t kErrParameter = -50;
+inline constexpr std::int32_t kErrNoMemory = -108;
+// What a decode of data the codec cannot read answers.
+inline constexpr std::int32_t kErrBadFrame = -8969;
+
+template <class Codec>
+class CodecEntry {
+ public:
+  using Instance = typename Codec::Instance;
+
+  static void ReceiveRegistryEntry(CinEntryProc entry) { registry_ = entry; }
+
+  // kInstanceArgs initialise each new instance (a component file declaring
+  // several components tells them apart this way).
+  template <auto... kInstanceArgs>
+  static std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
+    switch (selector) {
+      case kCinOpen:
+        return Open(static_cast<ComponentInstance>(target), new (std::nothrow) Instance(kInstanceArgs...));
+      case kCinClose:
+        return Close(static_cast<ComponentInstance>(target));
+      case kCinCanDo:
+        return args != nullptr && Answers(static_cast<const CinCanDoArgs*>(args)->selector) ? 1 : 0;
+      case kCinVersion:
+        return kVersion;
+      default:
+        break;
+    }
+    auto* state = reinterpret_cast<Instance*>(target);
+    if (state == nullptr) return kErrParameter;
+    if (selector == kCodecBusy) return 0;
+    if (args == nullptr) return kErrParameter;
+    switch (selector) {
+      case kCodecGetInfo:
+        return GetInfo(*static_cast<CinCodecInfoArgs*>(args));
+      case kCodecPrepare:
+        return Codec::Prepare(*state, *static_cast<CinCodecParams*>(args));
+      case kCodecDecode:
+        return Codec::Decode(*state, *static_cast<CinCodecParams*>(args));
+      default:
+        return kErrParameter;
+    }
+  }
+
+ private:
+  static std::int32_t Registry(std::int16_t selector, void* args) {
+    const CinEntryProc entry = registry_.load();
+    return entry != nullptr ? entry(kCinRegistry, selector, args) : kCinBadComponent;
+  }
+
+  static std::int32_t Open(ComponentInstance instance, Instance* state) {
+    if (state == nullptr) return kErrNoMemory;
+    CinStorageArgs storage{instance, reinterpret_cast<std::uintptr_t>(state)};
+    const std::int32_t result = Registry(kCMgrSetInstanceStorage, &storage);
+    if (result != 0) delete state;
+    return result;
+  }
+
+  static std::int32_t Close(ComponentInstance instance) {
+    CinStorageArgs storage{instance, 0};
+    Registry(kCMgrGetInstanceStorage, &storage);
+    delete reinterpret_cast<Instance*>(storage.storage);
+    return 0;
+  }
+
+  static bool Answers(std::int16_t selector) {
+    switch (selector) {
+      case kCinOpen:
+      case kCinClose:
+      case kCinCanDo:
+      case kCinVersion:
+      case kCodecGetInfo:
+      case kCodecPrepare:
+      case kCodecDecode:
+      case kCodecBusy:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static std::int32_t GetInfo(const CinCodecInfoArgs& args) {
+    if (args.info == nullptr) return kErrParameter;
+    std::memset(args.info, 0, sizeof *args.info);
+    args.info->speed = Codec::kSpeed;
+    return 0;
+  }
+
+  static inline std::atomic<CinEntryProc> registry_{nullptr};
+};
+
+}  // namespace codec_component
+
+#endif  // VELMOR_CODEC_COMPONENT_ENTRY_H
