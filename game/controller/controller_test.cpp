@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contents/archive_sets.h"
 #include "cursors/cursor_manager.h"
 #include "display/display.h"
 #include "menus/menu_bar.h"
@@ -168,7 +169,27 @@ TEST_F(ControllerTest, AGoToStackNamingTheCurrentStackKeepsItAndGoesToTheCard) {
   EXPECT_EQ(CardIndex(), 2);
 }
 
+// The game's contents, but the sets of two stacks do not open (their disc
+// is missing).
+class ContentsWithout final : public ArchiveSetOpener {
+ public:
+  // Installed in place of the game's contents while it lives.
+  ContentsWithout() : contents_(SetArchiveSetOpener(this)) {}
+  ~ContentsWithout() override { SetArchiveSetOpener(contents_); }
+  ContentsWithout(const ContentsWithout&) = delete;
+  ContentsWithout& operator=(const ContentsWithout&) = delete;
+  std::int16_t OpenSet(const char* name) override { return Missing(name) ? 1 : contents_->OpenSet(name); }
+  std::int16_t CloseSet(const char* name) override { return Missing(name) ? 1 : contents_->CloseSet(name); }
+
+ private:
+  static bool Missing(const char* name) {
+    return name != nullptr && (std::string(name) == "rstak" || std::string(name) == "tstak");
+  }
+  ArchiveSetOpener* contents_;
+};
+
 TEST_F(ControllerTest, AStackThatCannotBeMadeIsReportedAndLeavesNoStackUntilANewGame) {
+  const ContentsWithout partial;
   struct Case {
     std::int16_t number;
     const char* name;

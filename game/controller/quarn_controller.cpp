@@ -18,6 +18,7 @@
 #include "settings/system_info.h"
 #include "stack/stack.h"
 #include "stack_table.h"
+#include "stacks/make_game_stack.h"
 #include "utilities/game_message_box.h"
 #include "win/user.h"
 #include "window/window.h"
@@ -201,11 +202,10 @@ void QuarnController::HandleDisplayChangeFailure() {
 }
 
 AStack* QuarnController::MakeStack(std::int16_t number) {
-  const char* name = StackNameOf(number);
   ACluster* cluster = GetCluster();
-  if (name == nullptr || cluster == nullptr) return nullptr;
+  if (StackNameOf(number) == nullptr || cluster == nullptr) return nullptr;
   try {
-    return new AStack(*cluster, name, number);
+    return MakeGameStack(*cluster, number);
   } catch (AStack::tError) {
     throw;
   } catch (...) {

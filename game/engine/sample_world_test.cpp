@@ -26,7 +26,11 @@ class SampleWorldTest : public test_support::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     std::ifstream in(VELMOR_SAMPLE_WORLD);
-    OpenWorld(worldw::ReadWorldText(in, VELMOR_SAMPLE_WORLD));
+    worldw::World world = worldw::ReadWorldText(in, VELMOR_SAMPLE_WORLD);
+    // The starting stack's archives only: every stack has its own card 1.
+    std::erase_if(world.archives,
+                  [](const worldw::WorldArchive& archive) { return archive.path.rfind("data/a_", 0) != 0; });
+    OpenWorld(world);
     services_ = std::make_unique<RecordingServices>();
     for (NameListKind kind : {NameListKind::kCards, NameListKind::kHotspots, NameListKind::kExternalCommands,
                               NameListKind::kVariables, NameListKind::kStacks}) {
@@ -111,8 +115,8 @@ TEST_F(SampleWorldTest, EveryTransitionCodeLeadsToAGalleryCardAndTheMarshHasFire
   for (int code = 0; code <= 17; ++code) {
     const std::string tile = "tile" + std::to_string(code);
     const int to = card_.cardIndex == 4 ? 5 : 4;
-    EXPECT_EQ(Click(tile.c_str()), "QueueEffect " + std::to_string(code) + " 0 0 608 392; LoadCard " +
-                                       std::to_string(to));
+    EXPECT_EQ(Click(tile.c_str()),
+              "QueueEffect " + std::to_string(code) + " 0 0 608 392; LoadCard " + std::to_string(to));
   }
   // The pans start from hotspots without a transition offset on the first
   // card, with one on the second (so there they are offset pans).

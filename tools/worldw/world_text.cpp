@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -63,7 +64,7 @@ struct StackState {
 
 class WorldReader {
  public:
-  WorldReader(std::istream& in, std::string source) : in_(in), source_(std::move(source)) {}
+  WorldReader(std::istream& in, std::string source) : in_(&in), source_(std::move(source)) {}
 
   World Read() {
     while (NextLine()) {
@@ -87,9 +88,43 @@ class WorldReader {
 
  private:
   // ---- Lines and tokens ----
+  // Another description, named relative to the folder of the one that
+  // includes it, read in place of the include line (anywhere: a stack's
+  // pages may stand in a file of their own).
+  void BeginInclude(const std::string& name) {
+    if (included_.size() >= kMostNestedIncludes) Fail("includes nested too deeply");
+    const std::size_t slash = source_.find_last_of('/');
+    const std::string path = slash == std::string::npos ? name : source_.substr(0, slash + 1) + name;
+    auto file = std::make_unique<std::ifstream>(path);
+    if (!*file) Fail("cannot read the included description " + path);
+    included_.push_back(Included{std::move(file), in_, source_, lineNumber_});
+    in_ = included_.back().file.get();
+    source_ = path;
+    lineNumber_ = 0;
+  }
+  void EndInclude() {
+    Included& back = included_.back();
+    in_ = back.outer;
+    source_ = back.outerSource;
+    lineNumber_ = back.outerLine;
+    included_.pop_back();
+  }
+
   bool NextLine() {
+    for (;;) {
+      if (NextLineOfFile()) {
+        if (tokens_[0] != "include") return true;
+        BeginInclude(Arg(1));
+        continue;
+      }
+      if (included_.empty()) return false;
+      EndInclude();
+    }
+  }
+
+  bool NextLineOfFile() {
     std::string line;
-    while (std::getline(in_, line)) {
+    while (std::getline(*in_, line)) {
       ++lineNumber_;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       raw_ = line;
@@ -97,6 +132,13 @@ class WorldReader {
       std::istringstream words(line);
       for (std::string token; words >> token;) {
         if (token[0] == '#') break;
+        // A name with blanks stands in double quotes (a quote that is not
+        // closed on its line is text, as in a settings line).
+        if (token[0] == '"') {
+          std::string more;
+          while ((token.size() < 2 || token.back() != '"') && words >> more) token += " " + more;
+          if (token.size() >= 2 && token.back() == '"') token = token.substr(1, token.size() - 2);
+        }
         tokens_.push_back(token);
       }
       if (!tokens_.empty()) return true;
@@ -469,8 +511,9 @@ class WorldReader {
     const std::int16_t id = WordArg(1);
     const std::string coding = Arg(2);
     Picture16 picture(static_cast<std::uint16_t>(WordArg(3)), static_cast<std::uint16_t>(WordArg(4)));
+    const std::string name = OptionText("name").value_or("");
     ReadDrawing(picture, "bitmap");
-    Add(stack, "tBMP", id, EncodePicture(picture, coding));
+    Add(stack, "tBMP", id, EncodePicture(picture, coding)).name = name;
     world_.pictures.push_back(
         WorldPicture{world_.archives[*stack.archive].path, static_cast<std::uint16_t>(id), picture});
   }
@@ -522,7 +565,8 @@ class WorldReader {
     if (fps < 1 || fps > 60) Fail("a movie shows 1 to 60 frames per second");
     movie.framesPerSecond = static_cast<std::uint16_t>(fps);
     const std::string form = OptionText("form").value_or("moov");
-    if (form != "moov" && form != "avi" && form != "mpeg") Fail("unknown movie form \"" + form + "\" (moov, avi, mpeg)");
+    if (form != "moov" && form != "avi" && form != "mpeg")
+      Fail("unknown movie form \"" + form + "\" (moov, avi, mpeg)");
     movie.form = form == "avi" ? MovieForm::kAvi : form == "mpeg" ? MovieForm::kMpeg : MovieForm::kMovieAtoms;
     if (movie.form == MovieForm::kMpeg) movie.stream = ReadMpegStream(OptionText("stream"));
     Picture16 picture(movie.width, movie.height);
@@ -579,7 +623,7 @@ class WorldReader {
     if (HasFlag("loop")) parts.loop = sndw::Loop{0xFFFF, 0, static_cast<std::uint32_t>(frames)};
     auto wave = sndw::WriteWave(parts);
     if (!wave) Fail("the sound cannot be written");
-    Add(stack, "tWAV", WordArg(1), *wave);
+    Add(stack, "tWAV", WordArg(1), *wave).name = OptionText("name").value_or("");
   }
 
   // "music ID [division TICKS]", then each track ("track" and its events
@@ -616,7 +660,16 @@ class WorldReader {
     Fail("a MIDI sequence without its \"end\"");
   }
 
-  std::istream& in_;
+  struct Included {
+    std::unique_ptr<std::ifstream> file;
+    std::istream* outer;
+    std::string outerSource;
+    int outerLine;
+  };
+  static constexpr std::size_t kMostNestedIncludes = 8;
+
+  std::istream* in_;
+  std::vector<Included> included_;
   std::string source_;
   int lineNumber_ = 0;
   std::string raw_;

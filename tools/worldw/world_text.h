@@ -6,6 +6,8 @@
 //                            every stack its archives as one set
 //   archive PATH             an archive of no resources (a file the game
 //                            requires that the world has nothing for)
+//   include FILE             another description (named relative to this
+//                            one's folder) read in place of the line
 //   stack NAME               a stack (its name goes into its NAME 5 first)
 //     archive PATH           resources below go into this archive
 //     names KIND NAME...     KIND: cards hotspots externals variables stacks
@@ -27,10 +29,11 @@
 //       water N SFXEID                        FLST entry
 //       anim N W1..W5                         ALST entry
 //     end
-//     bitmap ID CODING WIDTH HEIGHT           CODING: card plain rle lz
+//     bitmap ID CODING WIDTH HEIGHT [name N]  CODING: card plain rle lz
 //       fill COLOR | rect L T R B COLOR | gradient L T R B TOP BOTTOM
 //     end
-//     tone ID HERTZ MS [rate R] [volume V] [loop]
+//     tone ID HERTZ MS [rate R] [volume V] [loop] [name N]
+//                            (a name lets code find the resource by name)
 //     sfxe ID rect L T R B [fps F] [frames N] [amplitude A] [ripple]
 //                            water rows displaced by a moving wave (copy
 //                            runs), or with "ripple" a widening ring over
@@ -53,6 +56,7 @@
 // enable BLSTID; disable BLSTID; cursor ID; sleep MS; external NAME ARGS...;
 // effect CODE [L T R B]; refresh; lock; unlock; picture N; playsounds N;
 // playmovie N; switch N; water N; zip; op OPCODE WORDS... (any opcode).
+// A name with blanks stands in double quotes ("STAK STARTER").
 // Variables, externals and stacks are named; their NAME indexes are given
 // in order of first mention.
 #pragma once

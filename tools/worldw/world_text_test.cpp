@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "carddata/card_record.h"
+#include "platform/testing/temp_folder.h"
 #include "world_text.h"
 
 namespace worldw {
@@ -91,8 +92,8 @@ TEST(WorldTextTest, NamesAreIndexedInOrderOfFirstMention) {
 }
 
 TEST(WorldTextTest, SettingsAndContentsFiles) {
-  const World world = Read(std::string("settings velmor.ini\n  [Misc]\n  MovieInterrupt = 2\n  Name = a b c\nend\n") +
-                           kStack);
+  const World world =
+      Read(std::string("settings velmor.ini\n  [Misc]\n  MovieInterrupt = 2\n  Name = a b c\nend\n") + kStack);
   ASSERT_EQ(world.settings.size(), 2u);
   EXPECT_EQ(SettingsText(world.settings[0]), "[Misc]\r\nMovieInterrupt=2\r\nName=a b c\r\n");
   EXPECT_EQ(world.settings[1].fileName, "velmor.cfg");
@@ -121,7 +122,8 @@ TEST(WorldTextTest, MistakesNameTheirLine) {
       {"stack s\n  archive a.vlk\n  card 1\n    picture 1 100\n", "test.world:4: card without end"},
       {"stack s\n  archive a.vlk\n  card 1\n  end\n  card 1\n  end\nend\n", "test.world:6: CARD 1 twice"},
       {"stack s\n  archive a.vlk\n  bitmap 5 jpeg 2 2\n  end\nend\n", "unknown bitmap coding"},
-      {"stack s\n  archive a.vlk\n  card 1\n    script open\n      set v 99999\n", "test.world:5: \"99999\" does not fit"},
+      {"stack s\n  archive a.vlk\n  card 1\n    script open\n      set v 99999\n",
+       "test.world:5: \"99999\" does not fit"},
       {"nonsense\n", "test.world:1: unknown statement"},
       {"stack s\n  archive a.vlk\n  music 5\n    0 on 1 60 100\n", "test.world:4: a MIDI event before"},
       {"stack s\n  archive a.vlk\n  music 5\n    track\n      0 on 17 60 100\n  end\n", "line 1: bad channel"},
@@ -154,10 +156,38 @@ TEST(WorldTextTest, MusicMakesAMidiSequence) {
   EXPECT_NE(text.find("loop end #2"), std::string::npos);
 }
 
-TEST(WorldTextTest, TheFirstSampleWorldReads) {
+// Included files are read in place of their lines, relative to the
+// including file, anywhere in the description; resources may carry names;
+// a quoted name keeps its blanks.
+TEST(WorldTextTest, IncludesNamedResourcesAndQuotedNames) {
+  const platform::test_hooks::TempFolder folder;
+  folder.WriteHost("parts/pictures.world", "  bitmap 9 plain 2 2 name 1_knob.25\n    fill 7\n  end\n");
+  folder.WriteHost("parts/stack.world",
+                   "stack s\n  archive a.vlk\ninclude pictures.world\n  tone 4 440 10 name 1_aBigTic_1\n"
+                   "  card 1\n    script open\n      gostack \"STAK STARTER\" 3\n    end\n  end\nend\n");
+  folder.WriteHost("top.world", "include parts/stack.world\narchive extras.vlk\n");
+  std::ifstream in(folder.Host("top.world"));
+  const World world = ReadWorldText(in, folder.Host("top.world"));
+  ASSERT_EQ(world.archives.size(), 2u);
+  ASSERT_NE(Find(world, "tBMP", 9), nullptr);
+  EXPECT_EQ(Find(world, "tBMP", 9)->name, "1_knob.25");
+  EXPECT_EQ(Find(world, "tWAV", 4)->name, "1_aBigTic_1");
+  EXPECT_EQ(Names(*Find(world, "NAME", 5)), (std::vector<std::string>{"s", "STAK STARTER"}));
+  EXPECT_EQ(world.archives[1].path, "extras.vlk");
+
+  folder.WriteHost("broken.world", "include parts/missing.world\n");
+  std::ifstream broken(folder.Host("broken.world"));
+  EXPECT_THROW(ReadWorldText(broken, folder.Host("broken.world")), DescriptionError);
+}
+
+TEST(WorldTextTest, TheSampleWorldReadsWithItsEightStacks) {
   std::ifstream in(VELMOR_SAMPLE_WORLD);
   ASSERT_TRUE(in) << VELMOR_SAMPLE_WORLD;
   const World world = ReadWorldText(in, VELMOR_SAMPLE_WORLD);
+  std::vector<std::string> stacks;
+  for (const WorldArchive& archive : world.archives)
+    if (archive.path.find("_data.vlk") != std::string::npos) stacks.push_back(archive.path);
+  EXPECT_EQ(stacks.size(), 8u);
   for (std::uint16_t card = 1; card <= 3; ++card) EXPECT_NE(Find(world, "CARD", card), nullptr) << card;
   EXPECT_NE(Find(world, "tWAV", 201), nullptr);
   EXPECT_NE(Find(world, "tWAV", 211), nullptr) << "the stack's tune";

@@ -1,0 +1,49 @@
+// The five dome stacks, each an FMDStack with its own constants and names
+// for the dome operations. Their other external commands (their puzzles and
+// machines) and idle routines come with their own stacks' work; until then
+// any other name goes on to VelmorStack, which reports it as not provided.
+#pragma once
+
+#include "fmd_stack.h"
+
+namespace game {
+
+extern const DomeStackSetup kJungleDome;
+extern const DomeStackSetup kGardenDome;
+extern const DomeStackSetup kBookDome;
+extern const DomeStackSetup kTempleDome;
+extern const DomeStackSetup kPrisonDome;
+
+// A dome stack: its dome names first, then the chain.
+class DomeStack : public FMDStack {
+ public:
+  DomeStack(ScriptServices& services, const DomeStackSetup& setup) : FMDStack(services, setup) {}
+  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
+};
+
+class Jungle final : public DomeStack {
+ public:
+  explicit Jungle(ScriptServices& services) : DomeStack(services, kJungleDome) {}
+};
+
+class Garden final : public DomeStack {
+ public:
+  explicit Garden(ScriptServices& services) : DomeStack(services, kGardenDome) {}
+};
+
+class Book final : public DomeStack {
+ public:
+  explicit Book(ScriptServices& services) : DomeStack(services, kBookDome) {}
+};
+
+class Temple final : public DomeStack {
+ public:
+  explicit Temple(ScriptServices& services) : DomeStack(services, kTempleDome) {}
+};
+
+class Prison final : public DomeStack {
+ public:
+  explicit Prison(ScriptServices& services) : DomeStack(services, kPrisonDome) {}
+};
+
+}  // namespace game

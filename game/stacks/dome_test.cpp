@@ -1,0 +1,136 @@
+// The dome stacks' slider lock on the sample world's Prison dome: slider
+// positions from the pointer, drags held between neighbours, the reset, and
+// the dome that opens only at the game's combination; with the dome check
+// and the button flash.
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <cmath>
+#include <vector>
+
+#include "dome_combination.h"
+#include "dome_stacks.h"
+#include "stacks_test_support.h"
+
+namespace game {
+namespace {
+
+using DomeTest = test_support::StackPlayTest;
+
+// A point well inside slider position p.
+int XOf(int p) { return static_cast<int>(std::floor(211 + 7.88 * p)) + 4; }
+constexpr int kRowY = 285;
+
+TEST(SliderPositionTest, PositionsFromTheViewsXAreHeldToTheirBounds) {
+  struct Case {
+    std::int16_t x, low, high, position;
+  };
+  for (const Case& c : {Case{0, 1, 25, 0}, Case{211, 1, 25, 0}, Case{212, 1, 25, 0}, Case{218, 1, 25, 0},
+                        Case{219, 1, 25, 1}, Case{408, 1, 25, 24}, Case{409, 1, 25, 24}, Case{600, 1, 25, 24},
+                        Case{250, 3, 5, 4}, Case{300, 3, 5, 4}, Case{212, 3, 5, 2}}) {
+    EXPECT_EQ(SliderPositionAt(c.x, c.low, c.high), c.position) << c.x << " in " << c.low << ".." << c.high;
+  }
+  for (int p = 0; p < 25; ++p) EXPECT_EQ(SliderPositionAt(static_cast<std::int16_t>(XOf(p)), 1, 25), p);
+}
+
+class PrisonDomeTest : public DomeTest {
+ protected:
+  void SetUp() override {
+    DomeTest::SetUp();
+    GoToCrossroads();
+    Click(139, 130);
+    ASSERT_EQ(StackName(), "pstak");
+    Click(300, 150);
+    ASSERT_EQ(CardIndex(), 2) << "the slider card";
+  }
+  std::int32_t Combo() { return Var("pCombo"); }
+};
+
+TEST_F(PrisonDomeTest, DraggingTheSlidersToTheGamesCombinationOpensTheDome) {
+  EXPECT_EQ(Combo(), kSlidersAtLeft);
+  EXPECT_FALSE(HotspotEnabled("OpenDome"));
+  EXPECT_TRUE(HotspotEnabled("ResetSliders"));
+  ASSERT_TRUE(dynamic_cast<FMDStack*>(Cluster().GetStack())->HasSliderPort());
+
+  // The targets, left to right: the rightmost slider goes first, so none
+  // meets a neighbour on its way.
+  const std::int32_t solution = Var("aDomeCombo");
+  std::vector<int> targets;
+  for (int p = 0; p < 25; ++p)
+    if ((solution >> (24 - p) & 1) != 0) targets.push_back(p);
+  ASSERT_EQ(targets.size(), 5u);
+  for (int slider = 4; slider >= 0; --slider) {
+    Drag(XOf(slider), kRowY, XOf(targets[static_cast<std::size_t>(slider)]), kRowY);
+    EXPECT_EQ(std::bitset<25>(static_cast<std::uint32_t>(Combo())).count(), 5u);
+    if (slider > 0) {
+      EXPECT_FALSE(HotspotEnabled("OpenDome")) << "not before the last slider";
+    }
+  }
+  EXPECT_EQ(Combo(), solution);
+  EXPECT_TRUE(HotspotEnabled("OpenDome"));
+  EXPECT_FALSE(HotspotEnabled("ResetSliders"));
+  // The card shows each slider where it stands: the knob's colour there,
+  // the track's where the sliders were.
+  const std::uint32_t knob = Shown(XOf(targets[4]) + 1, 270);
+  for (int p = 0; p < 25; ++p) {
+    const bool slider = (solution >> (24 - p) & 1) != 0;
+    EXPECT_EQ(Shown(XOf(p) + 1, 270) == knob, slider) << "position " << p;
+  }
+
+  // Moving one away closes the dome again; back, it opens.
+  const int last = targets[4];
+  const int away = last == 24 ? 23 : 24;
+  if (away != targets[3]) {
+    Drag(XOf(last), kRowY, XOf(away), kRowY);
+    EXPECT_FALSE(HotspotEnabled("OpenDome"));
+    Drag(XOf(away), kRowY, XOf(last), kRowY);
+    EXPECT_TRUE(HotspotEnabled("OpenDome"));
+  }
+  Click(520, 260);
+  EXPECT_EQ(CardIndex(), 3) << "inside the dome";
+  EXPECT_EQ(Var("pDomeOpen"), 1);
+}
+
+TEST_F(PrisonDomeTest, SlidersStopAtTheirNeighboursAndTheEndsAndResetGoesBackToTheLeft) {
+  // Between the sliders at 1 and 3 the one at 2 cannot move.
+  Drag(XOf(2), kRowY, XOf(12), kRowY);
+  EXPECT_EQ(Combo(), kSlidersAtLeft);
+  // Pressing where no slider stands changes nothing.
+  Drag(XOf(10), kRowY, XOf(20), kRowY);
+  EXPECT_EQ(Combo(), kSlidersAtLeft);
+  // Past the right end: the last position.
+  Drag(XOf(4), kRowY, 600, kRowY);
+  EXPECT_EQ(Combo(), 0x1E00001);
+  // Back past the left end: next to its neighbour.
+  Drag(XOf(24), kRowY, 5, kRowY);
+  EXPECT_EQ(Combo(), kSlidersAtLeft);
+  Drag(XOf(4), kRowY, XOf(9), kRowY);
+  Drag(XOf(3), kRowY, XOf(6), kRowY);
+  EXPECT_EQ(Combo(), 0x1C00000 | 1 << (24 - 9) | 1 << (24 - 6));
+
+  Click(100, 285);  // the reset button
+  EXPECT_EQ(Combo(), kSlidersAtLeft);
+  EXPECT_TRUE(HotspotEnabled("ResetSliders")) << "the reset leaves the hotspots alone";
+  // And the picture shows them at the left again: the track at 9.
+  EXPECT_EQ(Shown(XOf(9) + 1, 270), Shown(XOf(20) + 1, 270));
+}
+
+TEST_F(DomeTest, TheDomeCheckWithoutTheDomesMovieAndTheButtonFlash) {
+  GoToCrossroads();
+  Click(139, 130);
+  ASSERT_EQ(StackName(), "pstak");
+  SetVar("domeCheck", 5);
+  Click(530, 320);  // the dome check: no movie of code 1 in this game yet
+  EXPECT_EQ(Var("domeCheck"), 5) << "left as it was";
+  EXPECT_TRUE(reports_.Has("AMovieManager::GetMovie"));
+  reports_.Clear();
+  const std::uint32_t before = Shown(70, 320);
+  Click(70, 320);  // the button flashes its two pictures and ends on the first
+  Play(500);
+  EXPECT_FALSE(reports_.Has("FMDStack::FlashButton"));
+  EXPECT_NE(Shown(70, 320), before);
+  EXPECT_EQ(Shown(70, 320) & 0xF8F8F8, 0xF8F800u) << "the first picture, yellow";
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,171 @@
+// The stack base on the sample world: the game's variables set once per
+// game (with the random combinations' shapes), the stack classes the
+// controller makes, the external commands' fallback and argument checks,
+// and the automatic save.
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <cstdlib>
+
+#include "all_stack.h"
+#include "autosave.h"
+#include "cluster/save_load.h"
+#include "display/display.h"
+#include "dome_stacks.h"
+#include "initial_variables.h"
+#include "prison_combination.h"
+#include "stacks_test_support.h"
+
+namespace game {
+namespace {
+
+using StackBaseTest = test_support::StackPlayTest;
+
+// Every decimal digit of the value lies within low..high, and it has five.
+bool FiveDigitsWithin(std::int32_t value, int low, int high) {
+  if (value < 10000 || value > 99999) return false;
+  for (; value > 0; value /= 10)
+    if (value % 10 < low || value % 10 > high) return false;
+  return true;
+}
+
+TEST_F(StackBaseTest, TheFirstStackOfAGameSetsEveryVariableOnceAndLaterStacksKeepThem) {
+  ASSERT_NE(dynamic_cast<All*>(Cluster().GetStack()), nullptr) << "the starting stack is the All stack";
+  struct Expected {
+    const char* name;
+    std::int32_t value;
+  };
+  // A sample from each initialiser, with the values other than 0.
+  for (const Expected& e : {Expected{"stackVarsInitialized", 1},
+                            Expected{"VelmorAmbients", 1},
+                            Expected{"DoingSetupScreens", 0},
+                            Expected{"aDorrelBook", 1},
+                            Expected{"aLissanBook", 1},
+                            Expected{"aInventory", 1},
+                            Expected{"returnStackID", 0},
+                            Expected{"bYtrap", 2},
+                            Expected{"bLabPage", 1},
+                            Expected{"bLabEye", 0},
+                            Expected{"gRViewMPos", 1617},
+                            Expected{"gRViewPos", 2},
+                            Expected{"gLViewMPos", 0},
+                            Expected{"ocage", 1},
+                            Expected{"oMusicPlayer", 1},
+                            Expected{"jIconCorrectOrder", 12068577},
+                            Expected{"jGrulkPos", 1},
+                            Expected{"NewPos", 0},
+                            Expected{"elevbtn3", 0},
+                            Expected{"rTamrek", 0},
+                            Expected{"tTelescope", 5},
+                            Expected{"tGateState", 1},
+                            Expected{"theMarble", 0},
+                            Expected{"aUserVolume", 0}}) {
+    const StateValue value = Variables().GetValue(e.name);
+    EXPECT_FALSE(value.IsUnset()) << e.name;
+    EXPECT_EQ(value.Get(), e.value) << e.name;
+  }
+  // Names differing only in case are one variable.
+  EXPECT_TRUE(Variables().GetValue("bCombo").IsSameCell(Variables().GetValue("bcombo")));
+
+  // Another stack later in the game sets nothing again.
+  SetVar("aDorrelBook", 7);
+  GoToCrossroads();
+  Click(139, 130);  // the Prison's doorway
+  ASSERT_EQ(StackName(), "pstak");
+  ASSERT_NE(dynamic_cast<Prison*>(Cluster().GetStack()), nullptr);
+  EXPECT_EQ(Var("aDorrelBook"), 7);
+
+  // A game whose flag is 0 is set up afresh by the next stack.
+  SetVar("stackVarsInitialized", 0);
+  Click(300, 370);  // home to the crossroads
+  ASSERT_EQ(StackName(), "astak");
+  EXPECT_EQ(Var("aDorrelBook"), 1);
+  EXPECT_EQ(Var("stackVarsInitialized"), 1);
+}
+
+TEST_F(StackBaseTest, TheCombinationsHaveTheirShapesAcrossSeedsAndASeedGivesTheSameGame) {
+  const std::int32_t dome = Var("aDomeCombo");
+  const std::int32_t prison = Var("pCorrectOrder");
+  const std::int32_t cover = Var("tCorrectOrder");
+  for (unsigned seed = 1; seed <= 500; ++seed) {
+    std::srand(seed);
+    const std::bitset<32> dome(static_cast<std::uint32_t>(DrawDomeCombination()));
+    const std::uint32_t bits = static_cast<std::uint32_t>(dome.to_ulong());
+    ASSERT_EQ(dome.count(), 5u) << seed;
+    EXPECT_EQ(std::bitset<32>(bits & 0x3FE).count(), 2u) << "two of 1-9, seed " << seed;
+    EXPECT_EQ(std::bitset<32>(bits & 0x7C00).count(), 2u) << "two of 10-14, seed " << seed;
+    EXPECT_EQ(std::bitset<32>(bits & 0xFF8000).count(), 1u) << "one of 15-23, seed " << seed;
+    EXPECT_TRUE(FiveDigitsWithin(DrawCoverCombination(), 1, 5)) << seed;
+    MakePrisonCombination(Variables());
+    EXPECT_TRUE(FiveDigitsWithin(Var("pCorrectOrder"), 1, 3)) << seed;
+  }
+
+  // The game as started: its combinations come from its seed alone.
+  AStateMgr again;
+  SetInitialVariables(again);
+  EXPECT_EQ(again.GetValue("aDomeCombo").Get(), dome);
+  EXPECT_EQ(again.GetValue("pCorrectOrder").Get(), prison);
+  EXPECT_EQ(again.GetValue("tCorrectOrder").Get(), cover);
+  SetGameSeedSource([] { return 7u; });
+  AStateMgr other;
+  SetInitialVariables(other);
+  EXPECT_NE(other.GetValue("aDomeCombo").Get() ^ other.GetValue("tCorrectOrder").Get(), dome ^ cover);
+}
+
+TEST_F(StackBaseTest, ExternalNamesNoClassKnowsAreReportedAndXFliesTakesAnyCaseAndChecksItsArguments) {
+  GoToCrossroads();
+  Click(139, 130);
+  ASSERT_EQ(StackName(), "pstak");
+  auto* stack = dynamic_cast<VelmorStack*>(Cluster().GetStack());
+  ASSERT_NE(stack, nullptr);
+  const std::int16_t known = stack->ExternalNameIndex("xpScpBtn");
+  ASSERT_GE(known, 0);
+  // What the base knows of a dome stack's name: nothing.
+  const std::int16_t words[] = {0};
+  stack->VelmorStack::ExternalCommand(known, 1, words);
+  EXPECT_TRUE(reports_.Has("xpScpBtn", "xRoutine not provided."));
+
+  // "xFlies" on the marsh card of "astak", any case: the sprites fly.
+  Click(300, 370);
+  ASSERT_EQ(StackName(), "astak");
+  Click(300, 370);  // back to the entry
+  ASSERT_EQ(CardIndex(), 1);
+  Click(480, 250);
+  Click(300, 150);
+  Click(300, 200);
+  Click(550, 130);
+  ASSERT_EQ(CardIndex(), 6);
+  EXPECT_NE(Cluster().GetDisplay()->GetEverglades(), nullptr);
+
+  // Too few words, or an external count that says fewer: reported, nothing
+  // runs.
+  Cluster().GetDisplay()->ClearEverglades();
+  reports_.Clear();
+  const std::int16_t flies = Cluster().GetStack()->ExternalNameIndex("xflies");
+  ASSERT_GE(flies, 0);
+  const std::int16_t shortWords[] = {2, 1};
+  Cluster().GetStack()->ExternalCommand(flies, 2, shortWords);
+  const std::int16_t saysOne[] = {1, 1, 5};
+  Cluster().GetStack()->ExternalCommand(flies, 3, saysOne);
+  EXPECT_EQ(Cluster().GetDisplay()->GetEverglades(), nullptr);
+  EXPECT_EQ(reports_.reports().size(), 2u);
+  EXPECT_TRUE(reports_.Has("xFlies", "lacks its arguments"));
+}
+
+TEST_F(StackBaseTest, AutosaveWritesTheCardBeingLeftAndNeverTheFirstCardOfAStack) {
+  const FileSpec file(kAutoSaveFileName);
+  SaveLoad reader(ParseProgramVersion("1.0.0"));
+  SavedGame saved;
+  SetAutoSaveEnabled(true);
+  SetVar("doorOpen", 1);
+  Click(300, 150);  // the open door: to the hall
+  SetAutoSaveEnabled(false);
+  ASSERT_EQ(CardIndex(), 2);
+  ASSERT_EQ(reader.Read(file, &saved), SaveLoad::LoadResult::kLoaded);
+  EXPECT_EQ(saved.state->GetValue("CurrentCardID").Get(), 1) << "the game as it stood on the card left";
+  EXPECT_EQ(saved.state->GetValue("stackVarsInitialized").Get(), 1);
+  EXPECT_TRUE(files_.HostExists("overlay/AutoSave.vlm") || files_.HostExists("overlay/AutoSave.VLM"));
+}
+
+}  // namespace
+}  // namespace game
