@@ -23,7 +23,7 @@ constexpr int kPageY = 200;
 TEST_F(AllStackTest, DorrelsBookOpensAtItsCoverAndTurnsToItsBounds) {
   GoToCrossroads();
   Click(110, 275);
-  ASSERT_EQ(CardIndex(), 8);
+  ASSERT_EQ(CardIndex(), 21);
   EXPECT_TRUE(HotspotEnabled("openBook"));
   EXPECT_FALSE(HotspotEnabled("nextpage"));
   Click(kOpenBookX, kPageY);
@@ -41,8 +41,8 @@ TEST_F(AllStackTest, DorrelsBookOpensAtItsCoverAndTurnsToItsBounds) {
 
   // Left on page 6 and opened again: page 6.
   SetVar("aDorrelBook", 6);
-  Click(300, 385);  // back: the strip's item closes (not there yet), the script goes on
-  ASSERT_EQ(CardIndex(), 7);
+  Click(300, 385);  // back where the game came from
+  ASSERT_EQ(CardIndex(), 20);
   Click(110, 275);
   EXPECT_EQ(Var("aDorrelBook"), 6);
   EXPECT_TRUE(HotspotEnabled("nextpage"));
@@ -55,7 +55,7 @@ TEST_F(AllStackTest, LissansPage28ShowsTheCoverCodeDigitByDigit) {
   SetVar("aLissanBook", 27);
   GoToCrossroads();
   Click(240, 275);
-  ASSERT_EQ(CardIndex(), 9);
+  ASSERT_EQ(CardIndex(), 22);
   Click(kNextX, kPageY);
   ASSERT_EQ(Var("aLissanBook"), 28);
   const std::uint32_t paper = Shown(160, 249);
@@ -105,11 +105,11 @@ TEST_F(AllStackTest, TheCageBooksTrapSendsThePlayerOn) {
   for (const Case& c : {Case{0, "ostak", 2}, Case{3, "rstak", 1}}) {
     if (StackName() != "astak") Click(300, 370);  // home to the crossroads
     else GoToCrossroads();
-    ASSERT_EQ(CardIndex(), 7);
-    SetVar("returnStackID", c.returnStack);
+    ASSERT_EQ(CardIndex(), 20);
     SetVar("aTrap", 0);
     Click(370, 275);
-    ASSERT_EQ(CardIndex(), 10);
+    ASSERT_EQ(CardIndex(), 23);
+    SetVar("returnStackID", c.returnStack);
     Click(200, 200);  // open the cage book
     EXPECT_EQ(Var("aTrap"), 1);
     Click(430, 200);  // into the trap: the idle routine moves on
@@ -126,14 +126,14 @@ TEST_F(AllStackTest, TheCageBookClosesAgain) {
   ASSERT_EQ(Var("aTrap"), 1);
   Click(200, 200);
   EXPECT_EQ(Var("aTrap"), 0);
-  EXPECT_EQ(CardIndex(), 10);
+  EXPECT_EQ(CardIndex(), 23);
 }
 
 TEST_F(AllStackTest, TheSetupScreenHidesOneStartButtonAndReturnsWhereTheMenuLeftTheGame) {
   // From the menu during a game: back to the card the game was on.
   GoToCrossroads();
   ASSERT_TRUE(ChooseMenuCommand(6001));
-  ASSERT_EQ(CardIndex(), 12) << "the setup screen";
+  ASSERT_EQ(CardIndex(), 25) << "the setup screen";
   EXPECT_EQ(Var("DoingSetupScreens"), 1);
   // The world's player has set up before: the second button goes.
   const AHotspot* again = Cluster().GetStack()->GetCard()->FindHotspotById(22);
@@ -142,18 +142,18 @@ TEST_F(AllStackTest, TheSetupScreenHidesOneStartButtonAndReturnsWhereTheMenuLeft
   EXPECT_EQ(Shown(430, 325) & 0xFFFFFF, 0u) << "filled black";
   Click(320, 120);  // the volume buttons change nothing
   Click(320, 180);
-  EXPECT_EQ(CardIndex(), 12);
+  EXPECT_EQ(CardIndex(), 25);
   Click(170, 325);
   EXPECT_EQ(Var("DoingSetupScreens"), 0);
-  EXPECT_EQ(CardIndex(), 7) << "back on the crossroads";
+  EXPECT_EQ(CardIndex(), 20) << "back on the crossroads";
 
   // The first start's setup ends on the welcome card, and the player's
   // file says so.
   SetVar("DoingSetupScreens", 0);
   Click(500, 275);
-  ASSERT_EQ(CardIndex(), 12);
+  ASSERT_EQ(CardIndex(), 25);
   Click(170, 325);
-  EXPECT_EQ(CardIndex(), 13);
+  EXPECT_EQ(CardIndex(), 26);
   EXPECT_TRUE(AIniFile("velmor.usr").GetBool("Game", "WasSetUp"));
 }
 

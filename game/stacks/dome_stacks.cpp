@@ -3,13 +3,13 @@
 namespace game {
 
 const DomeStackSetup kJungleDome{"jstak",
-                                7,
-                                10,
-                                "jsliders.190",
-                                "jsliderbg.190",
-                                "jCombo",
-                                {nullptr, "xjdome25_slidermd", "xjdome25_slidermw", "xjdome25_resetsliders",
-                                 "xjIsland3500_DomeCheck", "xjScpBtn", "jScpBtn1", "jScpBtn2"}};
+                                 7,
+                                 10,
+                                 "jsliders.190",
+                                 "jsliderbg.190",
+                                 "jCombo",
+                                 {nullptr, "xjdome25_slidermd", "xjdome25_slidermw", "xjdome25_resetsliders",
+                                  "xjIsland3500_DomeCheck", "xjScpBtn", "jScpBtn1", "jScpBtn2"}};
 const DomeStackSetup kGardenDome{
     "gstak",
     6,
@@ -20,13 +20,13 @@ const DomeStackSetup kGardenDome{
     {"xgisland25_opencard", "xgisland25_slidermd", "xgisland25_slidermw", "xgisland25_resetsliders",
      "xgisland1490_domecheck", "xgScpBtn", "gScpBtn1", "gScpBtn2"}};
 const DomeStackSetup kBookDome{"bstak",
-                              5,
-                              9,
-                              "bSliders.190",
-                              "bSliderBG.190",
-                              "bCombo",
-                              {"xbisland190_opencard", "xbIsland190_SliderMD", "xbIsland190_SliderMW",
-                               "xbIsland190_ResetSliders", "xbIsland_DomeCheck", "xbScpBtn", "bScpBtn1", "bScpBtn2"}};
+                               5,
+                               9,
+                               "bSliders.190",
+                               "bSliderBG.190",
+                               "bCombo",
+                               {"xbisland190_opencard", "xbIsland190_SliderMD", "xbIsland190_SliderMW",
+                                "xbIsland190_ResetSliders", "xbIsland_DomeCheck", "xbScpBtn", "bScpBtn1", "bScpBtn2"}};
 const DomeStackSetup kTempleDome{
     "tstak",
     4,

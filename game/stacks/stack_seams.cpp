@@ -1,5 +1,7 @@
 #include "stack_seams.h"
 
+#include "cluster/cluster.h"
+#include "cluster/inventory.h"
 #include "report/game_report.h"
 
 namespace game {
@@ -10,10 +12,22 @@ StackSeams* gInstalled = nullptr;
 
 }  // namespace
 
-void StackSeams::CloseInventoryItem() { ReportError("AInventory::CloseItem", 0, "no inventory strip yet"); }
+namespace {
+
+AInventory* Inventory(const char* place) {
+  AInventory* inventory = ACluster::Get() != nullptr ? ACluster::Get()->GetItemInventory() : nullptr;
+  if (inventory == nullptr) ReportError(place, 0, "no inventory strip");
+  return inventory;
+}
+
+}  // namespace
+
+void StackSeams::CloseInventoryItem() {
+  if (AInventory* inventory = Inventory("AInventory::CloseItem")) inventory->CloseItem();
+}
 
 void StackSeams::SetInventoryActive(bool active) {
-  ReportError("AInventory::SetActive", active ? 1 : 0, "no inventory strip yet");
+  if (AInventory* inventory = Inventory("AInventory::SetActive")) inventory->SetActive(active ? 1 : 0);
 }
 
 std::optional<std::int32_t> StackSeams::MovieTime(std::int16_t code) {

@@ -1,8 +1,8 @@
-// What the stacks ask of parts of the game that come later: the inventory
-// strip (closing the item a book card shows, switching the strip off while
-// the setup screens run) and the game's movies (the time of a movie by its
-// code). The game installs what it has; until then these are reported and
-// change nothing, and no movie has a time.
+// What the stacks ask of the game's other parts that tests may stand in
+// for: the inventory strip (closing the item a book card shows, switching
+// the strip on again after the setup screens) and the game's movies (the
+// time of a movie by its code: until the game's movie manager comes, no
+// movie has a time, reported).
 #pragma once
 
 #include <cstdint>

@@ -68,7 +68,7 @@ class StackPlayTest : public ProgramTest {
   // From the entry card of "astak" to the crossroads.
   void GoToCrossroads() {
     Click(490, 365);
-    ASSERT_EQ(CardIndex(), 7) << "the crossroads";
+    ASSERT_EQ(CardIndex(), 20) << "the crossroads";
   }
 
   platform::test_hooks::TempFolder files_;
