@@ -64,9 +64,11 @@ TEST_F(InventoryTest, TheStripHoldsTheExtrasPicturesInOrder) {
 }
 
 TEST_F(InventoryTest, TheCarriedItemsShowCentredUnderTheViewAndHideAbove) {
+  // A new game starts with "aInventory" 1: the strip is on.
+  Carry("aInventory", 0);
   Carry("tCage", 1);
   Move(300, 420);
-  EXPECT_EQ(Inventory().IsShown(), 0) << "while \"aInventory\" is unset the strip sees nothing";
+  EXPECT_EQ(Inventory().IsShown(), 0) << "while \"aInventory\" is 0 the strip sees nothing";
 
   Carry("aInventory", 1);
   Move(300, 300);
