@@ -25,7 +25,7 @@ class StackPlayTest : public ProgramTest {
   void SetUp() override {
     platform::test_hooks::UseFileOverlay(std::filesystem::canonical(VELMOR_PROGRAM_DIR).string(),
                                          files_.Host("overlay"));
-    SetGameSeedSource([] { return kSeed; });
+    SetGameSeedSource([seed = Seed()] { return seed; });
     ProgramTest::SetUp();
   }
   void TearDown() override {
@@ -33,6 +33,9 @@ class StackPlayTest : public ProgramTest {
     SetGameSeedSource(nullptr);
     platform::test_hooks::UseFileOverlay("", "");
   }
+
+  // The seed a new game of the test takes.
+  virtual std::uint32_t Seed() const { return kSeed; }
 
   std::int32_t Var(const char* name) { return Variables().GetValue(name).Get(); }
   void SetVar(const char* name, std::int32_t value) { Variables().GetValue(name).Set(value); }

@@ -3,6 +3,7 @@
 #include "autosave.h"
 #include "cluster/cluster.h"
 #include "external_arguments.h"
+#include "game_clock.h"
 #include "initial_variables.h"
 #include "names/name_compare.h"
 #include "parser/command_parser.h"
@@ -22,6 +23,9 @@ VelmorStack::VelmorStack(ScriptServices& services, const char* name, std::int16_
     : AStack(services, name, stackNumber) {
   // Not through the virtual call: the concrete stack is not built yet.
   InitVariablesOnce(Variables());
+  // Time spent outside the stacks (a game loaded, a new one) is not the
+  // game's.
+  ResumeGameClock();
 }
 
 AStateMgr& VelmorStack::Variables() { return Services().State().Variables(); }

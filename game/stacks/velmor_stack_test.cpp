@@ -12,7 +12,9 @@
 #include "cluster/save_load.h"
 #include "display/display.h"
 #include "dome_stacks.h"
+#include "game_clock.h"
 #include "initial_variables.h"
+#include "platform/testing/clock.h"
 #include "prison_combination.h"
 #include "stacks_test_support.h"
 
@@ -165,6 +167,33 @@ TEST_F(StackBaseTest, AutosaveWritesTheCardBeingLeftAndNeverTheFirstCardOfAStack
   EXPECT_EQ(saved.state->GetValue("CurrentCardID").Get(), 1) << "the game as it stood on the card left";
   EXPECT_EQ(saved.state->GetValue("stackVarsInitialized").Get(), 1);
   EXPECT_TRUE(files_.HostExists("overlay/AutoSave.vlm") || files_.HostExists("overlay/AutoSave.VLM"));
+}
+
+// Timers kept on the game's own clock: the clock goes on from a saved
+// game's value whatever the process clock says, and due times compare
+// across the 32-bit count's wrap.
+TEST_F(StackBaseTest, TheGamesClockGoesOnFromItsSavedValueAndTimersSurviveItsWrap) {
+  namespace hooks = platform::test_hooks;
+  ResumeGameClock();
+  const std::int32_t start = GameClockNow(Variables());
+  hooks::AdvanceClock(1000);
+  EXPECT_EQ(GameClockNow(Variables()), start + 60) << "60ths of a second";
+  const std::int32_t due = GameTimeAfter(GameClockNow(Variables()), 600);
+
+  // The game saved and loaded much later, by a process up for days.
+  AStateMgr loaded;
+  loaded.GetValue(kGameClockVariable).Set(Variables().GetValue(kGameClockVariable).Get());
+  hooks::AdvanceClock(400'000'000);
+  ResumeGameClock();
+  EXPECT_FALSE(IsGameTimeDue(due, GameClockNow(loaded))) << "not at once";
+  hooks::AdvanceClock(9990);
+  EXPECT_FALSE(IsGameTimeDue(due, GameClockNow(loaded)));
+  hooks::AdvanceClock(20);
+  EXPECT_TRUE(IsGameTimeDue(due, GameClockNow(loaded))) << "ten seconds of the game later";
+
+  constexpr std::int32_t kLast = 0x7FFFFFFF;
+  EXPECT_TRUE(IsGameTimeDue(kLast - 5, GameTimeAfter(kLast, 10)));
+  EXPECT_FALSE(IsGameTimeDue(GameTimeAfter(kLast, 10), kLast - 5));
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+// The scripted playthrough of the sample world: a readable script beside the
+// world (playthrough.play) plays the program with clicks, drags and keys
+// synthesised on the desktop, and checks the stacks and cards reached and
+// the variables set. Its seed is the script's, so the game's combinations
+// are known.
+//
+// To watch it: run with VELMOR_HEADLESS=0 under a desktop. The clicks and
+// keys then go to the frame window as the desktop's messages would (the
+// null desktop's script is not read there). With VELMOR_PLAY_SHOTS naming a
+// folder, each "shot" line writes the frame shown as NAME.ppm there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "menus/menu_bar.h"
+#include "stacks_test_support.h"
+#include "win/user.h"
+
+namespace game {
+namespace {
+
+namespace hooks = platform::test_hooks;
+
+struct Line {
+  int number = 0;
+  std::vector<std::string> words;
+};
+
+std::vector<Line> ReadScript(const char* path) {
+  std::vector<Line> lines;
+  std::ifstream in(path);
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    Line line{number, {}};
+    std::istringstream words(text.substr(0, text.find('#')));
+    for (std::string word; words >> word;) line.words.push_back(word);
+    if (!line.words.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// The keys a script names, with their scan codes.
+const std::map<std::string, hooks::ScriptedKey>& Keys() {
+  static const std::map<std::string, hooks::ScriptedKey> keys = {
+      {"alt", hooks::ScriptedKey{VK_MENU, 0x38, false, VK_LMENU}},
+      {"enter", hooks::ScriptedKey{VK_RETURN, 0x1C}},
+      {"escape", hooks::ScriptedKey{VK_ESCAPE, 0x01}},
+      {"space", hooks::ScriptedKey{VK_SPACE, 0x39}},
+      {"a", hooks::ScriptedKey{'A', 0x1E}},
+      {"g", hooks::ScriptedKey{'G', 0x22}},
+      {"h", hooks::ScriptedKey{'H', 0x23}},
+      {"o", hooks::ScriptedKey{'O', 0x18}},
+      {"u", hooks::ScriptedKey{'U', 0x16}},
+  };
+  return keys;
+}
+
+class PlaythroughTest : public test_support::StackPlayTest {
+ protected:
+  void SetUp() override {
+    const char* other = std::getenv("VELMOR_PLAY_SCRIPT");
+    script_ = ReadScript(other != nullptr ? other : VELMOR_PLAYTHROUGH);
+    for (const Line& line : script_)
+      if (line.words[0] == "seed" && line.words.size() == 2) seed_ = std::stoul(line.words[1]);
+    StackPlayTest::SetUp();
+  }
+  std::uint32_t Seed() const override { return seed_; }
+
+  static bool OnRealDesktop() {
+    const char* headless = std::getenv("VELMOR_HEADLESS");
+    return headless != nullptr && std::string(headless) != "1";
+  }
+
+  void Post(UINT message, WPARAM wParam, int x, int y) {
+    PostMessageA(frame_, message, wParam, static_cast<LPARAM>((y & 0xFFFF) << 16 | (x & 0xFFFF)));
+  }
+
+  void Press(int x, int y, bool down) {
+    if (!OnRealDesktop()) {
+      hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, down, x, y);
+      return;
+    }
+    Post(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0, x, y);
+  }
+  void Move(int x, int y, bool held) {
+    if (!OnRealDesktop()) {
+      hooks::ScriptMouseMove(frame_, x, y);
+      return;
+    }
+    Post(WM_MOUSEMOVE, held ? MK_LBUTTON : 0, x, y);
+  }
+
+  void ClickAt(int x, int y) {
+    Move(x, y, false);
+    Press(x, y, true);
+    Press(x, y, false);
+    Play(400);
+  }
+  void DragFrom(int x0, int y0, int x1, int y1) {
+    Move(x0, y0, false);
+    Play(150);
+    Press(x0, y0, true);
+    Play(100);
+    constexpr int kSteps = 6;
+    for (int i = 1; i <= kSteps; ++i) {
+      Move(x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, true);
+      Play(100);
+    }
+    Press(x1, y1, false);
+    Play(400);
+  }
+
+  int Number(const Line& line, std::size_t i) {
+    if (i >= line.words.size()) {
+      ADD_FAILURE() << "line " << line.number << ": too few values";
+      return 0;
+    }
+    return std::stoi(line.words[i], nullptr, 0);
+  }
+
+  // The keys of a line go to the desktop together: a menu the first opens
+  // takes the others in its own loop.
+  void Key(const Line& line) {
+    for (std::size_t i = 1; i < line.words.size(); ++i) {
+      const auto key = Keys().find(line.words[i]);
+      if (key == Keys().end()) {
+        ADD_FAILURE() << "line " << line.number << ": no key " << line.words[i];
+        return;
+      }
+      if (OnRealDesktop()) {
+        const bool alt = key->second.virtualKey == VK_MENU;
+        const LPARAM scan = static_cast<LPARAM>(key->second.scanCode) << 16;
+        PostMessageA(frame_, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key->second.virtualKey, scan | 1);
+        PostMessageA(frame_, alt ? WM_SYSKEYUP : WM_KEYUP, key->second.virtualKey,
+                     scan | 1 | static_cast<LPARAM>(3) << 30);
+      } else {
+        hooks::ScriptKey(frame_, key->second, true);
+        hooks::ScriptKey(frame_, key->second, false);
+      }
+    }
+    Play(400);
+  }
+
+  void Expect(const Line& line) {
+    const std::string& what = line.words.size() > 1 ? line.words[1] : "";
+    const std::string where = "line " + std::to_string(line.number);
+    if (what == "stack" && line.words.size() == 3) {
+      EXPECT_EQ(StackName(), line.words[2]) << where;
+    } else if (what == "card" && line.words.size() == 3) {
+      EXPECT_EQ(CardIndex(), Number(line, 2)) << where;
+    } else if (what == "var" && line.words.size() == 4) {
+      EXPECT_EQ(Var(line.words[2].c_str()), Number(line, 3)) << where << ": " << line.words[2];
+    } else if (what == "enabled" && line.words.size() == 3) {
+      EXPECT_TRUE(HotspotEnabled(line.words[2].c_str())) << where;
+    } else if (what == "disabled" && line.words.size() == 3) {
+      EXPECT_FALSE(HotspotEnabled(line.words[2].c_str())) << where;
+    } else if (what == "menu" && line.words.size() == 3) {
+      const TMenuBar* menuBar = application_->GetMenuBar();
+      ASSERT_NE(menuBar, nullptr);
+      EXPECT_EQ(menuBar->IsShown() != 0, line.words[2] == "shown") << where;
+    } else {
+      ADD_FAILURE() << where << ": unknown expectation";
+    }
+  }
+
+  void Shot(const Line& line) {
+    const char* folder = std::getenv("VELMOR_PLAY_SHOTS");
+    if (folder == nullptr || line.words.size() != 2) return;
+    hooks::PresentedFrame frame;
+    hooks::RecordPresentedFrames(true);
+    Play(50);
+    if (!hooks::LastPresentedFrame(frame_, &frame)) return;
+    std::ofstream out(std::string(folder) + "/" + line.words[1] + ".ppm", std::ios::binary);
+    out << "P6\n" << frame.width << " " << frame.height << "\n255\n";
+    for (std::uint32_t pixel : frame.pixels) {
+      const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+      out.write(rgb, 3);
+    }
+  }
+
+  void Run(const Line& line) {
+    const std::string& command = line.words[0];
+    if (command == "seed") return;
+    if (command == "click") {
+      const int times = line.words.size() == 5 && line.words[3] == "times" ? Number(line, 4) : 1;
+      for (int i = 0; i < times; ++i) ClickAt(Number(line, 1), Number(line, 2));
+      return;
+    }
+    if (command == "drag") return DragFrom(Number(line, 1), Number(line, 2), Number(line, 3), Number(line, 4));
+    if (command == "key") return Key(line);
+    if (command == "play") {
+      Play(Number(line, 1));
+      return;
+    }
+    if (command == "expect") return Expect(line);
+    if (command == "shot") return Shot(line);
+    ADD_FAILURE() << "line " << line.number << ": unknown command " << command;
+  }
+
+  std::vector<Line> script_;
+  std::uint32_t seed_ = kSeed;
+};
+
+TEST_F(PlaythroughTest, TheScriptedPlaythroughSolvesTheDomeAndReadsTheBooks) {
+  ASSERT_FALSE(script_.empty()) << VELMOR_PLAYTHROUGH;
+  for (const Line& line : script_) {
+    Run(line);
+    if (HasFailure()) {
+      ADD_FAILURE() << "stopped at line " << line.number;
+      return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace game
