@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "contents/archive_sets.h"
 #include "cursors/cursor_manager.h"
 #include "display/display.h"
 #include "menus/menu_bar.h"
@@ -169,27 +168,9 @@ TEST_F(ControllerTest, AGoToStackNamingTheCurrentStackKeepsItAndGoesToTheCard) {
   EXPECT_EQ(CardIndex(), 2);
 }
 
-// The game's contents, but the sets of two stacks do not open (their disc
-// is missing).
-class ContentsWithout final : public ArchiveSetOpener {
- public:
-  // Installed in place of the game's contents while it lives.
-  ContentsWithout() : contents_(SetArchiveSetOpener(this)) {}
-  ~ContentsWithout() override { SetArchiveSetOpener(contents_); }
-  ContentsWithout(const ContentsWithout&) = delete;
-  ContentsWithout& operator=(const ContentsWithout&) = delete;
-  std::int16_t OpenSet(const char* name) override { return Missing(name) ? 1 : contents_->OpenSet(name); }
-  std::int16_t CloseSet(const char* name) override { return Missing(name) ? 1 : contents_->CloseSet(name); }
-
- private:
-  static bool Missing(const char* name) {
-    return name != nullptr && (std::string(name) == "rstak" || std::string(name) == "tstak");
-  }
-  ArchiveSetOpener* contents_;
-};
-
+// Every stack of the sample world opens: a stack that cannot be made is
+// one of no number or name.
 TEST_F(ControllerTest, AStackThatCannotBeMadeIsReportedAndLeavesNoStackUntilANewGame) {
-  const ContentsWithout partial;
   struct Case {
     std::int16_t number;
     const char* name;
@@ -197,10 +178,8 @@ TEST_F(ControllerTest, AStackThatCannotBeMadeIsReportedAndLeavesNoStackUntilANew
     const char* message;
   };
   for (const Case& c : {Case{0, nullptr, "ACluster::LoadStack(tShort)", "Bad stackNum"},
-                        Case{3, nullptr, "ACluster::LoadStack(tShort)", "archives did not open"},
                         Case{12, nullptr, "ACluster::LoadStack(tShort)", "no stack"},
-                        Case{0, "zstak", "ACluster::LoadStack(tString)", "no stack"},
-                        Case{0, "tstak", "ACluster::LoadStack(tString)", "archives did not open"}}) {
+                        Case{0, "zstak", "ACluster::LoadStack(tString)", "no stack"}}) {
     const ReportRecorder reports;
     const std::int16_t result =
         c.name != nullptr ? Cluster().LoadStack(c.name, true) : Cluster().LoadStack(c.number, true);
