@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cluster/console_line.h"
+#include "cluster/text_overlay.h"
 #include "cluster/console_words.h"
 #include "messages/message_queue.h"
 #include "os/input/key_event.h"
@@ -42,14 +42,12 @@ GfxColor ConsoleRGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 
 AConsole::AConsole(ACluster& cluster)
     : cluster_(cluster),
-      line_(MakeConsoleLine(cluster)),
+      line_(std::make_unique<ATextOverlay>(cluster, 1, 3)),
       normal_(ConsoleRGB(50, 255, 100)),
       highlight_(ConsoleRGB(255, 255, 0)),
       error_(ConsoleRGB(255, 75, 75)) {}
 
 AConsole::~AConsole() = default;
-
-void AConsole::SetLine(std::unique_ptr<ConsoleLine> line) { line_ = std::move(line); }
 
 void AConsole::SetSleep(ConsoleSleep sleep) { gSleep = sleep != nullptr ? sleep : EngineSleep; }
 

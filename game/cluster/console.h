@@ -19,14 +19,7 @@ struct TMessage;
 namespace game {
 
 class ACluster;
-
-// Where the console's line is drawn (the one-line text overlay under the
-// view).
-class ConsoleLine {
- public:
-  virtual ~ConsoleLine() = default;
-  virtual void DrawTextLine(const char* text, GfxColor color) = 0;
-};
+class ATextOverlay;
 
 // The console's waits (messages, pictures) go through this; a test puts in
 // one that moves its own clock.
@@ -70,9 +63,7 @@ class AConsole {
   GfxColor HighlightColor() const { return highlight_; }
   GfxColor ErrorColor() const { return error_; }
 
-  // The line's drawing (by default the cluster's text overlay) and the
-  // waits (by default the engine's sleep).
-  void SetLine(std::unique_ptr<ConsoleLine> line);
+  // The waits (by default the engine's sleep; null puts it back).
   static void SetSleep(ConsoleSleep sleep);
 
  private:
@@ -98,7 +89,7 @@ class AConsole {
   void ShowPictureWord(std::int16_t code);
 
   ACluster& cluster_;
-  std::unique_ptr<ConsoleLine> line_;
+  std::unique_ptr<ATextOverlay> line_;  // one line, shown three lines down the strip
   std::array<char, kConsoleLineMax + 1> input_{};
   std::int16_t length_ = 0;
   std::int16_t code_ = -1;

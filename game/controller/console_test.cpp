@@ -173,6 +173,14 @@ TEST_F(ConsoleTest, TheLineKeepsSixtyThreeCharactersAndBackspaceTakesTheLastAway
   EXPECT_EQ(std::string(console.GetInputLine()), std::string(62, 'k') + "z");
   EXPECT_EQ(console.GetShownText(), std::string(62, 'k') + "z");
   EXPECT_EQ(console.GetShownColor().value, kNormal);
+  // Drawn in green on the strip's fourth line, under the view.
+  int green = 0;
+  for (int y = 419; y < 428; ++y)
+    for (int x = 0; x < 608; ++x) {
+      const std::uint32_t pixel = Shown(x, y);
+      if ((pixel >> 8 & 0xFF) > 0x80 && (pixel >> 16 & 0xFF) < 0x80) ++green;
+    }
+  EXPECT_GT(green, 100);
 
   // The cursor blinks on the game's tick, every quarter second.
   std::vector<std::string> shown;
