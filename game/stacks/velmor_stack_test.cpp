@@ -16,6 +16,7 @@
 #include "initial_variables.h"
 #include "platform/testing/clock.h"
 #include "prison_combination.h"
+#include "stack_utilities.h"
 #include "stacks_test_support.h"
 
 namespace game {
@@ -194,6 +195,38 @@ TEST_F(StackBaseTest, TheGamesClockGoesOnFromItsSavedValueAndTimersSurviveItsWra
   constexpr std::int32_t kLast = 0x7FFFFFFF;
   EXPECT_TRUE(IsGameTimeDue(kLast - 5, GameTimeAfter(kLast, 10)));
   EXPECT_FALSE(IsGameTimeDue(GameTimeAfter(kLast, 10), kLast - 5));
+}
+
+// Card resource names are refused, never cut or written past their
+// buffer; without a card none is made.
+TEST_F(StackBaseTest, CardResourceNamesThatDoNotFitAreRefused) {
+  char buffer[kCardNameBuffer];
+  EXPECT_STREQ(CardSoundNameFor(7, "aPage2", buffer, sizeof buffer), "7_aPage2_1");
+  EXPECT_STREQ(CardResourceNameFor(-1, "jsliders.190", buffer, sizeof buffer), "65535_jsliders.190");
+  const std::string longName(61, 'x');  // one more than "42_" and the zero leave room for
+  EXPECT_EQ(CardResourceNameFor(42, longName.c_str(), buffer, sizeof buffer), nullptr);
+  EXPECT_STREQ(buffer, "");
+  char small[8];
+  EXPECT_EQ(CardSoundNameFor(42, "aBig", small, sizeof small), nullptr);
+  EXPECT_STREQ(CardSoundNameFor(42, "a", small, sizeof small), "42_a_1");
+  EXPECT_EQ(CardResourceNameFor(42, nullptr, buffer, sizeof buffer), nullptr);
+  EXPECT_EQ(CardResourceNameFor(0, "a", buffer, sizeof buffer), nullptr) << "no card";
+  // On the entry card, a sound it does not have.
+  EXPECT_EQ(FindCardSound("aBigTic"), -1);
+  EXPECT_EQ(CardResourceNameString("door"), "1_door");
+}
+
+// The stack's idle cards come from its remap; an ID it lacks gives no card,
+// and the first start's go-to-card is refused rather than sent to -1.
+TEST_F(StackBaseTest, AGlobalIDTheRemapLacksNeverBecomesACard) {
+  auto* stack = dynamic_cast<All*>(Cluster().GetStack());
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->GetIdleCard(), 24);
+  EXPECT_EQ(stack->IdleCardOf(999999), -1);
+  GoToCrossroads();
+  Click(139, 130);
+  ASSERT_EQ(StackName(), "pstak");
+  EXPECT_EQ(dynamic_cast<VelmorStack*>(Cluster().GetStack())->IdleCardOf(7940), -1);
 }
 
 }  // namespace
