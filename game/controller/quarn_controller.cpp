@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/event_codes.h"
 #include "cluster/cluster.h"
+#include "cluster/credits.h"
 #include "contents/archive_sets.h"
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
@@ -44,10 +45,9 @@ FileSpec ProgramFolder() {
 
 QuarnController::QuarnController()
     : AMainController(kFrameRect, kGameViewRect),
-      contents_(std::make_unique<FolderArchiveSets>(ProgramFolder(), "velmor.cfg")),
+      contents_(std::make_unique<VelmorFileMgr>(this)),
       settings_("velmor.ini"),
       userFile_("velmor.usr") {
-  SetArchiveSetOpener(contents_.get());
   if (TApplication* application = TApplication::Get()) {
     application->SetGeometry(kFrameRect.right, kFrameRect.bottom, kColours, 1, 1);
     if (userFile_.GetBool("ScreenInfo", "fKeepUserRes")) application->SetScreenSize(-1, -1, kColours);
@@ -65,8 +65,6 @@ QuarnController::~QuarnController() {
   // The pages, the cluster and its stack go while the archive sets are open.
   DeleteChildren();
   if (movieVersion_ != 0) movieTerm();
-  ArchiveSetOpener* installed = SetArchiveSetOpener(nullptr);
-  if (installed != contents_.get()) SetArchiveSetOpener(installed);
 }
 
 int QuarnController::ShowMessage(const char* section, const char* key, unsigned type) {
@@ -145,6 +143,7 @@ std::int16_t QuarnController::HandleMessage(TMessage* message) {
   switch (message->code) {
     case kEventMenuCommand: {
       PauseMovies();
+      if (IsCreditsRunning()) AbortCredits();
       const std::int16_t answer = DoMenuCommand(message->shortParameter);
       const TApplication* application = TApplication::Get();
       if (TMenuBar* menuBar = application != nullptr ? application->GetMenuBar() : nullptr)
@@ -171,6 +170,7 @@ std::int16_t QuarnController::HandleMessage(TMessage* message) {
       if (ACluster* cluster = GetCluster()) {
         const bool scriptsRun = cluster->Parser().GetPendingCount() != 0;
         EnableItem(kMenuSetupScreens, !scriptsRun);
+        EnableItem(kMenuCredits, !scriptsRun);
       }
       return AMainController::HandleMessage(message);
     default:
@@ -193,6 +193,7 @@ std::int16_t QuarnController::SaveChangesIfNeeded(std::int16_t ask) {
 }
 
 void QuarnController::Quit() {
+  if (IsCreditsRunning()) AbortCredits();
   if (CanQuit() != 0) ShutDown();
 }
 
