@@ -213,7 +213,9 @@ TEST(WorldTextTest, TheSampleWorldReadsWithItsEightStacks) {
   const World world = ReadWorldText(in, VELMOR_SAMPLE_WORLD);
   std::vector<std::string> stacks;
   for (const WorldArchive& archive : world.archives)
-    if (archive.path.find("_data.vlk") != std::string::npos) stacks.push_back(archive.path);
+    // Each stack's data archive, "data/<letter>_data.vlk".
+    if (archive.path.size() == 15 && archive.path.rfind("data/", 0) == 0 && archive.path.substr(6) == "_data.vlk")
+      stacks.push_back(archive.path);
   EXPECT_EQ(stacks.size(), 8u);
   for (std::uint16_t card = 1; card <= 3; ++card) EXPECT_NE(Find(world, "CARD", card), nullptr) << card;
   EXPECT_NE(Find(world, "tWAV", 201), nullptr);
