@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "audio/drivers/drivers_test_hooks.h"
 #include "audio/drivers/output_drivers.h"
 #include "audio/mixer/dado_rez.h"
 #include "audio/mixer/output_driver.h"
@@ -300,6 +301,8 @@ class MovieSound : public MovieWorld {
     for (int step = 0; step < 30; ++step) {
       Play(movie, 20);
       platform::test_hooks::CatchUpNullAudio();
+      platform::test_hooks::WaitForWaveCallbacks();
+      vorlak::audio::drivers::test_hooks::RunOutputFeedersOnce();
     }
     platform::test_hooks::WaitForWaveCallbacks();
     int loudest = 0;
