@@ -106,7 +106,7 @@ TEST_F(InventoryTest, TheCarriedItemsShowCentredUnderTheViewAndHideAbove) {
   EXPECT_EQ(Inventory().IsShown(), 0);
 
   // The setup screens switch the strip off.
-  Inventory().SetActive(0);
+  ChooseMenuCommand(kMenuSetupScreens);
   Move(300, 420);
   EXPECT_EQ(Inventory().IsShown(), 0);
 }
