@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::int32_t kRateOne = 0x10000;
-
 std::int32_t CoreCall(std::int16_t selector, void* args) { return MovieCoreCall(selector, args); }
 
 }  // namespace
