@@ -33,6 +33,7 @@ ACluster::ACluster(TEntity* parent, AMainController& controller)
 ACluster::~ACluster() {
   if (gMessageQueue != nullptr) gMessageQueue->RemoveForTarget(this, kEventGameTick);
   if (gTimer != nullptr) gTimer->RemoveEntity(this);
+  console_.reset();
   inventory_.reset();
   UnloadStack(false);
   sounds_.StopAllSounds();
@@ -95,6 +96,7 @@ void ACluster::Tick() {
   movies_.Poll();
   sounds_.Poll();
   if (stack_ != nullptr) stack_->Idle();
+  if (console_ != nullptr) console_->BlinkCursor();
 }
 
 std::int16_t ACluster::ToggleImpatientMode() {
