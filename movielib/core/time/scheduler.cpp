@@ -110,6 +110,7 @@ void TimerProc(UINT timerId, UINT message, DWORD_PTR, DWORD_PTR, DWORD_PTR param
     // A replaced event that fired before it could be killed does nothing.
     if (!table.running || timerId != table.timerEventId) return;
     table.timerEventId = 0;
+    table.firedEventId = timerId;
     table.armedDueMs = 0;
     const std::uint32_t now = timeGetTime();
     for (std::size_t i = 0; i < kSchedulerSlots; ++i) {
@@ -186,6 +187,7 @@ bool SchedulerInit(HMODULE) {
   SchedulerTable& table = guard.table();
   std::vector<UINT> stale = std::move(table.staleEvents);
   if (table.timerEventId != 0) stale.push_back(table.timerEventId);
+  if (table.firedEventId != 0) stale.push_back(table.firedEventId);
   table = SchedulerTable{};
   table.staleEvents = std::move(stale);
   TIMECAPS caps{};
@@ -206,7 +208,9 @@ void SchedulerStop() {
   if (!table.running) return;
   table.running = false;
   if (table.timerEventId != 0) table.staleEvents.push_back(table.timerEventId);
+  if (table.firedEventId != 0) table.staleEvents.push_back(table.firedEventId);
   table.timerEventId = 0;
+  table.firedEventId = 0;
   table.armedDueMs = 0;
   timeEndPeriod(table.timerPeriod);
 }

@@ -41,6 +41,10 @@ struct SchedulerTable {
   UINT schedulerMessage = 0;
   UINT idleEventMessage = 0;
   UINT timerEventId = 0;  // the armed one-shot event; 0: none
+  // The event whose procedure ran last. Its callback may still be running the
+  // library's code after letting go of the lock, so stopping kills it too: the
+  // kill waits for that callback to return before the library may be unmapped.
+  UINT firedEventId = 0;
   std::uint32_t armedDueMs = 0;
   // Events replaced while the lock was held, killed once it is let go.
   std::vector<UINT> staleEvents;
