@@ -171,6 +171,7 @@ std::int16_t QuarnController::HandleMessage(TMessage* message) {
       if (ACluster* cluster = GetCluster()) {
         const bool scriptsRun = cluster->Parser().GetPendingCount() != 0;
         EnableItem(kMenuSetupScreens, !scriptsRun);
+        EnableItem(kMenuOpen, !scriptsRun);
       }
       return AMainController::HandleMessage(message);
     default:
