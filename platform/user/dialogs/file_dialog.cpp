@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "desktop/desktop.h"
 #include "user/dialogs/controls.h"
 #include "user/dialogs/dialogs.h"
 #include "user/dialogs/file_dialog_folder.h"
@@ -252,6 +253,7 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
     gLastError = CDERR_DIALOGFAILURE;
     return FALSE;
   }
+  if (desktop::CancelsFileDialogs()) return FALSE;
   FileDialog state;
   state.ofn = ofn;
   state.save = save;

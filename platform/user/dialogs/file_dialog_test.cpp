@@ -73,8 +73,11 @@ class FileDialogs : public ::testing::Test, protected platform::test_hooks::Temp
     SetFocus(owner_);
     DrainQueue();
     platform::test_hooks::ClearMessageBoxesShown();
+    // The dialogs are shown and answered by the player's keys.
+    platform::test_hooks::AnswerMessageBoxesByInput(true);
   }
   void TearDown() override {
+    platform::test_hooks::AnswerMessageBoxesByInput(false);
     Steps().clear();
     DrainQueue();
     BYTE cleared[256] = {};
@@ -195,10 +198,18 @@ TEST_F(FileDialogs, FoldersAreEnteredFromTheFolderListAndByTypingTheirName) {
 }
 
 TEST_F(FileDialogs, SaveTakesANewNameWhileOpenRefusesAMissingOne) {
+  // Enter, the complaint it brings answered at once (and recorded).
+  const auto enterAnsweredAtOnce = [this] {
+    Steps().push_back([this] {
+      platform::test_hooks::AnswerMessageBoxesByInput(false);
+      Key(kFileEnter, true);
+      Key(kFileEnter, false);
+    });
+  };
   // Open: a name that is not there is refused (the player is told) and the
   // dialog stays until Escape.
   Type("missing");
-  Press(kFileEnter);
+  enterAnsweredAtOnce();
   Press(kFileEscape);
   OPENFILENAMEA ofn = Record("");
   EXPECT_FALSE(GetOpenFileNameA(&ofn));
@@ -206,6 +217,7 @@ TEST_F(FileDialogs, SaveTakesANewNameWhileOpenRefusesAMissingOne) {
   EXPECT_NE(platform::test_hooks::MessageBoxesShown()[0].text.find("File not found"), std::string::npos);
 
   // Save without the must-exist flag: the new name, its extension added.
+  platform::test_hooks::AnswerMessageBoxesByInput(true);
   Type("third");
   Press(kFileEnter);
   ofn = Record("");
@@ -216,12 +228,17 @@ TEST_F(FileDialogs, SaveTakesANewNameWhileOpenRefusesAMissingOne) {
   // A folder that does not exist is refused even for a save.
   platform::test_hooks::ClearMessageBoxesShown();
   Type("nowhere\\game");
-  Press(kFileEnter);
+  enterAnsweredAtOnce();
   Press(kFileEscape);
   ofn = Record("");
   ofn.Flags = OFN_PATHMUSTEXIST;
   EXPECT_FALSE(GetSaveFileNameA(&ofn));
   EXPECT_EQ(platform::test_hooks::MessageBoxesShown().size(), 1u);
+
+  // Headless, unless the test answers by input, no dialog is shown at all.
+  ofn = Record();
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
 TEST_F(FileDialogs, APatternTypedFiltersTheListAndATooSmallBufferIsRefused) {
