@@ -3,6 +3,7 @@
 #include "card/card.h"
 #include "cluster/cluster.h"
 #include "cluster/game_file_dialog.h"
+#include "cluster/inventory.h"
 #include "cluster/save_load.h"
 #include "cluster/saved_game_prompts.h"
 #include "cursors/cursor_manager.h"
@@ -79,6 +80,9 @@ void QuarnController::StartSetupScreens() {
   ACluster* cluster = GetCluster();
   if (cluster == nullptr) return;
   SetVariable(kDoingSetup, 1);
+  // The strip stays out of the setup screens; the starting stack's setup
+  // cards switch it on again when they end.
+  if (AInventory* inventory = cluster->GetItemInventory()) inventory->SetActive(0);
   SetVariable("setupReturnStackID", GetVariable("CurrentStackID", 0));
   const AStack* stack = cluster->GetStack();
   SetVariable("setupReturnCardID", stack != nullptr ? stack->RemapIndexToID(GetVariable("CurrentCardID", 0)) : 0);

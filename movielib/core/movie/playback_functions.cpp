@@ -403,6 +403,36 @@ std::int32_t GetTextFrameSizeAtTime(CinMovie number, std::int32_t time) {
   return text != nullptr ? TextMediaGetFrameSize(*text, time) : -1;
 }
 
+namespace {
+
+// The visible MPEG medium of a valid movie, or null (-2161 recorded on the
+// movie when it is missing).
+MpegMedia* MpegForCall(CinMovie number) {
+  MovieRecord* movie = ValidateMovie(number);
+  if (movie == nullptr) return nullptr;
+  MpegMedia* mpeg = VisibleMpeg(*movie);
+  if (mpeg == nullptr) RecordMovieError(*movie, kCoreErrNoMpegMedia);
+  return mpeg;
+}
+
+}  // namespace
+
+std::int32_t GetMPEGFrameAtTime(CinMovie number, std::int32_t time, std::uint8_t* buffer, RECT* rect) {
+  MpegMedia* mpeg = MpegForCall(number);
+  return mpeg != nullptr ? MPEGMediaGetFrame(mpeg, time, buffer, rect) : 0;
+}
+
+std::int32_t GetMPEGFrameSizeAtTime(CinMovie number, std::int32_t time) {
+  MpegMedia* mpeg = MpegForCall(number);
+  return mpeg != nullptr ? MPEGMediaGetFrameSize(mpeg, time) : -1;
+}
+
+std::int32_t GetMPEGDescriptions(CinMovie number, std::uint8_t* image, std::uint8_t* sound) {
+  if (ValidateMovie(number) == nullptr) return kCoreErrBadMovie;
+  MpegMedia* mpeg = MpegForCall(number);
+  return mpeg != nullptr ? MPEGMediaGetDescriptions(*mpeg, image, sound) : kCoreErrNoMpegMedia;
+}
+
 std::uint8_t* GetVideoDescriptionAtTime(CinMovie number, std::int32_t time) {
   MovieRecord* movie = ValidateMovie(number);
   if (movie == nullptr) return nullptr;

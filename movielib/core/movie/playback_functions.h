@@ -52,6 +52,16 @@ std::uint8_t* GetTextDescriptionAtTime(CinMovie movie, std::int32_t time);
 std::int32_t RenderTextFrameAtTime(CinMovie movie, std::int32_t time, std::uint8_t* buffer, std::size_t bufferSize);
 std::int32_t GetTextFrameSizeAtTime(CinMovie movie, std::int32_t time);
 
+// Unexported. Each validates the movie; a missing (or hidden) MPEG medium
+// records -2161 on it. The frame at the time is width x height x 3 bytes
+// of red, green, blue, top row first, with its rectangle (1 written, 0
+// not); its size that rounded up to 4 bytes, or -1; the descriptions an
+// 86-byte image description and a 36-byte sound description, native (0,
+// -2010 for an invalid movie, or -2161).
+std::int32_t GetMPEGFrameAtTime(CinMovie movie, std::int32_t time, std::uint8_t* buffer, RECT* rect);
+std::int32_t GetMPEGFrameSizeAtTime(CinMovie movie, std::int32_t time);
+std::int32_t GetMPEGDescriptions(CinMovie movie, std::uint8_t* image, std::uint8_t* sound);
+
 // The colour table of the first visible visual medium: the movie's own
 // (owner word 0xFFFF) or a default one the caller frees (the owner word is
 // its id). Null when there is none.
