@@ -103,13 +103,21 @@ void QuarnController::OpenGame(std::optional<FileSpec> file, bool rejected) {
     return;
   }
   CursorWait();
-  if (SaveLoad().Load(*file) != 0) {
+  if (LoadWithoutDiscPrompts(*file) != 0) {
     LoadFailed();
     return;
   }
   gameFile_ = *file;
   // The loaded game starts unchanged once its card's scripts have run.
   PostCommand(std::make_unique<CleanGameCommand>());
+}
+
+int QuarnController::LoadWithoutDiscPrompts(const FileSpec& file) {
+  const std::int16_t prompts = contents_->PromptsEnabled();
+  contents_->SetPromptsEnabled(0);
+  const int result = SaveLoad().Load(file);
+  contents_->SetPromptsEnabled(prompts);
+  return result;
 }
 
 void QuarnController::LoadFailed() {

@@ -97,7 +97,7 @@ void QuarnController::OpenChosenGame() {
   if (!dialog.ChooseOpen()) return;
   CursorWait();
   const FileSpec file = dialog.GetPath();
-  if (file.IsEmpty() || SaveLoad().Load(file) != 0) {
+  if (file.IsEmpty() || LoadWithoutDiscPrompts(file) != 0) {
     // The game the player was playing goes on.
     ShowMessage("FileStrings", "LoadFailPrompt", MB_OK | MB_ICONERROR);
     return;
