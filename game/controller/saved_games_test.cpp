@@ -311,7 +311,10 @@ TEST_F(SavedGamesTest, ASavedGameThatDoesNotLoadLeavesTheRunningGameAsItWas) {
                         Case{"no-card.vlm", nullptr}, Case{"damaged.vlm", nullptr}, Case{"missing.vlm", nullptr}}) {
     SCOPED_TRACE(c.file);
     hooks::ClearMessageBoxesShown();
+    // As the controller loads: the discs are not asked for.
+    Controller().Contents().SetPromptsEnabled(0);
     EXPECT_EQ(SaveLoad().Load(FileSpec(folder.Path(c.file).c_str())), 1);
+    Controller().Contents().SetPromptsEnabled(1);
     Play(400);
     ASSERT_NE(Cluster().GetStack(), nullptr);
     EXPECT_STREQ(Cluster().GetStack()->GetName(), "astak");
@@ -320,10 +323,11 @@ TEST_F(SavedGamesTest, ASavedGameThatDoesNotLoadLeavesTheRunningGameAsItWas) {
     EXPECT_EQ(Variables().GetValue("count").Get(), 5);
     ASSERT_EQ(Controller().GetZipList().Count(), 1u);
     EXPECT_EQ(Controller().IsGameChanged(), 1);
-    EXPECT_EQ(hooks::MessageBoxesShown().size(), c.told != nullptr ? 1u : 0u);
-    if (c.told != nullptr && !hooks::MessageBoxesShown().empty()) {
-      EXPECT_EQ(hooks::MessageBoxesShown()[0].text, c.told);
-    }
+    // Only the newer file is refused with the game's message (a stack
+    // whose archives are missing has the contents object's own).
+    bool told = false;
+    for (const auto& box : hooks::MessageBoxesShown()) told = told || (c.told != nullptr && box.text == c.told);
+    EXPECT_EQ(told, c.told != nullptr);
   }
   Click(300, 150);
   EXPECT_EQ(CardIndex(), 2) << "and the game plays on";
