@@ -93,12 +93,11 @@ TEST_F(ControllerTest, TheGameStartsAtTheEntryCardUnchangedWithTheMenuOfANewGame
     bool checked;
     bool greyed;
   };
-  // The sample player keeps the screen size; the credits are not there
-  // yet, so the menu does not offer them.
+  // The sample player keeps the screen size.
   for (const Item& item :
        {Item{5000, false, false}, Item{5001, true, false}, Item{5002, false, false}, Item{5004, true, false},
         Item{6000, true, false}, Item{5006, false, false}, Item{5005, false, false}, Item{1002, false, false},
-        Item{1003, false, false}, Item{1004, false, false}, Item{6002, false, true}, Item{1005, false, false}}) {
+        Item{1003, false, false}, Item{1004, false, false}, Item{6002, false, false}, Item{1005, false, false}}) {
     const ItemState state = MenuItem(item.id);
     EXPECT_EQ(state.checked, item.checked) << item.id;
     EXPECT_EQ(state.greyed, item.greyed) << item.id;

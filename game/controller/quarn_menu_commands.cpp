@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "card/card.h"
 #include "cluster/cluster.h"
+#include "cluster/credits.h"
 #include "cluster/game_file_dialog.h"
 #include "cluster/inventory.h"
 #include "cluster/save_load.h"
@@ -29,8 +30,6 @@ constexpr char kDoingSetup[] = "DoingSetupScreens";
 // Where the setup screens are: a card of the starter stack.
 constexpr std::int32_t kSetupCardId = 3042;
 
-// The credits sequence is not there yet either.
-constexpr std::int16_t kCommandsToCome[] = {kMenuCredits};
 
 }  // namespace
 
@@ -53,7 +52,6 @@ void QuarnController::InitMenuState() {
   CheckItem(kMenuZip, false);
   SetVariable(kZip, 0);
   CheckItem(kMenuScreenSize, !userFile_.GetBool("ScreenInfo", "fKeepUserRes"));
-  for (std::int16_t id : kCommandsToCome) EnableItem(id, false);
 }
 
 void QuarnController::DoAfterLoadGame() {
@@ -214,6 +212,7 @@ std::int16_t QuarnController::DoMenuCommand(std::int16_t command) {
       StartSetupScreens();
       return 0;
     case kMenuCredits:
+      PostCommand(std::make_unique<CreditsIdleCommand>());
       return 0;
     default:
       return 1;
