@@ -94,6 +94,10 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   AStateMgr* GetStateMgr() const { return state_.GetManager(); }
   // A new game's or a loaded game's variables take the place of the old.
   void ReplaceStateMgr(std::unique_ptr<AStateMgr> state) { state_.Replace(std::move(state)); }
+  // The same, handing back the variables that were in use.
+  std::unique_ptr<AStateMgr> ExchangeStateMgr(std::unique_ptr<AStateMgr> state) {
+    return state_.Exchange(std::move(state));
+  }
   ACursorManager& GetCursorManager() { return cursors_; }
   Point GetMousePoint() const { return mousePoint_; }
   std::int16_t GetMovieInterrupt() const { return movieInterrupt_; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "cluster/zip_list.h"
 #include "script/state_services.h"
@@ -21,6 +22,7 @@ class ClusterState final : public StateServices {
 
   AStateMgr* GetManager() const { return state_.get(); }
   void Replace(std::unique_ptr<AStateMgr> state) { state_ = std::move(state); }
+  std::unique_ptr<AStateMgr> Exchange(std::unique_ptr<AStateMgr> state) { return std::exchange(state_, std::move(state)); }
 
  private:
   ZipList& zipList_;

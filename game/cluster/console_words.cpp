@@ -4,6 +4,7 @@
 
 #include "card/card.h"
 #include "card/hotspot.h"
+#include "cluster/auto_save.h"
 #include "cluster/cluster.h"
 #include "cluster/console.h"
 #include "cluster/console_words.h"
@@ -54,8 +55,8 @@ void AConsole::Execute() {
       SetVariable(text, number);
       break;
     case kConsoleUndo:
-      // Loading a saved game is the saved games' part; until the automatic
-      // save can be loaded the word does nothing.
+      // Back to the card as the automatic save left it.
+      LoadAutomaticSave();
       break;
     case kConsoleEnable:
     case kConsoleDisable:

@@ -154,6 +154,9 @@ void AMainController::ShutDown() {
     cluster->Parser().Abort();
     cluster->UnloadStack(false);
   }
+  // What the last card's close scripts changed is no reason to ask again:
+  // the player has answered already.
+  SetGameChanged(0);
   if (TApplication* application = TApplication::Get()) application->Quit();
 }
 

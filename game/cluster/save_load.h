@@ -23,6 +23,9 @@ inline constexpr std::uint32_t kVarsRecordVersion = 0x00010000;
 // first part gives 0.
 std::uint32_t ParseProgramVersion(const char* text);
 
+// The program's version: [GeneralStrings] Version of the game's settings.
+std::uint32_t GameProgramVersion();
+
 // What a saved game holds once read and checked.
 struct SavedGame {
   std::unique_ptr<AStateMgr> state;
@@ -33,8 +36,26 @@ class SaveLoad {
  public:
   enum Status : std::int32_t { kStatusNone = 0, kStatusLocked = 1, kStatusVolumeFull = 2, kStatusWriteFailed = 3 };
   enum class LoadResult { kLoaded, kFailed, kWrongVersion };
+  // Save's answers.
+  enum SaveResult : int { kSaved = 0, kSaveFailed = 1, kReplaceDeclined = 2 };
 
+  // With the program's own version.
+  SaveLoad() : programVersion_(GameProgramVersion()) {}
   explicit SaveLoad(std::uint32_t programVersion) : programVersion_(programVersion) {}
+
+  // Saves the running game: the cluster's variables and the controller's
+  // zip list. With ask 1 the player is first asked whether an existing
+  // file may be replaced: kReplaceDeclined when not (nothing written).
+  int Save(const FileSpec& file, std::int16_t ask);
+  // Makes the saved game the running game: its variables and zip list, its
+  // stack, and (posted to the parser) its card; then the controller
+  // follows its menu variables. 0 loaded; 1 not: the player was told when
+  // the file is of another version, and the running game is as it was
+  // (its stack and card opened again when the new stack could not be).
+  // On the main thread, outside the parser's lists.
+  int Load(const FileSpec& file);
+  // The replace prompt's answer (IDYES or IDNO).
+  static int AskReplaceFile();
 
   // 0 saved; 1 failed, the reason in GetStatus. The file is replaced only
   // by a complete new saved game; after a failure it is as it was.

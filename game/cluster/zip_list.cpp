@@ -107,10 +107,15 @@ std::uint16_t ZipList::Read() {
     ReportError("ZipList::Read", kGameErrDamaged, ("ZIPS refused: " + read.error()).c_str());
     return kGameErrDamaged;
   }
+  return Assign(entries) == 0 ? 0 : kGameErrNoMemory;
+}
+
+std::int16_t ZipList::Assign(const std::vector<ZipEntry>& entries) {
+  Clear();
   for (const ZipEntry& entry : entries) {
     if (Add(entry.name.c_str(), entry.value) != 0) {
       Clear();
-      return kGameErrNoMemory;
+      return 1;
     }
   }
   return 0;

@@ -49,6 +49,9 @@ class ZipList {
   std::uint32_t Count() const { return list_.Count(); }
   // The entries in their order.
   std::vector<ZipEntry> Entries() const;
+  // Replaces the list with these entries; 1 when memory ran out (the list
+  // is then empty).
+  std::int16_t Assign(const std::vector<ZipEntry>& entries);
 
   // Replaces the list with ZIPS 1 found along the open archives. 0, the
   // resource manager's error, or kGameErrDamaged for a damaged record (the

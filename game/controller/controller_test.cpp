@@ -93,12 +93,11 @@ TEST_F(ControllerTest, TheGameStartsAtTheEntryCardUnchangedWithTheMenuOfANewGame
     bool checked;
     bool greyed;
   };
-  // The sample player keeps the screen size; saved games
-  // are not there yet, so the menu does not offer them.
+  // The sample player keeps the screen size.
   for (const Item& item :
        {Item{5000, false, false}, Item{5001, true, false}, Item{5002, false, false}, Item{5004, true, false},
-        Item{6000, true, false}, Item{5006, false, false}, Item{5005, false, false}, Item{1002, false, true},
-        Item{1003, false, true}, Item{1004, false, true}, Item{6002, false, false}, Item{1005, false, false}}) {
+        Item{6000, true, false}, Item{5006, false, false}, Item{5005, false, false}, Item{1002, false, false},
+        Item{1003, false, false}, Item{1004, false, false}, Item{6002, false, false}, Item{1005, false, false}}) {
     const ItemState state = MenuItem(item.id);
     EXPECT_EQ(state.checked, item.checked) << item.id;
     EXPECT_EQ(state.greyed, item.greyed) << item.id;
@@ -116,7 +115,10 @@ TEST_F(ControllerTest, NewGameFromTheMenuStartsAgainAtTheEntryCardWithNewVariabl
   EXPECT_EQ(Controller().IsGameChanged(), 1);
   const AStateMgr* before = &Variables();
 
+  // The changed game is not saved.
+  hooks::SetMessageBoxAnswer(IDNO);
   ChooseMenuCommand(kMenuNewGame);
+  hooks::SetMessageBoxAnswer(0);
   EXPECT_EQ(CardIndex(), 1);
   EXPECT_NE(&Variables(), before);
   EXPECT_TRUE(Variables().GetValue("doorOpen").IsUnset());
@@ -343,8 +345,8 @@ TEST_F(QuitTest, QuittingAChangedGameAsksFirstAndCancelLeavesTheGameAsItWas) {
   EXPECT_EQ(Cluster().GetStack(), nullptr);
 }
 
-// The program started with a command line naming a saved game: there are
-// no saved games to load yet, so each is a game that failed to load.
+// The program started with a command line naming a saved game that is not
+// there, or a path the file manager refuses: a game that failed to load.
 class CommandLineTest : public ProgramTest {
  protected:
   std::int16_t MakeController() override {
@@ -361,7 +363,7 @@ class CommandLineTest : public ProgramTest {
 
 TEST_F(CommandLineTest, ASavedGameThatDoesNotLoadIsToldAndANewGameStarts) {
   ASSERT_EQ(hooks::MessageBoxesShown().size(), 1u);
-  EXPECT_EQ(hooks::MessageBoxesShown()[0].text, "The saved game could not be opened. A new game starts.");
+  EXPECT_EQ(hooks::MessageBoxesShown()[0].text, "The saved game could not be opened.");
   EXPECT_EQ(CardIndex(), 1);
   EXPECT_FALSE(Controller().HasGameFile());
 }
@@ -378,7 +380,7 @@ class RejectedPathTest : public CommandLineTest {
 
 TEST_F(RejectedPathTest, APathTheFileManagerRefusesIsToldAndANewGameStarts) {
   ASSERT_EQ(hooks::MessageBoxesShown().size(), 1u);
-  EXPECT_EQ(hooks::MessageBoxesShown()[0].text, "The saved game could not be opened. A new game starts.");
+  EXPECT_EQ(hooks::MessageBoxesShown()[0].text, "The saved game could not be opened.");
   EXPECT_EQ(CardIndex(), 1);
 }
 

@@ -172,6 +172,7 @@ std::int16_t QuarnController::HandleMessage(TMessage* message) {
         const bool scriptsRun = cluster->Parser().GetPendingCount() != 0;
         EnableItem(kMenuSetupScreens, !scriptsRun);
         EnableItem(kMenuCredits, !scriptsRun);
+        EnableItem(kMenuOpen, !scriptsRun);
       }
       return AMainController::HandleMessage(message);
     default:

@@ -63,6 +63,8 @@ class QuarnController : public AMainController, public ContentsOwner {
   const char* StackName(std::int16_t number) override;
   std::int16_t StackID(const char* name) override;
   void DoAfterLoadGame() override;
+  // Into the game's file when it has one, else into one the player picks.
+  std::int16_t OfferToSaveChanges(std::int16_t ask) override;
 
   // 0 done; 1 the game could not start its stack (the player was told and
   // the game is shutting down).
@@ -81,6 +83,7 @@ class QuarnController : public AMainController, public ContentsOwner {
   const AIniFile& GetSettings() const { return settings_; }
   const AIniFile& GetUserFile() const { return userFile_; }
   bool HasGameFile() const { return gameFile_.has_value(); }
+  const FileSpec* GetGameFile() const { return gameFile_ ? &*gameFile_ : nullptr; }
   // The game's archive sets and discs.
   VelmorFileMgr& Contents() { return *contents_; }
   // The movie library's version word; 0 when it did not start.
@@ -100,6 +103,15 @@ class QuarnController : public AMainController, public ContentsOwner {
   // 1 when it could not be posted.
   std::int16_t PostStartupGame();
   void LoadFailed();
+  // SaveLoad::Load with the contents object's disc prompts off: a saved
+  // game whose discs are not there fails to load instead.
+  int LoadWithoutDiscPrompts(const FileSpec& file);
+  // A saved game chosen from the menu: loaded in place of the running one,
+  // which stays as it was when it does not load (the player is told).
+  void OpenChosenGame();
+  // Save (into the game's file) and Save As (into one the player picks).
+  void SaveGame();
+  void SaveGameAs();
   void StartSetupScreens();
   // Runs the list on the parser thread.
   void PostCommand(std::unique_ptr<class ACommand> command);

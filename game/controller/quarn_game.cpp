@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/event_codes.h"
 #include "cluster/cluster.h"
+#include "cluster/save_load.h"
 #include "cursors/cursor_manager.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
@@ -51,6 +52,9 @@ std::int16_t QuarnController::NewGame() {
   cluster->ReplaceStateMgr(std::make_unique<AStateMgr>());
   ClearZipList();
   InitMenuState();
+  // Nothing of the new game was played yet: there is nothing to offer to
+  // save, even when its stack does not open and the game ends.
+  SetGameChanged(0);
   if (cluster->LoadStack(kStarterStackName, true) != 0) {
     ShowMessage("FileStrings", "LoadFailQuit", MB_OK);
     ShutDown();
@@ -98,9 +102,22 @@ void QuarnController::OpenGame(std::optional<FileSpec> file, bool rejected) {
     NewGame();
     return;
   }
-  // Saved games are read by the saved-games code, which is not there yet:
-  // every one fails to load.
-  LoadFailed();
+  CursorWait();
+  if (LoadWithoutDiscPrompts(*file) != 0) {
+    LoadFailed();
+    return;
+  }
+  gameFile_ = *file;
+  // The loaded game starts unchanged once its card's scripts have run.
+  PostCommand(std::make_unique<CleanGameCommand>());
+}
+
+int QuarnController::LoadWithoutDiscPrompts(const FileSpec& file) {
+  const std::int16_t prompts = contents_->PromptsEnabled();
+  contents_->SetPromptsEnabled(0);
+  const int result = SaveLoad().Load(file);
+  contents_->SetPromptsEnabled(prompts);
+  return result;
 }
 
 void QuarnController::LoadFailed() {

@@ -3,7 +3,10 @@
 #include "card/card.h"
 #include "cluster/cluster.h"
 #include "cluster/credits.h"
+#include "cluster/game_file_dialog.h"
 #include "cluster/inventory.h"
+#include "cluster/save_load.h"
+#include "cluster/saved_game_prompts.h"
 #include "cursors/cursor_manager.h"
 #include "display/display.h"
 #include "parser/command_parser.h"
@@ -27,9 +30,6 @@ constexpr char kDoingSetup[] = "DoingSetupScreens";
 // Where the setup screens are: a card of the starter stack.
 constexpr std::int32_t kSetupCardId = 3042;
 
-// Opening and saving games needs the saved-games code, which is not there
-// yet: the menu offers neither.
-constexpr std::int16_t kSavedGameCommands[] = {kMenuOpen, kMenuSave, kMenuSaveAs};
 
 }  // namespace
 
@@ -52,7 +52,6 @@ void QuarnController::InitMenuState() {
   CheckItem(kMenuZip, false);
   SetVariable(kZip, 0);
   CheckItem(kMenuScreenSize, !userFile_.GetBool("ScreenInfo", "fKeepUserRes"));
-  for (std::int16_t id : kSavedGameCommands) EnableItem(id, false);
 }
 
 void QuarnController::DoAfterLoadGame() {
@@ -88,6 +87,55 @@ void QuarnController::StartSetupScreens() {
   PostCommand(GoStackCommand::ByNumber(kStarterStackNumber, kSetupCardId));
 }
 
+void QuarnController::OpenChosenGame() {
+  ACluster* cluster = GetCluster();
+  if (cluster == nullptr || cluster->Parser().GetPendingCount() != 0) return;
+  if (IsGameChanged() != 0 && SaveChangesIfNeeded(1) == kSaveCancelled) return;
+  GameFileDialog dialog;
+  if (!dialog.ChooseOpen()) return;
+  CursorWait();
+  const FileSpec file = dialog.GetPath();
+  if (file.IsEmpty() || LoadWithoutDiscPrompts(file) != 0) {
+    // The game the player was playing goes on.
+    ShowMessage("FileStrings", "LoadFailPrompt", MB_OK | MB_ICONERROR);
+    return;
+  }
+  gameFile_ = file;
+  PostCommand(std::make_unique<CleanGameCommand>());
+}
+
+void QuarnController::SaveGame() {
+  if (!gameFile_) {
+    SaveGameAs();
+    return;
+  }
+  CursorWait();
+  SaveLoad saver;
+  saver.Save(*gameFile_, 0);
+  if (saver.GetStatus() != SaveLoad::kStatusNone) ReportSaveError(saver.GetStatus());
+  else SetGameChanged(0);
+}
+
+void QuarnController::SaveGameAs() {
+  GameFileDialog dialog;
+  if (!dialog.ChooseSave()) return;
+  CursorWait();
+  const FileSpec file = dialog.GetPath();
+  SaveLoad saver;
+  const int result = file.IsEmpty() ? static_cast<int>(SaveLoad::kSaveFailed) : saver.Save(file, 1);
+  if (result == SaveLoad::kSaved) {
+    gameFile_ = file;
+    SetGameChanged(0);
+  } else if (result == SaveLoad::kSaveFailed) {
+    ReportSaveError(saver.GetStatus() != SaveLoad::kStatusNone ? saver.GetStatus() : SaveLoad::kStatusWriteFailed);
+  }
+  // Declined to replace: nothing was saved and the game stays changed.
+}
+
+std::int16_t QuarnController::OfferToSaveChanges(std::int16_t ask) {
+  return game::OfferToSaveChanges(GetGameFile(), ask);
+}
+
 std::int16_t QuarnController::DoMenuCommand(std::int16_t command) {
   ACluster* cluster = GetCluster();
   ADisplay* display = cluster != nullptr ? cluster->GetDisplay() : nullptr;
@@ -99,8 +147,13 @@ std::int16_t QuarnController::DoMenuCommand(std::int16_t command) {
       Quit();
       return 0;
     case kMenuOpen:
+      OpenChosenGame();
+      return 0;
     case kMenuSave:
+      SaveGame();
+      return 0;
     case kMenuSaveAs:
+      SaveGameAs();
       return 0;
     case kMenuNewGame:
       if (IsGameChanged() != 0 && SaveChangesIfNeeded(1) == kSaveCancelled) return 0;

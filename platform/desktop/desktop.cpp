@@ -205,6 +205,16 @@ int AnswerWithoutShowing(HWND owner, const char* text, const char* caption, UINT
   return driver == &NullDesktopDriver() ? driver->messageBox(owner, text, caption, type) : 0;
 }
 
+bool CancelsFileDialogs() {
+  Desktop& desktop = TheDesktop();
+  const DesktopDriver* driver = desktop.driver.load();
+  if (driver == nullptr) {
+    std::lock_guard lock(desktop.startMutex);
+    driver = &ChosenDriver(desktop);
+  }
+  return driver == &NullDesktopDriver() && !NullDesktopAnswersByInput();
+}
+
 }  // namespace platform::desktop
 
 namespace platform::test_hooks {

@@ -52,5 +52,8 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 // showing them: its answer; 0 when the box is to be shown and answered by
 // input.
 int AnswerWithoutShowing(HWND owner, const char* text, const char* caption, UINT type);
+// Headless, unless tests answer boxes by input, the file dialogs are
+// cancelled without being shown: no one could answer them.
+bool CancelsFileDialogs();
 
 }  // namespace platform::desktop

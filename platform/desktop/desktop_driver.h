@@ -79,6 +79,8 @@ const DesktopDriver& ActiveDriver();
 // The drivers there are: the null one always, the SDL one where the layer
 // was built with it.
 const DesktopDriver& NullDesktopDriver();
+// Whether the null desktop leaves its boxes to be answered by scripted input.
+bool NullDesktopAnswersByInput();
 const DesktopDriver& SdlDesktopDriver();
 
 }  // namespace platform::desktop

@@ -272,6 +272,20 @@ void SetMessageBoxAnswer(int answer) {
   desktop.answer = answer;
 }
 
+}  // namespace platform::test_hooks
+
+namespace platform::desktop {
+
+bool NullDesktopAnswersByInput() {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  return desktop.answerByInput;
+}
+
+}  // namespace platform::desktop
+
+namespace platform::test_hooks {
+
 void AnswerMessageBoxesByInput(bool on) {
   auto& desktop = desktop::TheNullDesktop();
   std::lock_guard lock(desktop.mutex);

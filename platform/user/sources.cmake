@@ -6,6 +6,7 @@ list(APPEND PLATFORM_SOURCES
   user/clipboard/clipboard.cpp
   user/dialogs/control_button.cpp
   user/dialogs/control_edit.cpp
+  user/dialogs/control_list.cpp
   user/dialogs/control_static.cpp
   user/cursors/cursor_calls.cpp
   user/cursors/cursor_objects.cpp
@@ -17,6 +18,8 @@ list(APPEND PLATFORM_SOURCES
   user/dialogs/dialog_navigation.cpp
   user/dialogs/dialog_records.cpp
   user/dialogs/dialog_window.cpp
+  user/dialogs/file_dialog.cpp
+  user/dialogs/file_dialog_folder.cpp
   user/messages/dispatch.cpp
   user/input/focus.cpp
   user/windows/frame_layers.cpp
@@ -62,6 +65,7 @@ list(APPEND PLATFORM_TESTS
   user/clipboard/clipboard_test.cpp
   user/cursors/cursor_test.cpp
   user/dialogs/dialogs_test.cpp
+  user/dialogs/file_dialog_test.cpp
   user/messages/hooks_test.cpp
   user/dialogs/message_box_test.cpp
   user/resources/resource_loading_test.cpp

@@ -16,6 +16,7 @@ struct DLGTEMPLATE {
 inline constexpr WORD DLGITEM_BUTTON = 1;
 inline constexpr WORD DLGITEM_EDIT = 2;
 inline constexpr WORD DLGITEM_STATIC = 3;
+inline constexpr WORD DLGITEM_LISTBOX = 4;
 
 WIN_CALLS_BEGIN
 // A modeless dialog from a template in memory; null when it is damaged.

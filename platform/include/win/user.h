@@ -768,6 +768,25 @@ inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_SETSEL = 0x00B1;
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
 inline constexpr WORD EN_CHANGE = 0x0300;
+// List boxes ("LISTBOX"): one line per item, one selected; with
+// LBS_NOTIFY the parent hears LBN_SELCHANGE when the player moves the
+// selection and LBN_DBLCLK on a double click (or Enter's equivalent the
+// dialog gives it).
+inline constexpr DWORD LBS_NOTIFY = 0x0001;
+inline constexpr DWORD LBS_SORT = 0x0002;
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr UINT LB_ADDSTRING = 0x0180;
+inline constexpr UINT LB_RESETCONTENT = 0x0184;
+inline constexpr UINT LB_SETCURSEL = 0x0186;
+inline constexpr UINT LB_GETCURSEL = 0x0188;
+inline constexpr UINT LB_GETTEXT = 0x0189;
+inline constexpr UINT LB_GETTEXTLEN = 0x018A;
+inline constexpr UINT LB_GETCOUNT = 0x018B;
+inline constexpr UINT LB_GETTOPINDEX = 0x018E;
+inline constexpr UINT LB_FINDSTRING = 0x018F;
+inline constexpr LRESULT LB_ERR = -1;
+inline constexpr WORD LBN_SELCHANGE = 1;
+inline constexpr WORD LBN_DBLCLK = 2;
 
 WIN_CALLS_BEGIN
 // The template is a dialog of the module's resource table, by id. The

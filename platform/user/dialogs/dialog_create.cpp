@@ -19,6 +19,8 @@ const char* ClassOf(ControlKind kind) {
       return "BUTTON";
     case ControlKind::kEdit:
       return "EDIT";
+    case ControlKind::kListBox:
+      return "LISTBOX";
     default:
       return "STATIC";
   }

@@ -54,7 +54,14 @@ bool Mnemonic(HWND dialog, char letter) {
       Focus(control);
       Press(dialog, GetDlgCtrlID(control));
     } else if ((code & DLGC_STATIC) != 0) {
-      if (HWND next = GetNextDlgTabItem(dialog, control, FALSE); next != nullptr) Focus(next);
+      // A label names the control made after it.
+      for (std::size_t j = i + 1; j < children.size(); ++j) {
+        HWND next = children[j];
+        if (IsWindowVisible(next) && IsWindowEnabled(next) && (DialogCode(next, MSG{}) & DLGC_STATIC) == 0) {
+          Focus(next);
+          break;
+        }
+      }
     } else {
       Focus(control);
     }

@@ -130,6 +130,7 @@ void EnsureDialogClasses() {
     RegisterSystemClass("BUTTON", ButtonProcedure, 0);
     RegisterSystemClass("STATIC", StaticProcedure, 0);
     RegisterSystemClass("EDIT", EditProcedure, 0);
+    RegisterSystemClass("LISTBOX", ListBoxProcedure, CS_DBLCLKS);
   });
 }
 

@@ -125,7 +125,7 @@ bool ReadDialogTemplate(std::span<const std::uint8_t> data, DialogTemplate* out)
         !reader.Text(&item.text)) {
       return false;
     }
-    if (kind < 1 || kind > 3) return false;
+    if (kind < DLGITEM_BUTTON || kind > DLGITEM_LISTBOX) return false;
     item.id = static_cast<int>(id);
     item.kind = static_cast<ControlKind>(kind);
     dialog.items.push_back(std::move(item));

@@ -44,7 +44,12 @@ struct MenuTemplateItem {
   std::vector<MenuTemplateItem> children;  // with MF_POPUP
 };
 
-enum class ControlKind : std::uint16_t { kButton = DLGITEM_BUTTON, kEdit = DLGITEM_EDIT, kStatic = DLGITEM_STATIC };
+enum class ControlKind : std::uint16_t {
+  kButton = DLGITEM_BUTTON,
+  kEdit = DLGITEM_EDIT,
+  kStatic = DLGITEM_STATIC,
+  kListBox = DLGITEM_LISTBOX,
+};
 
 struct DialogItemTemplate {
   DWORD style = 0;

@@ -36,7 +36,8 @@ struct MessageBoxRecord {
 void SetMessageBoxAnswer(int answer);
 // On: the null desktop leaves its boxes to the layer, which draws them in
 // the program's window and runs them until scripted input answers (they
-// are then not recorded here). Off (the default): answered at once.
+// are then not recorded here); the file dialogs likewise. Off (the
+// default): answered at once, and the file dialogs cancelled unseen.
 void AnswerMessageBoxesByInput(bool on);
 const std::vector<MessageBoxRecord>& MessageBoxesShown();
 void ClearMessageBoxesShown();

@@ -1,0 +1,16 @@
+// The automatic save: the running game saved as "AutoSave.VLM" in the
+// current directory (the program folder, whose new files land in the
+// player's own folder), the way a stack saves before each card change
+// while autosave is on, and loaded back to undo what followed.
+#pragma once
+
+namespace game {
+
+inline constexpr char kAutoSaveName[] = "AutoSave.VLM";
+
+// 0 saved; 1 not (the last automatic save is then as it was).
+int SaveAutomatically();
+// 0 loaded; 1 not (the running game is as it was).
+int LoadAutomaticSave();
+
+}  // namespace game
