@@ -148,6 +148,26 @@ TEST_F(DebugAidsTest, HotspotBoxesFrameEveryHotspotAndLabelWhereItLeads) {
   EXPECT_GT(labelInk, 3) << "\"G4\" on it";
 }
 
+// A go-to-stack is labelled with the stack and the global card id, on a
+// box one line below the hotspot's top; the click still goes there.
+TEST_F(DebugAidsTest, AGoToStackIsLabelledWithTheStackAndTheCardItLeadsTo) {
+  ASSERT_EQ(Cluster().GetStack()->LoadCard(6), 0);  // the marsh
+  SetShowHotspots(true);
+  Play(1100);
+  const hooks::PresentedFrame frame = Frame();
+  const auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 608 + x]; };
+  EXPECT_TRUE(Near(at(300, 340), kOverlayGreen)) << "the back hotspot's top edge";
+  EXPECT_EQ(at(1, 350), 0u) << "its go-to-stack label box";
+  int labelInk = 0;
+  for (int y = 349; y < 360; ++y)
+    for (int x = 2; x < 60; ++x) labelInk += Near(at(x, y), kOverlayGreen);
+  EXPECT_GT(labelInk, 10) << "\"S0C1003\" on it";
+  SetShowHotspots(false);
+  Click(300, 370);
+  Play(600);
+  EXPECT_EQ(CardIndex(), 3);
+}
+
 std::vector<std::uint8_t> ReadHost(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
