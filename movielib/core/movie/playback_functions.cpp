@@ -403,6 +403,43 @@ std::int32_t GetTextFrameSizeAtTime(CinMovie number, std::int32_t time) {
   return text != nullptr ? TextMediaGetFrameSize(*text, time) : -1;
 }
 
+namespace {
+
+// The visible MPEG medium of a valid movie, or null (-2161 recorded on the
+// movie when it is missing); the movie's own error, when invalid, in `error`.
+MpegMedia* MpegForCall(CinMovie number, std::int32_t* error) {
+  MovieRecord* movie = ValidateMovie(number);
+  if (movie == nullptr) {
+    *error = kCoreErrBadMovie;
+    return nullptr;
+  }
+  MpegMedia* mpeg = VisibleMpeg(*movie);
+  if (mpeg == nullptr) *error = RecordMovieError(*movie, kCoreErrNoMpegMedia);
+  return mpeg;
+}
+
+}  // namespace
+
+std::int32_t GetMPEGFrameAtTime(CinMovie number, std::int32_t time, std::uint8_t* buffer, RECT* rect) {
+  std::int32_t error = 0;
+  MpegMedia* mpeg = MpegForCall(number, &error);
+  if (mpeg == nullptr) return error;
+  return MPEGMediaGetFrame(mpeg, time, buffer, rect) == 1 ? 0 : kCoreErrNoDescription;
+}
+
+std::int32_t GetMPEGFrameSizeAtTime(CinMovie number, std::int32_t time) {
+  std::int32_t error = 0;
+  const MpegMedia* mpeg = MpegForCall(number, &error);
+  return mpeg != nullptr ? MPEGMediaGetFrameSize(mpeg, time) : -1;
+}
+
+std::int32_t GetMPEGDescriptions(CinMovie number, std::uint8_t* image, std::uint8_t* sound) {
+  std::int32_t error = 0;
+  const MpegMedia* mpeg = MpegForCall(number, &error);
+  if (mpeg == nullptr) return error;
+  return MPEGMediaGetDescriptions(*mpeg, image, sound);
+}
+
 std::uint8_t* GetVideoDescriptionAtTime(CinMovie number, std::int32_t time) {
   MovieRecord* movie = ValidateMovie(number);
   if (movie == nullptr) return nullptr;

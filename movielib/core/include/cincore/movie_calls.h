@@ -53,7 +53,8 @@ enum CinMovieError {
   kCoreErrNoDescription = -2041,
   kCoreErrSampleRead = -2046,
   kCoreErrNoVisualMedia = -2054,
-  kCoreErrNoTextMedia = -2160
+  kCoreErrNoTextMedia = -2160,
+  kCoreErrNoMpegMedia = -2161
 };
 
 /* Media types (FindMovieTrackOfType, GetMediaHandlerInfo). */
