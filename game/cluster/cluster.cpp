@@ -1,6 +1,7 @@
 #include "cluster/cluster.h"
 
 #include "app/application.h"
+#include "cluster/inventory.h"
 #include "cluster/main_controller.h"
 #include "display/display.h"
 #include "messages/message_queue.h"
@@ -44,6 +45,8 @@ ACluster::~ACluster() {
 
 ACluster* ACluster::Get() { return gCluster; }
 
+AInventory* ACluster::GetItemInventory() const { return dynamic_cast<AInventory*>(inventory_.get()); }
+
 std::int16_t ACluster::Init(const Rect& frameRect, const Rect& viewRect) {
   const AIniFile settings("velmor.ini");
   if (InitWithBounds(GetParent(), &frameRect, 0) != 0) return 1;
@@ -65,6 +68,11 @@ std::int16_t ACluster::Init(const Rect& frameRect, const Rect& viewRect) {
   }
   movieInterrupt_ = static_cast<std::int16_t>(settings.GetInt("Misc", "MovieInterrupt"));
   if (!sounds_.Start(settings)) return 1;
+  if (inventory_ == nullptr) {
+    auto inventory = std::make_unique<AInventory>(*this, kInventoryRect, 1);
+    inventory->CreateStrip();
+    inventory_ = std::move(inventory);
+  }
   return 0;
 }
 

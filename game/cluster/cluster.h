@@ -27,6 +27,7 @@ class TMenuBar;
 namespace game {
 
 class ACommandParser;
+class AInventory;
 class ADisplay;
 class AMainController;
 class AStack;
@@ -101,6 +102,8 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   // The strip that looks at the view's input first; null for none.
   void SetInventory(std::unique_ptr<InventoryStrip> inventory) { inventory_ = std::move(inventory); }
   InventoryStrip* GetInventory() const { return inventory_.get(); }
+  // The game's own inventory, when that is the strip.
+  AInventory* GetItemInventory() const;
   // The game's sounds; their manager is made at Init.
   ClusterSounds& GetSounds() { return sounds_; }
 

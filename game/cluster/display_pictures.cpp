@@ -1,5 +1,7 @@
 #include "cluster/display_pictures.h"
 
+#include "cluster/cluster.h"
+#include "cluster/text_overlay.h"
 #include "display/display.h"
 
 namespace game {
@@ -48,6 +50,17 @@ void DisplayPictures::StepAmbientEffects() {
 
 void DisplayPictures::MakeEverglades(std::int16_t kind, std::int16_t n) {
   if (display_ != nullptr) display_->MakeEverglades(kind, n);
+}
+
+void DisplayPictures::DrawDebugOverlay(bool cardInfo, bool hotspotBoxes) {
+  ACluster* cluster = ACluster::Get();
+  if (display_ == nullptr || cluster == nullptr) return;
+  ATextOverlay overlay(*cluster, 3, 0);
+  if (cardInfo) {
+    overlay.DrawCardInfo();
+    overlay.DrawMovieInfo();
+  }
+  if (hotspotBoxes) overlay.DrawHotspotBoxes();
 }
 
 }  // namespace game

@@ -25,6 +25,7 @@ class DisplayPictures final : public PictureServices {
   void ClearEverglades() override;
   void StepAmbientEffects() override;
   void MakeEverglades(std::int16_t kind, std::int16_t n) override;
+  void DrawDebugOverlay(bool cardInfo, bool hotspotBoxes) override;
 
  private:
   ADisplay* display_ = nullptr;

@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "card/card.h"
 #include "cluster/cluster.h"
+#include "cluster/inventory.h"
 #include "cursors/cursor_manager.h"
 #include "display/display.h"
 #include "parser/command_parser.h"
@@ -80,6 +81,9 @@ void QuarnController::StartSetupScreens() {
   ACluster* cluster = GetCluster();
   if (cluster == nullptr) return;
   SetVariable(kDoingSetup, 1);
+  // The strip stays out of the setup screens; the starting stack's setup
+  // cards switch it on again when they end.
+  if (AInventory* inventory = cluster->GetItemInventory()) inventory->SetActive(0);
   SetVariable("setupReturnStackID", GetVariable("CurrentStackID", 0));
   const AStack* stack = cluster->GetStack();
   SetVariable("setupReturnCardID", stack != nullptr ? stack->RemapIndexToID(GetVariable("CurrentCardID", 0)) : 0);

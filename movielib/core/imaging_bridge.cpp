@@ -5,6 +5,7 @@
 #include "api_lock.h"
 #include "client_records.h"
 #include "colour_translation.h"
+#include "default_colour_tables.h"
 #include "imaging/imaging_services.h"
 #include "memory_exports.h"
 #include "own_binding.h"
@@ -86,6 +87,14 @@ class CoreImagingServices final : public movielib::imaging::ImagingServices {
     return cincore::MakeColorTranslation(depth, 0, table, nullptr);
   }
   void DisposeColorTranslation(std::uint8_t* translation) override { cincore::DisposeColorTranslation(translation); }
+  std::vector<std::uint8_t> DefaultColourTable(int id) override {
+    const std::uint32_t bytes = DefaultColourTableBytes(id);
+    auto* block = static_cast<const std::uint8_t*>(bytes != 0 ? GetDefaultColorTable(id) : nullptr);
+    if (block == nullptr) return {};
+    std::vector<std::uint8_t> table(block, block + bytes);
+    cincore::FreeMemory(const_cast<std::uint8_t*>(block));
+    return table;
+  }
   void EnterLibrary() override { TheApiLock().Enter(); }
   void LeaveLibrary() override { TheApiLock().Leave(); }
 

@@ -5,6 +5,7 @@
 #include "movie/movie_selectors.h"
 #include "palette_selectors.h"
 #include "picture/picture_at_time.h"
+#include "picture/picture_conversions.h"
 #include "picture/picture_routines.h"
 #include "selector_routines.h"
 #include "sound/sound_media.h"
@@ -75,6 +76,8 @@ std::array<SelectorRoutine, kCoreSelectorCount> MakeTable() {
   table[kCoreGetMoviePictureAtTime] = GetMoviePictureAtTimeRoutine;
   table[kCoreGetMoviePosterPicture] = GetMoviePosterPictureRoutine;
   table[kCoreGetTrackPictureAtTime] = GetTrackPictureAtTimeRoutine;
+  table[kCoreMakePackedDIBFromPicture] = MakePackedDIBFromPictureRoutine;
+  table[kCoreGetPicturePalette] = GetPicturePaletteRoutine;
 
   table[kCoreSetPaletteEntryReserved] = SetPaletteEntryReservedRoutine;
   table[kCoreSetPaletteTracking] = SetPaletteTrackingRoutine;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace movielib::imaging {
 
@@ -70,6 +71,13 @@ class ImagingServices {
   // translation is needed and cannot be had.
   virtual std::uint8_t* MakeColorTranslation(int depth, std::span<const std::uint8_t> table) = 0;
   virtual void DisposeColorTranslation(std::uint8_t* translation) = 0;
+  // The library's default colour table of an id (a depth), big-endian as
+  // movies store tables; empty when it has none. The default table has
+  // none: only the core holds them.
+  virtual std::vector<std::uint8_t> DefaultColourTable(int id) {
+    (void)id;
+    return {};
+  }
 
   // The library's lock, held while the shared band buffers are in use:
   // drawing runs on every client thread, some of it outside the API.

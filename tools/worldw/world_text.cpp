@@ -77,6 +77,10 @@ class WorldReader {
         ReadStack();
       } else if (word == "archive") {
         world_.archives.push_back(WorldArchive{Arg(1), {}});
+        loose_.archive = world_.archives.size() - 1;
+      } else if (word == "bitmap") {
+        if (!loose_.archive) Fail("a bitmap outside a stack needs an archive line first");
+        ReadBitmap(loose_);
       } else {
         Fail("unknown statement \"" + word + "\"");
       }
@@ -626,6 +630,8 @@ class WorldReader {
   std::string contentsLabel_;
   std::vector<std::pair<std::string, std::vector<std::string>>> stackArchives_;
   std::map<std::string, std::size_t> firstArchive_;
+  // Resources outside every stack go into the last archive named there.
+  StackState loose_;
 };
 
 }  // namespace

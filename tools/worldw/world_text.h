@@ -4,8 +4,10 @@
 //   settings FILE            lines of an INI file up to "end"
 //   contents FILE label L    the contents file: disc 1 labelled L, and for
 //                            every stack its archives as one set
-//   archive PATH             an archive of no resources (a file the game
-//                            requires that the world has nothing for)
+//   archive PATH             an archive outside the stacks (the extras, or a
+//                            file the game requires that the world has
+//                            nothing for); bitmaps below go into it
+//   bitmap ID CODING W H     as in a stack (the inventory's pictures)
 //   stack NAME               a stack (its name goes into its NAME 5 first)
 //     archive PATH           resources below go into this archive
 //     names KIND NAME...     KIND: cards hotspots externals variables stacks

@@ -101,13 +101,20 @@ TEST(WorldTextTest, SettingsAndContentsFiles) {
             "[isle]\r\nDisc=1\r\nFile_0=data/i.vlk\r\nFile_1=data/i_sounds.vlk\r\n");
 }
 
-// An archive outside every stack holds nothing and is in no stack's set.
-TEST(WorldTextTest, AnArchiveOfItsOwnIsEmptyAndInNoSet) {
-  const World world = Read(std::string(kStack) + "archive extras.vlk\n");
-  ASSERT_EQ(world.archives.size(), 3u);
+// An archive outside every stack is in no stack's set; it holds the bitmaps
+// that follow it there, and nothing else.
+TEST(WorldTextTest, AnArchiveOfItsOwnHoldsTheBitmapsAfterItAndIsInNoSet) {
+  const World world = Read(std::string(kStack) + "archive extras.vlk\nbitmap 100 plain 4 2\n  fill 0x7C00\nend\n" +
+                           "archive empty.vlk\n");
+  ASSERT_EQ(world.archives.size(), 4u);
   EXPECT_EQ(world.archives[2].path, "extras.vlk");
-  EXPECT_TRUE(world.archives[2].resources.empty());
+  ASSERT_EQ(world.archives[2].resources.size(), 1u);
+  EXPECT_EQ(world.archives[2].resources[0].id, 100);
+  EXPECT_EQ(world.pictures.back().archive, "extras.vlk");
+  EXPECT_EQ(world.pictures.back().picture.pixels.back(), 0x7C00);
+  EXPECT_TRUE(world.archives[3].resources.empty());
   EXPECT_EQ(SettingsText(world.settings.back()).find("extras"), std::string::npos);
+  EXPECT_THROW(Read("bitmap 1 plain 2 2\nend\n"), DescriptionError) << "no archive to hold it";
 }
 
 TEST(WorldTextTest, MistakesNameTheirLine) {

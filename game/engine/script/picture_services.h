@@ -43,6 +43,9 @@ class PictureServices {
   virtual void StepAmbientEffects() = 0;
   // The ambient sprites of the kind, up to n of them, in place of any.
   virtual void MakeEverglades(std::int16_t /*kind*/, std::int16_t /*n*/) {}
+  // The debugging overlay in the strip under the view: the card's and the
+  // movies' lines, the hotspots framed on screen, or both.
+  virtual void DrawDebugOverlay(bool /*cardInfo*/, bool /*hotspotBoxes*/) {}
 };
 
 }  // namespace game

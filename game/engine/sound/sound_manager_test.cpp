@@ -11,12 +11,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "audio/audio.h"
 #include "audio/drivers/drivers_test_hooks.h"
+#include "config/config.h"
+#include "file/file.h"
 #include "os/os.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
@@ -61,6 +64,18 @@ Peaks PeaksOf(const std::vector<std::int16_t>& frames) {
   return peaks;
 }
 
+// The engine's settings file, read again.
+void WriteEngineSettings(const std::string& text) {
+  FileSpec system;
+  ASSERT_EQ(fileGetSystemDirectory(&system), 0);
+  FileHandle* file = fileOpen(FileSpec(system, "VORLAK.INI"), kFileModeWrite | kFileModeOpenAlways | kFileModeTruncate);
+  ASSERT_NE(file, nullptr);
+  std::uint32_t length = static_cast<std::uint32_t>(text.size());
+  EXPECT_EQ(fileWrite(file, text.data(), &length), 0);
+  EXPECT_EQ(fileClose(file, 0), 0);
+  ASSERT_EQ(configInit(), 0);
+}
+
 class SoundManagerTest : public test_support::EngineTest {
  protected:
   void SetUp() override {
@@ -78,6 +93,9 @@ class SoundManagerTest : public test_support::EngineTest {
                                   nullptr);
     ASSERT_NE(mainWindow_, nullptr);
     osSetMainWindow(mainWindow_);
+    // The mixer in stereo at 16 bits (its defaults are mono, 8 bits), so
+    // that balances are heard.
+    WriteEngineSettings("[DadoRez]\r\nulFrameRate=22050\r\nuSampleSize=16\r\nfStereo=1\r\n");
     ASSERT_EQ(audioInit(), 0);
     OpenWorld(test_support::OneArchive({Tone(kLeftTone, kRate), Tone(kShortTone, kRate / 10, kShortName),
                                         Tone(kOtherTone, kRate)}));
@@ -89,6 +107,7 @@ class SoundManagerTest : public test_support::EngineTest {
     platform::test_hooks::CaptureNullAudio(false);
     platform::test_hooks::SetNullAudioRate(44100);
     platform::test_hooks::UseDesktopWaveOutputs();
+    WriteEngineSettings("");
     osSetMainWindow(nullptr);
     if (mainWindow_ != nullptr) DestroyWindow(mainWindow_);
     UnregisterClassA("SoundManagerTestMain", nullptr);
@@ -100,9 +119,10 @@ class SoundManagerTest : public test_support::EngineTest {
     return *manager_;
   }
 
-  // Time moves on in 10 ms steps: the timers due run, the null device plays what is due, the
-  // main thread delivers what was posted to it and polls the sounds, and
-  // the cooperative threads (the sound thread among them) get their turn.
+  // Time moves on in 10 ms steps: the timers due run, the null device
+  // plays what is due, the main thread delivers what was posted to it and
+  // polls the sounds, and the cooperative threads (the sound thread among
+  // them) get their turn.
   void Run(std::uint32_t ms) {
     for (std::uint32_t done = 0; done < ms; done += 10) {
       platform::test_hooks::AdvanceClock(10);
@@ -146,17 +166,26 @@ TEST_F(SoundManagerTest, FadeInReachesItsVolumeInTheRampsPasses) {
   EXPECT_TRUE(manager.GetCurrentSound(0).IsPlaying());
   EXPECT_EQ(manager.GetCurrentVolume(0), 0);
 
-  std::int16_t expected = 0;
-  int passes = 0;
-  while (!RampVolume(&expected, 256)) ++passes;
-  ++passes;
-
+  // A thirtieth of the way each pass (at least 1), truncated: from 0 to
+  // 256 that is 108 passes, five and a half seconds of the thread.
   platform::test_hooks::TakeNullAudio();
   Run(100);
   const int early = PeaksOf(platform::test_hooks::TakeNullAudio()).left;
+  const std::int16_t already = manager.GetCurrentVolume(0);
+  int passes = 0;
+  for (std::int16_t v = 0; v != 256; ++passes) {
+    const double step = (256 - v) / 30.0;
+    v = static_cast<std::int16_t>(v + static_cast<int>(step < 1 ? 1 : step));
+  }
+  EXPECT_EQ(passes, 108);
   int taken = 0;
+  for (std::int16_t v = 0; v != already; ++taken) {
+    const double step = (256 - v) / 30.0;
+    v = static_cast<std::int16_t>(v + static_cast<int>(step < 1 ? 1 : step));
+  }
+  EXPECT_EQ(taken, 2) << "the thread's passes in the first 100 ms";
   for (; taken < 200 && manager.GetCurrentVolume(0) != 256; ++taken) manager.RampStep();
-  EXPECT_LE(taken, passes);
+  EXPECT_EQ(taken, passes);
   EXPECT_FALSE(manager.IsRampPending() && manager.GetCurrentVolume(0) != 256);
   platform::test_hooks::TakeNullAudio();
   Run(100);
@@ -238,6 +267,32 @@ TEST_F(SoundManagerTest, BalanceIsHeldAndRamped) {
   EXPECT_EQ(manager.GetCurrentSound(0).GetBalance(), 254);
   for (int i = 0; i < 20 && manager.IsRampPending(); ++i) manager.RampStep();
   EXPECT_EQ(manager.GetCurrentSound(0).GetBalance(), 231);
+}
+
+// Heard: a sound balanced all the way to one side is heard on that side
+// only, and a centred one on both alike.
+TEST_F(SoundManagerTest, BalanceIsHeardOnItsSide) {
+  ASoundManager& manager = Manager();
+  const std::int16_t ids[] = {kLeftTone};
+  struct Case {
+    std::int16_t balance;
+    bool left;
+    bool right;
+  };
+  for (const Case& c : {Case{-256, true, false}, Case{256, false, true}, Case{0, true, true}}) {
+    const std::int16_t balances[] = {c.balance};
+    ASSERT_EQ(manager.PlaySoundSet(0, 1, ids, 1, 256, kAllVolumes, balances, 0), 0);
+    Run(50);
+    platform::test_hooks::TakeNullAudio();
+    Run(100);
+    const Peaks peaks = PeaksOf(platform::test_hooks::TakeNullAudio());
+    EXPECT_EQ(peaks.left > 2000, c.left) << c.balance << ": left " << peaks.left;
+    EXPECT_EQ(peaks.right > 2000, c.right) << c.balance << ": right " << peaks.right;
+    if (c.left && c.right) {
+      EXPECT_NEAR(peaks.left, peaks.right, peaks.left / 10);
+    }
+    manager.StopBackground(0);
+  }
 }
 
 // A foreground sound plays once; its end is noticed by the idle poll, which

@@ -7,6 +7,7 @@
 #include "contents/archive_sets.h"
 #include "messages/message_queue.h"
 #include "names/name_compare.h"
+#include "os/os.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
 #include "state/state_mgr.h"
@@ -14,6 +15,7 @@
 namespace game {
 namespace {
 
+constexpr std::uint32_t kDebugOverlayPeriodMs = 500;
 bool gDebugInfo = false;
 bool gShowHotspots = false;
 bool gAutoSave = false;
@@ -152,7 +154,21 @@ void AStack::MouseMove(Point point) {
   services_.Parser().Run(card_->GetEnterLeaveScripts(point), true);
 }
 
+void AStack::RefreshDebugOverlay() {
+  const std::uint32_t now = osGetTime();
+  if (!overlayClockStarted_) {
+    overlayClockStarted_ = true;
+    overlayDrawnAt_ = now;
+    return;
+  }
+  if (now - overlayDrawnAt_ < kDebugOverlayPeriodMs) return;
+  overlayDrawnAt_ = now;
+  if (card_ != nullptr) services_.Pictures().DrawDebugOverlay(GetDebugInfoEnabled(), GetShowHotspots());
+}
+
 void AStack::Idle() {
+  // The overlay keeps up while scripts run: it is how a developer sees them.
+  if (GetDebugInfoEnabled() || GetShowHotspots()) RefreshDebugOverlay();
   if (!CanStartScripts()) return;
   services_.Pictures().StepAmbientEffects();
   ACommandList list;

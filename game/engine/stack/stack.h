@@ -49,8 +49,12 @@ class AStack : public TEntity {
   // here only "xFlies" (the ambient sprites every stack has); the game's
   // stack classes answer their own names before it.
   virtual void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments);
-  // One tick: the card's hover and idle scripts, posted to the parser.
+  // One tick: the debugging overlay while a debugging switch is on, then
+  // the card's hover and idle scripts, posted to the parser.
   virtual void Idle();
+  // Draws the debugging overlay at most every 500 ms of the clock (the
+  // first call only starts the clock), and only while there is a card.
+  void RefreshDebugOverlay();
 
   void MouseDown(Point point);
   void MouseUp(Point point);
@@ -119,6 +123,8 @@ class AStack : public TEntity {
   ANameList names_[5];
   std::unique_ptr<ACard> card_;
   std::vector<std::unique_ptr<ACard>> retired_;  // replaced while opening
+  bool overlayClockStarted_ = false;
+  std::uint32_t overlayDrawnAt_ = 0;
 };
 
 // Engine-wide debugging switches, set from the debug console.

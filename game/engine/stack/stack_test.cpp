@@ -9,6 +9,7 @@
 #include "app/event_codes.h"
 #include "messages/message_queue.h"
 #include "parser/command_parser.h"
+#include "platform/testing/clock.h"
 #include "state/state_mgr.h"
 #include "testing/stack_test_support.h"
 
@@ -245,6 +246,40 @@ TEST_F(StackTest, WhileAScriptIsPendingClicksAndTicksStartNothingButPointsAreKep
   EXPECT_TRUE(stack_->IsMousePressed());
   RunPending();
   EXPECT_EQ(stack_->GetCard()->GetIndex(), 2);
+}
+
+// With a debugging switch on, the overlay is drawn every 500 ms of the
+// clock from the first tick, which only starts the clock, and even while a
+// script is pending, when nothing else of the tick runs.
+TEST_F(StackTest, TheDebugOverlayRefreshesEveryHalfSecondWhileASwitchIsOn) {
+  OpenAtCardOne(Point{0, 0});
+  stack_->Idle();
+  services_->log.clear();
+  SetDebugInfoEnabled(true);
+  stack_->Idle();
+  EXPECT_EQ(services_->LogText(), "StepAmbientEffects") << "the first refresh starts the clock";
+  services_->log.clear();
+  platform::test_hooks::AdvanceClock(499);
+  stack_->Idle();
+  EXPECT_EQ(services_->LogText().find("DrawDebugOverlay"), std::string::npos);
+  services_->log.clear();
+  platform::test_hooks::AdvanceClock(1);
+  stack_->MouseDown(Point{350, 150});  // its script sleeps, so it stays pending
+  services_->log.clear();
+  stack_->Idle();
+  EXPECT_EQ(services_->LogText(), "DrawDebugOverlay 1 0");
+  services_->log.clear();
+  SetDebugInfoEnabled(false);
+  SetShowHotspots(true);
+  platform::test_hooks::AdvanceClock(500);
+  stack_->Idle();
+  EXPECT_EQ(services_->LogText(), "DrawDebugOverlay 0 1");
+  services_->log.clear();
+  SetShowHotspots(false);
+  platform::test_hooks::AdvanceClock(500);
+  stack_->Idle();
+  EXPECT_EQ(services_->LogText(), "");
+  RunPending();
 }
 
 TEST_F(StackTest, MessagesItTakesAndTheOnesItLeaves) {

@@ -143,6 +143,9 @@ class RecordingServices : public ScriptServices,
   void ClearEverglades() override { log.push_back("ClearEverglades"); }
   void StepAmbientEffects() override { log.push_back("StepAmbientEffects"); }
   void MakeEverglades(std::int16_t kind, std::int16_t n) override { Log("MakeEverglades", {kind, n}); }
+  void DrawDebugOverlay(bool cardInfo, bool hotspotBoxes) override {
+    Log("DrawDebugOverlay", {cardInfo ? 1 : 0, hotspotBoxes ? 1 : 0});
+  }
 
   // ---- CursorServices ----
   void CursorClear() override { log.push_back("CursorClear"); }

@@ -8,6 +8,10 @@
 #include "own_binding.h"
 #include "platform/testing/modules.h"
 
+// The library's resource table, compiled into the tests from its own text.
+extern "C" const std::uint8_t VelmorModuleResources[];
+extern "C" const std::uint32_t VelmorModuleResourcesSize;
+
 namespace cincore::test_support {
 namespace {
 
@@ -24,6 +28,11 @@ void DataHandlerWorld::SetUp() {
   }
   setenv("PATH", "", 1);
   platform::test_hooks::StandInModule("CINCORE", "_EntryPoint", reinterpret_cast<void*>(&StandInEntry));
+  // The library's resources, compiled into the tests, as its module's.
+  platform::test_hooks::StandInModule("CINCORE", "VelmorModuleResources",
+                                      const_cast<std::uint8_t*>(VelmorModuleResources));
+  platform::test_hooks::StandInModule("CINCORE", "VelmorModuleResourcesSize",
+                                      const_cast<std::uint32_t*>(&VelmorModuleResourcesSize));
   standIn_ = LoadLibraryA("CINCORE");
   ASSERT_NE(standIn_, nullptr);
 

@@ -406,38 +406,31 @@ std::int32_t GetTextFrameSizeAtTime(CinMovie number, std::int32_t time) {
 namespace {
 
 // The visible MPEG medium of a valid movie, or null (-2161 recorded on the
-// movie when it is missing); the movie's own error, when invalid, in `error`.
-MpegMedia* MpegForCall(CinMovie number, std::int32_t* error) {
+// movie when it is missing).
+MpegMedia* MpegForCall(CinMovie number) {
   MovieRecord* movie = ValidateMovie(number);
-  if (movie == nullptr) {
-    *error = kCoreErrBadMovie;
-    return nullptr;
-  }
+  if (movie == nullptr) return nullptr;
   MpegMedia* mpeg = VisibleMpeg(*movie);
-  if (mpeg == nullptr) *error = RecordMovieError(*movie, kCoreErrNoMpegMedia);
+  if (mpeg == nullptr) RecordMovieError(*movie, kCoreErrNoMpegMedia);
   return mpeg;
 }
 
 }  // namespace
 
 std::int32_t GetMPEGFrameAtTime(CinMovie number, std::int32_t time, std::uint8_t* buffer, RECT* rect) {
-  std::int32_t error = 0;
-  MpegMedia* mpeg = MpegForCall(number, &error);
-  if (mpeg == nullptr) return error;
-  return MPEGMediaGetFrame(mpeg, time, buffer, rect) == 1 ? 0 : kCoreErrNoDescription;
+  MpegMedia* mpeg = MpegForCall(number);
+  return mpeg != nullptr ? MPEGMediaGetFrame(mpeg, time, buffer, rect) : 0;
 }
 
 std::int32_t GetMPEGFrameSizeAtTime(CinMovie number, std::int32_t time) {
-  std::int32_t error = 0;
-  const MpegMedia* mpeg = MpegForCall(number, &error);
+  MpegMedia* mpeg = MpegForCall(number);
   return mpeg != nullptr ? MPEGMediaGetFrameSize(mpeg, time) : -1;
 }
 
 std::int32_t GetMPEGDescriptions(CinMovie number, std::uint8_t* image, std::uint8_t* sound) {
-  std::int32_t error = 0;
-  const MpegMedia* mpeg = MpegForCall(number, &error);
-  if (mpeg == nullptr) return error;
-  return MPEGMediaGetDescriptions(*mpeg, image, sound);
+  if (ValidateMovie(number) == nullptr) return kCoreErrBadMovie;
+  MpegMedia* mpeg = MpegForCall(number);
+  return mpeg != nullptr ? MPEGMediaGetDescriptions(*mpeg, image, sound) : kCoreErrNoMpegMedia;
 }
 
 std::uint8_t* GetVideoDescriptionAtTime(CinMovie number, std::int32_t time) {

@@ -51,14 +51,13 @@ std::int32_t GetTextBoxAtTime(CinMovie movie, std::int32_t time, TextDescription
 std::uint8_t* GetTextDescriptionAtTime(CinMovie movie, std::int32_t time);
 std::int32_t RenderTextFrameAtTime(CinMovie movie, std::int32_t time, std::uint8_t* buffer, std::size_t bufferSize);
 std::int32_t GetTextFrameSizeAtTime(CinMovie movie, std::int32_t time);
+
 // Unexported. Each validates the movie; a missing (or hidden) MPEG medium
-// records -2161 on it. The frame is the picture the decoder shows at the
-// time, width x height x 3 bytes of red, green, blue, top row first, with
-// its rectangle (0, 0, width, height): 0, or -2041 when the decoder has no
-// such picture (a segment not yet current gives a black frame). The frame
-// size is that rounded up to 4 bytes (0 where the time shows no stream), or
-// -1. The descriptions are an 86-byte image description (depth 24) and a
-// 36-byte sound description, native: 0, or -108 without room for them.
+// records -2161 on it. The frame at the time is width x height x 3 bytes
+// of red, green, blue, top row first, with its rectangle (1 written, 0
+// not); its size that rounded up to 4 bytes, or -1; the descriptions an
+// 86-byte image description and a 36-byte sound description, native (0,
+// -2010 for an invalid movie, or -2161).
 std::int32_t GetMPEGFrameAtTime(CinMovie movie, std::int32_t time, std::uint8_t* buffer, RECT* rect);
 std::int32_t GetMPEGFrameSizeAtTime(CinMovie movie, std::int32_t time);
 std::int32_t GetMPEGDescriptions(CinMovie movie, std::uint8_t* image, std::uint8_t* sound);

@@ -25,6 +25,9 @@
 #include "movie/validation.h"
 #include "mpeg/mpeg_media.h"
 #include "mpeg/mpeg_streams.h"
+#include "imaging/picture_dib.h"
+#include "picture/picture_at_time.h"
+#include "picture/picture_objects.h"
 #include "mpeg_test_movies.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
@@ -146,7 +149,7 @@ void ShowFor(std::uint32_t ms) {
 
 class MpegPlayback : public DataHandlerWorld {
  protected:
-  std::vector<std::string> Components() const override { return {CINFILE_COMPONENT, MPEGSYST_COMPONENT}; }
+  std::vector<std::string> Components() const override { return {CINFILE_COMPONENT, MPEGSYST_COMPONENT, RAWDCMP_COMPONENT}; }
   void BeforeRegistryStarts() override {
     platform::test_hooks::UseManualClock(kStartMs);
     platform::test_hooks::UseWaveOutputs({});
@@ -327,12 +330,12 @@ TEST_F(MpegPlayback, TheLibrarysFrameCallsGiveTheSourcePictures) {
   PlayBetween(movie, 0, 0);
   for (std::uint32_t n : {3u, 30u}) {
     const auto time = static_cast<std::int32_t>(n * 600 / 25 + 6);
-    ASSERT_EQ(GetMPEGFrameAtTime(movie, time, buffer.data(), &rect), 0) << "picture " << n;
+    ASSERT_EQ(GetMPEGFrameAtTime(movie, time, buffer.data(), &rect), 1) << "picture " << n;
     EXPECT_EQ(rect.right, 160);
     EXPECT_EQ(rect.bottom, 120);
     EXPECT_GT(Psnr(buffer, SourcePicture(kToneMovie, n)), 30.0) << "picture " << n;
   }
-  EXPECT_EQ(GetMPEGFrameAtTime(movie, 600, nullptr, &rect), kCoreErrNoDescription);
+  EXPECT_EQ(GetMPEGFrameAtTime(movie, 600, nullptr, &rect), 0);
   std::uint8_t image[86];
   std::uint8_t sound[36];
   ASSERT_EQ(GetMPEGDescriptions(movie, image, sound), 0);
@@ -350,10 +353,46 @@ TEST_F(MpegPlayback, TheLibrarysFrameCallsGiveTheSourcePictures) {
   CinTrackEnabledArgs off{track, 0};
   ASSERT_EQ(Call(kCoreSetTrackEnabled, &off), 0);
   EXPECT_EQ(GetMPEGFrameSizeAtTime(movie, 0), -1);
-  EXPECT_EQ(GetMPEGFrameAtTime(movie, 0, buffer.data(), &rect), kCoreErrNoMpegMedia);
+  EXPECT_EQ(GetMPEGFrameAtTime(movie, 0, buffer.data(), &rect), 0);
   EXPECT_EQ(GetMPEGDescriptions(movie, image, sound), kCoreErrNoMpegMedia);
   EXPECT_EQ(GetMPEGFrameSizeAtTime(0, 0), -1);
   EXPECT_EQ(GetMPEGDescriptions(0, image, sound), kCoreErrBadMovie);
+}
+
+TEST_F(MpegPlayback, APictureAtATimeIsTheFrameShownThen) {
+  // 90 pixels of three bytes: rows of 270 bytes, which a part must keep as
+  // they are (padding them to 272 would skew every row after the first).
+  const CinMovie movie = Open(ReadFile(PathOf(kNarrowMovie, ".mpg")));
+  ASSERT_NE(movie, 0u);
+  PlayBetween(movie, 0, 0);
+  const std::int32_t time = 5 * 600 / 25 + 6;
+  std::vector<std::uint8_t> frame(90 * 62 * 3);
+  RECT rect{};
+  ASSERT_EQ(MPEGMediaGetFrame(&Medium(movie), time, frame.data(), &rect), 1);
+  EXPECT_GT(Psnr(frame, SourcePicture(kNarrowMovie, 5)), 30.0);
+
+  const CinPicture picture = MakePictureAtTime(movie, time, 0);
+  ASSERT_NE(picture, 0u);
+  const PictureObject* object = FindPictureObject(picture);
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->parts.size(), 1u);
+  EXPECT_EQ(object->parts[0].header.rowBytes, 270);
+  EXPECT_EQ(object->parts[0].header.destRect.right, 90);
+  HGLOBAL dib = movielib::imaging::MakePartDIB(object->parts[0]);
+  ASSERT_NE(dib, nullptr);
+  const auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(dib));
+  int differing = 0;
+  for (int y = 0; y < 62; ++y) {
+    const std::uint8_t* row = bytes + 40 + std::size_t(61 - y) * 272;
+    for (int x = 0; x < 90; ++x) {
+      const std::uint8_t* source = frame.data() + 3 * (std::size_t(y) * 90 + x);
+      if (row[3 * x + 2] != source[0] || row[3 * x + 1] != source[1] || row[3 * x] != source[2]) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  DisposePictureBlock(picture);
 }
 
 TEST_F(MpegPlayback, AnMpegTrackSwitchesFromOneStreamToTheNext) {

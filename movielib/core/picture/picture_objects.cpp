@@ -99,4 +99,33 @@ std::unique_ptr<PictureObject> WrapMemoryPicture(CinPicture picture) {
   return object;
 }
 
+PictureInUse UsePicture(CinPicture picture) {
+  PictureInUse use;
+  bool lockable = false;
+  use.object = FindPictureObject(picture, &lockable);
+  if (!lockable) {
+    use.error = kCorePictureNoLock;
+    return use;
+  }
+  if (use.object == nullptr) {
+    use.wrapper = WrapMemoryPicture(picture);
+    use.object = use.wrapper.get();
+    if (use.object == nullptr) {
+      const std::int32_t pending = imaging::PendingPictureError();
+      use.error = pending != 0 ? pending : kCorePictureNoImage;
+    }
+  }
+  return use;
+}
+
+std::int32_t PartsToUse(const PictureObject& object, std::vector<imaging::PicturePart>& storage,
+                        const std::vector<imaging::PicturePart>** parts) {
+  if (object.expanded) {
+    *parts = &object.parts;
+    return 0;
+  }
+  *parts = &storage;
+  return ExpandPicture(object, storage);
+}
+
 }  // namespace cincore

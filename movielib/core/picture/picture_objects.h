@@ -24,7 +24,29 @@ struct PictureObject {
   // Expanded: every part.
   bool expanded = false;
   std::vector<movielib::imaging::PicturePart> parts;
+  // The movie's colour table, for pictures made of a movie's frames (a
+  // whole stored ColorTable, big-endian); empty otherwise.
+  std::vector<std::uint8_t> colorTable;
+
+  // The head part: what describes the picture.
+  const movielib::imaging::PicturePart& Head() const { return expanded && !parts.empty() ? parts.front() : first; }
 };
+
+// The picture object a routine works on: the one the block holds, or one
+// made for the call of a memory picture (freed with this; the caller's
+// block stays as it was). `error` is set when there is none: -2157 for a
+// handle that names no block, else the pending picture error or -2155.
+struct PictureInUse {
+  PictureObject* object = nullptr;
+  std::unique_ptr<PictureObject> wrapper;
+  std::int32_t error = 0;
+};
+PictureInUse UsePicture(CinPicture picture);
+
+// The parts to draw or convert: an expanded object's own, else its file's
+// expanded into `storage`. 0, or the error.
+std::int32_t PartsToUse(const PictureObject& object, std::vector<movielib::imaging::PicturePart>& storage,
+                        const std::vector<movielib::imaging::PicturePart>** parts);
 
 // A new block of the caller's table holding the object; 0 with -108.
 CinPicture NewPictureBlock(std::unique_ptr<PictureObject> object);

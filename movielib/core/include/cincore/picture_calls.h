@@ -87,9 +87,24 @@ typedef struct CinTrackPictureArgs { /* GetTrackPictureAtTime; result: an expand
   int32_t time;
 } CinTrackPictureArgs;
 
+/* MakePackedDIBFromPicture: result 0 or the error; the DIB is a global
+ * block of a BITMAPINFOHEADER, colours and rows bottom-up, freed by the
+ * caller with GlobalFree. GetPicturePalette: result 0 or the error; the
+ * palette is the caller's to delete. */
+typedef struct CinPictureDIBArgs {
+  CinPicture picture;
+  void* dib; /* out: HGLOBAL, null on failure */
+} CinPictureDIBArgs;
+
+typedef struct CinPicturePaletteArgs {
+  CinPicture picture;
+  void* palette; /* out: HPALETTE, null on failure */
+} CinPicturePaletteArgs;
+
 /* Errors of the picture routines. */
 enum {
   kCorePictureBadFile = -2012,    /* a picture-file record that is none */
+  kCorePictureNoPalette = -2034,  /* no palette can be made */
   kCorePictureNoImage = -2155,    /* no image part in the picture */
   kCorePictureNoLock = -2157,     /* a picture handle that names no block */
   kCorePictureNoSave = -2158      /* the device context cannot be saved */

@@ -27,6 +27,8 @@ struct TestMovie {
 inline constexpr TestMovie kToneMovie{"tone", 160, 120, 50, 25, 1000.0};
 // 2 s of 96 x 64 with a 440 Hz tone: the second stream of two.
 inline constexpr TestMovie kSecondMovie{"second", 96, 64, 50, 25, 440.0};
+// 0.4 s of 90 x 62: rows of three bytes a pixel that are no multiple of 4.
+inline constexpr TestMovie kNarrowMovie{"narrow", 90, 62, 10, 25, 440.0};
 
 inline std::string PathOf(const TestMovie& movie, const char* extension) {
   return std::string(MPEG_TEST_MOVIE_DIR) + "/" + movie.name + extension;

@@ -1,0 +1,135 @@
+// The game's sounds in the program on the sample world, heard through the
+// layer's null device: each card's ambient tone, crossfaded into the next
+// card's as the player moves, with its balance; the lever's click played
+// once and done with by the game's own tick.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "audio/drivers/drivers_test_hooks.h"
+#include "platform/testing/audio.h"
+#include "program_test_support.h"
+#include "sound/sound_manager.h"
+
+namespace game {
+namespace {
+
+namespace hooks = platform::test_hooks;
+
+constexpr std::uint32_t kRate = 22050;
+// 20 ms, or 100 ms where tones 110 Hz apart must be told apart (whole
+// periods of each).
+constexpr std::size_t kShortWindow = kRate / 50;
+constexpr std::size_t kLongWindow = kRate / 10;
+
+// The amplitude of one frequency in a window of one channel (Goertzel).
+double Level(const std::vector<std::int16_t>& frames, std::size_t first, std::size_t window, int channel,
+             double hertz) {
+  const double w = 2 * M_PI * hertz / kRate;
+  double s1 = 0, s2 = 0;
+  for (std::size_t i = 0; i < window; ++i) {
+    const double s = frames[(first + i) * 2 + channel] + 2 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return std::sqrt(s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) * 2 / window;
+}
+
+// One level per window of what was heard.
+std::vector<double> Levels(const std::vector<std::int16_t>& frames, std::size_t window, int channel, double hertz) {
+  std::vector<double> levels;
+  for (std::size_t first = 0; (first + window) * 2 <= frames.size(); first += window)
+    levels.push_back(Level(frames, first, window, channel, hertz));
+  return levels;
+}
+
+class SoundPlayTest : public test_support::ProgramTest {
+ protected:
+  void SetUp() override {
+    hooks::UseWaveOutputs({});
+    hooks::SetNullAudioRate(kRate);
+    hooks::CaptureNullAudio(true);
+    ProgramTest::SetUp();
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    hooks::WaitForWaveCallbacks();
+    hooks::CaptureNullAudio(false);
+    hooks::SetNullAudioRate(44100);
+    hooks::UseDesktopWaveOutputs();
+  }
+
+  // The program's loop with the sound output kept level with the clock.
+  void PlayHeard(int ms) {
+    for (int elapsed = 0; elapsed < ms; elapsed += 5) {
+      hooks::AdvanceClock(5);
+      hooks::CatchUpNullAudio();
+      hooks::WaitForWaveCallbacks();
+      vorlak::audio::drivers::test_hooks::RunOutputFeedersOnce();
+      application_->RunPass();
+    }
+  }
+  void ClickHeard(int x, int y, int ms) {
+    hooks::ScriptMouseMove(frame_, x, y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
+    PlayHeard(ms);
+  }
+  ASoundManager& Sounds() { return *Cluster().GetSounds().GetManager(); }
+};
+
+TEST_F(SoundPlayTest, TheLeversClickIsHeardOnceAndEndsByItselfOverTheAmbientTone) {
+  PlayHeard(6000);  // the entrance's tone fades in
+  hooks::TakeNullAudio();
+  ClickHeard(480, 250, 1000);
+  const std::vector<std::int16_t> heard = hooks::TakeNullAudio();
+  const std::vector<double> click = Levels(heard, kShortWindow, 0, 880);
+  const std::vector<double> ambient = Levels(heard, kShortWindow, 0, 220);
+  ASSERT_GT(click.size(), 40u);
+  int runs = 0, loud = 0;
+  for (std::size_t i = 0; i < click.size(); ++i) {
+    if (click[i] <= 1000) continue;
+    ++loud;
+    if (i == 0 || click[i - 1] <= 1000) ++runs;
+  }
+  EXPECT_EQ(runs, 1) << "heard once";
+  EXPECT_GE(loud, 4) << "for about its 120 ms";
+  EXPECT_LE(loud, 8);
+  for (double level : ambient) EXPECT_GT(level, 1000) << "the ambient tone goes on under it";
+  EXPECT_EQ(Sounds().GetForegroundSound(), nullptr) << "the tick's poll saw it end and let it go";
+}
+
+// Door to hall: the entrance's 220 Hz fades out while the hall's 330 Hz,
+// balanced to the left, fades in; for a while both are heard.
+TEST_F(SoundPlayTest, ACardChangeCrossfadesToTheNextCardsToneWithItsBalance) {
+  PlayHeard(6000);
+  ClickHeard(480, 250, 500);  // the lever opens the door
+  hooks::TakeNullAudio();
+  ClickHeard(300, 150, 8000);  // through it
+  ASSERT_EQ(CardIndex(), 2);
+  const std::vector<std::int16_t> heard = hooks::TakeNullAudio();
+  const std::vector<double> entrance = Levels(heard, kLongWindow, 0, 220);
+  const std::vector<double> hall = Levels(heard, kLongWindow, 0, 330);
+  const std::vector<double> hallRight = Levels(heard, kLongWindow, 1, 330);
+  ASSERT_GT(entrance.size(), 60u);
+  EXPECT_GT(entrance.front(), 2000);
+  EXPECT_LT(hall.front(), 200);
+  EXPECT_LT(entrance.back(), 50) << "the old tone is gone";
+  EXPECT_GT(hall.back(), 2000);
+  // The old tone falls and the new one rises with no jump between windows,
+  // and for a while both sound.
+  int both = 0;
+  for (std::size_t i = 1; i < hall.size(); ++i) {
+    EXPECT_LE(entrance[i], entrance[i - 1] * 1.05 + 20) << i;
+    EXPECT_GE(hall[i], hall[i - 1] * 0.95 - 20) << i;
+    if (entrance[i] > 500 && hall[i] > 500) ++both;
+  }
+  EXPECT_GT(both, 3);
+  EXPECT_GT(hall.back(), 2.5 * hallRight.back()) << "balanced to the left";
+  EXPECT_GT(hallRight.back(), 200);
+}
+
+}  // namespace
+}  // namespace game
