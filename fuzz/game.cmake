@@ -46,3 +46,10 @@ velmor_fuzzer(saved_game_fuzz
   SOURCES saved_game_fuzz.cpp
   LIBS game_cluster
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/saved_game)
+
+# The contents file: sets opened, looked through and closed over a program
+# folder and a disc in a CD-ROM drive.
+velmor_fuzzer(contents_file_fuzz
+  SOURCES contents_file_fuzz.cpp
+  LIBS game_engine platform_testing
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/contents_file)

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/event_codes.h"
 #include "cluster/cluster.h"
+#include "contents/archive_sets.h"
 #include "cursors/cursor_manager.h"
 #include "messages/message_queue.h"
 #include "pages/page.h"
@@ -119,6 +120,11 @@ std::int16_t AMainController::HandleMessage(TMessage* message) {
     case kEventMenuCommand:
       return cluster != nullptr ? cluster->HandleMessage(message) : 1;
     case kEventResume:
+      // A disc in use may have been taken out while the game was away.
+      if (CheckContentsMedia() == 0) {
+        ShutDown();
+        return 1;
+      }
       if (cluster != nullptr && moviesPaused_ != 0) ResumeMovies();
       if (cluster != nullptr && active_ == 0) cluster->GetSounds().SetActive(true);
       active_ = 1;

@@ -7,6 +7,7 @@
 #include "card/hotspot.h"
 #include "cluster/cluster.h"
 #include "display/display.h"
+#include "pages/port_scope.h"
 #include "script/commands.h"
 #include "settings/system_info.h"
 #include "stack/stack.h"
@@ -82,7 +83,6 @@ ATextOverlay::ATextOverlay(ACluster& cluster, std::int16_t lines, std::int16_t f
   destination_ = source_;
   destination_.top = static_cast<std::int16_t>(destination_.top + kOverlayLineHeight * firstLine);
   destination_.bottom = static_cast<std::int16_t>(destination_.bottom + kOverlayLineHeight * firstLine);
-  previousPort_ = gfxGetPort();
   if (const ADisplay* display = cluster.GetDisplay()) {
     window_ = PortOf(display->GetWindowPage());
     buffer_ = PortOf(display->GetBufferPage());
@@ -91,7 +91,7 @@ ATextOverlay::ATextOverlay(ACluster& cluster, std::int16_t lines, std::int16_t f
     window_ = buffer_ = nullptr;
     return;
   }
-  gfxSetPort(buffer_);
+  const PortScope turn(buffer_);
   font_ = gfxNewFont(kFace, kFontSize, 0);
   previousFont_ = gfxSetFont(font_);
   gfxSetForeColor(&previousColor_, OverlayColor(kOverlayGreen));
@@ -100,12 +100,11 @@ ATextOverlay::ATextOverlay(ACluster& cluster, std::int16_t lines, std::int16_t f
 
 ATextOverlay::~ATextOverlay() {
   if (buffer_ != nullptr) {
-    gfxSetPort(buffer_);
+    const PortScope turn(buffer_);
     if (!previousColor_.IsNone()) gfxSetForeColor(nullptr, previousColor_);
     if (previousFont_ != kGfxFontFailed) gfxSetFont(previousFont_);
     if (font_ != nullptr) gfxDisposeFont(font_);
   }
-  if (previousPort_ != nullptr) gfxSetPort(previousPort_);
 }
 
 std::string ATextOverlay::CardInfoText(ACluster& cluster) {
@@ -154,7 +153,7 @@ void ATextOverlay::DrawMovieInfo() { DrawAt(kOverlayInfoY, MovieInfoText()); }
 
 void ATextOverlay::DrawTextLine(const char* text, GfxColor color) {
   if (buffer_ == nullptr) return;
-  gfxSetPort(buffer_);
+  const PortScope turn(buffer_);
   gfxFillRect(&source_, Black(), kGfxModeCopy);
   GfxColor previous;
   gfxSetForeColor(&previous, color);
@@ -165,21 +164,18 @@ void ATextOverlay::DrawTextLine(const char* text, GfxColor color) {
 
 void ATextOverlay::DrawAt(std::int16_t y, const std::string& text) {
   if (buffer_ == nullptr) return;
-  gfxSetPort(buffer_);
+  const PortScope turn(buffer_);
   DrawTextAt(0, y, text);
   CopyToWindow();
 }
 
-void ATextOverlay::CopyToWindow() {
-  gfxCopyBits(window_, buffer_, &destination_, &source_, kGfxModeCopy);
-  gfxSetPort(buffer_);
-}
+void ATextOverlay::CopyToWindow() { gfxCopyBits(window_, buffer_, &destination_, &source_, kGfxModeCopy); }
 
 void ATextOverlay::DrawHotspotBoxes() {
   const AStack* stack = cluster_.GetStack();
   const ACard* card = stack != nullptr ? stack->GetCard() : nullptr;
   if (window_ == nullptr || card == nullptr) return;
-  GfxPort* const port = gfxSetPort(window_);
+  const PortScope turn(window_);
   GfxFont* font = gfxNewFont(kFace, kFontSize, 0);
   GfxFont* previousFont = gfxSetFont(font);
   GfxColor previousColor;
@@ -200,7 +196,6 @@ void ATextOverlay::DrawHotspotBoxes() {
   if (previousFont != kGfxFontFailed) gfxSetFont(previousFont);
   if (font != nullptr) gfxDisposeFont(font);
   gfxSetForeColor(nullptr, Black());
-  if (port != nullptr && port != kGfxPortFailed) gfxSetPort(port);
 }
 
 }  // namespace game

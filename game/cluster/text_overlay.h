@@ -64,7 +64,6 @@ class ATextOverlay {
   Rect destination_{};
   GfxPort* window_ = nullptr;
   GfxPort* buffer_ = nullptr;
-  GfxPort* previousPort_ = nullptr;
   GfxFont* font_ = nullptr;
   GfxFont* previousFont_ = nullptr;
   GfxColor previousColor_;

@@ -112,9 +112,14 @@ TEST_F(DebugAidsTest, DebugInfoWritesItsLinesIntoTheStripUnderTheView) {
   EXPECT_EQ(GreenIn(0, 392), 0) << "the view is left alone";
 
   // A line of the console's: the one line, in its colour, cleared first.
+  // The console keeps its line for as long as it is open: the port current
+  // before is current again between its drawings.
   {
+    GfxPort* const current = gfxGetPort();
     ATextOverlay line(Cluster(), 1, 3);
+    EXPECT_EQ(gfxGetPort(), current);
     line.DrawTextLine("goto 2", OverlayColor(kOverlayRed));
+    EXPECT_EQ(gfxGetPort(), current);
   }
   Play(10);
   const hooks::PresentedFrame frame = Frame();

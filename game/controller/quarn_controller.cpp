@@ -44,10 +44,9 @@ FileSpec ProgramFolder() {
 
 QuarnController::QuarnController()
     : AMainController(kFrameRect, kGameViewRect),
-      contents_(std::make_unique<FolderArchiveSets>(ProgramFolder(), "velmor.cfg")),
+      contents_(std::make_unique<VelmorFileMgr>(this)),
       settings_("velmor.ini"),
       userFile_("velmor.usr") {
-  SetArchiveSetOpener(contents_.get());
   if (TApplication* application = TApplication::Get()) {
     application->SetGeometry(kFrameRect.right, kFrameRect.bottom, kColours, 1, 1);
     if (userFile_.GetBool("ScreenInfo", "fKeepUserRes")) application->SetScreenSize(-1, -1, kColours);
@@ -65,8 +64,6 @@ QuarnController::~QuarnController() {
   // The pages, the cluster and its stack go while the archive sets are open.
   DeleteChildren();
   if (movieVersion_ != 0) movieTerm();
-  ArchiveSetOpener* installed = SetArchiveSetOpener(nullptr);
-  if (installed != contents_.get()) SetArchiveSetOpener(installed);
 }
 
 int QuarnController::ShowMessage(const char* section, const char* key, unsigned type) {

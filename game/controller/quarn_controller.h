@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "cluster/main_controller.h"
-#include "contents/folder_archive_sets.h"
+#include "contents/velmor_file_mgr.h"
 #include "file/file.h"
 #include "os/text/tstring.h"
 #include "settings/ini_file.h"
@@ -39,7 +39,7 @@ enum MenuCommand : std::int16_t {
   kMenuCredits = 6002,
 };
 
-class QuarnController : public AMainController {
+class QuarnController : public AMainController, public ContentsOwner {
  public:
   // Reads velmor.ini and velmor.usr (each made empty when missing; a file
   // that can be neither found nor made throws its FileErr).
@@ -71,7 +71,8 @@ class QuarnController : public AMainController {
   // a rejected path is a game that failed to load.
   void OpenGame(std::optional<FileSpec> file, bool rejected = false);
   // 0 when the game did not change; else the answer of the offer to save.
-  std::int16_t SaveChangesIfNeeded(std::int16_t ask);
+  std::int16_t SaveChangesIfNeeded(std::int16_t ask) override;
+  void ShutDown() override { AMainController::ShutDown(); }
   // 0 handled, 1 not a command of the game's.
   std::int16_t DoMenuCommand(std::int16_t command);
   void Quit();
@@ -80,6 +81,8 @@ class QuarnController : public AMainController {
   const AIniFile& GetSettings() const { return settings_; }
   const AIniFile& GetUserFile() const { return userFile_; }
   bool HasGameFile() const { return gameFile_.has_value(); }
+  // The game's archive sets and discs.
+  VelmorFileMgr& Contents() { return *contents_; }
   // The movie library's version word; 0 when it did not start.
   std::uint16_t GetMovieLibraryVersion() const { return movieVersion_; }
 
@@ -110,7 +113,7 @@ class QuarnController : public AMainController {
   std::optional<FileSpec> gameFile_;
   // The saved game the command line names, carried by the start-up event.
   std::optional<FileSpec> startupGame_;
-  std::unique_ptr<FolderArchiveSets> contents_;
+  std::unique_ptr<VelmorFileMgr> contents_;
   AIniFile settings_;
   AIniFile userFile_;
   std::uint16_t movieVersion_ = 0;

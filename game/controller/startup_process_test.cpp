@@ -22,18 +22,24 @@ TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
     const char* what;
     const char* file;     // left out, or replaced by bytes that are no such file
     bool damaged;         // replaced rather than left out
-    const char* message;  // the one message box; null for none
+    std::vector<const char*> messages;  // the message boxes, in order
     int status;
   };
   const Case cases[] = {
       // The hardware checks read the movie library's version from the
       // loaded library: without it the program says the library is too old.
-      {"no movie library", "CINCORE.so", false, "The game's movie library is out of date.", 1},
+      {"no movie library", "CINCORE.so", false, {"The game's movie library is out of date."}, 1},
       // The menus library cannot be loaded: the controller does not start.
-      {"a damaged menus library", "menus.so", true, nullptr, 1},
-      // The starting stack's archive cannot be read: the new game cannot
-      // start, the player is told, and the game ends by itself.
-      {"a damaged stack", "data/a_data.vlk", true, "The game could not open its first area and ends.", 0},
+      {"a damaged menus library", "menus.so", true, {}, 1},
+      // The starting stack's archive cannot be read: the player is told its
+      // data cannot be read, the new game cannot start, and the game ends
+      // by itself.
+      {"a damaged stack",
+       "data/a_data.vlk",
+       true,
+       {"The game's data could not be read from its disc. The game ends.",
+        "The game could not open its first area and ends."},
+       0},
   };
   for (const Case& c : cases) {
     ScratchFolder scratch;
@@ -42,9 +48,11 @@ TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
     if (c.damaged) std::ofstream(folder / c.file, std::ios::binary) << "not what the program expects here";
     const RunResult run = RunProgram(folder, scratch.root());
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.errors;
-    EXPECT_EQ(Count(run.errors, "message box"), c.message != nullptr ? 1 : 0) << c.what << "\n" << run.errors;
-    if (c.message != nullptr) {
-      EXPECT_EQ(Count(run.errors, c.message), 1) << c.what << "\n" << run.errors;
+    EXPECT_EQ(Count(run.errors, "message box"), static_cast<int>(c.messages.size())) << c.what << "\n" << run.errors;
+    std::size_t at = 0;
+    for (const char* message : c.messages) {
+      at = run.errors.find(message, at);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << message << "\n" << run.errors;
     }
   }
 }

@@ -46,6 +46,7 @@ void PlaceResources(const std::string& path, const WorldArchive& archive) {
 
 void WriteWorld(const World& world, const std::string& folder) {
   const std::filesystem::path root(folder);
+  for (const std::string& made : world.folders) std::filesystem::create_directories(root / made);
   for (const WorldArchive& archive : world.archives) {
     const std::filesystem::path path = root / archive.path;
     std::filesystem::create_directories(path.parent_path());

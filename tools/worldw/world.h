@@ -10,8 +10,8 @@
 #include "card_picture.h"
 #include "res/res.h"
 #include "settings_file.h"
-#include "world_movie.h"
 #include "word_writer.h"
+#include "world_movie.h"
 
 namespace worldw {
 
@@ -50,6 +50,8 @@ struct World {
   std::vector<WorldPicture> pictures;
   std::vector<WorldMovie> movies;
   std::vector<SettingsFile> settings;
+  // Folders made even when nothing is written into them (the discs').
+  std::vector<std::string> folders;
   // Every script of every card and hotspot alone, in the command-list
   // encoding (dumped as fuzz seeds; the archives hold them in their records).
   std::vector<Bytes> scripts;

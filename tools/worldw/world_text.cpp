@@ -72,7 +72,11 @@ class WorldReader {
         ReadSettings();
       } else if (word == "contents") {
         contentsFile_ = Arg(1);
-        contentsLabel_ = OptionText("label").value_or("VELMOR1");
+        DeclareDisc(1, OptionText("label").value_or("VELMOR1"));
+      } else if (word == "disc") {
+        const std::int16_t number = WordArg(1);
+        if (number < 2) Fail("disc 1 is the contents statement's");
+        DeclareDisc(number, OptionText("label").value_or("VELMOR" + std::to_string(number)));
       } else if (word == "stack") {
         ReadStack();
       } else if (word == "archive") {
@@ -195,14 +199,25 @@ class WorldReader {
   SettingsFile ContentsFile() const {
     SettingsFile file;
     file.fileName = contentsFile_;
-    file.Set("Disc1", "Name", contentsLabel_);
-    file.Set(contentsLabel_, "Disc", "1");
+    for (const auto& [number, label] : discLabels_) {
+      file.Set("Disc" + std::to_string(number), "Name", label);
+      file.Set(label, "Disc", std::to_string(number));
+    }
     for (const auto& [name, paths] : stackArchives_) {
-      file.Set(name, "Disc", "1");
+      file.Set(name, "Disc", std::to_string(stackDiscs_.count(name) != 0 ? stackDiscs_.at(name) : 1));
       for (std::size_t i = 0; i < paths.size(); ++i) file.Set(name, "File_" + std::to_string(i), paths[i]);
     }
     return file;
   }
+
+  // Game disc N has the label; its files are written into its folder,
+  // which is made even when it holds nothing.
+  void DeclareDisc(std::int16_t number, const std::string& label) {
+    if (discLabels_.count(number) != 0) Fail("disc " + std::to_string(number) + " declared twice");
+    discLabels_[number] = label;
+    world_.folders.push_back(DiscFolder(number));
+  }
+  std::string DiscFolder(std::int16_t number) const { return "discs/" + discLabels_.at(number); }
 
   // ---- Stacks ----
   void ReadStack() {
@@ -216,7 +231,16 @@ class WorldReader {
         return;
       }
       if (word == "archive") {
-        world_.archives.push_back(WorldArchive{Arg(1), {}});
+        // An archive on a disc is written into the disc's folder; the
+        // contents file names it from the disc's root.
+        const std::int16_t disc = OptionWord("disc", 0);
+        std::string written = Arg(1);
+        if (disc != 0) {
+          if (discLabels_.count(disc) == 0) Fail("disc " + std::to_string(disc) + " is not declared");
+          written = DiscFolder(disc) + "/" + Arg(1);
+          stackDiscs_[stack.name] = std::max(stackDiscs_[stack.name], static_cast<int>(disc));
+        }
+        world_.archives.push_back(WorldArchive{written, {}});
         stack.archivePaths.push_back(Arg(1));
         stack.archive = world_.archives.size() - 1;
         if (!firstArchive_.count(stack.name)) firstArchive_[stack.name] = *stack.archive;
@@ -526,7 +550,8 @@ class WorldReader {
     if (fps < 1 || fps > 60) Fail("a movie shows 1 to 60 frames per second");
     movie.framesPerSecond = static_cast<std::uint16_t>(fps);
     const std::string form = OptionText("form").value_or("moov");
-    if (form != "moov" && form != "avi" && form != "mpeg") Fail("unknown movie form \"" + form + "\" (moov, avi, mpeg)");
+    if (form != "moov" && form != "avi" && form != "mpeg")
+      Fail("unknown movie form \"" + form + "\" (moov, avi, mpeg)");
     movie.form = form == "avi" ? MovieForm::kAvi : form == "mpeg" ? MovieForm::kMpeg : MovieForm::kMovieAtoms;
     if (movie.form == MovieForm::kMpeg) movie.stream = ReadMpegStream(OptionText("stream"));
     Picture16 picture(movie.width, movie.height);
@@ -627,7 +652,8 @@ class WorldReader {
   Tokens tokens_;
   World world_;
   std::string contentsFile_;
-  std::string contentsLabel_;
+  std::map<std::int16_t, std::string> discLabels_;
+  std::map<std::string, int> stackDiscs_;
   std::vector<std::pair<std::string, std::vector<std::string>>> stackArchives_;
   std::map<std::string, std::size_t> firstArchive_;
   // Resources outside every stack go into the last archive named there.

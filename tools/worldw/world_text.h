@@ -4,12 +4,16 @@
 //   settings FILE            lines of an INI file up to "end"
 //   contents FILE label L    the contents file: disc 1 labelled L, and for
 //                            every stack its archives as one set
+//   disc N label L           game disc N (2 and up) labelled L; its files
+//                            are written into the folder "discs/L"
 //   archive PATH             an archive outside the stacks (the extras, or a
 //                            file the game requires that the world has
 //                            nothing for); bitmaps below go into it
 //   bitmap ID CODING W H     as in a stack (the inventory's pictures)
 //   stack NAME               a stack (its name goes into its NAME 5 first)
-//     archive PATH           resources below go into this archive
+//     archive PATH [disc N]  resources below go into this archive, which
+//                            lies on disc N (the stack's set is then on
+//                            that disc) rather than in the program folder
 //     names KIND NAME...     KIND: cards hotspots externals variables stacks
 //     card INDEX [name N] [zip] [id GLOBALID]
 //       script EVENT         load close idle open update, or a number

@@ -91,14 +91,34 @@ TEST(WorldTextTest, NamesAreIndexedInOrderOfFirstMention) {
 }
 
 TEST(WorldTextTest, SettingsAndContentsFiles) {
-  const World world = Read(std::string("settings velmor.ini\n  [Misc]\n  MovieInterrupt = 2\n  Name = a b c\nend\n") +
-                           kStack);
+  const World world =
+      Read(std::string("settings velmor.ini\n  [Misc]\n  MovieInterrupt = 2\n  Name = a b c\nend\n") + kStack);
   ASSERT_EQ(world.settings.size(), 2u);
   EXPECT_EQ(SettingsText(world.settings[0]), "[Misc]\r\nMovieInterrupt=2\r\nName=a b c\r\n");
   EXPECT_EQ(world.settings[1].fileName, "velmor.cfg");
   EXPECT_EQ(SettingsText(world.settings[1]),
             "[Disc1]\r\nName=ISLE1\r\n\r\n[ISLE1]\r\nDisc=1\r\n\r\n"
             "[isle]\r\nDisc=1\r\nFile_0=data/i.vlk\r\nFile_1=data/i_sounds.vlk\r\n");
+}
+
+// A stack's archive on a second disc is written into that disc's folder and
+// listed from the disc's root; the set's disc is that disc, and every
+// declared disc has its folder.
+TEST(WorldTextTest, ArchivesOnADiscLieInItsFolderAndTheSetNamesThatDisc) {
+  const World world = Read(
+      "contents velmor.cfg label ISLE1\ndisc 2 label ISLE2\ndisc 3\n"
+      "stack far\n  archive data/f.vlk disc 2\n  archive data/f_sounds.vlk\n  tone 200 440 50\nend\n");
+  ASSERT_EQ(world.archives.size(), 2u);
+  EXPECT_EQ(world.archives[0].path, "discs/ISLE2/data/f.vlk");
+  EXPECT_EQ(world.archives[1].path, "data/f_sounds.vlk");
+  EXPECT_EQ(world.folders, (std::vector<std::string>{"discs/ISLE1", "discs/ISLE2", "discs/VELMOR3"}));
+  ASSERT_EQ(world.settings.size(), 1u);
+  EXPECT_EQ(SettingsText(world.settings[0]),
+            "[Disc1]\r\nName=ISLE1\r\n\r\n[ISLE1]\r\nDisc=1\r\n\r\n[Disc2]\r\nName=ISLE2\r\n\r\n"
+            "[ISLE2]\r\nDisc=2\r\n\r\n[Disc3]\r\nName=VELMOR3\r\n\r\n[VELMOR3]\r\nDisc=3\r\n\r\n"
+            "[far]\r\nDisc=2\r\nFile_0=data/f.vlk\r\nFile_1=data/f_sounds.vlk\r\n");
+  EXPECT_THROW(Read("disc 2 label A\ndisc 2 label B\n"), DescriptionError);
+  EXPECT_THROW(Read("stack s\n  archive data/s.vlk disc 4\nend\n"), DescriptionError);
 }
 
 // An archive outside every stack is in no stack's set; it holds the bitmaps
@@ -128,7 +148,8 @@ TEST(WorldTextTest, MistakesNameTheirLine) {
       {"stack s\n  archive a.vlk\n  card 1\n    picture 1 100\n", "test.world:4: card without end"},
       {"stack s\n  archive a.vlk\n  card 1\n  end\n  card 1\n  end\nend\n", "test.world:6: CARD 1 twice"},
       {"stack s\n  archive a.vlk\n  bitmap 5 jpeg 2 2\n  end\nend\n", "unknown bitmap coding"},
-      {"stack s\n  archive a.vlk\n  card 1\n    script open\n      set v 99999\n", "test.world:5: \"99999\" does not fit"},
+      {"stack s\n  archive a.vlk\n  card 1\n    script open\n      set v 99999\n",
+       "test.world:5: \"99999\" does not fit"},
       {"nonsense\n", "test.world:1: unknown statement"},
       {"stack s\n  archive a.vlk\n  music 5\n    0 on 1 60 100\n", "test.world:4: a MIDI event before"},
       {"stack s\n  archive a.vlk\n  music 5\n    track\n      0 on 17 60 100\n  end\n", "line 1: bad channel"},

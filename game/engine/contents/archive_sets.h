@@ -1,25 +1,25 @@
-// Where stacks open their archive sets: the contents object of the game
-// installs itself here; without one nothing opens (2). A set is opened and
-// closed by its name, which the contents file maps to archive files.
+// The calls through which the rest of the game reaches the contents object
+// (contents.h). Without one, each gives its stated fallback.
 #pragma once
 
 #include <cstdint>
 
+#include "file/file.h"
+
 namespace game {
 
-class ArchiveSetOpener {
- public:
-  virtual ~ArchiveSetOpener() = default;
-  // 0 when every archive of the set is open.
-  virtual std::int16_t OpenSet(const char* name) = 0;
-  virtual std::int16_t CloseSet(const char* name) = 0;
-};
-
+// What OpenArchiveSet and CloseArchiveSet answer without a contents object.
 inline constexpr std::int16_t kNoContents = 2;
 
-// Returns the opener installed before (null: none).
-ArchiveSetOpener* SetArchiveSetOpener(ArchiveSetOpener* opener);
 std::int16_t OpenArchiveSet(const char* name);
 std::int16_t CloseArchiveSet(const char* name);
+// Empty without a contents object.
+FileSpec FindContentsFile(const char* name);
+// 1 without a contents object.
+std::int16_t CheckContentsMedia();
+// 0 without a contents object.
+std::int16_t IsDiscMounted(std::int16_t disc);
+void RescanDiscs();
+void ResetContentsDrives();
 
 }  // namespace game

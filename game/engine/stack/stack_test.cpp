@@ -83,8 +83,11 @@ void Damage(worldw::World& world) {
   world.archives.at(0).resources.push_back(test_support::Resource("CARD", 7, {0x00}));
   for (worldw::SettingsFile& file : world.settings)
     if (file.fileName == "velmor.cfg") {
-      file.Set("broken", "File_0", "data/missing.vlk");
+      // A file that is no archive.
+      file.Set("broken", "Disc", "1");
+      file.Set("broken", "File_0", "velmor.cfg");
       // The stack's own archive, then one whose path does not fit a path.
+      file.Set("cut", "Disc", "1");
       file.Set("cut", "File_0", "data/t.vlk");
       file.Set("cut", "File_1", "data/" + std::string(kFilePathBufferSize, 'x') + ".vlk");
     }
@@ -119,9 +122,9 @@ TEST_F(StackTest, AStackWhoseArchiveSetDoesNotOpenIsNotMade) {
       EXPECT_EQ(error, AStack::kArchiveSetNotOpened) << name;
     }
   }
-  EXPECT_TRUE(reports.Has("FolderArchiveSets::OpenSet", "data/missing.vlk"));
-  EXPECT_TRUE(reports.Has("FolderArchiveSets::OpenSet", "File_1 of set cut"));
-  SetArchiveSetOpener(nullptr);
+  EXPECT_TRUE(reports.Has("AContents::OpenSet", "velmor.cfg of set broken did not open"));
+  EXPECT_TRUE(reports.Has("AContents::OpenSet", "File_1 of set cut"));
+  sets_.reset();
   EXPECT_THROW(OpenStack("tstack"), AStack::tError) << "no contents object";
 }
 

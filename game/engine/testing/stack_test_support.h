@@ -13,7 +13,7 @@
 
 #include "card/card.h"
 #include "contents/archive_sets.h"
-#include "contents/folder_archive_sets.h"
+#include "testing/contents_test_support.h"
 #include "os/os.h"
 #include "platform/testing/clock.h"
 #include "stack/stack.h"
@@ -63,7 +63,6 @@ class StackTest : public EngineTest {
   void TearDown() override {
     stack_.reset();
     services_.reset();
-    if (sets_ != nullptr) SetArchiveSetOpener(nullptr);
     sets_.reset();
     EngineTest::TearDown();
   }
@@ -76,8 +75,7 @@ class StackTest : public EngineTest {
     worldw::World world = worldw::ReadWorldText(in, "test world");
     if (editWorld) editWorld(world);
     worldw::WriteWorld(world, folder_.Host("world"));
-    sets_ = std::make_unique<FolderArchiveSets>(FileSpec(folder_.Host("world").c_str()), "velmor.cfg");
-    SetArchiveSetOpener(sets_.get());
+    sets_ = std::make_unique<ScriptedContents>(FileSpec(folder_.Host("world").c_str()));
   }
 
   // Opens the stack; the services follow it.
@@ -104,7 +102,7 @@ class StackTest : public EngineTest {
   }
 
   std::unique_ptr<StackServices> services_;
-  std::unique_ptr<FolderArchiveSets> sets_;
+  std::unique_ptr<ScriptedContents> sets_;
   std::unique_ptr<AStack> stack_;
 };
 

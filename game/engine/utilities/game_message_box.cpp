@@ -29,13 +29,13 @@ class MediaHold {
   GameMedia* media_;
 };
 
+}  // namespace
+
 HWND FrameWindow() {
   const TApplication* application = TApplication::Get();
   const TWindow* window = application != nullptr ? application->GetMainWindow() : nullptr;
   return window != nullptr ? window->GetWin32Window() : nullptr;
 }
-
-}  // namespace
 
 int GameMessageBox(const char* text, const char* caption, UINT type) {
   const HWND owner = FrameWindow();

@@ -6,6 +6,9 @@
 
 namespace game {
 
+// The game's frame window, which owns its messages; null before it exists.
+HWND FrameWindow();
+
 // Owned by the frame window when there is one; the MessageBoxA result.
 int GameMessageBox(const char* text, const char* caption, UINT type);
 

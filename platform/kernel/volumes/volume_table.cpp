@@ -1,9 +1,12 @@
 #include "kernel/volumes/volume_table.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -17,13 +20,29 @@ namespace platform::kernel {
 
 namespace {
 
+// What tells one version of the table's file from another.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct VolumeTable {
   RankedMutex mutex{LockRank::kVolumeTable};
   bool loaded = false;
   std::string iniPath;  // "" for the file beside the program
   std::vector<Drive> drives;
   unsigned generation = 1;
+  // The file as last read, and the drives it gave then.
+  FileStamp stamp;
+  std::vector<Drive> fileDrives;
 };
+
+std::atomic<std::int64_t> gLastEditLookMs{0};
+constexpr std::int64_t kEditLookIntervalMs = 500;
 
 VolumeTable& Table() {
   static VolumeTable table;
@@ -78,8 +97,19 @@ std::vector<Drive> DefaultTable() {
   return {system};
 }
 
+std::string TablePath(const std::string& iniPath) {
+  return iniPath.empty() ? ProgramFolder() + "/volumes.ini" : iniPath;
+}
+
+FileStamp StampOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {};
+  return FileStamp{true, info.st_dev, info.st_ino, info.st_size,
+                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 std::vector<Drive> ReadTable(const std::string& iniPath) {
-  const std::string path = iniPath.empty() ? ProgramFolder() + "/volumes.ini" : iniPath;
+  const std::string path = TablePath(iniPath);
   std::ifstream file(path);
   if (!file) return DefaultTable();
   std::stringstream text;
@@ -91,12 +121,27 @@ std::vector<Drive> ReadTable(const std::string& iniPath) {
 }
 
 // Called with the table's mutex held.
+void Load(VolumeTable& table) {
+  table.stamp = StampOf(TablePath(table.iniPath));
+  table.drives = ReadTable(table.iniPath);
+  table.fileDrives = table.drives;
+  table.loaded = true;
+}
+
+// Called with the table's mutex held.
 std::vector<Drive>& LoadedDrives(VolumeTable& table) {
-  if (!table.loaded) {
-    table.drives = ReadTable(table.iniPath);
-    table.loaded = true;
-  }
+  if (!table.loaded) Load(table);
   return table.drives;
+}
+
+const Drive* DriveIn(const std::vector<Drive>& drives, char letter) {
+  for (const Drive& drive : drives)
+    if (drive.letter == letter) return &drive;
+  return nullptr;
+}
+
+bool SameMedium(const Medium& a, const Medium& b) {
+  return a.folder == b.folder && a.label == b.label && a.serial == b.serial;
 }
 
 Drive* FindLoaded(VolumeTable& table, char letter) {
@@ -160,8 +205,7 @@ void LoadVolumeTable(const std::string& iniPath) {
   VolumeTable& table = Table();
   std::lock_guard lock(table.mutex);
   table.iniPath = iniPath;
-  table.drives = ReadTable(iniPath);
-  table.loaded = true;
+  Load(table);
   ++table.generation;
 }
 
@@ -228,6 +272,33 @@ MediumChange LockMedium(char letter, bool lock, int& count) {
   drive->lockCount += lock ? 1 : -1;
   count = drive->lockCount;
   return MediumChange::Done;
+}
+
+void NoticeVolumeTableEdits(bool now) {
+  const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+  if (!now && nowMs - gLastEditLookMs.load(std::memory_order_relaxed) < kEditLookIntervalMs) return;
+  gLastEditLookMs.store(nowMs, std::memory_order_relaxed);
+  std::vector<std::pair<char, Medium>> changes;
+  {
+    VolumeTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    if (!table.loaded) return;
+    const FileStamp stamp = StampOf(TablePath(table.iniPath));
+    if (!stamp.exists || stamp == table.stamp) return;
+    table.stamp = stamp;
+    std::vector<Drive> edited = ReadTable(table.iniPath);
+    for (const Drive& drive : edited) {
+      const Drive* before = DriveIn(table.fileDrives, drive.letter);
+      const Drive* current = DriveIn(table.drives, drive.letter);
+      if (drive.kind != DriveKind::CdRom || current == nullptr || current->kind != DriveKind::CdRom) continue;
+      if (before == nullptr || !SameMedium(before->medium, drive.medium)) changes.emplace_back(drive.letter, drive.medium);
+    }
+    table.fileDrives = std::move(edited);
+  }
+  // Outside the lock, as every change of medium is.
+  for (const auto& [letter, medium] : changes) ChangeMedium(letter, medium);
 }
 
 }  // namespace platform::kernel

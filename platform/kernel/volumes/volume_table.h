@@ -21,6 +21,11 @@
 // A CD-ROM drive holds a "disc": a folder whose label and serial the table
 // carries. Changing the disc raises the device-change notices a real drive
 // raises; a locked medium cannot be changed or ejected.
+//
+// The player changes a disc by editing the file while the program runs:
+// a CD-ROM drive whose Folder, Label or Serial the file now gives
+// differently had its disc taken out and the new one put in (an empty
+// Folder leaves it empty). Other edits wait for the next start.
 #pragma once
 
 #include <optional>
@@ -66,5 +71,10 @@ enum class MediumChange { Done, NoSuchDrive, NotRemovable, Locked, Empty, NotLoc
 MediumChange ChangeMedium(char letter, const Medium& medium);
 // Lock (+1) or unlock (-1) the medium; the resulting lock count in count.
 MediumChange LockMedium(char letter, bool lock, int& count);
+
+// Looks whether the table's file was edited (at most every half second
+// unless now) and changes the discs its edits name. A locked drive keeps
+// its disc, as a real drive's button does nothing then.
+void NoticeVolumeTableEdits(bool now = false);
 
 }  // namespace platform::kernel

@@ -268,3 +268,47 @@ TEST_F(Volumes, ChangingTheDiscTellsTheWindows) {
 
 }  // namespace
 }  // namespace platform::kernel::test
+
+namespace platform::kernel::test {
+namespace {
+
+std::string LabelOfD() {
+  char label[34] = "";
+  if (!GetVolumeInformationA("D:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) return "<none>";
+  return label;
+}
+
+TEST_F(Volumes, EditingTheTableChangesTheDiscsItNamesDifferently) {
+  const std::string fixedAndRam = "[C]\nFolder=c\nLabel=SYSTEM\nSerial=1234-ABCD\nKind=fixed\n[R]\nKind=ramdisk\nFolder=ram\n";
+  WriteHost("disc2/DISC2.TXT", "two");
+  // The program took the first disc out itself: an edit elsewhere in the
+  // file does not put it back.
+  ASSERT_TRUE(platform::test_hooks::ChangeDisc('D', "", "", 0));
+  WriteHost("volumes.ini", fixedAndRam + "[d:]\nKind=cdrom\nFolder=disc1\nLabel=VELMOR_1\nSerial=11111111\n; edited\n");
+  NoticeVolumeTableEdits(true);
+  EXPECT_EQ(LabelOfD(), "<none>");
+
+  // The player names the second disc for D:.
+  WriteHost("volumes.ini", fixedAndRam + "[d:]\nKind=cdrom\nFolder=disc2\nLabel=VELMOR_2\nSerial=2222\n");
+  NoticeVolumeTableEdits(true);
+  EXPECT_EQ(LabelOfD(), "VELMOR_2");
+  EXPECT_NE(GetFileAttributesA("D:\\disc2.txt"), INVALID_FILE_ATTRIBUTES);
+  NoticeVolumeTableEdits(true);  // the same file again changes nothing
+  EXPECT_EQ(LabelOfD(), "VELMOR_2");
+
+  // A locked drive keeps its disc.
+  int count = 0;
+  ASSERT_EQ(LockMedium('D', true, count), MediumChange::Done);
+  WriteHost("volumes.ini", fixedAndRam + "[d:]\nKind=cdrom\nFolder=disc1\nLabel=VELMOR_1\nSerial=11111111\n");
+  NoticeVolumeTableEdits(true);
+  EXPECT_EQ(LabelOfD(), "VELMOR_2");
+  ASSERT_EQ(LockMedium('D', false, count), MediumChange::Done);
+
+  // An empty Folder takes the disc out.
+  WriteHost("volumes.ini", fixedAndRam + "[d:]\nKind=cdrom\n");
+  NoticeVolumeTableEdits(true);
+  EXPECT_EQ(LabelOfD(), "<none>");
+}
+
+}  // namespace
+}  // namespace platform::kernel::test

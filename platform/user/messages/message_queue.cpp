@@ -10,6 +10,7 @@
 #include "desktop/desktop.h"
 #include "desktop/present.h"
 #include "kernel/time/clock.h"
+#include "kernel/volumes/volume_table.h"
 #include "platform/queue_look.h"
 #include "user/input/key_state.h"
 #include "user/input/mouse_arrival.h"
@@ -114,6 +115,8 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
   // Other programs' questions are answered between this thread's messages:
   // before a wait, and after each look that returns (with its clock reading).
   if (wait) AnswerOtherProcesses(platform::clock::Read().monotonicMs);
+  // A disc the player changed by editing the volume table goes in now.
+  platform::kernel::NoticeVolumeTableEdits();
   UserState& state = State();
   ThreadQueue& queue = LockedCurrentQueue();
   // Registered before the first look, so that moving a manual clock after
