@@ -33,6 +33,7 @@ ACluster::ACluster(TEntity* parent, AMainController& controller)
 ACluster::~ACluster() {
   if (gMessageQueue != nullptr) gMessageQueue->RemoveForTarget(this, kEventGameTick);
   if (gTimer != nullptr) gTimer->RemoveEntity(this);
+  console_.reset();
   inventory_.reset();
   UnloadStack(false);
   sounds_.StopAllSounds();
@@ -89,6 +90,7 @@ void ACluster::Tick() {
   if (gTimer != nullptr) gTimer->Schedule(this, kTickDelayMs, kEventGameTick, kEventGameTick, 0, nullptr);
   sounds_.Poll();
   if (stack_ != nullptr) stack_->Idle();
+  if (console_ != nullptr) console_->BlinkCursor();
 }
 
 std::int16_t ACluster::ToggleImpatientMode() {

@@ -14,6 +14,7 @@
 #include "cluster/cluster_navigation.h"
 #include "cluster/cluster_sounds.h"
 #include "cluster/cluster_state.h"
+#include "cluster/console.h"
 #include "cluster/console_key_detector.h"
 #include "cluster/display_pictures.h"
 #include "cluster/inventory_strip.h"
@@ -75,6 +76,10 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
 
   // 0 when the console took the key.
   std::int16_t ConsoleKey(TMessage* message);
+  // A new console in place of any open one; and closing it.
+  void OpenConsole();
+  void CloseConsole();
+  AConsole* GetConsole() const { return console_.get(); }
   bool IsConsoleEnabled() const { return consoleEnabled_; }
   const ConsoleKeyDetector& GetConsoleKeyDetector() const { return keyDetector_; }
   // The pair the key sequence must leave (the game's unless a test says).
@@ -139,6 +144,7 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   std::unique_ptr<ADisplay> display_;
   std::unique_ptr<ACommandParser> parser_;
   std::unique_ptr<InventoryStrip> inventory_;
+  std::unique_ptr<AConsole> console_;
   ACursorManager cursors_;
   ClusterNavigation navigation_{*this};
   DisplayPictures pictures_;

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
+#include "os/input/key_event.h"
 #include "parser/command_parser.h"
 #include "stack/stack.h"
 
@@ -14,6 +15,7 @@ namespace game {
 namespace {
 
 constexpr std::uint8_t kEnterKey = 13;
+constexpr std::uint8_t kTabKey = 9;
 
 bool Contains(const Rect& rect, Point point) {
   return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
@@ -79,8 +81,20 @@ void ACluster::TrackPointer(Point point) {
   }
 }
 
-// Without a console (the debugging console opens on Ctrl+Tab once it
-// exists) no key is the console's.
-std::int16_t ACluster::ConsoleKey(TMessage*) { return 1; }
+void ACluster::OpenConsole() {
+  console_.reset();
+  console_ = std::make_unique<AConsole>(*this);
+}
+
+void ACluster::CloseConsole() { console_.reset(); }
+
+std::int16_t ACluster::ConsoleKey(TMessage* message) {
+  if (message->modifiers == kKeyModCtrl && message->virtualKey == kTabKey) OpenConsole();
+  if (console_ == nullptr) return 1;
+  // A line entered while scripts run would act on a card about to change.
+  if (message->virtualKey == kEnterKey && parser_ != nullptr && parser_->GetPendingCount() != 0) return 0;
+  if (console_->HandleKey(*message) != 0) CloseConsole();
+  return 0;
+}
 
 }  // namespace game

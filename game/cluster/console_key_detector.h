@@ -2,6 +2,14 @@
 // key typed shifts its seven low bits into a register and folds the
 // register into a running value; the sequence is the one that leaves both
 // at the pair the detector waits for.
+//
+// The game's pair is the one the keys "S!}a" leave when typed after an
+// Enter (or as the first keys of the session). The register alone names
+// those four keys, but the running value it was once paired with cannot
+// come out of any sequence that ends in them (its lowest seven bits and the
+// seven above them differ by an 'H', not the 'a' the register ends in), so
+// the console could never be unlocked: the running value is the one the
+// sequence really leaves.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +22,7 @@ class ConsoleKeyDetector {
     std::uint32_t shift;
     std::uint32_t running;
   };
-  static constexpr Match kGameMatch{174620385u, 193847562u};
+  static constexpr Match kGameMatch{174620385u, 175933422u};
 
   explicit ConsoleKeyDetector(Match match = kGameMatch) : match_(match) {}
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace game {
 namespace {
 
@@ -29,6 +31,22 @@ TEST(ConsoleKeyDetectorTest, EachKeyShiftsItsSevenLowBitsInAndFoldsTheRegisterIn
   EXPECT_TRUE(waiting.Matches());
   waiting.Feed('x');
   EXPECT_FALSE(waiting.Matches());
+}
+
+// The game's sequence can be typed: after a reset "S!}a" leaves the pair,
+// and only that sequence from a reset does.
+TEST(ConsoleKeyDetectorTest, TheGamesSequenceTypedAfterAResetMatches) {
+  ConsoleKeyDetector detector;
+  for (const char key : std::string_view("S!}a")) detector.Feed(static_cast<std::uint8_t>(key));
+  EXPECT_TRUE(detector.Matches());
+
+  // Keys before it (without an Enter between) spoil it, as does any other
+  // last key.
+  for (const char* typed : {"xS!}a", "S!}b", "s!}a", "S!}", "S!}aa"}) {
+    detector.Reset();
+    for (const char key : std::string_view(typed)) detector.Feed(static_cast<std::uint8_t>(key));
+    EXPECT_FALSE(detector.Matches()) << typed;
+  }
 }
 
 }  // namespace

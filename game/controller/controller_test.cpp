@@ -93,12 +93,12 @@ TEST_F(ControllerTest, TheGameStartsAtTheEntryCardUnchangedWithTheMenuOfANewGame
     bool checked;
     bool greyed;
   };
-  // The sample player keeps the screen size; saved games and the credits
+  // The sample player keeps the screen size; saved games
   // are not there yet, so the menu does not offer them.
   for (const Item& item :
        {Item{5000, false, false}, Item{5001, true, false}, Item{5002, false, false}, Item{5004, true, false},
         Item{6000, true, false}, Item{5006, false, false}, Item{5005, false, false}, Item{1002, false, true},
-        Item{1003, false, true}, Item{1004, false, true}, Item{6002, false, true}, Item{1005, false, false}}) {
+        Item{1003, false, true}, Item{1004, false, true}, Item{6002, false, false}, Item{1005, false, false}}) {
     const ItemState state = MenuItem(item.id);
     EXPECT_EQ(state.checked, item.checked) << item.id;
     EXPECT_EQ(state.greyed, item.greyed) << item.id;

@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/event_codes.h"
 #include "cluster/cluster.h"
+#include "cluster/credits.h"
 #include "contents/archive_sets.h"
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
@@ -142,6 +143,7 @@ std::int16_t QuarnController::HandleMessage(TMessage* message) {
   switch (message->code) {
     case kEventMenuCommand: {
       PauseMovies();
+      if (IsCreditsRunning()) AbortCredits();
       const std::int16_t answer = DoMenuCommand(message->shortParameter);
       const TApplication* application = TApplication::Get();
       if (TMenuBar* menuBar = application != nullptr ? application->GetMenuBar() : nullptr)
@@ -168,6 +170,7 @@ std::int16_t QuarnController::HandleMessage(TMessage* message) {
       if (ACluster* cluster = GetCluster()) {
         const bool scriptsRun = cluster->Parser().GetPendingCount() != 0;
         EnableItem(kMenuSetupScreens, !scriptsRun);
+        EnableItem(kMenuCredits, !scriptsRun);
       }
       return AMainController::HandleMessage(message);
     default:
@@ -190,6 +193,7 @@ std::int16_t QuarnController::SaveChangesIfNeeded(std::int16_t ask) {
 }
 
 void QuarnController::Quit() {
+  if (IsCreditsRunning()) AbortCredits();
   if (CanQuit() != 0) ShutDown();
 }
 

@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "card/card.h"
 #include "cluster/cluster.h"
+#include "cluster/credits.h"
 #include "cluster/inventory.h"
 #include "cursors/cursor_manager.h"
 #include "display/display.h"
@@ -29,8 +30,6 @@ constexpr std::int32_t kSetupCardId = 3042;
 // Opening and saving games needs the saved-games code, which is not there
 // yet: the menu offers neither.
 constexpr std::int16_t kSavedGameCommands[] = {kMenuOpen, kMenuSave, kMenuSaveAs};
-// The credits sequence is not there yet either.
-constexpr std::int16_t kCommandsToCome[] = {kMenuCredits};
 
 }  // namespace
 
@@ -54,7 +53,6 @@ void QuarnController::InitMenuState() {
   SetVariable(kZip, 0);
   CheckItem(kMenuScreenSize, !userFile_.GetBool("ScreenInfo", "fKeepUserRes"));
   for (std::int16_t id : kSavedGameCommands) EnableItem(id, false);
-  for (std::int16_t id : kCommandsToCome) EnableItem(id, false);
 }
 
 void QuarnController::DoAfterLoadGame() {
@@ -161,6 +159,7 @@ std::int16_t QuarnController::DoMenuCommand(std::int16_t command) {
       StartSetupScreens();
       return 0;
     case kMenuCredits:
+      PostCommand(std::make_unique<CreditsIdleCommand>());
       return 0;
     default:
       return 1;
