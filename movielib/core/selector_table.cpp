@@ -2,6 +2,7 @@
 #include "block_selectors.h"
 #include "client_records.h"
 #include "library_life.h"
+#include "movie/copy_movie_data.h"
 #include "movie/movie_selectors.h"
 #include "palette_selectors.h"
 #include "picture/picture_at_time.h"
@@ -78,6 +79,7 @@ std::array<SelectorRoutine, kCoreSelectorCount> MakeTable() {
   table[kCoreGetTrackPictureAtTime] = GetTrackPictureAtTimeRoutine;
   table[kCoreMakePackedDIBFromPicture] = MakePackedDIBFromPictureRoutine;
   table[kCoreGetPicturePalette] = GetPicturePaletteRoutine;
+  table[kCoreCopyMovieData] = CopyMovieDataRoutine;
 
   table[kCoreSetPaletteEntryReserved] = SetPaletteEntryReservedRoutine;
   table[kCoreSetPaletteTracking] = SetPaletteTrackingRoutine;

@@ -102,6 +102,7 @@ const char* LockRankName(LockRank rank) {
     VELMOR_RANK_NAME(kAtoms, "atoms")
     VELMOR_RANK_NAME(kMenus, "menus")
     VELMOR_RANK_NAME(kDialogs, "dialogs")
+    VELMOR_RANK_NAME(kClipboard, "clipboard")
     VELMOR_RANK_NAME(kWaveDevices, "wave device list")
     VELMOR_RANK_NAME(kVolumeTable, "volume table")
     VELMOR_RANK_NAME(kFileOverlay, "file overlay")

@@ -47,6 +47,7 @@ enum class LockRank : int {
   kAtoms,           // user/windows/atoms.cpp: registered names
   kMenus,           // user/menus/menu_table.cpp: menus and accelerator tables
   kDialogs,         // user/dialogs/dialog_records.cpp: what each dialog window is doing
+  kClipboard,       // user/clipboard/clipboard.cpp: the clipboard (what it holds is freed unlocked)
   // Leaves: nothing is taken while one of these is held, but for the files'
   // own chain (profile writes, the Windows directory, current directories,
   // overlay, volumes, then modules).

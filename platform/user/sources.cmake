@@ -3,6 +3,7 @@ list(APPEND PLATFORM_SOURCES
   user/windows/atoms.cpp
   user/input/capture.cpp
   user/windows/child_windows.cpp
+  user/clipboard/clipboard.cpp
   user/dialogs/control_button.cpp
   user/dialogs/control_edit.cpp
   user/dialogs/control_static.cpp
@@ -58,6 +59,7 @@ list(APPEND PLATFORM_SOURCES
 )
 list(APPEND PLATFORM_TESTS
   user/messages/call_wnd_proc_hooks_test.cpp
+  user/clipboard/clipboard_test.cpp
   user/cursors/cursor_test.cpp
   user/dialogs/dialogs_test.cpp
   user/messages/hooks_test.cpp

@@ -15,10 +15,10 @@ namespace {
 
 class PictureAtTime : public VideoPlayback {
  protected:
-  // Draws the picture into the fixture's window at the movie's size.
-  std::int32_t DrawInWindow(CinPicture picture) {
+  // Draws the picture into the fixture's window, at the movie's size unless
+  // a rectangle is given.
+  std::int32_t DrawInWindow(CinPicture picture, CinPictureRect dest = {0, 0, kWidth, kHeight}) {
     HDC dc = GetDC(window_);
-    const CinPictureRect dest{0, 0, kWidth, kHeight};
     CinDrawPictureArgs draw{dc, picture, &dest};
     const std::int32_t result = Call(kCoreDrawPictureToDC, &draw);
     ReleaseDC(window_, dc);
@@ -113,6 +113,20 @@ TEST_F(PictureAtTime, VideoAndTextMakeAChainTheTextPartFilledWithItsBoxColour) {
   EXPECT_EQ(differing, 0);
   GlobalUnlock(static_cast<HGLOBAL>(dib.dib));
   GlobalFree(static_cast<HGLOBAL>(dib.dib));
+
+  // Drawn into the window at its frame's size, the poster picture under it
+  // at half size.
+  ASSERT_EQ(DrawInWindow(picture, {0, 0, kTextWidth, kHeight}), 0);
+  HDC dc = GetDC(window_);
+  const COLORREF paper = GetPixel(dc, kTextWidth - 2, kTextHeight - 2);
+  ReleaseDC(window_, dc);
+  EXPECT_EQ(paper & 0xF8F8F8, 0xF8F8F8u);
+  CinMoviePosterArgs poster{movie};
+  const auto posterPicture = static_cast<CinPicture>(Call(kCoreGetMoviePosterPicture, &poster));
+  ASSERT_NE(posterPicture, 0u);
+  ASSERT_EQ(DrawInWindow(posterPicture, {0, kHeight + 4, kTextWidth / 2, kHeight + 4 + kHeight / 2}), 0);
+  KeepUpForALook();
+  DisposePicture(posterPicture);
   DisposePicture(picture);
   Dispose(movie);
 }

@@ -72,6 +72,7 @@ TEST_P(IndexDisplayPlayback, FramesShowDitheredAtTheirTimes) {
   EXPECT_TRUE(Shows(Dithered(SourceColours(24, 0))));
   TaskAt(movie, kStartMs + 350);
   EXPECT_TRUE(Shows(Dithered(SourceColours(24, 3))));
+  KeepUpForALook();
   SetMovieRate(movie, 0);
 }
 

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datahandler/data_handler_test_support.h"
@@ -115,6 +118,19 @@ class VideoPlayback : public DataHandlerWorld {
     UnregisterClassA("VideoPlaybackTest", nullptr);
     platform::test_hooks::UseRealClock();
     DataHandlerWorld::TearDown();
+  }
+
+  // With VELMOR_LOOK_MS naming a number of milliseconds (and a real
+  // desktop), keeps the windows up that long, their messages taken, for a
+  // look at what they show; otherwise does nothing. Never set in the suite.
+  static void KeepUpForALook() {
+    const char* ms = std::getenv("VELMOR_LOOK_MS");
+    if (ms == nullptr) return;
+    for (long waited = 0; waited < std::atol(ms); waited += 20) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageA(&message);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   // Opens the bytes as a movie in the window (the fixture's unless given),

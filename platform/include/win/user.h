@@ -808,3 +808,24 @@ inline INT_PTR DialogBoxA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC p
 inline HWND CreateDialogA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure) {
   return CreateDialogParamA(instance, name, owner, procedure, 0);
 }
+
+// ---- Clipboard ----------------------------------------------------------
+// One clipboard for the process. It is open for one thread at a time;
+// data set while it is open belongs to it (global blocks are freed,
+// bitmaps and palettes deleted, when replaced or emptied).
+inline constexpr UINT CF_TEXT = 1;
+inline constexpr UINT CF_BITMAP = 2;
+inline constexpr UINT CF_DIB = 8;
+inline constexpr UINT CF_PALETTE = 9;
+
+WIN_CALLS_BEGIN
+// Fails while another thread has it open.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+// Frees what it holds; the window that opened it becomes its owner.
+BOOL EmptyClipboard();
+// Null unless the calling thread has it open.
+HANDLE SetClipboardData(UINT format, HANDLE data);
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+WIN_CALLS_END

@@ -244,6 +244,26 @@ typedef struct CinReadSampleArgs { /* ReadMediaSample; result 0 or the error */
   int32_t* flags;           /* optional out: 1 when the sample is not a sync sample */
 } CinReadSampleArgs;
 
+/* CopyMovieData: the movie's picture at a time ('DIB ': a packed DIB; 'BMP
+ * ': a bitmap of the movie window's format with the picture's palette) or
+ * the text of a time range ('TEXT': the samples' texts joined by CR LF, a
+ * terminating 0), delivered into a new block handle (flags 1), into the
+ * caller's block handle (flags 0 and a handle) or to the clipboard, which
+ * the caller has open (flags 0 and no handle). A block given 'BMP '
+ * receives the bitmap's and the palette's handles (HBITMAP, HPALETTE),
+ * which the caller then deletes. Result 0 or the error. */
+typedef struct CinCopyMovieDataArgs {
+  CinMovie movie;
+  CinTrack track;        /* 0, or a track of the movie ('TEXT': a text track) */
+  FourCharCode format;   /* 'DIB ', 'BMP ' or 'TEXT' */
+  BlockHandle handle;    /* flags 0: the block the data goes into; 0: the clipboard */
+  BlockHandle* created;  /* flags 1: out, the new block (0 until it is made) */
+  int32_t time;
+  int32_t duration;
+  uint32_t flags;        /* 0 or 1 */
+  uint32_t reserved;     /* 0 */
+} CinCopyMovieDataArgs;
+
 typedef struct CinVideoDescriptionArgs { /* GetMovieVideoDescription; result 0 or the error */
   CinMovie movie;
   BlockHandle description;
