@@ -6,6 +6,7 @@
 #include "cluster/console.h"
 #include "cluster/console_words.h"
 #include "cluster/picture_show.h"
+#include "contents/archive_sets.h"
 #include "display/display.h"
 #include "file/file.h"
 #include "parser/command_parser.h"
@@ -15,8 +16,6 @@ namespace game {
 namespace {
 
 constexpr char kPictureArchive[] = "b2_data.vlk";
-// The stacks' archives lie in this folder of the program folder.
-constexpr char kArchiveFolder[] = "data";
 constexpr std::int32_t kPictureHoldMs = 5000;
 constexpr std::int16_t kPictureSpeed = 2;
 
@@ -35,13 +34,6 @@ class OpenArchive {
   ResArchive archive_;
 };
 
-bool PictureArchiveSpec(FileSpec* spec) {
-  FileSpec program;
-  if (fileGetAppDirectory(&program) != 0) return false;
-  *spec = FileSpec(FileSpec(program, kArchiveFolder), kPictureArchive);
-  return true;
-}
-
 }  // namespace
 
 void AConsole::ShowPicture(std::int16_t pictureId, const char* caption, bool reenter) {
@@ -49,8 +41,9 @@ void AConsole::ShowPicture(std::int16_t pictureId, const char* caption, bool ree
   ADisplay* display = cluster_.GetDisplay();
   if (parser == nullptr || parser->GetPendingCount() != 0 || cluster_.GetStack() == nullptr || display == nullptr)
     return;
-  FileSpec spec;
-  if (!PictureArchiveSpec(&spec)) return;
+  // Beside the archives of the open sets.
+  const FileSpec spec = FindContentsFile(kPictureArchive);
+  if (spec.IsEmpty()) return;
   const OpenArchive archive(spec);
   if (archive.get() == 0) return;
   const ResRef picture = resFindById(kPictureType, static_cast<std::uint16_t>(pictureId), archive.get());

@@ -324,5 +324,20 @@ TEST_F(ConsoleTest, DumpWritesTheScreenAndZipTheZipListIntoTheProgramFolder) {
   std::remove(dump.c_str());
 }
 
+TEST_F(ConsoleTest, PictureWordsShowTheirPictureWithItsCaptionThenTheCardComesBack) {
+  // The picture's blend would run on the main thread, where no transition
+  // could wait for the test's clock.
+  Cluster().GetDisplay()->SetTransitionsEnabled(0);
+  UnlockAndOpen();
+  Press(kEnter);
+  const std::uint32_t card = Shown(304, 196);
+  EXPECT_EQ(Enter("pic1"), (std::vector<LineShown>{{"Picture 1", kHighlight, 5000}}));
+  Play(2000);
+  EXPECT_EQ(CardIndex(), 1);
+  EXPECT_EQ(Shown(304, 196), card) << "the card is back";
+  // A picture the archive does not hold shows nothing.
+  EXPECT_TRUE(Enter("pic3").empty());
+}
+
 }  // namespace console_test
 }  // namespace game

@@ -494,7 +494,8 @@ class WorldReader {
   }
 
   void ReadBitmap(StackState& stack) {
-    const std::int16_t id = WordArg(1);
+    // Picture ids run up to 65535 (the console's pictures lie above 32767).
+    const std::int32_t id = Number(Arg(1));
     const std::string coding = Arg(2);
     Picture16 picture(static_cast<std::uint16_t>(WordArg(3)), static_cast<std::uint16_t>(WordArg(4)));
     ReadDrawing(picture, "bitmap");
