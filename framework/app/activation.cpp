@@ -7,6 +7,7 @@
 #include "gfx/gfx.h"
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
+#include "movies/cinevo_list.h"
 #include "os/os.h"
 #include "support/report_error.h"
 #include "support/user_prompts.h"
@@ -49,7 +50,8 @@ LRESULT TApplication::ChangeActivation(HWND window, bool activated, TMessage* re
   if (activated) {
     takeWindowRect_ = 1;
     displayPrompt_ = 0;
-    const std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(record) : 1;
+    std::int16_t answer = MovieList() != nullptr ? MovieList()->HandleMessage(record) : 1;
+    if (answer == 1 && mainWindow_ != nullptr) answer = mainWindow_->HandleMessage(record);
     if (answer != 1) {
       // The colour-depth prompt is up: the program stays suspended, its
       // tick and its sound with it, until an activation finds the depth
@@ -68,7 +70,8 @@ LRESULT TApplication::ChangeActivation(HWND window, bool activated, TMessage* re
     InvalidateRect(nullptr, &screen, FALSE);
   }
   displayPrompt_ = 1;
-  const std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(record) : 1;
+  std::int16_t answer = mainWindow_ != nullptr ? mainWindow_->HandleMessage(record) : 1;
+  if (answer == 1 && MovieList() != nullptr) answer = MovieList()->HandleMessage(record);
   if (answer != 1) return answer;
   if (windowMode_ == 2 && screenSaver_ == 0) {
     ShowWindow(window, menuBar_ != nullptr && menuBar_->IsShown() != 0 ? SW_MINIMIZE : SW_SHOWMINIMIZED);
@@ -88,6 +91,11 @@ std::int16_t TApplication::Suspend() {
   if (audioSetActive(0) != 0) {
     ReportError("TApplication::HandleMessage", audioGetError(), 0, "Failed to deactivate audio manager");
     return 1;
+  }
+  if (TCinevoList* movies = MovieList()) {
+    TMessage suspend;
+    suspend.code = kEventSuspend;
+    movies->HandleMessage(&suspend);
   }
   if (dragCursorCount_ < 0) gfxShowCursor();
   gfxSetCursorId(0);

@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "movies/cinevo_list.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +68,7 @@ TApplication::TApplication() {
 }
 
 TApplication::~TApplication() {
+  DeleteMovieList();
   DeleteChildren();
   if (dragCursorCount_ < 0) {
     gfxShowCursor();

@@ -9,6 +9,7 @@
 #include "lists/lists.h"
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
+#include "movies/cinevo_list.h"
 #include "os/os.h"
 #include "pages/port_scope.h"
 #include "timed/timer.h"
@@ -60,6 +61,9 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
   if (controller_ != nullptr) {
     LRESULT result = 0;
     if (controller_->PreviewWin32Message(window, message, wparam, lparam, &result) == 0) return result;
+  }
+  if (TCinevoList* movies = MovieList(); movies != nullptr && movies->PreviewMessage(window, message, wparam, lparam) != 0) {
+    return 0;
   }
   // A fresh record for each message: nothing of one message (its modifier
   // keys, its character) may carry over into the next, and a message that

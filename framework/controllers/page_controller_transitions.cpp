@@ -5,6 +5,7 @@
 #include "controllers/main_controller.h"
 #include "controllers/page_controller.h"
 #include "messages/message_queue.h"
+#include "movies/cinevo_list.h"
 #include "pages/page.h"
 #include "support/report_error.h"
 #include "support/user_prompts.h"
@@ -69,6 +70,8 @@ class Transition {
 
 std::int16_t TPController::TransitionIn(std::int16_t kind, std::int16_t steps) {
   FlushInputEvents();
+  // A playing movie keeps the screen until it is done.
+  if (const TCinevoList* movies = MovieList(); movies != nullptr && movies->AnyPlaying()) return 1;
   SetPage(page_, 1);
   if (TWindow* window = MainWindow()) {
     Transition transition(window, page_, MainController());
@@ -114,6 +117,7 @@ std::int16_t TPController::TransitionIn(std::int16_t kind, std::int16_t steps) {
         break;
     }
   }
+  if (TCinevoList* movies = MovieList()) movies->PlayAll(this);
   if (gMessageQueue == nullptr) return 1;
   return gMessageQueue->Post(this, this, kEventPageShown, 0, 0, Point{0, 0}, 0, 0, 0, 0, 0, 0);
 }

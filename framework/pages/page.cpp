@@ -1,5 +1,7 @@
 #include "pages/page.h"
 
+#include "movies/cinevo_list.h"
+
 #include "app/application.h"
 #include "app/event_codes.h"
 #include "controllers/main_controller.h"
@@ -206,6 +208,8 @@ void TPage::InvalidateRegion(GfxRegion region, std::int16_t mode) {
     if (TWindow* window = MainWindow()) window->SetDirty(1);
     return;
   }
+  // A playing movie draws itself over the window: the area waits.
+  if (const TCinevoList* movies = MovieList(); movies != nullptr && movies->AnyPlaying()) return;
   if (Update(updateRegion_) == 0) rgnSetEmpty(updateRegion_);
 }
 

@@ -2,7 +2,10 @@
 // the sub-pages, their ports copied to the window port, redraws after a
 // paint, and drawing in strips.
 #include "app/application.h"
+#include "app/event_codes.h"
 #include "lists/lists.h"
+#include "messages/message_queue.h"
+#include "movies/cinevo_list.h"
 #include "pages/port_scope.h"
 #include "support/report_error.h"
 #include "win/gdi.h"
@@ -16,6 +19,8 @@ void TWindow::InvalidateRegion(GfxRegion region, std::int16_t mode) {
     dirty_ = 1;
     return;
   }
+  // A playing movie draws itself over the window: the area waits.
+  if (const TCinevoList* movies = MovieList(); movies != nullptr && movies->AnyPlaying()) return;
   if (visibleList_ != nullptr) {
     for (std::uint32_t i = visibleList_->Count(); i-- > 0;) {
       auto* page = dynamic_cast<TPage*>(ListPointer<TWindowItem>(visibleList_->GetAt(i)));
@@ -98,6 +103,12 @@ void TWindow::Redraw(const Rect& area) {
       for (std::uint32_t i = 0; i < clients->Count(); ++i) {
         if (auto* item = dynamic_cast<TWindowItem*>(ListPointer<TEntity>(clients->GetAt(i)))) item->OnScreenUpdate();
       }
+    }
+    // The movies hidden while the application was in the background come back.
+    if (TCinevoList* movies = MovieList(); movies != nullptr && application->IsSuspended() == 0) {
+      TMessage record;
+      record.code = kEventResume;
+      movies->HandleMessage(&record);
     }
   }
 }

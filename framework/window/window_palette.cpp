@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/application.h"
+#include "movies/cinevo_list.h"
 
 #include "os/os.h"
 #include "support/palette_utils.h"
@@ -18,6 +19,8 @@ constexpr std::uint16_t kEntries = 256;
 std::int16_t TWindow::Fade(const PaletteEntry* target, std::int16_t first, std::int16_t count, std::int16_t steps) {
   constexpr const char* kPlace = "TWindow::Fade";
   if (palette_ == nullptr) return 0;
+  // A playing movie keeps the palette it plays with.
+  if (const TCinevoList* movies = MovieList(); movies != nullptr && movies->AnyPlaying()) return 0;
   std::array<PaletteEntry, kEntries> gathered{};
   if (target == nullptr) {
     std::int16_t gatheredFirst = 0;

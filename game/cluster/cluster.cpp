@@ -37,8 +37,10 @@ ACluster::~ACluster() {
   inventory_.reset();
   UnloadStack(false);
   sounds_.StopAllSounds();
+  if (GetGameMedia() == &media_) SetGameMedia(nullptr);
   if (TApplication* application = TApplication::Get()) application->RemoveMouseTracker(this);
   parser_.reset();
+  movies_.Stop();
   pictures_.Attach(nullptr);
   display_.reset();
   if (gCluster == this) gCluster = nullptr;
@@ -69,6 +71,9 @@ std::int16_t ACluster::Init(const Rect& frameRect, const Rect& viewRect) {
   }
   movieInterrupt_ = static_cast<std::int16_t>(settings.GetInt("Misc", "MovieInterrupt"));
   if (!sounds_.Start(settings)) return 1;
+  // Without the movie library the game plays on without its movies.
+  movies_.Start(settings, display_.get());
+  SetGameMedia(&media_);
   if (inventory_ == nullptr) {
     auto inventory = std::make_unique<AInventory>(*this, kInventoryRect, 1);
     inventory->CreateStrip();
@@ -88,6 +93,7 @@ void ACluster::Tick() {
   }
   ++tickCount_;
   if (gTimer != nullptr) gTimer->Schedule(this, kTickDelayMs, kEventGameTick, kEventGameTick, 0, nullptr);
+  movies_.Poll();
   sounds_.Poll();
   if (stack_ != nullptr) stack_->Idle();
   if (console_ != nullptr) console_->BlinkCursor();

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "cluster/card_cursors.h"
+#include "cluster/cluster_media.h"
+#include "cluster/cluster_movies.h"
 #include "cluster/cluster_navigation.h"
 #include "cluster/cluster_sounds.h"
 #include "cluster/cluster_state.h"
@@ -111,6 +113,8 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   AInventory* GetItemInventory() const;
   // The game's sounds; their manager is made at Init.
   ClusterSounds& GetSounds() { return sounds_; }
+  // The game's movies; their manager is made at Init.
+  ClusterMovies& GetMovies() { return movies_; }
 
   // ---- ScriptServices ----
   ACommandParser& Parser() override { return *parser_; }
@@ -136,6 +140,7 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   // ---- DisplayHooks ----
   void RunDisplayScripts() override;
   void HideAllMovies() override { movies_.HideAllMovies(); }
+  GfxRegion MovieRegion() override { return movies_.MovieRegion(); }
   void StartDeferredForeground() override { sounds_.StartDeferredForeground(); }
   void ActivateFirstWater() override;
 
@@ -151,7 +156,8 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   CardCursors cursorServices_;
   ClusterState state_;
   ClusterSounds sounds_;
-  NoMovies movies_;
+  ClusterMovies movies_{*this};
+  ClusterMedia media_{movies_, sounds_};
   Point mousePoint_{-1, -1};
   std::int16_t impatientMode_ = 0;
   std::int16_t movieInterrupt_ = 0;

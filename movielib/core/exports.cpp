@@ -9,6 +9,7 @@
 #include "memory_exports.h"
 #include "movie/playback_functions.h"
 #include "cincore/playback_calls.h"
+#include "sound/wave_out.h"
 #include "time/scheduler.h"
 
 extern "C" {
@@ -18,6 +19,8 @@ CIN_EXPORT std::int32_t _EntryPoint(std::uint16_t, std::int16_t selector, void* 
 }
 
 CIN_EXPORT std::int16_t RecordError(std::int16_t code) { return cincore::RecordError(code); }
+
+CIN_EXPORT std::int32_t SetWaveOutCalls(const CinWaveOutCalls* calls) { return cincore::SetWaveOutCalls(calls); }
 
 CIN_EXPORT void* GetMemory(std::uint32_t bytes) { return cincore::GetMemory(bytes); }
 CIN_EXPORT void* ReallocateMemory(void* block, std::uint32_t bytes) { return cincore::ReallocateMemory(block, bytes); }

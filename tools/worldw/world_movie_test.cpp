@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -240,12 +241,12 @@ TEST_F(WorldMovieTest, TheFirstSampleWorldsMoviesAreWhereItsCardsListThem) {
   ASSERT_FALSE(world.movies.empty());
   for (const WorldMovie& movie : world.movies) CheckMovie(movie);
 
-  int listed = 0;
+  std::set<std::int16_t> listed;  // a movie may be listed on more than one card
   for (std::uint16_t card = 1; card <= 3; ++card) {
     game::CardData data;
     ASSERT_TRUE(game::LoadCardData(card, &data));
     for (const game::MovieEntry& entry : data.lists.movies) {
-      ++listed;
+      listed.insert(entry.setup.movieId);
       const auto named = std::find_if(world.movies.begin(), world.movies.end(),
                                       [&](const WorldMovie& m) { return m.id == entry.setup.movieId; });
       ASSERT_NE(named, world.movies.end()) << "card " << card << " lists tMOV " << entry.setup.movieId;
@@ -253,7 +254,7 @@ TEST_F(WorldMovieTest, TheFirstSampleWorldsMoviesAreWhereItsCardsListThem) {
       EXPECT_LE(entry.setup.top + named->movie.height, 392);
     }
   }
-  EXPECT_EQ(listed, static_cast<int>(world.movies.size())) << "every movie is on a card";
+  EXPECT_EQ(listed.size(), world.movies.size()) << "every movie is on a card";
 }
 
 TEST(WorldMovieText, MistakesNameTheirLine) {

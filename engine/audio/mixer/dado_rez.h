@@ -10,6 +10,7 @@
 #include "audio/mixer/mixer_caps.h"
 #include "audio/mixer/mixer_channel.h"
 #include "audio/mixer/mixer_controls.h"
+#include "audio/mixer/mixer_wave_calls.h"
 #include "win/winmm.h"
 
 using vorlak::audio::mixer::HWMIX;
@@ -22,23 +23,8 @@ MMRESULT dadoRezInit();
 // Deletes every channel and every mixer device; stops the driver layer.
 void dadoRezTerm();
 
-// Open flags above the waveOut ones: vorlak::audio::mixer::kMixShortMessages,
-// kMixNativeOrder, kMixSwapChannels. Only CALLBACK_NULL and
-// CALLBACK_FUNCTION callbacks; the function is called as
-// callback(channel, message, instance, param1, param2).
-MMRESULT dadoRezOpen(HWMIX* channel, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
-                     DWORD flags);
-// WAVERR_STILLPLAYING while buffers are queued (the channel stays open).
-MMRESULT dadoRezClose(HWMIX channel);
-MMRESULT dadoRezPrepareHeader(HWMIX channel, WAVEHDR* header, UINT size);
-MMRESULT dadoRezUnprepareHeader(HWMIX channel, WAVEHDR* header, UINT size);
-MMRESULT dadoRezWrite(HWMIX channel, WAVEHDR* header, UINT size);
-MMRESULT dadoRezPause(HWMIX channel);
-MMRESULT dadoRezRestart(HWMIX channel);
-MMRESULT dadoRezReset(HWMIX channel);
+// The channel calls are in audio/mixer/mixer_wave_calls.h.
 MMRESULT dadoRezBreakLoop(HWMIX channel);
-MMRESULT dadoRezGetPosition(HWMIX channel, MMTIME* time, UINT size);
-MMRESULT dadoRezGetVolume(HWMIX channel, DWORD* volume);
 // 16.16; not negative or zero.
 MMRESULT dadoRezSetPlaybackRate(HWMIX channel, DWORD rate);
 // 16.16; not negative.

@@ -5,6 +5,7 @@
 
 #include "core/sound/volume_tables.h"
 #include "sound/sound_media.h"
+#include "sound/wave_out.h"
 
 namespace cincore {
 namespace {
@@ -110,18 +111,18 @@ bool OpenSoundOutput(SoundMedia& medium) {
       SoundPortSettings& portSettings = settings.ports[port];
       if (!PortAccepts(portSettings, format)) continue;
       WAVEOUTCAPSA caps{};
-      waveOutGetDevCapsA(port, &caps, sizeof caps);
+      WaveOutGetDevCaps(port, &caps, sizeof caps);
       const DeviceRate device = ChooseSoundDeviceRate(portSettings, caps.wMid, caps.wPid, rate);
       medium.deviceRatio = DeviceRatio(device.trueRate, medium.sampleRateFixed);
       medium.step = static_cast<std::int32_t>(std::min<std::uint32_t>(medium.deviceRatio, 0x7FFFFFFF));
       format.nSamplesPerSec = device.opened;
       format.nAvgBytesPerSec = device.opened << (format.nBlockAlign / 2);
       HWAVEOUT opened = nullptr;
-      const MMRESULT result = waveOutOpen(&opened, port, &format, reinterpret_cast<DWORD_PTR>(&SoundDoneCallback),
+      const MMRESULT result = WaveOutOpen(&opened, port, &format, reinterpret_cast<DWORD_PTR>(&SoundDoneCallback),
                                           reinterpret_cast<DWORD_PTR>(&medium), CALLBACK_FUNCTION);
       if (result != MMSYSERR_NOERROR) {
         // Some drivers leave a handle behind on a failed open.
-        if (portSettings.rateAlgorithm == kRateAlgorithmFixedDivisors && opened != nullptr) waveOutClose(opened);
+        if (portSettings.rateAlgorithm == kRateAlgorithmFixedDivisors && opened != nullptr) WaveOutClose(opened);
         continue;
       }
       portSettings.inUse = true;
@@ -133,7 +134,7 @@ bool OpenSoundOutput(SoundMedia& medium) {
       // The layer keeps a volume per open output rather than per device: the
       // output's own is the one scaled, and put back at the close.
       DWORD saved = 0;
-      medium.savedDeviceVolume = waveOutGetVolume(opened, &saved) == MMSYSERR_NOERROR ? saved : 0xFFFFFFFF;
+      medium.savedDeviceVolume = WaveOutGetVolume(opened, &saved) == MMSYSERR_NOERROR ? saved : 0xFFFFFFFF;
       SetSoundOutputVolume(medium, medium.volume);
       return true;
     }
@@ -144,9 +145,9 @@ bool OpenSoundOutput(SoundMedia& medium) {
 
 void CloseSoundOutput(SoundMedia& medium) {
   if (medium.waveOut != nullptr) {
-    waveOutReset(medium.waveOut);
-    if (medium.hardwareVolume) waveOutSetVolume(medium.waveOut, medium.savedDeviceVolume);
-    waveOutClose(medium.waveOut);
+    WaveOutReset(medium.waveOut);
+    if (medium.hardwareVolume) WaveOutSetVolume(medium.waveOut, medium.savedDeviceVolume);
+    WaveOutClose(medium.waveOut);
     if (medium.deviceId < kMaxSoundPorts) SoundOutput().ports[medium.deviceId].inUse = false;
     medium.waveOut = nullptr;
     medium.queuedCount.store(-1);
@@ -171,7 +172,7 @@ void SetSoundOutputVolume(SoundMedia& medium, std::int32_t volume) {
   };
   const std::uint32_t left = scale(medium.savedDeviceVolume & 0xFFFF);
   const std::uint32_t right = scale(medium.savedDeviceVolume >> 16);
-  waveOutSetVolume(medium.waveOut, left | right << 16);
+  WaveOutSetVolume(medium.waveOut, left | right << 16);
 }
 
 void SoundDoneCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR, DWORD_PTR) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "win/kernel.h"
+#include "sound/wave_out.h"
 #include "win/winmm.h"
 
 namespace cincore {
@@ -79,7 +80,7 @@ std::uint32_t ResetPortValue(const char* text) {
 
 bool StartSoundOutput() {
   SoundOutputSettings settings;
-  settings.portCount = std::min<std::uint32_t>(waveOutGetNumDevs(), kMaxSoundPorts);
+  settings.portCount = std::min<std::uint32_t>(WaveOutGetNumDevs(), kMaxSoundPorts);
 
   SoundKeys first = ReadKeys("", SoundKeys{});
   if (first.channelControl != 8 && first.channelControl != 16) first.channelControl = 16;

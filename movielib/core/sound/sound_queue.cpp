@@ -8,6 +8,7 @@
 #include "core/sound/sound_formats.h"
 #include "movie/movie_record.h"
 #include "sound/sound_media.h"
+#include "sound/wave_out.h"
 #include "sound/sound_output.h"
 #include "time/movie_clock.h"
 
@@ -165,14 +166,14 @@ void SoundMedia::WriteBuffer(std::int32_t index) {
       if (static_cast<std::int64_t>(block.sourceSamples) < n) {
         done = true;
       } else {
-        if (block.converted) waveOutUnprepareHeader(waveOut, &header.wave, sizeof header.wave);
+        if (block.converted) WaveOutUnprepareHeader(waveOut, &header.wave, sizeof header.wave);
         block.skipBytes = static_cast<std::uint32_t>(n) << frameShift;
         PrepareHeader(header);
       }
     }
   }
   if (!done) {
-    if (waveOutWrite(waveOut, &header.wave, sizeof header.wave) == MMSYSERR_NOERROR) NoteBufferWritten();
+    if (WaveOutWrite(waveOut, &header.wave, sizeof header.wave) == MMSYSERR_NOERROR) NoteBufferWritten();
     else done = true;
   }
   if (done) header.wave.dwFlags |= WHDR_DONE;
@@ -205,12 +206,12 @@ void SoundMedia::PrepareHeader(SoundBufferHeader& header) {
   header.wave.dwUser = 0;
   header.wave.dwFlags = 0;
   header.wave.dwLoops = 0;
-  waveOutPrepareHeader(waveOut, &header.wave, sizeof header.wave);
+  WaveOutPrepareHeader(waveOut, &header.wave, sizeof header.wave);
 }
 
 void SoundMedia::ResetOutput() {
   if (waveOut != nullptr) {
-    waveOutReset(waveOut);
+    WaveOutReset(waveOut);
     queuedCount.store(-1);
   }
   ReclaimDone();
@@ -220,7 +221,7 @@ void SoundMedia::ReclaimDone() {
   while (!writtenHeaders.Empty()) {
     SoundBufferHeader& header = headers[static_cast<std::size_t>(writtenHeaders.Head())];
     if ((DoneFlags(header.wave) & WHDR_DONE) == 0) return;
-    if (header.block) waveOutUnprepareHeader(waveOut, &header.wave, sizeof header.wave);
+    if (header.block) WaveOutUnprepareHeader(waveOut, &header.wave, sizeof header.wave);
     blocks.Release(std::move(header.block));
     header.wave = WAVEHDR{};
     freeHeaders.PushBack(headers, writtenHeaders.PopFront(headers));
@@ -231,7 +232,7 @@ void SoundMedia::FlushPending() {
   while (!pendingHeaders.Empty()) {
     const std::int32_t index = pendingHeaders.PopFront(headers);
     SoundBufferHeader& header = headers[static_cast<std::size_t>(index)];
-    if (header.block && header.block->converted) waveOutUnprepareHeader(waveOut, &header.wave, sizeof header.wave);
+    if (header.block && header.block->converted) WaveOutUnprepareHeader(waveOut, &header.wave, sizeof header.wave);
     blocks.Release(std::move(header.block));
     header.wave = WAVEHDR{};
     freeHeaders.PushBack(headers, index);
@@ -246,14 +247,14 @@ std::int32_t SoundMedia::ResetDecoder() {
 
 void SoundMedia::PauseOutput() {
   if (waveOut == nullptr || paused) return;
-  waveOutPause(waveOut);
+  WaveOutPause(waveOut);
   paused = true;
 }
 
 void SoundMedia::RestartOutput() {
   if (!paused) return;
   paused = false;
-  if (waveOut != nullptr) waveOutRestart(waveOut);
+  if (waveOut != nullptr) WaveOutRestart(waveOut);
 }
 
 void SoundMedia::RestartAtClock() {

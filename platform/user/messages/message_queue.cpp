@@ -197,6 +197,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT cursor = platform::desktop::CursorPosition();
+  PrepareCurrentQueueOwner();
   std::lock_guard lock(State().mutex);
   CurrentQueue();  // a thread posting to itself has a queue
   ThreadQueue* queue = QueueOf(threadId);

@@ -86,6 +86,8 @@ Window* FindOwnWindowOrFail(HWND window) {
 
 ThreadQueue* CurrentQueueIfMade() { return tQueue; }
 
+void PrepareCurrentQueueOwner() { static_cast<void>(tQueueOwner.threadId); }
+
 ThreadQueue& CurrentQueue() {
   if (tQueue == nullptr) {
     QueueOwner& owner = tQueueOwner;

@@ -134,6 +134,12 @@ inline std::uint64_t KeyOf(HHOOK hook) { return reinterpret_cast<std::uintptr_t>
 // The calling thread's queue when it has been made (it stays until the
 // thread ends), else null; needs no lock.
 ThreadQueue* CurrentQueueIfMade();
+// Readies the calling thread's per-thread record of its queue. Its first use
+// registers the record's end with the C++ runtime, which takes the module
+// loader's lock: a thread that may make its queue under State().mutex calls
+// this first, so that it never waits for the loader while holding the
+// mutex (a module unloading holds the loader and may want the mutex). No lock.
+void PrepareCurrentQueueOwner();
 
 // ---- With State().mutex held -------------------------------------------
 Window* FindWindowRecord(HWND window);

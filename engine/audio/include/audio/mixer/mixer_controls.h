@@ -12,6 +12,12 @@ namespace vorlak::audio::mixer {
 struct WMIX__;
 using HWMIX = WMIX__*;
 
+// Open flags of the mixer, above the waveOut ones.
+inline constexpr DWORD kMixShortMessages = 0x80000000;  // no loop-pass message; messages cut to 16 bits
+inline constexpr DWORD kMixNativeOrder = 0x40000000;    // 16-bit samples are little-endian, else big-endian
+inline constexpr DWORD kMixSwapChannels = 0x20000000;   // exchange the two channels of a stereo source
+inline constexpr DWORD kMixOwnFlags = kMixShortMessages | kMixNativeOrder | kMixSwapChannels;
+
 }  // namespace vorlak::audio::mixer
 
 // Left in the low word, right in the high word, 0xFFFF full.

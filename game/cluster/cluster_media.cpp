@@ -1,0 +1,29 @@
+#include "cluster/cluster_media.h"
+
+#include "cluster/cluster_movies.h"
+#include "cluster/cluster_sounds.h"
+
+namespace game {
+
+void ClusterMedia::PauseAllMovies() {
+  if (AMovieManager* manager = movies_.GetManager()) manager->PauseAll();
+}
+
+void ClusterMedia::ResumeAllMovies() {
+  if (AMovieManager* manager = movies_.GetManager()) manager->ResumeAll();
+}
+
+void ClusterMedia::SuspendForeground() {
+  if (ASoundManager* manager = sounds_.GetManager()) manager->SuspendForeground();
+}
+
+void ClusterMedia::ResumeForeground() {
+  if (ASoundManager* manager = sounds_.GetManager()) manager->ResumeForeground();
+}
+
+BlockingMovie* ClusterMedia::FindMovie(std::int16_t code) {
+  AMovieManager* manager = movies_.GetManager();
+  return manager != nullptr ? manager->FindMovie(code) : nullptr;
+}
+
+}  // namespace game
