@@ -62,10 +62,13 @@ class ProgramTest : public framework::test_support::ApplicationTest {
   virtual std::int16_t MakeController() { return GameStartupCheck(&gController); }
 
   // Runs the program's loop for that long on the test's clock; false once
-  // the loop has ended.
+  // the loop has ended. The timers due (a MIDI piece's sequencer among
+  // them) fire before each pass, so that what they post reaches the loop at
+  // the same point of every run.
   bool Play(int ms) {
     for (int elapsed = 0; elapsed < ms; elapsed += 5) {
       platform::test_hooks::AdvanceClock(5);
+      platform::test_hooks::WaitForDueTimers();
       if (application_->RunPass() == 0) return false;
     }
     return true;

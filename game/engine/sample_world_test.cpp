@@ -1,8 +1,9 @@
 // The first sample world, written by the world writer and walked through
 // its scripts on the parser thread: the door opens with the lever (a
 // variable that chooses the picture), clicks go from card to card with
-// transitions, the ambient sound set plays from the sound list, and the
-// lantern and the torch play the movies their cards list.
+// transitions, the ambient sound set plays from the sound list, the
+// entrance plays the stack's tune as it opens, and the lantern and the
+// torch play the movies their cards list.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -90,6 +91,9 @@ TEST_F(SampleWorldTest, TheLeverOpensTheDoorAndTheDoorLeadsOn) {
   EXPECT_EQ(services_->soundSets.size(), 1u);
   EXPECT_EQ(services_->soundSets.at(0).soundIds, (std::vector<std::int16_t>{201}));
   EXPECT_EQ(services_->soundSets.at(0).fadeFlags, 3) << "each card's set fades into the next";
+  services_->log.clear();
+  RunScript(card_.card.Script(kCardOpen), false);
+  EXPECT_EQ(services_->LogText(), "PlayForeground 211 256 0") << "the entrance plays the stack's tune";
 
   EXPECT_EQ(Click("door"), "") << "the closed door leads nowhere";
   EXPECT_EQ(Click("lever"), "DrawBitmapRect 102 0 0 608 392; PlayForeground 204 256 0; QueueEffect 16 250 110 360 330")

@@ -1,7 +1,8 @@
 // The null output: mixes like the desktop's, but into memory. A thread of
 // its own keeps it level with the layer's clock while any voice is
 // attached (under the manual clock it moves only when the clock does);
-// tests can also render exact frame counts and read every frame back.
+// tests can also render exact frame counts and read every frame back, and
+// a run can record all it plays into a WAV file (VELMOR_AUDIO_RECORDING).
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "audio/audio_output.h"
+#include "audio/wav_recording.h"
 #include "common/lock_order.h"
 #include "kernel/time/clock.h"
 #include "platform/testing/audio.h"
@@ -140,6 +142,7 @@ class NullOutput final : public AudioOutput {
       scratch_.resize(std::size_t{piece} * 2);
       Render(scratch_.data(), piece);
       if (capture_) captured_.insert(captured_.end(), scratch_.begin(), scratch_.end());
+      if (recording_) recording_->Append(scratch_.data(), scratch_.size(), Rate());
       rendered_ += piece;
       frames -= piece;
     }
@@ -154,6 +157,7 @@ class NullOutput final : public AudioOutput {
   bool capture_ = false;
   std::vector<std::int16_t> captured_;
   std::vector<std::int16_t> scratch_;
+  std::unique_ptr<WavRecording> recording_ = RecordingFromEnvironment(kDefaultRate);
 
   RankedMutex controlMutex_{LockRank::kNullAudioControl};
   std::thread pacer_;

@@ -25,6 +25,7 @@ ACommandParser::ACommandParser(ScriptServices& services) : services_(services) {
     return;
   }
   osSetObjectName(thread_, "ParserThread");
+  abortSignal_ = osCreateEvent(0);
   pending_ = 0;
 }
 
@@ -34,6 +35,7 @@ ACommandParser::~ACommandParser() {
     status_ = kDroppedAtShutdown;
   }
   if (thread_ != nullptr && osDeleteObject(thread_) != 0) status_ = static_cast<std::int16_t>(osGetThreadError());
+  if (abortSignal_ != nullptr) osDeleteObject(abortSignal_);
 }
 
 std::int16_t ACommandParser::Run(const ACommandList& list, bool async, ParserCompletion completion,
@@ -196,6 +198,7 @@ void ACommandParser::ThreadProc(void* self) {
       // An abort stops the list that was running when it came; lists
       // posted since then are not part of it and run.
       parser.abort_ = false;
+      if (parser.abortSignal_ != nullptr) osResetEvent(parser.abortSignal_);
     }
     // Woken by the next queued list. When no other thread could run, the
     // suspension is refused: give way and look again.
@@ -214,6 +217,7 @@ void ACommandParser::Abort() {
   }
   if (pending_ <= 0) return;
   abort_ = true;
+  if (abortSignal_ != nullptr) osSetEvent(abortSignal_);
   if (osGetCurrentThread() == thread_) return;
   const bool onMainThread = osGetCurrentThread() == osGetMainThread();
   while (abort_) {
@@ -231,10 +235,16 @@ void ACommandParser::Sleep(std::uint32_t ms) {
     return;
   }
   const std::uint32_t end = osGetTime() + ms;
+  const bool onParserThread = abortSignal_ != nullptr && osGetCurrentThread() == thread_;
   while (!abort_) {
     const auto left = static_cast<std::int32_t>(end - osGetTime());
     if (left <= 0) break;
-    osSleep(std::min<std::int32_t>(left, kSliceMs));
+    const std::int32_t slice = std::min<std::int32_t>(left, kSliceMs);
+    if (onParserThread) {
+      osWaitForObject(abortSignal_, slice);
+    } else {
+      osSleep(slice);
+    }
   }
 }
 

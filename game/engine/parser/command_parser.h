@@ -124,6 +124,10 @@ class ACommandParser {
   std::int16_t pending_ = -1;
   std::int16_t status_ = kOk;
   OsThread* thread_ = nullptr;
+  // Set by an abort while the parser thread sleeps in Sleep, so that the
+  // abort finds it awake at once instead of a slice later (and under a
+  // clock that stands still, at all); reset with the abort flag.
+  OsEvent* abortSignal_ = nullptr;
   std::deque<std::unique_ptr<Entry>> queue_;
   std::vector<Frame*> frames_;
 };

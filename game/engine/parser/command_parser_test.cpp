@@ -284,6 +284,23 @@ TEST_F(CommandParserTest, ListsPostedWhileAnAbortWaitsStillRun) {
   EXPECT_EQ(log_, (std::vector<std::string>{"posted during the abort"}));
 }
 
+// A list sleeping in slices is woken by the abort itself: the abort
+// returns without the clock moving on to the end of the sleep's slice.
+TEST_F(CommandParserTest, AnAbortWakesASleepingListWhileTheClockStandsStill) {
+  parser().Run(Code({[&] { parser().Sleep(60000); }, Note("not reached")}), true, &RecordCompletion,
+               reinterpret_cast<std::uintptr_t>(&log_));
+  osSleep(0);
+  platform::test_hooks::AdvanceClock(5);  // well inside the sleep's slice
+  ASSERT_EQ(parser().GetPendingCount(), 1);
+  parser().Abort();
+  EXPECT_EQ(parser().GetPendingCount(), 0);
+  EXPECT_EQ(log_, (std::vector<std::string>{"done 0"}));
+  // The next list sleeps its whole time again.
+  parser().Run(Code({[&] { parser().Sleep(10); }, Note("slept")}), true);
+  EXPECT_GE(DriveUntilIdle(5), 2);
+  EXPECT_EQ(log_, (std::vector<std::string>{"done 0", "slept"}));
+}
+
 TEST_F(CommandParserTest, AbortDropsQueuedListsWithoutTheirCompletions) {
   parser().Run(Code({Note("a")}), true, &RecordCompletion, reinterpret_cast<std::uintptr_t>(&log_));
   parser().Run(Code({Note("b")}), true, &RecordCompletion, reinterpret_cast<std::uintptr_t>(&log_));

@@ -1,7 +1,8 @@
 // The game's sound manager over the running audio manager, the mixer and
 // the layer's null device, whose output the tests read back: background
-// sets fading in, crossfading and retargeting, balance, and foreground
-// sounds ending by themselves.
+// sets fading in, crossfading and retargeting, balance, foreground sounds
+// ending by themselves, and the sample world's tune (a MIDI piece) heard
+// note by note through the synthesizer.
 #include "sound/sound_manager.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "audio/audio.h"
 #include "audio/drivers/drivers_test_hooks.h"
@@ -19,12 +23,14 @@
 #include "os/os.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
+#include "platform/testing/tone.h"
 #include "settings/ini_file.h"
 #include "sine_tone.h"
 #include "sound/sound_ramp.h"
 #include "sound_writer.h"
 #include "testing/game_test_support.h"
 #include "win/user.h"
+#include "world_text.h"
 
 namespace game {
 namespace {
@@ -113,12 +119,14 @@ class SoundManagerTest : public test_support::EngineTest {
     return *manager_;
   }
 
-  // Time moves on in 10 ms steps: the null device plays what is due, the
-  // main thread delivers what was posted to it and polls the sounds, and
-  // the cooperative threads (the sound thread among them) get their turn.
+  // Time moves on in 10 ms steps: the timers due run, the null device
+  // plays what is due, the main thread delivers what was posted to it and
+  // polls the sounds, and the cooperative threads (the sound thread among
+  // them) get their turn.
   void Run(std::uint32_t ms) {
     for (std::uint32_t done = 0; done < ms; done += 10) {
       platform::test_hooks::AdvanceClock(10);
+      platform::test_hooks::WaitForDueTimers();  // a MIDI piece's sequencer steps on timers
       platform::test_hooks::CatchUpNullAudio();
       platform::test_hooks::WaitForWaveCallbacks();
       vorlak::audio::drivers::test_hooks::RunOutputFeedersOnce();
@@ -348,6 +356,50 @@ TEST_F(SoundManagerTest, ASetStartedFromAnotherThreadOpensThroughThePoll) {
   EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
   osWaitForObject(thread, -1);
   osDeleteObject(thread);
+}
+
+// The sample world's tune, a MIDI piece among its sounds, played as the
+// entrance's opening plays it (a foreground sound at full volume): the
+// manager opens it as the audio manager's MIDI object on the default MIDI
+// device, whose synthesizer mixes into the null device, and each note is
+// heard at its pitch, in turn, until the piece ends by itself.
+TEST_F(SoundManagerTest, TheSampleWorldsTuneIsHeardNoteByNote) {
+  constexpr std::uint16_t kTuneId = 211;
+  struct stat font {};
+  ASSERT_EQ(stat(platform::test_hooks::DefaultMidiSoundFont(), &font), 0)
+      << "the General MIDI sound font is missing: run scripts/setup.sh (package timgm6mb-soundfont)";
+  std::ifstream description(VELMOR_SAMPLE_WORLD);
+  const worldw::World world = worldw::ReadWorldText(description, VELMOR_SAMPLE_WORLD);
+  const worldw::WorldResource* tune = nullptr;
+  for (const worldw::WorldArchive& archive : world.archives) {
+    for (const worldw::WorldResource& resource : archive.resources) {
+      if (resource.type == kSoundResourceType && resource.id == kTuneId) tune = &resource;
+    }
+  }
+  ASSERT_NE(tune, nullptr) << "the sample world has no tWAV " << kTuneId;
+  worldw::World tuneOnly;
+  tuneOnly.archives.push_back(worldw::WorldArchive{"data/tune.vlk", {*tune}});
+  OpenWorld(tuneOnly);
+
+  ASoundManager& manager = Manager();
+  platform::test_hooks::TakeNullAudio();
+  ASSERT_EQ(manager.PlayForeground(static_cast<std::int16_t>(kTuneId), 256, 0), 0);
+  ASSERT_NE(manager.GetForegroundSound(), nullptr);
+  ASSERT_TRUE(manager.GetForegroundSound()->IsOpened()) << manager.GetForegroundSound()->GetError();
+  Run(2600);
+  EXPECT_EQ(manager.GetForegroundSound(), nullptr) << "the tune has not ended";
+  const std::vector<std::int16_t> played = platform::test_hooks::TakeNullAudio();
+
+  namespace tone = platform::test_hooks::tone;
+  struct Note {
+    std::uint32_t startMs;
+    double hertz;
+  };
+  for (const Note& note : {Note{0, 440.0}, Note{500, 523.25}, Note{1000, 659.26}, Note{1500, 880.0}}) {
+    const auto heard = tone::LeftChannel(played, kRate * (note.startMs + 100) / 1000, kRate * 3 / 10);
+    EXPECT_GT(tone::Rms(heard), 300.0) << note.hertz;
+    EXPECT_NEAR(tone::StrongestFrequency(heard, kRate, 100, 2000), note.hertz, note.hertz * 0.02) << note.startMs;
+  }
 }
 
 }  // namespace

@@ -319,6 +319,46 @@ TEST_F(MpegPlayback, FrameCopiesAreTheSourcePictures) {
   EXPECT_EQ(medium.ReadSample(read), kCoreErrNoMemory);
 }
 
+// The library's own calls answer with the medium's pictures and
+// descriptions, and say so when the movie has no MPEG medium to show.
+TEST_F(MpegPlayback, TheLibrarysFrameCallsGiveTheSourcePictures) {
+  const CinMovie movie = Open(ReadFile(PathOf(kToneMovie, ".mpg")));
+  ASSERT_NE(movie, 0u);
+  EXPECT_EQ(GetMPEGFrameSizeAtTime(movie, 0), 160 * 120 * 3);
+  std::vector<std::uint8_t> buffer(160 * 120 * 3, 0x77);
+  RECT rect{};
+  PlayBetween(movie, 0, 0);
+  for (std::uint32_t n : {3u, 30u}) {
+    const auto time = static_cast<std::int32_t>(n * 600 / 25 + 6);
+    ASSERT_EQ(GetMPEGFrameAtTime(movie, time, buffer.data(), &rect), 1) << "picture " << n;
+    EXPECT_EQ(rect.right, 160);
+    EXPECT_EQ(rect.bottom, 120);
+    EXPECT_GT(Psnr(buffer, SourcePicture(kToneMovie, n)), 30.0) << "picture " << n;
+  }
+  EXPECT_EQ(GetMPEGFrameAtTime(movie, 600, nullptr, &rect), 0);
+  std::uint8_t image[86];
+  std::uint8_t sound[36];
+  ASSERT_EQ(GetMPEGDescriptions(movie, image, sound), 0);
+  CinImageDescription picture;
+  std::memcpy(&picture, image, sizeof image);
+  EXPECT_EQ(picture.codecType, CIN_FOUR_CC('m', 'p', 'e', 'g'));
+  EXPECT_EQ(picture.height, 120);
+  EXPECT_EQ(picture.depth, 24);
+  EXPECT_EQ(GetMPEGDescriptions(movie, nullptr, sound), kCoreErrNoMemory);
+
+  // A hidden MPEG track, and no movie at all.
+  CinFindTrackArgs find{movie, 1, CIN_MEDIA_MPEG, CIN_TRACK_BY_TYPE};
+  const auto track = static_cast<CinTrack>(Call(kCoreFindMovieTrackOfType, &find));
+  ASSERT_NE(track, 0u);
+  CinTrackEnabledArgs off{track, 0};
+  ASSERT_EQ(Call(kCoreSetTrackEnabled, &off), 0);
+  EXPECT_EQ(GetMPEGFrameSizeAtTime(movie, 0), -1);
+  EXPECT_EQ(GetMPEGFrameAtTime(movie, 0, buffer.data(), &rect), 0);
+  EXPECT_EQ(GetMPEGDescriptions(movie, image, sound), kCoreErrNoMpegMedia);
+  EXPECT_EQ(GetMPEGFrameSizeAtTime(0, 0), -1);
+  EXPECT_EQ(GetMPEGDescriptions(0, image, sound), kCoreErrBadMovie);
+}
+
 TEST_F(MpegPlayback, APictureAtATimeIsTheFrameShownThen) {
   // 90 pixels of three bytes: rows of 270 bytes, which a part must keep as
   // they are (padding them to 272 would skew every row after the first).

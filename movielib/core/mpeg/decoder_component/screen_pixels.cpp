@@ -6,17 +6,50 @@
 namespace mpeg_component {
 namespace {
 
-// A mask's shift and width, for placing an 8-bit channel in it.
+// Where one channel of a B, G, R, 0 pixel goes in a mask: its top bits,
+// shifted into place (a mask of more than 8 bits takes the 8 bits at its
+// top; an empty mask nothing). Worked out once per picture, so that each
+// pixel is only shifts and masks, the same for every pixel.
 struct Channel {
-  int shift = 0;
-  int width = 8;
-  explicit Channel(std::uint32_t mask)
-      : shift(mask != 0 ? std::countr_zero(mask) : 0), width(mask != 0 ? std::popcount(mask) : 0) {}
-  std::uint32_t Place(std::uint8_t value) const {
-    if (width <= 0) return 0;
-    return width >= 8 ? std::uint32_t{value} << (shift + width - 8) : std::uint32_t{value} >> (8 - width) << shift;
+  int from = 0;            // where the channel's kept bits start in the pixel
+  std::uint32_t kept = 0;  // those bits, from bit 0
+  int up = 0;              // where they go
+  Channel(std::uint32_t mask, int byte) {
+    const int shift = mask != 0 ? std::countr_zero(mask) : 0;
+    const int width = std::popcount(mask);
+    const int down = width >= 8 ? 0 : 8 - width;
+    from = 8 * byte + down;
+    kept = 0xFFu >> down;
+    up = width >= 8 ? shift + width - 8 : shift;
   }
+  std::uint32_t Place(std::uint32_t pixel) const { return ((pixel >> from) & kept) << up; }
 };
+
+// One row in pixels of that size: a plain loop over whole pixels, so that
+// the compiler can do several at once.
+template <typename Pixel>
+void PlaceRow(const std::uint32_t* __restrict in, std::size_t width, const Channel& red, const Channel& green,
+              const Channel& blue, Pixel* __restrict out) {
+  for (std::size_t x = 0; x < width; ++x) {
+    const std::uint32_t pixel = in[x];
+    out[x] = static_cast<Pixel>(red.Place(pixel) | green.Place(pixel) | blue.Place(pixel));
+  }
+}
+
+// The rows in pixels of that size, padded to four bytes.
+template <typename Pixel>
+void PlaceRows(const RgbPicture& picture, const ScreenFormat& format, std::vector<std::uint8_t>* out) {
+  const Channel red(format.red, 2), green(format.green, 1), blue(format.blue, 0);
+  const std::size_t rowBytes = (std::size_t{picture.width} * sizeof(Pixel) + 3) & ~std::size_t{3};
+  out->assign(rowBytes * picture.height, 0);
+  for (std::size_t y = 0; y < picture.height; ++y) {
+    // Rows start four-byte aligned in the vector's block.
+    // The picture's pixels are little-endian 32-bit words (B the low byte).
+    static_assert(std::endian::native == std::endian::little);
+    PlaceRow(reinterpret_cast<const std::uint32_t*>(picture.pixels.data() + y * picture.width * 4), picture.width, red,
+             green, blue, reinterpret_cast<Pixel*>(out->data() + y * rowBytes));
+  }
+}
 
 bool IsPlain32(const ScreenFormat& f) {
   return f.bits == 32 && f.red == 0xFF0000 && f.green == 0x00FF00 && f.blue == 0x0000FF;
@@ -67,18 +100,10 @@ ScreenDib DibHeaderOf(const RgbPicture& picture, const ScreenFormat& format) {
 void ToScreenPixels(const RgbPicture& picture, const ScreenFormat& format, std::vector<std::uint8_t>* out) {
   out->clear();
   if (IsPlain32(format)) return;
-  const Channel red(format.red), green(format.green), blue(format.blue);
-  const int bytes = format.bits / 8;
-  // Rows of 16-bit pixels are padded to four bytes.
-  const std::size_t rowBytes = (std::size_t{picture.width} * bytes + 3) & ~std::size_t{3};
-  out->assign(rowBytes * picture.height, 0);
-  for (std::size_t y = 0; y < picture.height; ++y) {
-    const std::uint8_t* in = picture.pixels.data() + y * picture.width * 4;
-    std::uint8_t* row = out->data() + y * rowBytes;
-    for (std::size_t x = 0; x < picture.width; ++x, in += 4) {
-      const std::uint32_t value = red.Place(in[2]) | green.Place(in[1]) | blue.Place(in[0]);
-      std::memcpy(row + x * bytes, &value, static_cast<std::size_t>(bytes));
-    }
+  if (format.bits == 16) {
+    PlaceRows<std::uint16_t>(picture, format, out);
+  } else {
+    PlaceRows<std::uint32_t>(picture, format, out);
   }
 }
 

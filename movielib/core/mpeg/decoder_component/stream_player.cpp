@@ -48,6 +48,7 @@ void PictureTrack::Restart() {
   decoded_ = 0;
   ended_ = false;
   shownIndex_ = -1;
+  ahead_.clear();
 }
 
 bool PictureTrack::DecodeTo(std::int64_t target) {
@@ -56,6 +57,9 @@ bool PictureTrack::DecodeTo(std::int64_t target) {
     if (index == target) {
       PlanesToRgb(planes, &picture_);
       shownIndex_ = index;
+    } else if (index > target && ahead_.size() < kMostAhead) {
+      ahead_.push_back({index, {}});
+      PlanesToRgb(planes, &ahead_.back().picture);
     }
   };
   while (decoded_ <= target && !ended_) {
@@ -75,6 +79,14 @@ const RgbPicture* PictureTrack::At(std::uint64_t position) {
   const std::int64_t target =
       position <= start_ ? 0 : static_cast<std::int64_t>((position - start_) * rateMilli_ / (kClockHz * 1000));
   if (target == shownIndex_) return &picture_;
+  // Pictures already given out that lie before the target are of no more use.
+  std::erase_if(ahead_, [target](const AheadPicture& kept) { return kept.index < target; });
+  if (!ahead_.empty() && ahead_.front().index == target) {
+    std::swap(picture_, ahead_.front().picture);
+    ahead_.erase(ahead_.begin());
+    shownIndex_ = target;
+    return &picture_;
+  }
   if (target < decoded_) Restart();
   if (DecodeTo(target)) return &picture_;
   // Past the last picture: the last one stays.

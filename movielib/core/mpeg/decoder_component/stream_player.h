@@ -59,6 +59,15 @@ class PictureTrack {
   bool ended_ = false;
   RgbPicture picture_;
   std::int64_t shownIndex_ = -1;
+  // Pictures the decoder gave out past the one asked for, in the same
+  // stretch of bytes (a held-back picture comes out with the next one):
+  // kept, so that asking for them next needs no decoding from the start.
+  struct AheadPicture {
+    std::int64_t index;
+    RgbPicture picture;
+  };
+  static constexpr std::size_t kMostAhead = 2;
+  std::vector<AheadPicture> ahead_;
 };
 
 // The sound of a stream from a position on, as 16-bit stereo frames.
