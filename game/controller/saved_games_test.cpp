@@ -295,7 +295,7 @@ void WriteSavedGame(const std::string& path, std::int32_t stack, std::int32_t ca
 TEST_F(SavedGamesTest, ASavedGameThatDoesNotLoadLeavesTheRunningGameAsItWas) {
   TestFolder folder;
   WriteSavedGame(folder.Path("newer.vlm"), 8, 2, kVarsRecordVersion + 1);
-  WriteSavedGame(folder.Path("absent-stack.vlm"), 3, 1);  // rstak: no archives in the sample world
+  WriteSavedGame(folder.Path("absent-stack.vlm"), 4, 1);  // tstak: its disc is not in the drive
   WriteSavedGame(folder.Path("unknown-stack.vlm"), 12, 1);
   WriteSavedGame(folder.Path("no-card.vlm"), 8, 0);
   std::ofstream(folder.Path("damaged.vlm")) << "not a saved game";

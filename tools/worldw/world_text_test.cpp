@@ -212,10 +212,15 @@ TEST(WorldTextTest, TheSampleWorldReadsWithItsEightStacks) {
   ASSERT_TRUE(in) << VELMOR_SAMPLE_WORLD;
   const World world = ReadWorldText(in, VELMOR_SAMPLE_WORLD);
   std::vector<std::string> stacks;
-  for (const WorldArchive& archive : world.archives)
-    // Each stack's data archive, "data/<letter>_data.vlk".
-    if (archive.path.size() == 15 && archive.path.rfind("data/", 0) == 0 && archive.path.substr(6) == "_data.vlk")
-      stacks.push_back(archive.path);
+  for (const WorldArchive& archive : world.archives) {
+    // Each stack's data archive, "data/<letter>_data.vlk", in the program
+    // folder or in a disc's folder ("discs/<label>/data/...").
+    const std::string& path = archive.path;
+    const std::string name = path.size() >= 15 ? path.substr(path.size() - 15) : std::string();
+    const bool onDisc = path.size() > 15 && path.rfind("discs/", 0) == 0;
+    if (name.rfind("data/", 0) == 0 && name.substr(6) == "_data.vlk" && (path.size() == 15 || onDisc))
+      stacks.push_back(path);
+  }
   EXPECT_EQ(stacks.size(), 8u);
   for (std::uint16_t card = 1; card <= 3; ++card) EXPECT_NE(Find(world, "CARD", card), nullptr) << card;
   EXPECT_NE(Find(world, "tWAV", 201), nullptr);
