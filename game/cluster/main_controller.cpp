@@ -27,7 +27,7 @@ constexpr std::int32_t kResourceBudgetMs = 10;
 AMainController* gMainController = nullptr;
 
 void KeepGameChanged(int changed, void* controller) {
-  static_cast<AMainController*>(controller)->SetGameChanged(static_cast<std::int16_t>(changed));
+  static_cast<AMainController*>(controller)->NoteGameChange(static_cast<std::int16_t>(changed));
 }
 
 }  // namespace

@@ -58,7 +58,25 @@ class AMainController : public TMController {
   virtual std::int16_t OfferToSaveChanges(std::int16_t ask);
 
   std::int16_t IsGameChanged() const { return gameChanged_; }
-  void SetGameChanged(std::int16_t changed) { gameChanged_ = changed; }
+  void SetGameChanged(std::int16_t changed) {
+    gameChanged_ = changed;
+    cleanGamePending_ = 0;
+  }
+  // A new game's own start (its stack's first variables, the go-to to its
+  // entry card and that card's scripts) is no change of the player's: until
+  // the clean-game command posted after it runs, the variables' change
+  // marks are not kept, so that a quit or the session's end meanwhile does
+  // not ask to save a game nobody played. Any direct setting of the flag
+  // ends the wait.
+  void ExpectCleanGame() {
+    gameChanged_ = 0;
+    cleanGamePending_ = 1;
+  }
+  // A change mark from the game's variables or commands.
+  void NoteGameChange(std::int16_t changed) {
+    if (changed != 0 && cleanGamePending_ != 0) return;
+    SetGameChanged(changed);
+  }
   std::int16_t IsActive() const { return active_; }
   std::int16_t AreMoviesPaused() const { return moviesPaused_; }
 
@@ -88,6 +106,7 @@ class AMainController : public TMController {
 
  private:
   std::int16_t gameChanged_ = 0;
+  std::int16_t cleanGamePending_ = 0;
   std::int16_t moviesPaused_ = 0;
   std::int16_t active_ = 1;
   Rect frameRect_;

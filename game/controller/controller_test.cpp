@@ -315,6 +315,28 @@ class QuitTest : public ProgramTest {
   AnsweringController& Answering() { return static_cast<AnsweringController&>(Controller()); }
 };
 
+TEST_F(QuitTest, ANewGameIsUnchangedUntilThePlayerChangesIt) {
+  Click(480, 250);  // the lever: the game changed
+  ASSERT_EQ(Controller().IsGameChanged(), 1);
+  // The new game's own start (its stack's first variables, the go-to to the
+  // entry card and what that card's scripts set, still to run) is nobody's
+  // change: quitting meanwhile must not ask to save it.
+  ASSERT_EQ(Controller().NewGame(), 0);
+  EXPECT_EQ(Controller().IsGameChanged(), 0);
+  Cluster().GetStateMgr()->GetValue("count").Set(5);  // as a script of the start would
+  EXPECT_EQ(Controller().IsGameChanged(), 0);
+  Controller().ShutDown();
+  EXPECT_EQ(Answering().offers, 0);
+}
+
+TEST_F(QuitTest, ANewGameOnceStartedMarksThePlayersChanges) {
+  ASSERT_EQ(Controller().NewGame(), 0);
+  EXPECT_TRUE(Play(400));
+  EXPECT_EQ(Controller().IsGameChanged(), 0);
+  Click(480, 250);  // the lever
+  EXPECT_EQ(Controller().IsGameChanged(), 1) << "the start's wait ends with its clean-game command";
+}
+
 TEST_F(QuitTest, QuittingAChangedGameAsksFirstAndCancelLeavesTheGameAsItWas) {
   Click(480, 250);  // the lever: the game changed
   ASSERT_EQ(Controller().IsGameChanged(), 1);

@@ -66,6 +66,7 @@ std::int16_t QuarnController::NewGame() {
     ReportError("NewGame", 0, "Couldn't read Stack Entry point from \"velmor.ini\".");
     return 0;
   }
+  ExpectCleanGame();
   PostCommand(std::make_unique<GotoCommand>(static_cast<std::int16_t>(entry)));
   PostCommand(std::make_unique<CleanGameCommand>());
   return 0;
