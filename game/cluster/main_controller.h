@@ -106,7 +106,9 @@ class AMainController : public TMController {
 
  private:
   std::int16_t gameChanged_ = 0;
-  std::int16_t cleanGamePending_ = 0;
+  // Before the first game starts (a new one, or one loaded) there is no
+  // game of the player's to change.
+  std::int16_t cleanGamePending_ = 1;
   std::int16_t moviesPaused_ = 0;
   std::int16_t active_ = 1;
   Rect frameRect_;
