@@ -23,15 +23,14 @@ class StackPlayTest : public ProgramTest {
   static constexpr std::uint32_t kSeed = 20261212;
 
   void SetUp() override {
-    const std::filesystem::path program = std::filesystem::canonical(VELMOR_PROGRAM_DIR);
-    // The movie controller component, in the test's own copy of the program
-    // folder: a game's end renames it away, which would take it from the
-    // build's program folder for every test started after.
+    platform::test_hooks::UseFileOverlay(std::filesystem::canonical(VELMOR_PROGRAM_DIR).string(),
+                                         files_.Host("overlay"));
+    // The movie controller in the test's own overlay: a game that ends
+    // renames the program folder's copy away (to its idle name), and tests
+    // run side by side; without a controller no movie of the game attaches.
     std::filesystem::create_directories(files_.Host("overlay"));
-    if (!std::filesystem::exists(program / "CINBAR.CVC"))
-      std::filesystem::copy_file(CINBAR_COMPONENT, files_.Host("overlay/CINBAR.CVC"));
-    files_.WriteHost("overlay/HW_CINBAR.cv", "");
-    platform::test_hooks::UseFileOverlay(program.string(), files_.Host("overlay"));
+    std::filesystem::copy_file(CINBAR_COMPONENT, files_.Host("overlay/CINBAR.CVC"),
+                               std::filesystem::copy_options::overwrite_existing);
     SetGameSeedSource([seed = Seed()] { return seed; });
     ProgramTest::SetUp();
   }
