@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -64,12 +65,30 @@ class PlaythroughTest : public test_support::StackPlayTest {
  protected:
   void SetUp() override {
     const char* other = std::getenv("VELMOR_PLAY_SCRIPT");
-    script_ = ReadScript(other != nullptr ? other : VELMOR_PLAYTHROUGH);
+    path_ = other != nullptr ? other : ScriptPath();
+    script_ = ReadScript(path_.c_str());
     for (const Line& line : script_)
       if (line.words[0] == "seed" && line.words.size() == 2) seed_ = std::stoul(line.words[1]);
     StackPlayTest::SetUp();
   }
   std::uint32_t Seed() const override { return seed_; }
+  // The script this suite plays.
+  virtual std::string ScriptPath() const { return VELMOR_PLAYTHROUGH; }
+  // Another script beside it.
+  static std::string BesideThePlaythrough(const char* name) {
+    return (std::filesystem::path(VELMOR_PLAYTHROUGH).parent_path() / name).string();
+  }
+
+  void RunScript() {
+    ASSERT_FALSE(script_.empty()) << path_;
+    for (const Line& line : script_) {
+      Run(line);
+      if (HasFailure()) {
+        ADD_FAILURE() << "stopped at line " << line.number << " of " << path_;
+        return;
+      }
+    }
+  }
 
   static bool OnRealDesktop() {
     const char* headless = std::getenv("VELMOR_HEADLESS");
@@ -202,20 +221,20 @@ class PlaythroughTest : public test_support::StackPlayTest {
     ADD_FAILURE() << "line " << line.number << ": unknown command " << command;
   }
 
+  std::string path_;
   std::vector<Line> script_;
   std::uint32_t seed_ = kSeed;
 };
 
-TEST_F(PlaythroughTest, TheScriptedPlaythroughSolvesTheDomeAndReadsTheBooks) {
-  ASSERT_FALSE(script_.empty()) << VELMOR_PLAYTHROUGH;
-  for (const Line& line : script_) {
-    Run(line);
-    if (HasFailure()) {
-      ADD_FAILURE() << "stopped at line " << line.number;
-      return;
-    }
-  }
-}
+TEST_F(PlaythroughTest, TheScriptedPlaythroughSolvesTheDomeAndReadsTheBooks) { RunScript(); }
+
+// The jungle's places, from a new game of their own.
+class JunglePlaythroughTest : public PlaythroughTest {
+ protected:
+  std::string ScriptPath() const override { return BesideThePlaythrough("playthrough_jungle.play"); }
+};
+
+TEST_F(JunglePlaythroughTest, TheIconsTheLiftAndTheSchoolToyArePlayed) { RunScript(); }
 
 }  // namespace
 }  // namespace game
