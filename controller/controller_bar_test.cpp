@@ -213,6 +213,60 @@ TEST_F(ControllerBar, TheSliderFollowsTheDragAndSnapsBackFarAway) {
   EXPECT_EQ(StateFlags() & kMCPlaying, 0u);
 }
 
+// Binding a movie shown in another window moves the bar into that window,
+// under the movie at the place given, and the bar lives and dies with it.
+TEST_F(ControllerBar, BindingAMovieOfAnotherWindowMovesTheBarThere) {
+  OpenWithWidth(160);
+  HWND other = CreateWindowExA(0, "ControllerTestMovie", "Other", WS_POPUP | WS_VISIBLE, 300, 20, kWindowWidth,
+                               kWindowHeight, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  HWND bar = Bar();
+  const CinMovie second = OpenMovie(TestMovie(10, 120, 80), 0, 0);
+  ASSERT_NE(second, 0u);
+  // As the framework's movie items do: bind, then place the movie.
+  CinMCBindArgs bind{controller_, second, other, 30, 15};
+  EXPECT_EQ(Call(kMCBindMovie, &bind), 0);
+  const CinRect movieRect{30, 15, 150, 95};
+  CinMCPositionArgs position{controller_, &movieRect, nullptr, 3};
+  EXPECT_EQ(Call(kMCPositionController, &position), 0);
+  Pump();
+  EXPECT_EQ(GetParent(bar), other);
+  EXPECT_EQ(GetDlgItem(window_, 0), nullptr);
+  CinInstanceArgs plain{controller_};
+  EXPECT_EQ(Call(kMCGetAttachedMovie, &plain), static_cast<std::int32_t>(second));
+  // Attached: the movie and its bar below it, at (30, 15) of the new window.
+  CinRect bounds{};
+  CinMCRectArgs boundsArgs{controller_, &bounds};
+  Call(kMCGetBoundsRect, &boundsArgs);
+  EXPECT_EQ(bounds.left, 30);
+  EXPECT_EQ(bounds.top, 15);
+  EXPECT_EQ(bounds.right, 30 + 120);
+  EXPECT_EQ(bounds.bottom, 15 + 80 + 18);
+  RECT placed{};
+  GetWindowRect(bar, &placed);
+  EXPECT_EQ(placed.left, 300 + 30);
+  EXPECT_EQ(placed.top, 20 + 15 + 80);
+  // Its pixels are presented in the new window, the old one shows none.
+  UpdateWindow(other);
+  UpdateWindow(window_);
+  Pump();
+  const auto light = [](HWND window, int x, int y) {
+    platform::test_hooks::PresentedFrame frame;
+    if (!platform::test_hooks::LastPresentedFrame(window, &frame)) return false;
+    const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+    return (pixel & 0xF0F0F0) == 0xC0C0C0;
+  };
+  EXPECT_TRUE(light(other, 30 + 60, 15 + 80 + 2));  // the slider, above its groove
+  EXPECT_FALSE(light(window_, kMovieLeft + 60, kMovieTop + 100 + 2));
+  // The old window goes and the bar stays; the new one takes it along.
+  DestroyWindow(window_);
+  window_ = nullptr;
+  EXPECT_TRUE(IsWindow(bar));
+  EXPECT_EQ(Call(kMCIsControllerVisible, &plain), 1);
+  DestroyWindow(other);
+  EXPECT_FALSE(IsWindow(bar));
+}
+
 TEST_F(ControllerBar, TheFaderSetsTheVolumeAndFarAwayRestoresIt) {
   OpenWithWidth(200, 0, true);
   Action(mcActionSetVolume, 128);
