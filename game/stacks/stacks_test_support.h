@@ -25,6 +25,12 @@ class StackPlayTest : public ProgramTest {
   void SetUp() override {
     platform::test_hooks::UseFileOverlay(std::filesystem::canonical(VELMOR_PROGRAM_DIR).string(),
                                          files_.Host("overlay"));
+    // The movie controller in the test's own overlay: a game that ends
+    // renames the program folder's copy away (to its idle name), and tests
+    // run side by side; without a controller no movie of the game attaches.
+    std::filesystem::create_directories(files_.Host("overlay"));
+    std::filesystem::copy_file(CINBAR_COMPONENT, files_.Host("overlay/CINBAR.CVC"),
+                               std::filesystem::copy_options::overwrite_existing);
     SetGameSeedSource([seed = Seed()] { return seed; });
     ProgramTest::SetUp();
   }
