@@ -25,12 +25,6 @@ class StackPlayTest : public ProgramTest {
   void SetUp() override {
     platform::test_hooks::UseFileOverlay(std::filesystem::canonical(VELMOR_PROGRAM_DIR).string(),
                                          files_.Host("overlay"));
-    // The movie controller in the test's own overlay: a game that ends
-    // renames the program folder's copy away (to its idle name), and tests
-    // run side by side; without a controller no movie of the game attaches.
-    std::filesystem::create_directories(files_.Host("overlay"));
-    std::filesystem::copy_file(CINBAR_COMPONENT, files_.Host("overlay/CINBAR.CVC"),
-                               std::filesystem::copy_options::overwrite_existing);
     SetGameSeedSource([seed = Seed()] { return seed; });
     ProgramTest::SetUp();
   }
@@ -39,6 +33,8 @@ class StackPlayTest : public ProgramTest {
     SetGameSeedSource(nullptr);
     platform::test_hooks::UseFileOverlay("", "");
   }
+
+  std::string OverlayFolder() override { return files_.Host("overlay"); }
 
   // The seed a new game of the test takes.
   virtual std::uint32_t Seed() const { return kSeed; }
