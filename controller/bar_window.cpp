@@ -472,7 +472,10 @@ void RedrawMovie(ControllerState& state, bool runTask) {
     RunMovieTask(state.movie);
     DrawBadge(state);
   }
-  if (state.bar != nullptr && GetParent(state.bar) != nullptr) {
+  // The movie draws its own area, which the window need not paint; while a
+  // movie is being bound it is not drawn, and the place it passes through
+  // on the way is the window's to paint.
+  if (state.bar != nullptr && GetParent(state.bar) != nullptr && (state.state & kBinding) == 0) {
     const RECT movie = ToRect(GetMovieRect(state.movie));
     ValidateRect(GetParent(state.bar), &movie);
   }

@@ -117,6 +117,43 @@ TEST_F(ControllerBar, TheWidthChoosesTheLayout) {
   }
 }
 
+// Making the bar leaves the window's own painting to the window everywhere
+// but over the movie: its background shows beside the movie.
+TEST_F(ControllerBar, TheWindowPaintsAroundTheMovieAndItsBar) {
+  OpenWithWidth(160);
+  platform::test_hooks::PresentedFrame frame;
+  ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
+  const auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xF0F0F0; };
+  for (const POINT p : {POINT{5, 5}, POINT{10, 60}, POINT{100, 4}, POINT{200, 60}, POINT{100, 140}}) {
+    EXPECT_EQ(at(p.x, p.y), 0xF0F0F0u) << p.x << "," << p.y;
+  }
+}
+
+// A hidden bar leaves a badge on the movie; clicking it shows the bar.
+TEST_F(ControllerBar, TheBadgeOfAHiddenBarShowsItAgain) {
+  OpenWithWidth(160);
+  Action(mcActionSetUseBadge, 1);
+  CinMCFlagArgs hide{controller_, 0};
+  Call(kMCSetVisible, &hide);
+  ASSERT_FALSE(IsWindowVisible(Bar()));
+  void* region = nullptr;
+  CinMCBadgeArgs badge{controller_, 0, &region};
+  EXPECT_EQ(Call(kMCDrawBadge, &badge), 0);
+  ASSERT_NE(region, nullptr);
+  RECT box{};
+  GetRgnBox(static_cast<HRGN>(region), &box);
+  EXPECT_EQ(box.left, kMovieLeft + 9);
+  EXPECT_EQ(box.top, kMovieTop + 100 - 22);
+  EXPECT_EQ(box.right, kMovieLeft + 22);
+  EXPECT_EQ(box.bottom, kMovieTop + 100 - 7);
+  ClickAt(kMovieLeft + 40, kMovieTop + 50);  // the movie, not the badge
+  EXPECT_FALSE(IsWindowVisible(Bar()));
+  ClickAt(kMovieLeft + 15, kMovieTop + 100 - 15);
+  EXPECT_TRUE(IsWindowVisible(Bar()));
+  CinInstanceArgs plain{controller_};
+  EXPECT_EQ(Call(kMCIsControllerVisible, &plain), 1);
+}
+
 TEST_F(ControllerBar, HidingTheVolumeButtonMovesPlayToTheLeftEdge) {
   OpenWithWidth(200, kMCHideVolume);
   EXPECT_EQ(PartRect(7).right, PartRect(7).left);

@@ -141,6 +141,20 @@ TEST_F(GrowBox, ShiftPressedDuringTheDragKeepsTheProportions) {
   EXPECT_EQ(MovieRect().bottom - MovieRect().top, 125);
 }
 
+// The client's bounds hold the size; without bounds there is no grow box.
+TEST_F(GrowBox, TheBoundsHoldTheSizeAndNoBoundsNoGrowBox) {
+  CinRect bounds{0, 0, 200, 150};
+  Action(mcActionSetGrowBoxBounds, reinterpret_cast<std::uintptr_t>(&bounds));
+  Drag(100, 100, platform::test_hooks::ScriptedButton::kLeft);
+  EXPECT_EQ(MovieRect().right - MovieRect().left, 200);
+  EXPECT_EQ(MovieRect().bottom - MovieRect().top, 150 - kPart);
+  bounds = CinRect{};
+  Action(mcActionSetGrowBoxBounds, reinterpret_cast<std::uintptr_t>(&bounds));
+  Pump();
+  EXPECT_EQ(PartRect(2).right, PartRect(2).left);
+  EXPECT_EQ(PartRect(6).right, kLeft + 200);  // the step buttons take the grow box's place
+}
+
 TEST_F(GrowBox, TheRightButtonMovesTheMovieAndItsBar) {
   Drag(30, 20, platform::test_hooks::ScriptedButton::kRight);
   const CinRect movie = MovieRect();
