@@ -21,11 +21,6 @@ class DomeStack : public FMDStack {
   void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
 };
 
-class Garden final : public DomeStack {
- public:
-  explicit Garden(ScriptServices& services) : DomeStack(services, kGardenDome) {}
-};
-
 class Book final : public DomeStack {
  public:
   explicit Book(ScriptServices& services) : DomeStack(services, kBookDome) {}

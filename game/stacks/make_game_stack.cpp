@@ -2,6 +2,7 @@
 
 #include "all_stack.h"
 #include "dome_stacks.h"
+#include "garden_stack.h"
 #include "jungle_stack.h"
 
 namespace game {

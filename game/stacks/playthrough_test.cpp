@@ -236,5 +236,13 @@ class JunglePlaythroughTest : public PlaythroughTest {
 
 TEST_F(JunglePlaythroughTest, TheIconsTheLiftAndTheSchoolToyArePlayed) { RunScript(); }
 
+// The garden's places, likewise.
+class GardenPlaythroughTest : public PlaythroughTest {
+ protected:
+  std::string ScriptPath() const override { return BesideThePlaythrough("playthrough_garden.play"); }
+};
+
+TEST_F(GardenPlaythroughTest, ThePinsAndTheImagerArePlayed) { RunScript(); }
+
 }  // namespace
 }  // namespace game
