@@ -6,6 +6,7 @@
 #include "cluster/cluster.h"
 #include "display/display.h"
 #include "names/name_compare.h"
+#include "offscreen_port.h"
 #include "pages/page.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
@@ -94,29 +95,6 @@ std::int16_t PageIn(StateValue page, std::int16_t pages) {
   ReportError("All::ShowPage", value, "the book's page is outside the book");
   return value < 1 ? 1 : pages;
 }
-
-// An offscreen port, locked while it lives.
-class LockedPort {
- public:
-  LockedPort(std::int16_t width, std::int16_t height, std::int16_t depth)
-      : port_(gfxCreateMemoryPort(width, height, depth, nullptr)) {
-    if (port_ != nullptr && gfxLockPort(port_) != 0) {
-      gfxDisposePort(port_);
-      port_ = nullptr;
-    }
-  }
-  ~LockedPort() {
-    if (port_ == nullptr) return;
-    gfxUnlockPort(port_);
-    gfxDisposePort(port_);
-  }
-  LockedPort(const LockedPort&) = delete;
-  LockedPort& operator=(const LockedPort&) = delete;
-  GfxPort* get() const { return port_; }
-
- private:
-  GfxPort* port_;
-};
 
 }  // namespace
 
@@ -303,8 +281,8 @@ void All::DoLissanNumbers() {
       return;
     }
   }
-  const LockedPort strip(160, 25, ADisplay::GetBestDepth());
-  if (strip.get() == nullptr) return;
+  const OffscreenPort strip = MakeOffscreenPort(160, 25);
+  if (strip == nullptr) return;
   static constexpr const char* kStrips[5] = {"aLissanNrs_A", "aLissanNrs_B", "aLissanNrs_C", "aLissanNrs_D",
                                              "aLissanNrs_E"};
   const Rect stripRect{0, 0, 160, 25};

@@ -1,5 +1,6 @@
 // The five dome stacks, each an FMDStack with its own constants and names
-// for the dome operations. Their other external commands (their puzzles and
+// for the dome operations (Book and Temple, with their machines, in their
+// own files). Their other external commands (their puzzles and
 // machines) and idle routines come with their own stacks' work; until then
 // any other name goes on to VelmorStack, which reports it as not provided.
 #pragma once
@@ -29,16 +30,6 @@ class Jungle final : public DomeStack {
 class Garden final : public DomeStack {
  public:
   explicit Garden(ScriptServices& services) : DomeStack(services, kGardenDome) {}
-};
-
-class Book final : public DomeStack {
- public:
-  explicit Book(ScriptServices& services) : DomeStack(services, kBookDome) {}
-};
-
-class Temple final : public DomeStack {
- public:
-  explicit Temple(ScriptServices& services) : DomeStack(services, kTempleDome) {}
 };
 
 class Prison final : public DomeStack {

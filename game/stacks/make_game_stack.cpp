@@ -1,7 +1,9 @@
 #include "make_game_stack.h"
 
 #include "all_stack.h"
+#include "book_stack.h"
 #include "dome_stacks.h"
+#include "temple_stack.h"
 
 namespace game {
 

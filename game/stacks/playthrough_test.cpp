@@ -1,8 +1,8 @@
-// The scripted playthrough of the sample world: a readable script beside the
-// world (playthrough.play) plays the program with clicks, drags and keys
-// synthesised on the desktop, and checks the stacks and cards reached and
-// the variables set. Its seed is the script's, so the game's combinations
-// are known.
+// The scripted playthroughs of the sample world: each readable script beside
+// the world (playthrough*.play) plays the program from a new game with
+// clicks, drags and keys synthesised on the desktop, and checks the stacks
+// and cards reached and the variables set. Its seed is the script's, so the
+// game's combinations are known.
 //
 // To watch it: run with VELMOR_HEADLESS=0 under a desktop. The clicks and
 // keys then go to the frame window as the desktop's messages would (the
@@ -10,7 +10,10 @@
 // folder, each "shot" line writes the frame shown as NAME.ppm there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -60,11 +63,23 @@ const std::map<std::string, hooks::ScriptedKey>& Keys() {
   return keys;
 }
 
-class PlaythroughTest : public test_support::StackPlayTest {
+// The world's play scripts (playthrough*.play), each played from a new game.
+std::vector<std::string> PlayScripts() {
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(VELMOR_PLAYTHROUGH_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("playthrough") && entry.path().extension() == ".play") scripts.push_back(name);
+  }
+  std::sort(scripts.begin(), scripts.end());
+  return scripts;
+}
+
+class PlaythroughTest : public test_support::StackPlayTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
     const char* other = std::getenv("VELMOR_PLAY_SCRIPT");
-    script_ = ReadScript(other != nullptr ? other : VELMOR_PLAYTHROUGH);
+    path_ = other != nullptr ? other : std::string(VELMOR_PLAYTHROUGH_DIR) + "/" + GetParam();
+    script_ = ReadScript(path_.c_str());
     for (const Line& line : script_)
       if (line.words[0] == "seed" && line.words.size() == 2) seed_ = std::stoul(line.words[1]);
     StackPlayTest::SetUp();
@@ -193,6 +208,10 @@ class PlaythroughTest : public test_support::StackPlayTest {
     }
     if (command == "drag") return DragFrom(Number(line, 1), Number(line, 2), Number(line, 3), Number(line, 4));
     if (command == "key") return Key(line);
+    if (command == "menu") {
+      ChooseMenuCommand(static_cast<std::int16_t>(Number(line, 1)));
+      return;
+    }
     if (command == "play") {
       Play(Number(line, 1));
       return;
@@ -202,12 +221,13 @@ class PlaythroughTest : public test_support::StackPlayTest {
     ADD_FAILURE() << "line " << line.number << ": unknown command " << command;
   }
 
+  std::string path_;
   std::vector<Line> script_;
   std::uint32_t seed_ = kSeed;
 };
 
-TEST_F(PlaythroughTest, TheScriptedPlaythroughSolvesTheDomeAndReadsTheBooks) {
-  ASSERT_FALSE(script_.empty()) << VELMOR_PLAYTHROUGH;
+TEST_P(PlaythroughTest, TheScriptedPlaythroughPlaysToItsEnd) {
+  ASSERT_FALSE(script_.empty()) << path_;
   for (const Line& line : script_) {
     Run(line);
     if (HasFailure()) {
@@ -216,6 +236,14 @@ TEST_F(PlaythroughTest, TheScriptedPlaythroughSolvesTheDomeAndReadsTheBooks) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(World, PlaythroughTest, ::testing::ValuesIn(PlayScripts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(0, info.param.find('.'));
+                           for (char& c : name)
+                             if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "game_random.h"
@@ -23,14 +24,25 @@ class StackPlayTest : public ProgramTest {
   static constexpr std::uint32_t kSeed = 20261212;
 
   void SetUp() override {
-    platform::test_hooks::UseFileOverlay(std::filesystem::canonical(VELMOR_PROGRAM_DIR).string(),
-                                         files_.Host("overlay"));
+    const std::string program = std::filesystem::canonical(VELMOR_PROGRAM_DIR).string();
+    platform::test_hooks::UseFileOverlay(program, files_.Host("overlay"));
+    // Both discs in drives of their own, so that a play may reach every
+    // stack without being asked for a disc.
+    files_.WriteHost("volumes.ini", "[C]\nFolder=/\nKind=fixed\n[D]\nKind=cdrom\nFolder=" + program +
+                                        "/discs/VELMOR1\nLabel=VELMOR1\n[E]\nKind=cdrom\nFolder=" + program +
+                                        "/discs/VELMOR2\nLabel=VELMOR2\n");
+    platform::test_hooks::UseVolumeTable(files_.Host("volumes.ini"));
     SetGameSeedSource([seed = Seed()] { return seed; });
     ProgramTest::SetUp();
   }
   void TearDown() override {
+    // What the game reported says why a play went astray.
+    if (HasFailure())
+      for (const Report& report : reports_.reports())
+        std::cerr << "reported: " << report.place << ": " << report.code << " " << report.message << "\n";
     ProgramTest::TearDown();
     SetGameSeedSource(nullptr);
+    platform::test_hooks::UseVolumeTable("");
     platform::test_hooks::UseFileOverlay("", "");
   }
 
