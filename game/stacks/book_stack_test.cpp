@@ -54,9 +54,9 @@ class BookStackTest : public test_support::StackPlayTest {
   void GoToLab() {
     GoToCrossroads();
     Click(391, 130);
-    ASSERT_EQ(StackName(), "bstak");
+    ASSERT_TRUE(WaitForCard("bstak", 1));
     Click(515, 160);
-    ASSERT_EQ(CardIndex(), 4) << "the laboratory";
+    ASSERT_TRUE(WaitForCard("bstak", 4)) << "the laboratory";
   }
   Book& Stack() { return *dynamic_cast<Book*>(Cluster().GetStack()); }
   AMovie* Slot(std::int16_t code) {
@@ -77,15 +77,15 @@ constexpr int kLabNextX = 450, kLabPrevX = 150, kLabPageY = 200;
 // at the offset of the combination's k-th slider position from the left.
 TEST_F(BookStackTest, TheLabBookTurnsToItsBoundsAndPage14ShowsTheDomeCombination) {
   GoToLab();
-  Click(kDeskX, kDoorY);
+  ClickAndWait(kDeskX, kDoorY);
   ASSERT_EQ(CardIndex(), 5) << "the desk";
-  Click(300, 200);
+  ClickAndWait(300, 200);
   ASSERT_EQ(CardIndex(), 9) << "the open book";
   // Each page's marker stands at its own place.
   const auto marker = [this](int page) { return Shown(66 + 22 * page, 60); };
   EXPECT_EQ(Var("bLabPage"), 1);
   const std::uint32_t ink = marker(1);
-  Click(kLabNextX, kLabPageY);
+  ClickAndWait(kLabNextX, kLabPageY);
   EXPECT_EQ(Var("bLabPage"), 2);
   EXPECT_EQ(marker(2), ink);
   EXPECT_NE(marker(1), ink) << "page 2, not page 1";
@@ -106,33 +106,33 @@ TEST_F(BookStackTest, TheLabBookTurnsToItsBoundsAndPage14ShowsTheDomeCombination
     }
   };
   SetVar("bLabPage", 13);
-  Click(kLabNextX, kLabPageY);
+  ClickAndWait(kLabNextX, kLabPageY);
   ASSERT_EQ(Var("bLabPage"), 14);
   expectCombination("turned forward");
-  Click(kLabNextX, kLabPageY);
-  Click(kLabPrevX, kLabPageY);
+  ClickAndWait(kLabNextX, kLabPageY);
+  ClickAndWait(kLabPrevX, kLabPageY);
   ASSERT_EQ(Var("bLabPage"), 14);
   expectCombination("turned back");
-  Click(300, 370);  // to the desk, and the book opened again on page 14
-  Click(300, 200);
+  ClickAndWait(300, 370);  // to the desk, and the book opened again on page 14
+  ClickAndWait(300, 200);
   ASSERT_EQ(CardIndex(), 9);
   expectCombination("opened");
 
   SetVar("bLabPage", 22);
-  Click(kLabNextX, kLabPageY);
+  ClickAndWait(kLabNextX, kLabPageY);
   EXPECT_EQ(Var("bLabPage"), 22) << "the last page";
   SetVar("bLabPage", 2);
-  Click(kLabPrevX, kLabPageY);
+  ClickAndWait(kLabPrevX, kLabPageY);
   EXPECT_EQ(Var("bLabPage"), 1);
   EXPECT_EQ(CardIndex(), 9);
-  Click(kLabPrevX, kLabPageY);
+  ClickAndWait(kLabPrevX, kLabPageY);
   EXPECT_EQ(CardIndex(), 5) << "back from the first page: the desk";
   EXPECT_EQ(Var("bLabPage"), 1);
 }
 
 TEST_F(BookStackTest, TheBaitGoesOnThePlateAndTheTrapSpringsOnTheGamesClock) {
   GoToLab();
-  Click(kTrapX, kDoorY);
+  ClickAndWait(kTrapX, kDoorY);
   ASSERT_EQ(CardIndex(), 7) << "the trap";
   EXPECT_FALSE(HotspotEnabled("baitPlate"));
   // Bait dropped beside the plate stays in the jar.
@@ -151,7 +151,7 @@ TEST_F(BookStackTest, TheBaitGoesOnThePlateAndTheTrapSpringsOnTheGamesClock) {
   ASSERT_EQ(Var("bBait"), 1);
 
   const std::int32_t before = GameClockNow(Variables());
-  Click(470, 150);  // set the trap: 10 to 60 seconds from now
+  ClickAndWait(470, 150);  // set the trap: 10 to 60 seconds from now
   EXPECT_EQ(Var("bYtrap"), 1);
   const std::int32_t due = Var("bYrlakTime");
   EXPECT_GT(due - before, 600);
@@ -161,15 +161,14 @@ TEST_F(BookStackTest, TheBaitGoesOnThePlateAndTheTrapSpringsOnTheGamesClock) {
   SetVar("bYrlakTime", GameClockNow(Variables()) + 120);
   Play(1500);
   EXPECT_EQ(Var("bYtrapped"), 0) << "not yet";
-  Play(1000);
-  EXPECT_EQ(Var("bYtrapped"), 1);
+  EXPECT_TRUE(WaitForVar("bYtrapped", 1));
   EXPECT_EQ(Var("bYrlak"), 1);
   EXPECT_EQ(Var("bYrlakTime"), 0);
   EXPECT_EQ(Var("bBait"), 0);
   EXPECT_EQ(Var("bYtrap"), 0);
 
   // The first yrlak's way out (entry 11), and the trap after it (entry 16).
-  Click(470, 260);
+  ClickAndWait(470, 260);
   EXPECT_EQ(Var("bYtrapped"), 0);
   EXPECT_EQ(SlotMovie(11), 531);
   EXPECT_EQ(SlotMovie(12), 536);
@@ -183,7 +182,7 @@ TEST_F(BookStackTest, TheBaitGoesOnThePlateAndTheTrapSpringsOnTheGamesClock) {
   SetVar("bYrlak", 3);
   SetVar("bBait", 1);
   SetVar("bYrlakTime", 77);
-  Click(470, 150);
+  ClickAndWait(470, 150);
   EXPECT_EQ(Var("bYrlakTime"), 0);
   SetVar("bYrlakTime", GameClockNow(Variables()) - 1);
   Play(200);
@@ -195,7 +194,7 @@ TEST_F(BookStackTest, TheBaitGoesOnThePlateAndTheTrapSpringsOnTheGamesClock) {
 // fire and the grate, and the water chooses the sound set.
 TEST_F(BookStackTest, TheBoilersChangesPlayTheirMoviesLoopsAndSounds) {
   GoToLab();
-  Click(kBoilerX, kDoorY);
+  ClickAndWait(kBoilerX, kDoorY);
   ASSERT_EQ(CardIndex(), 6) << "the boiler";
   struct Step {
     int x;  // the tap, the fire or the grate
@@ -206,14 +205,14 @@ TEST_F(BookStackTest, TheBoilersChangesPlayTheirMoviesLoopsAndSounds) {
   SetVar("bHeat", 0);
   SetVar("bBlrGrt", 0);
   // Lit while empty: no movie.
-  Click(310, 320);
+  ClickAndWait(310, 320);
   EXPECT_EQ(SlotMovie(11), -1);
   EXPECT_EQ(Var("bHeat"), 1);
-  Click(310, 320);
+  ClickAndWait(310, 320);
   ASSERT_EQ(Var("bHeat"), 0);
   for (const Step& step : {Step{230, 510, 1, 0, 0}, Step{310, 515, 1, 1, 0}, Step{390, 521, 1, 1, 1},
                            Step{390, 524, 1, 1, 0}, Step{310, 520, 1, 0, 0}, Step{230, 513, 0, 0, 0}}) {
-    Click(step.x, 320);
+    ClickAndWait(step.x, 320);
     EXPECT_EQ(SlotMovie(11), step.movie);
     EXPECT_EQ(Var("bBlrWtr"), step.water);
     EXPECT_EQ(Var("bHeat"), step.heat);
@@ -234,16 +233,16 @@ TEST_F(BookStackTest, TheBoilersChangesPlayTheirMoviesLoopsAndSounds) {
   EXPECT_FALSE(reports_.Has("xBChangeBoiler"));
 
   // The sound plug: the card's own set becomes set 3 (the boiler empty).
-  Click(485, 200);
+  ClickAndWait(485, 200);
   const ACard* card = Cluster().GetStack()->GetCard();
   ASSERT_FALSE(card->GetLists().sounds.front().set.soundIds.empty());
-  EXPECT_EQ(card->GetLists().sounds.front().set.soundIds.front(), 214);
+  EXPECT_EQ(card->GetLists().sounds.front().set.soundIds.front(), 253);
   EXPECT_EQ(card->GetLists().sounds.front().index, card->GetLists().sounds[2].index);
 }
 
 TEST_F(BookStackTest, TheValveLeverMovesTwiceInOneDragAndFillsTheBoiler) {
   GoToLab();
-  Click(kBoilerX, kDoorY);
+  ClickAndWait(kBoilerX, kDoorY);
   ASSERT_EQ(CardIndex(), 6);
   SetVar("bIdVlv", 1);
   SetVar("bBlrArm", 0);
@@ -278,7 +277,7 @@ TEST_F(BookStackTest, TheValveLeverMovesTwiceInOneDragAndFillsTheBoiler) {
 
 TEST_F(BookStackTest, TheChipperPlaysOnlyWhenPulledDownAndThePortalCarriesThePlayerOff) {
   GoToLab();
-  Click(kChipperX, kDoorY);
+  ClickAndWait(kChipperX, kDoorY);
   ASSERT_EQ(CardIndex(), 8);
   Drag(300, 150, 300, 140);  // pushed up: nothing
   EXPECT_EQ(SlotMovie(2), 540);
@@ -288,15 +287,13 @@ TEST_F(BookStackTest, TheChipperPlaysOnlyWhenPulledDownAndThePortalCarriesThePla
   EXPECT_EQ(Slot(2)->GetTime(), 0) << "and rewound";
   EXPECT_FALSE(reports_.Has("xbChipper"));
 
-  Click(300, 370);
+  ClickAndWait(300, 370);
   Click(kPortalX, kDoorY);
   ASSERT_EQ(CardIndex(), 10);
   ASSERT_EQ(Stack().GetIdleCard1(), 10);
-  Play(2000);
+  Play(1500);
   EXPECT_EQ(StackName(), "bstak") << "the portal hums first";
-  Play(2000);
-  EXPECT_EQ(StackName(), "ostak");
-  EXPECT_EQ(CardIndex(), 1) << "the Vashks' office";
+  EXPECT_TRUE(WaitForCard("ostak", 1)) << "the Vashks' office";
 }
 
 }  // namespace

@@ -111,12 +111,14 @@ class PlaythroughTest : public test_support::StackPlayTest, public ::testing::Wi
   }
 
   void ClickAt(int x, int y) {
+    WaitForScripts();
     Move(x, y, false);
     Press(x, y, true);
     Press(x, y, false);
     Play(400);
   }
   void DragFrom(int x0, int y0, int x1, int y1) {
+    WaitForScripts();
     Move(x0, y0, false);
     Play(150);
     Press(x0, y0, true);
@@ -141,6 +143,7 @@ class PlaythroughTest : public test_support::StackPlayTest, public ::testing::Wi
   // The keys of a line go to the desktop together: a menu the first opens
   // takes the others in its own loop.
   void Key(const Line& line) {
+    WaitForScripts();
     for (std::size_t i = 1; i < line.words.size(); ++i) {
       const auto key = Keys().find(line.words[i]);
       if (key == Keys().end()) {
@@ -164,11 +167,17 @@ class PlaythroughTest : public test_support::StackPlayTest, public ::testing::Wi
   void Expect(const Line& line) {
     const std::string& what = line.words.size() > 1 ? line.words[1] : "";
     const std::string where = "line " + std::to_string(line.number);
+    // A change of stack, card or variable may take a loaded machine a while
+    // (movies and reads keep their own clocks): the script waits for it,
+    // thirty seconds of play at most.
     if (what == "stack" && line.words.size() == 3) {
+      for (int i = 0; i < 300 && StackName() != line.words[2]; ++i) Play(100);
       EXPECT_EQ(StackName(), line.words[2]) << where;
     } else if (what == "card" && line.words.size() == 3) {
+      for (int i = 0; i < 300 && CardIndex() != Number(line, 2); ++i) Play(100);
       EXPECT_EQ(CardIndex(), Number(line, 2)) << where;
     } else if (what == "var" && line.words.size() == 4) {
+      for (int i = 0; i < 300 && Var(line.words[2].c_str()) != Number(line, 3); ++i) Play(100);
       EXPECT_EQ(Var(line.words[2].c_str()), Number(line, 3)) << where << ": " << line.words[2];
     } else if (what == "enabled" && line.words.size() == 3) {
       EXPECT_TRUE(HotspotEnabled(line.words[2].c_str())) << where;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game_random.h"
+#include "parser/command_parser.h"
 #include "platform/testing/files.h"
 #include "platform/testing/temp_folder.h"
 #include "program_test_support.h"
@@ -36,6 +37,9 @@ class StackPlayTest : public ProgramTest {
     ProgramTest::SetUp();
   }
   void TearDown() override {
+    // The program ends with no script half run (a stack still loading on
+    // the script thread would lose its card under it).
+    if (application_ != nullptr && Controller().GetCluster() != nullptr) WaitForScripts();
     // What the game reported says why a play went astray.
     if (HasFailure())
       for (const Report& report : reports_.reports())
@@ -63,10 +67,43 @@ class StackPlayTest : public ProgramTest {
     return hotspot != nullptr && hotspot->IsEnabled();
   }
 
+  // Plays on while scripts run (a transition, a movie, a card or a stack
+  // loading), for at most thirty seconds of play: a click meanwhile finds no
+  // card ready for it and is dropped, as the game drops a player's. (Movies
+  // and reads run on their own clocks, so a loaded machine takes more play.)
+  void WaitForScripts() {
+    for (int i = 0; i < 600 && Cluster().Parser().GetPendingCount() != 0; ++i) Play(50);
+  }
+  // A click once the game is ready for it.
+  void Click(int x, int y) {
+    WaitForScripts();
+    ProgramTest::Click(x, y);
+  }
+  // And the scripts it started played out.
+  void ClickAndWait(int x, int y) {
+    Click(x, y);
+    WaitForScripts();
+  }
+  // Plays on until the variable holds the value (thirty seconds of play at
+  // most); false when it never does.
+  bool WaitForVar(const char* name, std::int32_t value) {
+    for (int i = 0; i < 300 && Var(name) != value; ++i) Play(100);
+    return Var(name) == value;
+  }
+
+  // Plays on until the game stands on that card of that stack (a stack's
+  // loading may take a loaded machine a while), for at most thirty seconds
+  // of play; false when it never does.
+  bool WaitForCard(const std::string& stack, int card) {
+    for (int i = 0; i < 300 && (StackName() != stack || CardIndex() != card); ++i) Play(100);
+    return StackName() == stack && CardIndex() == card;
+  }
+
   // Presses at one point, moves to the other in steps with the button
   // held, and lets go there.
   void Drag(int x0, int y0, int x1, int y1) {
     namespace hooks = platform::test_hooks;
+    WaitForScripts();
     hooks::ScriptMouseMove(frame_, x0, y0);
     Play(150);
     hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x0, y0);
@@ -78,6 +115,7 @@ class StackPlayTest : public ProgramTest {
     }
     hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x1, y1);
     Play(400);
+    WaitForScripts();
   }
 
   // From the entry card of "astak" to the crossroads.

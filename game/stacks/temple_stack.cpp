@@ -317,6 +317,7 @@ void Temple::OpenCrevice() {
         gfxUnlockPort(bufferPort);
       }
       gfxUnlockPort(cardPort);
+      display->MarkDrawn(kViewRect);
     }
     display->SetTransitionTime(kDissolveMs);
     display->UnlockUpdate(0);

@@ -126,15 +126,15 @@ class TempleStackTest : public test_support::StackPlayTest {
  protected:
   void GoToTemple() {
     GoToCrossroads();
-    Go(307, 130);
-    ASSERT_EQ(StackName(), "tstak");
-    ASSERT_EQ(CardIndex(), 1);
+    Click(307, 130);
+    ASSERT_TRUE(WaitForCard("tstak", 1));
+    Play(800);
   }
   Temple& Stack() { return *dynamic_cast<Temple*>(Cluster().GetStack()); }
   // A click that goes to another card, and its transition played out.
   void Go(int x, int y) {
-    Click(x, y);
-    Play(1000);
+    ClickAndWait(x, y);
+    Play(200);
   }
   int SlotMovie(std::int16_t code) {
     AMovieManager* manager = Cluster().GetMovies().GetManager();
@@ -155,25 +155,25 @@ TEST_F(TempleStackTest, TheCoverLockOpensAtTheCombinationOnly) {
   const std::string digits = std::to_string(Var("tCorrectOrder"));
   ASSERT_EQ(digits.size(), 5u);
   const auto digit = [&](std::size_t i) { return digits[i] - '0'; };
-  Click(ButtonX(digit(0)), kButtonY);
-  Click(ButtonX(digit(1)), kButtonY);
+  ClickAndWait(ButtonX(digit(0)), kButtonY);
+  ClickAndWait(ButtonX(digit(1)), kButtonY);
   EXPECT_EQ(Var("tCoverCombo"), 2);
   // A button that is neither the next digit nor the first starts at 0.
   int other = 1;
   while (other == digit(2) || other == digit(0)) ++other;
-  Click(ButtonX(other), kButtonY);
+  ClickAndWait(ButtonX(other), kButtonY);
   EXPECT_EQ(Var("tCoverCombo"), 0);
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_FALSE(HotspotEnabled("openCover")) << i;
-    Click(ButtonX(digit(i)), kButtonY);
+    ClickAndWait(ButtonX(digit(i)), kButtonY);
   }
   EXPECT_EQ(Var("tCoverCombo"), 5);
   EXPECT_TRUE(HotspotEnabled("openCover"));
   // A sixth press compares past the end: the first digit starts again.
-  Click(ButtonX(digit(0)), kButtonY);
+  ClickAndWait(ButtonX(digit(0)), kButtonY);
   EXPECT_EQ(Var("tCoverCombo"), 1);
   EXPECT_FALSE(HotspotEnabled("openCover"));
-  for (std::size_t i = 1; i < 5; ++i) Click(ButtonX(digit(i)), kButtonY);
+  for (std::size_t i = 1; i < 5; ++i) ClickAndWait(ButtonX(digit(i)), kButtonY);
   ASSERT_TRUE(HotspotEnabled("openCover"));
   Go(300, 280);
   EXPECT_EQ(CardIndex(), 5) << "the telescope, its cover open";
@@ -190,33 +190,33 @@ TEST_F(TempleStackTest, TheTelescopeWindsBetweenItsPositionsOnlyWithTheValveOpen
   ASSERT_EQ(CardIndex(), 5);
   ASSERT_EQ(Var("tTelescope"), 5);
   SetVar("tTeleValve", 0);
-  Click(500, 240);  // down, the valve shut: its rattle only
+  ClickAndWait(500, 240);  // down, the valve shut: its rattle only
   EXPECT_EQ(Var("tTelescope"), 5);
   EXPECT_EQ(SlotMovie(3), 603);
-  Click(80, 120);  // the valve
+  ClickAndWait(80, 120);  // the valve
   ASSERT_EQ(Var("tTeleValve"), 1);
   for (int position = 4; position >= 1; --position) {
-    Click(500, 240);
+    ClickAndWait(500, 240);
     Play(2000);
     EXPECT_EQ(Var("tTelescope"), position);
   }
   // The lowest: only the end stop's sound (no pin, no ending).
-  Click(500, 240);
+  ClickAndWait(500, 240);
   Play(1000);
   EXPECT_EQ(Var("tTelescope"), 1);
   EXPECT_EQ(StackName(), "tstak");
   for (int position = 2; position <= 5; ++position) {
-    Click(500, 120);
+    ClickAndWait(500, 120);
     Play(2000);
     EXPECT_EQ(Var("tTelescope"), position);
   }
-  Click(500, 120);
+  ClickAndWait(500, 120);
   Play(1000);
   EXPECT_EQ(Var("tTelescope"), 5) << "the highest";
   EXPECT_FALSE(reports_.Has("Do_xtExterior300_TelescopeUp"));
   // A position no telescope has is refused.
   SetVar("tTelescope", 9);
-  Click(500, 120);
+  ClickAndWait(500, 120);
   EXPECT_EQ(Var("tTelescope"), 9);
   EXPECT_TRUE(reports_.Has("xtExterior300_TelescopeUp"));
 }
@@ -239,7 +239,12 @@ TEST_F(TempleStackTest, TheCreviceEndsTheGameWithTheCreditsAndANewGameFollows) {
   Click(500, 240);
   Play(1500);
   EXPECT_EQ(SlotMovie(20), 610) << "the cage book's ending";
-  for (int i = 0; i < 60 && !IsCreditsRunning(); ++i) Play(500);
+  bool black = false;
+  for (int i = 0; i < 60 && !IsCreditsRunning(); ++i) {
+    Play(500);
+    black = black || ((Shown(300, 200) | Shown(100, 100) | Shown(500, 300)) & 0xFFFFFF) == 0;
+  }
+  EXPECT_TRUE(black) << "the view dissolved to black before the credits";
   ASSERT_TRUE(IsCreditsRunning()) << "the credits after the ending";
   EXPECT_EQ(StackName(), "tstak") << "no new game before the credits end";
   Play(2000);
@@ -342,7 +347,7 @@ TEST_F(MarbleTest, ThePatternTurnsThePowerOnAndTheFarViewShowsTheMarbles) {
   // The far view: red at its row and column, yellow too.
   const Rect redFar = FarViewMarbleRect(MarbleValue({17, 9}));
   EXPECT_NE(Shown(redFar.left + 1, redFar.top), Shown(redFar.left - 6, redFar.top)) << "red far off";
-  Click(80, 140);  // the power lever
+  ClickAndWait(80, 140);  // the power lever
   EXPECT_EQ(Var("aPower"), 0);
   EXPECT_EQ(Marble(1), MarbleValue({17, 9}));
   // With the waffle down only the tray's marbles show far off.
@@ -356,7 +361,7 @@ TEST_F(MarbleTest, ThePatternTurnsThePowerOnAndTheFarViewShowsTheMarbles) {
   Carry(HolePoint({5, 5}), Point{600, 200});  // yellow back to the tray
   EXPECT_EQ(Marble(3), 0);
   Go(60, 380);
-  Click(80, 140);
+  ClickAndWait(80, 140);
   EXPECT_EQ(Var("aPower"), 1);
   for (int n = 1; n <= kMarbleCount; ++n) EXPECT_EQ(Marble(n), 0) << n;
 }

@@ -232,8 +232,8 @@ end
   for (const WorldMovie& movie : world.movies) CheckMovie(movie);
 }
 
-// The first sample world: its movies read back, and its cards' movie lists
-// name them.
+// The first sample world: its movies read back, and the first stack's cards'
+// movie lists name that stack's movies.
 TEST_F(WorldMovieTest, TheFirstSampleWorldsMoviesAreWhereItsCardsListThem) {
   std::ifstream in(VELMOR_SAMPLE_WORLD);
   const World world = ReadWorldText(in, VELMOR_SAMPLE_WORLD);
@@ -254,7 +254,11 @@ TEST_F(WorldMovieTest, TheFirstSampleWorldsMoviesAreWhereItsCardsListThem) {
       EXPECT_LE(entry.setup.top + named->movie.height, 392);
     }
   }
-  EXPECT_EQ(listed.size(), world.movies.size()) << "every movie is on a card";
+  // The other stacks' movies lie in their own archives, listed on their own
+  // cards.
+  const auto firstStacks = std::count_if(world.movies.begin(), world.movies.end(),
+                                         [](const WorldMovie& m) { return m.archive == "data/a_data.vlk"; });
+  EXPECT_EQ(listed.size(), static_cast<std::size_t>(firstStacks)) << "every movie is on a card";
 }
 
 TEST(WorldMovieText, MistakesNameTheirLine) {
