@@ -25,21 +25,16 @@ class StackPlayTest : public ProgramTest {
   void SetUp() override {
     platform::test_hooks::UseFileOverlay(std::filesystem::canonical(VELMOR_PROGRAM_DIR).string(),
                                          files_.Host("overlay"));
-    // The movie controller's component, found by the movie library in the
-    // Windows folder too: the game renames the program folder's copy at its
-    // end, so another test's game may take it from under this one.
-    std::filesystem::create_directories(files_.Host("windows"));
-    std::filesystem::copy_file(CINBAR_COMPONENT, files_.Host("windows/CINBAR.CVC"));
-    platform::test_hooks::UseWindowsFolder(files_.Host("windows"));
     SetGameSeedSource([seed = Seed()] { return seed; });
     ProgramTest::SetUp();
   }
   void TearDown() override {
     ProgramTest::TearDown();
     SetGameSeedSource(nullptr);
-    platform::test_hooks::UseWindowsFolder("");
     platform::test_hooks::UseFileOverlay("", "");
   }
+
+  std::string OverlayFolder() override { return files_.Host("overlay"); }
 
   // The seed a new game of the test takes.
   virtual std::uint32_t Seed() const { return kSeed; }
