@@ -1,6 +1,6 @@
 // The five dome stacks, each an FMDStack with its own constants and names
-// for the dome operations (Book and Temple, with their machines, in their
-// own files). Their other external commands (their puzzles and
+// for the dome operations (Book, Temple, Prison and the others with their
+// machines in their own files). Their other external commands (their puzzles and
 // machines) and idle routines come with their own stacks' work; until then
 // any other name goes on to VelmorStack, which reports it as not provided.
 #pragma once
@@ -30,11 +30,6 @@ class Jungle final : public DomeStack {
 class Garden final : public DomeStack {
  public:
   explicit Garden(ScriptServices& services) : DomeStack(services, kGardenDome) {}
-};
-
-class Prison final : public DomeStack {
- public:
-  explicit Prison(ScriptServices& services) : DomeStack(services, kPrisonDome) {}
 };
 
 }  // namespace game

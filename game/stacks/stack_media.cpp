@@ -11,16 +11,6 @@
 
 namespace game {
 
-AMovie* StackMovie(std::int16_t code, const char* place) {
-  ACluster* cluster = ACluster::Get();
-  AMovieManager* manager = cluster != nullptr ? cluster->GetMovies().GetManager() : nullptr;
-  if (manager == nullptr) {
-    ReportError(place, code, "the game has no movies");
-    return nullptr;
-  }
-  return manager->GetMovie(code);
-}
-
 AMovie* SetUpStackMovie(std::int16_t code, const char* place, const char* text) {
   ACluster* cluster = ACluster::Get();
   AMovieManager* manager = cluster != nullptr ? cluster->GetMovies().GetManager() : nullptr;

@@ -7,15 +7,14 @@
 
 #include <cstdint>
 
+#include "stack_scenes.h"  // StackMovie: a card's movie slot by its code
+
 namespace game {
 
 class AMovie;
 class AStack;
 class ScriptServices;
 
-// The slot of the code, made empty when the card set none up; null
-// (reported) when the game has no movies.
-AMovie* StackMovie(std::int16_t code, const char* place);
 // The slot of the code only when a movie was set up in it; null (reported
 // with the text) otherwise.
 AMovie* SetUpStackMovie(std::int16_t code, const char* place, const char* text);
