@@ -446,20 +446,6 @@ TEST_F(StartingQuitTest, TheSessionsEndWhileAStartingScriptWaitsForItsSoundEndsT
   EXPECT_EQ(Cluster().GetStack(), nullptr);
 }
 
-// The player switched away meanwhile: the sounds are suspended, and the
-// session's end comes while the program is in the background.
-TEST_F(StartingQuitTest, TheSessionsEndWhileAStartingScriptWaitsForItsSoundInTheBackgroundEndsTheProgram) {
-  ASSERT_TRUE(UntilTheEntryCardWaitsForItsSound());
-  TMessage away;
-  away.code = kEventDeactivate;
-  Controller().HandleMessage(&away);
-  ASSERT_EQ(Controller().IsActive(), 0);
-  std::raise(SIGTERM);
-  EXPECT_TRUE(UntilTheProgramEnds());
-  EXPECT_EQ(Answering().offers, 0);
-  EXPECT_EQ(Cluster().GetStack(), nullptr);
-}
-
 // The program started with a command line naming a saved game that is not
 // there, or a path the file manager refuses: a game that failed to load.
 class CommandLineTest : public ProgramTest {

@@ -318,16 +318,10 @@ void ASoundManager::StopAll() {
 }
 
 void ASoundManager::Poll() {
-  {
+  if (suspendCount_ == 0) {
     vorlak::threads::MutexHold held(lock_);
-    if (suspendCount_ == 0) {
-      for (auto& sound : current_.sounds) sound->Poll();
-      for (auto& sound : fading_.sounds) sound->Poll();
-    }
-    // A thread that waits for its sounds to open is let go even while the
-    // game is away: they close again as they join their set, as if the
-    // suspension had come first. (A quit aborts that thread's script and
-    // waits for it.)
+    for (auto& sound : current_.sounds) sound->Poll();
+    for (auto& sound : fading_.sounds) sound->Poll();
     for (ASound* sound : opening_) sound->Poll();
   }
   if (foregroundHold_ == 0 && foreground_ != nullptr) foreground_->Poll();
