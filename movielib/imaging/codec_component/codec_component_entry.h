@@ -16,6 +16,7 @@
 #include <new>
 
 #include "cincore/image_codec_calls.h"
+#include "cinreg/instance_storage.h"
 #include "cinreg/registry_calls.h"
 
 namespace codec_component {
@@ -82,9 +83,10 @@ class CodecEntry {
   static std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
     switch (selector) {
       case kCinOpen:
-        return Open(static_cast<ComponentInstance>(target), new (std::nothrow) Instance(kInstanceArgs...));
+        return cinreg::KeepInstanceStorage(registry_, static_cast<ComponentInstance>(target),
+                                           new (std::nothrow) Instance(kInstanceArgs...), kErrNoMemory);
       case kCinClose:
-        return Close(static_cast<ComponentInstance>(target));
+        return cinreg::DeleteInstanceStorage<Instance>(registry_, static_cast<ComponentInstance>(target));
       case kCinCanDo:
         return args != nullptr && Answers(static_cast<const CinCanDoArgs*>(args)->selector) ? 1 : 0;
       case kCinVersion:
@@ -109,26 +111,6 @@ class CodecEntry {
   }
 
  private:
-  static std::int32_t Registry(std::int16_t selector, void* args) {
-    const CinEntryProc entry = registry_.load();
-    return entry != nullptr ? entry(kCinRegistry, selector, args) : kCinBadComponent;
-  }
-
-  static std::int32_t Open(ComponentInstance instance, Instance* state) {
-    if (state == nullptr) return kErrNoMemory;
-    CinStorageArgs storage{instance, reinterpret_cast<std::uintptr_t>(state)};
-    const std::int32_t result = Registry(kCMgrSetInstanceStorage, &storage);
-    if (result != 0) delete state;
-    return result;
-  }
-
-  static std::int32_t Close(ComponentInstance instance) {
-    CinStorageArgs storage{instance, 0};
-    Registry(kCMgrGetInstanceStorage, &storage);
-    delete reinterpret_cast<Instance*>(storage.storage);
-    return 0;
-  }
-
   static bool Answers(std::int16_t selector) {
     switch (selector) {
       case kCinOpen:
