@@ -1,7 +1,8 @@
 // The five dome stacks, each an FMDStack with its own constants and names
 // for the dome operations. Their other external commands (their puzzles and
-// machines) and idle routines come with their own stacks' work; until then
-// any other name goes on to VelmorStack, which reports it as not provided.
+// machines) and idle routines come with their own stacks' work (the
+// Prison's in prison_stack.h); until then any other name goes on to
+// VelmorStack, which reports it as not provided.
 #pragma once
 
 #include "fmd_stack.h"
@@ -34,11 +35,6 @@ class Book final : public DomeStack {
 class Temple final : public DomeStack {
  public:
   explicit Temple(ScriptServices& services) : DomeStack(services, kTempleDome) {}
-};
-
-class Prison final : public DomeStack {
- public:
-  explicit Prison(ScriptServices& services) : DomeStack(services, kPrisonDome) {}
 };
 
 }  // namespace game

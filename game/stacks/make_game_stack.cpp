@@ -3,17 +3,20 @@
 #include "all_stack.h"
 #include "dome_stacks.h"
 #include "jungle_stack.h"
+#include "prison_stack.h"
+#include "rebel_stack.h"
+#include "vashks_stack.h"
 
 namespace game {
 
 AStack* MakeGameStack(ScriptServices& services, std::int16_t number) {
   switch (number) {
     case 1:
-      return new VelmorStack(services, "ostak", 1);
+      return new Vashks(services);
     case 2:
       return new Prison(services);
     case 3:
-      return new VelmorStack(services, "rstak", 3);
+      return new Rebel(services);
     case 4:
       return new Temple(services);
     case 5:
