@@ -247,7 +247,7 @@ void Book::Chipper() {
     if (GetMousePoint().y > pressedAt) {
       AMovie* movie = StackMovie(kChipperMovie, "xbChipper");
       if (movie == nullptr) return;
-      PlayMovieToItsEnd(Services(), *this, movie);
+      ShowAndPlayMovieOnce(Services(), *this, movie);
       movie->Stop(true);
       movie->SetTime(0);
       return;
@@ -425,12 +425,12 @@ void Book::FreeYrlak() {
   card->ActivateMlst(entry, false);
   AMovie* yrlak = StackMovie(kYrlakMovie, "xbFreeYrlak");
   if (yrlak == nullptr) return;
-  PlayMovieToItsEnd(Services(), *this, yrlak);
+  ShowAndPlayMovieOnce(Services(), *this, yrlak);
   yrlak->CaptureFrame();
   card->ActivateMlst(static_cast<std::int16_t>(entry + 5), false);
   yrlak->Hide();
   AMovie* after = StackMovie(kYrlakAfterMovie, "xbFreeYrlak");
-  PlayMovieToItsEnd(Services(), *this, after);
+  ShowAndPlayMovieOnce(Services(), *this, after);
   card->ActivatePlst(4, false);
   if (after != nullptr) after->Hide();
 }
@@ -472,7 +472,7 @@ void Book::ChangeBoiler(std::int16_t what, std::int16_t soundChoice) {
   if (boiler != nullptr) boiler->Hide();
   if (entry != -1) {
     card->ActivateMlst(entry, false);
-    PlayMovieToItsEnd(Services(), *this, boiler);
+    ShowAndPlayMovieOnce(Services(), *this, boiler);
   }
 
   std::int16_t soundEntry = 0;
@@ -525,7 +525,7 @@ void Book::MoveValve(std::int16_t movieCode, std::int16_t picture, std::int16_t 
     movie->Attach();
     movie->Hide();
     movie->SetTime(0);
-    PlayMovieToItsEnd(Services(), *this, movie);
+    ShowAndPlayMovieOnce(Services(), *this, movie);
   }
   if (ACard* card = GetCard()) card->ActivatePlst(picture, false);
   if (movie != nullptr) movie->SetTime(0);

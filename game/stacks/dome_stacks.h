@@ -22,11 +22,6 @@ class DomeStack : public FMDStack {
   void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
 };
 
-class Jungle final : public DomeStack {
- public:
-  explicit Jungle(ScriptServices& services) : DomeStack(services, kJungleDome) {}
-};
-
 class Garden final : public DomeStack {
  public:
   explicit Garden(ScriptServices& services) : DomeStack(services, kGardenDome) {}

@@ -22,7 +22,7 @@ AMovie* SetUpStackMovie(std::int16_t code, const char* place, const char* text) 
   return movie;
 }
 
-void PlayMovieToItsEnd(ScriptServices& services, AStack& stack, AMovie* movie) {
+void ShowAndPlayMovieOnce(ScriptServices& services, AStack& stack, AMovie* movie) {
   if (movie == nullptr) return;
   movie->SetRate(1.0);
   movie->SetLoop(false);

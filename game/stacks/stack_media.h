@@ -21,7 +21,7 @@ AMovie* SetUpStackMovie(std::int16_t code, const char* place, const char* text);
 
 // Shows it and plays it whole at its own rate, not looping; the space bar
 // skips it; it ends stopped and hidden. Nothing for null.
-void PlayMovieToItsEnd(ScriptServices& services, AStack& stack, AMovie* movie);
+void ShowAndPlayMovieOnce(ScriptServices& services, AStack& stack, AMovie* movie);
 
 // The current card's sound of that name ("<card>_<name>_1") started at
 // once at full volume.

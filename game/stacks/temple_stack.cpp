@@ -204,13 +204,13 @@ bool Temple::TelescopeValveOpen(const char* place) {
     AMovie* movie = StackMovie(kTelescopeValveMovie, place);
     if (movie != nullptr) {
       movie->SetTime(0);
-      PlayMovieToItsEnd(Services(), *this, movie);
+      ShowAndPlayMovieOnce(Services(), *this, movie);
       movie->Hide();
     }
     return false;
   }
   AMovie* movie = SetUpStackMovie(kTelescopeValveMovie, "Do_xtExterior300_TelescopeUp", "movie==NULL");
-  PlayMovieToItsEnd(Services(), *this, movie);
+  ShowAndPlayMovieOnce(Services(), *this, movie);
   return true;
 }
 

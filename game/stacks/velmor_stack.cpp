@@ -11,13 +11,21 @@
 #include "state/state_mgr.h"
 
 namespace game {
+namespace {
+
+std::uint32_t gGamesStarted = 0;
+
+}  // namespace
 
 void InitVariablesOnce(AStateMgr& variables) {
   StateValue initialised = variables.GetValue("stackVarsInitialized");
   if (!initialised.IsUnset() && initialised.Get() != 0) return;
   SetInitialVariables(variables);
   initialised.Set(1);
+  ++gGamesStarted;
 }
+
+std::uint32_t GamesStarted() { return gGamesStarted; }
 
 VelmorStack::VelmorStack(ScriptServices& services, const char* name, std::int16_t stackNumber)
     : AStack(services, name, stackNumber) {

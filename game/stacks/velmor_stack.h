@@ -70,5 +70,8 @@ class VelmorIdleCommand final : public ACommand {
 // Sets the initial game variables when "stackVarsInitialized" is unset or
 // 0, and then sets it to 1: once per game.
 void InitVariablesOnce(AStateMgr& variables);
+// How many games this program has set the variables of: what lives as long
+// as the program but belongs to one game compares it.
+std::uint32_t GamesStarted();
 
 }  // namespace game
