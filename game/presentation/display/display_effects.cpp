@@ -10,12 +10,18 @@
 #include "pages/page.h"
 #include "pages/port_scope.h"
 #include "report/game_report.h"
+#include "win/gdi.h"
 #include "window/window.h"
 
 namespace game {
 namespace {
 
 GfxPort* PortOf(TPage* page) { return page != nullptr ? page->GetPort() : nullptr; }
+
+// The window stays locked for the whole effect: each step is put on the
+// screen before the other threads get their turn, whichever thread runs the
+// effect (the main thread's own waits read no messages meanwhile).
+void ShowStep() { GdiFlush(); }
 
 }  // namespace
 
@@ -82,6 +88,7 @@ void ADisplay::RunEffects() {
       std::int16_t done = 0;
       do {
         done = StepEffects(running, static_cast<std::uint16_t>(elapsed), work.get());
+        ShowStep();
         osYield();
         elapsed = osGetTime() - start;
       } while (done == 0 && elapsed < duration);
@@ -95,6 +102,7 @@ void ADisplay::RunEffects() {
       const std::uint32_t start = osGetTime();
       for (std::uint16_t i = 0; i < steps; ++i) {
         StepEffects(running, i, work.get());
+        ShowStep();
         const std::uint32_t due = static_cast<std::uint32_t>(time) * (i + 1u) / steps;
         do {
           osYield();
