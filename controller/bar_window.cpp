@@ -300,7 +300,8 @@ std::int32_t SetControllerRect(ControllerState& state, const RECT& rect) {
     } else {
       bar = RECT{rect.left, rect.bottom, rect.right, rect.bottom + ph};
     }
-    if (state.movie != 0 && !Degenerate(box) && !Degenerate(bar)) SetMovieRect(state.movie, ToCin(box));
+    if (state.movie != 0 && !Degenerate(box) && !Degenerate(ToRect(GetMovieRect(state.movie))))
+      SetMovieRect(state.movie, ToCin(box));
   } else {
     const int top = rect.top + (Height(rect) - ph) / 2;
     bar = RECT{rect.left, top, rect.right, top + ph};
@@ -402,8 +403,9 @@ void BindMovie(ControllerState& state, CinMovie movie, HWND window, int x, int y
   if (state.movie != 0) UnbindMovie(state);
   state.movie = movie;
   if (movie != 0) SetMovieWindow(movie, window);
-  // The bar stays in the window it was made in (the movie library makes it
-  // in the movie's window); moving it into another is not built.
+  // The bar lives in the window the movie is shown in; registering it again
+  // notes the top-level window it now lies in (its palette is realized there).
+  if (window != nullptr && GetParent(state.bar) != window) SetParent(state.bar, window);
   RegisterController(state);
   state.lastShown = 0;
   ResetPlayState(state);
@@ -470,7 +472,10 @@ void RedrawMovie(ControllerState& state, bool runTask) {
     RunMovieTask(state.movie);
     DrawBadge(state);
   }
-  if (state.bar != nullptr && GetParent(state.bar) != nullptr) {
+  // The movie draws its own area, which the window need not paint; while a
+  // movie is being bound it is not drawn, and the place it passes through
+  // on the way is the window's to paint.
+  if (state.bar != nullptr && GetParent(state.bar) != nullptr && (state.state & kBinding) == 0) {
     const RECT movie = ToRect(GetMovieRect(state.movie));
     ValidateRect(GetParent(state.bar), &movie);
   }

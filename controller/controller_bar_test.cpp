@@ -117,6 +117,43 @@ TEST_F(ControllerBar, TheWidthChoosesTheLayout) {
   }
 }
 
+// Making the bar leaves the window's own painting to the window everywhere
+// but over the movie: its background shows beside the movie.
+TEST_F(ControllerBar, TheWindowPaintsAroundTheMovieAndItsBar) {
+  OpenWithWidth(160);
+  platform::test_hooks::PresentedFrame frame;
+  ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
+  const auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xF0F0F0; };
+  for (const POINT p : {POINT{5, 5}, POINT{10, 60}, POINT{100, 4}, POINT{200, 60}, POINT{100, 140}}) {
+    EXPECT_EQ(at(p.x, p.y), 0xF0F0F0u) << p.x << "," << p.y;
+  }
+}
+
+// A hidden bar leaves a badge on the movie; clicking it shows the bar.
+TEST_F(ControllerBar, TheBadgeOfAHiddenBarShowsItAgain) {
+  OpenWithWidth(160);
+  Action(mcActionSetUseBadge, 1);
+  CinMCFlagArgs hide{controller_, 0};
+  Call(kMCSetVisible, &hide);
+  ASSERT_FALSE(IsWindowVisible(Bar()));
+  void* region = nullptr;
+  CinMCBadgeArgs badge{controller_, 0, &region};
+  EXPECT_EQ(Call(kMCDrawBadge, &badge), 0);
+  ASSERT_NE(region, nullptr);
+  RECT box{};
+  GetRgnBox(static_cast<HRGN>(region), &box);
+  EXPECT_EQ(box.left, kMovieLeft + 9);
+  EXPECT_EQ(box.top, kMovieTop + 100 - 22);
+  EXPECT_EQ(box.right, kMovieLeft + 22);
+  EXPECT_EQ(box.bottom, kMovieTop + 100 - 7);
+  ClickAt(kMovieLeft + 40, kMovieTop + 50);  // the movie, not the badge
+  EXPECT_FALSE(IsWindowVisible(Bar()));
+  ClickAt(kMovieLeft + 15, kMovieTop + 100 - 15);
+  EXPECT_TRUE(IsWindowVisible(Bar()));
+  CinInstanceArgs plain{controller_};
+  EXPECT_EQ(Call(kMCIsControllerVisible, &plain), 1);
+}
+
 TEST_F(ControllerBar, HidingTheVolumeButtonMovesPlayToTheLeftEdge) {
   OpenWithWidth(200, kMCHideVolume);
   EXPECT_EQ(PartRect(7).right, PartRect(7).left);
@@ -211,6 +248,60 @@ TEST_F(ControllerBar, TheSliderFollowsTheDragAndSnapsBackFarAway) {
   ReleaseAt(slider.left + 5 + length / 4, middle);
   EXPECT_EQ(Time(), cinbar::TimeAtSliderX(5 + length / 4, 5, length, Duration()));
   EXPECT_EQ(StateFlags() & kMCPlaying, 0u);
+}
+
+// Binding a movie shown in another window moves the bar into that window,
+// under the movie at the place given, and the bar lives and dies with it.
+TEST_F(ControllerBar, BindingAMovieOfAnotherWindowMovesTheBarThere) {
+  OpenWithWidth(160);
+  HWND other = CreateWindowExA(0, "ControllerTestMovie", "Other", WS_POPUP | WS_VISIBLE, 300, 20, kWindowWidth,
+                               kWindowHeight, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  HWND bar = Bar();
+  const CinMovie second = OpenMovie(TestMovie(10, 120, 80), 0, 0);
+  ASSERT_NE(second, 0u);
+  // As the framework's movie items do: bind, then place the movie.
+  CinMCBindArgs bind{controller_, second, other, 30, 15};
+  EXPECT_EQ(Call(kMCBindMovie, &bind), 0);
+  const CinRect movieRect{30, 15, 150, 95};
+  CinMCPositionArgs position{controller_, &movieRect, nullptr, 3};
+  EXPECT_EQ(Call(kMCPositionController, &position), 0);
+  Pump();
+  EXPECT_EQ(GetParent(bar), other);
+  EXPECT_EQ(GetDlgItem(window_, 0), nullptr);
+  CinInstanceArgs plain{controller_};
+  EXPECT_EQ(Call(kMCGetAttachedMovie, &plain), static_cast<std::int32_t>(second));
+  // Attached: the movie and its bar below it, at (30, 15) of the new window.
+  CinRect bounds{};
+  CinMCRectArgs boundsArgs{controller_, &bounds};
+  Call(kMCGetBoundsRect, &boundsArgs);
+  EXPECT_EQ(bounds.left, 30);
+  EXPECT_EQ(bounds.top, 15);
+  EXPECT_EQ(bounds.right, 30 + 120);
+  EXPECT_EQ(bounds.bottom, 15 + 80 + 18);
+  RECT placed{};
+  GetWindowRect(bar, &placed);
+  EXPECT_EQ(placed.left, 300 + 30);
+  EXPECT_EQ(placed.top, 20 + 15 + 80);
+  // Its pixels are presented in the new window, the old one shows none.
+  UpdateWindow(other);
+  UpdateWindow(window_);
+  Pump();
+  const auto light = [](HWND window, int x, int y) {
+    platform::test_hooks::PresentedFrame frame;
+    if (!platform::test_hooks::LastPresentedFrame(window, &frame)) return false;
+    const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+    return (pixel & 0xF0F0F0) == 0xC0C0C0;
+  };
+  EXPECT_TRUE(light(other, 30 + 60, 15 + 80 + 2));  // the slider, above its groove
+  EXPECT_FALSE(light(window_, kMovieLeft + 60, kMovieTop + 100 + 2));
+  // The old window goes and the bar stays; the new one takes it along.
+  DestroyWindow(window_);
+  window_ = nullptr;
+  EXPECT_TRUE(IsWindow(bar));
+  EXPECT_EQ(Call(kMCIsControllerVisible, &plain), 1);
+  DestroyWindow(other);
+  EXPECT_FALSE(IsWindow(bar));
 }
 
 TEST_F(ControllerBar, TheFaderSetsTheVolumeAndFarAwayRestoresIt) {

@@ -13,6 +13,7 @@
 #include "audio/mixer/output_driver.h"
 #include "movie/movie_layer.h"
 #include "movie_world_test_support.h"
+#include "platform/testing/desktop.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/desktop.h"
 
@@ -269,6 +270,37 @@ TEST_F(MovieObjects, HidingMovesTheMovieOutOfSightAndShowingBack) {
   Play(movie, 200);
   EXPECT_NE(Pixel(110, 70), kWhite);
   movieStop(movie);
+}
+
+// A movie opened with the controller bar shows the bar under its rectangle
+// once it is shown; opened without it (as the game opens its movies), the
+// window under the movie stays as it was. The bar is a child window: what
+// the window presents is looked at.
+TEST_F(MovieObjects, AMovieOpenedWithTheBarShowsItUnderItsRectangle) {
+  struct Case {
+    std::uint16_t options;
+    std::int16_t left;
+    bool bar;
+  };
+  for (const Case& c : {Case{kMovieShowBar, 20, true}, Case{0, 150, false}}) {
+    Movi* movie = OpenFile(LayerTestMovie(10), c.options);
+    ASSERT_NE(movie, nullptr);
+    MovieRect natural{};
+    movieGetNaturalBounds(movie, &natural);
+    const MovieRect at{c.left, 20, static_cast<std::int16_t>(c.left + natural.right),
+                       static_cast<std::int16_t>(20 + natural.bottom)};
+    ASSERT_EQ(movieAttach(movie, window_, at, nullptr, 0), 0);
+    ASSERT_EQ(movieSetVisible(movie, 1), 0);
+    Pump();
+    InvalidateRect(window_, nullptr, FALSE);
+    UpdateWindow(window_);
+    Pump();
+    platform::test_hooks::PresentedFrame frame;
+    ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
+    const auto shown = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xFFFFFF; };
+    EXPECT_EQ(shown(c.left + 4, at.bottom + 6) != 0xFFFFFFu, c.bar) << "options " << c.options;
+    EXPECT_EQ(shown(c.left + 4, at.bottom + 40), 0xFFFFFFu) << "well below it";
+  }
 }
 
 }  // namespace

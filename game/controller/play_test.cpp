@@ -287,6 +287,16 @@ TEST_F(PlayTest, TheTowersMpegMoviePlaysOverItsCardFromTheBeacon) {
   EXPECT_EQ(differing(before, playing, 0, 0, 608, 120), 0) << "above it";
   EXPECT_EQ(differing(before, playing, 0, 150, 210, 230), 0) << "left of it";
   EXPECT_EQ(differing(before, playing, 400, 150, 608, 230), 0) << "right of it";
+
+  // After its end its last picture stays in the card, not an empty area.
+  Play(2000);
+  const hooks::PresentedFrame after = shown();
+  EXPECT_GT(differing(before, after, 224, 150, 384, 236), 160 * 86 / 2);
+  int white = 0;
+  for (int y = 150; y < 236; ++y)
+    for (int x = 224; x < 384; ++x) white += (after.pixels[y * 608 + x] & 0xF0F0F0) == 0xF0F0F0 ? 1 : 0;
+  EXPECT_LT(white, 160 * 86 / 4);
+  EXPECT_EQ(differing(before, after, 0, 0, 608, 120), 0) << "above it";
 }
 
 }  // namespace

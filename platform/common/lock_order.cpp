@@ -106,6 +106,7 @@ const char* LockRankName(LockRank rank) {
     VELMOR_RANK_NAME(kWaveDevices, "wave device list")
     VELMOR_RANK_NAME(kVolumeTable, "volume table")
     VELMOR_RANK_NAME(kFileOverlay, "file overlay")
+    VELMOR_RANK_NAME(kOverlayRemovals, "removed program files")
     VELMOR_RANK_NAME(kProfiles, "profile writes")
     VELMOR_RANK_NAME(kWindowsFolder, "Windows directory")
     VELMOR_RANK_NAME(kWinPaths, "current directories")

@@ -62,6 +62,7 @@ enum class LockRank : int {
   kWindowsFolder,  // kernel/system/windows_folder.cpp: where the Windows directory is
   kWinPaths,       // kernel/files/win_paths.cpp: current directories
   kFileOverlay,    // kernel/files/file_overlay.cpp: the per-user overlay
+  kOverlayRemovals,  // kernel/files/overlay_removals.cpp: the program's own files the overlay hides
   kVolumeTable,    // kernel/volumes/volume_table.cpp: drives and discs
   kModules,        // kernel/modules/modules.cpp: the module table (loading runs unlocked)
   kFileSharing,    // kernel/files/file_sharing.cpp: open files' sharing

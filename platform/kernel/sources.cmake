@@ -19,6 +19,7 @@ list(APPEND PLATFORM_SOURCES
   kernel/files/files_test_hooks.cpp
   kernel/files/folder_listing.cpp
   kernel/files/host_paths.cpp
+  kernel/files/overlay_removals.cpp
   kernel/memory/global_memory.cpp
   kernel/threads/handles.cpp
   kernel/modules/kernel32_exports.cpp

@@ -57,6 +57,7 @@ list(APPEND PLATFORM_SOURCES
   user/windows/window_lifetime.cpp
   user/menus/window_menu.cpp
   user/windows/window_properties.cpp
+  user/windows/window_reparent.cpp
   user/windows/window_text.cpp
   user/windows/window_zorder.cpp
 )
@@ -77,5 +78,6 @@ list(APPEND PLATFORM_TESTS
   user/messages/send_message_test.cpp
   user/messages/timers_test.cpp
   user/input/to_ascii_test.cpp
+  user/windows/window_reparent_test.cpp
   user/windows/windows_test.cpp
 )

@@ -500,8 +500,9 @@ std::int32_t GetMoviePaletteEntries(CinMovie number, LOGPALETTE* palette) {
   };
   auto word = [&](std::size_t at) { return platform::LoadBigEndianU16(table + at); };
   const bool inOrder = (word(6) & 0x8000) != 0;
-  const std::uint16_t stated = word(8);
-  const std::size_t bytes = movieOwns ? ValidateMovie(number)->colorTable.size() : 10 + (std::size_t{stated} + 1) * 8;
+  // The table's field names its last index: it holds one colour more.
+  const std::size_t stated = std::size_t{word(8)} + 1;
+  const std::size_t bytes = movieOwns ? ValidateMovie(number)->colorTable.size() : 10 + stated * 8;
   const std::size_t count = std::min<std::size_t>(stated, bytes >= 10 ? (bytes - 10) / 8 : 0);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = 10 + i * 8;

@@ -185,6 +185,60 @@ TEST_F(VideoPlayback, ADescriptionNoDecompressorTakesDropsTheVideoAndTheRestPlay
   }
 }
 
+// The palette of a movie holds every colour of its table, the last one
+// too; the entries after them are black, and a run of black entries at the
+// palette's end is cut to one.
+TEST_F(VideoPlayback, ThePaletteHoldsEveryColourOfTheMoviesTable) {
+  struct Case {
+    const char* what;
+    std::uint16_t depth;
+    std::vector<Rgb> own;  // the movie's own table, instead of the writer's grey one
+    std::size_t count;     // the palette's entries
+  };
+  const std::vector<Rgb> distinct{{0x10, 0xF0, 0x5A}, {0x20, 0xE0, 0x5A}, {0x30, 0xD0, 0x5A}, {0x40, 0xC0, 0x5A},
+                                  {0x50, 0xB0, 0x5A}, {0x60, 0xA0, 0x5A}, {0x70, 0x90, 0x5A}, {0x80, 0x80, 0x5A}};
+  const std::vector<Rgb> blackEnd{{0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}, {0x70, 0x80, 0x90}, {0, 0, 0}, {0, 0, 0},
+                                  {0, 0, 0}};
+  const Case cases[] = {
+      {"its own table", 8, distinct, 9},
+      {"black at its end", 8, blackEnd, 4},
+      {"the grey table", 8, {}, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    moview::SampleChoices choices;
+    choices.width = kWidth;
+    choices.height = kHeight;
+    choices.depth = c.depth;
+    choices.palette = c.depth == 8;
+    moview::Movie written = moview::SampleMovie(choices);
+    if (!c.own.empty()) {
+      std::vector<moview::ColourEntry> table;
+      for (std::size_t i = 0; i < c.own.size(); ++i)
+        table.push_back({static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(c.own[i].r * 0x101),
+                         static_cast<std::uint16_t>(c.own[i].g * 0x101), static_cast<std::uint16_t>(c.own[i].b * 0x101)});
+      written.colourTable = table;
+    }
+    const CinMovie movie = Open(moview::WriteMovieAtomFile(written));
+    ASSERT_NE(movie, 0u);
+    std::vector<std::uint8_t> block(4 + 4 * 256, 0);
+    auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = 256;
+    ASSERT_EQ(GetMoviePaletteEntries(movie, palette), 1);
+    EXPECT_EQ(palette->palNumEntries, c.count);
+    const std::vector<Rgb> colours = c.own.empty() ? TableColours(c.depth) : c.own;
+    for (std::size_t i = 0; i < std::min<std::size_t>(colours.size(), palette->palNumEntries); ++i) {
+      const PALETTEENTRY& e = palette->palPalEntry[i];
+      EXPECT_EQ(e.peRed, colours[i].r) << i;
+      EXPECT_EQ(e.peGreen, colours[i].g) << i;
+      EXPECT_EQ(e.peBlue, colours[i].b) << i;
+      EXPECT_EQ(e.peFlags, PC_NOCOLLAPSE) << i;
+    }
+    Dispose(movie);
+  }
+}
+
 TEST_F(VideoPlayback, AccessorsRefuseAMadeUpMovie) {
   // Any number that is no live movie of the thread is refused.
   EXPECT_EQ(GetVideoDescriptionAtTime(0x12345678, 0), nullptr);

@@ -233,6 +233,14 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR text, int size);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 HWND GetParent(HWND window);
+// The child moves into the new parent: its position, as numbers, is kept in
+// the new parent's client area, it lies above its new siblings, and what it
+// covered in the old parent and its own pixels in the new one are painted
+// again. Answers the previous parent; null (and the error) when the window
+// or the new parent is gone or the new parent lies within the child.
+// Linux: only WS_CHILD windows move, and only into another window (a null
+// new parent, making the window top-level, is refused).
+HWND SetParent(HWND child, HWND newParent);
 // True when the child is a WS_CHILD window somewhere below the parent.
 BOOL IsChild(HWND parent, HWND child);
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);

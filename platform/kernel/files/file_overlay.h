@@ -1,6 +1,8 @@
 // The per-user overlay over the program's folder, which may be read-only:
 // what the program creates or changes there lands in the overlay folder,
-// and reads find the overlay's copy first.
+// and reads find the overlay's copy first. What the program deletes or
+// renames of the folder's own files stays there, hidden by the overlay
+// (overlay_removals.h): the folder stays as installed.
 #pragma once
 
 #include <string>

@@ -119,6 +119,80 @@ TEST_F(FileOverlay, DeletingAndRenamingLeaveNoOriginalShowingThrough) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// The program's own files stay as installed in its folder when the program
+// deletes or renames them (as the game renames its movie controller at its
+// end): the overlay hides them, and a fresh overlay shows them all again.
+TEST_F(FileOverlay, DeletingAndRenamingLeaveTheProgramsFolderAsInstalled) {
+  WriteHost("c/app/CINBAR.CVC", "component");
+  WriteHost("c/app/data/old.dat", "old");
+  WriteHost("c/app/data/kept.dat", "kept");
+  const auto names = [](const char* pattern) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern, &data);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+      const std::string name = data.cFileName;
+      if (name != "." && name != "..") found.push_back(name);
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return found;
+  };
+
+  ASSERT_TRUE(MoveFileA("C:\\app\\CINBAR.cvc", "C:\\app\\HW_CINBAR.cv"));
+  EXPECT_EQ(GetFileAttributesA("C:\\app\\CINBAR.CVC"), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(DeleteFileA("C:\\app\\data\\old.dat"));
+  EXPECT_EQ(GetFileAttributesA("C:\\app\\data\\old.dat"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // Neither shows in a listing, nor does what the overlay keeps of them.
+  EXPECT_EQ(names("C:\\app\\*"), (std::vector<std::string>{"data", "HW_CINBAR.cv"}));
+  EXPECT_EQ(names("C:\\app\\data\\*"), (std::vector<std::string>{"kept.dat"}));
+  // Renamed back, the overlay's copy is read under the old name; a file
+  // made under a removed name is a new one.
+  ASSERT_TRUE(MoveFileA("C:\\app\\HW_CINBAR.cv", "C:\\app\\CINBAR.cvc"));
+  {
+    ScopedHandle component(CreateFileA("C:\\app\\CINBAR.CVC", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
+    ASSERT_TRUE(component.valid());
+    EXPECT_EQ(ReadAll(component.get()), "component");
+  }
+  {
+    ScopedHandle made(OpenForReadWrite("C:\\app\\data\\OLD.DAT", OPEN_ALWAYS));
+    ASSERT_TRUE(made.valid());
+    EXPECT_EQ(ReadAll(made.get()), "");
+  }
+  ASSERT_TRUE(DeleteFileA("C:\\app\\data\\old.dat"));
+  // A folder removed goes with what it held; made again, it is empty.
+  ASSERT_TRUE(DeleteFileA("C:\\app\\data\\kept.dat"));
+  ASSERT_TRUE(RemoveDirectoryA("C:\\app\\data"));
+  EXPECT_EQ(GetFileAttributesA("C:\\app\\data"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(MoveFileA("C:\\app\\data\\kept.dat", "C:\\app\\kept.dat"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  ASSERT_TRUE(CreateDirectoryA("C:\\app\\DATA", nullptr));
+  EXPECT_TRUE(names("C:\\app\\data\\*").empty());
+
+  // The program's folder is as it was installed.
+  EXPECT_EQ(ReadHost("c/app/CINBAR.CVC"), "component");
+  EXPECT_EQ(ReadHost("c/app/data/old.dat"), "old");
+  EXPECT_EQ(ReadHost("c/app/data/kept.dat"), "kept");
+  EXPECT_FALSE(HostExists("c/app/HW_CINBAR.cv"));
+  // Another user's overlay sees it so.
+  platform::test_hooks::UseFileOverlay(Host("c/app"), Host("fresh"));
+  EXPECT_NE(GetFileAttributesA("C:\\app\\CINBAR.CVC"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(names("C:\\app\\data\\*"), (std::vector<std::string>{"kept.dat", "old.dat"}));
+}
+
+// Replacing a file with one of the program's own leaves that one installed too.
+TEST_F(FileOverlay, ReplacingWithTheProgramsOwnFileCopiesIt) {
+  WriteHost("c/app/new.ini", "new");
+  WriteHost("c/app/settings.ini", "old");
+  ASSERT_TRUE(MoveFileExA("C:\\app\\new.ini", "C:\\app\\settings.ini", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetFileAttributesA("C:\\app\\new.ini"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadHost("overlay/settings.ini"), "new");
+  EXPECT_EQ(ReadHost("c/app/new.ini"), "new");
+  EXPECT_EQ(ReadHost("c/app/settings.ini"), "old");
+}
+
 TEST(FileOverlayFolder, IsUnderTheUsersDataFolder) {
   const char* saved = getenv("XDG_DATA_HOME");
   const std::string previous = saved != nullptr ? saved : "";

@@ -12,6 +12,7 @@
 #include "kernel/files/file_sharing.h"
 #include "kernel/files/folder_listing.h"
 #include "kernel/files/host_paths.h"
+#include "kernel/files/overlay_removals.h"
 
 using platform::kernel::FailWith;
 using platform::kernel::FailWithErrno;
@@ -65,6 +66,18 @@ BOOL MoveHostObject(const std::string& from, const std::string& to, bool isFolde
   return TRUE;
 }
 
+// Removes the original of an object: in the program's folder only the
+// overlay's list changes, so that the folder stays as it was installed.
+BOOL RemoveOriginal(const HostLocation& location, bool isFolder) {
+  if (location.Overlaid()) {
+    return platform::kernel::NoteRemovedOriginal(platform::kernel::CurrentOverlay(), location.originalPath)
+               ? TRUE
+               : FailWithErrno();
+  }
+  const int result = isFolder ? rmdir(location.originalPath.c_str()) : unlink(location.originalPath.c_str());
+  return result == 0 ? TRUE : FailWithErrno();
+}
+
 }  // namespace
 
 DWORD GetFileAttributesA(LPCSTR fileName) {
@@ -107,7 +120,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
   if (!platform::kernel::AllowsDelete(ShareIdentity(*location, info))) return FailWith(ERROR_SHARING_VIOLATION);
   // Both copies go, or the program's folder's copy would show through.
   if (location->inOverlay && unlink(location->overlayPath.c_str()) != 0) return FailWithErrno();
-  if (location->inOriginal && unlink(location->originalPath.c_str()) != 0) return FailWithErrno();
+  if (location->inOriginal) return RemoveOriginal(*location, false);
   return TRUE;
 }
 
@@ -128,7 +141,7 @@ BOOL RemoveDirectoryA(LPCSTR pathName) {
   if (!platform::kernel::PrepareChange(*location)) return FALSE;
   if (!platform::kernel::ListFolder(*location).empty()) return FailWith(ERROR_DIR_NOT_EMPTY);
   if (location->inOverlay && rmdir(location->overlayPath.c_str()) != 0) return FailWithErrno();
-  if (location->inOriginal && rmdir(location->originalPath.c_str()) != 0) return FailWithErrno();
+  if (location->inOriginal) return RemoveOriginal(*location, true);
   return TRUE;
 }
 
@@ -146,11 +159,20 @@ BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
   if (target->Exists() && !sameObject) return FailWith(ERROR_ALREADY_EXISTS);
   if (!platform::kernel::PrepareChange(*source) || !platform::kernel::PrepareChange(*target)) return FALSE;
   if (!platform::kernel::AllowsDelete(ShareIdentity(*source, info))) return FailWith(ERROR_SHARING_VIOLATION);
-  const std::string to = sameObject ? platform::kernel::JoinHostPath(ParentOf(source->ReadPath()), targetPath->names.back())
-                                    : target->WritePath();
-  if (!MoveHostObject(source->ReadPath(), to, S_ISDIR(info.st_mode))) return FALSE;
-  // The program folder's copy of a file that also had an overlay copy would
-  // show through under the old name.
-  if (source->inOverlay && source->inOriginal && !S_ISDIR(info.st_mode)) unlink(source->originalPath.c_str());
+  const bool isFolder = S_ISDIR(info.st_mode);
+  // A file of the program's folder is renamed by a copy in the overlay: the
+  // folder keeps its own (folders still move whole).
+  const bool keepOriginal = source->Overlaid() && source->inOriginal && !isFolder;
+  const std::string& from = source->ReadPath();
+  const std::string to =
+      sameObject ? platform::kernel::JoinHostPath(ParentOf(keepOriginal ? source->WritePath() : from), targetPath->names.back())
+                 : target->WritePath();
+  if (keepOriginal && !source->inOverlay) {
+    if (!platform::kernel::CopyHostFile(from, to)) return FailWithErrno();
+  } else if (!MoveHostObject(from, to, isFolder)) {
+    return FALSE;
+  }
+  // The program folder's copy would show through under the old name.
+  if (keepOriginal && !RemoveOriginal(*source, false)) return FALSE;
   return TRUE;
 }

@@ -11,6 +11,7 @@
 #include "kernel/files/file_copy.h"
 #include "kernel/files/file_sharing.h"
 #include "kernel/files/host_paths.h"
+#include "kernel/files/overlay_removals.h"
 
 using platform::kernel::FailWith;
 using platform::kernel::FailWithErrno;
@@ -22,11 +23,9 @@ bool IsRegularFile(const HostLocation& location, struct stat& info) {
   return !location.isRoot && stat(location.ReadPath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// rename(2) replaces in one step on one file system. Across file systems the
-// copy is made beside the target first, so the replacing step stays a rename.
-bool ReplaceHostFile(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) == 0) return true;
-  if (errno != EXDEV) return false;
+// A copy replaces the target in one step: it is made beside the target
+// first, so the replacing step stays a rename.
+bool ReplaceWithCopy(const std::string& from, const std::string& to) {
   const std::string staging = to + ".~moving";
   unlink(staging.c_str());
   if (!platform::kernel::CopyHostFile(from, staging)) return false;
@@ -36,6 +35,14 @@ bool ReplaceHostFile(const std::string& from, const std::string& to) {
     errno = error;
     return false;
   }
+  return true;
+}
+
+// rename(2) replaces in one step on one file system; across file systems a
+// copy does, and the source goes after.
+bool ReplaceHostFile(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV || !ReplaceWithCopy(from, to)) return false;
   unlink(from.c_str());
   return true;
 }
@@ -66,9 +73,13 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     return FailWith(ERROR_SHARING_VIOLATION);
   }
   // A target only in the program's folder is replaced in the overlay, whose
-  // copy hides the original from then on.
-  if (!ReplaceHostFile(source->ReadPath(), target->WritePath())) return FailWithErrno();
-  // The program folder's copy of the source would show through under its name.
-  if (source->inOverlay && source->inOriginal) unlink(source->originalPath.c_str());
+  // copy hides the original from then on. A source of the program's folder
+  // is copied there: the folder keeps its own file, which the overlay hides.
+  const bool keepOriginal = source->Overlaid() && source->inOriginal;
+  const bool moved = keepOriginal && !source->inOverlay ? ReplaceWithCopy(source->ReadPath(), target->WritePath())
+                                                        : ReplaceHostFile(source->ReadPath(), target->WritePath());
+  if (!moved) return FailWithErrno();
+  if (keepOriginal && !platform::kernel::NoteRemovedOriginal(platform::kernel::CurrentOverlay(), source->originalPath))
+    return FailWithErrno();
   return TRUE;
 }

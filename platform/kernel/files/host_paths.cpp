@@ -10,6 +10,7 @@
 #include "kernel/files/errno_to_win32.h"
 #include "kernel/files/file_copy.h"
 #include "kernel/files/file_overlay.h"
+#include "kernel/files/overlay_removals.h"
 
 namespace platform::kernel {
 
@@ -117,6 +118,10 @@ std::optional<HostLocation> Locate(const WinPath& path) {
     const Match copy = MatchUnder(overlay.overlay, NamesAfter(original.path, overlay.program));
     location.overlayPath = copy.path;
     location.inOverlay = copy.exists;
+    // What the program removed of its folder's own files is not there for it.
+    if (location.inOriginal && IsRemovedOriginal(overlay, original.path)) location.inOriginal = false;
+    if (original.parentExists && !location.isRoot && IsRemovedOriginal(overlay, ParentOf(original.path)))
+      location.parentExists = false;
     location.parentExists = location.parentExists || copy.parentExists;
   }
   return location;

@@ -4,9 +4,8 @@
 
 namespace platform::user {
 
-void RaiseChild(HWND child) {
+void RaiseChildLocked(HWND child) {
   UserState& state = State();
-  std::lock_guard lock(state.mutex);
   Window* record = FindWindowRecord(child);
   if (record == nullptr || record->parent == nullptr) return;
   // Siblings lie in their creation order, the first on top: the child
@@ -24,6 +23,11 @@ void RaiseChild(HWND child) {
   });
   record->creationOrder = first;
   ++state.layoutGeneration;
+}
+
+void RaiseChild(HWND child) {
+  std::lock_guard lock(State().mutex);
+  RaiseChildLocked(child);
 }
 
 }  // namespace platform::user
