@@ -145,7 +145,7 @@ class TempleStackTest : public test_support::StackPlayTest {
 
 // The buttons' places on the cover lock's card.
 int ButtonX(int button) { return 130 + 90 * (button - 1); }
-constexpr int kButtonY = 180;
+constexpr int kCoverButtonY = 180;
 
 TEST_F(TempleStackTest, TheCoverLockOpensAtTheCombinationOnly) {
   GoToTemple();
@@ -155,25 +155,25 @@ TEST_F(TempleStackTest, TheCoverLockOpensAtTheCombinationOnly) {
   const std::string digits = std::to_string(Var("tCorrectOrder"));
   ASSERT_EQ(digits.size(), 5u);
   const auto digit = [&](std::size_t i) { return digits[i] - '0'; };
-  ClickAndWait(ButtonX(digit(0)), kButtonY);
-  ClickAndWait(ButtonX(digit(1)), kButtonY);
+  ClickAndWait(ButtonX(digit(0)), kCoverButtonY);
+  ClickAndWait(ButtonX(digit(1)), kCoverButtonY);
   EXPECT_EQ(Var("tCoverCombo"), 2);
   // A button that is neither the next digit nor the first starts at 0.
   int other = 1;
   while (other == digit(2) || other == digit(0)) ++other;
-  ClickAndWait(ButtonX(other), kButtonY);
+  ClickAndWait(ButtonX(other), kCoverButtonY);
   EXPECT_EQ(Var("tCoverCombo"), 0);
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_FALSE(HotspotEnabled("openCover")) << i;
-    ClickAndWait(ButtonX(digit(i)), kButtonY);
+    ClickAndWait(ButtonX(digit(i)), kCoverButtonY);
   }
   EXPECT_EQ(Var("tCoverCombo"), 5);
   EXPECT_TRUE(HotspotEnabled("openCover"));
   // A sixth press compares past the end: the first digit starts again.
-  ClickAndWait(ButtonX(digit(0)), kButtonY);
+  ClickAndWait(ButtonX(digit(0)), kCoverButtonY);
   EXPECT_EQ(Var("tCoverCombo"), 1);
   EXPECT_FALSE(HotspotEnabled("openCover"));
-  for (std::size_t i = 1; i < 5; ++i) ClickAndWait(ButtonX(digit(i)), kButtonY);
+  for (std::size_t i = 1; i < 5; ++i) ClickAndWait(ButtonX(digit(i)), kCoverButtonY);
   ASSERT_TRUE(HotspotEnabled("openCover"));
   Go(300, 280);
   EXPECT_EQ(CardIndex(), 5) << "the telescope, its cover open";
