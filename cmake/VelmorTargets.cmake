@@ -4,6 +4,15 @@ if(VELMOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(VELMOR_ASAN=1)
+  if(NOT VELMOR_FUZZ)
+    # The sanitizer build (CI's) optimises at -O1 with line tables only:
+    # optimising the instrumented code is most of its compile time, and at
+    # -O2 with full debug information a unit took 1.5 to 3 times as long.
+    # The sanitizers' reports still name function, file and line; a
+    # debugger sees no local variables (configure without VELMOR_SANITIZE
+    # for that). Later options win, so this overrides the build type's.
+    add_compile_options(-O1 -g1)
+  endif()
 endif()
 
 # Fuzzing builds instrument every library for coverage, not only the fuzz
@@ -39,18 +48,11 @@ function(velmor_library name kind)
   endif()
 endfunction()
 
-# Compile options every test executable shares (and with them the
-# precompiled headers they all use).
+# What every test executable compiles with (and with it the precompiled
+# header they all use).
 function(_velmor_test_compile_options target)
   velmor_warnings(${target})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
-  if(VELMOR_SANITIZE)
-    # Test bodies are mostly expanded assertion macros: at -O1 with line
-    # tables only they compile in about half the time, which is most of a
-    # cold CI build. The code under test keeps the build type's flags, and
-    # the sanitizers still report file and line.
-    target_compile_options(${target} PRIVATE -O1 -g1)
-  endif()
 endfunction()
 
 # The one precompiled header of the test executables: GoogleTest, gmock and
