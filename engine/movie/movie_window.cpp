@@ -24,18 +24,20 @@ void InvalidateArea(const Movi* movie, std::int32_t left, std::int32_t top, std:
   InvalidateRect(movie->window, &area, FALSE);
 }
 
+// Every movie's controller moves, not only a video track's: an MPEG
+// stream has none, and a movie attached out of sight must come into view.
+// The library's palette tracking concerns video alone.
 void MoveController(Movi* movie, const CinRect& rect) {
-  if (movie->videoTrack == 0) return;
   MovieLock lock;
-  const bool trackPalette = movie->paletteSync != 0 || (movie->codec & kCodecQkBk) != 0;
+  const bool leaveTracking = movie->videoTrack == 0 || movie->paletteSync != 0 || (movie->codec & kCodecQkBk) != 0;
   CinPaletteTrackingArgs off{0, 0};
-  if (!trackPalette) Core(kCoreSetPaletteTracking, &off);
+  if (!leaveTracking) Core(kCoreSetPaletteTracking, &off);
   std::uint32_t state = 0;
   CinMCFlagsOutArgs flags{movie->controller, &state};
   Controller(kMCGetStateFlags, &flags);
   CinMCPositionArgs position{movie->controller, &rect, nullptr, state};
   Controller(kMCPositionController, &position);
-  if (!trackPalette) Core(kCoreSetPaletteTracking, &off);
+  if (!leaveTracking) Core(kCoreSetPaletteTracking, &off);
 }
 
 }  // namespace vorlak::movie

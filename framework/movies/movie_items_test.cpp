@@ -15,11 +15,11 @@
 #include "movie/movie_layer.h"
 #include "movies/cinevo.h"
 #include "movies/cinevo_list.h"
+#include "movies/movie_items_test_support.h"
 #include "pages/page.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/temp_folder.h"
-#include "sample_movies.h"
 #include "timed/timer.h"
 #include "win/kernel.h"
 #include "window/window.h"
@@ -171,36 +171,9 @@ TEST_F(MovieItemsTest, TheListDeletesItsItemsAndAnItemLeavesItWhenDeleted) {
 
 }  // namespace
 
-// Movie items over the movie library, the registry and the controller as
-// built, with a movie our writer made.
 namespace {
 
-class MovieItemsPlayingTest : public framework::test_support::FrameWindowTest {
- protected:
-  void SetUp() override {
-    FrameWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    for (const char* file : {CINBAR_COMPONENT, CINFILE_COMPONENT, RAWDCMP_COMPONENT}) {
-      std::filesystem::copy_file(file, folder_.Host(std::filesystem::path(file).filename().string()));
-    }
-    ASSERT_TRUE(SetCurrentDirectoryA(folder_.Host("").c_str()));
-    ASSERT_EQ(movieInit(nullptr), 0);
-    moview::SampleChoices choices;
-    choices.frames = 30;  // three seconds
-    choices.depth = 24;
-    const moview::Bytes movie = moview::WriteMovieAtomFile(moview::SampleMovie(choices));
-    folder_.WriteHost("three.mov", std::string(movie.begin(), movie.end()));
-    path_ = folder_.Host("three.mov");
-  }
-  void TearDown() override {
-    DeleteMovieList();
-    movieTerm();
-    FrameWindowTest::TearDown();
-  }
-
-  platform::test_hooks::TempFolder folder_;
-  std::string path_;
-};
+using framework::test_support::MovieItemsPlayingTest;
 
 TEST_F(MovieItemsPlayingTest, AMovieItemPlaysToItsTimedEndAndTellsItsParent) {
   auto* movie = new TCinevo(controller_.get());

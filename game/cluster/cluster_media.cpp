@@ -13,6 +13,10 @@ void ClusterMedia::ResumeAllMovies() {
   if (AMovieManager* manager = movies_.GetManager()) manager->ResumeAll();
 }
 
+void ClusterMedia::EnableMovies(bool enable) {
+  if (AMovieManager* manager = movies_.GetManager()) manager->Enable(enable);
+}
+
 void ClusterMedia::SuspendForeground() {
   if (ASoundManager* manager = sounds_.GetManager()) manager->SuspendForeground();
 }

@@ -18,6 +18,7 @@ class ClusterMedia final : public GameMedia {
 
   void PauseAllMovies() override;
   void ResumeAllMovies() override;
+  void EnableMovies(bool enable) override;
   void SuspendForeground() override;
   void ResumeForeground() override;
   BlockingMovie* FindMovie(std::int16_t code) override;

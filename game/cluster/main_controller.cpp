@@ -108,6 +108,10 @@ void AMainController::ResumeMovies() {
   moviesPaused_ = 0;
 }
 
+void AMainController::EnableMovies(bool enable) {
+  if (GameMedia* media = GetGameMedia()) media->EnableMovies(enable);
+}
+
 std::int16_t AMainController::HandleMessage(TMessage* message) {
   ACluster* cluster = GetCluster();
   switch (message->code) {
@@ -125,14 +129,22 @@ std::int16_t AMainController::HandleMessage(TMessage* message) {
         ShutDown();
         return 1;
       }
-      if (cluster != nullptr && moviesPaused_ != 0) ResumeMovies();
-      if (cluster != nullptr && active_ == 0) cluster->GetSounds().SetActive(true);
+      if (cluster != nullptr) {
+        if (active_ == 0) cluster->GetSounds().SetActive(true);
+        // Playback on again before the paused movies are resumed: while it
+        // is off a resume does nothing.
+        EnableMovies(true);
+        if (moviesPaused_ != 0) ResumeMovies();
+      }
       active_ = 1;
       return 1;
     case kEventDeactivate:
-      if (cluster != nullptr && active_ != 0) cluster->GetSounds().SetActive(false);
+      if (cluster != nullptr) {
+        if (moviesPaused_ == 0) PauseMovies();
+        EnableMovies(false);
+        if (active_ != 0) cluster->GetSounds().SetActive(false);
+      }
       active_ = 0;
-      if (cluster != nullptr && moviesPaused_ == 0) PauseMovies();
       CursorArrow();
       return 1;
     case kEventMenusShown:

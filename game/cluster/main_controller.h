@@ -100,6 +100,7 @@ class AMainController : public TMController {
   TPage* MakeFramePage(bool visible);
   void PauseMovies();
   void ResumeMovies();
+  void EnableMovies(bool enable);
 
   // A page that goes away is forgotten.
   void DetachEntity(TEntity* child) override;

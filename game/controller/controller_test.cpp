@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cluster/cluster_movies.h"
 #include "cursors/cursor_manager.h"
 #include "display/display.h"
 #include "menus/menu_bar.h"
@@ -253,8 +254,15 @@ TEST_F(ControllerTest, AfterALoadedGameTheMenuAndTheDisplayFollowItsVariables) {
 // Counts what the controller asks of the movies.
 class CountingMedia : public GameMedia {
  public:
-  void PauseAllMovies() override { ++pauses; }
-  void ResumeAllMovies() override { ++resumes; }
+  void PauseAllMovies() override {
+    ++pauses;
+    if (!enabled) ++whileOff;
+  }
+  void ResumeAllMovies() override {
+    ++resumes;
+    if (!enabled) ++whileOff;
+  }
+  void EnableMovies(bool enable) override { enabled = enable; }
   void SuspendForeground() override {}
   void ResumeForeground() override {}
   BlockingMovie* FindMovie(std::int16_t) override { return nullptr; }
@@ -262,6 +270,9 @@ class CountingMedia : public GameMedia {
   bool IsForegroundPlaying(std::uint32_t) override { return false; }
   int pauses = 0;
   int resumes = 0;
+  bool enabled = true;
+  // Pauses and resumes asked while playback was off (they would do nothing).
+  int whileOff = 0;
 };
 
 TEST_F(ControllerTest, ActivationAndTheMenuBarPauseAndResumeTheMoviesOnce) {
@@ -273,14 +284,17 @@ TEST_F(ControllerTest, ActivationAndTheMenuBarPauseAndResumeTheMoviesOnce) {
     bool paused;
     int pauses;
     int resumes;
+    bool enabled;
   };
   // The menu bar pauses; a deactivation meanwhile does not pause again, and
   // the reactivation resumes once. A menu bar shown while inactive changes
-  // nothing.
-  for (const Step& s : {Step{kEventMenusShown, true, true, 1, 0}, Step{kEventDeactivate, false, true, 1, 0},
-                        Step{kEventMenusHidden, false, true, 1, 0}, Step{kEventResume, true, false, 1, 1},
-                        Step{kEventDeactivate, false, true, 2, 1}, Step{kEventMenusShown, false, true, 2, 1},
-                        Step{kEventResume, true, false, 2, 2}, Step{kEventMenusHidden, true, false, 2, 2}}) {
+  // nothing. Playback is off while the program is in the background: the
+  // pause comes before it goes off, and it is on again before the resume.
+  for (const Step& s :
+       {Step{kEventMenusShown, true, true, 1, 0, true}, Step{kEventDeactivate, false, true, 1, 0, false},
+        Step{kEventMenusHidden, false, true, 1, 0, false}, Step{kEventResume, true, false, 1, 1, true},
+        Step{kEventDeactivate, false, true, 2, 1, false}, Step{kEventMenusShown, false, true, 2, 1, false},
+        Step{kEventResume, true, false, 2, 2, true}, Step{kEventMenusHidden, true, false, 2, 2, true}}) {
     TMessage message;
     message.code = s.code;
     Controller().HandleMessage(&message);
@@ -288,8 +302,22 @@ TEST_F(ControllerTest, ActivationAndTheMenuBarPauseAndResumeTheMoviesOnce) {
     EXPECT_EQ(Controller().AreMoviesPaused() != 0, s.paused) << s.code;
     EXPECT_EQ(media.pauses, s.pauses) << s.code;
     EXPECT_EQ(media.resumes, s.resumes) << s.code;
+    EXPECT_EQ(media.enabled, s.enabled) << s.code;
   }
+  EXPECT_EQ(media.whileOff, 0);
   SetGameMedia(previous);
+}
+
+TEST_F(ControllerTest, TheGamesMoviePlaybackIsOffWhileTheProgramIsInTheBackground) {
+  AMovieManager* movies = Cluster().GetMovies().GetManager();
+  ASSERT_NE(movies, nullptr);
+  TMessage message;
+  message.code = kEventDeactivate;
+  Controller().HandleMessage(&message);
+  EXPECT_FALSE(movies->IsEnabled());
+  message.code = kEventResume;
+  Controller().HandleMessage(&message);
+  EXPECT_TRUE(movies->IsEnabled());
 }
 
 // A controller whose player answers the offer to save as the test says.

@@ -258,4 +258,45 @@ TEST_F(PlayTest, TheProgramLoadsTheMovieLibraryAndTheRegistryByNameAndKnowsTheCo
   EXPECT_EQ(GetModuleHandleA("CINREG"), nullptr);
 }
 
+// The tower's MPEG movie plays over its card from the beacon: its pictures
+// appear in its rectangle, and the card around it stays as it was.
+TEST_F(PlayTest, TheTowersMpegMoviePlaysOverItsCardFromTheBeacon) {
+  const auto shown = [&] {
+    hooks::PresentedFrame frame;
+    EXPECT_TRUE(hooks::LastPresentedFrame(frame_, &frame));
+    return frame;
+  };
+  // Pixels that differ between two frames within the rows and columns.
+  const auto differing = [](const hooks::PresentedFrame& a, const hooks::PresentedFrame& b, int left, int top,
+                            int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) count += a.pixels[y * 608 + x] != b.pixels[y * 608 + x] ? 1 : 0;
+    return count;
+  };
+  Click(480, 250);
+  Click(300, 150);
+  Click(300, 200);
+  ASSERT_EQ(CardIndex(), 3);
+  const hooks::PresentedFrame before = shown();
+  Click(80, 100);  // the beacon
+  Play(1500);
+  const hooks::PresentedFrame playing = shown();
+  // The movie's rectangle (224, 136)-(384, 256), above the moving water.
+  EXPECT_GT(differing(before, playing, 224, 136, 384, 236), 160 * 100 / 2) << "the movie's pictures";
+  EXPECT_EQ(differing(before, playing, 0, 0, 608, 120), 0) << "above it";
+  EXPECT_EQ(differing(before, playing, 0, 150, 210, 230), 0) << "left of it";
+  EXPECT_EQ(differing(before, playing, 400, 150, 608, 230), 0) << "right of it";
+
+  // After its end its last picture stays in the card, not an empty area.
+  Play(2000);
+  const hooks::PresentedFrame after = shown();
+  EXPECT_GT(differing(before, after, 224, 150, 384, 236), 160 * 86 / 2);
+  int white = 0;
+  for (int y = 150; y < 236; ++y)
+    for (int x = 224; x < 384; ++x) white += (after.pixels[y * 608 + x] & 0xF0F0F0) == 0xF0F0F0 ? 1 : 0;
+  EXPECT_LT(white, 160 * 86 / 4);
+  EXPECT_EQ(differing(before, after, 0, 0, 608, 120), 0) << "above it";
+}
+
 }  // namespace

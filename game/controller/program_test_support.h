@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,7 @@ class ProgramTest : public framework::test_support::ApplicationTest {
  protected:
   void SetUp() override {
     ApplicationTest::SetUp();
+    KeepMovieControllerInOverlay();
     application_ = std::make_unique<TApplication>();
     ASSERT_EQ(MakeController(), 0);
     ASSERT_EQ(application_->Init(), 0);
@@ -55,6 +58,24 @@ class ProgramTest : public framework::test_support::ApplicationTest {
       text += report.place + ": " + std::to_string(report.code) + " " + report.message + "\n";
     for (const auto& box : platform::test_hooks::MessageBoxesShown()) text += "message box: " + box.text + "\n";
     return text;
+  }
+
+  // Where the program's changes to its own folder land: the player's
+  // overlay of this test process.
+  virtual std::string OverlayFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    return data != nullptr ? std::string(data) + "/velmor" : std::string();
+  }
+
+  // The movie controller in the test's own overlay: a game that ends
+  // renames the program folder's copy away (to its idle name), and tests
+  // run side by side; without a controller no movie of the game attaches.
+  void KeepMovieControllerInOverlay() {
+    const std::string overlay = OverlayFolder();
+    if (overlay.empty()) return;
+    std::filesystem::create_directories(overlay);
+    std::filesystem::copy_file(CINBAR_COMPONENT, overlay + "/CINBAR.CVC",
+                               std::filesystem::copy_options::overwrite_existing);
   }
 
   // The game's start-up check makes the controller, as the program's entry

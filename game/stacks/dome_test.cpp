@@ -1,13 +1,14 @@
 // The dome stacks' slider lock on the sample world's Prison dome: slider
 // positions from the pointer, drags held between neighbours, the reset, and
 // the dome that opens only at the game's combination; with the dome check
-// and the button flash.
+// (the time of the dome's movie) and the button flash.
 #include <gtest/gtest.h>
 
 #include <bitset>
 #include <cmath>
 #include <vector>
 
+#include "cluster/cluster_movies.h"
 #include "dome_combination.h"
 #include "dome_stacks.h"
 #include "stacks_test_support.h"
@@ -130,6 +131,42 @@ TEST_F(DomeTest, TheDomeCheckWithoutTheDomesMovieAndTheButtonFlash) {
   EXPECT_FALSE(reports_.Has("FMDStack::FlashButton"));
   EXPECT_NE(Shown(70, 320), before);
   EXPECT_EQ(Shown(70, 320) & 0xF8F8F8, 0xF8F800u) << "the first picture, yellow";
+}
+
+TEST_F(DomeTest, TheDomeCheckJudgesHowFarTheDomesMovieHasPlayed) {
+  GoToCrossroads();
+  Click(139, 130);
+  ASSERT_EQ(StackName(), "pstak");
+  Click(450, 320);  // the lever plays the dome's movie, six seconds long
+  AMovieManager* movies = Cluster().GetMovies().GetManager();
+  ASSERT_NE(movies, nullptr);
+  AMovie* movie = movies->FindMovie(1);
+  ASSERT_NE(movie, nullptr);
+  ASSERT_TRUE(movie->IsOpen());
+  EXPECT_EQ(movie->GetDuration(), 3600);
+  EXPECT_TRUE(movie->IsPlaying());
+
+  Play(600);
+  Click(530, 320);  // about a second in
+  EXPECT_EQ(Var("domeCheck"), 0) << "at " << movie->GetTime();
+  Play(3800);
+  Click(530, 320);  // past 4.6 s
+  EXPECT_EQ(Var("domeCheck"), 1) << "at " << movie->GetTime();
+  Play(1500);
+  ASSERT_FALSE(movie->IsPlaying()) << "it has ended";
+
+  // Either side of the check's two edges (1/3 s and 4.63 s).
+  struct Case {
+    std::int32_t time;
+    std::int32_t check;
+  };
+  for (const Case& c : {Case{150, 1}, Case{250, 0}, Case{2700, 0}, Case{2850, 1}, Case{0, 1}}) {
+    movie->SetTime(c.time);
+    SetVar("domeCheck", 5);
+    Click(530, 320);
+    EXPECT_EQ(Var("domeCheck"), c.check) << c.time;
+  }
+  EXPECT_FALSE(reports_.Has("AMovieManager::GetMovie"));
 }
 
 }  // namespace

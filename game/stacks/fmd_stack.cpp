@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "cluster/cluster.h"
+#include "cluster/cluster_movies.h"
 #include "display/display.h"
 #include "names/name_compare.h"
 #include "os/threads/os_threads.h"
@@ -11,7 +12,6 @@
 #include "res/res.h"
 #include "script/commands.h"
 #include "script/script_services.h"
-#include "stack_seams.h"
 #include "stack_utilities.h"
 #include "state/state_mgr.h"
 
@@ -201,9 +201,20 @@ void FMDStack::ResetSliders() {
 }
 
 void FMDStack::DomeCheck() {
-  const std::optional<std::int32_t> time = GetStackSeams().MovieTime(1);
-  if (!time) return;
-  Variables().GetValue("domeCheck").Set(*time > 2780 || *time < 200 ? 1 : 0);
+  AMovieManager* movies = ACluster::Get() != nullptr ? ACluster::Get()->GetMovies().GetManager() : nullptr;
+  if (movies == nullptr) {
+    ReportError("FMDStack::DomeCheck", 0, "the game plays no movies");
+    return;
+  }
+  // The dome's movie is the card's movie of code 1; a slot that holds no
+  // movie has no time worth judging, so the check is left as it was.
+  AMovie* movie = movies->GetMovie(1);
+  if (movie->GetCode() == -1) {
+    ReportError("AMovieManager::GetMovie", 1, "no movie of that code");
+    return;
+  }
+  const std::int32_t time = movie->GetTime();
+  Variables().GetValue("domeCheck").Set(time > 2780 || time < 200 ? 1 : 0);
 }
 
 void FMDStack::FlashButton(const char* bitmapA, const char* bitmapB) {

@@ -30,11 +30,6 @@ void StackSeams::SetInventoryActive(bool active) {
   if (AInventory* inventory = Inventory("AInventory::SetActive")) inventory->SetActive(active ? 1 : 0);
 }
 
-std::optional<std::int32_t> StackSeams::MovieTime(std::int16_t code) {
-  ReportError("AMovieManager::GetMovie", code, "no movie of that code");
-  return std::nullopt;
-}
-
 StackSeams& GetStackSeams() { return gInstalled != nullptr ? *gInstalled : gPlain; }
 
 void SetStackSeams(StackSeams* seams) { gInstalled = seams; }

@@ -34,6 +34,8 @@ class StackPlayTest : public ProgramTest {
     platform::test_hooks::UseFileOverlay("", "");
   }
 
+  std::string OverlayFolder() override { return files_.Host("overlay"); }
+
   // The seed a new game of the test takes.
   virtual std::uint32_t Seed() const { return kSeed; }
 

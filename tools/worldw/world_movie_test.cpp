@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <array>
 #include <cstring>
@@ -237,9 +238,15 @@ end
 TEST_F(WorldMovieTest, TheFirstSampleWorldsMoviesAreWhereItsCardsListThem) {
   std::ifstream in(VELMOR_SAMPLE_WORLD);
   const World world = ReadWorldText(in, VELMOR_SAMPLE_WORLD);
-  OpenWorld(world);
   ASSERT_FALSE(world.movies.empty());
-  for (const WorldMovie& movie : world.movies) CheckMovie(movie);
+  // The first stack's archive alone: every stack numbers its cards from 1.
+  const std::string first = world.movies.front().archive;
+  WriteWorld(world, folder_.Host("world"));
+  OpenArchive(folder_.Host("world/" + first));
+  std::vector<WorldMovie> movies;
+  std::copy_if(world.movies.begin(), world.movies.end(), std::back_inserter(movies),
+               [&](const WorldMovie& m) { return m.archive == first; });
+  for (const WorldMovie& movie : movies) CheckMovie(movie);
 
   std::set<std::int16_t> listed;  // a movie may be listed on more than one card
   for (std::uint16_t card = 1; card <= 3; ++card) {
@@ -247,14 +254,14 @@ TEST_F(WorldMovieTest, TheFirstSampleWorldsMoviesAreWhereItsCardsListThem) {
     ASSERT_TRUE(game::LoadCardData(card, &data));
     for (const game::MovieEntry& entry : data.lists.movies) {
       listed.insert(entry.setup.movieId);
-      const auto named = std::find_if(world.movies.begin(), world.movies.end(),
+      const auto named = std::find_if(movies.begin(), movies.end(),
                                       [&](const WorldMovie& m) { return m.id == entry.setup.movieId; });
-      ASSERT_NE(named, world.movies.end()) << "card " << card << " lists tMOV " << entry.setup.movieId;
+      ASSERT_NE(named, movies.end()) << "card " << card << " lists tMOV " << entry.setup.movieId;
       EXPECT_LE(entry.setup.left + named->movie.width, 608);
       EXPECT_LE(entry.setup.top + named->movie.height, 392);
     }
   }
-  EXPECT_EQ(listed.size(), world.movies.size()) << "every movie is on a card";
+  EXPECT_EQ(listed.size(), movies.size()) << "every movie is on a card";
 }
 
 TEST(WorldMovieText, MistakesNameTheirLine) {

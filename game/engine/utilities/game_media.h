@@ -35,6 +35,9 @@ class GameMedia {
   virtual ~GameMedia() = default;
   virtual void PauseAllMovies() = 0;
   virtual void ResumeAllMovies() = 0;
+  // Movie playback as a whole, off while the program is in the background:
+  // the playing movies stop and start again where they were.
+  virtual void EnableMovies(bool enable) { (void)enable; }
   virtual void SuspendForeground() = 0;
   virtual void ResumeForeground() = 0;
   // The slot of a movie code; null when the code names none.

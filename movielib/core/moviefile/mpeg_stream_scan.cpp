@@ -53,7 +53,8 @@ class StreamBytes {
   std::vector<std::uint8_t> window_;
 };
 
-enum class Pass { kHeaders, kStamps };
+// kWalk only follows the packs, taking nothing from them.
+enum class Pass { kHeaders, kStamps, kWalk };
 
 class StreamScan {
  public:
@@ -135,6 +136,7 @@ class StreamScan {
     const bool audio = streamId >= 0xC0 && streamId <= 0xDF;
     const bool video = streamId >= 0xE0 && streamId <= 0xEF;
     if (!audio && !video) return true;
+    if (pass == Pass::kWalk) return true;
     if (pass == Pass::kHeaders && !(audio && audioNeeded_) && !(video && videoNeeded_)) return true;
     const std::uint8_t* packet = bytes_.At(at, length);
     if (packet == nullptr) return false;
@@ -222,6 +224,44 @@ std::optional<std::uint64_t> FindLastPack(StreamBytes& bytes, std::uint64_t begi
   return std::nullopt;
 }
 
+// Where the stream itself ends when more data follows it (a stream kept
+// inside a larger file, such as an archive): after its end code, or where
+// its packs stop.
+std::uint64_t WalkToStreamEnd(StreamBytes& bytes, std::uint64_t begin, std::uint64_t end) {
+  MpegStreamFacts ignored;
+  StreamScan walk(bytes, ignored);
+  std::uint64_t at = begin;
+  while (at < end) {
+    if (const auto after = walk.EndCode(at)) return *after;
+    const auto next = walk.Pack(at, Pass::kWalk);
+    if (!next || *next <= at) return at;
+    at = *next;
+  }
+  return end;
+}
+
+// The time stamps of the stream's last pack onwards into the facts; false
+// when they do not parse to the end or hold no stamp.
+bool ScanTail(StreamBytes& bytes, MpegStreamFacts& found, std::uint64_t begin, std::uint64_t end) {
+  found.largestStamp = 0;
+  StreamScan scan(bytes, found);
+  const auto last = FindLastPack(bytes, begin, end, found.muxRate);
+  if (!last) return false;
+  for (std::uint64_t at = *last; at < end;) {
+    auto after = scan.Pack(at, Pass::kStamps);
+    if (!after) after = scan.EndCode(at);
+    if (!after) return false;
+    // Stuffing to the end of the stream is not a pack.
+    at = *after;
+    if (const std::uint8_t* rest = bytes.At(at, static_cast<std::uint32_t>(std::min<std::uint64_t>(end - at, 3)));
+        rest != nullptr && end - at < 3 &&
+        std::all_of(rest, rest + (end - at), [](std::uint8_t b) { return b == 0; })) {
+      break;
+    }
+  }
+  return scan.Stamped();
+}
+
 }  // namespace
 
 std::int16_t ScanMpegSystemStream(MovieData& data, std::int64_t offset, std::int64_t size,
@@ -244,21 +284,13 @@ std::int16_t ScanMpegSystemStream(MovieData& data, std::int64_t offset, std::int
     if (!next) return kBadStream;
   }
 
-  const auto last = FindLastPack(bytes, begin, end, found.muxRate);
-  if (!last) return kBadStream;
-  for (std::uint64_t at = *last; at < end;) {
-    auto after = scan.Pack(at, Pass::kStamps);
-    if (!after) after = scan.EndCode(at);
-    if (!after) return kBadStream;
-    // Stuffing to the end of the stream is not a pack.
-    at = *after;
-    if (const std::uint8_t* rest = bytes.At(at, static_cast<std::uint32_t>(std::min<std::uint64_t>(end - at, 3)));
-        rest != nullptr && end - at < 3 &&
-        std::all_of(rest, rest + (end - at), [](std::uint8_t b) { return b == 0; })) {
-      break;
-    }
+  if (!ScanTail(bytes, found, begin, end)) {
+    // Data that is not the stream's may follow it: the stream ends where
+    // its packs do.
+    const std::uint64_t streamEnd = WalkToStreamEnd(bytes, begin, end);
+    if (streamEnd >= end || !ScanTail(bytes, found, begin, streamEnd)) return kBadStream;
+    found.streamBytes = streamEnd - begin;
   }
-  if (!scan.Stamped()) return kBadStream;
 
   std::uint64_t span = (found.largestStamp + kClockModulus - found.firstClock) % kClockModulus;
   // A span of half the clock's range or more is a stamp before the first

@@ -23,6 +23,9 @@ struct MpegStreamFacts {
   std::uint8_t audioBound = 0, videoBound = 0, aspectCode = 0, pictureRateCode = 0;
   bool videoFound = false, audioFound = false, audioLock = false, videoLock = false, fixed = false,
        constrained = false, stereo = false;
+  // The stream's own length when data that is not the stream's follows it
+  // (0: the stream runs to the end of the stretch given).
+  std::uint64_t streamBytes = 0;
 };
 
 inline constexpr std::int32_t kMpegTimeScale = 600;

@@ -127,5 +127,37 @@ TEST(ScanMpegSystemStream, RefusesWhatIsNoStream) {
   EXPECT_EQ(Scan(cut, &facts), kBadStream);
 }
 
+// A stream kept inside a larger file, with the file's other data after it
+// (a movie resource in an archive): the stream is the packs up to its end
+// code, and what follows is not read as the stream's.
+TEST(ScanMpegSystemStream, AStreamFollowedByOtherDataEndsAtItsEndCode) {
+  moview::MpegStream stream;
+  stream.packs = 40;
+  stream.durationMs = 4000;
+  const moview::Bytes alone = moview::WriteMpegSystemStream(stream);
+  MpegStreamFacts whole;
+  ASSERT_EQ(Scan(alone, &whole), 0);
+  EXPECT_EQ(whole.streamBytes, 0u) << "it runs to the end of what it was given";
+
+  moview::Bytes inArchive(64, 0x5A);  // the archive's data before it
+  inArchive.insert(inArchive.end(), alone.begin(), alone.end());
+  for (int i = 0; i < 300000; ++i) inArchive.push_back(static_cast<std::uint8_t>(i * 7 + 3));  // after it
+  MpegStreamFacts facts;
+  ASSERT_EQ(Scan(inArchive, &facts, 64), 0);
+  EXPECT_EQ(facts.streamBytes, alone.size());
+  EXPECT_EQ(facts.duration, whole.duration);
+  EXPECT_EQ(facts.pictures, whole.pictures);
+
+  // Without its end code the stream ends where its packs stop.
+  moview::MpegStream open = stream;
+  open.endCode = false;
+  const moview::Bytes unended = moview::WriteMpegSystemStream(open);
+  moview::Bytes followed = unended;
+  followed.resize(unended.size() + 200000, 0x77);
+  ASSERT_EQ(Scan(followed, &facts), 0);
+  EXPECT_EQ(facts.streamBytes, unended.size());
+  EXPECT_EQ(facts.duration, whole.duration);
+}
+
 }  // namespace
 }  // namespace movielib::core::moviefile

@@ -72,8 +72,11 @@ CinRect AsCinRect(const RECT& r) { return CinRect{r.left, r.top, r.right, r.bott
 void MpegMedia::Task() {
   if (movie == nullptr || segments.empty()) return;
   const std::int32_t t = GetMovieTimeNow(*movie);
-  const std::int32_t at = SegmentAt(t);
+  std::int32_t at = SegmentAt(t);
   if (at < 0) return;
+  // The end entry only closes the table: a movie standing at its end is in
+  // its last stretch, whose picture stays.
+  if ((segments[static_cast<std::size_t>(at)].flags & kSegmentFinal) != 0 && at > 0) --at;
   MpegSegment& e = segments[static_cast<std::size_t>(at)];
   if (at != currentSegment) {
     const MpegSegment* previous = Current();

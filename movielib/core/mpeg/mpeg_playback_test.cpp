@@ -249,6 +249,8 @@ TEST_F(MpegPlayback, AStreamPlaysItsPicturesAndToneIntoTheWindow) {
   EXPECT_GT(ShownPsnr(kToneMovie, 25, 160, 120), 30.0);
   const std::vector<std::uint8_t> shown = WindowPixels(window_, 160, 120);
   PlayBetween(movie, 1050, 2100);
+  // Standing at its end the movie keeps its last picture.
+  EXPECT_GT(ShownPsnr(kToneMovie, kToneMovie.pictures - 1, 160, 120), 30.0);
   const std::vector<std::int16_t> sound = platform::test_hooks::TakeNullAudio();
   if (const char* recordings = std::getenv("VELMOR_MPEG_RECORDING")) {
     WriteBmp(std::string(recordings) + "/mpeg_window.bmp", shown, 160, 120);

@@ -105,7 +105,8 @@ std::int16_t ScanMPEGStream(std::uint32_t dataHandlerRecord, std::int64_t offset
   if (const std::int16_t error = mf::ScanMpegSystemStream(data, offset, size, SearchForHeaders(), &facts); error != 0)
     return error;
   FillScanState(facts, *scan.state);
-  FillStreamRecord(facts, dataHandlerRecord, offset, size, *stream);
+  FillStreamRecord(facts, dataHandlerRecord, offset,
+                   facts.streamBytes != 0 ? static_cast<std::int64_t>(facts.streamBytes) : size, *stream);
   stream->scanState = scan.state;
   OpenMPEGDecoder(*stream, *scan.state);
   stream->scanState = nullptr;
