@@ -6,8 +6,8 @@
 #
 # Without BUILD_TYPE the build only proves that the targets still compile and
 # link (the test command's use): unoptimised and without debug information,
-# which compiles the tree about twice as fast and reports the same errors
-# (clang's warnings do not depend on optimisation). The fuzz command asks for
+# which takes a third less time and reports the same errors (clang's
+# warnings do not depend on optimisation). The fuzz command asks for
 # RelWithDebInfo, fuzzers that run at speed.
 build_fuzz_targets() {
   local build=$1 jobs=$2 type=${3:-}
