@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdio>
 
+#include "named_commands.h"
 #include "cluster/cluster.h"
 #include "display/display.h"
-#include "names/name_compare.h"
 #include "offscreen_port.h"
 #include "pages/page.h"
 #include "parser/command_parser.h"
@@ -102,13 +102,7 @@ All::All(ScriptServices& services) : VelmorStack(services, "astak", 8), idleCard
 
 void All::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
   const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = nullptr;
-  for (const NamedCommand& entry : kCommands) {
-    if (name != nullptr && CompareNames(name, entry.name) == 0) {
-      found = &entry;
-      break;
-    }
-  }
+  const NamedCommand* found = FindNamedCommand(name, kCommands);
   if (found == nullptr) {
     VelmorStack::ExternalCommand(nameIndex, argumentCount, arguments);
     return;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "named_commands.h"
 #include "cluster/cluster.h"
 #include "script/cursor_services.h"
 #include "display/display.h"
@@ -9,7 +10,6 @@
 #include "external_arguments.h"
 #include "game_clock.h"
 #include "movies/movie_slot.h"
-#include "names/name_compare.h"
 #include "os/threads/os_threads.h"
 #include "offscreen_port.h"
 #include "pages/page.h"
@@ -151,13 +151,7 @@ std::int32_t Book::Flag(const char* name) { return Variables().GetValue(name).Ge
 
 void Book::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
   const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = nullptr;
-  for (const NamedCommand& entry : kCommands) {
-    if (name != nullptr && CompareNames(name, entry.name) == 0) {
-      found = &entry;
-      break;
-    }
-  }
+  const NamedCommand* found = FindNamedCommand(name, kCommands);
   if (found == nullptr) {
     if (!RunDomeCommand(name)) FMDStack::ExternalCommand(nameIndex, argumentCount, arguments);
     return;

@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "named_commands.h"
 #include "cluster/cluster.h"
 #include "game_clock.h"
 #include "movies/movie_manager.h"
-#include "names/name_compare.h"
 #include "parser/command_parser.h"
 #include "script/movie_services.h"
 #include "stack_scenes.h"
@@ -57,13 +57,7 @@ Rebel::Rebel(ScriptServices& services)
 
 void Rebel::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
   const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = nullptr;
-  for (const NamedCommand& entry : kCommands) {
-    if (name != nullptr && CompareNames(name, entry.name) == 0) {
-      found = &entry;
-      break;
-    }
-  }
+  const NamedCommand* found = FindNamedCommand(name, kCommands);
   if (found == nullptr) {
     VelmorStack::ExternalCommand(nameIndex, argumentCount, arguments);
     return;

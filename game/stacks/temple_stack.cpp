@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "named_commands.h"
 #include "app/event_codes.h"
 #include "cluster/cluster.h"
 #include "cluster/credits.h"
@@ -123,13 +124,7 @@ Temple::~Temple() {
 
 void Temple::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
   const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = nullptr;
-  for (const NamedCommand& entry : kCommands) {
-    if (name != nullptr && CompareNames(name, entry.name) == 0) {
-      found = &entry;
-      break;
-    }
-  }
+  const NamedCommand* found = FindNamedCommand(name, kCommands);
   if (found == nullptr) {
     if (RunDomeCommand(name)) return;
     for (const char* nothing : kDoNothing)

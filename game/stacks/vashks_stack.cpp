@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "named_commands.h"
 #include "cluster/cluster.h"
 #include "cluster/inventory.h"
 #include "cursors/cursor_manager.h"
@@ -109,13 +110,7 @@ Vashks::Vashks(ScriptServices& services) : VelmorStack(services, "ostak", 1) {
 
 void Vashks::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
   const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = nullptr;
-  for (const NamedCommand& entry : kCommands) {
-    if (name != nullptr && CompareNames(name, entry.name) == 0) {
-      found = &entry;
-      break;
-    }
-  }
+  const NamedCommand* found = FindNamedCommand(name, kCommands);
   if (found == nullptr) {
     VelmorStack::ExternalCommand(nameIndex, argumentCount, arguments);
     return;
