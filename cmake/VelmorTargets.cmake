@@ -4,6 +4,15 @@ if(VELMOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(VELMOR_ASAN=1)
+  if(NOT VELMOR_FUZZ)
+    # The sanitizer build (CI's) optimises at -O1 with line tables only:
+    # optimising the instrumented code is most of its compile time, and at
+    # -O2 with full debug information a unit took 1.5 to 3 times as long.
+    # The sanitizers' reports still name function, file and line; a
+    # debugger sees no local variables (configure without VELMOR_SANITIZE
+    # for that). Later options win, so this overrides the build type's.
+    add_compile_options(-O1 -g1)
+  endif()
 endif()
 
 # Fuzzing builds instrument every library for coverage, not only the fuzz
@@ -39,30 +48,61 @@ function(velmor_library name kind)
   endif()
 endfunction()
 
-# velmor_tests(name SOURCES ... LIBS ...): one GoogleTest executable per
-# library, each of its test suites registered with CTest as one entry (see
-# test_suites.cmake) so the suites run in parallel.
+# What every test executable compiles with (and with it the precompiled
+# header they all use).
+function(_velmor_test_compile_options target)
+  velmor_warnings(${target})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+endfunction()
+
+# The one precompiled header of the test executables: GoogleTest, gmock and
+# the standard headers tests use most. Each executable compiling its own
+# copy cost a dozen seconds and over a hundred megabytes apiece. Its owner is
+# a program of its own compiled exactly as the tests are (the compiler
+# refuses a header precompiled with other options, and -Winvalid-pch with
+# -Werror makes that an error instead of a silent slowdown); the program does
+# nothing and nothing runs it.
+set(VELMOR_TEST_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <cstdint> <cstring> <functional> <memory> <string> <thread> <vector>)
+function(_velmor_test_headers)
+  if(TARGET velmor_test_headers)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/velmor_test_headers/main.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "int main() { return 0; }\n")
+  add_executable(velmor_test_headers "${source}")
+  set_target_properties(velmor_test_headers PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/velmor_test_headers")
+  _velmor_test_compile_options(velmor_test_headers)
+  target_precompile_headers(velmor_test_headers PRIVATE ${VELMOR_TEST_HEADERS})
+endfunction()
+
+# velmor_tests(name SOURCES ... LIBS ... [OWN_PRECOMPILED_HEADERS]): one
+# GoogleTest executable per library, each of its test suites registered with
+# CTest as one entry (see test_suites.cmake) so the suites run in parallel.
+# OWN_PRECOMPILED_HEADERS: the libraries bring definitions that change the
+# standard headers (SDL2's and FluidSynth's feature macros), so the shared
+# precompiled header does not fit and the compiler says so
+# ("not used because `_XOPEN_SOURCE' not defined"); the executable
+# precompiles its own.
 function(velmor_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADERS" "" "SOURCES;LIBS" ${ARGN})
   if(NOT VELMOR_TESTS OR NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  velmor_warnings(${name})
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/headless_test_main.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_testing GTest::gtest GTest::gmock)
-  if(VELMOR_SANITIZE)
-    # Test bodies are mostly expanded assertion macros: at -O1 with line
-    # tables only they compile in about half the time, which is most of a
-    # cold CI build. The code under test keeps the build type's flags, and
-    # the sanitizers still report file and line.
-    target_compile_options(${name} PRIVATE -O1 -g1)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_testing)
+  _velmor_test_compile_options(${name})
+  if(ARG_OWN_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} PRIVATE ${VELMOR_TEST_HEADERS})
+  else()
+    # GoogleTest, gmock and the standard headers tests use most are parsed
+    # once for all test executables (see _velmor_test_headers).
+    _velmor_test_headers()
+    target_precompile_headers(${name} REUSE_FROM velmor_test_headers)
   endif()
-  # GoogleTest, gmock and the standard headers tests use most are parsed once
-  # per executable.
-  target_precompile_headers(${name} PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h>
-    <algorithm> <array> <cstdint> <cstring> <functional> <memory> <string> <thread> <vector>)
   # The program itself makes every run headless (see headless_test_main.cpp).
   velmor_test_suite_entries(${name})
   # Sources may still be added to the executable elsewhere: its batches are

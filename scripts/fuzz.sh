@@ -10,7 +10,7 @@ source scripts/lib/fuzz_build.sh
 bash scripts/setup.sh
 seconds=${1:-60}
 build=build/fuzz
-build_fuzz_targets "$build" "$(nproc)"
+build_fuzz_targets "$build" "$(nproc)" RelWithDebInfo
 for fuzzer in "$build"/bin/*_fuzz; do
   name=$(basename "$fuzzer")
   seeds=fuzz/corpus/${name%_fuzz}

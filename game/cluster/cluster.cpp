@@ -93,10 +93,14 @@ void ACluster::Tick() {
   }
   ++tickCount_;
   if (gTimer != nullptr) gTimer->Schedule(this, kTickDelayMs, kEventGameTick, kEventGameTick, 0, nullptr);
-  movies_.Poll();
-  sounds_.Poll();
+  MainThreadTurn();
   if (stack_ != nullptr) stack_->Idle();
   if (console_ != nullptr) console_->BlinkCursor();
+}
+
+void ACluster::MainThreadTurn() {
+  movies_.Poll();
+  sounds_.Poll();
 }
 
 std::int16_t ACluster::ToggleImpatientMode() {

@@ -128,6 +128,9 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   MovieServices& Movies() override { return movies_; }
   CursorServices& Cursors() override { return cursorServices_; }
   StateServices& State() override { return state_; }
+  // The tick's media step: sounds and movies a script waits for are opened
+  // here, so that a main-thread abort of that script can let it finish.
+  void MainThreadTurn() override;
 
  private:
   void Tick();

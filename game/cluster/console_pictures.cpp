@@ -11,6 +11,7 @@
 #include "file/file.h"
 #include "parser/command_parser.h"
 #include "platform/byte_fields.h"
+#include "res/read_only_archive.h"
 
 namespace game {
 namespace {
@@ -18,21 +19,6 @@ namespace {
 constexpr char kPictureArchive[] = "b2_data.vlk";
 constexpr std::int32_t kPictureHoldMs = 5000;
 constexpr std::int16_t kPictureSpeed = 2;
-
-// The archive, closed when the scope ends.
-class OpenArchive {
- public:
-  explicit OpenArchive(const FileSpec& spec) : archive_(resOpenArchive(spec, 1)) {}
-  ~OpenArchive() {
-    if (archive_ != 0) resCloseArchive(archive_, 0, 1);
-  }
-  OpenArchive(const OpenArchive&) = delete;
-  OpenArchive& operator=(const OpenArchive&) = delete;
-  ResArchive get() const { return archive_; }
-
- private:
-  ResArchive archive_;
-};
 
 }  // namespace
 
@@ -44,7 +30,7 @@ void AConsole::ShowPicture(std::int16_t pictureId, const char* caption, bool ree
   // Beside the archives of the open sets.
   const FileSpec spec = FindContentsFile(kPictureArchive);
   if (spec.IsEmpty()) return;
-  const OpenArchive archive(spec);
+  const ReadOnlyArchive archive(spec);
   if (archive.get() == 0) return;
   const ResRef picture = resFindById(kPictureType, static_cast<std::uint16_t>(pictureId), archive.get());
   if (picture == 0) return;

@@ -8,7 +8,7 @@
 #include "pages/port_scope.h"
 #include "parser/command_parser.h"
 #include "platform/byte_fields.h"
-#include "res/res.h"
+#include "res/read_only_archive.h"
 #include "script/commands.h"
 #include "script/make_command.h"
 #include "stack/stack.h"
@@ -22,21 +22,6 @@ constexpr ResType kPictureType = ResTypeFromText("tBMP");
 constexpr std::int16_t kSleepOpcode = 14;
 
 GfxPort* PortOf(TPage* page) { return page != nullptr ? page->GetPort() : nullptr; }
-
-// The archive, closed when the loading is done.
-class OpenArchive {
- public:
-  explicit OpenArchive(const FileSpec& file) : archive_(resOpenArchive(file, 1)) {}
-  ~OpenArchive() {
-    if (archive_ != 0) resCloseArchive(archive_, 0, 1);
-  }
-  OpenArchive(const OpenArchive&) = delete;
-  OpenArchive& operator=(const OpenArchive&) = delete;
-  ResArchive get() const { return archive_; }
-
- private:
-  ResArchive archive_;
-};
 
 // The picture's data, taken over from the resource manager; 0 when the
 // picture is missing or too short to say its size.
@@ -78,7 +63,7 @@ void AItemStrip::Load() {
   loaded_ = true;
   FileSpec folder;
   if (fileGetAppDirectory(&folder) != 0) return;
-  const OpenArchive archive(FileSpec(folder, kExtrasArchive));
+  const ReadOnlyArchive archive(FileSpec(folder, kExtrasArchive));
   if (archive.get() == 0) return;
   for (std::int16_t kind = 0; kind < static_cast<std::int16_t>(std::size(kItemKinds)); ++kind) {
     Item item;

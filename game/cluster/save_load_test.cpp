@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,9 +16,8 @@
 
 #include "carddata/resource_bytes.h"
 #include "cluster/save_load.h"
+#include "testing/child_run_test_support.h"
 #include "testing/game_test_support.h"
-
-extern char** environ;
 
 namespace game {
 namespace {
@@ -222,45 +218,23 @@ TEST_F(SaveLoadTest, DamagedIncompleteOrForeignFilesAreRefused) {
 TEST_F(SaveLoadTest, ASaveKilledAtAnyPointKeepsTheLastCommittedGame) {
   ASSERT_EQ(SaveWithCount("game.vlm", 0), 0);
   const std::string file = folder_.Host("game.vlm");
-  const std::string env = std::string(kChildFileVariable) + "=" + file;
-  std::vector<char*> childEnv;
-  for (char** e = environ; *e != nullptr; ++e) childEnv.push_back(*e);
-  childEnv.push_back(const_cast<char*>(env.c_str()));
-  childEnv.push_back(nullptr);
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  std::string filter = "--gtest_filter=SaveLoadChild.DISABLED_SavesUntilKilled";
-  std::string disabled = "--gtest_also_run_disabled_tests";
-  char* argv[] = {self, filter.data(), disabled.data(), nullptr};
+  const std::string variable = std::string(kChildFileVariable) + "=" + file;
 
   std::int32_t committed = 0;
   for (int round = 0; round < 12; ++round) {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self, &actions, nullptr, argv, childEnv.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
+    test_support::ChildTestRun child("SaveLoadChild.DISABLED_SavesUntilKilled", variable);
+    ASSERT_TRUE(child.started());
     // Wait for a number of commits that differs from round to round, then
     // kill the child wherever it is.
-    FILE* reports = fdopen(pipeEnds[0], "r");
-    ASSERT_NE(reports, nullptr);
     const int wanted = 1 + round % 4;
     int seen = 0;
-    char line[256];
-    while (seen < wanted && std::fgets(line, sizeof line, reports) != nullptr) {
-      if (std::strncmp(line, "committed ", 10) != 0) continue;
-      committed = std::atoi(line + 10);
+    std::string line;
+    while (seen < wanted && child.ReadLine(line)) {
+      if (line.rfind("committed ", 0) != 0) continue;
+      committed = std::atoi(line.c_str() + 10);
       ++seen;
     }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::fclose(reports);
+    child.Kill();
     ASSERT_EQ(seen, wanted) << "the child stopped saving in round " << round;
 
     const std::int32_t found = LoadedCount("game.vlm");

@@ -16,6 +16,8 @@
 #include "cluster/console.h"
 #include "display/display.h"
 #include "program_test_support.h"
+#include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace game {
@@ -40,6 +42,53 @@ void RecordWait(std::uint32_t ms) {
   const AConsole* console = ACluster::Get()->GetConsole();
   ASSERT_NE(console, nullptr);
   gWaits.push_back({console->GetShownText(), console->GetShownColor().value, ms});
+}
+
+// Pixels of the frame window the desktop shows that differ from what the
+// window holds: read from the window through a 32-bit DIB, as the desktop
+// reads it. -1 when either cannot be read.
+int PixelsNotOnTheDesktop(HWND window) {
+  hooks::PresentedFrame frame;
+  if (!hooks::LastPresentedFrame(window, &frame)) return -1;
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), frame.width, -frame.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = section != nullptr ? SelectObject(memory, section) : nullptr;
+  int differing = -1;
+  if (previous != nullptr && BitBlt(memory, 0, 0, frame.width, frame.height, screen, 0, 0, SRCCOPY)) {
+    const auto* held = static_cast<const std::uint32_t*>(bits);
+    differing = 0;
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) differing += (held[i] & 0xFFFFFF) != frame.pixels[i];
+  }
+  if (previous != nullptr) SelectObject(memory, previous);
+  if (section != nullptr) DeleteObject(section);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return differing;
+}
+
+// At each of the console's waits: in how many pixels what the desktop
+// showed then differed from the window, and its pixel in the view's middle.
+// On the main thread the engine's sleep ends in a wait of the layer's when
+// no other thread can run; a wait that returns at once stands for it here,
+// the test's clock standing still.
+std::vector<int> gUnshownAtWaits;
+std::vector<std::uint32_t> gMiddleAtWaits;
+HWND gFrameWindow = nullptr;
+void RecordWaitAndDesktop(std::uint32_t ms) {
+  RecordWait(ms);
+  HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(never, nullptr);
+  EXPECT_EQ(WaitForSingleObject(never, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(never);
+  gUnshownAtWaits.push_back(PixelsNotOnTheDesktop(gFrameWindow));
+  hooks::PresentedFrame frame;
+  gMiddleAtWaits.push_back(hooks::LastPresentedFrame(gFrameWindow, &frame) && frame.width == 608
+                               ? frame.pixels[196 * 608 + 304]
+                               : 0xFFFFFFFF);
 }
 
 constexpr std::uint32_t kHighlight = 0x00FFFF;  // (255, 255, 0)
@@ -322,6 +371,34 @@ TEST_F(ConsoleTest, DumpWritesTheScreenAndZipTheZipListIntoTheProgramFolder) {
   bitmap.read(magic, 2);
   EXPECT_EQ(std::string(magic, 2), "BM");
   std::remove(dump.c_str());
+}
+
+// The console waits on the main thread, which reads no messages meanwhile:
+// what it drew must be on the desktop all the same, as on a real screen.
+TEST_F(ConsoleTest, WhileTheConsoleWaitsTheDesktopShowsItsMessagesHelpAndPictures) {
+  // The picture's blend would run on the main thread, where no transition
+  // could wait for the test's clock.
+  Cluster().GetDisplay()->SetTransitionsEnabled(0);
+  UnlockAndOpen();
+  Press(kEnter);
+  gFrameWindow = frame_;
+  AConsole::SetSleep(RecordWaitAndDesktop);
+  const std::uint32_t card = Shown(304, 196);
+  struct Case {
+    const char* line;
+    std::size_t waits;
+  };
+  for (const Case& c : {Case{"get CurrentCardID", 1}, Case{"nosuchword", 1}, Case{"pleh", 20}, Case{"pic1", 1}}) {
+    gUnshownAtWaits.clear();
+    gMiddleAtWaits.clear();
+    EXPECT_EQ(Enter(c.line).size(), c.waits) << c.line;
+    EXPECT_EQ(gUnshownAtWaits, std::vector<int>(c.waits, 0)) << c.line;
+    Play(2000);
+  }
+  // The picture was on the desktop over the card while the console held it.
+  ASSERT_EQ(gMiddleAtWaits.size(), 1u);
+  EXPECT_NE(gMiddleAtWaits[0], card);
+  EXPECT_EQ(Shown(304, 196), card) << "the card is back";
 }
 
 TEST_F(ConsoleTest, PictureWordsShowTheirPictureWithItsCaptionThenTheCardComesBack) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -392,6 +393,56 @@ TEST_F(QuitTest, QuittingAChangedGameAsksFirstAndCancelLeavesTheGameAsItWas) {
   Answering().answer = kSaveDeclined;
   EXPECT_FALSE(ChooseMenuCommand(kMenuQuit)) << "the run loop ended";
   EXPECT_EQ(Answering().offers, 4);
+  EXPECT_EQ(Cluster().GetStack(), nullptr);
+}
+
+// The program still starting: the new game's entry card opens on the parser
+// thread, and its open script waits for its background sound, which only
+// the main thread's poll opens. The clock stands still, so no tick comes to
+// open it: a quit in this state must open it itself to stop the script.
+class StartingQuitTest : public QuitTest {
+ protected:
+  int PlayedAtStart() const override { return 0; }
+
+  ASoundManager& Sounds() { return *Cluster().GetSounds().GetManager(); }
+  // Runs passes on the standing clock until the entry card's open script
+  // waits for its sound; false when it never does.
+  bool UntilTheEntryCardWaitsForItsSound() {
+    for (int pass = 0; pass < 200; ++pass) {
+      if (application_->RunPass() == 0) return false;
+      if (Sounds().GetAwaitedOpenCount() != 0) return true;
+    }
+    return false;
+  }
+  // Runs passes on the standing clock until the run loop ends; false when
+  // it does not end within a hundred.
+  bool UntilTheProgramEnds() {
+    for (int pass = 0; pass < 100; ++pass)
+      if (application_->RunPass() == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(StartingQuitTest, TheMainThreadsTurnOpensTheSoundAStartingScriptWaitsFor) {
+  ASSERT_TRUE(UntilTheEntryCardWaitsForItsSound());
+  ASSERT_NE(Cluster().Parser().GetPendingCount(), 0);
+  for (int pass = 0; pass < 20; ++pass) ASSERT_NE(application_->RunPass(), 0);
+  ASSERT_NE(Sounds().GetAwaitedOpenCount(), 0u) << "without a tick the script waits on";
+  Cluster().MainThreadTurn();
+  for (int pass = 0; pass < 20 && Sounds().GetAwaitedOpenCount() != 0; ++pass) ASSERT_NE(application_->RunPass(), 0);
+  EXPECT_EQ(Sounds().GetAwaitedOpenCount(), 0u);
+  EXPECT_EQ(Sounds().GetCurrentCount(), 1u);
+  // The start then finishes as ever.
+  EXPECT_TRUE(Play(500));
+  EXPECT_EQ(Cluster().Parser().GetPendingCount(), 0);
+  EXPECT_EQ(CardIndex(), 1);
+}
+
+TEST_F(StartingQuitTest, TheSessionsEndWhileAStartingScriptWaitsForItsSoundEndsTheProgram) {
+  ASSERT_TRUE(UntilTheEntryCardWaitsForItsSound());
+  std::raise(SIGTERM);
+  EXPECT_TRUE(UntilTheProgramEnds());
+  EXPECT_EQ(Answering().offers, 0) << "nobody played the game";
   EXPECT_EQ(Cluster().GetStack(), nullptr);
 }
 

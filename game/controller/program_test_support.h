@@ -41,7 +41,7 @@ class ProgramTest : public framework::test_support::ApplicationTest {
     ASSERT_EQ(gController->Init(0), 0) << StartReports();
     ASSERT_NE(application_->GetMainWindow(), nullptr);
     frame_ = application_->GetMainWindow()->GetWin32Window();
-    Play(500);
+    Play(PlayedAtStart());
   }
   void TearDown() override {
     StopClosingFrameWindowOnSignals();
@@ -81,6 +81,9 @@ class ProgramTest : public framework::test_support::ApplicationTest {
   // The game's start-up check makes the controller, as the program's entry
   // has it do; a test may make its own into gController.
   virtual std::int16_t MakeController() { return GameStartupCheck(&gController); }
+  // How long the program is played before a test starts: long enough for
+  // the new game to stand at its entry card; 0 leaves it still starting.
+  virtual int PlayedAtStart() const { return 500; }
 
   // Runs the program's loop for that long on the test's clock; false once
   // the loop has ended. The timers due (a MIDI piece's sequencer among

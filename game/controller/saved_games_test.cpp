@@ -4,10 +4,7 @@
 // and loading, each leaving the game (and the last good file) as it was;
 // the automatic save.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <strings.h>
 
@@ -27,9 +24,8 @@
 #include "display/display.h"
 #include "menus/menu_bar.h"
 #include "program_test_support.h"
+#include "testing/child_run_test_support.h"
 #include "win/user.h"
-
-extern char** environ;
 
 namespace game {
 namespace {
@@ -439,50 +435,27 @@ constexpr char kAutoSaveChildVariable[] = "VELMOR_AUTOSAVE_CHILD";
 // has got to; its automatic save then still opens and holds a count the
 // child had committed, each time.
 TEST_F(SavedGamesTest, AnAutomaticSaveKilledAtAnyPointKeepsTheLastCommittedGame) {
-  const std::string env = std::string(kAutoSaveChildVariable) + "=1";
-  std::vector<char*> childEnv;
-  for (char** e = environ; *e != nullptr; ++e) childEnv.push_back(*e);
-  childEnv.push_back(const_cast<char*>(env.c_str()));
-  childEnv.push_back(nullptr);
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  std::string filter = "--gtest_filter=AutoSaveChild.DISABLED_SavesUntilKilled";
-  std::string disabled = "--gtest_also_run_disabled_tests";
-  char* argv[] = {self, filter.data(), disabled.data(), nullptr};
+  const std::string variable = std::string(kAutoSaveChildVariable) + "=1";
 
   for (int round = 0; round < 8; ++round) {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self, &actions, nullptr, argv, childEnv.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    FILE* reports = fdopen(pipeEnds[0], "r");
-    ASSERT_NE(reports, nullptr);
+    test_support::ChildTestRun child("AutoSaveChild.DISABLED_SavesUntilKilled", variable);
+    ASSERT_TRUE(child.started());
     // The child's own per-user folder first, then its commits: a number of
     // them that differs from round to round before the kill.
     std::string folder;
     std::int32_t committed = -1;
     const int wanted = 1 + round % 4;
     int seen = 0;
-    char line[4096];
-    while (seen < wanted && std::fgets(line, sizeof line, reports) != nullptr) {
-      if (std::strncmp(line, "folder ", 7) == 0) {
-        folder.assign(line + 7);
-        if (!folder.empty() && folder.back() == '\n') folder.pop_back();
-      } else if (std::strncmp(line, "committed ", 10) == 0) {
-        committed = std::atoi(line + 10);
+    std::string line;
+    while (seen < wanted && child.ReadLine(line)) {
+      if (line.rfind("folder ", 0) == 0) {
+        folder = line.substr(7);
+      } else if (line.rfind("committed ", 0) == 0) {
+        committed = std::atoi(line.c_str() + 10);
         ++seen;
       }
     }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::fclose(reports);
+    child.Kill();
     ASSERT_EQ(seen, wanted) << "the child stopped saving in round " << round;
     ASSERT_FALSE(folder.empty());
 

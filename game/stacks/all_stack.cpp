@@ -3,9 +3,10 @@
 #include <array>
 #include <cstdio>
 
+#include "named_commands.h"
 #include "cluster/cluster.h"
 #include "display/display.h"
-#include "names/name_compare.h"
+#include "offscreen_port.h"
 #include "pages/page.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
@@ -95,42 +96,13 @@ std::int16_t PageIn(StateValue page, std::int16_t pages) {
   return value < 1 ? 1 : pages;
 }
 
-// An offscreen port, locked while it lives.
-class LockedPort {
- public:
-  LockedPort(std::int16_t width, std::int16_t height, std::int16_t depth)
-      : port_(gfxCreateMemoryPort(width, height, depth, nullptr)) {
-    if (port_ != nullptr && gfxLockPort(port_) != 0) {
-      gfxDisposePort(port_);
-      port_ = nullptr;
-    }
-  }
-  ~LockedPort() {
-    if (port_ == nullptr) return;
-    gfxUnlockPort(port_);
-    gfxDisposePort(port_);
-  }
-  LockedPort(const LockedPort&) = delete;
-  LockedPort& operator=(const LockedPort&) = delete;
-  GfxPort* get() const { return port_; }
-
- private:
-  GfxPort* port_;
-};
-
 }  // namespace
 
 All::All(ScriptServices& services) : VelmorStack(services, "astak", 8), idleCard_(IdleCardOf(kTrapCardId)) {}
 
 void All::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
   const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = nullptr;
-  for (const NamedCommand& entry : kCommands) {
-    if (name != nullptr && CompareNames(name, entry.name) == 0) {
-      found = &entry;
-      break;
-    }
-  }
+  const NamedCommand* found = FindNamedCommand(name, kCommands);
   if (found == nullptr) {
     VelmorStack::ExternalCommand(nameIndex, argumentCount, arguments);
     return;
@@ -303,8 +275,8 @@ void All::DoLissanNumbers() {
       return;
     }
   }
-  const LockedPort strip(160, 25, ADisplay::GetBestDepth());
-  if (strip.get() == nullptr) return;
+  const OffscreenPort strip = MakeOffscreenPort(160, 25);
+  if (strip == nullptr) return;
   static constexpr const char* kStrips[5] = {"aLissanNrs_A", "aLissanNrs_B", "aLissanNrs_C", "aLissanNrs_D",
                                              "aLissanNrs_E"};
   const Rect stripRect{0, 0, 160, 25};

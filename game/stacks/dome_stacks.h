@@ -1,5 +1,6 @@
 // The five dome stacks, each an FMDStack with its own constants and names
-// for the dome operations. Their other external commands (their puzzles and
+// for the dome operations (Book, Temple, Prison and the others with their
+// machines in their own files). Their other external commands (their puzzles and
 // machines) and idle routines come with their own stacks' work; until then
 // any other name goes on to VelmorStack, which reports it as not provided.
 #pragma once
@@ -19,21 +20,6 @@ class DomeStack : public FMDStack {
  public:
   DomeStack(ScriptServices& services, const DomeStackSetup& setup) : FMDStack(services, setup) {}
   void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
-};
-
-class Book final : public DomeStack {
- public:
-  explicit Book(ScriptServices& services) : DomeStack(services, kBookDome) {}
-};
-
-class Temple final : public DomeStack {
- public:
-  explicit Temple(ScriptServices& services) : DomeStack(services, kTempleDome) {}
-};
-
-class Prison final : public DomeStack {
- public:
-  explicit Prison(ScriptServices& services) : DomeStack(services, kPrisonDome) {}
 };
 
 }  // namespace game

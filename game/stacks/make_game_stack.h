@@ -1,6 +1,4 @@
-// The stack object for a stack number: each stack's own class, or a plain
-// VelmorStack for the stacks whose classes are not built yet (they play
-// their scripts; their own external commands are reported as not provided).
+// The stack object for a stack number: each stack's own class.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
-// The scripted playthrough of the sample world: a readable script beside the
-// world (playthrough.play) plays the program with clicks, drags and keys
-// synthesised on the desktop, and checks the stacks and cards reached and
-// the variables set. Its seed is the script's, so the game's combinations
-// are known.
+// The scripted playthroughs of the sample world: each readable script beside
+// the world (playthrough*.play) plays the program from a new game with
+// clicks, drags, presses and keys synthesised on the desktop, saves the game
+// and opens it again, and checks the stacks and cards reached, the variables
+// set and the view turned black at an ending. Its seed is the script's, so
+// the game's combinations are known.
 //
 // To watch it: run with VELMOR_HEADLESS=0 under a desktop. The clicks and
 // keys then go to the frame window as the desktop's messages would (the
@@ -10,6 +11,8 @@
 // folder, each "shot" line writes the frame shown as NAME.ppm there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "cluster/save_load.h"
+#include "file/file.h"
 #include "menus/menu_bar.h"
 #include "stacks_test_support.h"
 #include "win/user.h"
@@ -61,34 +66,28 @@ const std::map<std::string, hooks::ScriptedKey>& Keys() {
   return keys;
 }
 
-class PlaythroughTest : public test_support::StackPlayTest {
+// The world's play scripts (playthrough*.play), each played from a new game.
+std::vector<std::string> PlayScripts() {
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(VELMOR_PLAYTHROUGH_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("playthrough") && entry.path().extension() == ".play") scripts.push_back(name);
+  }
+  std::sort(scripts.begin(), scripts.end());
+  return scripts;
+}
+
+class PlaythroughTest : public test_support::StackPlayTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
     const char* other = std::getenv("VELMOR_PLAY_SCRIPT");
-    path_ = other != nullptr ? other : ScriptPath();
+    path_ = other != nullptr ? other : std::string(VELMOR_PLAYTHROUGH_DIR) + "/" + GetParam();
     script_ = ReadScript(path_.c_str());
     for (const Line& line : script_)
       if (line.words[0] == "seed" && line.words.size() == 2) seed_ = std::stoul(line.words[1]);
     StackPlayTest::SetUp();
   }
   std::uint32_t Seed() const override { return seed_; }
-  // The script this suite plays.
-  virtual std::string ScriptPath() const { return VELMOR_PLAYTHROUGH; }
-  // Another script beside it.
-  static std::string BesideThePlaythrough(const char* name) {
-    return (std::filesystem::path(VELMOR_PLAYTHROUGH).parent_path() / name).string();
-  }
-
-  void RunScript() {
-    ASSERT_FALSE(script_.empty()) << path_;
-    for (const Line& line : script_) {
-      Run(line);
-      if (HasFailure()) {
-        ADD_FAILURE() << "stopped at line " << line.number << " of " << path_;
-        return;
-      }
-    }
-  }
 
   static bool OnRealDesktop() {
     const char* headless = std::getenv("VELMOR_HEADLESS");
@@ -115,12 +114,22 @@ class PlaythroughTest : public test_support::StackPlayTest {
   }
 
   void ClickAt(int x, int y) {
+    WaitForScripts();
     Move(x, y, false);
     Press(x, y, true);
     Press(x, y, false);
     Play(400);
   }
+  // The button held down at the point while the game plays on.
+  void PressFor(int x, int y, int ms) {
+    Move(x, y, false);
+    Press(x, y, true);
+    Play(ms);
+    Press(x, y, false);
+    Play(100);
+  }
   void DragFrom(int x0, int y0, int x1, int y1) {
+    WaitForScripts();
     Move(x0, y0, false);
     Play(150);
     Press(x0, y0, true);
@@ -142,25 +151,59 @@ class PlaythroughTest : public test_support::StackPlayTest {
     return std::stoi(line.words[i], nullptr, 0);
   }
 
+  void PostKey(const hooks::ScriptedKey& key, bool down) {
+    if (!OnRealDesktop()) {
+      hooks::ScriptKey(frame_, key, down);
+      return;
+    }
+    const bool alt = key.virtualKey == VK_MENU;
+    const LPARAM scan = static_cast<LPARAM>(key.scanCode) << 16;
+    PostMessageA(frame_, alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP),
+                 key.virtualKey, scan | 1 | (down ? 0 : static_cast<LPARAM>(3) << 30));
+  }
+
+  // A key held down while the game plays on (the credits look at the
+  // player's key only between their pictures).
+  void HoldKey(const Line& line) {
+    const auto key = line.words.size() == 3 ? Keys().find(line.words[1]) : Keys().end();
+    if (key == Keys().end()) {
+      ADD_FAILURE() << "line " << line.number << ": hold KEY MS";
+      return;
+    }
+    PostKey(key->second, true);
+    Play(Number(line, 2));
+    PostKey(key->second, false);
+    Play(100);
+  }
+
+  // The running game into a file of the test's own, or that file's game
+  // opened as the running one.
+  void SaveOrOpen(const Line& line) {
+    if (line.words.size() != 2) {
+      ADD_FAILURE() << "line " << line.number << ": save NAME | open NAME";
+      return;
+    }
+    const FileSpec file(files_.Host(line.words[1] + ".vlm").c_str());
+    if (line.words[0] == "save") {
+      EXPECT_EQ(SaveLoad().Save(file, 0), SaveLoad::kSaved) << "line " << line.number;
+    } else {
+      EXPECT_EQ(SaveLoad().Load(file), 0) << "line " << line.number;
+    }
+    Play(400);
+  }
+
   // The keys of a line go to the desktop together: a menu the first opens
   // takes the others in its own loop.
   void Key(const Line& line) {
+    WaitForScripts();
     for (std::size_t i = 1; i < line.words.size(); ++i) {
       const auto key = Keys().find(line.words[i]);
       if (key == Keys().end()) {
         ADD_FAILURE() << "line " << line.number << ": no key " << line.words[i];
         return;
       }
-      if (OnRealDesktop()) {
-        const bool alt = key->second.virtualKey == VK_MENU;
-        const LPARAM scan = static_cast<LPARAM>(key->second.scanCode) << 16;
-        PostMessageA(frame_, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key->second.virtualKey, scan | 1);
-        PostMessageA(frame_, alt ? WM_SYSKEYUP : WM_KEYUP, key->second.virtualKey,
-                     scan | 1 | static_cast<LPARAM>(3) << 30);
-      } else {
-        hooks::ScriptKey(frame_, key->second, true);
-        hooks::ScriptKey(frame_, key->second, false);
-      }
+      PostKey(key->second, true);
+      PostKey(key->second, false);
     }
     Play(400);
   }
@@ -168,16 +211,25 @@ class PlaythroughTest : public test_support::StackPlayTest {
   void Expect(const Line& line) {
     const std::string& what = line.words.size() > 1 ? line.words[1] : "";
     const std::string where = "line " + std::to_string(line.number);
+    // A change of stack, card or variable may take a loaded machine a while
+    // (movies and reads keep their own clocks): the script waits for it,
+    // thirty seconds of play at most.
     if (what == "stack" && line.words.size() == 3) {
+      for (int i = 0; i < 300 && StackName() != line.words[2]; ++i) Play(100);
       EXPECT_EQ(StackName(), line.words[2]) << where;
     } else if (what == "card" && line.words.size() == 3) {
+      for (int i = 0; i < 300 && CardIndex() != Number(line, 2); ++i) Play(100);
       EXPECT_EQ(CardIndex(), Number(line, 2)) << where;
     } else if (what == "var" && line.words.size() == 4) {
+      for (int i = 0; i < 300 && Var(line.words[2].c_str()) != Number(line, 3); ++i) Play(100);
       EXPECT_EQ(Var(line.words[2].c_str()), Number(line, 3)) << where << ": " << line.words[2];
     } else if (what == "enabled" && line.words.size() == 3) {
       EXPECT_TRUE(HotspotEnabled(line.words[2].c_str())) << where;
     } else if (what == "disabled" && line.words.size() == 3) {
       EXPECT_FALSE(HotspotEnabled(line.words[2].c_str())) << where;
+    } else if (what == "black" && line.words.size() == 2) {
+      EXPECT_EQ(Shown(20, 20) & 0xF8F8F8, 0u) << where << ": the view is black";
+      EXPECT_EQ(Shown(580, 370) & 0xF8F8F8, 0u) << where << ": the view is black";
     } else if (what == "menu" && line.words.size() == 3) {
       const TMenuBar* menuBar = application_->GetMenuBar();
       ASSERT_NE(menuBar, nullptr);
@@ -211,7 +263,14 @@ class PlaythroughTest : public test_support::StackPlayTest {
       return;
     }
     if (command == "drag") return DragFrom(Number(line, 1), Number(line, 2), Number(line, 3), Number(line, 4));
+    if (command == "press") return PressFor(Number(line, 1), Number(line, 2), Number(line, 3));
+    if (command == "hold") return HoldKey(line);
+    if (command == "save" || command == "open") return SaveOrOpen(line);
     if (command == "key") return Key(line);
+    if (command == "menu") {
+      ChooseMenuCommand(static_cast<std::int16_t>(Number(line, 1)));
+      return;
+    }
     if (command == "play") {
       Play(Number(line, 1));
       return;
@@ -226,15 +285,24 @@ class PlaythroughTest : public test_support::StackPlayTest {
   std::uint32_t seed_ = kSeed;
 };
 
-TEST_F(PlaythroughTest, TheScriptedPlaythroughSolvesTheDomeAndReadsTheBooks) { RunScript(); }
+TEST_P(PlaythroughTest, TheScriptedPlaythroughPlaysToItsEnd) {
+  ASSERT_FALSE(script_.empty()) << path_;
+  for (const Line& line : script_) {
+    Run(line);
+    if (HasFailure()) {
+      ADD_FAILURE() << "stopped at line " << line.number;
+      return;
+    }
+  }
+}
 
-// The jungle's places, from a new game of their own.
-class JunglePlaythroughTest : public PlaythroughTest {
- protected:
-  std::string ScriptPath() const override { return BesideThePlaythrough("playthrough_jungle.play"); }
-};
-
-TEST_F(JunglePlaythroughTest, TheIconsTheLiftAndTheSchoolToyArePlayed) { RunScript(); }
+INSTANTIATE_TEST_SUITE_P(World, PlaythroughTest, ::testing::ValuesIn(PlayScripts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(0, info.param.find('.'));
+                           for (char& c : name)
+                             if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+                           return name;
+                         });
 
 // The garden's places, likewise.
 class GardenPlaythroughTest : public PlaythroughTest {

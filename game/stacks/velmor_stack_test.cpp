@@ -16,6 +16,7 @@
 #include "initial_variables.h"
 #include "platform/testing/clock.h"
 #include "prison_combination.h"
+#include "prison_stack.h"
 #include "stack_utilities.h"
 #include "stacks_test_support.h"
 

@@ -6,6 +6,7 @@
 #include "imaging/decompression_session.h"
 #include "imaging/grown_buffer.h"
 #include "imaging/imaging_services.h"
+#include "imaging/picture_dib_copy.h"
 #include "win/kernel.h"
 
 namespace movielib::imaging {
@@ -75,6 +76,7 @@ class Offscreen {
   Offscreen& operator=(const Offscreen&) = delete;
   bool Ready() const { return previous_ != nullptr; }
   HDC dc() const { return memory_; }
+  HBITMAP bitmap() const { return bitmap_; }
 
  private:
   HDC memory_ = nullptr;
@@ -180,7 +182,11 @@ std::int32_t DrawPicturePart(HDC dc, const RECT& dest, const PicturePart& part, 
       }
     }
     if (road != nullptr && result == 0) {
-      BitBlt(dc, onTarget.left, onTarget.top, width, height, road->dc(), 0, 0, SRCCOPY);
+      if ((GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0) {
+        result = CopyThroughDib(dc, road->dc(), road->bitmap(), onTarget.left, onTarget.top);
+      } else {
+        BitBlt(dc, onTarget.left, onTarget.top, width, height, road->dc(), 0, 0, SRCCOPY);
+      }
     }
   }
   if (!h.fillRect.Empty()) {

@@ -3,7 +3,8 @@
 // the extended header's resolution scaling the part first), the colour of
 // fill parts, and image data decoded through a decompression session. A
 // context of another format than the screen is drawn through an offscreen
-// bitmap of the screen's format. Each drawn part's area is excluded from
+// bitmap of the screen's format, then copied over (through a DIB onto a
+// palette device, picture_dib_copy.h). Each drawn part's area is excluded from
 // the context's clip region, so later parts and the caller's background
 // fill leave it alone.
 #pragma once
@@ -24,8 +25,9 @@ RECT MapPictureRect(const PictureRect& r, const PictureRect& frame, const RECT& 
 
 // Draws one part. Part index 0 starts a drawing pass; a fill part of a
 // later index that continues the previous part's right edge starts at its
-// bottom. 0, -2034 (no decompression session for the data, or no
-// offscreen bitmap), or the session's error, also recorded as the client's.
+// bottom. 0, -2034 (no decompression session for the data, no offscreen
+// bitmap, or no palette for the copy onto a palette device), -108, or the
+// session's error, also recorded as the client's.
 std::int32_t DrawPicturePart(HDC dc, const RECT& dest, const PicturePart& part, int partIndex);
 
 }  // namespace movielib::imaging

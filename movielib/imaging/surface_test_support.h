@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "win/gdi.h"
 
@@ -34,6 +35,11 @@ class TopDownSurface {
 
   HDC dc() const { return dc_; }
   std::uint32_t Pixel(int x, int y) const { return bits_[y * width_ + x] & 0x00FFFFFF; }
+  std::vector<std::uint32_t> Pixels() const {
+    std::vector<std::uint32_t> pixels(bits_, bits_ + width_ * height_);
+    for (std::uint32_t& pixel : pixels) pixel &= 0x00FFFFFF;
+    return pixels;
+  }
   bool Untouched() const {
     for (int i = 0; i < width_ * height_; ++i) {
       if ((bits_[i] & 0x00FFFFFF) != fill_) return false;

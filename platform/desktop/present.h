@@ -17,7 +17,9 @@ namespace platform::desktop {
 
 // Presents the window when its frame changed since last time.
 void PresentWindow(HWND window);
-// The same for every shown top-level window of the calling thread. When no
+// The same for every shown top-level window of the calling thread: at
+// every look at the thread's messages, before it sleeps or waits, and at
+// GdiFlush. When no
 // surface was written, no window moved and nothing on the desktop happened
 // since every window was last presented, it returns at once.
 void PresentChangedWindows();

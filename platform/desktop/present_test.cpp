@@ -10,6 +10,7 @@
 #include "platform/testing/desktop.h"
 #include "platform/testing/display.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 
 namespace platform::desktop::test {
 namespace {
@@ -164,6 +165,45 @@ TEST_F(PresentTest, EveryWayOfDrawingPresentsAgain) {
   SelectObject(memory, previous);
   DeleteObject(bitmap);
   DeleteDC(memory);
+}
+
+// A program that keeps its window's DC, draws and then waits without looking
+// at its messages is seen meanwhile, as on a real screen; GdiFlush shows at
+// once.
+TEST_F(PresentTest, DrawingThroughAKeptDcIsShownWhenTheThreadWaitsOrFlushes) {
+  HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE set = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void()> wait;
+  } const cases[] = {
+      {"a wait that times out", [&] { WaitForSingleObject(never, 0); }},
+      {"a wait already satisfied", [&] { WaitForSingleObject(set, INFINITE); }},
+      {"Sleep", [] { Sleep(0); }},
+      {"GdiFlush", [] { GdiFlush(); }},
+  };
+  HDC kept = GetDC(window_);
+  int shade = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t before = FrameNumberAfterLook(window_);
+    shade += 40;
+    const RECT area{0, 0, 100, 100};
+    HBRUSH brush = CreateSolidBrush(RGB(shade, 255 - shade, 90));
+    FillRect(kept, &area, brush);
+    DeleteObject(brush);
+    c.wait();
+    PresentedFrame frame;
+    ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
+    EXPECT_EQ(frame.number, before + 1);
+    ExpectFrameEqualsSurface();
+    c.wait();
+    ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
+    EXPECT_EQ(frame.number, before + 1) << "nothing new, nothing presented";
+  }
+  ReleaseDC(window_, kept);
+  CloseHandle(never);
+  CloseHandle(set);
 }
 
 TEST_F(PresentTest, MovingAChildOrResizingTheDesktopWindowPresentsAgain) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "desktop/present.h"
 #include "gdi/dc_access.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/printer_device.h"
@@ -132,6 +133,11 @@ int ReleaseDC(HWND window, HDC dc) {
   }
   EndDc(dc);
   return 1;
+}
+
+BOOL GdiFlush() {
+  platform::desktop::PresentChangedWindows();
+  return TRUE;
 }
 
 HWND WindowFromDC(HDC dc) {

@@ -581,10 +581,12 @@ class WorldReader {
     return *record;
   }
 
-  // "movie ID WIDTH HEIGHT [fps F] [form moov|avi]", then its frames (each
-  // drawn over the one before it) and at most one sound, up to "end".
+  // "movie ID WIDTH HEIGHT [fps F] [form moov|avi] [name NAME]", then its
+  // frames (each drawn over the one before it) and at most one sound, up to
+  // "end".
   void ReadMovie(StackState& stack) {
     const std::int16_t id = WordArg(1);
+    const std::string name = OptionText("name").value_or("");
     MovieSpec movie;
     movie.width = static_cast<std::uint16_t>(WordArg(2));
     movie.height = static_cast<std::uint16_t>(WordArg(3));
@@ -605,6 +607,7 @@ class WorldReader {
       if (word == "end") {
         if (movie.frames.empty() && movie.form != MovieForm::kMpeg) Fail("a movie needs a frame");
         WorldResource& resource = Add(stack, "tMOV", id, EncodeWorldMovie(movie, 0));
+        resource.name = name;
         resource.placed = [movie](std::uint32_t offset) { return EncodeWorldMovie(movie, offset); };
         world_.movies.push_back(
             WorldMovie{world_.archives[*stack.archive].path, static_cast<std::uint16_t>(id), movie});

@@ -44,7 +44,8 @@
 //                            water rows displaced by a moving wave (copy
 //                            runs), or with "ripple" a widening ring over
 //                            an area of the rect's size (displacement runs)
-//     movie ID WIDTH HEIGHT [fps F] [form moov|avi]   a tMOV movie
+//     movie ID WIDTH HEIGHT [fps F] [form moov|avi] [name N]   a tMOV
+//                            movie, found by its name too when it has one
 //       frame [count N]      a picture shown for N frames, drawn (as
 //         fill ...           bitmaps are) over the frame before it
 //       end

@@ -21,6 +21,7 @@
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/tone.h"
+#include "platform/testing/wav_file.h"
 #include "sound_writer.h"
 #include "timer/timer.h"
 
@@ -36,26 +37,6 @@ constexpr const char* kTune =
 bool FileExists(const char* path) {
   struct stat info {};
   return stat(path, &info) == 0;
-}
-
-void WriteWav(const std::string& path, const std::vector<std::int16_t>& frames) {
-  std::ofstream out(path, std::ios::binary);
-  const auto put32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  const auto put16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto bytes = static_cast<std::uint32_t>(frames.size() * 2);
-  out.write("RIFF", 4);
-  put32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  put32(16);
-  put16(1);
-  put16(2);
-  put32(kRate);
-  put32(kRate * 4);
-  put16(4);
-  put16(16);
-  out.write("data", 4);
-  put32(bytes);
-  out.write(reinterpret_cast<const char*>(frames.data()), bytes);
 }
 
 class MidiSynthPlayback : public drivers::test_support::OutputDriversTest {
@@ -111,7 +92,7 @@ TEST_F(MidiSynthPlayback, EachNoteOfATuneSoundsAtItsPitchInTurn) {
   }
   EXPECT_TRUE(ended);
   const std::vector<std::int16_t> played = platform::test_hooks::TakeNullAudio();
-  if (const char* folder = std::getenv("VELMOR_SOUND_RECORDING")) WriteWav(std::string(folder) + "/midi_tune.wav", played);
+  if (const char* folder = std::getenv("VELMOR_SOUND_RECORDING")) platform::test_hooks::WriteStereoWav(std::string(folder) + "/midi_tune.wav", played, kRate);
   namespace tone = platform::test_hooks::tone;
   struct Note {
     std::uint32_t startMs;

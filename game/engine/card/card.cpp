@@ -124,6 +124,13 @@ void ACard::ActivateMlst(std::int16_t n, bool async) {
   if (ListEntry(lists_.movies, n) != nullptr) RunOne({kActivateMovie, 1, n}, async);
 }
 
+bool ACard::UseSoundEntryAsDefault(std::int16_t n) {
+  const SoundEntry* entry = ListEntry(lists_.sounds, n);
+  if (entry == nullptr) return false;
+  if (n != 1) lists_.sounds.front() = SoundEntry(*entry);
+  return true;
+}
+
 void ACard::ActivateFlst(std::int16_t n, bool async) {
   if (ListEntry(lists_.waters, n) != nullptr) RunOne({kActivateWater, 1, n}, async);
 }

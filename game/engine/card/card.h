@@ -92,6 +92,10 @@ class ACard {
   // the scale stored in entry n, -1 when there is no entry n.
   std::int16_t ActivateSlst(std::int16_t n, std::int16_t volumeScale, bool async);
   void ActivateMlst(std::int16_t n, bool async);
+  // The card's default sound set (its first sound-list entry) becomes a
+  // copy of entry n, index and all; false, changing nothing, when the list
+  // has no entry n.
+  bool UseSoundEntryAsDefault(std::int16_t n);
   void ActivateFlst(std::int16_t n, bool async);
   // A zip destination joins the zip list; zip hotspots are enabled only
   // with zip mode on ("aZip") and a zip destination of their name.

@@ -70,8 +70,15 @@ MovieErr AMovie::Open(bool wait) {
 }
 
 void AMovie::OpenHere() {
+  // The open is pending until it is done: a waiting script thread that went
+  // on before would ask again, and the movie would be opened twice (the
+  // first one lost).
+  struct PendingUntilDone {
+    std::int16_t& pending;
+    ~PendingUntilDone() { pending = 0; }
+  } done{openPending_};
+  if (opened_ != 0) return;
   lastError_ = 0;
-  openPending_ = 0;
   const FileSpec file(fileName_.c_str());
   if (fileName_.empty() || fileCheckPath(file) != 0) {
     const ResRef ref = resFindById(ResTypeFromText("tMOV"), static_cast<std::uint16_t>(code_), 0);

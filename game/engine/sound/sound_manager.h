@@ -72,6 +72,8 @@ class ASoundManager {
   ASound& GetCurrentSound(std::size_t i) const { return *current_.sounds[i]; }
   bool IsRampPending() const { return current_.rampPending != 0 || fading_.rampPending != 0; }
   const SoundSettings& GetSettings() const { return settings_; }
+  // Sounds another thread waits to see opened by the main thread's poll.
+  std::size_t GetAwaitedOpenCount() const { return opening_.size(); }
 
  private:
   struct Set {

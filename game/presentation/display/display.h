@@ -86,6 +86,9 @@ class ADisplay : public TEntity {
   // other compressions, pixel order) and draws it. A picture the movies
   // hide entirely is not drawn. Always 1.
   std::int16_t DrawBitmapData(MemHandle picture, const Rect& origin, const Rect& clip, GfxPort* port);
+  // A rectangle of the card page drawn by other means (filled, copied
+  // into): a transition at the next flush brings it to the screen too.
+  void MarkDrawn(const Rect& rect);
 
   // Plays a strip of frames, each of the frame rectangle's size, stacked
   // downwards (vertical) or rightwards in the picture: frame d is drawn

@@ -94,6 +94,8 @@ std::int16_t ADisplay::DrawBitmapData(MemHandle picture, const Rect& origin, con
   return 1;
 }
 
+void ADisplay::MarkDrawn(const Rect& rect) { rgnUnionRect(dirty_, &rect); }
+
 void ADisplay::ScrollBitmapById(std::int16_t bitmapId, const Rect& frame, const Rect& dest, std::int16_t step,
                                 std::int16_t first, std::int16_t last, std::int16_t vertical, std::int16_t delayTicks) {
   ScrollBitmap(resFindById(kPictureType, static_cast<std::uint16_t>(bitmapId), 0), frame, dest, step, first, last,

@@ -10,12 +10,40 @@
 #include "pages/page.h"
 #include "pages/port_scope.h"
 #include "report/game_report.h"
+#include "win/gdi.h"
 #include "window/window.h"
 
 namespace game {
 namespace {
 
 GfxPort* PortOf(TPage* page) { return page != nullptr ? page->GetPort() : nullptr; }
+
+// The window stays locked for the whole effect: its steps are put on the
+// screen as they are drawn, whichever thread runs the effect (the main
+// thread reads no messages meanwhile), at most once a refresh of the
+// display, as a real screen would show them, and the last one always.
+class StepShower {
+ public:
+  StepShower() {
+    HDC screen = GetDC(nullptr);
+    const int hz = screen != nullptr ? GetDeviceCaps(screen, VREFRESH) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    periodMs_ = hz > 1 ? static_cast<std::uint32_t>(1000 / hz) : 16;
+  }
+  void Step() {
+    const std::uint32_t now = osGetTime();
+    if (shown_ && now - lastMs_ < periodMs_) return;
+    Last();
+    lastMs_ = now;
+    shown_ = true;
+  }
+  static void Last() { GdiFlush(); }
+
+ private:
+  std::uint32_t periodMs_ = 16;
+  std::uint32_t lastMs_ = 0;
+  bool shown_ = false;
+};
 
 }  // namespace
 
@@ -80,12 +108,15 @@ void ADisplay::RunEffects() {
       const std::uint32_t start = osGetTime();
       std::uint32_t elapsed = 0;
       std::int16_t done = 0;
+      StepShower shower;
       do {
         done = StepEffects(running, static_cast<std::uint16_t>(elapsed), work.get());
+        shower.Step();
         osYield();
         elapsed = osGetTime() - start;
       } while (done == 0 && elapsed < duration);
       StepEffects(running, duration, work.get());
+      StepShower::Last();
     } else {
       const auto steps = static_cast<std::uint16_t>(stepCount_ < 0 ? 0 : stepCount_);
       InitEffects(running, cardPort, bufferPort, mmxPort, steps);
@@ -93,8 +124,10 @@ void ADisplay::RunEffects() {
       // time: the fade lasts its time on any machine, and every step drawn
       // is shown (the other threads, and the screen, get turns meanwhile).
       const std::uint32_t start = osGetTime();
+      StepShower shower;
       for (std::uint16_t i = 0; i < steps; ++i) {
         StepEffects(running, i, work.get());
+        shower.Step();
         const std::uint32_t due = static_cast<std::uint32_t>(time) * (i + 1u) / steps;
         do {
           osYield();
@@ -104,6 +137,7 @@ void ADisplay::RunEffects() {
       // The cross-fade's last frame lies in the scratch page.
       if (newest.UsesScratch() && mmxPort != nullptr)
         gfxCopyBits(bufferPort, mmxPort, &displayRect_, &displayRect_, kGfxModeCopy);
+      StepShower::Last();
     }
   }
 

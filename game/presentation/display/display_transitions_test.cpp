@@ -3,6 +3,7 @@
 // both the buffer page and the screen show exactly at its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "effects/scrolls.h"
 #include "effects/wipes.h"
 #include "os/os_core.h"
+#include "platform/testing/desktop.h"
 #include "testing/pattern_pages_test_support.h"
 
 namespace game {
@@ -143,6 +145,32 @@ TEST_F(DisplayTransitionsTest, EveryTransitionEndsOnTheNewCard) {
       }
     }
   }
+}
+
+// A transition run on the main thread reads no messages: each step is on
+// the desktop all the same before the other threads get their turn, so the
+// player sees the effect move, not only its end.
+TEST_F(DisplayTransitionsTest, EachStepIsOnTheDesktopWhileTheTransitionRuns) {
+  MakeDisplay(nullptr);
+  display_->DrawBitmap(kOldCard);
+  ASSERT_EQ(ShownDiffering(kView, OldPixel), 0u);
+  std::vector<std::size_t> newShown;  // new-card pixels on the desktop at each turn
+  test_support::ClockTurns clock(10, [&] {
+    platform::test_hooks::PresentedFrame frame;
+    if (!platform::test_hooks::LastPresentedFrame(frame_, &frame)) return;
+    std::size_t count = 0;
+    for (int y = kView.top; y < kView.bottom; y += 4)
+      for (int x = kView.left; x < kView.right; x += 4) count += ShownIn(frame, x, y) == NewPixel(x, y);
+    newShown.push_back(count);
+  });
+  Transition(0);  // a wipe, time-based
+  ASSERT_GE(newShown.size(), 10u);
+  // The wipe grows on the desktop step by step: some turns see it part way.
+  const std::size_t all = static_cast<std::size_t>((kView.right + 3) / 4) * ((kView.bottom + 3) / 4);
+  const auto partWay = std::count_if(newShown.begin(), newShown.end(),
+                                     [all](std::size_t count) { return count > all / 10 && count < all * 9 / 10; });
+  EXPECT_GE(partWay, 3) << "of " << newShown.size() << " turns";
+  EXPECT_TRUE(std::is_sorted(newShown.begin(), newShown.end()));
 }
 
 }  // namespace

@@ -22,25 +22,28 @@ bool Displayable(const DisplayableSamples& media, std::int32_t i) {
   return (media.rows[static_cast<std::size_t>(i - 1)].flags & kSampleNotDisplayable) == 0;
 }
 
-// Displayable samples from a through b, whole groups of 128 from the
-// summary.
 std::int32_t CountDisplayable(const DisplayableSamples& media, std::int32_t a, std::int32_t b) {
-  const auto rows = static_cast<std::int32_t>(media.rows.size());
+  return CountDisplayableRows(media.rows, media.frameSummary, a, b);
+}
+
+}  // namespace
+
+std::int32_t CountDisplayableRows(std::span<const SampleEntry> rows, std::span<const std::uint8_t> summary,
+                                  std::int32_t a, std::int32_t b) {
+  const auto last = static_cast<std::int32_t>(rows.size());
   std::int32_t count = 0;
-  for (std::int32_t i = std::max(a, 1); i <= b && i <= rows;) {
+  for (std::int32_t i = std::max(a, 1); i <= b && i <= last;) {
     const std::size_t group = static_cast<std::size_t>(i - 1) / 128;
-    if ((i - 1) % 128 == 0 && i + 127 <= b && group < media.frameSummary.size()) {
-      count += media.frameSummary[group];
+    if ((i - 1) % 128 == 0 && i + 127 <= b && group < summary.size()) {
+      count += summary[group];
       i += 128;
       continue;
     }
-    if (Displayable(media, i)) ++count;
+    if ((rows[static_cast<std::size_t>(i - 1)].flags & kSampleNotDisplayable) == 0) ++count;
     ++i;
   }
   return count;
 }
-
-}  // namespace
 
 std::int32_t StepDisplayableSamples(const DisplayableSamples& media, std::int32_t t, std::int32_t n) {
   const std::int32_t count = SampleCount(media);

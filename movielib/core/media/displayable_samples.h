@@ -30,6 +30,11 @@ std::int32_t DisplayableFrameNumber(const DisplayableSamples& media, std::int32_
 // outside it.
 std::int32_t CountDisplayableFrames(const DisplayableSamples& media, std::int32_t start, std::int32_t duration);
 
+// Displayable rows from a through b (counted from 1), whole groups of 128
+// from the summary (displayable rows per group).
+std::int32_t CountDisplayableRows(std::span<const SampleEntry> rows, std::span<const std::uint8_t> summary,
+                                  std::int32_t a, std::int32_t b);
+
 // The bytes of the samples from the first one starting at or after start
 // to the one at end (rows with their sizes).
 std::int32_t SampleBytesInRange(std::span<const SampleEntry> rows, std::int32_t start, std::int32_t end);

@@ -31,6 +31,7 @@
 #include "mpeg_test_movies.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
+#include "platform/testing/wav_file.h"
 #include "sample_movies.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -93,24 +94,6 @@ std::vector<std::uint8_t> AsShown(HWND window, const std::vector<std::uint8_t>& 
 
 void Put16(std::ofstream& out, std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); }
 void Put32(std::ofstream& out, std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); }
-
-void WriteWav(const std::string& path, const std::vector<std::int16_t>& stereo, std::uint32_t rate) {
-  std::ofstream out(path, std::ios::binary);
-  const auto bytes = static_cast<std::uint32_t>(stereo.size() * 2);
-  out.write("RIFF", 4);
-  Put32(out, 36 + bytes);
-  out.write("WAVEfmt ", 8);
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, 2);
-  Put32(out, rate);
-  Put32(out, rate * 4);
-  Put16(out, 4);
-  Put16(out, 16);
-  out.write("data", 4);
-  Put32(out, bytes);
-  out.write(reinterpret_cast<const char*>(stereo.data()), bytes);
-}
 
 void WriteBmp(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height) {
   std::ofstream out(path, std::ios::binary);
@@ -254,7 +237,7 @@ TEST_F(MpegPlayback, AStreamPlaysItsPicturesAndToneIntoTheWindow) {
   const std::vector<std::int16_t> sound = platform::test_hooks::TakeNullAudio();
   if (const char* recordings = std::getenv("VELMOR_MPEG_RECORDING")) {
     WriteBmp(std::string(recordings) + "/mpeg_window.bmp", shown, 160, 120);
-    WriteWav(std::string(recordings) + "/mpeg_tone.wav", sound, kAudioRate);
+    platform::test_hooks::WriteStereoWav(std::string(recordings) + "/mpeg_tone.wav", sound, kAudioRate);
     ShowFor(3000);
   }
   ASSERT_GE(sound.size(), 2u * kAudioRate * 3 / 2);

@@ -23,6 +23,7 @@
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/tone.h"
+#include "platform/testing/wav_file.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -237,23 +238,7 @@ TEST_F(MovieMusicPlayback, TheSynthesizerSoundsEachNoteAtItsPitch) {
   EXPECT_NEAR(tone::StrongestFrequency(second, kRate, 100, 2000), 523.25, 10.5);
   EXPECT_LT(tone::Rms(tone::LeftChannel(played, kRate * 19 / 10, kRate / 10)), tone::Rms(first) / 10);
   if (const char* folder = std::getenv("VELMOR_SOUND_RECORDING")) {
-    std::ofstream out(std::string(folder) + "/music_track.wav", std::ios::binary);
-    const auto put32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto put16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(played.size() * 2);
-    out.write("RIFF", 4);
-    put32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    put32(16);
-    put16(1);
-    put16(2);
-    put32(kRate);
-    put32(kRate * 4);
-    put16(4);
-    put16(16);
-    out.write("data", 4);
-    put32(bytes);
-    out.write(reinterpret_cast<const char*>(played.data()), bytes);
+    platform::test_hooks::WriteStereoWav(std::string(folder) + "/music_track.wav", played, kRate);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "cincore/picture_calls.h"
 #include "datahandler/data_handler_test_support.h"
+#include "imaging/surface_test_support.h"
 #include "picture_writer.h"
 #include "win/gdi.h"
 
@@ -35,43 +36,29 @@ class PictureRoutines : public DataHandlerWorld {
   }
 };
 
-// A memory context over a 32-bit DIB section, its brush a colour.
+// A black surface whose context's brush is blue, read as the 5-5-5 screen
+// keeps its colours.
 class Canvas {
  public:
-  Canvas(int width, int height) : width_(width) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<std::uint32_t*>(bits);
-    previous_ = SelectObject(dc_, bitmap_);
+  Canvas(int width, int height) : surface_(width, height, 0) {
     brush_ = CreateSolidBrush(RGB(0, 0, 0xFF));
-    previousBrush_ = SelectObject(dc_, brush_);
+    previousBrush_ = SelectObject(surface_.dc(), brush_);
   }
   ~Canvas() {
-    SelectObject(dc_, previousBrush_);
+    SelectObject(surface_.dc(), previousBrush_);
     DeleteObject(brush_);
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
   }
-  HDC dc() const { return dc_; }
-  std::uint32_t Pixel(int x, int y) const { return bits_[y * width_ + x] & 0xF8F8F8; }
-  std::vector<std::uint32_t> All(int height) const { return {bits_, bits_ + width_ * height}; }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  HDC dc() const { return surface_.dc(); }
+  std::uint32_t Pixel(int x, int y) const { return surface_.Pixel(x, y) & 0xF8F8F8; }
+  std::vector<std::uint32_t> All() const { return surface_.Pixels(); }
 
  private:
-  int width_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ previous_;
-  HBRUSH brush_;
-  HGDIOBJ previousBrush_;
-  std::uint32_t* bits_;
+  movielib::imaging::test_support::TopDownSurface surface_;
+  HBRUSH brush_ = nullptr;
+  HGDIOBJ previousBrush_ = nullptr;
 };
 
 constexpr int kW = 40;
@@ -117,7 +104,7 @@ TEST_F(PictureRoutines, PictureFilesDrawDirectlyAndThroughObjectsAlike) {
   Canvas viaObject(kW, kH);
   CinDrawPictureArgs draw{viaObject.dc(), object, &dest};
   ASSERT_EQ(Call(kCoreDrawPictureToDC, &draw), 0);
-  EXPECT_EQ(viaObject.All(kH), direct.All(kH));
+  EXPECT_EQ(viaObject.All(), direct.All());
 
   CinImageDescription description{};
   CinPictureDescriptionArgs describe{object, &description};

@@ -19,6 +19,7 @@
 #include "movie/playback_functions.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
+#include "platform/testing/wav_file.h"
 #include "sample_movies.h"
 #include "sound/sound_test_support.h"
 #include "win/kernel.h"
@@ -30,26 +31,6 @@ namespace {
 constexpr std::uint32_t kStartMs = 200000;
 constexpr std::uint32_t kSoundRate = 22050;
 constexpr std::uint32_t kTaskMs = 35;
-
-void WriteWav(const std::string& path, const Frames& frames) {
-  std::ofstream out(path, std::ios::binary);
-  const auto put32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  const auto put16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto bytes = static_cast<std::uint32_t>(frames.size() * 2);
-  out.write("RIFF", 4);
-  put32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  put32(16);
-  put16(1);
-  put16(2);
-  put32(kSoundRate);
-  put32(kSoundRate * 4);
-  put16(4);
-  put16(16);
-  out.write("data", 4);
-  put32(bytes);
-  out.write(reinterpret_cast<const char*>(frames.data()), bytes);
-}
 
 class MovieSoundPlayback : public DataHandlerWorld {
  protected:
@@ -180,10 +161,11 @@ TEST_F(MovieSoundPlayback, SoundPlaysInStepWithTheMovie) {
 
     const Frames recorded = Play(2500);
     if (recordings != nullptr) {
-      WriteWav(std::string(recordings) + "/" + c.name + ".wav", recorded);
-      WriteWav(std::string(recordings) + "/" + c.name + "_stored.wav",
-               Frames(stored.begin(),
-                      stored.begin() + static_cast<std::ptrdiff_t>(std::min(recorded.size(), stored.size()))));
+      platform::test_hooks::WriteStereoWav(std::string(recordings) + "/" + c.name + ".wav", recorded, kSoundRate);
+      platform::test_hooks::WriteStereoWav(
+          std::string(recordings) + "/" + c.name + "_stored.wav",
+          Frames(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(std::min(recorded.size(), stored.size()))),
+          kSoundRate);
       ShowFor(2000);
     }
     const std::size_t frames = 2 * kSoundRate;

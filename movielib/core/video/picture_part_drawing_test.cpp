@@ -10,6 +10,7 @@
 #include "datahandler/data_handler_test_support.h"
 #include "imaging/picture_drawing.h"
 #include "imaging/picture_parts.h"
+#include "imaging/surface_test_support.h"
 #include "picture_writer.h"
 
 namespace cincore::test_support {
@@ -21,38 +22,7 @@ struct Rgb {
   std::uint8_t r, g, b;
 };
 
-// A memory context over a 32-bit top-down DIB section filled with a colour.
-class Canvas {
- public:
-  Canvas(int width, int height, std::uint32_t fill) : width_(width) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<std::uint32_t*>(bits);
-    previous_ = SelectObject(dc_, bitmap_);
-    for (int i = 0; i < width * height; ++i) bits_[i] = fill;
-  }
-  ~Canvas() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  std::uint32_t Pixel(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
-
- private:
-  int width_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ previous_;
-  std::uint32_t* bits_;
-};
+using Canvas = imaging::test_support::TopDownSurface;
 
 // What the 5-5-5 screen keeps of a colour: five bits a channel.
 std::uint32_t FiveBits(std::uint32_t xrgb) { return xrgb & 0xF8F8F8; }

@@ -6,6 +6,7 @@
 #include "block_table.h"
 #include "client_records.h"
 #include "core/math/byte_swap.h"
+#include "media/displayable_samples.h"
 #include "movie/movie_record.h"
 #include "movie/validation.h"
 #include "time/sample_index.h"
@@ -30,21 +31,8 @@ bool IsKey(const VideoMedia& media, std::int32_t i) {
 std::int32_t SampleCount(const VideoMedia& media) { return std::max(media.EntryCount() - 1, 0); }
 std::int32_t EntryAt(const VideoMedia& media, std::int32_t t) { return SampleIndexAtTime(media.samples, 0, 0, t); }
 
-// Displayable entries from a through b, whole groups of 128 from the
-// summaries.
 std::int32_t CountDisplayable(const VideoMedia& media, std::int32_t a, std::int32_t b) {
-  std::int32_t count = 0;
-  for (std::int32_t i = a; i <= b;) {
-    const std::size_t group = static_cast<std::size_t>(i - 1) / 128;
-    if ((i - 1) % 128 == 0 && i + 127 <= b && group < media.frameSummaries.size()) {
-      count += media.frameSummaries[group];
-      i += 128;
-      continue;
-    }
-    if (Displayable(media, i)) ++count;
-    ++i;
-  }
-  return count;
+  return CountDisplayableRows(media.samples, media.frameSummaries, a, b);
 }
 
 // The session of the entry at t, prepared for a plain buffer; null for
@@ -75,13 +63,7 @@ std::int64_t VideoMedia::DataOffsetAt(std::int32_t movieTime) {
 }
 
 std::int32_t VideoMedia::GetDataSize(std::int32_t start, std::int32_t end) {
-  const std::int32_t count = SampleCount(*this);
-  std::int32_t first = 1;
-  while (first <= count && Entry(*this, first).time < start) ++first;
-  const std::int32_t last = std::min(EntryAt(*this, end), count);
-  std::int64_t bytes = 0;
-  for (std::int32_t i = first; i <= last; ++i) bytes += Entry(*this, i).size;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(bytes, INT32_MAX));
+  return SampleBytesInRange(samples, start, end);
 }
 
 std::int32_t VideoMedia::ReadSample(SampleRead& read) {

@@ -9,12 +9,14 @@
 #ifndef VELMOR_CODEC_COMPONENT_ENTRY_H
 #define VELMOR_CODEC_COMPONENT_ENTRY_H
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "cincore/image_codec_calls.h"
+#include "cinreg/instance_storage.h"
 #include "cinreg/registry_calls.h"
 
 namespace codec_component {
@@ -24,6 +26,49 @@ inline constexpr std::int32_t kErrParameter = -50;
 inline constexpr std::int32_t kErrNoMemory = -108;
 // What a decode of data the codec cannot read answers.
 inline constexpr std::int32_t kErrBadFrame = -8969;
+
+// The image description of a prepare call, copied out of the caller's
+// block (the caller has checked it is there).
+inline CinImageDescription DescriptionOf(const CinCodecParams& params) {
+  CinImageDescription description;
+  std::memcpy(&description, params.description, CIN_NATIVE_DESCRIPTION_BYTES);
+  return description;
+}
+
+// The answer of a prepare: a plain image of the depth, in bands of
+// bandHeight rows.
+inline void AnswerPlainBands(const CinCodecParams& params, std::int16_t depth, std::int16_t bandHeight) {
+  CinCodecDecodeParams& out = *params.decodeParams;
+  out = {};
+  out.depth = depth;
+  out.bandGranularity = 1;
+  out.bandStep = 1;
+  out.bandHeight = bandHeight;
+  out.outputKind = kCodecOutputPlain;
+}
+
+// The part of an image of the width a decode call asks for: rows first to
+// last, columns left to right (the pixel map's own columns when the library
+// decodes into one, the whole width when the caller takes the image).
+struct DecodeArea {
+  std::uint32_t left;
+  std::uint32_t right;
+  std::uint32_t first;
+  std::uint32_t last;
+  std::uint32_t Columns() const { return right > left ? right - left : 0; }
+};
+
+inline DecodeArea AreaOf(const CinCodecParams& params, std::uint32_t width) {
+  DecodeArea area{0, width, 0, 0};
+  if (params.flags != kCodecDecodeToCaller && params.pixelMap != nullptr &&
+      params.pixelMap->bounds[2] > params.pixelMap->bounds[0]) {
+    area.left = static_cast<std::uint32_t>(std::max(params.pixelMap->bounds[0], 0));
+    area.right = static_cast<std::uint32_t>(params.pixelMap->bounds[2]);
+  }
+  area.first = static_cast<std::uint32_t>(std::max(params.firstRow, 0));
+  area.last = static_cast<std::uint32_t>(std::max(params.lastRow, 0));
+  return area;
+}
 
 template <class Codec>
 class CodecEntry {
@@ -38,9 +83,10 @@ class CodecEntry {
   static std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
     switch (selector) {
       case kCinOpen:
-        return Open(static_cast<ComponentInstance>(target), new (std::nothrow) Instance(kInstanceArgs...));
+        return cinreg::KeepInstanceStorage(registry_, static_cast<ComponentInstance>(target),
+                                           new (std::nothrow) Instance(kInstanceArgs...), kErrNoMemory);
       case kCinClose:
-        return Close(static_cast<ComponentInstance>(target));
+        return cinreg::DeleteInstanceStorage<Instance>(registry_, static_cast<ComponentInstance>(target));
       case kCinCanDo:
         return args != nullptr && Answers(static_cast<const CinCanDoArgs*>(args)->selector) ? 1 : 0;
       case kCinVersion:
@@ -65,26 +111,6 @@ class CodecEntry {
   }
 
  private:
-  static std::int32_t Registry(std::int16_t selector, void* args) {
-    const CinEntryProc entry = registry_.load();
-    return entry != nullptr ? entry(kCinRegistry, selector, args) : kCinBadComponent;
-  }
-
-  static std::int32_t Open(ComponentInstance instance, Instance* state) {
-    if (state == nullptr) return kErrNoMemory;
-    CinStorageArgs storage{instance, reinterpret_cast<std::uintptr_t>(state)};
-    const std::int32_t result = Registry(kCMgrSetInstanceStorage, &storage);
-    if (result != 0) delete state;
-    return result;
-  }
-
-  static std::int32_t Close(ComponentInstance instance) {
-    CinStorageArgs storage{instance, 0};
-    Registry(kCMgrGetInstanceStorage, &storage);
-    delete reinterpret_cast<Instance*>(storage.storage);
-    return 0;
-  }
-
   static bool Answers(std::int16_t selector) {
     switch (selector) {
       case kCinOpen:

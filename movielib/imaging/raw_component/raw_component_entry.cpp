@@ -28,39 +28,27 @@ struct Instance {
 
 std::int32_t Prepare(Instance& state, const CinCodecParams& params) {
   if (params.description == nullptr || params.decodeParams == nullptr) return kErrParameter;
-  CinImageDescription description;
-  std::memcpy(&description, params.description, CIN_NATIVE_DESCRIPTION_BYTES);
+  const CinImageDescription description = codec_component::DescriptionOf(params);
   const int bits = StoredBitsOfDepth(description.depth);
   if (bits == 0 || description.width <= 0 || description.height <= 0) return kErrBadFrame;
   state.format = {state.layout, bits, static_cast<std::uint32_t>(description.width),
                   static_cast<std::uint32_t>(description.height)};
-  CinCodecDecodeParams& out = *params.decodeParams;
-  out = {};
-  out.depth = static_cast<std::int16_t>(bits);
-  out.bandGranularity = 1;
-  out.bandStep = 1;
   const std::size_t rowBytes = std::max<std::size_t>(DecodedRowBytes(bits, state.format.width), 1);
-  out.bandHeight = static_cast<std::int16_t>(
-      std::clamp<std::size_t>(kBandBytes / rowBytes, 1, state.format.height));
-  out.outputKind = kCodecOutputPlain;
+  codec_component::AnswerPlainBands(
+      params, static_cast<std::int16_t>(bits),
+      static_cast<std::int16_t>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, state.format.height)));
   return 0;
 }
 
 std::int32_t Decode(const Instance& state, const CinCodecParams& params) {
   const RawFrameFormat& format = state.format;
   if (format.depth == 0 || params.data == nullptr || params.image == nullptr) return kErrParameter;
-  std::uint32_t left = 0;
-  std::uint32_t right = format.width;
-  if (params.flags != kCodecDecodeToCaller && params.pixelMap != nullptr &&
-      params.pixelMap->bounds[2] > params.pixelMap->bounds[0]) {
-    left = static_cast<std::uint32_t>(std::max(params.pixelMap->bounds[0], 0));
-    right = static_cast<std::uint32_t>(params.pixelMap->bounds[2]);
-  }
-  const auto first = static_cast<std::uint32_t>(std::max(params.firstRow, 0));
-  const auto last = static_cast<std::uint32_t>(std::max(params.lastRow, 0));
-  const std::size_t destRowBytes = DecodedRowBytes(format.depth, right > left ? right - left : 0);
+  const codec_component::DecodeArea area = codec_component::AreaOf(params, format.width);
+  const std::size_t destRowBytes = DecodedRowBytes(format.depth, area.Columns());
   const std::span<const std::uint8_t> sample(params.data, params.sampleSize);
-  return DecodeRawRows(format, sample, first, last, left, right, params.image, destRowBytes) ? 0 : kErrBadFrame;
+  return DecodeRawRows(format, sample, area.first, area.last, area.left, area.right, params.image, destRowBytes)
+             ? 0
+             : kErrBadFrame;
 }
 
 struct Codec {

@@ -93,6 +93,10 @@ BOOL DeleteDC(HDC dc);
 // at the size of its client area; GetDC(NULL) is the emulated screen.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
+// Linux: drawing is never batched; on the thread that shows the windows this
+// puts what was drawn into them on the desktop now (elsewhere it does
+// nothing: that thread's next look or wait shows it).
+BOOL GdiFlush();
 HWND WindowFromDC(HDC dc);
 // Returns the new save level; RestoreDC takes a level or -1 for the last.
 int SaveDC(HDC dc);

@@ -112,6 +112,9 @@ HANDLE GetCurrentThread();
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+// Linux: the thread that shows the windows puts what was drawn into them on
+// the desktop before it sleeps or waits, as it does at every look at its
+// messages: what a program drew and then waits over is seen meanwhile.
 void Sleep(DWORD milliseconds);
 WIN_CALLS_END
 inline constexpr DWORD STILL_ACTIVE = 259;
@@ -125,7 +128,8 @@ WIN_CALLS_BEGIN
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
-// Waits for an event or a thread's end.
+// Waits for an event or a thread's end (showing what was drawn first, as
+// Sleep).
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
 WIN_CALLS_END

@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include "desktop/present.h"
 #include "kernel/threads/kernel_object.h"
 #include "kernel/threads/thread_object.h"
 
@@ -36,6 +37,9 @@ BOOL ResetEvent(HANDLE handle) {
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  // A program that draws and then waits without looking at its messages
+  // (the game's console holding a line on the screen) is seen meanwhile.
+  platform::desktop::PresentChangedWindows();
   std::shared_ptr<platform::kernel::Waitable> object =
       handle == GetCurrentThread() ? platform::kernel::CurrentThreadObject()
                                    : platform::kernel::LookupHandleAs<platform::kernel::Waitable>(handle);

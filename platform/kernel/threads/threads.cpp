@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "common/lock_order.h"
+#include "desktop/present.h"
 
 #include "kernel/threads/thread_object.h"
 
@@ -236,6 +237,8 @@ BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
 }
 
 void Sleep(DWORD milliseconds) {
+  // As a wait: what the thread drew is seen while it sleeps.
+  platform::desktop::PresentChangedWindows();
   if (milliseconds == 0) {
     std::this_thread::yield();
     return;

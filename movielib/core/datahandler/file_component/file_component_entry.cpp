@@ -6,6 +6,7 @@
 
 #include "cincore/data_handler_calls.h"
 #include "cinreg/component_declaration.h"
+#include "cinreg/instance_storage.h"
 #include "cinreg/registry_calls.h"
 #include "core_blocks.h"
 #include "file_data_handler.h"
@@ -16,11 +17,6 @@ namespace {
 constexpr std::int32_t kVersion = 0x00010000;
 
 std::atomic<CinEntryProc> gRegistry{nullptr};
-
-std::int32_t Registry(std::int16_t selector, void* args) {
-  const CinEntryProc entry = gRegistry.load();
-  return entry != nullptr ? entry(kCinRegistry, selector, args) : kCinBadComponent;
-}
 
 bool Answers(std::int32_t selector) {
   switch (selector) {
@@ -45,22 +41,6 @@ bool Answers(std::int32_t selector) {
     default:
       return false;
   }
-}
-
-std::int32_t OpenInstance(ComponentInstance instance) {
-  auto* handler = new (std::nothrow) FileDataHandler;
-  if (handler == nullptr) return kDataHandlerErrNoMemory;
-  CinStorageArgs storage{instance, reinterpret_cast<std::uintptr_t>(handler)};
-  const std::int32_t result = Registry(kCMgrSetInstanceStorage, &storage);
-  if (result != 0) delete handler;
-  return result;
-}
-
-std::int32_t CloseInstance(ComponentInstance instance) {
-  CinStorageArgs storage{instance, 0};
-  Registry(kCMgrGetInstanceStorage, &storage);
-  delete reinterpret_cast<FileDataHandler*>(storage.storage);
-  return 0;
 }
 
 template <typename Args>
@@ -109,9 +89,10 @@ std::int32_t OnInstance(FileDataHandler& handler, std::int16_t selector, void* a
 std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
   switch (selector) {
     case kCinOpen:
-      return OpenInstance(static_cast<ComponentInstance>(target));
+      return cinreg::KeepInstanceStorage(gRegistry, static_cast<ComponentInstance>(target),
+                                         new (std::nothrow) FileDataHandler, kDataHandlerErrNoMemory);
     case kCinClose:
-      return CloseInstance(static_cast<ComponentInstance>(target));
+      return cinreg::DeleteInstanceStorage<FileDataHandler>(gRegistry, static_cast<ComponentInstance>(target));
     case kCinCanDo:
       return args != nullptr && Answers(static_cast<const CinCanDoArgs*>(args)->selector) ? 1 : 0;
     case kCinVersion:

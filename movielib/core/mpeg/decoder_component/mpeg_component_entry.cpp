@@ -8,6 +8,7 @@
 
 #include "cincore/mpeg_decoder_calls.h"
 #include "cinreg/component_declaration.h"
+#include "cinreg/instance_storage.h"
 #include "cinreg/registry_calls.h"
 #include "stream_player.h"
 
@@ -21,30 +22,9 @@ constexpr std::int32_t kErrRefused = -2008;
 
 std::atomic<CinEntryProc> gRegistry{nullptr};
 
-std::int32_t Registry(std::int16_t selector, void* args) {
-  const CinEntryProc entry = gRegistry.load();
-  return entry != nullptr ? entry(kCinRegistry, selector, args) : kCinBadComponent;
-}
-
 struct Instance {
   std::unique_ptr<StreamPlayer> player;  // once a stream is taken
 };
-
-std::int32_t OpenInstance(ComponentInstance instance) {
-  auto* state = new (std::nothrow) Instance;
-  if (state == nullptr) return kErrNoMemory;
-  CinStorageArgs storage{instance, reinterpret_cast<std::uintptr_t>(state)};
-  const std::int32_t result = Registry(kCMgrSetInstanceStorage, &storage);
-  if (result != 0) delete state;
-  return result;
-}
-
-std::int32_t CloseInstance(ComponentInstance instance) {
-  CinStorageArgs storage{instance, 0};
-  Registry(kCMgrGetInstanceStorage, &storage);
-  delete reinterpret_cast<Instance*>(storage.storage);
-  return 0;
-}
 
 std::int32_t OpenStream(Instance& state, const CinMpegOpenStreamArgs& args) {
   if (args.stream == nullptr || args.read == nullptr || args.stream->tag != CIN_MPEG_STREAM_TAG || state.player)
@@ -69,8 +49,10 @@ bool Answers(std::int32_t selector) {
 
 std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
   switch (selector) {
-    case kCinOpen: return OpenInstance(static_cast<ComponentInstance>(target));
-    case kCinClose: return CloseInstance(static_cast<ComponentInstance>(target));
+    case kCinOpen:
+      return cinreg::KeepInstanceStorage(gRegistry, static_cast<ComponentInstance>(target), new (std::nothrow) Instance,
+                                         kErrNoMemory);
+    case kCinClose: return cinreg::DeleteInstanceStorage<Instance>(gRegistry, static_cast<ComponentInstance>(target));
     case kCinCanDo: {
       const auto* asked = static_cast<const CinCanDoArgs*>(args);
       return asked != nullptr && Answers(asked->selector) ? 1 : 0;
