@@ -8,7 +8,7 @@
 #include "external_arguments.h"
 #include "game_clock.h"
 #include "movies/movie_manager.h"
-#include "names/name_compare.h"
+#include "named_commands.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
 #include "script/commands.h"
@@ -97,13 +97,7 @@ Garden::Garden(ScriptServices& services) : FMDStack(services, kGardenDome), idle
 
 void Garden::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
   const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = nullptr;
-  for (const NamedCommand& entry : kCommands) {
-    if (name != nullptr && CompareNames(name, entry.name) == 0) {
-      found = &entry;
-      break;
-    }
-  }
+  const NamedCommand* found = FindNamedCommand(name, kCommands);
   if (found == nullptr) {
     FMDStack::ExternalCommand(nameIndex, argumentCount, arguments);
     return;

@@ -80,6 +80,12 @@ class GardenTest : public test_support::StackPlayTest {
     Click(x, y);
     Play(ms);
   }
+  // The left viewer's card runs its idle script on every tick, and a click
+  // that finds it queued is not taken: clicked again until the variable
+  // holds the value (twenty times at most).
+  void UseUntil(int x, int y, const char* variable, std::int32_t value, int ms = 1500) {
+    for (int i = 0; i < 20 && Var(variable) != value; ++i) Use(x, y, ms);
+  }
 };
 
 TEST_F(GardenTest, ThePinsRiseAndFallOnTheCellsTheButtonsAcceptAndTurnOnlyWithAPatternUp) {
@@ -94,6 +100,8 @@ TEST_F(GardenTest, ThePinsRiseAndFallOnTheCellsTheButtonsAcceptAndTurnOnlyWithAP
   Use(281, 327);  // the same cell lowers it
   EXPECT_EQ(Var("gPinUp"), 0);
   Use(281, 327);
+  // The grid's lower rows reach below the card's way back, which lies
+  // beside the grid, not over it.
   Use(313, 352);  // cell 12 (code 312): the patterns change places
   EXPECT_EQ(Var("gPinUp"), 12);
   EXPECT_EQ(Var("gUpMoov"), 1);
@@ -178,20 +186,19 @@ TEST_F(GardenTest, TheViewersTurnByTheirHotspotsDigitWithinTheirTables) {
   Goto(300, 370, 1);
 
   Goto(550, 95, 10);
-  Use(270, 332, 8000);  // "lturn2"
+  UseUntil(270, 332, "gLViewPos", 2, 8000);  // "lturn2"
   EXPECT_EQ(Var("gLViewPos"), 2);
   const std::uint32_t view = Shown(160, 110);
-  Click(520, 100);  // the village
+  UseUntil(520, 100, "gLView", 2);  // the village
   EXPECT_EQ(Var("gLView"), 2);
   EXPECT_EQ(Shown(160, 110), view) << "the village at the same position";
-  Click(520, 100);
+  UseUntil(520, 100, "gLView", 0);
   EXPECT_EQ(Var("gLView"), 0);
 }
 
 TEST_F(GardenTest, ThePrisonShowsLissanAtTimesPlannedOnTheGamesClock) {
   Goto(550, 95, 10);
-  Click(90, 100);  // the prison
-  Play(4000);
+  UseUntil(90, 100, "gLView", 1, 4000);  // the prison
   EXPECT_EQ(Var("gLView"), 1);
   const std::int32_t planned = Var("gLissanTime");
   const std::int32_t state = Var("gLissanState");
@@ -205,13 +212,7 @@ TEST_F(GardenTest, ThePrisonShowsLissanAtTimesPlannedOnTheGamesClock) {
   SetVar("gLissanTime", Var("aGameClock") + 30);
   Play(3000);
   EXPECT_GT(Var("gLissanTime") - Var("aGameClock"), 100);
-  // Off again. The card's idle script runs on every tick while the prison
-  // shows, and a click that finds it queued is not taken: click until one
-  // is.
-  for (int i = 0; i < 20 && Var("gLView") != 0; ++i) {
-    Click(90, 100);
-    Play(1500);
-  }
+  UseUntil(90, 100, "gLView", 0);  // off again
   EXPECT_EQ(Var("gLView"), 0);
 }
 
@@ -220,6 +221,21 @@ TEST_F(GardenTest, TheWayOnMovesThePlayerToTheVashks) {
   EXPECT_EQ(StackName(), "gstak");
   Play(1500);
   EXPECT_EQ(StackName(), "ostak");
+  EXPECT_EQ(CardIndex(), 1);
+}
+
+TEST_F(GardenTest, TheVashksPassageToTheGardenArrivesOnItsClearing) {
+  Click(300, 370);  // home to the crossroads
+  ASSERT_EQ(StackName(), "astak");
+  Click(55, 130);
+  ASSERT_EQ(StackName(), "ostak");
+  Click(225, 70);  // the hall
+  ASSERT_EQ(CardIndex(), 8);
+  Click(305, 200);  // the third passage: the garden's
+  ASSERT_EQ(CardIndex(), 11);
+  ASSERT_TRUE(WaitForCard("gstak", 12)) << StackName() << " " << CardIndex();
+  EXPECT_FALSE(reports_.Has("GoStackCommand::Run")) << "the card is found";
+  Click(300, 370);  // down into the garden
   EXPECT_EQ(CardIndex(), 1);
 }
 

@@ -304,13 +304,5 @@ INSTANTIATE_TEST_SUITE_P(World, PlaythroughTest, ::testing::ValuesIn(PlayScripts
                            return name;
                          });
 
-// The garden's places, likewise.
-class GardenPlaythroughTest : public PlaythroughTest {
- protected:
-  std::string ScriptPath() const override { return BesideThePlaythrough("playthrough_garden.play"); }
-};
-
-TEST_F(GardenPlaythroughTest, ThePinsAndTheImagerArePlayed) { RunScript(); }
-
 }  // namespace
 }  // namespace game
