@@ -300,8 +300,7 @@ GfxErr DrawData(const BitmapHeader& header, const std::uint8_t* data, std::int16
 
   std::vector<std::uint8_t> record(kBitmapHeaderSize + *length);
   const auto put16 = [&](std::size_t at, std::uint16_t value) {
-    record[at] = static_cast<std::uint8_t>(value >> 8);
-    record[at + 1] = static_cast<std::uint8_t>(value);
+    platform::StoreBigEndianU16(record.data() + at, value);
   };
   put16(0, header.width);
   put16(2, header.height);
