@@ -12,6 +12,7 @@
 #include "component_table.h"
 #include "instance_table.h"
 #include "library_table.h"
+#include "platform/lock_order.h"
 
 namespace cinreg {
 
@@ -22,7 +23,7 @@ struct TaskSlot {
 
 class Registry {
  public:
-  using Lock = std::unique_lock<std::recursive_mutex>;
+  using Lock = std::unique_lock<platform::RankedRecursiveMutex>;
   Lock Hold() { return Lock(mutex_); }
 
   // Registration (the lock is taken inside).
@@ -81,7 +82,7 @@ class Registry {
   std::uint32_t KeepNewerVideoHardware(int added);
   void StopTaskLocked(std::size_t slot);
 
-  std::recursive_mutex mutex_;
+  platform::RankedRecursiveMutex mutex_{platform::LockRank::kComponentRegistry};
   ComponentTable components_;
   InstanceTable instances_;
   LibraryTable libraries_;

@@ -1,6 +1,6 @@
 // The lock-order check: out of order, twice, or beside a lock of the same
 // rank stops the program; recursion and any release order are fine.
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "common/trace.h"
 #include "desktop/cursor.h"
 #include "desktop/desktop_driver.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "audio/audio_output.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 
 namespace platform::audio {
 namespace {
