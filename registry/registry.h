@@ -1,7 +1,7 @@
 // The registry's state for its process and the operations its entry point
 // and its start and stop functions are made of. One lock guards the tables
 // (the movie library opens instances from its own threads); calls on an
-// instance do not take it (instance_table.h).
+// instance do not take it, only the instance table's own (instance_table.h).
 #pragma once
 
 #include <array>

@@ -83,6 +83,7 @@ const char* RankName(LockRank rank) {
     VELMOR_RANK_NAME(kGlobalMemory, "global memory")
     VELMOR_RANK_NAME(kVirtualMemory, "virtual memory")
     VELMOR_RANK_NAME(kPeerWindows, "other processes' windows")
+    VELMOR_RANK_NAME(kRegistryInstances, "component instances")
 #undef VELMOR_RANK_NAME
   }
   return "unknown lock";

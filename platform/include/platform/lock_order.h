@@ -22,6 +22,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 
 namespace platform {
 
@@ -39,12 +40,10 @@ enum class LockRank : int {
   kMpegStreamReads,     // movielib/core/mpeg/mpeg_stream_read.cpp: one decoder read at a time
   kLiveMovies,          // movielib/core/movie/live_movies.h: the live movie numbers
   kLiveTracks,          // movielib/core/movie/track_refs.h: the live track numbers
-  // The engine: its sound drivers feed the layer's devices; the rest are
-  // leaves of their own (nothing of the engine is taken while one is held).
+  // The engine: a sound driver's section is held while the mixer feeds the
+  // layer's devices through it; the others guard records of their own.
   kEngineTimers,         // engine/timer/timer_state.h: timer callbacks running
   kEngineWorker,         // engine/os/threads/worker_thread.cpp: the worker's queued calls
-  kEngineDeferredCalls,  // engine/os/threads/defer_lock.cpp: one deferred-call lock's queue
-  kEngineDeferRegistry,  // engine/os/threads/defer_lock.cpp: the linked and posted deferred-call locks
   kEngineAudioDriver,    // engine/audio/drivers/driver_lock.h: an output driver's section (recursive)
   kEngineFeederTurn,     // engine/audio/drivers/feeder_thread.h: the feeder's turn
   kEngineFeeders,        // engine/audio/drivers/feeder_registry.cpp: the fed drivers
@@ -53,6 +52,10 @@ enum class LockRank : int {
   kEngineChannelCopies,  // engine/audio/mixer/pass_through_channel.h: a channel's copies
   kEngineDecoders,       // engine/audio/decode/decoder_registry.cpp: the decoders known
   kEngineAdpcmTable,     // engine/audio/decode/adpcm_table.cpp: the ADPCM step table, made once
+  // A deferred call is posted from under a driver's section (the mixer's
+  // feed) and runs with these released.
+  kEngineDeferredCalls,  // engine/os/threads/defer_lock.cpp: one deferred-call lock's queue
+  kEngineDeferRegistry,  // engine/os/threads/defer_lock.cpp: the linked and posted deferred-call locks
   kEngineHandles,        // engine/common/include/common/handle_registry.h: an engine handle table
   // ---- The layer (its files named from platform/) -------------------------
   kDesktopStart,  // desktop/desktop.cpp: which driver runs; held while it starts
@@ -107,6 +110,9 @@ enum class LockRank : int {
   kGlobalMemory,   // kernel/memory/global_memory.cpp: global memory blocks
   kVirtualMemory,  // kernel/memory/virtual_memory.cpp: reserved address space
   kPeerWindows,    // user/windows/process_windows.cpp: windows offered to and found in other processes
+  // ---- Leaves of every part ------------------------------------------------
+  // Looked up with any other lock held, and nothing is taken under them.
+  kRegistryInstances,  // registry/instance_table.h: the open instances (read shared by every call on one)
   // ---- Taken last --------------------------------------------------------
 };
 
@@ -135,7 +141,9 @@ namespace platform {
 inline const char* LockRankName(LockRank rank) { return platformLockRankName(static_cast<int>(rank)); }
 inline bool LockOrderChecked() { return platformLockOrderChecked() != 0; }
 
-// One lock with its rank: Mutex is std::mutex or std::recursive_mutex.
+// One lock with its rank: Mutex is std::mutex, std::recursive_mutex or
+// std::shared_mutex. A shared hold is checked as any other: readers of one
+// table take its lock in the same place of the order as its writers.
 template <typename Mutex, bool Recursive>
 class BasicRankedMutex {
  public:
@@ -159,6 +167,16 @@ class BasicRankedMutex {
     platformLockOrderReleased(this);
     mutex_.unlock();
   }
+  // Shared mutexes only.
+  void lock_shared() {
+    platformLockOrderTaking(this, static_cast<int>(rank_), Recursive, 0);
+    mutex_.lock_shared();
+    platformLockOrderTaken(this, static_cast<int>(rank_));
+  }
+  void unlock_shared() {
+    platformLockOrderReleased(this);
+    mutex_.unlock_shared();
+  }
 
  private:
   Mutex mutex_;
@@ -167,6 +185,7 @@ class BasicRankedMutex {
 
 using RankedMutex = BasicRankedMutex<std::mutex, false>;
 using RankedRecursiveMutex = BasicRankedMutex<std::recursive_mutex, true>;
+using RankedSharedMutex = BasicRankedMutex<std::shared_mutex, false>;
 
 // Waits on either kind of lock; the lock's rank stays held while waiting.
 using ConditionVariable = std::condition_variable_any;
