@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 
 namespace platform::audio {
 

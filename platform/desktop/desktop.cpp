@@ -12,7 +12,7 @@
 #include <unordered_set>
 
 #include "common/driver_table.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "common/trace.h"
 #include "desktop/cursor.h"
 #include "desktop/desktop_driver.h"

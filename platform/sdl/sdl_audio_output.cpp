@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "audio/audio_output.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "sdl/sdl_audio.h"
 
 namespace platform::audio {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/audio_driver.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "platform/testing/audio.h"
 #include "winmm/device_caps.h"
 
