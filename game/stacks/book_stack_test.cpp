@@ -238,6 +238,17 @@ TEST_F(BookStackTest, TheBoilersChangesPlayTheirMoviesLoopsAndSounds) {
   ASSERT_FALSE(card->GetLists().sounds.front().set.soundIds.empty());
   EXPECT_EQ(card->GetLists().sounds.front().set.soundIds.front(), 253);
   EXPECT_EQ(card->GetLists().sounds.front().index, card->GetLists().sounds[2].index);
+  EXPECT_EQ(card->GetLists().sounds.front().words, card->GetLists().sounds[2].words) << "the whole set copied";
+
+  // An entry the card's list does not hold is refused and changes nothing.
+  ACard* plugged = Cluster().GetStack()->GetCard();
+  const SoundEntry before = plugged->GetLists().sounds.front();
+  for (const std::int16_t missing : {0, -1, 5, 0x7FFF}) {
+    EXPECT_FALSE(plugged->UseSoundEntryAsDefault(missing)) << missing;
+    EXPECT_EQ(plugged->GetLists().sounds.front().words, before.words) << missing;
+    EXPECT_EQ(plugged->GetLists().sounds.front().index, before.index) << missing;
+  }
+  EXPECT_FALSE(reports_.Has("xSoundPlug"));
 }
 
 TEST_F(BookStackTest, TheValveLeverMovesTwiceInOneDragAndFillsTheBoiler) {

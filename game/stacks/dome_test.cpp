@@ -6,11 +6,13 @@
 
 #include <bitset>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "cluster/cluster_movies.h"
 #include "dome_combination.h"
 #include "dome_stacks.h"
+#include "stack_seams.h"
 #include "stacks_test_support.h"
 
 namespace game {
@@ -114,6 +116,89 @@ TEST_F(PrisonDomeTest, SlidersStopAtTheirNeighboursAndTheEndsAndResetGoesBackToT
   EXPECT_TRUE(HotspotEnabled("ResetSliders")) << "the reset leaves the hotspots alone";
   // And the picture shows them at the left again: the track at 9.
   EXPECT_EQ(Shown(XOf(9) + 1, 270), Shown(XOf(20) + 1, 270));
+}
+
+// The slider variable with sliders at these positions.
+std::int32_t DomeSlidersAt(std::initializer_list<int> positions) {
+  std::int32_t value = 0;
+  for (int p : positions) value |= 1 << (24 - p);
+  return value;
+}
+
+// Another script may change the sliders' variable while the player still
+// holds one: the release then only ever moves the slider it took, if it is
+// still there and its place is free; it never adds or loses one.
+TEST_F(PrisonDomeTest, ASliderChangedUnderTheDragIsNeverDoubledNorLost) {
+  namespace hooks = platform::test_hooks;
+  struct Case {
+    const char* what;
+    std::int32_t during;  // the variable as another script leaves it
+  };
+  const Case cases[] = {
+      {"the pressed slider gone elsewhere", DomeSlidersAt({0, 1, 2, 3, 12})},
+      {"another slider where the drag ends", DomeSlidersAt({0, 1, 2, 4, 9})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetVar("pCombo", kSlidersAtLeft);
+    // The slider at 4 taken and held over 9.
+    WaitForScripts();
+    hooks::ScriptMouseMove(frame_, XOf(4), kRowY);
+    Play(150);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, XOf(4), kRowY);
+    Play(100);
+    for (int p = 5; p <= 9; ++p) {
+      hooks::ScriptMouseMove(frame_, XOf(p), kRowY);
+      Play(100);
+    }
+    ASSERT_NE(Cluster().Parser().GetPendingCount(), 0) << "the drag still runs";
+    SetVar("pCombo", c.during);
+    Play(100);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, XOf(9), kRowY);
+    Play(400);
+    WaitForScripts();
+    EXPECT_EQ(Combo(), c.during);
+    EXPECT_EQ(std::bitset<25>(static_cast<std::uint32_t>(Combo())).count(), 5u);
+  }
+}
+
+// A stack whose slider port could not be made: reported, and its sliders
+// move in the variable only; nothing is drawn from the missing port, nor
+// in its place onto the card.
+class DomeWithoutPortSeams : public StackSeams {
+ public:
+  GfxPort* CreateMemoryPort(std::int16_t width, std::int16_t height, std::int16_t depth) override {
+    if (width == 220 && height == 138) return nullptr;
+    return StackSeams::CreateMemoryPort(width, height, depth);
+  }
+};
+
+TEST_F(PrisonDomeTest, ASliderPortThatCannotBeMadeIsReportedAndNeverCopiedFrom) {
+  // The slider card as the working port shows it.
+  const std::uint32_t corner = Shown(60, 30);
+  const std::uint32_t track = Shown(XOf(9) + 1, 270);
+  Click(300, 370);  // back to the dome
+  Click(300, 370);  // and out to the crossroads: the stack goes
+  ASSERT_EQ(StackName(), "astak");
+
+  DomeWithoutPortSeams seams;
+  SetStackSeams(&seams);
+  struct SeamsBack {
+    ~SeamsBack() { SetStackSeams(nullptr); }
+  } back;
+  reports_.Clear();
+  Click(139, 130);
+  ASSERT_EQ(StackName(), "pstak");
+  EXPECT_TRUE(reports_.Has("FMDStack :: FMDStack", "Slider offworld failure."));
+  EXPECT_FALSE(dynamic_cast<FMDStack*>(Cluster().GetStack())->HasSliderPort());
+  Click(300, 150);
+  ASSERT_EQ(CardIndex(), 2);
+  EXPECT_EQ(Shown(60, 30), corner) << "the sliders' pictures are not drawn onto the card";
+
+  Drag(XOf(4), kRowY, XOf(9), kRowY);
+  EXPECT_EQ(Combo(), DomeSlidersAt({0, 1, 2, 3, 9})) << "the slider moves all the same";
+  EXPECT_TRUE(reports_.Has("FMDStack::MoveSlider", "no slider pictures"));
+  EXPECT_EQ(Shown(XOf(9) + 1, 270), track) << "nothing copied";
 }
 
 TEST_F(DomeTest, TheDomeCheckWithoutTheDomesMovieAndTheButtonFlash) {

@@ -30,11 +30,6 @@ bool Matches(const char* name, const char* command) { return command != nullptr 
 
 }  // namespace
 
-void FMDStack::PortDisposer::operator()(GfxPort* port) const {
-  gfxUnlockPort(port);
-  gfxDisposePort(port);
-}
-
 FMDStack::FMDStack(ScriptServices& services, const DomeStackSetup& setup)
     : VelmorStack(services, setup.name, setup.number),
       setup_(setup),
@@ -45,15 +40,9 @@ FMDStack::FMDStack(ScriptServices& services, const DomeStackSetup& setup)
 FMDStack::~FMDStack() = default;
 
 void FMDStack::CreateSliderPort() {
-  GfxPort* port = gfxCreateMemoryPort(kPortWidth, 2 * kPortHalfHeight, kPortDepth, nullptr);
-  const GfxErr error = port == nullptr ? gfxGetError() : gfxLockPort(port);
-  if (port == nullptr || error != 0) {
-    if (port != nullptr) gfxDisposePort(port);
-    ReportError("FMDStack :: FMDStack", error, "Slider offworld failure.");
-    return;
-  }
-  // Kept locked for as long as the stack lives: the drags copy from it.
-  sliderPort_.reset(port);
+  GfxErr error = 0;
+  sliderPort_ = MakeOffscreenPort(kPortWidth, 2 * kPortHalfHeight, &error, kPortDepth);
+  if (sliderPort_ == nullptr) ReportError("FMDStack :: FMDStack", error, "Slider offworld failure.");
 }
 
 void FMDStack::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {

@@ -17,6 +17,7 @@
 #include "dome_combination.h"
 #include "gfx/gfx.h"
 #include "gfx/rect.h"
+#include "offscreen_port.h"
 #include "velmor_stack.h"
 
 namespace game {
@@ -72,10 +73,6 @@ class FMDStack : public VelmorStack {
   bool RunDomeCommand(const char* name);
 
  private:
-  struct PortDisposer {
-    void operator()(GfxPort* port) const;
-  };
-
   std::int16_t SliderPosFromMouse(std::int16_t low, std::int16_t high) const;
   // The rect of the current card's hotspot for slider position p; false
   // (reported) when the card has none.
@@ -89,7 +86,8 @@ class FMDStack : public VelmorStack {
 
   const DomeStackSetup setup_;
   DomeCombination combination_;
-  std::unique_ptr<GfxPort, PortDisposer> sliderPort_;
+  // Kept locked for as long as the stack lives: the drags copy from it.
+  OffscreenPort sliderPort_;
   bool bitmapsLoaded_ = false;
 };
 

@@ -30,6 +30,10 @@ void StackSeams::SetInventoryActive(bool active) {
   if (AInventory* inventory = Inventory("AInventory::SetActive")) inventory->SetActive(active ? 1 : 0);
 }
 
+GfxPort* StackSeams::CreateMemoryPort(std::int16_t width, std::int16_t height, std::int16_t depth) {
+  return gfxCreateMemoryPort(width, height, depth, nullptr);
+}
+
 StackSeams& GetStackSeams() { return gInstalled != nullptr ? *gInstalled : gPlain; }
 
 void SetStackSeams(StackSeams* seams) { gInstalled = seams; }

@@ -10,6 +10,7 @@
 #include "os/threads/os_threads.h"
 #include "pages/page.h"
 #include "report/game_report.h"
+#include "res/read_only_archive.h"
 #include "res/res.h"
 #include "state/state_mgr.h"
 #include "temple_stack.h"
@@ -25,24 +26,6 @@ GfxPort* CardPort() {
   ADisplay* display = Display();
   return display != nullptr && display->GetCardPage() != nullptr ? display->GetCardPage()->GetPort() : nullptr;
 }
-
-// The extras archive while the pictures are read from it.
-class ExtrasArchive {
- public:
-  ExtrasArchive() {
-    FileSpec program;
-    if (fileGetAppDirectory(&program) == 0) archive_ = resOpenArchive(FileSpec(program, kExtrasArchive), 1);
-  }
-  ~ExtrasArchive() {
-    if (archive_ != 0) resCloseArchive(archive_, 0, 1);
-  }
-  ExtrasArchive(const ExtrasArchive&) = delete;
-  ExtrasArchive& operator=(const ExtrasArchive&) = delete;
-  ResArchive get() const { return archive_; }
-
- private:
-  ResArchive archive_ = 0;
-};
 
 // The display's update and the card page's port held for a copy between
 // the card and a kept port.
@@ -80,7 +63,13 @@ Temple::MarbleBitmaps::~MarbleBitmaps() {
 void Temple::MarbleBitmaps::Load() {
   // One entry per marble, in marble order, whatever is missing.
   handles_.assign(kMarbleCount, 0);
-  const ExtrasArchive extras;
+  FileSpec program;
+  if (fileGetAppDirectory(&program) != 0) {
+    ReportError("Temple::LoadMarbleBitmaps", 0, "the program's folder is not known");
+    return;
+  }
+  // A failed open leaves no archive to close.
+  const ReadOnlyArchive extras(FileSpec(program, kExtrasArchive));
   if (extras.get() == 0) {
     ReportError("Temple::LoadMarbleBitmaps", resGetError(), "the extras archive did not open");
     return;

@@ -56,8 +56,11 @@ class Temple final : public FMDStack {
   std::int16_t GetIdleCard() const { return idleCard_; }
   bool IsMarbleCarried() const { return marbleCarried_; }
   bool HasMarbleBitmap(int marble) const;
+  // The memory handle of a marble's picture (1-6); 0 for none.
+  MemHandle MarbleBitmap(int marble) const { return marbles_.At(marble); }
   // A saved background: 0 the tray strip, 1-6 under the marbles.
-  bool HasSavedBackground(int entry) const { return backgrounds_.at(static_cast<std::size_t>(entry)) != nullptr; }
+  bool HasSavedBackground(int entry) const { return SavedBackground(entry) != nullptr; }
+  GfxPort* SavedBackground(int entry) const { return backgrounds_.at(static_cast<std::size_t>(entry)).get(); }
   const Rect& HomeRect(int marble) const { return homes_.at(static_cast<std::size_t>(marble - 1)); }
 
  private:

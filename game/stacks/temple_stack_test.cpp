@@ -5,13 +5,22 @@
 // carried, dropped, sent home by collisions and checked.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
 #include "cluster/credits.h"
+#include "display/display.h"
 #include "movies/movie_manager.h"
 #include "quarn_controller.h"
+#include "res/res.h"
+#include "stack_seams.h"
 #include "stacks_test_support.h"
 #include "state/state_mgr.h"
 #include "temple_marbles.h"
 #include "temple_stack.h"
+#include "world_text.h"
 
 namespace game {
 namespace {
@@ -260,6 +269,33 @@ TEST_F(TempleStackTest, TheCreviceEndsTheGameWithTheCreditsAndANewGameFollows) {
   EXPECT_EQ(Var("tTelescope"), 5) << "its variables set afresh";
 }
 
+// The dissolve's four seconds are the ending's own: with the game's
+// transitions off (no transition takes the time back when it ends) the
+// game after the credits still has its own transition time.
+TEST_F(TempleStackTest, TheEndingsDissolveTimeIsGivenBackWithTransitionsOff) {
+  GoToTemple();
+  Go(510, 160);
+  SetVar("tCoverCombo", 5);
+  Go(300, 370);
+  Go(510, 160);
+  Go(300, 280);
+  ASSERT_EQ(CardIndex(), 5);
+  SetVar("tTeleValve", 1);
+  SetVar("tTelePin", 1);
+  SetVar("tTelescope", 1);
+  ADisplay& display = *Cluster().GetDisplay();
+  display.SetTransitionsEnabled(0);
+  const std::int16_t gamesTime = display.GetTransitionTime();
+  ASSERT_NE(gamesTime, 4000);
+  Click(500, 240);
+  for (int i = 0; i < 60 && !IsCreditsRunning(); ++i) Play(500);
+  ASSERT_TRUE(IsCreditsRunning()) << "the credits after the ending";
+  ChooseMenuCommand(kMenuAmbients);  // stops them
+  for (int i = 0; i < 60 && StackName() != "astak"; ++i) Play(500);
+  ASSERT_FALSE(IsCreditsRunning());
+  EXPECT_EQ(Cluster().GetDisplay()->GetTransitionTime(), gamesTime);
+}
+
 class MarbleTest : public TempleStackTest {
  protected:
   void SetUp() override {
@@ -364,6 +400,116 @@ TEST_F(MarbleTest, ThePatternTurnsThePowerOnAndTheFarViewShowsTheMarbles) {
   ClickAndWait(80, 140);
   EXPECT_EQ(Var("aPower"), 1);
   for (int n = 1; n <= kMarbleCount; ++n) EXPECT_EQ(Marble(n), 0) << n;
+}
+
+// Offscreen ports the stacks ask for: those of one size refused, every
+// other one made and remembered.
+class TemplePortSeams : public StackSeams {
+ public:
+  TemplePortSeams(std::int16_t refusedWidth, std::int16_t refusedHeight)
+      : refusedWidth_(refusedWidth), refusedHeight_(refusedHeight) {
+    SetStackSeams(this);
+  }
+  ~TemplePortSeams() override { SetStackSeams(nullptr); }
+  TemplePortSeams(const TemplePortSeams&) = delete;
+  TemplePortSeams& operator=(const TemplePortSeams&) = delete;
+
+  GfxPort* CreateMemoryPort(std::int16_t width, std::int16_t height, std::int16_t depth) override {
+    if (width == refusedWidth_ && height == refusedHeight_) return nullptr;
+    GfxPort* port = StackSeams::CreateMemoryPort(width, height, depth);
+    made_.push_back(port);
+    return port;
+  }
+  const std::vector<GfxPort*>& made() const { return made_; }
+
+ private:
+  std::int16_t refusedWidth_;
+  std::int16_t refusedHeight_;
+  std::vector<GfxPort*> made_;
+};
+
+// A port that is gone: every call on it is refused as a bad port.
+bool TemplePortIsGone(GfxPort* port) { return gfxUnlockPort(port) == kGfxErrBadPort; }
+
+// The tray strip could not be kept: lifting a marble off the tray copies
+// nothing from the missing strip (the marble still moves). Leaving the
+// temple then frees what it kept under that marble, though the strip it
+// would be freed with never was, and the marbles' pictures.
+TEST_F(MarbleTest, WithoutTheTrayStripNothingIsCopiedFromItAndLeavingFreesAllThatWasKept) {
+  const TemplePortSeams seams(kMarbleTrayStrip.right - kMarbleTrayStrip.left,
+                              kMarbleTrayStrip.bottom - kMarbleTrayStrip.top);
+  Go(60, 380);  // the far view: everything kept is given up
+  reports_.Clear();
+  Go(300, 285);  // close up again: the strip cannot be kept this time
+  ASSERT_EQ(CardIndex(), 8);
+  EXPECT_TRUE(reports_.Has("Temple :: Temple", "Marble offworld failure."));
+  EXPECT_FALSE(Stack().HasSavedBackground(0));
+
+  const std::uint32_t red = Shown(TrayPoint(1).x, TrayPoint(1).y);
+  const MarbleHole hole{17, 9};
+  Carry(TrayPoint(1), HolePoint(hole));
+  EXPECT_TRUE(reports_.Has("Temple::LiftMarble", "no tray pixels"));
+  EXPECT_EQ(Marble(1), MarbleValue(hole)) << "carried all the same";
+  EXPECT_EQ(MarblePixel(HolePoint(hole)), red) << "and drawn in its hole";
+  ASSERT_TRUE(Stack().HasSavedBackground(1));
+
+  GfxPort* const kept = Stack().SavedBackground(1);
+  std::vector<MemHandle> pictures;
+  for (int n = 1; n <= kMarbleCount; ++n) {
+    ASSERT_NE(Stack().MarbleBitmap(n), 0u) << n;
+    pictures.push_back(Stack().MarbleBitmap(n));
+  }
+  WaitForScripts();
+  // The stack goes (as when the game leaves it); nothing is made before the
+  // handles are looked at, so none of them can have been handed out again.
+  Cluster().UnloadStack(false);
+  EXPECT_TRUE(TemplePortIsGone(kept));
+  for (MemHandle picture : pictures) EXPECT_EQ(memIsValidHandle(picture), 0);
+  for (GfxPort* port : seams.made()) EXPECT_TRUE(TemplePortIsGone(port));
+}
+
+// The extras archive will not open: reported, the temple is built without
+// its marbles' pictures, and no archive is closed that was never opened.
+TEST_F(TempleStackTest, AnExtrasArchiveThatDoesNotOpenIsReportedAndNothingIsClosedForIt) {
+  files_.WriteHost("overlay/extras.vlk", "not an archive at all");
+  reports_.Clear();
+  {
+    const Temple temple(Cluster());
+    EXPECT_NE(resGetError(), kResErrBadArchive) << "the open's own failure, not a close of archive 0";
+    EXPECT_TRUE(reports_.Has("Temple::LoadMarbleBitmaps", "the extras archive did not open"));
+    for (int n = 1; n <= kMarbleCount; ++n) EXPECT_FALSE(temple.HasMarbleBitmap(n)) << n;
+  }
+  EXPECT_EQ(StackName(), "astak") << "the game's own stack untouched";
+}
+
+// A temple whose building stops with a throw half way through its marbles'
+// pictures frees what it had made: the pictures read so far (the leak
+// checker sees any left) and the sliders' port.
+struct TempleBuildingStopped {};
+
+TEST_F(TempleStackTest, ATempleWhoseBuildingThrowsFreesWhatItMade) {
+  // An extras archive with the first three marbles only.
+  std::istringstream description(
+      "archive extras.vlk\n"
+      "bitmap 200 plain 4 2\n  fill 0x7C00\nend\n"
+      "bitmap 201 plain 4 2\n  fill 0x03E0\nend\n"
+      "bitmap 202 plain 4 2\n  fill 0x001F\nend\n");
+  worldw::WriteWorld(worldw::ReadWorldText(description, "three marbles"), files_.Host("three"));
+  std::filesystem::copy_file(files_.Host("three/extras.vlk"), files_.Host("overlay/extras.vlk"));
+
+  const TemplePortSeams seams(0, 0);
+  ReportSink previousSink = nullptr;
+  void* previousUser = nullptr;
+  SetReportSink(
+      [](const char* place, std::int32_t, const char*, void*) {
+        if (std::strcmp(place, "Temple::LoadMarbleBitmaps") == 0) throw TempleBuildingStopped{};
+      },
+      nullptr, &previousSink, &previousUser);
+  EXPECT_THROW(Temple temple(Cluster()), TempleBuildingStopped);
+  SetReportSink(previousSink, previousUser);
+  ASSERT_FALSE(seams.made().empty()) << "the sliders' port was made";
+  for (GfxPort* port : seams.made()) EXPECT_TRUE(TemplePortIsGone(port));
+  EXPECT_EQ(StackName(), "astak");
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include <bitset>
 #include <cstdlib>
+#include <filesystem>
+
+#include <strings.h>
 
 #include "all_stack.h"
 #include "autosave.h"
+#include "cluster/auto_save.h"
 #include "cluster/save_load.h"
 #include "display/display.h"
 #include "dome_stacks.h"
@@ -169,6 +173,39 @@ TEST_F(StackBaseTest, AutosaveWritesTheCardBeingLeftAndNeverTheFirstCardOfAStack
   EXPECT_EQ(saved.state->GetValue("CurrentCardID").Get(), 1) << "the game as it stood on the card left";
   EXPECT_EQ(saved.state->GetValue("stackVarsInitialized").Get(), 1);
   EXPECT_TRUE(files_.HostExists("overlay/AutoSave.vlm") || files_.HostExists("overlay/AutoSave.VLM"));
+}
+
+// A save that cannot be written is reported, and takes the older save with
+// it: "undo" then finds nothing to load rather than a game from an earlier
+// card.
+TEST_F(StackBaseTest, AFailedAutosaveIsReportedAndUndoNeverLoadsTheOlderSave) {
+  SetAutoSaveEnabled(true);
+  SetVar("doorOpen", 1);
+  Click(300, 150);  // to the hall: the entry card saved
+  ASSERT_EQ(CardIndex(), 2);
+  std::filesystem::path saved;
+  for (const auto& entry : std::filesystem::directory_iterator(files_.Host("overlay")))
+    if (strcasecmp(entry.path().filename().c_str(), kAutoSaveFileName) == 0) saved = entry.path();
+  ASSERT_FALSE(saved.empty()) << "the first automatic save";
+
+  // Where the save is written before it replaces the old one, a folder
+  // that no file can be made over.
+  const std::filesystem::path blocked = saved.string() + ".saving";
+  std::filesystem::create_directories(blocked / "inside");
+  reports_.Clear();
+  Click(300, 150);  // on to the tower: the hall's save fails
+  SetAutoSaveEnabled(false);
+  ASSERT_EQ(CardIndex(), 3) << "the card change goes on";
+  EXPECT_TRUE(reports_.Has("VelmorStack::LoadCard", "the automatic save failed"));
+  EXPECT_FALSE(std::filesystem::exists(saved)) << "no older save left behind";
+
+  // The console's "undo".
+  EXPECT_EQ(LoadAutomaticSave(), 1);
+  Play(400);
+  WaitForScripts();
+  EXPECT_EQ(CardIndex(), 3) << "the game stays where it is";
+  EXPECT_EQ(Var("doorOpen"), 1);
+  std::filesystem::remove_all(blocked);
 }
 
 // Timers kept on the game's own clock: the clock goes on from a saved
