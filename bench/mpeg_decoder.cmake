@@ -9,5 +9,8 @@ add_executable(mpeg_decoder_bench ${CMAKE_CURRENT_LIST_DIR}/mpeg_decoder_bench.c
 velmor_warnings(mpeg_decoder_bench)
 target_link_libraries(mpeg_decoder_bench PRIVATE mpeg_decoding cincore_interface platform platform_testing
                       benchmark::benchmark)
-target_compile_definitions(mpeg_decoder_bench PRIVATE MPEG_TEST_MOVIE_DIR="${CMAKE_BINARY_DIR}/test_movies/mpeg")
+# Only the benchmark's own source gets the path (it differs per build folder;
+# the decoder's sources stay the same for the compiler cache).
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/mpeg_decoder_bench.cpp PROPERTIES
+  COMPILE_DEFINITIONS MPEG_TEST_MOVIE_DIR="${CMAKE_BINARY_DIR}/test_movies/mpeg")
 add_dependencies(mpeg_decoder_bench mpeg_test_movies)

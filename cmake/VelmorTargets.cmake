@@ -52,7 +52,14 @@ endfunction()
 # header they all use).
 function(_velmor_test_compile_options target)
   velmor_warnings(${target})
-  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock platform_testing)
+  if(VELMOR_SANITIZE AND NOT VELMOR_FUZZ)
+    # Test sources are mostly assertions and set-up that run once: in the
+    # sanitizer build they compile unoptimised (40 to 45% less time on the
+    # largest batches), while the libraries they test stay at -O1, where
+    # the tests spend their time. After the directory's -O1, so it wins.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # The one precompiled header of the test executables: GoogleTest, gmock and
@@ -63,7 +70,7 @@ endfunction()
 # -Werror makes that an error instead of a silent slowdown); the program does
 # nothing and nothing runs it.
 set(VELMOR_TEST_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h>
+  <gtest/gtest.h> <gmock/gmock.h> <platform/testing/build_paths.h>
   <algorithm> <array> <cstdint> <cstring> <functional> <memory> <string> <thread> <vector>)
 function(_velmor_test_headers)
   if(TARGET velmor_test_headers)
@@ -237,6 +244,67 @@ else()
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+endfunction()
+
+# velmor_build_paths(target NAME path [NAME path ...]): the test program
+# `target` reads the file or folder `path` (generator expressions allowed)
+# by the macro NAME, a call of platform::test_hooks::BuildPath("NAME") that
+# the shared precompiled header declares. The paths are compiled into one
+# generated source of the program, not into its test sources: a path on the
+# command line made every source of the program differ per folder the
+# project is built in, and a clone in another folder recompiled them all
+# however warm the compiler cache. Only that one small source differs now.
+function(velmor_build_paths target)
+  set(pairs ${ARGN})
+  get_target_property(names ${target} VELMOR_BUILD_PATH_NAMES)
+  if(NOT names)
+    # The first call: the source is written once every folder has been read.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _velmor_write_build_paths [[${target}]])")
+  endif()
+  while(pairs)
+    list(POP_FRONT pairs name path)
+    set_property(TARGET ${target} APPEND PROPERTY VELMOR_BUILD_PATH_NAMES ${name})
+    set_property(TARGET ${target} PROPERTY VELMOR_BUILD_PATH_${name} "${path}")
+    target_compile_definitions(${target} PRIVATE "${name}=platform::test_hooks::BuildPath(\"${name}\")")
+  endwhile()
+endfunction()
+
+function(_velmor_write_build_paths target)
+  get_target_property(names ${target} VELMOR_BUILD_PATH_NAMES)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(entries "")
+  foreach(name ${names})
+    get_target_property(path ${target} VELMOR_BUILD_PATH_${name})
+    string(APPEND entries "    {\"${name}\", \"${path}\"},\n")
+  endforeach()
+  set(source "${binary_dir}/${target}_build_paths.cpp")
+  file(GENERATE OUTPUT "${source}" CONTENT
+"// Generated: where the build put the files this program's tests read.
+#include <platform/testing/build_paths.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::test_hooks {
+
+const char* BuildPath(const char* name) {
+  static const struct {
+    const char* name;
+    const char* path;
+  } kBuildPaths[] = {
+${entries}  };
+  for (const auto& entry : kBuildPaths) {
+    if (std::strcmp(entry.name, name) == 0) return entry.path;
+  }
+  std::fprintf(stderr, \"no build path named %s\\n\", name);
+  std::abort();
+}
+
+}  // namespace platform::test_hooks
+")
+  target_sources(${target} PRIVATE "${source}")
 endfunction()
 
 # ---- Shared objects --------------------------------------------------------
