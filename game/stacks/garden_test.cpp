@@ -80,8 +80,8 @@ class GardenTest : public test_support::StackPlayTest {
     Click(x, y);
     Play(ms);
   }
-  // The left viewer's card runs its idle script on every tick, and a click
-  // that finds it queued is not taken: clicked again until the variable
+  // While a clip of Lissan plays on the left viewer (its card's idle script
+  // starts them), a click is not taken: clicked again until the variable
   // holds the value (twenty times at most).
   void UseUntil(int x, int y, const char* variable, std::int32_t value, int ms = 1500) {
     for (int i = 0; i < 20 && Var(variable) != value; ++i) Use(x, y, ms);
@@ -118,6 +118,12 @@ TEST_F(GardenTest, ThePinsRiseAndFallOnTheCellsTheButtonsAcceptAndTurnOnlyWithAP
   reports_.Clear();
   Use(95, 275, 500);  // nothing up: refused
   EXPECT_TRUE(reports_.Has("xgLowerPins"));
+  EXPECT_EQ(Var("gPinUp"), 0);
+  // The keys that name their pattern in the script.
+  Use(475, 330);
+  EXPECT_EQ(Var("gPinUp"), 7);
+  EXPECT_EQ(Var("gUpMoov"), 4);
+  Use(535, 330);
   EXPECT_EQ(Var("gPinUp"), 0);
 }
 
@@ -186,14 +192,18 @@ TEST_F(GardenTest, TheViewersTurnByTheirHotspotsDigitWithinTheirTables) {
   Goto(300, 370, 1);
 
   Goto(550, 95, 10);
-  UseUntil(270, 332, "gLViewPos", 2, 8000);  // "lturn2"
+  // The card's idle script runs on every tick; each click is taken all the
+  // same.
+  Use(270, 332, 8000);  // "lturn2"
   EXPECT_EQ(Var("gLViewPos"), 2);
   const std::uint32_t view = Shown(160, 110);
-  UseUntil(520, 100, "gLView", 2);  // the village
-  EXPECT_EQ(Var("gLView"), 2);
-  EXPECT_EQ(Shown(160, 110), view) << "the village at the same position";
-  UseUntil(520, 100, "gLView", 0);
-  EXPECT_EQ(Var("gLView"), 0);
+  for (int turn = 0; turn < 3; ++turn) {
+    Use(520, 100, 300);  // the village
+    EXPECT_EQ(Var("gLView"), 2);
+    EXPECT_EQ(Shown(160, 110), view) << "the village at the same position";
+    Use(520, 100, 300);
+    EXPECT_EQ(Var("gLView"), 0);
+  }
 }
 
 TEST_F(GardenTest, ThePrisonShowsLissanAtTimesPlannedOnTheGamesClock) {
