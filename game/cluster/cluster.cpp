@@ -95,19 +95,7 @@ void ACluster::Tick() {
   if (gTimer != nullptr) gTimer->Schedule(this, kTickDelayMs, kEventGameTick, kEventGameTick, 0, nullptr);
   MainThreadTurn();
   if (stack_ != nullptr) stack_->Idle();
-  GiveScriptsTheirTurn();
   if (console_ != nullptr) console_->BlinkCursor();
-}
-
-void ACluster::GiveScriptsTheirTurn() {
-  // The stack queues its card's idle and within scripts on nearly every
-  // tick, and the enter and leave scripts as the pointer moves. Left for the
-  // script thread's next turn, a few ticks away, they would still be
-  // pending when a click came, and the click would be lost: on a card with
-  // an idle script, most clicks. They run now, outside the stack's own
-  // code (a list may replace the stack), so a list that does not wait is
-  // done before the next input is read.
-  if (parser_ != nullptr) parser_->GiveTurn();
 }
 
 void ACluster::MainThreadTurn() {

@@ -134,8 +134,6 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
 
  private:
   void Tick();
-  // The scripts the stack has just queued run until they are done or wait.
-  void GiveScriptsTheirTurn();
 
   // Mouse moves: the arrow outside the view, the card's cursor again inside.
   void TrackPointer(Point point);

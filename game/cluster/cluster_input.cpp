@@ -63,7 +63,6 @@ std::int16_t ACluster::RouteInput(TMessage* message) {
   if (inventory_ != nullptr && inventory_->HandleEvent(message) == 0) return 0;
   if (const TMenuBar* menuBar = MenuBar(); menuBar != nullptr && menuBar->IsShown() != 0) return 0;
   if (stack_ != nullptr) stack_->HandleMessage(message);
-  if (message->code == kEventMouseMoved) GiveScriptsTheirTurn();
   return 0;
 }
 

@@ -193,7 +193,7 @@ TEST_F(GardenTest, TheViewersTurnByTheirHotspotsDigitWithinTheirTables) {
 
   Goto(550, 95, 10);
   // The card's idle script runs on every tick; each click is taken all the
-  // same.
+  // same, held until the script is done.
   Use(270, 332, 8000);  // "lturn2"
   EXPECT_EQ(Var("gLViewPos"), 2);
   const std::uint32_t view = Shown(160, 110);

@@ -229,11 +229,6 @@ void ACommandParser::Abort() {
   }
 }
 
-void ACommandParser::GiveTurn() {
-  if (pending_ <= 0 || thread_ == nullptr || osGetCurrentThread() == thread_) return;
-  osSwitchToThread(thread_);
-}
-
 void ACommandParser::Sleep(std::uint32_t ms) {
   if (ms == 0) {
     osSleep(0);

@@ -66,9 +66,6 @@ class ACommandParser {
   // turns meanwhile, since the list may be waiting for it. Lists posted
   // while an abort waits run after the stopped one.
   void Abort();
-  // From another thread: lets the parser thread work through what is
-  // queued now, until it is done or waits, before the caller goes on.
-  void GiveTurn();
   // Sleeps the calling cooperative thread (0 only gives the others a turn);
   // an abort of the running list ends the sleep early.
   void Sleep(std::uint32_t ms);

@@ -124,24 +124,6 @@ TEST_F(CommandParserTest, QueuedListsRunInOrderOnTheParserThread) {
   EXPECT_EQ(pending, (std::vector<std::int16_t>{2, 1, 0}));
 }
 
-TEST_F(CommandParserTest, AGivenTurnRunsTheQueuedListsUntilTheyAreDoneOrWait) {
-  parser().Run(Code({Note("a"), Note("b")}), true);
-  parser().Run(Code({Note("c")}), true);
-  parser().GiveTurn();
-  EXPECT_EQ(log_, (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(parser().GetPendingCount(), 0);
-
-  log_.clear();
-  parser().Run(Code({Note("d"), [&] { parser().Sleep(50); }, Note("e")}), true);
-  parser().GiveTurn();
-  EXPECT_EQ(log_, (std::vector<std::string>{"d"})) << "the turn ends where the list waits";
-  EXPECT_EQ(parser().GetPendingCount(), 1);
-  DriveUntilIdle(10);
-  EXPECT_EQ(log_, (std::vector<std::string>{"d", "e"}));
-  parser().GiveTurn();  // nothing queued: nothing happens
-  EXPECT_EQ(parser().GetPendingCount(), 0);
-}
-
 TEST_F(CommandParserTest, ACommandThatThrowsDoesNotStopTheList) {
   EXPECT_EQ(parser().Run(Code({Note("1"), [] { throw 5; }, Note("2")}), false), ACommandParser::kCommandThrew);
   EXPECT_EQ(parser().GetStatus(), ACommandParser::kCommandThrew);
