@@ -89,6 +89,15 @@ std::int32_t Play(ControllerState& state, CinFixed rate, bool bySelf) {
 
 bool Playing(const ControllerState& state) { return PlayRate(state) != 0; }
 
+// How long, in movie units, the frame at `time` shows when playing in the
+// direction: up to the next sample; the whole range for a movie of one frame.
+std::int64_t FrameUnits(const ControllerState& state, std::int32_t time, int direction, std::int32_t start,
+                        std::int32_t end) {
+  const std::int32_t following = StepMovieSampleTimes(state.movie, time, direction);
+  if (following != time) return std::llabs(static_cast<std::int64_t>(following) - time);
+  return static_cast<std::int64_t>(end) - start;
+}
+
 // One step of play-every-frame: the controller draws each frame itself.
 void IdleEveryFrame(ControllerState& state) {
   const std::uint32_t now = timeGetTime();
@@ -102,19 +111,30 @@ void IdleEveryFrame(ControllerState& state) {
     std::int32_t start = 0;
     std::int32_t end = 0;
     PlayRange(state, selection, &start, &end);
-    if ((direction > 0 && state.frameTime >= end) || (direction < 0 && state.frameTime <= start)) {
+    // Stepping on from the last frame stays on it: that frame is the end
+    // too, though it starts before the end of the range.
+    const bool atEnd = direction > 0 ? state.frameTime >= end || next == state.frameTime
+                                     : state.frameTime <= start || next == state.frameTime;
+    bool jumped = false;
+    if (atEnd) {
       if ((state.playState & kMCLooping) != 0 && (state.playState & kMCPalindrome) != 0) {
         state.savedRate = -state.savedRate;
         next = StepMovieSampleTimes(state.movie, state.frameTime, -direction);
       } else if ((state.playState & kMCLooping) != 0) {
         next = direction > 0 ? start : end;
+        jumped = true;
       } else {
         Stop(state);
         return;
       }
     }
     GoToMovieTime(state.movie, next, GetMovieTimeScale(state.movie));
-    const std::int64_t units = std::llabs(static_cast<std::int64_t>(next) - state.frameTime);
+    // The frame now shown stays for its own length: after a jump to the
+    // other end that is not the distance jumped.
+    std::int64_t units = std::llabs(static_cast<std::int64_t>(next) - state.frameTime);
+    if (jumped || units == 0) {
+      units = FrameUnits(state, next, state.savedRate < 0 ? -1 : 1, start, end);
+    }
     const std::int32_t scale = std::max(GetMovieTimeScale(state.movie), 1);
     std::int32_t waitMs = static_cast<std::int32_t>(units * 1000 / scale);
     const std::int32_t rate = std::abs(state.savedRate);

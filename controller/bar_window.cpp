@@ -52,7 +52,12 @@ void PlaceBar(ControllerState& state, const RECT& bar) {
     return;
   }
   const UINT show = (state.display & kDisplayHidden) != 0 ? 0 : SWP_SHOWWINDOW;
+  // A new size lays the bar out again, which redraws the movie's area; the
+  // movie may not have its new rectangle yet, and the place it leaves must
+  // stay the window's to paint. The callers redraw the movie once it is placed.
+  state.placingBar = true;
   SetWindowPos(state.bar, nullptr, bar.left, bar.top, Width(bar), Height(bar), SWP_NOZORDER | SWP_NOACTIVATE | show);
+  state.placingBar = false;
   // A bar whose size did not change gets no WM_SIZE: its parts stay placed.
 }
 
@@ -475,7 +480,8 @@ void RedrawMovie(ControllerState& state, bool runTask) {
   // The movie draws its own area, which the window need not paint; while a
   // movie is being bound it is not drawn, and the place it passes through
   // on the way is the window's to paint.
-  if (state.bar != nullptr && GetParent(state.bar) != nullptr && (state.state & kBinding) == 0) {
+  if (state.bar != nullptr && GetParent(state.bar) != nullptr && (state.state & kBinding) == 0 &&
+      !state.placingBar) {
     const RECT movie = ToRect(GetMovieRect(state.movie));
     ValidateRect(GetParent(state.bar), &movie);
   }

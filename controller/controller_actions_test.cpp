@@ -270,5 +270,47 @@ TEST_F(ControllerActions, PlayEveryFrameStepsTheMovieOnIdle) {
   Action(mcActionSetPlayEveryFrame, 0);
 }
 
+// Stepping on from the last frame stays on it, so the last frame is where
+// play every frame meets the end of the movie: it stops there, or loops, or
+// turns back, and the frame after a loop comes one frame later, not a whole
+// movie later.
+TEST_F(ControllerActions, PlayEveryFrameMeetsTheEndOfTheMovie) {
+  struct EveryFrameEndCase {
+    bool looping;
+    bool palindrome;
+    bool playingAfter;
+    std::int32_t framesAfter;  // where the movie is two frame times after the last frame
+    bool backwards;
+  };
+  const EveryFrameEndCase cases[] = {
+      {false, false, false, 9, false},
+      {true, false, true, 1, false},
+      {true, true, true, 7, true},
+  };
+  CinInstanceArgs idle{controller_};
+  for (const EveryFrameEndCase& c : cases) {
+    SCOPED_TRACE(c.looping * 2 + c.palindrome);
+    Action(mcActionSetLooping, c.looping);
+    Action(mcActionSetLoopIsPalindrome, c.palindrome);
+    Action(mcActionSetPlayEveryFrame, 1);
+    GoTo(7 * frame_);
+    Action(mcActionPlay, 0x10000);
+    Call(kMCRunIdle, &idle);
+    ASSERT_EQ(Time(), 8 * frame_);
+    platform::test_hooks::AdvanceClock(100);
+    Call(kMCRunIdle, &idle);
+    ASSERT_EQ(Time(), 9 * frame_);  // the last frame
+    for (int i = 0; i < 2; ++i) {
+      platform::test_hooks::AdvanceClock(100);
+      Call(kMCRunIdle, &idle);
+    }
+    EXPECT_EQ((StateFlags() & kMCPlaying) != 0, c.playingAfter);
+    EXPECT_EQ(Time(), c.framesAfter * frame_);
+    EXPECT_EQ(Rate() < 0, c.backwards);
+    Action(mcActionPlay, 0);
+    Action(mcActionSetPlayEveryFrame, 0);
+  }
+}
+
 }  // namespace
 }  // namespace cinbar_test

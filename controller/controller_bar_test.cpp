@@ -119,13 +119,29 @@ TEST_F(ControllerBar, TheWidthChoosesTheLayout) {
 
 // Making the bar leaves the window's own painting to the window everywhere
 // but over the movie: its background shows beside the movie.
+// A bar as wide as the movie keeps its size from the binding to its place;
+// a wider one is laid out again on the way, while the movie is still where
+// the binding put it.
 TEST_F(ControllerBar, TheWindowPaintsAroundTheMovieAndItsBar) {
-  OpenWithWidth(160);
-  platform::test_hooks::PresentedFrame frame;
-  ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
-  const auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xF0F0F0; };
-  for (const POINT p : {POINT{5, 5}, POINT{10, 60}, POINT{100, 4}, POINT{200, 60}, POINT{100, 140}}) {
-    EXPECT_EQ(at(p.x, p.y), 0xF0F0F0u) << p.x << "," << p.y;
+  for (const int width : {160, 200}) {
+    SCOPED_TRACE(width);
+    // As a new window: nothing painted yet, all of it waiting for its paint.
+    HDC dc = GetDC(window_);
+    RECT client{};
+    GetClientRect(window_, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window_, dc);
+    InvalidateRect(window_, nullptr, TRUE);
+    OpenWithWidth(width);
+    platform::test_hooks::PresentedFrame frame;
+    ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
+    const auto at = [&](int x, int y) {
+      return frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xF0F0F0;
+    };
+    for (const POINT p : {POINT{5, 5}, POINT{10, 60}, POINT{100, 4}, POINT{230, 60}, POINT{100, 140}}) {
+      EXPECT_EQ(at(p.x, p.y), 0xF0F0F0u) << p.x << "," << p.y;
+    }
+    CloseController(controller_);
   }
 }
 

@@ -166,6 +166,38 @@ TEST_F(GrowBox, TheRightButtonMovesTheMovieAndItsBar) {
   EXPECT_EQ(PartRect(2).top, kTop + 20 + kHeight);
 }
 
+// Made smaller or moved, the movie and its bar leave the window's own
+// background where they were.
+TEST_F(GrowBox, TheWindowPaintsWhereTheMovieAndItsBarWere) {
+  using platform::test_hooks::ScriptedButton;
+  struct GrowBoxLeftCase {
+    const char* what;
+    int dx, dy;
+    ScriptedButton button;
+    std::vector<POINT> uncovered;
+  };
+  const GrowBoxLeftCase cases[] = {
+      // 100 x 60 from 160 x 100: the old movie right of and below the new
+      // one, and the old bar.
+      {"smaller", -60, -40, ScriptedButton::kLeft, {{150, 50}, {100, 100}, {60, 120}, {170, 120}}},
+      {"moved", 30, 20, ScriptedButton::kRight, {{25, 50}, {100, 15}, {40, 125}}},
+  };
+  for (const GrowBoxLeftCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseController(controller_);
+    Open();
+    Drag(c.dx, c.dy, c.button);
+    UpdateWindow(window_);
+    Pump();
+    platform::test_hooks::PresentedFrame frame;
+    ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(window_, &frame));
+    for (const POINT p : c.uncovered) {
+      EXPECT_EQ(frame.pixels[static_cast<std::size_t>(p.y) * frame.width + p.x] & 0xF0F0F0, 0xF0F0F0u)
+          << p.x << "," << p.y;
+    }
+  }
+}
+
 // A movie with no picture (its rectangle empty) has no proportions to keep:
 // the drag sizes the bar's own bounds and the keys change nothing.
 TEST_F(GrowBox, WithoutAMovieRectangleTheBarsBoundsAreDragged) {

@@ -115,6 +115,8 @@ struct ControllerState {
   bool growIgnoreKeys = false;
   HBRUSH growBrush = nullptr;
   bool outlineShown = false;
+  // The bar is being moved or sized before the movie has its new place.
+  bool placingBar = false;
 };
 
 }  // namespace cinbar

@@ -119,6 +119,10 @@ void Release(ControllerState& state, HWND window) {
   ComputeMinimumBar(state);
   state.state &= ~(kGrowDrag | kGrowLeft | kGrowRight);
   if (state.outlineShown) InvertOutline(state);
+  // What the movie and its bar covered and no longer do is the window's to
+  // paint again; the movie's new place is validated as it is drawn there.
+  const RECT before = GetBoundsRect(state);
+  if (HWND parent = GetParent(state.bar); parent != nullptr) InvalidateRect(parent, &before, TRUE);
   SetControllerRect(state, state.growOutline);
   RedrawPart(window);
 }
