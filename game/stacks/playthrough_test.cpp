@@ -2,8 +2,10 @@
 // the world (playthrough*.play) plays the program from a new game with
 // clicks, drags, presses and keys synthesised on the desktop, saves the game
 // and opens it again, and checks the stacks and cards reached, the variables
-// set and the view turned black at an ending. Its seed is the script's, so
-// the game's combinations are known.
+// set, the colours shown and the view turned black at an ending. Its seed is
+// the script's, so the game's combinations are known. The whole game
+// (playthrough_whole.play, every stack and every ending) is a suite of its
+// own, so that it runs beside the others.
 //
 // To watch it: run with VELMOR_HEADLESS=0 under a desktop. The clicks and
 // keys then go to the frame window as the desktop's messages would (the
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "cluster/save_load.h"
+#include "endings_test_support.h"
 #include "file/file.h"
 #include "menus/menu_bar.h"
 #include "stacks_test_support.h"
@@ -66,18 +69,22 @@ const std::map<std::string, hooks::ScriptedKey>& Keys() {
   return keys;
 }
 
-// The world's play scripts (playthrough*.play), each played from a new game.
-std::vector<std::string> PlayScripts() {
+constexpr char kWholeGameScript[] = "playthrough_whole.play";
+
+// The world's play scripts (playthrough*.play), each played from a new game:
+// the whole game's alone, or all the others.
+std::vector<std::string> PlayScripts(bool wholeGame) {
   std::vector<std::string> scripts;
   for (const auto& entry : std::filesystem::directory_iterator(VELMOR_PLAYTHROUGH_DIR)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with("playthrough") && entry.path().extension() == ".play") scripts.push_back(name);
+    if (name.starts_with("playthrough") && entry.path().extension() == ".play" && (name == kWholeGameScript) == wholeGame)
+      scripts.push_back(name);
   }
   std::sort(scripts.begin(), scripts.end());
   return scripts;
 }
 
-class PlaythroughTest : public test_support::StackPlayTest, public ::testing::WithParamInterface<std::string> {
+class PlaythroughTest : public test_support::EndingsTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
     const char* other = std::getenv("VELMOR_PLAY_SCRIPT");
@@ -85,7 +92,7 @@ class PlaythroughTest : public test_support::StackPlayTest, public ::testing::Wi
     script_ = ReadScript(path_.c_str());
     for (const Line& line : script_)
       if (line.words[0] == "seed" && line.words.size() == 2) seed_ = std::stoul(line.words[1]);
-    StackPlayTest::SetUp();
+    EndingsTest::SetUp();
   }
   std::uint32_t Seed() const override { return seed_; }
 
@@ -163,15 +170,20 @@ class PlaythroughTest : public test_support::StackPlayTest, public ::testing::Wi
   }
 
   // A key held down while the game plays on (the credits look at the
-  // player's key only between their pictures).
+  // player's key only between their pictures): for that long, or until the
+  // game stands in that stack (thirty seconds of play at most).
   void HoldKey(const Line& line) {
-    const auto key = line.words.size() == 3 ? Keys().find(line.words[1]) : Keys().end();
+    const bool until = line.words.size() == 4 && line.words[2] == "until";
+    const auto key = line.words.size() == 3 || until ? Keys().find(line.words[1]) : Keys().end();
     if (key == Keys().end()) {
-      ADD_FAILURE() << "line " << line.number << ": hold KEY MS";
+      ADD_FAILURE() << "line " << line.number << ": hold KEY MS | hold KEY until STACK";
       return;
     }
     PostKey(key->second, true);
-    Play(Number(line, 2));
+    if (until)
+      PlayUntil([&] { return StackName() == line.words[3]; }, 30000);
+    else
+      Play(Number(line, 2));
     PostKey(key->second, false);
     Play(100);
   }
@@ -227,7 +239,16 @@ class PlaythroughTest : public test_support::StackPlayTest, public ::testing::Wi
       EXPECT_TRUE(HotspotEnabled(line.words[2].c_str())) << where;
     } else if (what == "disabled" && line.words.size() == 3) {
       EXPECT_FALSE(HotspotEnabled(line.words[2].c_str())) << where;
+    } else if (what == "colour" && line.words.size() == 5) {
+      // A transition or a movie's start may take a moment: the colour is
+      // waited for, three seconds of play at most.
+      const int x = Number(line, 2), y = Number(line, 3);
+      const auto colour = static_cast<std::uint16_t>(Number(line, 4));
+      EXPECT_GE(PlayUntil([&] { return ShowsColour(x, y, colour); }, 3000), 0)
+          << where << ": shown 0x" << std::hex << Shown(x, y) << ", not 0x" << Rgb(colour);
     } else if (what == "black" && line.words.size() == 2) {
+      // Waited for likewise (a dissolve to black takes its time).
+      PlayUntil([&] { return IsBlack(20, 20) && IsBlack(580, 370); }, 3000);
       EXPECT_EQ(Shown(20, 20) & 0xF8F8F8, 0u) << where << ": the view is black";
       EXPECT_EQ(Shown(580, 370) & 0xF8F8F8, 0u) << where << ": the view is black";
     } else if (what == "menu" && line.words.size() == 3) {
@@ -296,13 +317,15 @@ TEST_P(PlaythroughTest, TheScriptedPlaythroughPlaysToItsEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(World, PlaythroughTest, ::testing::ValuesIn(PlayScripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param.substr(0, info.param.find('.'));
-                           for (char& c : name)
-                             if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
-                           return name;
-                         });
+std::string PlayScriptTestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(0, info.param.find('.'));
+  for (char& c : name)
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(World, PlaythroughTest, ::testing::ValuesIn(PlayScripts(false)), PlayScriptTestName);
+INSTANTIATE_TEST_SUITE_P(WholeGame, PlaythroughTest, ::testing::ValuesIn(PlayScripts(true)), PlayScriptTestName);
 
 }  // namespace
 }  // namespace game

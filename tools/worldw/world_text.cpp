@@ -355,7 +355,6 @@ class WorldReader {
     stack.globalIds[index] = OptionText("id") ? Number(*OptionText("id")) : index;
     std::vector<HotspotSpec> hotspots;
     game::CardLists lists;
-    bool hasHotspots = false;
     bool ended = false;
     while (!ended && NextLine()) {
       const std::string& word = tokens_[0];
@@ -368,7 +367,6 @@ class WorldReader {
         card.scripts.push_back(EventScript{event, ReadScript(stack)});
       } else if (word == "hotspot") {
         hotspots.push_back(ReadHotspot(stack));
-        hasHotspots = true;
       } else if (word == "picture") {
         lists.pictures.push_back({WordArg(1), WordArg(2), OptionRect("rect").value_or(kWholeView)});
       } else if (word == "movie") {
@@ -393,7 +391,9 @@ class WorldReader {
     }
     if (!ended) Fail("card without end");
     Add(stack, "CARD", index, EncodeCard(card));
-    if (hasHotspots) Add(stack, "HSPT", index, EncodeHotspots(hotspots));
+    // A card the player only passes through has no hotspots: an empty list,
+    // not a missing record, which the game reports as damage.
+    Add(stack, "HSPT", index, EncodeHotspots(hotspots));
     if (!lists.pictures.empty()) Add(stack, "PLST", index, EncodePictureList(lists.pictures));
     if (!lists.movies.empty()) Add(stack, "MLST", index, EncodeMovieList(lists.movies));
     if (!lists.sounds.empty()) Add(stack, "SLST", index, EncodeSoundList(lists.sounds));

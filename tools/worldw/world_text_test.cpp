@@ -82,6 +82,13 @@ TEST(WorldTextTest, StatementsMakeTheirResources) {
   EXPECT_EQ(world.archives[1].resources[0].type, ResTypeFromText("tWAV"));
 }
 
+TEST(WorldTextTest, ACardWithoutHotspotsHasAnEmptyHotspotList) {
+  const World world = Read("stack isle\n  archive data/i.vlk\n  card 1 name passage\n  end\nend\n");
+  const WorldResource* hotspots = Find(world, "HSPT", 1);
+  ASSERT_NE(hotspots, nullptr);
+  EXPECT_EQ(hotspots->data, (Bytes{0, 0}));
+}
+
 TEST(WorldTextTest, NamesAreIndexedInOrderOfFirstMention) {
   const World world = Read(kStack);
   EXPECT_EQ(Names(*Find(world, "NAME", 1)), (std::vector<std::string>{"shore"}));
