@@ -11,6 +11,7 @@
 #include "imaging/mono_dither.h"
 #include "imaging/pixel_rows.h"
 #include "ratio_reporter.h"
+#include "platform/byte_fields.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ const Images& Data() {
   return images;
 }
 
-unsigned Cell16(const std::uint8_t* p) { return ((p[0] | (p[1] << 8)) >> 1) & 0x3FFF; }
+unsigned Cell16(const std::uint8_t* p) { return (platform::LoadLittleEndianU16(p) >> 1) & 0x3FFF; }
 
 void PlainIndex8From16(const std::uint8_t* source, std::uint8_t* dest, const std::uint8_t* lookup) {
   const std::size_t sourceRow = SourceRowBytes(16, kWidth);

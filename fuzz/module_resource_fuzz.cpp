@@ -11,6 +11,7 @@
 
 #include "user/resources/module_resource_table.h"
 #include "user/resources/ui_resource_formats.h"
+#include "platform/byte_fields.h"
 
 using namespace platform::user;
 
@@ -35,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t entries = size >= kResourceHeaderBytes ? (size - kResourceHeaderBytes) / kResourceEntryBytes : 0;
   for (std::size_t i = 0; i < entries && i < 64; ++i) {
     const std::size_t at = kResourceHeaderBytes + i * kResourceEntryBytes;
-    const auto kind = static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]);
-    const auto id = static_cast<std::uint16_t>(data[at + 2] << 8 | data[at + 3]);
+    const auto kind = platform::LoadBigEndianU16(data + at);
+    const auto id = platform::LoadBigEndianU16(data + at + 2);
     const auto found = FindResource(table, kind, id);
     if (!found) continue;
     if (found->data() < data || found->data() + found->size() > data + size) std::abort();

@@ -8,6 +8,7 @@
 
 #include "music/music_channels.h"
 #include "music/music_events.h"
+#include "platform/byte_fields.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ class CheckingSink final : public StampedSink {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint32_t> words(size / 4);
   for (std::size_t i = 0; i < words.size(); ++i) {
-    words[i] = (std::uint32_t{data[4 * i]} << 24) | (std::uint32_t{data[4 * i + 1]} << 16) |
-               (std::uint32_t{data[4 * i + 2]} << 8) | data[4 * i + 3];
+    words[i] = platform::LoadBigEndianU32(data + 4 * i);
   }
   PartTable parts;
   BindParts(words, parts);

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "imaging/row_unpack.h"
+#include "platform/byte_fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace movielib::imaging;
   if (size < 2) return 0;
-  const std::size_t destSize = (std::size_t{data[0]} << 8) | data[1];
+  const std::size_t destSize = platform::LoadBigEndianU16(data);
   const std::span<const std::uint8_t> packed(data + 2, size - 2);
   // Exactly sized buffers, so the sanitizer sees any overrun.
   std::vector<std::uint8_t> dest(destSize);

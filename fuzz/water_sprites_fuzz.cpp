@@ -11,6 +11,7 @@
 #include "ambient/everglades.h"
 #include "water/sfxe_record.h"
 #include "water/water_frames.h"
+#include "platform/byte_fields.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void RunSprites(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 3;
   game::Everglades flies(kView, kind, count, [&]() -> std::uint32_t {
     if (at + 1 >= size) return 0;
-    const std::uint32_t draw = static_cast<std::uint32_t>(data[at] << 8 | data[at + 1]);
+    const std::uint32_t draw = platform::LoadBigEndianU16(data + at);
     at += 2;
     return draw;
   });

@@ -1,78 +1,99 @@
-// The open instances. Calls on an instance are the hot path (every movie
-// frame goes through them) and may come from any thread, so they read a
-// slot without the registry's lock: slots live in chunks that are never
-// moved or freed while the process runs, and the fields a call reads are
-// atomic. Everything else happens under the registry's lock.
+// The open instances, on the layer's handle table. Calls on an instance are
+// the hot path (every movie frame goes through them) and may come from any
+// thread while another thread opens or closes one, so the table has a lock
+// of its own: a call's lookup holds it shared just long enough to copy the
+// entry and the target out (the component is called with it released);
+// opening and closing, which the registry does under its own lock, hold it
+// alone. Everything else reads the records under the registry's lock, where
+// nothing else changes them.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 
 #include "cinreg/component_abi.h"
 #include "ids.h"
+#include "platform/handle_table.h"
+#include "platform/lock_order.h"
 
 namespace cinreg {
 
-struct InstanceSlot {
-  // tag x 256 + sequence while open, 0 while free.
-  std::atomic<std::uint16_t> live{0};
-  std::atomic<ComponentEntryProc> entry{nullptr};
+struct InstanceRecord {
+  ComponentEntryProc entry = nullptr;
+  // Set under the registry's lock while calls may read it.
   std::atomic<std::uintptr_t> storage{0};
-  // Under the registry's lock only.
   int component = -1;
   std::uint32_t ownerThread = 0;
   std::int16_t error = 0;
   std::uint8_t tag = 0;
-  std::uint8_t sequence = 0;  // 0 before the slot's first use
+};
+
+// An instance number: the slot's index in the low word, the slot's
+// sequence in bits 16-23 (bit 7 always set, so no instance is also a
+// component id; 0x81 first, then up to 0xFF and round again) and the
+// component's tag in bits 24-31. The lowest free slot is taken first.
+struct InstanceKeys {
+  static constexpr std::uint32_t kFirstGeneration = 0x81;
+  static constexpr std::uint32_t kMaxGeneration = 0xFF;
+  static constexpr std::uint32_t kMaxSlots = kLargestTable;
+  static constexpr bool kLowestFreeFirst = true;
+
+  static constexpr std::uint64_t Make(std::uint32_t index, std::uint32_t generation) noexcept {
+    return index | generation << 16;
+  }
+  static constexpr bool Split(std::uint64_t key, std::uint32_t* index, std::uint32_t* generation) noexcept {
+    if (key > 0xFFFFFFFFu || !IndexInRange(static_cast<std::uint32_t>(key), kLargestTable)) return false;
+    *index = IndexOf(static_cast<std::uint32_t>(key));
+    *generation = static_cast<std::uint32_t>(key >> 16) & 0xFF;
+    return true;
+  }
+  static constexpr std::uint64_t Stamp(std::uint64_t key, const InstanceRecord& record) noexcept {
+    return key | std::uint64_t{record.tag} << 24;
+  }
+  static constexpr bool Matches(std::uint64_t key, const InstanceRecord& record) noexcept {
+    return (key >> 24 & 0xFF) == record.tag;
+  }
 };
 
 class InstanceTable {
  public:
-  static constexpr std::size_t kChunk = 32;  // the table grows by this many slots
-
-  ~InstanceTable();
-
   // What an instance call needs: the entry and the target, or false when the
-  // instance does not resolve. Safe without the lock.
+  // instance does not resolve. From any thread, with or without the
+  // registry's lock.
   bool Lookup(ComponentInstance instance, ComponentEntryProc* entry, std::uintptr_t* storage) const {
-    if (!IndexInRange(instance, capacity_.load(std::memory_order_acquire))) return false;
-    const InstanceSlot& slot = Slot(IndexOf(instance));
-    // A free slot holds 0, which no instance carries (its sequence has bit 7 set).
-    const std::uint16_t live = slot.live.load(std::memory_order_acquire);
-    if (live == 0 || live != CheckOf(instance)) return false;
-    *entry = slot.entry.load(std::memory_order_relaxed);
-    *storage = slot.storage.load(std::memory_order_relaxed);
+    std::shared_lock reading(lock_);
+    const InstanceRecord* record = table_.Find(instance);
+    if (record == nullptr) return false;
+    *entry = record->entry;
+    *storage = record->storage.load(std::memory_order_relaxed);
     return true;
   }
 
-  // Under the lock: the slot an instance names, or null.
-  InstanceSlot* Resolve(ComponentInstance instance);
+  // Under the registry's lock: the record an instance names, or null.
+  InstanceRecord* Resolve(ComponentInstance instance) { return table_.Find(instance); }
 
-  // Takes the first free slot (growing when every slot is open) for the
-  // component; 0 when the table cannot grow.
+  // Under the registry's lock: a new instance of the component in the
+  // lowest free slot; 0 when no slot or no memory can be had.
   ComponentInstance Take(int component, ComponentEntryProc entry, std::uint8_t tag, std::uint32_t ownerThread);
   void Release(ComponentInstance instance);
 
-  std::size_t capacity() const { return capacity_.load(std::memory_order_relaxed); }
-  std::size_t openCount() const { return open_; }
-  InstanceSlot& Slot(std::size_t index) const {
-    return chunks_[index / kChunk].load(std::memory_order_acquire)[index % kChunk];
+  // Under the registry's lock, for a walk in slot order that may open and
+  // close instances on its way: the slots made so far and the instance in
+  // one (0 for a free slot).
+  std::uint32_t slotCount() const { return table_.slotCount(); }
+  ComponentInstance InstanceAt(std::uint32_t index) const {
+    return static_cast<ComponentInstance>(table_.KeyAt(index));
   }
-  ComponentInstance InstanceOf(std::size_t index) const;
 
-  // Every slot free and the capacity 0; the chunks stay for the next use and
-  // the slots keep their sequences, so numbers from before stay stale.
+  // Every slot free; the slots keep their sequences, so numbers from before
+  // stay stale.
   void Clear();
 
  private:
-  bool Grow();
-
-  std::array<std::atomic<InstanceSlot*>, kLargestTable / kChunk> chunks_{};
-  std::atomic<std::size_t> capacity_{0};
-  std::size_t allocated_ = 0;  // chunks made so far
-  std::size_t open_ = 0;
+  mutable platform::RankedSharedMutex lock_{platform::LockRank::kRegistryInstances};
+  platform::HandleTable<InstanceRecord, 0, std::unique_ptr<InstanceRecord>, InstanceKeys> table_;
 };
 
 }  // namespace cinreg

@@ -35,9 +35,10 @@ void Registry::StopTaskLocked(std::size_t index) {
   TaskSlot& task = tasks_[index];
   const std::uint32_t thread = task.thread;
   if (task.uses == 0 || --task.uses != 0) return;
-  for (std::size_t i = 0; i < instances_.capacity(); ++i) {
-    const InstanceSlot& slot = instances_.Slot(i);
-    if (slot.component >= 0 && slot.ownerThread == thread) Close(instances_.InstanceOf(i));
+  for (std::uint32_t i = 0; i < instances_.slotCount(); ++i) {
+    const ComponentInstance instance = instances_.InstanceAt(i);
+    const InstanceRecord* record = instances_.Resolve(instance);
+    if (record != nullptr && record->ownerThread == thread) Close(instance);
   }
   // Along the sorted list; the next record is taken before this one goes.
   for (int i = components_.First(); i != kNone;) {
@@ -74,8 +75,8 @@ void Registry::StopTaskWholly() {
 
 void Registry::TerminateAll() {
   Lock lock = Hold();
-  for (std::size_t i = 0; i < instances_.capacity(); ++i) {
-    if (instances_.Slot(i).component >= 0) Close(instances_.InstanceOf(i));
+  for (std::uint32_t i = 0; i < instances_.slotCount(); ++i) {
+    if (const ComponentInstance instance = instances_.InstanceAt(i)) Close(instance);
   }
   instances_.Clear();
   for (int i = components_.First(); i != kNone;) {

@@ -44,8 +44,8 @@ std::int32_t CallInstance(std::uint16_t interfaceCode, std::int16_t selector, vo
 int Registry::ResolveComponent(std::uint32_t value) {
   const int index = components_.Resolve(value);
   if (index != kNone) return index;
-  const InstanceSlot* slot = instances_.Resolve(value);
-  return slot != nullptr ? slot->component : kNone;
+  const InstanceRecord* opened = instances_.Resolve(value);
+  return opened != nullptr ? opened->component : kNone;
 }
 
 // ---- Registration ----------------------------------------------------------
@@ -263,9 +263,9 @@ std::int32_t Registry::Close(ComponentInstance instance) {
   if (instances_.Resolve(instance) == nullptr) return kCinBadComponent;
   const std::int32_t result = CallComponent(instance, kCinClose);
   // The component's close may have closed it already (through the registry).
-  const InstanceSlot* slot = instances_.Resolve(instance);
-  if (slot == nullptr) return result;
-  const int index = slot->component;
+  const InstanceRecord* opened = instances_.Resolve(instance);
+  if (opened == nullptr) return result;
+  const int index = opened->component;
   instances_.Release(instance);
   ReleaseComponentUse(index);
   return result;
@@ -363,31 +363,31 @@ std::int32_t Registry::Describe(std::uint32_t component, ComponentDescriptor* de
 
 std::int32_t Registry::TakeInstanceError(ComponentInstance instance) {
   Lock lock = Hold();
-  InstanceSlot* slot = instances_.Resolve(instance);
-  if (slot == nullptr) return kCinBadComponent;
-  const auto error = static_cast<std::uint16_t>(slot->error);
-  slot->error = 0;
+  InstanceRecord* opened = instances_.Resolve(instance);
+  if (opened == nullptr) return kCinBadComponent;
+  const auto error = static_cast<std::uint16_t>(opened->error);
+  opened->error = 0;
   return error;
 }
 
 std::int32_t Registry::SetInstanceError(ComponentInstance instance, std::int16_t error) {
   Lock lock = Hold();
-  if (InstanceSlot* slot = instances_.Resolve(instance)) slot->error = error;
+  if (InstanceRecord* opened = instances_.Resolve(instance)) opened->error = error;
   return 0;
 }
 
 std::int32_t Registry::InstanceStorage(ComponentInstance instance, std::uintptr_t* storage) {
   Lock lock = Hold();
-  const InstanceSlot* slot = instances_.Resolve(instance);
-  *storage = slot != nullptr ? slot->storage.load(std::memory_order_relaxed) : 0;
-  return slot != nullptr ? 0 : kCinBadComponent;
+  const InstanceRecord* opened = instances_.Resolve(instance);
+  *storage = opened != nullptr ? opened->storage.load(std::memory_order_relaxed) : 0;
+  return opened != nullptr ? 0 : kCinBadComponent;
 }
 
 std::int32_t Registry::SetInstanceStorage(ComponentInstance instance, std::uintptr_t storage) {
   Lock lock = Hold();
-  InstanceSlot* slot = instances_.Resolve(instance);
-  if (slot == nullptr) return kCinBadComponent;
-  slot->storage.store(storage, std::memory_order_relaxed);
+  InstanceRecord* opened = instances_.Resolve(instance);
+  if (opened == nullptr) return kCinBadComponent;
+  opened->storage.store(storage, std::memory_order_relaxed);
   return 0;
 }
 

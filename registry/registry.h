@@ -1,7 +1,7 @@
 // The registry's state for its process and the operations its entry point
 // and its start and stop functions are made of. One lock guards the tables
 // (the movie library opens instances from its own threads); calls on an
-// instance do not take it (instance_table.h).
+// instance do not take it, only the instance table's own (instance_table.h).
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include "component_table.h"
 #include "instance_table.h"
 #include "library_table.h"
+#include "platform/lock_order.h"
 
 namespace cinreg {
 
@@ -22,7 +23,7 @@ struct TaskSlot {
 
 class Registry {
  public:
-  using Lock = std::unique_lock<std::recursive_mutex>;
+  using Lock = std::unique_lock<platform::RankedRecursiveMutex>;
   Lock Hold() { return Lock(mutex_); }
 
   // Registration (the lock is taken inside).
@@ -81,7 +82,7 @@ class Registry {
   std::uint32_t KeepNewerVideoHardware(int added);
   void StopTaskLocked(std::size_t slot);
 
-  std::recursive_mutex mutex_;
+  platform::RankedRecursiveMutex mutex_{platform::LockRank::kComponentRegistry};
   ComponentTable components_;
   InstanceTable instances_;
   LibraryTable libraries_;

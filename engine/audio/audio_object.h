@@ -21,6 +21,7 @@
 #include "common/handle_registry.h"
 #include "os/threads/os_lock_holds.h"
 #include "os/threads/os_threads.h"
+#include "platform/lock_order.h"
 
 class AudioRecord;
 using AudioRegistry = vorlak::HandleRegistry<AudioObject, AudioRecord, 0x414F>;  // "AO"
@@ -121,7 +122,7 @@ class AudioRecord {
   AudioErr BringUpDevice(Then then);
   static void DeliverNext(void* object);
 
-  std::mutex notificationMutex_;
+  platform::RankedMutex notificationMutex_{platform::LockRank::kEngineAudioNotices};
   std::deque<AudioNotification> notifications_;
   DeferredCall deliver_;
 };

@@ -7,19 +7,15 @@
 #include <functional>
 #include <string>
 
+#include "platform/byte_fields.h"
+
 namespace vorlak::res {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put16(Bytes& b, std::uint16_t v) {
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-  b.push_back(static_cast<std::uint8_t>(v));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-  Put16(b, static_cast<std::uint16_t>(v >> 16));
-  Put16(b, static_cast<std::uint16_t>(v));
-}
+void Put16(Bytes& b, std::uint16_t v) { platform::AppendBigEndianU16(b, v); }
+void Put32(Bytes& b, std::uint32_t v) { platform::AppendBigEndianU32(b, v); }
 void PutText(Bytes& b, const char* text) { b.insert(b.end(), text, text + std::char_traits<char>::length(text)); }
 
 // One tBMP resource, id 128, named "Door", 5 bytes of data at offset 28; one

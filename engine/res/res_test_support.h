@@ -27,20 +27,13 @@ struct HandResource {
   std::uint8_t flags = 0;
 };
 
-inline void Put16(Bytes& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-  b.push_back(static_cast<std::uint8_t>(v));
-}
-inline void Put32(Bytes& b, std::uint32_t v) {
-  Put16(b, v >> 16);
-  Put16(b, v & 0xFFFF);
-}
+inline void Put16(Bytes& b, std::uint32_t v) { platform::AppendBigEndianU16(b, static_cast<std::uint16_t>(v)); }
+inline void Put32(Bytes& b, std::uint32_t v) { platform::AppendBigEndianU32(b, v); }
 inline void Set32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  platform::StoreBigEndianU32(b.data() + at, v);
 }
 inline void Set16(Bytes& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v >> 8);
-  b[at + 1] = static_cast<std::uint8_t>(v);
+  platform::StoreBigEndianU16(b.data() + at, static_cast<std::uint16_t>(v));
 }
 inline std::uint32_t Get32(const Bytes& b, std::size_t at) { return platform::LoadBigEndianU32(b.data() + at); }
 inline std::uint16_t Get16(const Bytes& b, std::size_t at) { return platform::LoadBigEndianU16(b.data() + at); }

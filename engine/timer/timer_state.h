@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/handle_registry.h"
+#include "platform/lock_order.h"
 #include "timer/mm_timer_device.h"
 #include "timer/timer.h"
 
@@ -60,8 +61,8 @@ struct RunningCallback {
 
 struct TimerState {
   TimerRegistry timers;  // before the slots, which leave it when destroyed
-  std::mutex mutex;
-  std::condition_variable callbackReturned;
+  platform::RankedMutex mutex{platform::LockRank::kEngineTimers};
+  platform::ConditionVariable callbackReturned;
 
   bool initialised = false;
   bool driverRequested = false;  // the Timer setting; the engine driver never opens here
@@ -117,7 +118,7 @@ class StateGuard {
   }
 
  private:
-  std::unique_lock<std::mutex> lock_;
+  std::unique_lock<platform::RankedMutex> lock_;
   std::vector<UINT> pendingKills_;
 };
 

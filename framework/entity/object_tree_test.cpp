@@ -200,14 +200,8 @@ struct Damage {
   ObjectTreeError error;
 };
 
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v >> 8);
-  b[at + 1] = static_cast<std::uint8_t>(v);
-}
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  Put16(b, at, static_cast<std::uint16_t>(v >> 16));
-  Put16(b, at + 2, static_cast<std::uint16_t>(v));
-}
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) { platform::StoreBigEndianU16(b.data() + at, v); }
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { platform::StoreBigEndianU32(b.data() + at, v); }
 std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return platform::LoadBigEndianU32(b.data() + at);
 }

@@ -54,14 +54,8 @@ bool InUpdateRegion(TWindow* window, int x, int y) {
 
 TEST_F(MovieItemControlsTest, AnItemReadFromAnObjectStreamTakesItsPlaceRatePathAndTheMarkedFlags) {
   std::vector<std::uint8_t> bytes;
-  const auto put16 = [&](std::uint16_t v) {
-    bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(v));
-  };
-  const auto put32 = [&](std::uint32_t v) {
-    put16(static_cast<std::uint16_t>(v >> 16));
-    put16(static_cast<std::uint16_t>(v));
-  };
+  const auto put16 = [&](std::uint16_t v) { platform::AppendBigEndianU16(bytes, v); };
+  const auto put32 = [&](std::uint32_t v) { platform::AppendBigEndianU32(bytes, v); };
   for (std::uint16_t field : {20, 30, 52, 54, 0, 0, 0, 100}) put16(field);  // bounds, palette, command, style, depth
   put16(150);                                                               // rate in percent
   put16(7);                                                                 // the end value

@@ -2,13 +2,28 @@
 
 #include "cluster/save_load.h"
 #include "file/file.h"
+#include "report/game_report.h"
 
 namespace game {
+namespace {
+
+constexpr char kSavePlace[] = "SaveAutomatically";
+
+}  // namespace
 
 int SaveAutomatically() {
   const FileSpec file(kAutoSaveName);
-  if (file.IsEmpty()) return 1;
-  return SaveLoad().Save(file, 0) == SaveLoad::kSaved ? 0 : 1;
+  if (file.IsEmpty()) {
+    ReportError(kSavePlace, 0, "the automatic save has no place to go");
+    return 1;
+  }
+  SaveLoad save;
+  if (save.Save(file, 0) == SaveLoad::kSaved) return 0;
+  // The save left from an earlier card is not this game: "undo" must find
+  // nothing rather than take it for the game as it stood.
+  ReportError(kSavePlace, save.GetStatus(), "the automatic save failed");
+  fileDelete(file);
+  return 1;
 }
 
 int LoadAutomaticSave() {

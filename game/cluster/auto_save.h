@@ -8,7 +8,7 @@ namespace game {
 
 inline constexpr char kAutoSaveName[] = "AutoSave.VLM";
 
-// 0 saved; 1 not (the last automatic save is then as it was).
+// 0 saved; 1 not: reported, and no older automatic save is left behind.
 int SaveAutomatically();
 // 0 loaded; 1 not (the running game is as it was).
 int LoadAutomaticSave();

@@ -3,6 +3,7 @@
 
 #include "cluster/cluster.h"
 #include "cluster/credits_scroll.h"
+#include "cluster/extras_archive.h"
 #include "cluster/picture_show.h"
 #include "cursors/cursor_manager.h"
 #include "display/display.h"
@@ -13,29 +14,10 @@
 namespace game {
 namespace {
 
-constexpr char kExtrasArchive[] = "extras.vlk";
 constexpr std::int16_t kCreditsSpeed = 2;
 
 std::int16_t gRunning = 0;
 std::int16_t gAbort = 0;
-
-// The archive, closed when the run ends.
-class ExtrasArchive {
- public:
-  ExtrasArchive() {
-    FileSpec program;
-    if (fileGetAppDirectory(&program) == 0) archive_ = resOpenArchive(FileSpec(program, kExtrasArchive), 1);
-  }
-  ~ExtrasArchive() {
-    if (archive_ != 0) resCloseArchive(archive_, 0, 1);
-  }
-  ExtrasArchive(const ExtrasArchive&) = delete;
-  ExtrasArchive& operator=(const ExtrasArchive&) = delete;
-  ResArchive get() const { return archive_; }
-
- private:
-  ResArchive archive_ = 0;
-};
 
 class CreditsRun final : public CreditsPictures {
  public:

@@ -1,6 +1,7 @@
 #include "cluster/item_strip.h"
 
 #include "cluster/cluster.h"
+#include "cluster/extras_archive.h"
 #include "display/display.h"
 #include "file/file.h"
 #include "os/os.h"
@@ -8,7 +9,6 @@
 #include "pages/port_scope.h"
 #include "parser/command_parser.h"
 #include "platform/byte_fields.h"
-#include "res/read_only_archive.h"
 #include "script/commands.h"
 #include "script/make_command.h"
 #include "stack/stack.h"
@@ -61,9 +61,7 @@ AItemStrip::~AItemStrip() {
 
 void AItemStrip::Load() {
   loaded_ = true;
-  FileSpec folder;
-  if (fileGetAppDirectory(&folder) != 0) return;
-  const ReadOnlyArchive archive(FileSpec(folder, kExtrasArchive));
+  const ExtrasArchive archive;
   if (archive.get() == 0) return;
   for (std::int16_t kind = 0; kind < static_cast<std::int16_t>(std::size(kItemKinds)); ++kind) {
     Item item;

@@ -14,8 +14,6 @@ namespace game {
 
 class ACluster;
 
-// The archive of the items' pictures, in the program folder.
-inline constexpr char kExtrasArchive[] = "extras.vlk";
 // The stack the items' cards are in.
 inline constexpr std::int16_t kItemStack = 8;
 // Waited after the ambient sound starts fading, before the jump to an item.

@@ -22,9 +22,4 @@ class DomeStack : public FMDStack {
   void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
 };
 
-class Garden final : public DomeStack {
- public:
-  explicit Garden(ScriptServices& services) : DomeStack(services, kGardenDome) {}
-};
-
 }  // namespace game

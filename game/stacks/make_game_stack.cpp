@@ -3,6 +3,7 @@
 #include "all_stack.h"
 #include "book_stack.h"
 #include "dome_stacks.h"
+#include "garden_stack.h"
 #include "jungle_stack.h"
 #include "prison_stack.h"
 #include "rebel_stack.h"

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "cluster/cluster.h"
+#include "cluster/extras_archive.h"
 #include "display/display.h"
 #include "file/file.h"
 #include "names/name_compare.h"
 #include "os/threads/os_threads.h"
 #include "pages/page.h"
 #include "report/game_report.h"
-#include "res/read_only_archive.h"
 #include "res/res.h"
 #include "state/state_mgr.h"
 #include "temple_stack.h"
@@ -18,7 +18,6 @@
 namespace game {
 namespace {
 
-constexpr char kExtrasArchive[] = "extras.vlk";
 
 ADisplay* Display() { return ACluster::Get() != nullptr ? ACluster::Get()->GetDisplay() : nullptr; }
 
@@ -63,13 +62,7 @@ Temple::MarbleBitmaps::~MarbleBitmaps() {
 void Temple::MarbleBitmaps::Load() {
   // One entry per marble, in marble order, whatever is missing.
   handles_.assign(kMarbleCount, 0);
-  FileSpec program;
-  if (fileGetAppDirectory(&program) != 0) {
-    ReportError("Temple::LoadMarbleBitmaps", 0, "the program's folder is not known");
-    return;
-  }
-  // A failed open leaves no archive to close.
-  const ReadOnlyArchive extras(FileSpec(program, kExtrasArchive));
+  const ExtrasArchive extras;
   if (extras.get() == 0) {
     ReportError("Temple::LoadMarbleBitmaps", resGetError(), "the extras archive did not open");
     return;

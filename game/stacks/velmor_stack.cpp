@@ -1,6 +1,6 @@
 #include "velmor_stack.h"
 
-#include "autosave.h"
+#include "cluster/auto_save.h"
 #include "cluster/cluster.h"
 #include "external_arguments.h"
 #include "game_clock.h"
@@ -43,7 +43,7 @@ void VelmorStack::InitVariables() { SetInitialVariables(Variables()); }
 std::int16_t VelmorStack::LoadCard(std::int16_t cardIndex) {
   // The save holds the game as it stood on the card being left; the first
   // card of a stack leaves none.
-  if (GetCard() != nullptr && GetAutoSaveEnabled()) SaveAutomatically(Variables());
+  if (GetCard() != nullptr && GetAutoSaveEnabled()) SaveAutomatically();
   return AStack::LoadCard(cardIndex);
 }
 

@@ -11,7 +11,6 @@
 #include <strings.h>
 
 #include "all_stack.h"
-#include "autosave.h"
 #include "cluster/auto_save.h"
 #include "cluster/save_load.h"
 #include "display/display.h"
@@ -161,7 +160,7 @@ TEST_F(StackBaseTest, ExternalNamesNoClassKnowsAreReportedAndXFliesTakesAnyCaseA
 }
 
 TEST_F(StackBaseTest, AutosaveWritesTheCardBeingLeftAndNeverTheFirstCardOfAStack) {
-  const FileSpec file(kAutoSaveFileName);
+  const FileSpec file(kAutoSaveName);
   SaveLoad reader(ParseProgramVersion("1.0.0"));
   SavedGame saved;
   SetAutoSaveEnabled(true);
@@ -185,7 +184,7 @@ TEST_F(StackBaseTest, AFailedAutosaveIsReportedAndUndoNeverLoadsTheOlderSave) {
   ASSERT_EQ(CardIndex(), 2);
   std::filesystem::path saved;
   for (const auto& entry : std::filesystem::directory_iterator(files_.Host("overlay")))
-    if (strcasecmp(entry.path().filename().c_str(), kAutoSaveFileName) == 0) saved = entry.path();
+    if (strcasecmp(entry.path().filename().c_str(), kAutoSaveName) == 0) saved = entry.path();
   ASSERT_FALSE(saved.empty()) << "the first automatic save";
 
   // Where the save is written before it replaces the old one, a folder
@@ -196,7 +195,7 @@ TEST_F(StackBaseTest, AFailedAutosaveIsReportedAndUndoNeverLoadsTheOlderSave) {
   Click(300, 150);  // on to the tower: the hall's save fails
   SetAutoSaveEnabled(false);
   ASSERT_EQ(CardIndex(), 3) << "the card change goes on";
-  EXPECT_TRUE(reports_.Has("VelmorStack::LoadCard", "the automatic save failed"));
+  EXPECT_TRUE(reports_.Has("SaveAutomatically", "the automatic save failed"));
   EXPECT_FALSE(std::filesystem::exists(saved)) << "no older save left behind";
 
   // The console's "undo".

@@ -2,7 +2,7 @@
 // routine that calls the API again on the same thread takes it again.
 #pragma once
 
-#include <mutex>
+#include "platform/lock_order.h"
 
 namespace cincore {
 
@@ -18,7 +18,7 @@ class ApiLock {
   void Leave() { mutex_.unlock(); }
 
  private:
-  std::recursive_mutex mutex_;
+  platform::RankedRecursiveMutex mutex_{platform::LockRank::kMovieApi};
 };
 
 ApiLock& TheApiLock();

@@ -8,6 +8,7 @@
 #include "imaging/imaging_services.h"
 #include "imaging/palette_tracking.h"
 #include "memory_exports.h"
+#include "platform/byte_fields.h"
 
 namespace cincore {
 namespace {
@@ -27,7 +28,7 @@ std::uint8_t* SharedTranslation() {
 
 std::int16_t TableId(std::span<const std::uint8_t> table) {
   if (table.size() < 2) return -1;
-  return static_cast<std::int16_t>((table[0] << 8) | table[1]);
+  return static_cast<std::int16_t>(platform::LoadBigEndianU16(table.data()));
 }
 
 }  // namespace

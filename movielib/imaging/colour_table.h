@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/byte_fields.h"
+
 namespace movielib::imaging {
 
 struct ColourTableEntry {
@@ -50,7 +52,7 @@ class ColourTableView {
 
  private:
   std::uint16_t Word(std::size_t offset) const {
-    return static_cast<std::uint16_t>((bytes_[offset] << 8) | bytes_[offset + 1]);
+    return platform::LoadBigEndianU16(bytes_.data() + offset);
   }
 
   std::span<const std::uint8_t> bytes_;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/byte_fields.h"
+
 namespace movielib::imaging::test_support {
 
 struct TableColour {
@@ -13,10 +15,7 @@ struct TableColour {
   std::uint8_t red, green, blue;
 };
 
-inline void PutWord(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
-}
+inline void PutWord(std::vector<std::uint8_t>& out, std::uint16_t v) { platform::AppendBigEndianU16(out, v); }
 
 // Each channel is stored as its byte repeated (0xAB -> 0xABAB), as colour
 // tables do. lastIndex defaults to the entry count - 1.

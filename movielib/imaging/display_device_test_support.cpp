@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_fields.h"
+
 namespace movielib::imaging::test_support {
 namespace {
 
@@ -56,10 +58,7 @@ std::optional<std::vector<std::uint8_t>> FakeDisplayDevice::ConvertAndReadBack(c
   const int w = bitmap.width;
   const int h = bitmap.height;
   std::vector<std::uint8_t> out;
-  auto put16 = [&](unsigned v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
+  auto put16 = [&](unsigned v) { platform::AppendField(out, v & 0xFFFF, 2, platform::ByteOrder::kLittle); };
   switch (layout_) {
     case DisplayMode::kPacked16Colour:
     case DisplayMode::kPlanar16Colour: {

@@ -7,6 +7,7 @@
 
 #include "imaging/inverse_table.h"
 #include "imaging/mono_dither.h"
+#include "platform/byte_fields.h"
 
 namespace movielib::imaging {
 namespace {
@@ -97,7 +98,7 @@ bool EveryPixel(Check check, int firstAlternating = 0) {
 }
 
 DisplayMode SixteenBitMode(std::span<const std::uint8_t> bytes) {
-  auto pixel = [&](int row, int i) { return unsigned(bytes[row * 512 + 2 * i] | (bytes[row * 512 + 2 * i + 1] << 8)); };
+  auto pixel = [&](int row, int i) { return unsigned{platform::LoadLittleEndianU16(&bytes[row * 512 + 2 * i])}; };
   if (EveryPixel([&](int row, int i) { return Matches555(pixel(row, i), row, i, false); }, 1)) return DisplayMode::k555;
   if (EveryPixel([&](int row, int i) { return pixel(row, i) == Exact565(row, i); })) return DisplayMode::k565;
   if (EveryPixel([&](int row, int i) { return pixel(row, i) == Swap16(Exact565(row, i)); })) {

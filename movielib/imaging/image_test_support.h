@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/pixel_rows.h"
+#include "platform/byte_fields.h"
 
 namespace movielib::imaging::test_support {
 
@@ -28,9 +29,7 @@ struct TestImage {
       const std::size_t bit = static_cast<std::size_t>(x) * depth;
       return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1u);
     }
-    std::uint32_t value = 0;
-    for (int k = depth / 8 - 1; k >= 0; --k) value = (value << 8) | row[x * (depth / 8) + k];
-    return value;
+    return platform::LoadField(row + x * (depth / 8), depth / 8, platform::ByteOrder::kLittle);
   }
   void Set(int x, int y, std::uint32_t value) {
     std::uint8_t* row = Row(y);

@@ -8,6 +8,7 @@
 
 #include "imaging/colour_maps.h"
 #include "imaging/display_info.h"
+#include "platform/lock_order.h"
 
 #include "win/kernel.h"
 
@@ -55,7 +56,7 @@ class DefaultServices final : public ImagingServices {
   }
 
  private:
-  std::recursive_mutex lock_;
+  platform::RankedRecursiveMutex lock_{platform::LockRank::kMovieImaging};
 };
 
 }  // namespace

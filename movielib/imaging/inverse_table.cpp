@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_fields.h"
+
 namespace movielib::imaging {
 namespace {
 
@@ -29,7 +31,7 @@ class CellQueue {
   }
   bool Empty() const { return head_ == tail_; }
   unsigned Pop() {
-    const unsigned cell = static_cast<unsigned>(area_[2 * head_] | (area_[2 * head_ + 1] << 8));
+    const unsigned cell = platform::LoadLittleEndianU16(area_ + 2 * head_);
     head_ = (head_ + 1) % kCapacity;
     return cell;
   }
@@ -37,8 +39,7 @@ class CellQueue {
  private:
   static constexpr std::size_t kCapacity = (32768 - 18 - 256) / 2;
   void Store(std::size_t slot, unsigned cell) {
-    area_[2 * slot] = static_cast<std::uint8_t>(cell);
-    area_[2 * slot + 1] = static_cast<std::uint8_t>(cell >> 8);
+    platform::StoreLittleEndianU16(area_ + 2 * slot, static_cast<std::uint16_t>(cell));
   }
 
   std::uint8_t* area_;
@@ -52,11 +53,10 @@ class CellWords {
  public:
   explicit CellWords(std::uint8_t* block) : block_(block) {}
   std::uint16_t Get(unsigned cell) const {
-    return static_cast<std::uint16_t>(block_[2 * cell] | (block_[2 * cell + 1] << 8));
+    return platform::LoadLittleEndianU16(block_ + 2 * cell);
   }
   void Set(unsigned cell, std::uint16_t word) {
-    block_[2 * cell] = static_cast<std::uint8_t>(word);
-    block_[2 * cell + 1] = static_cast<std::uint8_t>(word >> 8);
+    platform::StoreLittleEndianU16(block_ + 2 * cell, word);
   }
 
  private:

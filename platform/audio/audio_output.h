@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 
 namespace platform::audio {
 
@@ -60,10 +60,8 @@ class AudioOutput {
   std::vector<std::int32_t> mix_;
 };
 
-// The desktop's output, opened at the first call; null when the desktop
-// has no sound output that opens (a later call tries again).
-AudioOutput* DesktopAudioOutput();
-// The null output; always there.
+// The null output; always there. The desktop's output comes from the sound
+// driver in use (audio_driver.h).
 AudioOutput& NullAudioOutput();
 
 }  // namespace platform::audio

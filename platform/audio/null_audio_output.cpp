@@ -12,7 +12,7 @@
 
 #include "audio/audio_output.h"
 #include "audio/wav_recording.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/time/clock.h"
 #include "platform/testing/audio.h"
 

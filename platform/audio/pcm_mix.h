@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/byte_fields.h"
+
 namespace platform::audio {
 
 struct PcmLayout {
@@ -28,7 +30,7 @@ struct Gain {
 
 inline std::int32_t ReadSample(const std::uint8_t* at, std::uint16_t bits) {
   if (bits == 8) return (static_cast<std::int32_t>(*at) - 128) * 256;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
+  return static_cast<std::int16_t>(platform::LoadLittleEndianU16(at));
 }
 
 inline StereoSample ReadFrame(const std::uint8_t* frame, const PcmLayout& layout) {

@@ -1,4 +1,4 @@
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,66 +12,32 @@ constexpr bool kChecked = true;
 constexpr bool kChecked = false;
 #endif
 
-struct Held {
-  const void* mutex;
-  LockRank rank;
-};
-
-// The locks the thread holds, in the order taken. Plain arrays: they stay
-// usable while other thread-local objects are destroyed (and take locks)
-// at the thread's end.
-constexpr int kMostHeld = 32;
-thread_local Held tHeld[kMostHeld];
-thread_local int tHeldCount = 0;
-
-[[noreturn]] void Fail(const char* what, LockRank taking, LockRank held) {
-  std::fprintf(stderr, "lock order violated: %s \"%s\" while holding \"%s\" (see platform/common/lock_order.h)\n", what,
-               LockRankName(taking), LockRankName(held));
-  std::fflush(stderr);
-  std::abort();
-}
-
-// Before taking mutex: every lock held must come earlier in the table, or
-// be this very lock when it is recursive.
-// A try_lock cannot deadlock, so only the taking-again check applies to it.
-void CheckBefore(const void* mutex, LockRank rank, bool recursive, bool trying) {
-  if (!kChecked) return;
-  for (int i = 0; i < tHeldCount; ++i) {
-    if (tHeld[i].mutex != mutex) continue;
-    if (recursive) return;
-    Fail("taking again the non-recursive lock", rank, tHeld[i].rank);
-  }
-  if (trying) return;
-  for (int i = 0; i < tHeldCount; ++i) {
-    const LockRank held = tHeld[i].rank;
-    if (held >= rank) Fail(held == rank ? "taking a second lock of rank" : "taking", rank, held);
-  }
-}
-
-void NoteTaken(const void* mutex, LockRank rank) {
-  if (!kChecked) return;
-  if (tHeldCount == kMostHeld) Fail("taking too many locks at once, the last", rank, tHeld[kMostHeld - 1].rank);
-  tHeld[tHeldCount++] = Held{mutex, rank};
-}
-
-void NoteReleased(const void* mutex) {
-  if (!kChecked) return;
-  // Locks need not be released in the order taken.
-  for (int i = tHeldCount - 1; i >= 0; --i) {
-    if (tHeld[i].mutex != mutex) continue;
-    for (int j = i + 1; j < tHeldCount; ++j) tHeld[j - 1] = tHeld[j];
-    --tHeldCount;
-    return;
-  }
-}
-
-}  // namespace
-
-const char* LockRankName(LockRank rank) {
+const char* RankName(LockRank rank) {
   switch (rank) {
 #define VELMOR_RANK_NAME(rank, name) \
   case LockRank::rank:               \
     return name;
+    VELMOR_RANK_NAME(kMovieApi, "movie library API")
+    VELMOR_RANK_NAME(kComponentRegistry, "component registry")
+    VELMOR_RANK_NAME(kMovieScheduler, "movie scheduler")
+    VELMOR_RANK_NAME(kMovieImaging, "movie imaging")
+    VELMOR_RANK_NAME(kMpegStreamReads, "MPEG stream reads")
+    VELMOR_RANK_NAME(kMusicRing, "music event ring")
+    VELMOR_RANK_NAME(kLiveMovies, "live movies")
+    VELMOR_RANK_NAME(kLiveTracks, "live tracks")
+    VELMOR_RANK_NAME(kEngineTimers, "engine timers")
+    VELMOR_RANK_NAME(kEngineWorker, "engine worker thread")
+    VELMOR_RANK_NAME(kEngineDeferredCalls, "deferred-call lock")
+    VELMOR_RANK_NAME(kEngineDeferRegistry, "deferred-call locks")
+    VELMOR_RANK_NAME(kEngineAudioDriver, "engine audio driver")
+    VELMOR_RANK_NAME(kEngineFeederTurn, "engine audio feeder turn")
+    VELMOR_RANK_NAME(kEngineFeeders, "engine audio feeders")
+    VELMOR_RANK_NAME(kEngineAudioNotices, "engine sound notifications")
+    VELMOR_RANK_NAME(kEngineWaveCompletion, "engine wave completion")
+    VELMOR_RANK_NAME(kEngineChannelCopies, "engine channel copies")
+    VELMOR_RANK_NAME(kEngineDecoders, "engine sound decoders")
+    VELMOR_RANK_NAME(kEngineAdpcmTable, "ADPCM step table")
+    VELMOR_RANK_NAME(kEngineHandles, "engine handle table")
     VELMOR_RANK_NAME(kDesktopStart, "desktop start")
     VELMOR_RANK_NAME(kModules, "module table")
     VELMOR_RANK_NAME(kMmTimers, "multimedia timers")
@@ -117,47 +83,82 @@ const char* LockRankName(LockRank rank) {
     VELMOR_RANK_NAME(kGlobalMemory, "global memory")
     VELMOR_RANK_NAME(kVirtualMemory, "virtual memory")
     VELMOR_RANK_NAME(kPeerWindows, "other processes' windows")
+    VELMOR_RANK_NAME(kRegistryInstances, "component instances")
 #undef VELMOR_RANK_NAME
   }
   return "unknown lock";
 }
 
-bool LockOrderChecked() { return kChecked; }
+struct Held {
+  const void* mutex;
+  LockRank rank;
+};
 
-void RankedMutex::lock() {
-  CheckBefore(this, rank_, false, false);
-  mutex_.lock();
-  NoteTaken(this, rank_);
+// The locks the thread holds, in the order taken. Plain arrays: they stay
+// usable while other thread-local objects are destroyed (and take locks)
+// at the thread's end.
+constexpr int kMostHeld = 32;
+thread_local Held tHeld[kMostHeld];
+thread_local int tHeldCount = 0;
+
+[[noreturn]] void Fail(const char* what, LockRank taking, LockRank held) {
+  std::fprintf(stderr, "lock order violated: %s \"%s\" while holding \"%s\" (see platform/include/platform/lock_order.h)\n", what,
+               RankName(taking), RankName(held));
+  std::fflush(stderr);
+  std::abort();
 }
 
-bool RankedMutex::try_lock() {
-  CheckBefore(this, rank_, false, true);
-  if (!mutex_.try_lock()) return false;
-  NoteTaken(this, rank_);
-  return true;
+// Before taking mutex: every lock held must come earlier in the table, or
+// be this very lock when it is recursive.
+// A try_lock cannot deadlock, so only the taking-again check applies to it.
+void CheckBefore(const void* mutex, LockRank rank, bool recursive, bool trying) {
+  if (!kChecked) return;
+  for (int i = 0; i < tHeldCount; ++i) {
+    if (tHeld[i].mutex != mutex) continue;
+    if (recursive) return;
+    Fail("taking again the non-recursive lock", rank, tHeld[i].rank);
+  }
+  if (trying) return;
+  for (int i = 0; i < tHeldCount; ++i) {
+    const LockRank held = tHeld[i].rank;
+    if (held >= rank) Fail(held == rank ? "taking a second lock of rank" : "taking", rank, held);
+  }
 }
 
-void RankedMutex::unlock() {
-  NoteReleased(this);
-  mutex_.unlock();
+void NoteTaken(const void* mutex, LockRank rank) {
+  if (!kChecked) return;
+  if (tHeldCount == kMostHeld) Fail("taking too many locks at once, the last", rank, tHeld[kMostHeld - 1].rank);
+  tHeld[tHeldCount++] = Held{mutex, rank};
 }
 
-void RankedRecursiveMutex::lock() {
-  CheckBefore(this, rank_, true, false);
-  mutex_.lock();
-  NoteTaken(this, rank_);
+void NoteReleased(const void* mutex) {
+  if (!kChecked) return;
+  // Locks need not be released in the order taken.
+  for (int i = tHeldCount - 1; i >= 0; --i) {
+    if (tHeld[i].mutex != mutex) continue;
+    for (int j = i + 1; j < tHeldCount; ++j) tHeld[j - 1] = tHeld[j];
+    --tHeldCount;
+    return;
+  }
 }
 
-bool RankedRecursiveMutex::try_lock() {
-  CheckBefore(this, rank_, true, true);
-  if (!mutex_.try_lock()) return false;
-  NoteTaken(this, rank_);
-  return true;
-}
-
-void RankedRecursiveMutex::unlock() {
-  NoteReleased(this);
-  mutex_.unlock();
-}
-
+}  // namespace
 }  // namespace platform
+
+extern "C" {
+
+void platformLockOrderTaking(const void* lock, int rank, int recursive, int trying) {
+  platform::CheckBefore(lock, static_cast<platform::LockRank>(rank), recursive != 0, trying != 0);
+}
+
+void platformLockOrderTaken(const void* lock, int rank) {
+  platform::NoteTaken(lock, static_cast<platform::LockRank>(rank));
+}
+
+void platformLockOrderReleased(const void* lock) { platform::NoteReleased(lock); }
+
+int platformLockOrderChecked() { return platform::kChecked ? 1 : 0; }
+
+const char* platformLockRankName(int rank) { return platform::RankName(static_cast<platform::LockRank>(rank)); }
+
+}  // extern "C"

@@ -1,10 +1,11 @@
 // The lock-order check: out of order, twice, or beside a lock of the same
 // rank stops the program; recursion and any release order are fine.
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <shared_mutex>
 
 namespace platform {
 namespace {
@@ -63,6 +64,21 @@ TEST_F(LockOrderTest, TakingANonRecursiveLockAgainStops) {
         windows.lock();
       },
       "taking again the non-recursive lock \"window manager\"");
+}
+
+TEST_F(LockOrderTest, ASharedHoldIsCheckedAsAnyOther) {
+  RankedMutex windows(LockRank::kWindowManager);
+  RankedSharedMutex instances(LockRank::kRegistryInstances);
+  {
+    std::lock_guard first(windows);
+    std::shared_lock reading(instances);  // further down: in order
+  }
+  EXPECT_DEATH(
+      {
+        std::shared_lock reading(instances);
+        std::lock_guard second(windows);
+      },
+      "lock order violated: taking \"window manager\" while holding \"component instances\"");
 }
 
 TEST_F(LockOrderTest, TryLockOutOfOrderCannotDeadlockAndIsAllowed) {

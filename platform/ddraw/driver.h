@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "platform/testing/directdraw.h"
 #include "win/ddraw.h"
 

@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/time/clock.h"
 
 namespace platform::ddraw {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "desktop/desktop.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/input_state.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "common/lock_order.h"
+#include "common/driver_table.h"
+#include "platform/lock_order.h"
 #include "common/trace.h"
 #include "desktop/cursor.h"
 #include "desktop/desktop_driver.h"
@@ -110,24 +111,7 @@ const DesktopDriver& Driver() { return *TheDesktop().driver.load(std::memory_ord
 const DesktopDriver& ActiveDriver() { return Driver(); }
 
 bool CompleteDriver(DesktopDriver& driver) {
-  if (driver.version != kDesktopDriverVersion) return false;
-  const DesktopDriver& fallback = NullDesktopDriver();
-  const auto fill = [](auto& call, auto nullCall) {
-    if (call == nullptr) call = nullCall;
-  };
-  fill(driver.start, fallback.start);
-  fill(driver.show, fallback.show);
-  fill(driver.hide, fallback.hide);
-  fill(driver.setTitle, fallback.setTitle);
-  fill(driver.setSize, fallback.setSize);
-  fill(driver.getSize, fallback.getSize);
-  fill(driver.present, fallback.present);
-  fill(driver.pumpEvents, fallback.pumpEvents);
-  fill(driver.messageBox, fallback.messageBox);
-  fill(driver.showCursor, fallback.showCursor);
-  fill(driver.forgetCursor, fallback.forgetCursor);
-  fill(driver.warpCursor, fallback.warpCursor);
-  return true;
+  return CompleteDriverTable(driver, NullDesktopDriver(), kDesktopDriverVersion, kDesktopDriverCalls);
 }
 
 bool IsDesktopThread() {

@@ -2,13 +2,15 @@
 // driver (platform/sdl/) and the null driver (null_driver.cpp). The generic
 // core (desktop.cpp) picks one when the desktop opens and calls it on the
 // desktop thread only. A driver fills the calls it supports and leaves the
-// rest null; the core fills those with the null driver's (CompleteDriver),
-// and uses no driver built against another version of the table. A driver knows windows by their HWND and keeps its
+// rest null; the core fills those with the null driver's (CompleteDriver,
+// through common/driver_table.h), and uses no driver built against another
+// version of the table. A driver knows windows by their HWND and keeps its
 // own record of the desktop window behind each; it reports what happens on
 // the desktop through desktop_events.h.
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 
 #include "desktop/cursor.h"
 #include "win/user.h"
@@ -66,6 +68,13 @@ struct DesktopDriver {
   void (*forgetCursor)(std::uint64_t key) = nullptr;
   // Moves the desktop's pointer to a point of the window's desktop window.
   void (*warpCursor)(HWND window, int x, int y) = nullptr;
+};
+
+// Every call of the table, for CompleteDriver.
+inline constexpr std::tuple kDesktopDriverCalls{
+    &DesktopDriver::start,     &DesktopDriver::show,       &DesktopDriver::hide,       &DesktopDriver::setTitle,
+    &DesktopDriver::setSize,   &DesktopDriver::getSize,    &DesktopDriver::present,    &DesktopDriver::pumpEvents,
+    &DesktopDriver::messageBox, &DesktopDriver::showCursor, &DesktopDriver::forgetCursor, &DesktopDriver::warpCursor,
 };
 
 // Fills every call the driver leaves null with the null driver's; false,

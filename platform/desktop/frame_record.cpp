@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "platform/testing/desktop.h"
 
 namespace platform::desktop {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "desktop/desktop.h"
 #include "user/input/key_state.h"
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/desktop_events.h"
 #include "desktop/frame_record.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "desktop/desktop.h"
 #include "desktop/desktop_driver.h"
 #include "gdi/dc_access.h"

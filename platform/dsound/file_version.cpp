@@ -12,6 +12,7 @@
 #include "user/resources/module_resource_table.h"
 #include "win/kernel.h"
 #include "win/version.h"
+#include "platform/byte_fields.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::optional<FileVersion> LoadedModuleVersion(LPCSTR fileName) {
   const auto data =
       platform::user::FindResource(std::span<const std::uint8_t>(bytes, *size), platform::user::kResourceVersion, 1);
   if (!data || data->size() < platform::user::kVersionResourceBytes) return std::nullopt;
-  auto part = [&](std::size_t i) { return static_cast<DWORD>(((*data)[2 * i] << 8) | (*data)[2 * i + 1]); };
+  auto part = [&](std::size_t i) { return DWORD{platform::LoadBigEndianU16(data->data() + 2 * i)}; };
   return FileVersion{part(0) << 16 | part(1), part(2) << 16 | part(3), part(4) << 16 | part(5),
                      part(6) << 16 | part(7)};
 }

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "common/com_ref_count.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "win/dsound.h"
 
 namespace platform::dsound {

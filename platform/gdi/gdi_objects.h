@@ -7,7 +7,7 @@
 // out to window procedures, so holding it across a call is safe.
 #pragma once
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "win/kernel.h"
 
 #include <array>

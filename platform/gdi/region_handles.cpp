@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/handle_table.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "common/trace.h"
 
 namespace platform::gdi {

@@ -1,6 +1,6 @@
-#include "audio/audio_devices.h"
-
 #include <SDL.h>
+
+#include "sdl/sdl_audio.h"
 
 namespace platform::audio {
 namespace {
@@ -23,7 +23,7 @@ class AudioSubsystem {
 
 }  // namespace
 
-std::vector<std::string> AudioOutputDeviceNames() {
+std::vector<std::string> SdlAudioOutputNames() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   AudioSubsystem audio;
   if (!audio.started()) return {};

@@ -6,7 +6,8 @@
 #include <mutex>
 
 #include "audio/audio_output.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
+#include "sdl/sdl_audio.h"
 
 namespace platform::audio {
 namespace {
@@ -56,7 +57,7 @@ class SdlOutput final : public AudioOutput {
 
 }  // namespace
 
-AudioOutput* DesktopAudioOutput() {
+AudioOutput* SdlAudioOutput() {
   static RankedMutex mutex{LockRank::kSdlAudioOpen};
   // Never closed: SDL's thread may be mixing while the program exits.
   static SdlOutput* output = nullptr;

@@ -2,6 +2,7 @@
 # headers on their include path).
 list(APPEND PLATFORM_SDL_SOURCES
   sdl/sdl_audio_devices.cpp
+  sdl/sdl_audio_driver.cpp
   sdl/sdl_audio_output.cpp
   sdl/sdl_cursors.cpp
   sdl/sdl_desktop_driver.cpp

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "audio/midi_synth.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "platform/handle_table.h"
 #include "platform/testing/audio.h"
 #include "winmm/device_caps.h"

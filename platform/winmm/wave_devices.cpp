@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_devices.h"
-#include "common/lock_order.h"
+#include "audio/audio_driver.h"
+#include "platform/lock_order.h"
 #include "platform/testing/audio.h"
 #include "winmm/device_caps.h"
 
@@ -28,7 +28,7 @@ std::vector<std::string> DeviceNames() {
   WaveOutputs& outputs = TheOutputs();
   std::lock_guard lock(outputs.mutex);
   if (!outputs.names) {
-    outputs.names = platform::audio::AudioOutputDeviceNames();
+    outputs.names = platform::audio::ActiveAudioDriver().outputNames();
     outputs.names->push_back(kNullDeviceName);
   }
   return *outputs.names;

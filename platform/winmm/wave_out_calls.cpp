@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/handle_table.h"
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "common/trace.h"
 #include "winmm/wave_out_format.h"
 #include "winmm/wave_out_devices.h"

@@ -1,5 +1,7 @@
 #include "winmm/wave_out_devices.h"
 
+#include "audio/audio_driver.h"
+
 namespace platform::winmm {
 
 MMRESULT OutputOfWaveDevice(UINT deviceId, audio::AudioOutput** output) {
@@ -11,7 +13,7 @@ MMRESULT OutputOfWaveDevice(UINT deviceId, audio::AudioOutput** output) {
     *output = &audio::NullAudioOutput();
     return MMSYSERR_NOERROR;
   }
-  *output = audio::DesktopAudioOutput();
+  *output = audio::ActiveAudioDriver().openOutput();
   return *output != nullptr ? MMSYSERR_NOERROR : MMSYSERR_ALLOCATED;
 }
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "platform/testing/audio.h"
 
 namespace platform::winmm {

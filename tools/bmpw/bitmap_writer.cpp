@@ -6,6 +6,7 @@
 
 #include "common/big_endian.h"
 #include "gfx/bitmap/bitmap_format.h"
+#include "platform/byte_fields.h"
 
 namespace bmpw {
 namespace {
@@ -49,7 +50,7 @@ void WritePlainRows(const Image& image, std::size_t packed, std::size_t rowBytes
   for (std::size_t y = 0; y < image.height; ++y) {
     const std::uint8_t* row = image.pixels.data() + y * packed;
     if (image.bitsPerPixel == 16 && !processorOrder) {
-      for (std::size_t x = 0; x < packed; x += 2) out.U16(static_cast<std::uint16_t>(row[x] | row[x + 1] << 8));
+      for (std::size_t x = 0; x < packed; x += 2) out.U16(platform::LoadLittleEndianU16(row + x));
     } else {
       out.Bytes(row, packed);
     }
@@ -100,7 +101,7 @@ void WriteRle8Rows(const Image& image, BigEndianWriter& out) {
 bool WriteRle16Row(const Image& image, std::size_t y, BigEndianWriter& out) {
   constexpr std::size_t kMaxRun = 0x7FFF;
   const std::uint8_t* row = image.pixels.data() + y * image.width * 2;
-  auto get = [&](std::size_t x) { return static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8); };
+  auto get = [&](std::size_t x) { return platform::LoadLittleEndianU16(row + 2 * x); };
   auto drawn = [&](std::size_t x) { return image.drawn.empty() || image.drawn[y * image.width + x] != 0; };
   // Where the drawn pixels starting at x end.
   auto drawnEnd = [&](std::size_t x) {

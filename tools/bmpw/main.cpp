@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bitmap_writer.h"
+#include "platform/byte_fields.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ std::optional<bmpw::Image> ToImage(const Rgb& rgb, unsigned depth) {
   const std::size_t rowBytes = (std::size_t{rgb.width} * depth + 7) / 8;
   image.pixels.assign(rowBytes * rgb.height, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t key = rgb.bytes[3 * i] << 16 | rgb.bytes[3 * i + 1] << 8 | rgb.bytes[3 * i + 2];
+    const std::uint32_t key = platform::LoadField(&rgb.bytes[3 * i], 3);
     auto [it, added] = index.emplace(key, static_cast<unsigned>(image.colors.size()));
     if (added) {
       if (image.colors.size() == (std::size_t{1} << depth)) return std::nullopt;

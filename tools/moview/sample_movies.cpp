@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ima4_encoder.h"
+#include "platform/byte_fields.h"
 
 namespace moview {
 namespace {
@@ -75,8 +76,7 @@ Bytes RawFrame(std::uint16_t width, std::uint16_t height, std::uint16_t depth, s
           break;
         case 16: {
           const auto v = static_cast<std::uint16_t>(((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3));
-          row[2 * x] = static_cast<std::uint8_t>(v >> 8);
-          row[2 * x + 1] = static_cast<std::uint8_t>(v);
+          platform::StoreBigEndianU16(row + 2 * x, v);
           break;
         }
         default: {
@@ -116,7 +116,7 @@ std::vector<std::int16_t> TestToneSamples(std::uint32_t frames, std::uint16_t ch
   const Bytes tone = TestTone(frames, channels, 16, false);
   std::vector<std::int16_t> samples;
   for (std::size_t i = 0; i + 1 < tone.size(); i += 2)
-    samples.push_back(static_cast<std::int16_t>(tone[i] | tone[i + 1] << 8));
+    samples.push_back(static_cast<std::int16_t>(platform::LoadLittleEndianU16(tone.data() + i)));
   return samples;
 }
 

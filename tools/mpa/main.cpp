@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mpeg_audio_writer.h"
+#include "platform/byte_fields.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::int16_t> pcm(raw.size() / 2);
   for (std::size_t i = 0; i < pcm.size(); ++i)
-    pcm[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[2 * i]) | (static_cast<std::uint8_t>(raw[2 * i + 1]) << 8));
+    pcm[i] = static_cast<std::int16_t>(platform::LoadLittleEndianU16(reinterpret_cast<const std::uint8_t*>(raw.data()) + 2 * i));
   const std::vector<std::uint8_t> stream = mpa::EncodeLayerOne(pcm, args.options);
   if (stream.empty()) {
     std::fprintf(stderr, "mpa: no Layer I stream for these options\n");

@@ -7,6 +7,7 @@
 
 #include "audio/mpeg/mpeg_crc.h"
 #include "audio/mpeg/mpeg_tables.h"
+#include "platform/byte_fields.h"
 
 namespace mpa {
 
@@ -206,8 +207,7 @@ std::vector<std::uint8_t> EncodeLayerOne(std::span<const std::int16_t> pcm, cons
       std::vector<std::uint8_t> padded(bytes);
       padded.resize(bytes.size() + 8, 0);
       const std::uint16_t crc = vorlak::audio::mpeg::FrameCrc(padded.data(), protectedBits);
-      bytes[4] = static_cast<std::uint8_t>(crc >> 8);
-      bytes[5] = static_cast<std::uint8_t>(crc);
+      platform::StoreBigEndianU16(bytes.data() + 4, crc);
     }
     out.insert(out.end(), bytes.begin(), bytes.end());
   }

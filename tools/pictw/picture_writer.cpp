@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_fields.h"
+
 namespace pictw {
 namespace {
 
 void U8(Bytes& out, unsigned v) { out.push_back(static_cast<std::uint8_t>(v)); }
-void U16(Bytes& out, unsigned v) {
-  U8(out, v >> 8);
-  U8(out, v);
-}
-void U32(Bytes& out, std::uint32_t v) {
-  U16(out, v >> 16);
-  U16(out, v & 0xFFFF);
-}
+void U16(Bytes& out, unsigned v) { platform::AppendBigEndianU16(out, static_cast<std::uint16_t>(v)); }
+void U32(Bytes& out, std::uint32_t v) { platform::AppendBigEndianU32(out, v); }
 void PutRect(Bytes& out, const Rect& r) {
   U16(out, static_cast<std::uint16_t>(r.top));
   U16(out, static_cast<std::uint16_t>(r.left));
@@ -235,10 +231,7 @@ PictureWriter& PictureWriter::CompressedImage(Rect source, Bytes description, co
   U32(body, 0);  // accuracy
   U32(body, 0);  // no mask
   const auto size = static_cast<std::uint32_t>(description.size());
-  description[0] = static_cast<std::uint8_t>(size >> 24);
-  description[1] = static_cast<std::uint8_t>(size >> 16);
-  description[2] = static_cast<std::uint8_t>(size >> 8);
-  description[3] = static_cast<std::uint8_t>(size);
+  platform::StoreBigEndianU32(description.data(), size);
   body.insert(body.end(), description.begin(), description.end());
   body.insert(body.end(), data.begin(), data.end());
   U32(bytes_, static_cast<std::uint32_t>(body.size()));
@@ -254,8 +247,7 @@ Bytes PictureWriter::Finish() const {
     if (out.size() % 2 != 0) U8(out, 0);
     U16(out, 0x00FF);
   }
-  out[0] = static_cast<std::uint8_t>(out.size() >> 8);
-  out[1] = static_cast<std::uint8_t>(out.size());
+  platform::StoreBigEndianU16(out.data(), static_cast<std::uint16_t>(out.size()));
   return out;
 }
 

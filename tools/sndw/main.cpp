@@ -19,6 +19,7 @@
 
 #include "midi_text.h"
 #include "sound_writer.h"
+#include "platform/byte_fields.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ std::vector<std::int16_t> LittleEndian16(const std::vector<std::uint8_t>& bytes)
   if (bytes.size() % 2 != 0) throw BadInput{"16-bit input has an odd number of bytes"};
   std::vector<std::int16_t> samples(bytes.size() / 2);
   for (std::size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    samples[i] = static_cast<std::int16_t>(platform::LoadLittleEndianU16(bytes.data() + 2 * i));
   return samples;
 }
 

@@ -5,6 +5,7 @@
 #include "avi_writer.h"
 #include "movie_atom_writer.h"
 #include "sine_tone.h"
+#include "platform/byte_fields.h"
 
 namespace worldw {
 namespace {
@@ -50,10 +51,8 @@ Bytes SamplesBytes(const std::vector<std::int16_t>& samples, bool bigEndian) {
   Bytes out;
   out.reserve(samples.size() * 2);
   for (std::int16_t sample : samples) {
-    const auto value = static_cast<std::uint16_t>(sample);
-    const auto high = static_cast<std::uint8_t>(value >> 8), low = static_cast<std::uint8_t>(value);
-    out.insert(out.end(), bigEndian ? std::initializer_list<std::uint8_t>{high, low}
-                                    : std::initializer_list<std::uint8_t>{low, high});
+    platform::AppendField(out, static_cast<std::uint16_t>(sample), 2,
+                          bigEndian ? platform::ByteOrder::kBig : platform::ByteOrder::kLittle);
   }
   return out;
 }

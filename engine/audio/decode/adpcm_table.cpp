@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/lock_order.h"
+
 namespace vorlak::audio::decode {
 namespace {
 
@@ -43,7 +45,7 @@ int AdpcmNextStepIndex(int stepIndex, int nibble) {
 }
 
 std::shared_ptr<const AdpcmDifferenceTable> AcquireAdpcmDifferenceTable() {
-  static std::mutex mutex;
+  static platform::RankedMutex mutex(platform::LockRank::kEngineAdpcmTable);
   static std::weak_ptr<const AdpcmDifferenceTable> shared;
   std::lock_guard lock(mutex);
   std::shared_ptr<const AdpcmDifferenceTable> table = shared.lock();

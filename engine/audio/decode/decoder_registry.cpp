@@ -8,13 +8,14 @@
 #include "audio/decode/pcm_decoder.h"
 #include "audio/decode/wave_decoder.h"
 #include "common/tag.h"
+#include "platform/lock_order.h"
 
 namespace {
 
 constexpr std::uint32_t kNodeTag = vorlak::MakeTag("XDec");
 
 struct Registry {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kEngineDecoders};
   XDec* head = nullptr;
   void (*errorSink)(AudioErr) = nullptr;
 };

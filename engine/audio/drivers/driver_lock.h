@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/lock_order.h"
 namespace vorlak::audio::drivers {
 
 class DriverLock {
@@ -22,7 +23,7 @@ class DriverLock {
   void Leave();
 
   // The critical section alone, for the driver's own calls and its feeder.
-  std::recursive_mutex& section() { return section_; }
+  platform::RankedRecursiveMutex& section() { return section_; }
 
   // With the section held: runs the feed now, or when the last hold leaves.
   void PostFeed();
@@ -31,7 +32,7 @@ class DriverLock {
   void RunPending();
 
   std::function<void()> feed_;
-  std::recursive_mutex section_;
+  platform::RankedRecursiveMutex section_{platform::LockRank::kEngineAudioDriver};
   int holds_ = 0;        // Enter without Leave, with the section held
   bool pending_ = false;
 };

@@ -65,7 +65,7 @@ class FedOutputDriver : public mixer::OutputDriver {
   bool regionOut() const { return regionOut_; }
   bool playing() const { return playing_; }
   const PCMWAVEFORMAT& format() const { return format_; }
-  std::recursive_mutex& section() { return lock_.section(); }
+  platform::RankedRecursiveMutex& section() { return lock_.section(); }
 
   mixer::OutputDriverInfo info_{};
   bool usable_ = true;

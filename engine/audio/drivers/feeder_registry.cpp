@@ -6,12 +6,13 @@
 
 #include "audio/drivers/drivers_test_hooks.h"
 #include "audio/drivers/feeder_thread.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::audio::drivers {
 namespace {
 
 struct Feeders {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kEngineFeeders};
   std::vector<FeederThread*> alive;
 };
 

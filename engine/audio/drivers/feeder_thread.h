@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "win/kernel.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::audio::drivers {
 
@@ -48,8 +49,8 @@ class FeederThread {
   std::atomic<bool> quit_{false};
 
   // Turns asked for by tests and turns done since.
-  std::mutex turnMutex_;
-  std::condition_variable turnDone_;
+  platform::RankedMutex turnMutex_{platform::LockRank::kEngineFeederTurn};
+  platform::ConditionVariable turnDone_;
   std::uint64_t turnsAsked_ = 0;
   std::uint64_t turnsDone_ = 0;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/byte_fields.h"
+
 namespace vorlak::audio::midi {
 namespace {
 
@@ -239,7 +241,7 @@ void Sequencer::Meta(std::uint8_t type, std::span<const std::uint8_t> data, bool
       break;
     }
     case kMetaTempo:
-      if (data.size() >= 3) SetTempo((std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2]);
+      if (data.size() >= 3) SetTempo(platform::LoadField(data.data(), 3));
       break;
     default:
       break;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/mixer/mixer_channel.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::audio::mixer {
 
@@ -64,7 +65,7 @@ class PassThroughChannel final : public MixerChannel {
   HWAVEOUT device_ = nullptr;
   PCMWAVEFORMAT format_{};
   WAVEOUTCAPSA caps_{};
-  std::mutex copiesMutex_;
+  platform::RankedMutex copiesMutex_{platform::LockRank::kEngineChannelCopies};
   std::map<const WAVEHDR*, std::unique_ptr<DeviceCopy>> copies_;  // by the caller's header
 };
 

@@ -1,4 +1,5 @@
 #include "audio/mpeg/mpeg_crc.h"
+#include "platform/byte_fields.h"
 
 namespace vorlak::audio::mpeg {
 
@@ -25,7 +26,7 @@ std::uint16_t FrameCrc(const std::uint8_t* frame, std::size_t protectedBits) {
 }
 
 bool FrameCrcMatches(const std::uint8_t* frame, std::size_t protectedBits) {
-  const std::uint16_t stored = static_cast<std::uint16_t>((frame[4] << 8) | frame[5]);
+  const std::uint16_t stored = platform::LoadBigEndianU16(frame + 4);
   return FrameCrc(frame, protectedBits) == stored;
 }
 

@@ -26,6 +26,7 @@
 #include "audio/mixer/dado_rez.h"
 #include "audio/wave/wave_buffer.h"
 #include "audio/wave/wave_timing.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::audio::wave {
 
@@ -194,7 +195,7 @@ class WaveAudioObject final : public AudioRecord, private waveXDecOwner {
     WaveBuffer* buffer;
     bool done;
   };
-  std::mutex completionMutex_;
+  platform::RankedMutex completionMutex_{platform::LockRank::kEngineWaveCompletion};
   std::deque<Completion> completions_;
   DeferredCall completionCall_;
 };

@@ -12,6 +12,7 @@
 #include "gfx/bitmap/bitmap_format.h"
 #include "gfx/gfx_test_support.h"
 #include "mem/mem.h"
+#include "platform/byte_fields.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -22,10 +23,7 @@ constexpr std::uint8_t kKey = 0x5A;
 bmpw::CodecEncoder XorCoder(std::uint8_t key, int widthError = 0) {
   return [key, widthError](const bmpw::CodecInput& input) {
     std::vector<std::uint8_t> coded;
-    auto word = [&](unsigned value) {
-      coded.push_back(static_cast<std::uint8_t>(value));
-      coded.push_back(static_cast<std::uint8_t>(value >> 8));
-    };
+    auto word = [&](unsigned value) { platform::AppendField(coded, value & 0xFFFF, 2, platform::ByteOrder::kLittle); };
     word(static_cast<unsigned>(input.width + widthError));
     word(input.height);
     word(input.bitsPerPixel);
@@ -57,7 +55,7 @@ bmpw::Image Picture(unsigned bits, std::uint16_t width, std::uint16_t height, bo
   return image;
 }
 
-std::uint16_t FlagsOf(const std::uint8_t* record) { return static_cast<std::uint16_t>(record[6] << 8 | record[7]); }
+std::uint16_t FlagsOf(const std::uint8_t* record) { return platform::LoadBigEndianU16(record + 6); }
 
 class GfxBitmapCodecTest : public test_support::GfxTest {
  protected:

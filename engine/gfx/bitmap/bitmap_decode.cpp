@@ -8,6 +8,7 @@
 #include "common/big_endian.h"
 #include "gfx/bitmap/bitmap_format.h"
 #include "gfx/bitmap/bitmap_lz.h"
+#include "platform/byte_fields.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -141,8 +142,8 @@ GfxErr ReadColorTable(Bytes& data, BitmapPixels& out) {
   for (std::size_t i = 0; i < std::min(count, colorCount); ++i) {
     BitmapColor& color = out.colors[i];
     if (entryBits == 16) {
-      const std::uint8_t low = in.U8();
-      const std::uint16_t word = static_cast<std::uint16_t>(low | in.U8() << 8);
+      // The 5-5-5 entries alone are little-endian in these big-endian records.
+      const std::uint16_t word = platform::ReverseBytes16(in.U16());
       color = {static_cast<std::uint8_t>((word >> 10 & 0x1F) << 3), static_cast<std::uint8_t>((word >> 5 & 0x1F) << 3),
                static_cast<std::uint8_t>((word & 0x1F) << 3)};
     } else {

@@ -16,6 +16,7 @@
 #include "gfx/gfx_state.h"
 #include "gfx/port/port_record.h"
 #include "gfx/surface/surface_port.h"
+#include "platform/byte_fields.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -119,7 +120,7 @@ void MakeRgbRows(DeviceRows& out, const BitmapPixels& pixels) {
       continue;
     }
     for (std::size_t x = 0; x < pixels.width; ++x, to += 3, from += 2) {
-      const unsigned value = from[0] | from[1] << 8;
+      const unsigned value = platform::LoadLittleEndianU16(from);
       to[0] = expand(value);
       to[1] = expand(value >> 5);
       to[2] = expand(value >> 10);
@@ -299,8 +300,7 @@ GfxErr DrawData(const BitmapHeader& header, const std::uint8_t* data, std::int16
 
   std::vector<std::uint8_t> record(kBitmapHeaderSize + *length);
   const auto put16 = [&](std::size_t at, std::uint16_t value) {
-    record[at] = static_cast<std::uint8_t>(value >> 8);
-    record[at + 1] = static_cast<std::uint8_t>(value);
+    platform::StoreBigEndianU16(record.data() + at, value);
   };
   put16(0, header.width);
   put16(2, header.height);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/bitmap/bitmap_format.h"
+#include "platform/byte_fields.h"
 
 namespace vorlak::gfx {
 namespace {
@@ -130,8 +131,7 @@ class StreamBuilder {
     const std::size_t mask = (std::size_t{1} << bits_) - 1;
     const std::size_t slot = (BitmapLzStartPosition(bits_) + produced_ - distance) & mask;
     const std::size_t value = (length - 3) << bits_ | slot;
-    stream_.push_back(static_cast<std::uint8_t>(value >> 8));
-    stream_.push_back(static_cast<std::uint8_t>(value));
+    platform::AppendBigEndianU16(stream_, static_cast<std::uint16_t>(value));
     produced_ += length;
     return *this;
   }

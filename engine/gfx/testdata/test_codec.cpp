@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gfx/bitmap/bitmap_codec_entry.h"
+#include "platform/byte_fields.h"
 
 #ifndef TEST_CODEC_ENTRY
 #define TEST_CODEC_ENTRY gfxXDecProc
@@ -16,7 +17,7 @@ namespace {
 constexpr uint32_t kClaimWithoutOutput = 0x100;
 constexpr uint32_t kArgumentBytes = 8;
 
-uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+uint16_t Word(const uint8_t* at) { return platform::LoadLittleEndianU16(at); }
 
 }  // namespace
 

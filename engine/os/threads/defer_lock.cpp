@@ -8,9 +8,10 @@
 
 #include "os/threads/defer_routing.h"
 #include "os/threads/thread_lifecycle.h"
+#include "platform/lock_order.h"
 
 struct DeferLockState {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kEngineDeferredCalls};
   std::int32_t depth = 0;
   std::deque<DeferredCall*> queue;
   // Guarded by the registry's mutex.
@@ -22,7 +23,7 @@ namespace vorlak::threads {
 namespace {
 
 struct Registry {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kEngineDeferRegistry};
   DeferLock* linkedHead = nullptr;
   // Locks that other Windows threads posted to, for the main thread to run.
   std::deque<DeferLock*> posted;
@@ -99,10 +100,10 @@ void WakeMainThread(DeferLock* lock) {
 // Runs the queue until it is empty. The caller has counted its own hold in
 // the depth, so posts made by the calls themselves queue behind them; the
 // hold is given up together with the last look at the empty queue.
-void DrainHeld(DeferLockState& state, std::unique_lock<std::mutex>& guard) {
+void DrainHeld(DeferLockState& state, std::unique_lock<platform::RankedMutex>& guard) {
   struct ReleaseHold {
     DeferLockState& state;
-    std::unique_lock<std::mutex>& guard;
+    std::unique_lock<platform::RankedMutex>& guard;
     ~ReleaseHold() {
       if (!guard.owns_lock()) guard.lock();
       --state.depth;
@@ -122,7 +123,7 @@ void DrainHeld(DeferLockState& state, std::unique_lock<std::mutex>& guard) {
   }
 }
 
-void PostHeld(DeferLock* lock, DeferLockState& state, std::unique_lock<std::mutex>& guard, DeferredCall* call) {
+void PostHeld(DeferLock* lock, DeferLockState& state, std::unique_lock<platform::RankedMutex>& guard, DeferredCall* call) {
   if (OnDrainThread() && state.depth == 0) {
     if (state.queue.empty()) {
       guard.unlock();

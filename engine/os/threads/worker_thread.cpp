@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "os/threads/thread_manager.h"
+#include "platform/lock_order.h"
 
 struct WorkerState {
   HANDLE thread = nullptr;
@@ -13,7 +14,7 @@ struct WorkerState {
   OsEvent* completion = nullptr;
 
   // Shared with the worker's Windows thread.
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kEngineWorker};
   OsThread* waiter = nullptr;
   WorkerProc callback = nullptr;
   void* userData = nullptr;

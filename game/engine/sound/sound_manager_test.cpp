@@ -371,7 +371,9 @@ TEST_F(SoundManagerTest, TheSampleWorldsTuneIsHeardNoteByNote) {
   std::ifstream description(VELMOR_SAMPLE_WORLD);
   const worldw::World world = worldw::ReadWorldText(description, VELMOR_SAMPLE_WORLD);
   const worldw::WorldResource* tune = nullptr;
+  // Sound numbers are each stack's own: the tune is the first stack's.
   for (const worldw::WorldArchive& archive : world.archives) {
+    if (archive.path != "data/a_sounds.vlk") continue;
     for (const worldw::WorldResource& resource : archive.resources) {
       if (resource.type == kSoundResourceType && resource.id == kTuneId) tune = &resource;
     }

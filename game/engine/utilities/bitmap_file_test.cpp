@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/game_test_support.h"
+#include "platform/byte_fields.h"
 
 namespace game {
 namespace {
@@ -20,7 +21,7 @@ std::vector<std::uint8_t> ReadHost(const std::string& path) {
 }
 
 std::uint32_t Le32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+  return platform::LoadLittleEndianU32(bytes.data() + at);
 }
 
 // A 16-bit picture three pixels wide (rows padded to 8 bytes) and two high,

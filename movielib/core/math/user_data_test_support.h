@@ -9,25 +9,17 @@
 #include <vector>
 
 #include "core/math/user_data_services.h"
+#include "platform/byte_fields.h"
 
 namespace movielib::core::test_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void AppendBigEndian32(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-inline void AppendBigEndian16(Bytes& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value));
-}
-
 // An atom: its size (header included, or the size given), its four
 // characters, its payload.
 inline Bytes Atom(const std::string& type, const Bytes& payload, std::uint32_t size = 0) {
   Bytes out;
-  AppendBigEndian32(out, size != 0 ? size : static_cast<std::uint32_t>(8 + payload.size()));
+  platform::AppendBigEndianU32(out, size != 0 ? size : static_cast<std::uint32_t>(8 + payload.size()));
   out.insert(out.end(), type.begin(), type.begin() + 4);
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
@@ -42,8 +34,8 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
 // One text entry of a text item.
 inline Bytes TextEntry(std::uint16_t regionCode, const std::string& text) {
   Bytes out;
-  AppendBigEndian16(out, static_cast<std::uint16_t>(text.size()));
-  AppendBigEndian16(out, regionCode);
+  platform::AppendBigEndianU16(out, static_cast<std::uint16_t>(text.size()));
+  platform::AppendBigEndianU16(out, regionCode);
   out.insert(out.end(), text.begin(), text.end());
   return out;
 }

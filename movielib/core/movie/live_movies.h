@@ -11,6 +11,7 @@
 
 #include "cincore/movie_calls.h"
 #include "platform/handle_table.h"
+#include "platform/lock_order.h"
 
 namespace cincore {
 
@@ -35,7 +36,7 @@ class LiveMovies {
   void ReleaseSpareStorage();
 
  private:
-  mutable std::mutex mutex_;
+  mutable platform::RankedMutex mutex_{platform::LockRank::kLiveMovies};
   platform::HandleTable<MovieRecord, 0, std::unique_ptr<MovieRecord>, Keys> table_;
   std::size_t live_ = 0;
 };

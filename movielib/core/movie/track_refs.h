@@ -15,6 +15,7 @@
 
 #include "cincore/movie_calls.h"
 #include "movie/media_record.h"
+#include "platform/lock_order.h"
 
 namespace cincore {
 
@@ -42,7 +43,7 @@ class LiveTracks {
   void Remove(std::uint32_t thread, CinTrack track);
 
  private:
-  mutable std::mutex mutex_;
+  mutable platform::RankedMutex mutex_{platform::LockRank::kLiveTracks};
   std::map<std::pair<std::uint32_t, CinTrack>, LiveTrack> tracks_;
 };
 LiveTracks& TheLiveTracks();

@@ -8,6 +8,7 @@
 
 #include "core/moviefile/four_cc.h"
 #include "movie_atom_writer.h"
+#include "platform/byte_fields.h"
 
 namespace movielib::core::moviefile {
 namespace {
@@ -25,10 +26,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 }
 
 Bytes WithSize(Bytes atom, std::uint32_t size) {
-  atom[0] = static_cast<std::uint8_t>(size >> 24);
-  atom[1] = static_cast<std::uint8_t>(size >> 16);
-  atom[2] = static_cast<std::uint8_t>(size >> 8);
-  atom[3] = static_cast<std::uint8_t>(size);
+  platform::StoreBigEndianU32(atom.data(), size);
   return atom;
 }
 

@@ -6,6 +6,7 @@
 #include "core/moviefile/atom_walk.h"
 #include "core/moviefile/four_cc.h"
 #include "core/moviefile/movie_file_errors.h"
+#include "platform/byte_fields.h"
 
 namespace movielib::core::moviefile {
 namespace {
@@ -184,8 +185,7 @@ std::vector<std::uint8_t> MovieColourTableBlock(std::span<const std::uint8_t> ct
   std::fill_n(block.begin(), 4, 0xFF);
   // The block's own last index names exactly the colours it holds.
   const auto last = static_cast<std::uint16_t>(static_cast<int>(colours) - 1);
-  block[8] = static_cast<std::uint8_t>(last >> 8);
-  block[9] = static_cast<std::uint8_t>(last);
+  platform::StoreBigEndianU16(block.data() + 8, last);
   if (colours > 0) std::memcpy(block.data() + 10, ctab.data() + kOwnHeader, colours * kEntry);
   return block;
 }

@@ -4,14 +4,16 @@
 // so that no legitimate read fails for a reason the decoder cannot see.
 #include <mutex>
 
+#include "platform/lock_order.h"
+
 #include "datahandler/data_handler_layer.h"
 #include "mpeg/mpeg_streams.h"
 
 namespace cincore {
 namespace {
 
-std::mutex& ReadLock() {
-  static std::mutex lock;
+platform::RankedMutex& ReadLock() {
+  static platform::RankedMutex lock(platform::LockRank::kMpegStreamReads);
   return lock;
 }
 
@@ -25,7 +27,7 @@ std::int32_t ReadStreamBytes(const CinMpegStreamRecord* stream, void* buffer, st
   if (static_cast<std::uint32_t>(offset) > stream->size || static_cast<std::uint32_t>(count) > stream->size - offset)
     return -1;
   if (count == 0) return 0;
-  std::lock_guard<std::mutex> hold(ReadLock());
+  std::lock_guard hold(ReadLock());
   const bool read = reader(stream->dataHandler, buffer, stream->firstByte + static_cast<std::uint32_t>(offset),
                                   static_cast<std::uint32_t>(count));
   return read ? count : -1;

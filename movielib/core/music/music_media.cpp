@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/byte_fields.h"
 
@@ -133,10 +134,12 @@ std::int16_t MusicMedia::GetLanguage() { return static_cast<std::int16_t>(langua
 // ---- Generation ----------------------------------------------------------
 
 void MusicMedia::Generate() {
-  EnterCriticalSection(&ring->lock);
-  ring->flag = 0;
-  const bool empty = ring->Empty();
-  LeaveCriticalSection(&ring->lock);
+  bool empty;
+  {
+    std::lock_guard hold(ring->lock);
+    ring->flag = 0;
+    empty = ring->Empty();
+  }
   if (empty) {
     ring->timerActive = false;
     RemoveRingTask(*ring);

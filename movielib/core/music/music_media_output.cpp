@@ -1,6 +1,7 @@
 // A music medium's hold on the MIDI mapper and on the shared ring.
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/sound/volume_tables.h"
 #include "music/music_media.h"
@@ -19,14 +20,15 @@ bool MusicMedia::OpenOutput() {
   }
   midiOut = opened;
   // The ring carries the output of the medium that opened last.
-  EnterCriticalSection(&ring->lock);
-  ring->read = ring->write = 0;
-  ring->midiOut = kNoMidiOut;
-  ring->timerPeriodMin = MusicOutput().timerPeriodMin;
-  ring->timerPeriodMax = MusicOutput().timerPeriodMax;
-  ring->flag = 0;
-  ring->timerActive = false;
-  LeaveCriticalSection(&ring->lock);
+  {
+    std::lock_guard hold(ring->lock);
+    ring->read = ring->write = 0;
+    ring->midiOut = kNoMidiOut;
+    ring->timerPeriodMin = MusicOutput().timerPeriodMin;
+    ring->timerPeriodMax = MusicOutput().timerPeriodMax;
+    ring->flag = 0;
+    ring->timerActive = false;
+  }
   RemoveRingTask(*ring);
   ring->midiOut = midiOut;
   DWORD saved = 0;
@@ -45,9 +47,10 @@ void MusicMedia::ApplyVolume(std::int16_t newVolume) {
 }
 
 void MusicMedia::StopOutput() {
-  EnterCriticalSection(&ring->lock);
-  ring->read = ring->write;
-  LeaveCriticalSection(&ring->lock);
+  {
+    std::lock_guard hold(ring->lock);
+    ring->read = ring->write;
+  }
   RemoveRingTask(*ring);
   if (OutputOpen()) MidiCalls().reset(midiOut);
   pending.Clear();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "library_services.h"
@@ -65,7 +66,6 @@ MusicEventRing* TakeMusicRing() {
   if (gRing == nullptr) {
     gRing = new (std::nothrow) MusicEventRing;
     if (gRing == nullptr) return nullptr;
-    InitializeCriticalSection(&gRing->lock);
   }
   ++gRingHolders;
   return gRing;
@@ -74,7 +74,6 @@ MusicEventRing* TakeMusicRing() {
 void ReleaseMusicRing() {
   if (gRing == nullptr || --gRingHolders > 0) return;
   RemoveRingTask(*gRing);
-  DeleteCriticalSection(&gRing->lock);
   delete gRing;
   gRing = nullptr;
 }
@@ -86,9 +85,8 @@ ReentryGuard::~ReentryGuard() { gReentry.fetch_sub(1); }
 
 void RemoveRingTask(MusicEventRing& ring) {
   ReentryGuard guard;
-  EnterCriticalSection(&ring.lock);
+  std::lock_guard hold(ring.lock);
   RemoveSchedulerTask(kRingTaskOwner);
-  LeaveCriticalSection(&ring.lock);
 }
 
 void PendingMusicEvents::Insert(std::uint32_t clockMs, std::uint32_t word) {
@@ -107,19 +105,21 @@ void PendingMusicEvents::Insert(std::uint32_t clockMs, std::uint32_t word) {
 void PendingMusicEvents::FlushInto(MusicEventRing& ring, std::uint32_t clockMs) {
   if (!based_) return;
   const std::int64_t due = static_cast<std::int32_t>(clockMs - base_);
-  EnterCriticalSection(&ring.lock);
-  std::size_t room = ring.Room();
-  std::size_t write = ring.write;
-  LeaveCriticalSection(&ring.lock);
+  std::size_t room;
+  std::size_t write;
+  {
+    std::lock_guard hold(ring.lock);
+    room = ring.Room();
+    write = ring.write;
+  }
   auto at = events_.begin();
   for (; at != events_.end() && at->first <= due && room > 0; ++at, --room) {
     ring.slots[write] = at->second;
     write = Next(write);
   }
   events_.erase(events_.begin(), at);
-  EnterCriticalSection(&ring.lock);
+  std::lock_guard hold(ring.lock);
   ring.write = write;
-  LeaveCriticalSection(&ring.lock);
 }
 
 void MusicTimerCallback(std::uint32_t, std::uint32_t, std::uint32_t owner, void* taskSlot, std::uintptr_t) {
@@ -131,7 +131,7 @@ void MusicTimerCallback(std::uint32_t, std::uint32_t, std::uint32_t owner, void*
     RemoveSchedulerTask(owner);
     return;
   }
-  EnterCriticalSection(&ring->lock);
+  std::lock_guard hold(ring->lock);
   const MusicMidiCalls& calls = MidiCalls();
   const std::uint32_t now = timeGetTime();
   bool waiting = false;
@@ -162,7 +162,6 @@ void MusicTimerCallback(std::uint32_t, std::uint32_t, std::uint32_t owner, void*
     ring->timerActive = false;
     RemoveSchedulerTask(owner);
   }
-  LeaveCriticalSection(&ring->lock);
 }
 
 }  // namespace cincore::music

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/lock_order.h"
 #include "win/kernel.h"
 #include "win/winmm.h"
 
@@ -55,7 +56,7 @@ inline const HMIDIOUT kNoMidiOut = reinterpret_cast<HMIDIOUT>(std::uintptr_t{0xF
 inline constexpr std::uint32_t kRingTaskOwner = 0x4D555349;  // "MUSI"
 
 struct MusicEventRing {
-  CRITICAL_SECTION lock;
+  platform::RankedRecursiveMutex lock{platform::LockRank::kMusicRing};
   std::size_t read = 0;
   std::size_t write = 0;
   HMIDIOUT midiOut = kNoMidiOut;

@@ -36,8 +36,6 @@ const MusicMidiCalls kRecording{
 
 // A ring of the test's own, beside the process's.
 struct LocalRing {
-  LocalRing() { InitializeCriticalSection(&ring.lock); }
-  ~LocalRing() { DeleteCriticalSection(&ring.lock); }
   MusicEventRing ring;
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/sound/ima4_decoder.h"
 #include "core/sound/ima4_reference_decoder.h"
+#include "platform/byte_fields.h"
 
 namespace movielib::core::sound {
 namespace {
@@ -24,8 +25,7 @@ std::vector<std::uint8_t> RandomPackets(int count, unsigned seed) {
 
 void SetHeader(std::uint8_t* packet, int predictor, int index) {
   const int header = (predictor & 0xFF80) | index;
-  packet[0] = static_cast<std::uint8_t>(header >> 8);
-  packet[1] = static_cast<std::uint8_t>(header);
+  platform::StoreBigEndianU16(packet, static_cast<std::uint16_t>(header));
 }
 
 std::vector<int> Samples(const std::vector<std::uint8_t>& out, bool sixteen) {

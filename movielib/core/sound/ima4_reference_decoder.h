@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/byte_fields.h"
+
 namespace movielib::core::sound::reference {
 
 inline constexpr int kReferenceSteps[89] = {
@@ -43,7 +45,7 @@ inline std::vector<int> ReferenceDecode(ReferenceChannel& channel, const std::ui
                                         std::size_t stride) {
   std::vector<int> samples;
   if (packets == 0) return samples;
-  const int header = packet[0] << 8 | packet[1];
+  const int header = platform::LoadBigEndianU16(packet);
   const int predictor = static_cast<std::int16_t>(header & 0xFF80);
   const int index = std::min(header & 0x7F, 88);
   if (index != channel.index || std::abs(predictor - channel.predictor) >= 128) {

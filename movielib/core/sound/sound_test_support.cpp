@@ -12,6 +12,7 @@
 #include "sound/sound_output_settings.h"
 #include "time/movie_clock.h"
 #include "win/winmm.h"
+#include "platform/byte_fields.h"
 
 namespace cincore::test_support {
 
@@ -58,9 +59,8 @@ std::vector<std::int16_t> StoredSamples(const std::vector<std::uint8_t>& stored,
   }
   const bool big = format != "avi ";
   for (std::size_t i = 0; i + 1 < stored.size(); i += 2) {
-    const int high = big ? stored[i] : stored[i + 1];
-    const int low = big ? stored[i + 1] : stored[i];
-    samples.push_back(static_cast<std::int16_t>(high << 8 | low));
+    const platform::ByteOrder order = big ? platform::ByteOrder::kBig : platform::ByteOrder::kLittle;
+    samples.push_back(static_cast<std::int16_t>(platform::LoadWord<std::uint16_t>(stored.data() + i, order)));
   }
   return samples;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cincore/movie_calls.h"
+#include "platform/lock_order.h"
 #include "time/scheduler.h"
 #include "win/kernel.h"
 
@@ -57,7 +58,7 @@ struct SchedulerState {
   SchedulerState() = default;
   SchedulerState(const SchedulerState&) = delete;
   SchedulerState& operator=(const SchedulerState&) = delete;
-  std::recursive_mutex lock;
+  platform::RankedRecursiveMutex lock{platform::LockRank::kMovieScheduler};
   SchedulerTable table;
 };
 SchedulerState& TheSchedulerState();

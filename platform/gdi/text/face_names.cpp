@@ -5,6 +5,7 @@
 
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
+#include "platform/byte_fields.h"
 
 namespace platform::gdi::text {
 namespace {
@@ -21,7 +22,7 @@ std::string Decode(const FT_SfntName& name) {
   std::string text;
   if (name.platform_id == TT_PLATFORM_MICROSOFT) {
     for (FT_UInt i = 0; i + 1 < name.string_len; i += 2) {
-      const unsigned unit = (static_cast<unsigned>(name.string[i]) << 8) | name.string[i + 1];
+      const unsigned unit = platform::LoadBigEndianU16(name.string + i);
       text.push_back(unit < 0x100 ? static_cast<char>(unit) : '?');
     }
   } else {

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 
 namespace platform::gdi::text {
 

@@ -11,9 +11,12 @@
 // come from a table with a key policy of its own (Keys): how an index and a
 // generation make a key and back, a slot's first and largest generation, how
 // many slots the layout can name, and whether a new record takes the lowest
-// free slot instead of the oldest freed one.
+// free slot instead of the oldest freed one. A layout that also carries bits
+// of the record itself (a kind, a tag) gives its Keys a Stamp(key, record)
+// that adds them and a Matches(key, record) that a lookup checks.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -68,6 +71,13 @@ struct Packed32Keys {
   }
 };
 
+// Keys that put bits of the record into its key.
+template <typename Keys, typename Record>
+concept StampedKeys = requires(std::uint64_t key, const Record& record) {
+  { Keys::Stamp(key, record) } -> std::same_as<std::uint64_t>;
+  { Keys::Matches(key, record) } -> std::same_as<bool>;
+};
+
 // Holder is what a slot keeps: by default the table owns its records; a
 // table of plain pointers (Holder = Record*) only knows where they live.
 template <typename Record, std::uint16_t Mark = 0, typename Holder = std::unique_ptr<Record>,
@@ -100,7 +110,7 @@ class HandleTable {
     Slot& slot = slots_[index];
     slot.record = std::move(record);
     slot.nextFree = kNoSlot;
-    return Keys::Make(index, slot.generation);
+    return KeyOf(index, slot);
   }
 
   Record* Find(std::uint64_t key) const noexcept {
@@ -109,7 +119,11 @@ class HandleTable {
     if (!Keys::Split(key, &index, &generation) || index >= slots_.size()) return nullptr;
     const Slot& slot = slots_[index];
     if (slot.generation != generation) return nullptr;
-    return Get(slot.record);
+    Record* record = Get(slot.record);
+    if constexpr (StampedKeys<Keys, Record>) {
+      if (record == nullptr || !Keys::Matches(key, *record)) return nullptr;
+    }
+    return record;
   }
 
   // Removes the record and hands it back (null for a stale key). Never
@@ -136,8 +150,16 @@ class HandleTable {
   void ForEach(Visit&& visit) const {
     for (std::uint32_t index = 0; index < slots_.size(); ++index) {
       const Slot& slot = slots_[index];
-      if (slot.record) visit(Keys::Make(index, slot.generation), *slot.record);
+      if (slot.record) visit(KeyOf(index, slot), *slot.record);
     }
+  }
+
+  // The slots the table has made so far, and the key of the record in one
+  // (0 for a free slot): for a walk in slot order that may change the table
+  // on its way (ForEach may not).
+  std::uint32_t slotCount() const noexcept { return static_cast<std::uint32_t>(slots_.size()); }
+  std::uint64_t KeyAt(std::uint32_t index) const noexcept {
+    return index < slots_.size() && slots_[index].record ? KeyOf(index, slots_[index]) : 0;
   }
 
  private:
@@ -148,6 +170,12 @@ class HandleTable {
     std::uint32_t generation = Keys::kFirstGeneration;
     std::uint32_t nextFree = kNoSlot;  // the next free slot, oldest first
   };
+
+  static std::uint64_t KeyOf(std::uint32_t index, const Slot& slot) noexcept {
+    const std::uint64_t key = Keys::Make(index, slot.generation);
+    if constexpr (StampedKeys<Keys, Record>) return Keys::Stamp(key, *Get(slot.record));
+    return key;
+  }
 
   static Record* Get(const std::unique_ptr<Record>& held) noexcept { return held.get(); }
   static Record* Get(Record* held) noexcept { return held; }

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <optional>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/system/program_folder.h"
 
 namespace platform::kernel {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/files/host_paths.h"
 
 namespace platform::kernel {

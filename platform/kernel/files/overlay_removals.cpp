@@ -8,7 +8,7 @@
 #include <mutex>
 #include <set>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/files/host_paths.h"
 
 namespace platform::kernel {

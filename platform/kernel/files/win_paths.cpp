@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/volumes/volume_table.h"
 #include "win/kernel.h"
 

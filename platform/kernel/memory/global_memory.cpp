@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "win/kernel.h"
 
 namespace {

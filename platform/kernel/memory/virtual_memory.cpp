@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "platform/testing/system.h"
 #include "win/kernel.h"
 

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "common/trace.h"
 #include "kernel/files/host_paths.h"
 #include "kernel/files/win_paths.h"

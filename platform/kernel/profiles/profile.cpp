@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/profiles/profile_text.h"
 #include "kernel/system/windows_folder.h"
 #include "win/kernel.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/files/win_paths.h"
 #include "kernel/system/copy_out.h"
 #include "kernel/system/program_folder.h"

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/threads/kernel_object.h"
 #include "kernel/time/clock.h"
 

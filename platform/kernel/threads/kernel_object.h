@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "win/kernel.h"
 
 namespace platform::kernel {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <unordered_set>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "desktop/present.h"
 
 #include "kernel/threads/thread_object.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 
 namespace platform::clock {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/time/clock.h"
 #include "platform/testing/clock.h"
 #include "win/winmm.h"

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "kernel/system/program_folder.h"
 #include "kernel/volumes/volume_notices.h"
 #include "win/dbt.h"

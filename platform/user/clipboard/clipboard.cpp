@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "desktop/cursor.h"
 #include "platform/handle_table.h"
 

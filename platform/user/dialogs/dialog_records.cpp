@@ -3,7 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 
 namespace platform::user {
 namespace {

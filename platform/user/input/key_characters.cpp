@@ -3,7 +3,7 @@
 #include <array>
 #include <mutex>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "user/input/desktop_input.h"
 #include "win/user.h"
 

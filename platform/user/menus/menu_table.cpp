@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "platform/handle_table.h"
 
 namespace platform::user {

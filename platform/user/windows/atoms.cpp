@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "user/windows/names.h"
 #include "win/kernel.h"
 #include "win/user.h"

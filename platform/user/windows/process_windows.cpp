@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "platform/unique_fd.h"
 #include "user/windows/names.h"
 #include "user/windows/user_state.h"

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/lock_order.h"
+#include "platform/lock_order.h"
 #include "platform/handle_table.h"
 #include "win/user.h"
 

@@ -23,6 +23,7 @@
 #include <new>
 
 #include "platform/handle_table.h"
+#include "platform/lock_order.h"
 
 namespace vorlak {
 
@@ -63,7 +64,7 @@ class HandleRegistry {
   static std::uint64_t KeyOf(const Handle* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
   static Handle* HandleOf(std::uint64_t key) { return reinterpret_cast<Handle*>(static_cast<std::uintptr_t>(key)); }
 
-  mutable std::mutex mutex_;
+  mutable platform::RankedMutex mutex_{platform::LockRank::kEngineHandles};
   // Slots keep the records' addresses: the manager owns the records.
   platform::HandleTable<Record, Mark, Record*> table_;
 };

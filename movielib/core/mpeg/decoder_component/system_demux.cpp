@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/byte_fields.h"
+
 namespace mpeg_component {
 namespace {
 
@@ -64,7 +66,7 @@ std::optional<Payload> SystemDemux::Next() {
     }
     if (!Fill(at_, 6)) return std::nullopt;
     const std::uint8_t* head = window_.data() + (at_ - windowAt_);
-    const std::uint32_t length = std::uint32_t{head[4]} << 8 | head[5];
+    const std::uint32_t length = platform::LoadBigEndianU16(head + 4);
     const std::uint32_t packetBytes = length + 6;
     if (packetBytes > size_ - at_) {  // cut short: skip to the next start code
       at_ += 4;
