@@ -104,15 +104,21 @@ BOOL ShowWindow(HWND window, int command) {
   if (IsForeignWindow(window)) return show && RaiseForeignWindow(window) ? TRUE : FALSE;
   bool wasVisible = false;
   bool owned = false;
+  HWND parent = nullptr;
+  RECT place{};
   {
     std::lock_guard lock(State().mutex);
     Window* record = FindWindowOrFail(window);
     if (record == nullptr) return FALSE;
     wasVisible = (record->style & WS_VISIBLE) != 0;
     owned = record->threadId == CurrentQueue().threadId;
+    parent = record->parent;
+    place = record->rect;
     ApplyShowState(*record, command);
   }
   if (wasVisible == show) return wasVisible ? TRUE : FALSE;
+  // A hidden child uncovers its parent, which paints that place again.
+  if (!show && parent != nullptr) InvalidateRect(parent, &place, TRUE);
 
   SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
   std::string title;
@@ -267,17 +273,24 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
   bool moved = false;
   bool resized = false;
   bool shownTopLevel = false;
+  HWND shownInParent = nullptr;
+  RECT before{};
   {
     std::lock_guard lock(State().mutex);
     Window* record = FindWindowOrFail(window);
     if (record == nullptr) return FALSE;
     moved = record->rect.left != x || record->rect.top != y;
     resized = Width(record->rect) != width || Height(record->rect) != height;
+    before = record->rect;
     record->rect = RECT{x, y, x + width, y + height};
     ++State().layoutGeneration;
     shownTopLevel = record->parent == nullptr && (record->style & WS_VISIBLE);
+    if (record->parent != nullptr && (record->style & WS_VISIBLE) != 0) shownInParent = record->parent;
   }
   if (resized && shownTopLevel) platform::desktop::SetTopLevelSize(window, width, height);
+  // A shown child that moves or shrinks uncovers part of its parent, which
+  // paints its old place again.
+  if (shownInParent != nullptr && (moved || resized)) InvalidateRect(shownInParent, &before, TRUE);
   if (moved) SendMessageA(window, WM_MOVE, 0, MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)));
   // A new size means new pixels (the backing surface starts afresh), so
   // the whole window is painted again whatever repaint says.

@@ -159,5 +159,37 @@ TEST_F(Reparenting, TheChildIsDrawnInTheNewFrameOverItsNewSiblings) {
   EXPECT_EQ(PixelOf(second, 80, 80), 0x0000F0u);
 }
 
+// A child that moves, shrinks or hides leaves its old place to its parent,
+// which paints it again.
+TEST_F(Reparenting, AChildMovedOrHiddenLeavesItsPlaceToItsParent) {
+  struct UncoverCase {
+    const char* what;
+    int x, y, width, height;  // the child's new place; width 0: hidden instead
+  };
+  const UncoverCase cases[] = {
+      {"moved", 100, 80, 40, 40},
+      {"smaller", 20, 30, 10, 10},
+      {"hidden", 0, 0, 0, 0},
+  };
+  for (const UncoverCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedWindow frame(white_.Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 150));
+    ScopedWindow child(red_.Make(WS_CHILD | WS_VISIBLE, 20, 30, 40, 40, frame));
+    UpdateWindow(frame);
+    // The parent's own pixels under the child, as a parent that left the
+    // child's place unpainted would have them.
+    HDC dc = GetDC(frame);
+    RECT all{0, 0, 200, 150};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(frame, dc);
+    ValidateRect(frame, nullptr);
+    if (c.width == 0) ShowWindow(child, SW_HIDE);
+    else ASSERT_TRUE(SetWindowPos(child, nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER));
+    UpdateWindow(frame);
+    EXPECT_EQ(PixelOf(frame, 55, 65), 0xF0F0F0u);  // the child's old place, now uncovered
+    EXPECT_EQ(PixelOf(frame, 150, 20), 0x000000u);  // elsewhere the parent is left alone
+  }
+}
+
 }  // namespace
 }  // namespace platform::user::test
