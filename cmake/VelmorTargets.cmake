@@ -1,5 +1,14 @@
 # Shared settings for every target of the project.
 
+# LLVM's linker (the Debian package lld, see scripts/setup.sh) where the
+# compiler can use it: the sanitized programs link in about half the time of
+# the default one, and linking is most of a build the compiler cache serves.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELMOR_LINKER_LLD)
+if(VELMOR_LINKER_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(VELMOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang ccache pkg-config
+  cmake ninja-build g++ clang lld ccache pkg-config
   libsdl2-dev
   libfreetype-dev libfontconfig-dev
   fonts-liberation2 fonts-dejavu-core

@@ -77,7 +77,7 @@ void Prison::Idle() {
   if (!IdleReachesIdleCard({idleCard1_, idleCard2_})) return;
   ACommandList list;
   list.Append(std::make_unique<PrisonIdleCommand>(*this));
-  Services().Parser().Run(list, true);
+  PostFromTick(list);
 }
 
 void Prison::RunIdle() {

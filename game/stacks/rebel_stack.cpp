@@ -89,7 +89,7 @@ void Rebel::Idle() {
   if (!IdleReachesIdleCard({idleCard1_, idleCard2_})) return;
   ACommandList list;
   list.Append(std::make_unique<RebelIdleCommand>(*this));
-  Services().Parser().Run(list, true);
+  PostFromTick(list);
 }
 
 void Rebel::RunIdle() {

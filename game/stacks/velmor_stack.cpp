@@ -86,7 +86,7 @@ bool VelmorStack::IdleReachesIdleCard(std::initializer_list<std::int16_t> idleCa
 void VelmorStack::RunIdleCommand() {
   ACommandList list;
   list.Append(std::make_unique<VelmorIdleCommand>(*this));
-  Services().Parser().Run(list, true);
+  PostFromTick(list);
 }
 
 RunCost VelmorIdleCommand::Run(ScriptServices&) {

@@ -93,6 +93,7 @@ void AStack::RefreshCard() {
 }
 
 std::int16_t AStack::LoadCard(std::int16_t cardIndex) {
+  heldInput_.clear();
   RetireCard();
   if (cardIndex == 0) return 0;
   std::unique_ptr<ACard> card = ACard::Load(services_, cardIndex);
@@ -125,8 +126,13 @@ void AStack::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount,
 
 bool AStack::CanStartScripts() const { return card_ != nullptr && services_.Parser().GetPendingCount() == 0; }
 
+bool AStack::TickScriptsPending() const {
+  return card_ != nullptr && tickListPosted_ && services_.Parser().GetPendingCount() != 0;
+}
+
 void AStack::Post(const ACommandList& list) {
   if (list.Count() == 0) return;
+  tickListPosted_ = false;
   services_.Cursors().CursorClear();
   services_.Parser().Run(list, true);
 }
@@ -135,7 +141,11 @@ void AStack::MouseDown(Point point) {
   mousePressed_ = true;
   mousePoint_ = point;
   mouseDownPoint_ = point;
-  if (!CanStartScripts()) return;
+  if (CanStartScripts()) PostHeldInput();  // what came first goes first
+  if (!CanStartScripts()) {
+    if (TickScriptsPending()) Hold(true, point);
+    return;
+  }
   Post(card_->GetMouseDownScripts(point));
   clickPoint_ = mouseDownPoint_;
 }
@@ -144,8 +154,31 @@ void AStack::MouseUp(Point point) {
   mousePressed_ = false;
   mousePoint_ = point;
   mouseUpPoint_ = point;
-  if (!CanStartScripts()) return;
+  if (CanStartScripts()) PostHeldInput();
+  if (!CanStartScripts()) {
+    if (TickScriptsPending()) Hold(false, point);
+    return;
+  }
   Post(card_->GetMouseUpScripts(point));
+}
+
+void AStack::Hold(bool press, Point point) {
+  if (heldInput_.size() < kMostHeldInputs) heldInput_.push_back(HeldInput{press, point});
+}
+
+bool AStack::PostHeldInput() {
+  if (heldInput_.empty()) return false;
+  const HeldInput input = heldInput_.front();
+  heldInput_.pop_front();
+  if (input.press) {
+    Post(card_->GetMouseDownScripts(input.point));
+    clickPoint_ = input.point;
+  } else {
+    Post(card_->GetMouseUpScripts(input.point));
+  }
+  // What the player does while this runs is held behind it.
+  tickListPosted_ = true;
+  return true;
 }
 
 void AStack::MouseMove(Point point) {
@@ -170,6 +203,7 @@ void AStack::Idle() {
   // The overlay keeps up while scripts run: it is how a developer sees them.
   if (GetDebugInfoEnabled() || GetShowHotspots()) RefreshDebugOverlay();
   if (!CanStartScripts()) return;
+  if (PostHeldInput()) return;
   services_.Pictures().StepAmbientEffects();
   ACommandList list;
   if (mousePressed_) {
@@ -191,6 +225,12 @@ void AStack::Idle() {
         break;
     }
   }
+  PostFromTick(list);
+}
+
+void AStack::PostFromTick(const ACommandList& list) {
+  if (list.Count() == 0) return;
+  tickListPosted_ = true;
   services_.Parser().Run(list, true);
 }
 

@@ -17,6 +17,8 @@
 
 #include "card/card.h"
 #include "carddata/card_remap.h"
+#include <deque>
+
 #include "entity/entity.h"
 #include "gfx/rect.h"
 #include "names/name_list.h"
@@ -50,7 +52,8 @@ class AStack : public TEntity {
   // stack classes answer their own names before it.
   virtual void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments);
   // One tick: the debugging overlay while a debugging switch is on, then
-  // the card's hover and idle scripts, posted to the parser.
+  // a click held back while the card's own idle scripts ran, or else the
+  // card's hover and idle scripts, posted to the parser.
   virtual void Idle();
   // Draws the debugging overlay at most every 500 ms of the clock (the
   // first call only starts the clock), and only while there is a card.
@@ -97,6 +100,9 @@ class AStack : public TEntity {
 
  protected:
   ScriptServices& Services() { return services_; }
+  // Posts a list a tick makes (idle scripts, a stack's idle command): a
+  // click that comes while it is pending is held, not lost.
+  void PostFromTick(const ACommandList& list);
 
  private:
   std::int16_t Find(NameListKind kind, const char* name) const;
@@ -104,6 +110,19 @@ class AStack : public TEntity {
   // Nothing runs without a card or while lists are pending.
   bool CanStartScripts() const;
   void Post(const ACommandList& list);
+  // A click that comes while the lists a tick posted (the card's idle and
+  // hover scripts, or a click held before) are pending is the player's:
+  // its press and release are held, at most one of each, and posted in
+  // order on the next ticks once the parser is free. A new card forgets
+  // them: they were aimed at the old one.
+  struct HeldInput {
+    bool press;
+    Point point;
+  };
+  static constexpr std::size_t kMostHeldInputs = 2;
+  bool TickScriptsPending() const;
+  void Hold(bool press, Point point);
+  bool PostHeldInput();
   // Takes the card away: deleted now, or, while it is still opening (its
   // load scripts went to another card), closed now and deleted once its
   // opening has returned.
@@ -115,6 +134,8 @@ class AStack : public TEntity {
   CardIdRemap remap_;
   StepState stepState_ = kStepIdleScripts;
   bool mousePressed_ = false;
+  bool tickListPosted_ = false;  // the last list posted came from a tick
+  std::deque<HeldInput> heldInput_;
   std::uint8_t key_ = 0;
   Point mouseDownPoint_{0, 0};
   Point mouseUpPoint_{0, 0};

@@ -251,6 +251,38 @@ TEST_F(StackTest, WhileAScriptIsPendingClicksAndTicksStartNothingButPointsAreKep
   EXPECT_EQ(stack_->GetCard()->GetIndex(), 2);
 }
 
+// A click that comes while the card's own idle scripts are pending is the
+// player's: it is held and played after them, press then release, one tick
+// each; a new card forgets a click aimed at the old one.
+TEST_F(StackTest, AClickWhileTheCardsIdleScriptsArePendingIsPlayedAfterThem) {
+  OpenAtCardOne(Point{0, 0});
+  stack_->Idle();  // the card's first tick: nothing under the pointer
+  Taken();
+  stack_->Idle();  // its idle scripts, still pending
+  ASSERT_EQ(services_->Parser().GetPendingCount(), 1);
+  stack_->MouseDown(Point{150, 150});
+  stack_->MouseUp(Point{150, 150});
+  EXPECT_EQ(Taken(), "StepAmbientEffects; PlayForeground 4 0 0");
+  stack_->Idle();
+  EXPECT_EQ(Taken(), "CursorClear; PlayForeground 13 0 0; PlayForeground 10 0 0");
+  EXPECT_EQ(stack_->GetClickPoint().x, 150);
+  stack_->Idle();
+  EXPECT_EQ(Taken(), "CursorClear; PlayForeground 12 0 0");
+  stack_->Idle();
+  EXPECT_EQ(Taken(), "StepAmbientEffects; PlayForeground 14 0 0") << "then the ticks go on";
+
+  stack_->Idle();
+  ASSERT_EQ(services_->Parser().GetPendingCount(), 1);
+  stack_->MouseDown(Point{150, 150});
+  stack_->MouseUp(Point{150, 150});
+  RunPending();
+  ASSERT_EQ(stack_->LoadCard(2), 0);
+  Taken();
+  stack_->Idle();
+  stack_->Idle();
+  EXPECT_EQ(Taken().find("PlayForeground 1"), std::string::npos) << "the new card hears no old click";
+}
+
 // With a debugging switch on, the overlay is drawn every 500 ms of the
 // clock from the first tick, which only starts the clock, and even while a
 // script is pending, when nothing else of the tick runs.
