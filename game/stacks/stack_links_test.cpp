@@ -19,7 +19,7 @@ struct StackLinkRoute {
   std::vector<std::pair<int, int>> clicks;  // from the crossroads to the link's card
   const char* stack;                        // where it leads
   int landing;                              // the landing's card index there
-  std::uint16_t colour;                     // the mark in its picture
+  std::uint16_t colour;                     // the mark in its picture (0: none to look for)
 };
 
 // The landings' pictures carry a mark of their own colour at this point.
@@ -29,6 +29,7 @@ constexpr int kLinkLandingMarkY = 195;
 const std::vector<StackLinkRoute>& StackLinkRoutes() {
   static const std::vector<StackLinkRoute> routes = {
       {"the hall's second passage", {{55, 130}, {225, 70}, {190, 200}}, "jstak", 24, 0x001F},
+      {"the hall's third passage", {{55, 130}, {225, 70}, {305, 200}}, "gstak", 12, 0},
       {"the hall's fourth passage", {{55, 130}, {225, 70}, {420, 200}}, "bstak", 11, 0x001F},
       {"the hall's fifth passage", {{55, 130}, {225, 70}, {535, 200}}, "tstak", 9, 0x001F},
       {"the rebels' passage", {{220, 130}, {415, 190}}, "jstak", 23, 0x7E00},
@@ -46,8 +47,10 @@ class StackLinksTest : public test_support::EndingsTest {
     ASSERT_TRUE(WaitForCard(route.stack, route.landing)) << Reports();
     WaitForScripts();
     Play(600);
-    EXPECT_TRUE(ShowsColour(kLinkLandingMarkX, kLinkLandingMarkY, route.colour))
-        << std::hex << Shown(kLinkLandingMarkX, kLinkLandingMarkY);
+    if (route.colour != 0) {
+      EXPECT_TRUE(ShowsColour(kLinkLandingMarkX, kLinkLandingMarkY, route.colour))
+          << std::hex << Shown(kLinkLandingMarkX, kLinkLandingMarkY);
+    }
     EXPECT_EQ(Reports(), "");
     Click(300, 370);
     EXPECT_TRUE(WaitForCard(route.stack, 1)) << "the way on to the entrance";
