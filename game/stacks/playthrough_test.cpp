@@ -235,10 +235,11 @@ class PlaythroughTest : public test_support::EndingsTest, public ::testing::With
     } else if (what == "var" && line.words.size() == 4) {
       for (int i = 0; i < 300 && Var(line.words[2].c_str()) != Number(line, 3); ++i) Play(100);
       EXPECT_EQ(Var(line.words[2].c_str()), Number(line, 3)) << where << ": " << line.words[2];
-    } else if (what == "enabled" && line.words.size() == 3) {
-      EXPECT_TRUE(HotspotEnabled(line.words[2].c_str())) << where;
-    } else if (what == "disabled" && line.words.size() == 3) {
-      EXPECT_FALSE(HotspotEnabled(line.words[2].c_str())) << where;
+    } else if ((what == "enabled" || what == "disabled") && line.words.size() == 3) {
+      // A card's open scripts set its hotspots after the card is current.
+      const bool wanted = what == "enabled";
+      for (int i = 0; i < 300 && HotspotEnabled(line.words[2].c_str()) != wanted; ++i) Play(100);
+      EXPECT_EQ(HotspotEnabled(line.words[2].c_str()), wanted) << where << ": " << line.words[2];
     } else if (what == "colour" && line.words.size() == 5) {
       // A transition or a movie's start may take a moment: the colour is
       // waited for, three seconds of play at most.
