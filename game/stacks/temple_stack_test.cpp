@@ -140,6 +140,20 @@ class TempleStackTest : public test_support::StackPlayTest {
     Play(800);
   }
   Temple& Stack() { return *dynamic_cast<Temple*>(Cluster().GetStack()); }
+  // At the telescope with the cover open, the valve turned, the pin in and
+  // the telescope at its lowest: the next turn down is the crevice's ending.
+  void StandAtTheTelescopeReadyToEnd() {
+    GoToTemple();
+    Go(510, 160);
+    SetVar("tCoverCombo", 5);
+    Go(300, 370);
+    Go(510, 160);
+    Go(300, 280);
+    ASSERT_EQ(CardIndex(), 5);
+    SetVar("tTeleValve", 1);
+    SetVar("tTelePin", 1);
+    SetVar("tTelescope", 1);
+  }
   // A click that goes to another card, and its transition played out.
   void Go(int x, int y) {
     ClickAndWait(x, y);
@@ -234,16 +248,8 @@ TEST_F(TempleStackTest, TheTelescopeWindsBetweenItsPositionsOnlyWithTheValveOpen
 // movie, the view turned black, the credits (stopped by a menu command),
 // and a new game.
 TEST_F(TempleStackTest, TheCreviceEndsTheGameWithTheCreditsAndANewGameFollows) {
-  GoToTemple();
-  Go(510, 160);
-  SetVar("tCoverCombo", 5);
-  Go(300, 370);
-  Go(510, 160);
-  Go(300, 280);
-  ASSERT_EQ(CardIndex(), 5);
-  SetVar("tTeleValve", 1);
-  SetVar("tTelePin", 1);
-  SetVar("tTelescope", 1);
+  StandAtTheTelescopeReadyToEnd();
+  if (HasFatalFailure()) return;
   SetVar("aCageBook", 1);
   Click(500, 240);
   Play(1500);
@@ -273,16 +279,8 @@ TEST_F(TempleStackTest, TheCreviceEndsTheGameWithTheCreditsAndANewGameFollows) {
 // transitions off (no transition takes the time back when it ends) the
 // game after the credits still has its own transition time.
 TEST_F(TempleStackTest, TheEndingsDissolveTimeIsGivenBackWithTransitionsOff) {
-  GoToTemple();
-  Go(510, 160);
-  SetVar("tCoverCombo", 5);
-  Go(300, 370);
-  Go(510, 160);
-  Go(300, 280);
-  ASSERT_EQ(CardIndex(), 5);
-  SetVar("tTeleValve", 1);
-  SetVar("tTelePin", 1);
-  SetVar("tTelescope", 1);
+  StandAtTheTelescopeReadyToEnd();
+  if (HasFatalFailure()) return;
   ADisplay& display = *Cluster().GetDisplay();
   display.SetTransitionsEnabled(0);
   const std::int16_t gamesTime = display.GetTransitionTime();
