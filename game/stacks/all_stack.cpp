@@ -13,6 +13,7 @@
 #include "script/commands.h"
 #include "script/make_command.h"
 #include "settings/ini_file.h"
+#include "stack_scenes.h"
 #include "stack_seams.h"
 #include "stack_utilities.h"
 #include "state/state_mgr.h"
@@ -336,15 +337,7 @@ void All::StartupButtonHide() {
   }
   const Rect rect = button->GetRect();
   button->Disable();
-  GfxPort* cardPort = CardPort();
-  if (cardPort == nullptr) return;
-  gfxLockPort(cardPort);
-  GfxPort* previous = gfxSetPort(cardPort);
-  GfxColor black;
-  black.SetRGB(0);
-  gfxFillRect(&rect, black, kGfxModeCopy);
-  if (previous != kGfxPortFailed) gfxSetPort(previous);
-  gfxUnlockPort(cardPort);
+  FillBlack(CardPort(), rect);
 }
 
 void All::SetupComplete() {

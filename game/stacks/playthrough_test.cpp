@@ -7,10 +7,12 @@
 // (playthrough_whole.play, every stack and every ending) is a suite of its
 // own, so that it runs beside the others.
 //
-// To watch it: run with VELMOR_HEADLESS=0 under a desktop. The clicks and
-// keys then go to the frame window as the desktop's messages would (the
-// null desktop's script is not read there). With VELMOR_PLAY_SHOTS naming a
-// folder, each "shot" line writes the frame shown as NAME.ppm there.
+// To watch it: run with VELMOR_HEADLESS=0 and SDL_VIDEODRIVER=x11 under a
+// desktop. The clicks and keys then go to the frame window as the desktop's
+// messages would (the null desktop's script is not read there); the colour
+// checks fail there, as frames are read back from the null desktop only.
+// With VELMOR_PLAY_SHOTS naming a folder, each "shot" line writes the frame
+// shown as NAME.ppm there.
 #include <gtest/gtest.h>
 
 #include <algorithm>

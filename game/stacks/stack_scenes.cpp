@@ -8,6 +8,7 @@
 #include "messages/message_queue.h"
 #include "movies/movie_manager.h"
 #include "pages/page.h"
+#include "pages/port_scope.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
 #include "script/commands.h"
@@ -37,19 +38,21 @@ AMovie* StackMovie(std::int16_t code, const char* place) {
   return movies->GetMovie(code);
 }
 
+void FillBlack(GfxPort* port, const Rect& rect) {
+  const PortScope scope(port);
+  if (!scope.Ready()) return;
+  GfxColor black;
+  black.SetRGB(0);
+  gfxFillRect(&rect, black, kGfxModeCopy);
+}
+
 void BlackenView() {
   ADisplay* display = ACluster::Get() != nullptr ? ACluster::Get()->GetDisplay() : nullptr;
   GfxPort* card = display != nullptr ? PortOf(display->GetCardPage()) : nullptr;
   GfxPort* buffer = display != nullptr ? PortOf(display->GetBufferPage()) : nullptr;
   if (card == nullptr || buffer == nullptr) return;
   display->LockUpdate();
-  gfxLockPort(card);
-  GfxPort* previous = gfxSetPort(card);
-  GfxColor black;
-  black.SetRGB(0);
-  gfxFillRect(&kViewRect, black, kGfxModeCopy);
-  if (previous != kGfxPortFailed) gfxSetPort(previous);
-  gfxUnlockPort(card);
+  FillBlack(card, kViewRect);
   gfxCopyBits(buffer, card, &kViewRect, &kViewRect, kGfxModeCopy);
   display->UnlockUpdate(0);
 }

@@ -1,10 +1,13 @@
 // What the scenes of the last three stacks share: a movie slot of the
-// card's by its code, the view turned black at once, the end of a game
+// card's by its code, a rectangle or the view turned black at once, the end of a game
 // (black view, the credits, the rest of the ending's movie, then a new
 // game), and the walk on to another stack after a pause.
 #pragma once
 
 #include <cstdint>
+
+#include "gfx/gfx.h"
+#include "gfx/rect.h"
 
 namespace game {
 
@@ -15,6 +18,10 @@ class ScriptServices;
 // The slot of the movie code; null (reported with the place) when the game
 // plays without movies.
 AMovie* StackMovie(std::int16_t code, const char* place);
+
+// Fills the rectangle of the port with black (nothing without a port or
+// when it cannot be locked).
+void FillBlack(GfxPort* port, const Rect& rect);
 
 // Fills the card page's view with black and copies it to the buffer page
 // under one update lock.

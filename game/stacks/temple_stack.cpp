@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "named_commands.h"
+#include "stack_scenes.h"
 #include "app/event_codes.h"
 #include "cluster/cluster.h"
 #include "cluster/credits.h"
@@ -300,18 +301,12 @@ void Temple::OpenCrevice() {
     GfxPort* cardPort = display->GetCardPage() != nullptr ? display->GetCardPage()->GetPort() : nullptr;
     GfxPort* bufferPort = display->GetBufferPage() != nullptr ? display->GetBufferPage()->GetPort() : nullptr;
     if (cardPort != nullptr) {
-      gfxLockPort(cardPort);
-      GfxPort* previous = gfxSetPort(cardPort);
-      GfxColor black;
-      black.SetRGB(0);
-      gfxFillRect(&kViewRect, black, kGfxModeCopy);
-      if (previous != kGfxPortFailed) gfxSetPort(previous);
+      FillBlack(cardPort, kViewRect);
       if (bufferPort != nullptr) {
         gfxLockPort(bufferPort);
         gfxCopyBits(bufferPort, cardPort, &kViewRect, &kViewRect, kGfxModeCopy);
         gfxUnlockPort(bufferPort);
       }
-      gfxUnlockPort(cardPort);
       display->MarkDrawn(kViewRect);
     }
     display->SetTransitionTime(kDissolveMs);

@@ -140,9 +140,8 @@ class TempleStackTest : public test_support::StackPlayTest {
     Play(800);
   }
   Temple& Stack() { return *dynamic_cast<Temple*>(Cluster().GetStack()); }
-  // At the telescope with the cover open, the valve turned, the pin in and
-  // the telescope at its lowest: the next turn down is the crevice's ending.
-  void StandAtTheTelescopeReadyToEnd() {
+  // At the telescope, its cover opened by the combination set directly.
+  void StandAtTheOpenTelescope() {
     GoToTemple();
     Go(510, 160);
     SetVar("tCoverCombo", 5);
@@ -150,6 +149,12 @@ class TempleStackTest : public test_support::StackPlayTest {
     Go(510, 160);
     Go(300, 280);
     ASSERT_EQ(CardIndex(), 5);
+  }
+  // At the telescope with the cover open, the valve turned, the pin in and
+  // the telescope at its lowest: the next turn down is the crevice's ending.
+  void StandAtTheTelescopeReadyToEnd() {
+    StandAtTheOpenTelescope();
+    if (HasFatalFailure()) return;
     SetVar("tTeleValve", 1);
     SetVar("tTelePin", 1);
     SetVar("tTelescope", 1);
@@ -204,13 +209,8 @@ TEST_F(TempleStackTest, TheCoverLockOpensAtTheCombinationOnly) {
 }
 
 TEST_F(TempleStackTest, TheTelescopeWindsBetweenItsPositionsOnlyWithTheValveOpen) {
-  GoToTemple();
-  Go(510, 160);
-  SetVar("tCoverCombo", 5);
-  Go(300, 370);
-  Go(510, 160);
-  Go(300, 280);
-  ASSERT_EQ(CardIndex(), 5);
+  StandAtTheOpenTelescope();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(Var("tTelescope"), 5);
   SetVar("tTeleValve", 0);
   ClickAndWait(500, 240);  // down, the valve shut: its rattle only
