@@ -2,7 +2,9 @@
 // picture that codes mostly as literals (noise) and once for one that codes
 // mostly as repeats (flat bands), against memcpy of the 476,672 output
 // bytes (goal: at least 0.15x memcpy's rate) and against zlib's inflate of
-// the same pixels (goal: at least 5x inflate's rate).
+// the same pixels (goal: at least 5x inflate's rate). The world writer's
+// encoder of those cards against zlib's best compression of them (goal: at
+// least half zlib's rate; the tests write sample worlds of such cards often).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -94,10 +96,33 @@ void Inflate(benchmark::State& state, const Bytes& pixels) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kPixelBytes));
 }
 
+void Encode(benchmark::State& state, const Bytes& pixels) {
+  const Bytes header(kHeader, 0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(worldw::EncodeCardStream(header, pixels, worldw::CardCoding::kFull));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kPixelBytes));
+}
+
+void Deflate(benchmark::State& state, const Bytes& pixels) {
+  Bytes packed(compressBound(static_cast<uLong>(pixels.size())));
+  for (auto _ : state) {
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    benchmark::DoNotOptimize(compress2(packed.data(), &packedSize, pixels.data(), pixels.size(), Z_BEST_COMPRESSION));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kPixelBytes));
+}
+
 void BM_DecodeLiteralCard(benchmark::State& state) { Decode(state, NoisePixels()); }
 void BM_DecodeRunCard(benchmark::State& state) { Decode(state, BandPixels()); }
 void BM_InflateLiteralCard(benchmark::State& state) { Inflate(state, NoisePixels()); }
 void BM_InflateRunCard(benchmark::State& state) { Inflate(state, BandPixels()); }
+void BM_EncodeLiteralCard(benchmark::State& state) { Encode(state, NoisePixels()); }
+void BM_EncodeRunCard(benchmark::State& state) { Encode(state, BandPixels()); }
+void BM_DeflateLiteralCard(benchmark::State& state) { Deflate(state, NoisePixels()); }
+void BM_DeflateRunCard(benchmark::State& state) { Deflate(state, BandPixels()); }
 
 void BM_MemcpyCard(benchmark::State& state) {
   const Bytes source = NoisePixels();
@@ -114,15 +139,22 @@ BENCHMARK(BM_DecodeRunCard);
 BENCHMARK(BM_InflateLiteralCard);
 BENCHMARK(BM_InflateRunCard);
 BENCHMARK(BM_MemcpyCard);
+BENCHMARK(BM_EncodeLiteralCard);
+BENCHMARK(BM_EncodeRunCard);
+BENCHMARK(BM_DeflateLiteralCard);
+BENCHMARK(BM_DeflateRunCard);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Ratios are times: memcpy's goal is a ratio of at most 1/0.15 = 6.7;
-  // inflate's, a ratio of at most 1/5 = 0.2.
+  // inflate's, a ratio of at most 1/5 = 0.2; the encoder's against
+  // deflate's, at most 2.
   return velmor::bench::RunWithRatios(argc, argv,
                                       {{"BM_DecodeLiteralCard", "BM_MemcpyCard"},
                                        {"BM_DecodeRunCard", "BM_MemcpyCard"},
                                        {"BM_DecodeLiteralCard", "BM_InflateLiteralCard"},
-                                       {"BM_DecodeRunCard", "BM_InflateRunCard"}});
+                                       {"BM_DecodeRunCard", "BM_InflateRunCard"},
+                                       {"BM_EncodeLiteralCard", "BM_DeflateLiteralCard"},
+                                       {"BM_EncodeRunCard", "BM_DeflateRunCard"}});
 }

@@ -224,9 +224,10 @@ TEST_F(ConsoleTest, TheLineKeepsSixtyThreeCharactersAndBackspaceTakesTheLastAway
   EXPECT_EQ(console.GetShownColor().value, kNormal);
   // Drawn in green on the strip's fourth line, under the view.
   int green = 0;
+  const auto& frame = ShownFrame();
   for (int y = 419; y < 428; ++y)
     for (int x = 0; x < 608; ++x) {
-      const std::uint32_t pixel = Shown(x, y);
+      const std::uint32_t pixel = ShownIn(frame, x, y);
       if ((pixel >> 8 & 0xFF) > 0x80 && (pixel >> 16 & 0xFF) < 0x80) ++green;
     }
   EXPECT_GT(green, 100);

@@ -38,8 +38,9 @@ class CreditsTest : public ProgramTest {
     return condition();
   }
   // A strip's marker rows: yellow.
-  bool IsMarker(int x, int y) {
-    const std::uint32_t pixel = Shown(x, y);
+  bool IsMarker(int x, int y) { return IsMarkerIn(ShownFrame(), x, y); }
+  static bool IsMarkerIn(const hooks::PresentedFrame& frame, int x, int y) {
+    const std::uint32_t pixel = ShownIn(frame, x, y);
     return (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) > 0xC0 && (pixel & 0xFF) < 0x40;
   }
   // The pages' title bars: the first page's white, the second's yellow.
@@ -79,8 +80,9 @@ TEST_F(CreditsTest, FromTheMenuThePagesShowThenTheStripMovesUpARowEvery28msUntil
   // step: never early, a step every 28 ms (a turn of the threads may come
   // a little late, and a late step delays the ones after it).
   const auto stepsDone = [&] {
+    const auto& frame = ShownFrame();
     for (int y = 0; y <= 391; ++y)
-      if (IsMarker(300, y)) return 391 - y;
+      if (IsMarkerIn(frame, 300, y)) return 391 - y;
     return -1;
   };
   int played = 0;

@@ -116,9 +116,17 @@ class ProgramTest : public framework::test_support::ApplicationTest {
   }
 
   // The shown pixel as 0x00RRGGBB.
-  std::uint32_t Shown(int x, int y) {
-    platform::test_hooks::PresentedFrame frame;
-    EXPECT_TRUE(platform::test_hooks::LastPresentedFrame(frame_, &frame));
+  std::uint32_t Shown(int x, int y) { return ShownIn(ShownFrame(), x, y); }
+  // The whole frame shown now, for a test that reads many of its pixels
+  // (each read of the frame copies all of it). Valid until the next call.
+  const platform::test_hooks::PresentedFrame& ShownFrame() {
+    // Read into the same frame each time: its pixels' storage is reused.
+    const bool presented = platform::test_hooks::LastPresentedFrame(frame_, &shownFrame_);
+    EXPECT_TRUE(presented);
+    if (!presented) shownFrame_ = {};
+    return shownFrame_;
+  }
+  static std::uint32_t ShownIn(const platform::test_hooks::PresentedFrame& frame, int x, int y) {
     if (frame.width != 608 || frame.height != 436) {
       ADD_FAILURE() << "frame of " << frame.width << " x " << frame.height;
       return 0xFFFFFFFF;
@@ -139,6 +147,7 @@ class ProgramTest : public framework::test_support::ApplicationTest {
 
  private:
   ReportRecorder startReports_;
+  platform::test_hooks::PresentedFrame shownFrame_;
 };
 
 }  // namespace game::test_support

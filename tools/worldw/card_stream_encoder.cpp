@@ -1,6 +1,8 @@
 #include "card_stream_encoder.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -27,13 +29,36 @@ constexpr std::uint8_t kRepeatGroup = 0x80;
 constexpr std::uint8_t kRepeatGroupAt = 0xA0;
 constexpr std::uint8_t kSubCommands = 0xC0;
 
+// The stream bytes of one command: at most four (a long back-copy of odd
+// length). Held in place: the encoder weighs several candidates at every
+// unit, and allocating each one's bytes was most of its time.
+class CommandBytes {
+ public:
+  CommandBytes() = default;
+  CommandBytes(std::initializer_list<std::uint8_t> bytes) {
+    for (std::uint8_t byte : bytes) push_back(byte);
+  }
+  void push_back(std::uint8_t byte) {
+    if (size_ == bytes_.size()) throw std::logic_error("a card stream command has at most four bytes");
+    bytes_[size_++] = byte;
+  }
+  std::size_t size() const { return size_; }
+  std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+  const std::uint8_t* begin() const { return bytes_.data(); }
+  const std::uint8_t* end() const { return bytes_.data() + size_; }
+
+ private:
+  std::array<std::uint8_t, 4> bytes_{};
+  std::size_t size_ = 0;
+};
+
 // A command for the units at one position: a whole top-level command, a
 // sub-command, or one unit for a literal run.
 struct Choice {
   enum Kind { kLiteralUnit, kCommand, kSubCommand } kind = kLiteralUnit;
   std::size_t covers = 2;  // output bytes
   int savings = 0;         // output bytes less stream bytes
-  std::vector<std::uint8_t> bytes;
+  CommandBytes bytes;
 };
 
 std::uint8_t Byte(std::size_t v) { return static_cast<std::uint8_t>(v); }
@@ -110,16 +135,16 @@ class StreamEncoder {
     return best;
   }
 
-  static Choice Command(std::vector<std::uint8_t> bytes, std::size_t covers) {
+  static Choice Command(CommandBytes bytes, std::size_t covers) {
     Choice choice;
     choice.kind = Choice::kCommand;
     choice.covers = covers;
     choice.savings = static_cast<int>(covers) - static_cast<int>(bytes.size());
-    choice.bytes = std::move(bytes);
+    choice.bytes = bytes;
     return choice;
   }
-  static Choice Sub(std::vector<std::uint8_t> bytes, std::size_t covers = 2) {
-    Choice choice = Command(std::move(bytes), covers);
+  static Choice Sub(CommandBytes bytes, std::size_t covers = 2) {
+    Choice choice = Command(bytes, covers);
     choice.kind = Choice::kSubCommand;
     return choice;
   }
@@ -169,7 +194,7 @@ class StreamEncoder {
 
   // A copy of odd length ends its unit with one literal byte.
   Choice BackCopy(std::size_t at, std::size_t distance, std::size_t length) const {
-    std::vector<std::uint8_t> bytes;
+    CommandBytes bytes;
     if (length <= kMaxShortCopy) {
       // Kinds 0xA, 0xB, 0xE, 0xF hold lengths 3-5, 6-8, 9-11, 12-13 in bits 2-3.
       static constexpr std::uint8_t kKinds[] = {0xA, 0xB, 0xE, 0xF};
@@ -179,7 +204,7 @@ class StreamEncoder {
       bytes = {0xFC, Byte((length - kMinCopy) << 2 | distance >> 8), Byte(distance)};
     }
     if (length % 2 != 0) bytes.push_back(data_[at + length]);
-    return Sub(std::move(bytes), length + length % 2);
+    return Sub(bytes, length + length % 2);
   }
 
   // The cheapest sub-command for the one unit at the position.
@@ -240,7 +265,7 @@ class StreamEncoder {
         break;
       case Choice::kSubCommand:
         FlushLiterals();
-        subCommands_.push_back(std::move(choice.bytes));
+        subCommands_.push_back(choice.bytes);
         if (subCommands_.size() == kMaxUnits) FlushSubCommands();
         break;
       case Choice::kCommand:
@@ -263,7 +288,7 @@ class StreamEncoder {
   void FlushSubCommands() {
     if (subCommands_.empty()) return;
     out_.push_back(Byte(kSubCommands + subCommands_.size()));
-    for (const std::vector<std::uint8_t>& sub : subCommands_) {
+    for (const CommandBytes& sub : subCommands_) {
       CountSub(sub[0]);
       out_.insert(out_.end(), sub.begin(), sub.end());
     }
@@ -302,7 +327,7 @@ class StreamEncoder {
   std::vector<std::size_t> previous_;
   std::size_t indexed_ = 0;
   std::vector<std::uint8_t> literalUnits_;
-  std::vector<std::vector<std::uint8_t>> subCommands_;
+  std::vector<CommandBytes> subCommands_;
   Bytes out_;
 };
 

@@ -564,6 +564,7 @@ class WorldReader {
     image.width = picture.width;
     image.height = picture.height;
     image.bitsPerPixel = 16;
+    image.pixels.reserve(picture.pixels.size() * 2);
     for (std::uint16_t pixel : picture.pixels) {
       image.pixels.push_back(static_cast<std::uint8_t>(pixel));
       image.pixels.push_back(static_cast<std::uint8_t>(pixel >> 8));
