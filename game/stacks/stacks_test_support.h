@@ -81,10 +81,14 @@ class StackPlayTest : public ProgramTest {
     WaitForScripts();
     ProgramTest::Click(x, y);
   }
-  // And the scripts it started played out.
+  // And the scripts it started played out, and the card it went to (if
+  // any) loaded: the scripts that go to a card have left the queue while
+  // the parser thread still loads the card, which on a loaded machine can
+  // take longer than the play that follows.
   void ClickAndWait(int x, int y) {
     Click(x, y);
     WaitForScripts();
+    for (int i = 0; i < 300 && Cluster().GetStack() != nullptr && CardIndex() == 0; ++i) Play(100);
   }
   // Plays on until the variable holds the value (thirty seconds of play at
   // most); false when it never does.
