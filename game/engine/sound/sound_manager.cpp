@@ -31,7 +31,7 @@ class MixerHold {
 }  // namespace
 
 ASoundManager::ASoundManager(const SoundSettings& settings) : settings_(settings) {
-  lock_ = osCreateMutex(1);
+  lock_ = vorlak::threads::CreateRankedMutex(platform::LockRank::kGameSounds);
   if (lock_ == nullptr) throw tError{1};
   osSetObjectName(lock_, "SoundMutex");
   thread_ = osCreateThread(&ASoundManager::ThreadProc, this, kSoundThreadStack, kSoundThreadPriority);
