@@ -24,14 +24,21 @@ using test_support::ReportRecorder;
 
 class SampleWorldTest : public test_support::EngineTest {
  protected:
+  // Reading the description encodes every picture of the world: once for
+  // the suite, each case writes its own copy.
+  static void SetUpTestSuite() {
+    std::ifstream in(VELMOR_SAMPLE_WORLD);
+    sampleWorld_ = std::make_unique<worldw::World>(worldw::ReadWorldText(in, VELMOR_SAMPLE_WORLD));
+    // The starting stack's archives only: every stack has its own card 1.
+    std::erase_if(sampleWorld_->archives,
+                  [](const worldw::WorldArchive& archive) { return archive.path.rfind("data/a_", 0) != 0; });
+  }
+  static void TearDownTestSuite() { sampleWorld_.reset(); }
+
   void SetUp() override {
     EngineTest::SetUp();
-    std::ifstream in(VELMOR_SAMPLE_WORLD);
-    worldw::World world = worldw::ReadWorldText(in, VELMOR_SAMPLE_WORLD);
-    // The starting stack's archives only: every stack has its own card 1.
-    std::erase_if(world.archives,
-                  [](const worldw::WorldArchive& archive) { return archive.path.rfind("data/a_", 0) != 0; });
-    OpenWorld(world);
+    ASSERT_NE(sampleWorld_, nullptr) << "the sample world's description was not read";
+    OpenWorld(*sampleWorld_);
     services_ = std::make_unique<RecordingServices>();
     for (NameListKind kind : {NameListKind::kCards, NameListKind::kHotspots, NameListKind::kExternalCommands,
                               NameListKind::kVariables, NameListKind::kStacks}) {
@@ -79,6 +86,7 @@ class SampleWorldTest : public test_support::EngineTest {
     return "";
   }
 
+  static inline std::unique_ptr<worldw::World> sampleWorld_;
   std::unique_ptr<RecordingServices> services_;
   CardData card_;
 };

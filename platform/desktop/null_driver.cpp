@@ -2,6 +2,7 @@
 // are frame buffers of their desktop size, whatever is presented is drawn
 // into them (scaled as a real desktop would) and recorded for tests, its
 // input is what tests script, and its message boxes answer as tests say.
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -134,21 +135,35 @@ bool GetSize(HWND window, int* width, int* height) {
 }
 
 // Draws the frame into a black picture of the desktop window's size, each
-// pixel taken from the nearest of the frame.
+// pixel taken from the nearest of the frame: the frame's column for each
+// shown column is worked out once, and a frame shown at its own width
+// copies whole rows.
 bool Present(HWND window, const Frame& frame, const Placement& placed) {
   int width = 0;
   int height = 0;
   if (!GetSize(window, &width, &height) || frame.width <= 0 || frame.height <= 0) return false;
   std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height, 0);
+  const int firstX = std::clamp(placed.x, 0, width);
+  const int endX = static_cast<int>(std::clamp(static_cast<long long>(placed.x) + placed.width,
+                                               static_cast<long long>(firstX), static_cast<long long>(width)));
+  const bool ownWidth = placed.width == frame.width;
+  std::vector<int> columns;
+  if (!ownWidth) {
+    columns.reserve(static_cast<std::size_t>(endX - firstX));
+    for (int toX = firstX; toX < endX; ++toX) {
+      columns.push_back(static_cast<int>(static_cast<long long>(toX - placed.x) * frame.width / placed.width));
+    }
+  }
   for (int y = 0; y < placed.height; ++y) {
     const int toY = placed.y + y;
     if (toY < 0 || toY >= height) continue;
     const std::uint32_t* from =
         frame.pixels + static_cast<std::size_t>(static_cast<long long>(y) * frame.height / placed.height) * frame.width;
     std::uint32_t* to = shown.data() + static_cast<std::size_t>(toY) * width;
-    for (int x = 0; x < placed.width; ++x) {
-      const int toX = placed.x + x;
-      if (toX >= 0 && toX < width) to[toX] = from[static_cast<long long>(x) * frame.width / placed.width];
+    if (ownWidth) {
+      std::copy(from + (firstX - placed.x), from + (endX - placed.x), to + firstX);
+    } else {
+      for (int i = 0; i < endX - firstX; ++i) to[firstX + i] = from[columns[static_cast<std::size_t>(i)]];
     }
   }
   RecordFrame(window, width, height, std::move(shown));

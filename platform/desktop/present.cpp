@@ -40,6 +40,8 @@ struct Presented {
   int desktopWidth = 0;
   int desktopHeight = 0;
   std::vector<LayerLook> layers;
+  // The frame composed last time, kept to compose the next one in.
+  std::vector<std::uint32_t> pixels;
 };
 
 // What could change a presented frame, seen at once: while it stays as it
@@ -65,10 +67,13 @@ Presenter& ThePresenter() {
   return *presenter;
 }
 
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 bool SamePlace(const FrameLayer& a, const FrameLayer& b) {
   return a.window == b.window && a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
-         a.visible.left == b.visible.left && a.visible.top == b.visible.top && a.visible.right == b.visible.right &&
-         a.visible.bottom == b.visible.bottom;
+         SameRect(a.visible, b.visible);
 }
 
 LayerLook LookOf(const FrameLayer& place, const platform::gdi::Surface* surface) {
@@ -89,14 +94,19 @@ bool SameLook(const LayerLook& a, const LayerLook& b) {
           std::memcmp(a.colours.data(), b.colours.data(), a.colours.size() * sizeof(RGBQUAD)) == 0);
 }
 
-// The layer's shown part into the frame.
-void PaintLayer(const platform::gdi::Surface& surface, const FrameLayer& layer, std::vector<std::uint32_t>& frame,
-                int frameWidth, int frameHeight) {
+// The part of the frame the layer shows in.
+RECT ShownArea(const platform::gdi::Surface& surface, const FrameLayer& layer, int frameWidth, int frameHeight) {
   const RECT own{layer.origin.x, layer.origin.y, layer.origin.x + surface.width, layer.origin.y + surface.height};
   // The layers were listed before the GDI lock was taken: a window resized
   // since then has a frame smaller than the places they were given.
   const RECT frameArea{0, 0, frameWidth, frameHeight};
-  const RECT area = platform::gdi::IntersectRects(platform::gdi::IntersectRects(layer.visible, own), frameArea);
+  return platform::gdi::IntersectRects(platform::gdi::IntersectRects(layer.visible, own), frameArea);
+}
+
+// The layer's shown part into the frame.
+void PaintLayer(const platform::gdi::Surface& surface, const FrameLayer& layer, std::vector<std::uint32_t>& frame,
+                int frameWidth, int frameHeight) {
+  const RECT area = ShownArea(surface, layer, frameWidth, frameHeight);
   if (platform::gdi::IsEmptyRect(area)) return;
   platform::gdi::PaintXrgb(surface, layer.origin, area, frame.data(), frameWidth);
 }
@@ -141,7 +151,7 @@ void PresentWindow(HWND window) {
   Presenter& presenter = ThePresenter();
   std::lock_guard lock(presenter.mutex);
   Presented& presented = presenter.windows[window];
-  std::vector<std::uint32_t> pixels;
+  std::vector<std::uint32_t>& pixels = presented.pixels;
   int width = 0;
   int height = 0;
   {
@@ -159,7 +169,13 @@ void PresentWindow(HWND window) {
     if (same) return;
     width = surfaces.front()->width;
     height = surfaces.front()->height;
-    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    // The window's own layer paints over the whole frame but where it does
+    // not show; only then is the frame cleared first.
+    const RECT whole{0, 0, width, height};
+    if (!SameRect(ShownArea(*surfaces.front(), layers.front(), width, height), whole)) {
+      std::fill(pixels.begin(), pixels.end(), 0u);
+    }
     for (std::size_t i = 0; i < layers.size(); ++i) {
       if (surfaces[i] != nullptr) PaintLayer(*surfaces[i], layers[i], pixels, width, height);  // else gone since listed
     }

@@ -195,12 +195,15 @@ bool IsPlainCopy(const BlitSpec& spec, const Surface& source, const Surface& des
 
 // The part of each destination row in `r` that has source pixels under it,
 // handed to `move(destRow, sourceRow, count)` with both pointers at the
-// first pixel of that part.
+// first pixel of that part. Rows are walked away from the way they move,
+// so that a copy within one surface reads each row before writing over it.
 template <typename Move>
 void ForEachRowPart(const BlitSpec& spec, const Surface& source, Surface& dest, const RECT& r, Move move) {
   const int bytes = dest.bitsPerPixel / 8;
   const int sourceBytes = source.bitsPerPixel / 8;
-  for (int y = r.top; y < r.bottom; ++y) {
+  const bool bottomFirst = spec.destY.start > spec.sourceY.start;
+  for (int row = r.top; row < r.bottom; ++row) {
+    const int y = bottomFirst ? r.bottom - 1 - (row - r.top) : row;
     const int sy = spec.sourceY.start + (y - spec.destY.start);
     if (sy < 0 || sy >= source.height) continue;
     int x0 = r.left, x1 = r.right;
@@ -239,8 +242,9 @@ void CopyRows(const BlitSpec& spec, const Surface& source, Surface& dest, const 
     std::memmove(to, from, static_cast<std::size_t>(rows) * static_cast<std::size_t>(dest.stride));
     return;
   }
+  // Within one surface the parts of a row may overlap.
   ForEachRowPart(spec, source, dest, r, [bytes](std::uint8_t* to, const std::uint8_t* from, int count) {
-    std::memcpy(to, from, static_cast<std::size_t>(count) * bytes);
+    std::memmove(to, from, static_cast<std::size_t>(count) * bytes);
   });
 }
 
@@ -400,6 +404,32 @@ void TableRows(const BlitSpec& spec, const Surface& source, Surface& dest, const
   }
 }
 
+// Copies the rows of a surface that a blit within it reads into rows, and
+// makes fromRows the blit reading them there instead; false when the source
+// area lies on no row of the surface.
+bool SnapshotSourceRows(const BlitSpec& spec, Surface& rows, BlitSpec& fromRows) {
+  const Surface& surface = *spec.source;
+  // Every row the source area maps to lies in it; those off the surface
+  // stay off the copy.
+  const long long end = static_cast<long long>(spec.sourceY.start) + spec.sourceY.count;
+  const int first = std::clamp(spec.sourceY.start, 0, surface.height);
+  const int last =
+      static_cast<int>(std::clamp(end, static_cast<long long>(first), static_cast<long long>(surface.height)));
+  if (first == last) return false;
+  rows = ViewOf(surface);
+  rows.height = last - first;
+  rows.bottomUp = false;
+  rows.storage.resize(static_cast<std::size_t>(rows.stride) * rows.height);
+  rows.bits = rows.storage.data();
+  for (int y = first; y < last; ++y) {
+    std::memcpy(rows.Row(y - first), surface.Row(y), static_cast<std::size_t>(rows.stride));
+  }
+  fromRows = spec;
+  fromRows.source = &rows;
+  fromRows.sourceY.start -= first;
+  return true;
+}
+
 }  // namespace
 
 void RunBlit(const BlitSpec& spec) {
@@ -411,17 +441,28 @@ void RunBlit(const BlitSpec& spec) {
   if (RopUsesSource(rop) && (spec.source == nullptr || spec.sourceX.count <= 0 || spec.sourceY.count <= 0)) return;
 
   Surface& dest = *spec.destSurface;
-  // A copy within one surface reads a snapshot, so overlapping areas move
-  // intact whichever way they overlap.
-  std::optional<Surface> snapshot;
-  const Surface* source = spec.source;
-  if (usesSource && source == &dest) {
-    snapshot.emplace(dest);
-    source = &*snapshot;
-  }
-
   const RECT area{spec.destX.start, spec.destY.start, spec.destX.start + spec.destX.count,
                   spec.destY.start + spec.destY.count};
+  if (usesSource && spec.source == &dest) {
+    // A plain copy within one surface inside one clip rectangle (a scroll)
+    // moves its rows in place, in an order that reads each before writing
+    // over it.
+    if (IsPlainCopy(spec, dest, dest)) {
+      const std::vector<RECT> clips = ClipRects(*spec.dest, dest);
+      if (clips.size() <= 1) {
+        for (const RECT& clip : clips) CopyRows(spec, dest, dest, IntersectRects(clip, area));
+        return;
+      }
+    }
+    // Any other reads a copy of the source rows, so overlapping areas move
+    // intact whichever way they overlap.
+    Surface rows;
+    BlitSpec fromRows;
+    if (SnapshotSourceRows(spec, rows, fromRows)) RunBlit(fromRows);
+    return;
+  }
+  const Surface* source = spec.source;
+
   // Unscaled copies move or convert whole rows and need no pixel map.
   if (usesSource && IsPlainCopy(spec, *source, dest)) {
     for (const RECT& clip : ClipRects(*spec.dest, dest)) CopyRows(spec, *source, dest, IntersectRects(clip, area));

@@ -321,6 +321,64 @@ TEST(BitBlt, FullWidthCopiesLandEveryRowInPlace) {
   }
 }
 
+// A blit within one bitmap lands as the same blit from an untouched copy of
+// it would: scrolls moved in place in every direction and with sources off
+// the edge, clips of one and of several rectangles, other raster ops and
+// stretches.
+TEST(BitBlt, WithinOneBitmapActsAsFromACopy) {
+  struct Move {
+    int x, y, width, height, srcX, srcY, srcWidth, srcHeight;
+  };
+  const Move moves[] = {
+      {1, 2, 5, 4, 3, 1, 5, 4},   {3, 1, 5, 4, 1, 2, 5, 4},  {2, 0, 5, 5, 2, 2, 5, 5},  {2, 2, 5, 5, 2, 0, 5, 5},
+      {0, 1, 9, 5, 0, 2, 9, 5},   {0, 2, 9, 5, 0, 0, 9, 5},  {4, 3, 5, 4, 0, -2, 5, 4}, {0, 0, 6, 7, -3, 1, 6, 7},
+      {1, 1, 6, 4, 0, 0, 3, 6},   {0, 0, 9, 7, 1, 1, 4, 3},
+  };
+  const std::vector<RECT> clips[] = {{}, {RECT{1, 1, 8, 6}}, {RECT{0, 0, 4, 7}, RECT{6, 2, 9, 5}}};
+  for (const int bits : {8, 24}) {
+    for (const bool topDown : {false, true}) {
+      for (const Move& m : moves) {
+        for (const std::vector<RECT>& clip : clips) {
+          for (const DWORD rop : {SRCCOPY, SRCPAINT}) {
+            SCOPED_TRACE(::testing::Message() << bits << " bits" << (topDown ? " top-down" : "") << " to " << m.x
+                                              << "," << m.y << " from " << m.srcX << "," << m.srcY << " clip "
+                                              << clip.size() << " rop " << rop);
+            DibDc dib(9, 7, bits, false, topDown);
+            DibDc copy(9, 7, bits, false, topDown);
+            DibDc wanted(9, 7, bits, false, topDown);
+            for (int y = 0; y < 7; ++y) {
+              for (int x = 0; x < 9; ++x) {
+                const auto value = static_cast<std::uint32_t>((y * 9 + x) * 0x010305u + 0x11) & ((1u << bits) - 1u);
+                dib.SetRaw(x, y, value);
+                copy.SetRaw(x, y, value);
+                wanted.SetRaw(x, y, value);
+              }
+            }
+            HRGN region = nullptr;
+            for (const RECT& r : clip) {
+              const HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+              if (region == nullptr) {
+                region = part;
+              } else {
+                CombineRgn(region, region, part, RGN_OR);
+                DeleteObject(part);
+              }
+            }
+            SelectClipRgn(dib.dc(), region);
+            SelectClipRgn(wanted.dc(), region);
+            if (region != nullptr) DeleteObject(region);
+            ASSERT_TRUE(StretchBlt(dib.dc(), m.x, m.y, m.width, m.height, dib.dc(), m.srcX, m.srcY, m.srcWidth,
+                                   m.srcHeight, rop));
+            ASSERT_TRUE(StretchBlt(wanted.dc(), m.x, m.y, m.width, m.height, copy.dc(), m.srcX, m.srcY, m.srcWidth,
+                                   m.srcHeight, rop));
+            for (int y = 0; y < 7; ++y) EXPECT_EQ(dib.Row(y), wanted.Row(y)) << "row " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(BitBlt, SourceAreaOutsideTheSourceLeavesTheDestination) {
   // The plain copy and the general path agree.
   for (DWORD rop : {SRCCOPY, SRCPAINT}) {

@@ -79,5 +79,6 @@ list(APPEND PLATFORM_TESTS
   user/messages/timers_test.cpp
   user/input/to_ascii_test.cpp
   user/windows/window_reparent_test.cpp
+  user/windows/process_windows_test.cpp
   user/windows/windows_test.cpp
 )

@@ -1,5 +1,6 @@
 // A component file for the registry's tests. What it declares comes from a
-// table made by the fixture builder (fixture_components.cmake): one line per
+// table made by the fixture builder (fixture_components.cmake, the
+// "fixture_table.inc" of each file's own include folder): one line per
 // component with its codes, flags, version and behaviour, and the way the
 // file answers identification.
 #include <array>
@@ -37,7 +38,7 @@ struct Declared {
 };
 
 constexpr Declared kDeclared[] = {
-#include FIXTURE_TABLE
+#include "fixture_table.inc"
 };
 constexpr std::size_t kCount = sizeof kDeclared / sizeof kDeclared[0];
 

@@ -35,7 +35,8 @@ function(registry_fixture_component file)
     list(GET fields 5 behaviour)
     string(APPEND table "{{\"${type}\", \"${subtype}\", \"${maker}\"}, ${flags}u, ${version}, ${behaviour}},\n")
   endforeach()
-  file(WRITE ${generated}/table.inc "${table}")
+  # Written only when it changes, so configuring again rebuilds nothing.
+  file(CONFIGURE OUTPUT ${generated}/fixture_table.inc CONTENT "${table}" @ONLY)
 
   set(exports "FixtureEventCounts\n")
   if(ARG_IDENTIFY STREQUAL "OLD_NAME")
@@ -43,7 +44,7 @@ function(registry_fixture_component file)
   elseif(NOT ARG_IDENTIFY STREQUAL "NO_EXPORT")
     string(APPEND exports "THNGIDENTIFY2\n")
   endif()
-  file(WRITE ${generated}/exports.list "${exports}")
+  file(CONFIGURE OUTPUT ${generated}/exports.list CONTENT "${exports}" @ONLY)
 
   velmor_shared_object(${target}
     SOURCES ${PROJECT_SOURCE_DIR}/registry/testing/fixture_component.cpp
@@ -51,7 +52,11 @@ function(registry_fixture_component file)
     OUTPUT_NAME ${base}
     SUFFIX ${suffix})
   set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${REGISTRY_FIXTURE_DIR})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/registry/include ${PROJECT_SOURCE_DIR}/registry/testing)
-  target_compile_definitions(${target} PRIVATE FIXTURE_TABLE="${generated}/table.inc" FIXTURE_IDENTIFY=FIXTURE_${ARG_IDENTIFY})
+  # The table is found on the include path, not by a path in a macro: the
+  # compiler cache makes include folders relative to the project, but not a
+  # macro's text, and a clone in another folder would miss the cache.
+  target_include_directories(${target} PRIVATE
+    ${PROJECT_SOURCE_DIR}/registry/include ${PROJECT_SOURCE_DIR}/registry/testing ${generated})
+  target_compile_definitions(${target} PRIVATE FIXTURE_IDENTIFY=FIXTURE_${ARG_IDENTIFY})
   set(REGISTRY_FIXTURE_TARGETS ${REGISTRY_FIXTURE_TARGETS} ${target} PARENT_SCOPE)
 endfunction()

@@ -23,18 +23,22 @@ fail() {
 "$velmor" &
 first=$!
 socket=$runtime/velmor-windows-$(id -u)/$first
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   [[ -S $socket ]] && break
   kill -0 "$first" 2>/dev/null || fail "the first program ended early"
   sleep 0.1
 done
 [[ -S $socket ]] || fail "the first program never offered its window"
 
+# The first program may be busy for seconds before it answers (loading its
+# first scene on a loaded machine): the second waits for it, as it knows the
+# first is there. A second program that started a game of its own instead
+# runs until the timeout.
 start=$SECONDS
-timeout 30 "$velmor"
+timeout 45 "$velmor"
 second=$?
 [[ $second == 0 ]] || fail "the second program ended with $second"
-((SECONDS - start <= 10)) || fail "the second program took $((SECONDS - start))s to hand over"
+((SECONDS - start <= 30)) || fail "the second program took $((SECONDS - start))s to hand over"
 kill -0 "$first" 2>/dev/null || fail "the first program did not survive the hand-over"
 
 status=0

@@ -7,8 +7,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/stop_within.sh"
 
 failures=0
-errfile=$(mktemp)
-trap 'rm -f "$errfile"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+errfile=$scratch/errors
+ready=$scratch/ready
 check() {  # check WHAT EXPECTED ACTUAL
   if [[ $2 != "$3" ]]; then
     echo "FAIL: $1: expected $2, got $3" >&2
@@ -16,18 +18,43 @@ check() {  # check WHAT EXPECTED ACTUAL
   fi
 }
 
-# name | child's command | bound | expected status | expected on stderr
+# Waits, up to a generous deadline, until the child has set up what the
+# case is about: its TERM trap ("ready" written after it) or its end (gone,
+# its status kept by this shell, or a zombie until this shell waits for it).
+await_child() {  # await_child PID CONDITION
+  local deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
+    case $2 in
+      ready) [[ -e $ready ]] && return 0 ;;
+      ended)
+        local state
+        state=$(ps -o stat= -p "$1" 2>/dev/null)
+        [[ -z $state || $state == Z* ]] && return 0
+        ;;
+    esac
+    sleep 0.02
+  done
+  return 1
+}
+
+# name | child's command | what to await | bound | expected status | expected on stderr
 cases=(
-  "ends with 0|trap 'exit 0' TERM; while :; do sleep 0.05; done|5|0|"
-  "ends with its own code|trap 'exit 3' TERM; while :; do sleep 0.05; done|5|3|"
-  "ignores TERM|trap '' TERM; while :; do sleep 0.05; done|1|124|was killed"
-  "already gone|exit 7|5|7|"
+  "ends with 0|trap 'exit 0' TERM; : >\"\$0\"; while :; do sleep 0.05; done|ready|5|0|"
+  "ends with its own code|trap 'exit 3' TERM; : >\"\$0\"; while :; do sleep 0.05; done|ready|5|3|"
+  "ignores TERM|trap '' TERM; : >\"\$0\"; while :; do sleep 0.05; done|ready|1|124|was killed"
+  "already gone|exit 7|ended|5|7|"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r what command bound expected message <<<"$entry"
-  bash -c "$command" &
+  IFS='|' read -r what command awaited bound expected message <<<"$entry"
+  rm -f "$ready"
+  bash -c "$command" "$ready" &
   pid=$!
-  sleep 0.3
+  if ! await_child "$pid" "$awaited"; then
+    check "$what: child $awaited in time" yes no
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    continue
+  fi
   start=$SECONDS
   # Not in a command substitution: only this shell can wait for its child.
   stop_within "$pid" "$bound" child 2>"$errfile" >/dev/null

@@ -38,12 +38,22 @@ TEST_F(DamagedArchiveTest, FlippedBytesAreRefusedOrReadWithinBounds) {
   const std::string good = folder_.ReadHost("good/data/cards.vlk");
   ASSERT_GT(good.size(), 100u);
   const std::string path = folder_.Host("damaged.vlk");
+  std::ofstream(path, std::ios::binary) << good;
+  // Each round flips one byte of the copy in place and puts it back after:
+  // rewriting the whole file each round made the file system write it out
+  // to the disk every time (a truncated file is flushed when rewritten).
+  std::fstream copy(path, std::ios::binary | std::ios::in | std::ios::out);
+  ASSERT_TRUE(copy);
+  const auto writeByteAt = [&copy](std::size_t at, char byte) {
+    copy.seekp(static_cast<std::streamoff>(at));
+    copy.put(byte);
+    copy.flush();
+  };
 
   int opened = 0, cardsRead = 0, cardsRefused = 0;
   for (std::size_t at = 0; at < good.size(); ++at) {
-    std::string damaged = good;
-    damaged[at] = static_cast<char>(damaged[at] ^ (at % 2 == 0 ? 0xFF : 0x40));
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    if (at > 0) writeByteAt(at - 1, good[at - 1]);
+    writeByteAt(at, static_cast<char>(good[at] ^ (at % 2 == 0 ? 0xFF : 0x40)));
 
     ReportRecorder reports;
     const ResArchive archive = resOpenArchive(FileSpec(path.c_str()), 1);

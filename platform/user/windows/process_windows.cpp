@@ -29,7 +29,13 @@ namespace {
 // Handles of other programs' windows carry this bit; no handle of the
 // window manager's table has it.
 constexpr std::uintptr_t kForeignBit = std::uintptr_t{1} << 62;
-constexpr int kAnswerWaitMs = 1000;
+// A program that holds a listening socket is there: a connection to it is
+// taken at once, even while the program is busy. It answers between its
+// messages, which can be many seconds apart on a loaded machine (a game
+// loading its first scene), so its answer is waited for generously. A
+// socket nobody listens on any more refuses the connection at once, so a
+// program that is gone costs no wait.
+constexpr int kPresentPeerAnswerWaitMs = 20000;
 constexpr int kRequestWaitMs = 200;
 constexpr std::size_t kMaxLine = 1024;
 constexpr std::chrono::milliseconds kLookInterval{5};
@@ -128,7 +134,8 @@ std::optional<std::string> Unfield(const std::string& field) {
   return field.substr(1);
 }
 
-// Asks the program behind the socket; its answer, or nothing.
+// Asks the program behind the socket; its answer, or nothing (no program
+// there, it ended meanwhile, or it gave no answer within the generous wait).
 std::optional<std::string> Ask(const std::string& path, const std::string& request) {
   sockaddr_un address{};
   if (!AddressOf(path, &address)) return std::nullopt;
@@ -140,7 +147,9 @@ std::optional<std::string> Ask(const std::string& path, const std::string& reque
     return std::nullopt;
   }
   if (!SameUser(fd.get()) || !WriteAll(fd.get(), request + "\n")) return std::nullopt;
-  return ReadLine(fd.get(), kAnswerWaitMs);
+  // The program is there; only its answer may be slow. When it ends
+  // meanwhile, the connection is reset and the read ends at once.
+  return ReadLine(fd.get(), kPresentPeerAnswerWaitMs);
 }
 
 std::string Answer(const std::string& request) {
@@ -195,8 +204,8 @@ void OfferWindowsToOtherProcesses() {
 }
 
 bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
-  // A peer's question is rare and it waits up to a second for the answer:
-  // looking every few milliseconds answers it in time without a system call
+  // A peer's question is rare and the peer waits for the answer: looking
+  // every few milliseconds answers it promptly without a system call
   // for every message the program takes.
   // Initial-exec as the thread id: read on every look at the queue.
   thread_local std::uint64_t nextLookMs [[gnu::tls_model("initial-exec")]] = 0;

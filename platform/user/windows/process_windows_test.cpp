@@ -1,0 +1,150 @@
+#include "user/windows/process_windows.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/unique_fd.h"
+#include "win/user.h"
+
+namespace platform::user::test {
+namespace {
+
+// The private folder where programs of this user offer their windows; each
+// test program has a runtime folder of its own.
+std::string PeerWindowsFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string folder = std::string(runtime != nullptr ? runtime : "/tmp") + "/velmor-windows-" +
+                             std::to_string(getuid());
+  mkdir(folder.c_str(), 0700);
+  return folder;
+}
+
+// Another program's socket in that folder, named by a number that is not
+// this process's id, as a running copy of the game would offer it.
+class PeerWindowsSocket {
+ public:
+  explicit PeerWindowsSocket(int number)
+      : path_(PeerWindowsFolder() + "/" + std::to_string(getpid() + number)),
+        listener_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+    unlink(path_.c_str());
+    bound_ = bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+             listen(listener_.get(), 4) == 0;
+  }
+  ~PeerWindowsSocket() { unlink(path_.c_str()); }
+  PeerWindowsSocket(const PeerWindowsSocket&) = delete;
+  PeerWindowsSocket& operator=(const PeerWindowsSocket&) = delete;
+
+  bool Bound() const { return bound_; }
+  const std::string& Path() const { return path_; }
+  // The program ends without clearing up: the socket file stays behind. A
+  // wait for the next question ends too.
+  void StopListening() { shutdown(listener_.get(), SHUT_RDWR); }
+
+  // The next asker's connection; none once the program stopped listening.
+  platform::UniqueFd Accept() { return platform::UniqueFd(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC)); }
+
+ private:
+  std::string path_;
+  platform::UniqueFd listener_;
+  bool bound_ = false;
+};
+
+std::string ReadPeerQuestion(int fd) {
+  std::string line;
+  char c = 0;
+  while (read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+  return line;
+}
+
+void WritePeerAnswer(int fd, const std::string& answer) {
+  const std::string line = answer + "\n";
+  ASSERT_EQ(send(fd, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+}
+
+// Longer than a busy program's answer once was allowed to take; far shorter
+// than the wait for a program known to be there.
+constexpr std::chrono::milliseconds kBusyPeerAnswerDelay{2500};
+
+// A running copy busy with loading answers its questions late: the second
+// copy still finds its window and brings it to the front, rather than
+// taking it for absent and starting a game of its own.
+TEST(PeerWindows, AProgramThatIsThereButSlowToAnswerIsWaitedFor) {
+  PeerWindowsSocket peer(1);
+  ASSERT_TRUE(peer.Bound());
+  std::vector<std::string> questions;
+  std::thread busyPeer([&] {
+    for (const char* answer : {"4242", "1"}) {
+      platform::UniqueFd asker = peer.Accept();
+      if (asker.get() < 0) return;
+      questions.push_back(ReadPeerQuestion(asker.get()));
+      std::this_thread::sleep_for(kBusyPeerAnswerDelay);
+      WritePeerAnswer(asker.get(), answer);
+    }
+  });
+
+  const HWND found = FindWindowA("PeerWindowsBusyFrame", "Busy Title");
+  const bool foreign = found != nullptr && IsForeignWindow(found);
+  const BOOL raised = foreign ? SetForegroundWindow(found) : FALSE;
+  if (!foreign) peer.StopListening();  // the helper's second wait ends
+  busyPeer.join();
+
+  EXPECT_TRUE(foreign) << "the busy program's window was not found";
+  EXPECT_TRUE(raised) << "the busy program's window was not brought to the front";
+  ASSERT_GE(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "find\t1PeerWindowsBusyFrame\t1Busy Title");
+  if (questions.size() == 2) {
+    EXPECT_EQ(questions[1], "raise\t4242");
+  }
+}
+
+// Programs that are there and answer, or are gone: what the second copy
+// concludes, and a gone program's socket is cleared away.
+TEST(PeerWindows, GoneProgramsAndProgramsWithoutTheWindowAreNotFound) {
+  enum class PeerWindowsEnding { kAnswersNone, kClosesWithoutAnswer, kGone };
+  struct PeerWindowsCase {
+    const char* what;
+    PeerWindowsEnding ending;
+  };
+  const PeerWindowsCase cases[] = {
+      {"answers that it has no such window", PeerWindowsEnding::kAnswersNone},
+      {"ends while asked", PeerWindowsEnding::kClosesWithoutAnswer},
+      {"ended without clearing up its socket", PeerWindowsEnding::kGone},
+  };
+  for (const PeerWindowsCase& each : cases) {
+    SCOPED_TRACE(each.what);
+    PeerWindowsSocket peer(2);
+    ASSERT_TRUE(peer.Bound());
+    std::thread answering;
+    if (each.ending == PeerWindowsEnding::kGone) {
+      peer.StopListening();
+    } else {
+      answering = std::thread([&] {
+        platform::UniqueFd asker = peer.Accept();
+        if (asker.get() < 0) return;
+        ReadPeerQuestion(asker.get());
+        if (each.ending == PeerWindowsEnding::kAnswersNone) WritePeerAnswer(asker.get(), "0");
+      });
+    }
+    EXPECT_EQ(FindWindowA("PeerWindowsAbsentFrame", nullptr), nullptr);
+    if (answering.joinable()) answering.join();
+    struct stat info {};
+    EXPECT_EQ(lstat(peer.Path().c_str(), &info) == 0, each.ending != PeerWindowsEnding::kGone)
+        << "only a gone program's socket is cleared away";
+  }
+}
+
+}  // namespace
+}  // namespace platform::user::test
