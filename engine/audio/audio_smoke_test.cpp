@@ -25,6 +25,7 @@
 #include "res/res.h"
 #include "sound_writer.h"
 #include "timer/timer.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::audio {
 namespace {
@@ -58,7 +59,7 @@ class Notifications {
   }
 
  private:
-  std::mutex mutex_;
+  platform::RankedMutex mutex_{platform::LockRank::kTestRecords};
   std::vector<std::pair<std::uint16_t, std::uint16_t>> heard_;
 };
 

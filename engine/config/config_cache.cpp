@@ -50,7 +50,7 @@ ConfigErr LoadFile(const FileSpec& spec, ConfigFilePtr& out) {
     memFreeHandle(handle);
     return error;
   }
-  OsMutex* lock = osCreateMutex(1);
+  OsMutex* lock = vorlak::threads::CreateRankedMutex(platform::LockRank::kEngineConfigFile);
   if (lock == nullptr) {
     memFreeHandle(handle);
     return osGetThreadError();

@@ -77,7 +77,7 @@ FileErr BuildDriveTable() {
     const UINT type = GetDriveTypeA(root);
     if (type == DRIVE_NO_ROOT_DIR) continue;
     DriveEntry& drive = state.drives[index];
-    drive.lock = osCreateMutex(1);
+    drive.lock = vorlak::threads::CreateRankedMutex(platform::LockRank::kEngineDrive);
     if (drive.lock == nullptr) return osGetThreadError();
     drive.number = static_cast<std::int32_t>(index + 1);
     drive.systemNumber = static_cast<std::uint16_t>(index + 1);

@@ -46,7 +46,7 @@ FileErr OpenHandle(FileRecord& file) {
   }
   if (error == 0 && (mode & kFileModeAppend) != 0) SetFilePointer(file.handle, 0, nullptr, FILE_END);
   if (error == 0) {
-    file.lock = osCreateMutex(1);
+    file.lock = vorlak::threads::CreateRankedMutex(platform::LockRank::kEngineFile);
     if (file.lock == nullptr) error = osGetThreadError();
   }
   if (error != 0 && file.handle != INVALID_HANDLE_VALUE) {

@@ -137,7 +137,7 @@ FileErr fileInit() {
   state.requestHook = nullptr;
   state.active = 0;
 
-  state.mutex = osCreateMutex(1);
+  state.mutex = vorlak::threads::CreateRankedMutex(platform::LockRank::kEngineOpenFiles);
   FileErr error = state.mutex == nullptr ? osGetThreadError() : 0;
   if (error == 0) error = BuildDriveTable();
   if (error == 0) error = BuildDirectorySpecs();

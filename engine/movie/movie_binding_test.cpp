@@ -21,6 +21,7 @@
 #include "platform/testing/system.h"
 #include "win/kernel.h"
 #include "win/user.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ class Worker {
       job();
     }
   }
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  platform::RankedMutex mutex_{platform::LockRank::kTestRecords};
+  platform::ConditionVariable wake_;
   std::vector<std::function<void()>> jobs_;
   std::thread thread_;
 };

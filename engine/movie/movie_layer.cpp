@@ -4,6 +4,7 @@
 #include "movie/movie_binding.h"
 #include "movie_state.h"
 #include "os/os_core.h"
+#include "os/threads/os_lock_holds.h"
 #include "os/threads/os_threads.h"
 
 namespace vorlak::movie {
@@ -103,7 +104,7 @@ MovieErr movieInit(std::uint16_t* version) {
     ReleaseMovieLibraries();
     return Answer(kMovieErrLibraryFailed);
   }
-  layer.lock = osCreateMutex(1);
+  layer.lock = vorlak::threads::CreateRankedMutex(platform::LockRank::kEngineMovieLayer);
   if (layer.lock == nullptr) {
     const OsErr error = osGetError();
     MovieCoreCall(kCoreUnregisterClient, nullptr);

@@ -12,6 +12,7 @@
 #include "platform/testing/clock.h"
 #include "timer/timer.h"
 #include "win/winmm.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::test_support {
 
@@ -35,7 +36,7 @@ class CallLog {
   }
 
  private:
-  std::mutex mutex_;
+  platform::RankedMutex mutex_{platform::LockRank::kTestRecords};
   std::vector<TimerCall> calls_;
 };
 

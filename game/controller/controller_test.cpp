@@ -514,6 +514,33 @@ TEST_F(StartingQuitTest, TheSessionsEndWhileAStartingScriptWaitsForItsSoundEndsT
   EXPECT_EQ(Cluster().GetStack(), nullptr);
 }
 
+// The player switched away meanwhile: the sounds are suspended, and the
+// quit comes while the program is in the background, by the session's end
+// or by the window closed from outside.
+enum class BackgroundQuitWay { kSessionEnd, kWindowClosed };
+
+class BackgroundStartingQuitTest : public StartingQuitTest,
+                                   public ::testing::WithParamInterface<BackgroundQuitWay> {};
+
+TEST_P(BackgroundStartingQuitTest, AQuitWhileAStartingScriptWaitsForItsSoundEndsTheProgram) {
+  ASSERT_TRUE(UntilTheEntryCardWaitsForItsSound());
+  TMessage away;
+  away.code = kEventDeactivate;
+  Controller().HandleMessage(&away);
+  ASSERT_EQ(Controller().IsActive(), 0);
+  if (GetParam() == BackgroundQuitWay::kSessionEnd) {
+    std::raise(SIGTERM);
+  } else {
+    PostMessageA(frame_, WM_CLOSE, 0, 0);
+  }
+  EXPECT_TRUE(UntilTheProgramEnds());
+  EXPECT_EQ(Answering().offers, 0) << "nobody played the game";
+  EXPECT_EQ(Cluster().GetStack(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BackgroundStartingQuitTest,
+                         ::testing::Values(BackgroundQuitWay::kSessionEnd, BackgroundQuitWay::kWindowClosed));
+
 // The program started with a command line naming a saved game that is not
 // there, or a path the file manager refuses: a game that failed to load.
 class CommandLineTest : public ProgramTest {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/drivers/drivers_test_hooks.h"
+#include "parser/command_parser.h"
 #include "platform/testing/audio.h"
 #include "program_test_support.h"
 #include "sound/sound_manager.h"
@@ -78,10 +79,22 @@ class SoundPlayTest : public test_support::ProgramTest {
     PlayHeard(ms);
   }
   ASoundManager& Sounds() { return *Cluster().GetSounds().GetManager(); }
+  // The entrance's opening script has run and the tune it plays is over.
+  // The tune's last note has the click's pitch, and its notes follow one
+  // another by timers started as each note's turn is taken, so on a loaded
+  // machine they come later on the test's clock than they are written.
+  bool UntilTheEntrancesTuneHasEnded() {
+    for (int waited = 0; waited < 60000; waited += 5) {
+      if (Cluster().Parser().GetPendingCount() == 0 && Sounds().GetForegroundSound() == nullptr) return true;
+      PlayHeard(5);
+    }
+    return false;
+  }
 };
 
 TEST_F(SoundPlayTest, TheLeversClickIsHeardOnceAndEndsByItselfOverTheAmbientTone) {
   PlayHeard(6000);  // the entrance's tone fades in
+  ASSERT_TRUE(UntilTheEntrancesTuneHasEnded());
   hooks::TakeNullAudio();
   ClickHeard(480, 250, 1000);
   const std::vector<std::int16_t> heard = hooks::TakeNullAudio();

@@ -48,6 +48,8 @@ class BlockTable {
   // then keeps its block.
   void SetSize(BlockHandle handle, std::uint32_t size);
   void Dispose(BlockHandle handle);
+  // Whether the handle names a live block; the error is left as it is.
+  bool Holds(BlockHandle handle) const { return entries_.Find(handle) != nullptr; }
   std::uint8_t Flags(BlockHandle handle);
   // Locks or unlocks first when the locked bit changes; the stored locked
   // bit always tells whether the block is locked.

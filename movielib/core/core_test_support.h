@@ -14,6 +14,7 @@
 
 #include "cincore/core_calls.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/lock_order.h"
 
 namespace cincore::test_support {
 
@@ -59,8 +60,8 @@ class ClientThread {
  private:
   void Post(std::function<void()> job);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  platform::RankedMutex mutex_{platform::LockRank::kTestRecords};
+  platform::ConditionVariable wake_;
   std::queue<std::function<void()>> jobs_;
   bool stopping_ = false;
   std::uint32_t id_ = 0;

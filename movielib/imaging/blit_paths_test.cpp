@@ -15,6 +15,7 @@
 #include "imaging/surface_test_support.h"
 #include "imaging/video_hardware.h"
 #include "win/user.h"
+#include "platform/lock_order.h"
 
 namespace movielib::imaging {
 namespace {
@@ -29,7 +30,7 @@ class LockingServices : public FakeServices {
  public:
   void EnterLibrary() override { lock.lock(); }
   void LeaveLibrary() override { lock.unlock(); }
-  std::recursive_mutex lock;
+  platform::RankedRecursiveMutex lock{platform::LockRank::kMovieApi};
 };
 
 class BlitPathsTest : public ::testing::Test {

@@ -17,6 +17,16 @@ const char* RankName(LockRank rank) {
 #define VELMOR_RANK_NAME(rank, name) \
   case LockRank::rank:               \
     return name;
+    VELMOR_RANK_NAME(kClientMutexes, "client mutex")
+    VELMOR_RANK_NAME(kGameMovies, "game movies")
+    VELMOR_RANK_NAME(kGameSounds, "game sounds")
+    VELMOR_RANK_NAME(kEngineMovieLayer, "engine movie layer")
+    VELMOR_RANK_NAME(kEngineConfigFile, "configuration file")
+    VELMOR_RANK_NAME(kEngineWaveObject, "wave sound")
+    VELMOR_RANK_NAME(kEngineWaveRefill, "wave refill")
+    VELMOR_RANK_NAME(kEngineOpenFiles, "open files")
+    VELMOR_RANK_NAME(kEngineFile, "open file")
+    VELMOR_RANK_NAME(kEngineDrive, "drive operations")
     VELMOR_RANK_NAME(kMovieApi, "movie library API")
     VELMOR_RANK_NAME(kComponentRegistry, "component registry")
     VELMOR_RANK_NAME(kMovieScheduler, "movie scheduler")
@@ -84,6 +94,7 @@ const char* RankName(LockRank rank) {
     VELMOR_RANK_NAME(kVirtualMemory, "virtual memory")
     VELMOR_RANK_NAME(kPeerWindows, "other processes' windows")
     VELMOR_RANK_NAME(kRegistryInstances, "component instances")
+    VELMOR_RANK_NAME(kTestRecords, "test record")
 #undef VELMOR_RANK_NAME
   }
   return "unknown lock";
@@ -108,6 +119,11 @@ thread_local int tHeldCount = 0;
   std::abort();
 }
 
+// A lock of rank `held` held while one of rank `rank` is taken.
+void CheckPair(LockRank rank, LockRank held) {
+  if (held >= rank) Fail(held == rank ? "taking a second lock of rank" : "taking", rank, held);
+}
+
 // Before taking mutex: every lock held must come earlier in the table, or
 // be this very lock when it is recursive.
 // A try_lock cannot deadlock, so only the taking-again check applies to it.
@@ -120,8 +136,7 @@ void CheckBefore(const void* mutex, LockRank rank, bool recursive, bool trying) 
   }
   if (trying) return;
   for (int i = 0; i < tHeldCount; ++i) {
-    const LockRank held = tHeld[i].rank;
-    if (held >= rank) Fail(held == rank ? "taking a second lock of rank" : "taking", rank, held);
+    CheckPair(rank, tHeld[i].rank);
   }
 }
 
@@ -156,6 +171,10 @@ void platformLockOrderTaken(const void* lock, int rank) {
 }
 
 void platformLockOrderReleased(const void* lock) { platform::NoteReleased(lock); }
+
+void platformLockOrderTakingWhileHolding(int rank, int heldRank) {
+  if (platform::kChecked) platform::CheckPair(static_cast<platform::LockRank>(rank), static_cast<platform::LockRank>(heldRank));
+}
 
 int platformLockOrderChecked() { return platform::kChecked ? 1 : 0; }
 

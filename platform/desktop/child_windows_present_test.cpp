@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/desktop_test_support.h"
+#include "desktop/present.h"
 #include "gdi/window_surface.h"
 #include "platform/testing/desktop.h"
 #include "win/gdi.h"
@@ -40,6 +41,14 @@ class ChildWindowsTest : public DesktopTest {
     GetClientRect(window, &all);
     HBRUSH brush = CreateSolidBrush(RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF));
     FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+  }
+
+  static void FillPart(HWND window, const RECT& part, std::uint32_t rgb) {
+    HDC dc = GetDC(window);
+    HBRUSH brush = CreateSolidBrush(RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    FillRect(dc, &part, brush);
     DeleteObject(brush);
     ReleaseDC(window, dc);
   }
@@ -137,6 +146,46 @@ TEST_F(ChildWindowsTest, ParentThatClipsChildrenDrawsAroundTheVisibleOnes) {
   platform::gdi::WindowPixels parent;
   ASSERT_TRUE(platform::gdi::ReadWindowPixels(window_, &parent));
   EXPECT_EQ(parent.rgb[20 * static_cast<std::size_t>(parent.width) + 20], kGreen);
+}
+
+// A frame kept between presents is brought up to date row by row: after
+// each redraw it equals the frame composed afresh, children on top of rows
+// of their parent that changed beneath them.
+TEST_F(ChildWindowsTest, RedrawnPartsShowAsAFreshFrameWould) {
+  HWND child = Child(window_, 40, 30, 100, 60);
+  HWND grandchild = Child(child, 20, 10, 30, 20);
+  HWND edge = Child(window_, 280, 150, 80, 80);  // cut at the parent's edge
+  Fill(window_, kRed);
+  Fill(child, kBlue);
+  Fill(grandchild, kWhite);
+  Fill(edge, kGreen);
+  Presented();
+  struct Redraw {
+    const char* name;
+    HWND window;
+    RECT part;
+    std::uint32_t rgb;
+  };
+  const Redraw redraws[] = {
+      {"parent rows beneath the children", window_, {0, 35, 320, 45}, kGreen},
+      {"parent rows beside the children", window_, {150, 95, 260, 120}, kYellow},
+      {"child rows beneath the grandchild", child, {0, 12, 100, 14}, kMagenta},
+      {"grandchild", grandchild, {5, 5, 10, 10}, kRed},
+      {"child rows past the parent's edge", edge, {0, 45, 80, 80}, kWhite},
+      {"the last rows", window_, {0, 190, 320, 200}, kBlue},
+      {"the same pixels again", window_, {0, 190, 320, 200}, kBlue},
+  };
+  for (const Redraw& redraw : redraws) {
+    SCOPED_TRACE(redraw.name);
+    FillPart(redraw.window, redraw.part, redraw.rgb);
+    const PresentedFrame kept = Presented();
+    ForgetPresented(window_);
+    const PresentedFrame fresh = Presented();
+    ASSERT_EQ(kept.pixels.size(), fresh.pixels.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < kept.pixels.size(); ++i) differing += kept.pixels[i] != fresh.pixels[i];
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace

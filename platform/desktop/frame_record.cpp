@@ -26,11 +26,15 @@ Recorded& TheRecord() {
 
 bool RecordingRequested() { return TheRecord().requested.load(std::memory_order_relaxed); }
 
-void RecordFrame(HWND window, int width, int height, std::vector<std::uint32_t> pixels) {
+std::vector<std::uint32_t> RecordFrame(HWND window, int width, int height, std::vector<std::uint32_t> pixels) {
   Recorded& record = TheRecord();
   std::lock_guard lock(record.mutex);
   platform::test_hooks::PresentedFrame& frame = record.frames[window];
-  frame = platform::test_hooks::PresentedFrame{width, height, std::move(pixels), frame.number + 1};
+  std::swap(frame.pixels, pixels);
+  frame.width = width;
+  frame.height = height;
+  ++frame.number;
+  return pixels;
 }
 
 void ForgetRecordedFrame(HWND window) {

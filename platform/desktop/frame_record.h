@@ -13,8 +13,10 @@ namespace platform::desktop {
 
 // True while a test wants the SDL driver's frames.
 bool RecordingRequested();
-// What the window's desktop window shows now: its whole area, top row first.
-void RecordFrame(HWND window, int width, int height, std::vector<std::uint32_t> pixels);
+// What the window's desktop window shows now: its whole area, top row
+// first. Answers the pixels recorded before, for the next frame to be drawn
+// in.
+std::vector<std::uint32_t> RecordFrame(HWND window, int width, int height, std::vector<std::uint32_t> pixels);
 void ForgetRecordedFrame(HWND window);
 
 }  // namespace platform::desktop

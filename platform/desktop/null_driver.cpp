@@ -34,6 +34,8 @@ struct NullWindow {
   std::string title;
   int width = 0;
   int height = 0;
+  // The frame recorded before the last, drawn over by the next.
+  std::vector<std::uint32_t> spare;
 };
 
 struct Key {
@@ -100,7 +102,7 @@ bool Start() { return true; }
 void Show(HWND window, const char* title, int width, int height) {
   NullDesktop& desktop = TheNullDesktop();
   std::lock_guard lock(desktop.mutex);
-  desktop.windows[window] = NullWindow{title != nullptr ? title : "", width, height};
+  desktop.windows[window] = NullWindow{title != nullptr ? title : "", width, height, {}};
 }
 
 void Hide(HWND window) {
@@ -134,6 +136,21 @@ bool GetSize(HWND window, int* width, int* height) {
   return true;
 }
 
+std::vector<std::uint32_t> TakeSpareFrame(HWND window) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  auto found = desktop.windows.find(window);
+  return found == desktop.windows.end() ? std::vector<std::uint32_t>{} : std::move(found->second.spare);
+}
+
+void KeepSpareFrame(HWND window, std::vector<std::uint32_t> pixels) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  if (auto found = desktop.windows.find(window); found != desktop.windows.end()) {
+    found->second.spare = std::move(pixels);
+  }
+}
+
 // Draws the frame into a black picture of the desktop window's size, each
 // pixel taken from the nearest of the frame: the frame's column for each
 // shown column is worked out once, and a frame shown at its own width
@@ -142,10 +159,15 @@ bool Present(HWND window, const Frame& frame, const Placement& placed) {
   int width = 0;
   int height = 0;
   if (!GetSize(window, &width, &height) || frame.width <= 0 || frame.height <= 0) return false;
-  std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height, 0);
+  std::vector<std::uint32_t> shown = TakeSpareFrame(window);
+  shown.resize(static_cast<std::size_t>(width) * height);
   const int firstX = std::clamp(placed.x, 0, width);
   const int endX = static_cast<int>(std::clamp(static_cast<long long>(placed.x) + placed.width,
                                                static_cast<long long>(firstX), static_cast<long long>(width)));
+  // The spare holds an old frame: black goes wherever the frame does not.
+  const bool coversAll = firstX == 0 && endX == width && placed.y <= 0 &&
+                         static_cast<long long>(placed.y) + placed.height >= height;
+  if (!coversAll) std::fill(shown.begin(), shown.end(), 0u);
   const bool ownWidth = placed.width == frame.width;
   std::vector<int> columns;
   if (!ownWidth) {
@@ -166,7 +188,7 @@ bool Present(HWND window, const Frame& frame, const Placement& placed) {
       for (int i = 0; i < endX - firstX; ++i) to[firstX + i] = from[columns[static_cast<std::size_t>(i)]];
     }
   }
-  RecordFrame(window, width, height, std::move(shown));
+  KeepSpareFrame(window, RecordFrame(window, width, height, std::move(shown)));
   return true;
 }
 

@@ -12,10 +12,10 @@
 #include "platform/lock_order.h"
 #include "desktop/desktop.h"
 #include "desktop/desktop_driver.h"
+#include "desktop/frame_composer.h"
 #include "gdi/dc_access.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/window_surface.h"
-#include "gdi/xrgb.h"
 #include "user/windows/child_windows.h"
 #include "user/windows/frame_layers.h"
 #include "win/kernel.h"
@@ -40,8 +40,8 @@ struct Presented {
   int desktopWidth = 0;
   int desktopHeight = 0;
   std::vector<LayerLook> layers;
-  // The frame composed last time, kept to compose the next one in.
-  std::vector<std::uint32_t> pixels;
+  // The frame as last composed, kept to compose the next one in.
+  FrameComposer frame;
 };
 
 // What could change a presented frame, seen at once: while it stays as it
@@ -67,13 +67,10 @@ Presenter& ThePresenter() {
   return *presenter;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 bool SamePlace(const FrameLayer& a, const FrameLayer& b) {
   return a.window == b.window && a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
-         SameRect(a.visible, b.visible);
+         a.visible.left == b.visible.left && a.visible.top == b.visible.top && a.visible.right == b.visible.right &&
+         a.visible.bottom == b.visible.bottom;
 }
 
 LayerLook LookOf(const FrameLayer& place, const platform::gdi::Surface* surface) {
@@ -87,28 +84,16 @@ LayerLook LookOf(const FrameLayer& place, const platform::gdi::Surface* surface)
   return look;
 }
 
-bool SameLook(const LayerLook& a, const LayerLook& b) {
-  return SamePlace(a.place, b.place) && a.hasSurface == b.hasSurface && a.changeStamp == b.changeStamp &&
-         a.colours.size() == b.colours.size() &&
+// The layer lies as it did and shows the same colours: only its pixels may
+// have changed.
+bool SameArrangement(const LayerLook& a, const LayerLook& b) {
+  return SamePlace(a.place, b.place) && a.hasSurface == b.hasSurface && a.colours.size() == b.colours.size() &&
          (a.colours.empty() ||
           std::memcmp(a.colours.data(), b.colours.data(), a.colours.size() * sizeof(RGBQUAD)) == 0);
 }
 
-// The part of the frame the layer shows in.
-RECT ShownArea(const platform::gdi::Surface& surface, const FrameLayer& layer, int frameWidth, int frameHeight) {
-  const RECT own{layer.origin.x, layer.origin.y, layer.origin.x + surface.width, layer.origin.y + surface.height};
-  // The layers were listed before the GDI lock was taken: a window resized
-  // since then has a frame smaller than the places they were given.
-  const RECT frameArea{0, 0, frameWidth, frameHeight};
-  return platform::gdi::IntersectRects(platform::gdi::IntersectRects(layer.visible, own), frameArea);
-}
-
-// The layer's shown part into the frame.
-void PaintLayer(const platform::gdi::Surface& surface, const FrameLayer& layer, std::vector<std::uint32_t>& frame,
-                int frameWidth, int frameHeight) {
-  const RECT area = ShownArea(surface, layer, frameWidth, frameHeight);
-  if (platform::gdi::IsEmptyRect(area)) return;
-  platform::gdi::PaintXrgb(surface, layer.origin, area, frame.data(), frameWidth);
+bool SameLook(const LayerLook& a, const LayerLook& b) {
+  return SameArrangement(a, b) && a.changeStamp == b.changeStamp;
 }
 
 // The largest rectangle of the source's aspect that fits the target,
@@ -151,9 +136,6 @@ void PresentWindow(HWND window) {
   Presenter& presenter = ThePresenter();
   std::lock_guard lock(presenter.mutex);
   Presented& presented = presenter.windows[window];
-  std::vector<std::uint32_t>& pixels = presented.pixels;
-  int width = 0;
-  int height = 0;
   {
     auto gdiLock = platform::gdi::LockGdi();
     std::vector<const platform::gdi::Surface*> surfaces;
@@ -167,23 +149,15 @@ void PresentWindow(HWND window) {
         presented.valid && presented.desktopWidth == desktopWidth && presented.desktopHeight == desktopHeight &&
         std::equal(looks.begin(), looks.end(), presented.layers.begin(), presented.layers.end(), SameLook);
     if (same) return;
-    width = surfaces.front()->width;
-    height = surfaces.front()->height;
-    pixels.resize(static_cast<std::size_t>(width) * height);
-    // The window's own layer paints over the whole frame but where it does
-    // not show; only then is the frame cleared first.
-    const RECT whole{0, 0, width, height};
-    if (!SameRect(ShownArea(*surfaces.front(), layers.front(), width, height), whole)) {
-      std::fill(pixels.begin(), pixels.end(), 0u);
-    }
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-      if (surfaces[i] != nullptr) PaintLayer(*surfaces[i], layers[i], pixels, width, height);  // else gone since listed
-    }
+    presented.frame.Compose(layers, surfaces, std::equal(looks.begin(), looks.end(), presented.layers.begin(),
+                                                         presented.layers.end(), SameArrangement));
     presented.layers = std::move(looks);
   }
   presented.desktopWidth = desktopWidth;
   presented.desktopHeight = desktopHeight;
-  const Frame frame{width, height, pixels.data()};
+  const int width = presented.frame.width();
+  const int height = presented.frame.height();
+  const Frame frame{width, height, presented.frame.pixels()};
   // A failed draw is tried again at the next look.
   presented.valid = driver.present(window, frame, Letterbox(width, height, desktopWidth, desktopHeight));
 }

@@ -80,6 +80,9 @@ TEST_F(PresentTest, PictureIsScaledIntoALargerDesktopWindowWithBars) {
   FillRect(dc, &all, green);
   DeleteObject(green);
   ReleaseDC(window_, dc);
+  // Shown green all over first: the bars of the next frame must not keep
+  // any of it.
+  TakeMessages();
   // The desktop made the window 640 x 300: 480 x 300 of picture, centred.
   platform::test_hooks::ScriptDesktopResize(window_, 640, 300);
   TakeMessages();

@@ -1,6 +1,7 @@
 list(APPEND PLATFORM_SOURCES
   desktop/cursor.cpp
   desktop/desktop.cpp
+  desktop/frame_composer.cpp
   desktop/frame_record.cpp
   desktop/input_state.cpp
   desktop/keyboard_events.cpp

@@ -13,6 +13,7 @@
 #include "platform/testing/clock.h"
 #include "win/kernel.h"
 #include "win/user.h"
+#include "platform/lock_order.h"
 
 namespace platform::user::test {
 
@@ -46,8 +47,8 @@ class ReceivedLog {
   }
 
  private:
-  static std::mutex& Mutex() {
-    static std::mutex mutex;
+  static platform::RankedMutex& Mutex() {
+    static platform::RankedMutex mutex{platform::LockRank::kTestRecords};
     return mutex;
   }
   static std::vector<Received>& Entries() {

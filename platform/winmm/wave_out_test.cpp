@@ -10,6 +10,7 @@
 #include "audio/null_audio_test_support.h"
 #include "platform/testing/audio.h"
 #include "win/winmm.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Message {
 
 // What a stream's callback was told, in order.
 struct Heard {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kTestRecords};
   std::vector<Message> messages;
 
   std::vector<Message> Take() {

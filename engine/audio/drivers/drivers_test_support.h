@@ -18,6 +18,7 @@
 #include "audio/drivers/output_drivers.h"
 #include "audio/mixer/dado_rez.h"
 #include "platform/testing/audio.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::audio::drivers::test_support {
 
@@ -46,7 +47,7 @@ class MessageLog {
   }
 
  private:
-  std::mutex mutex_;
+  platform::RankedMutex mutex_{platform::LockRank::kTestRecords};
   std::vector<Heard> heard_;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/mixer/output_driver.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::audio::mixer::test_support {
 
@@ -155,7 +156,7 @@ class TestOutputDriver final : public OutputDriver {
   OutputFeedCallback feed_ = nullptr;
   void* user_ = nullptr;
   std::vector<std::uint8_t> ring_;
-  std::recursive_mutex lock_;
+  platform::RankedRecursiveMutex lock_{platform::LockRank::kEngineAudioDriver};  // as a driver's section
   Frame play_ = 0;
   Frame write_ = 0;
   bool open_ = false;

@@ -6,6 +6,7 @@
 
 #include "audio/audio_state.h"
 #include "audio/wave/wave_object.h"
+#include "os/threads/os_lock_holds.h"
 #include "config/config.h"
 
 namespace vorlak::audio::wave {
@@ -88,7 +89,7 @@ AudioErr WaveAudioObject::OpenDevice() {
   }
 
   refillEvent_.reset(osCreateEvent(0));
-  refillMutex_.reset(osCreateMutex(1));
+  refillMutex_.reset(vorlak::threads::CreateRankedMutex(platform::LockRank::kEngineWaveRefill));
   refillThread_.reset(osCreateThread(&WaveAudioObject::RefillThreadMain, this, kRefillStackBytes, kRefillPriority));
   if (!refillEvent_ || !refillMutex_ || !refillThread_) return kAudioErrNoMemory;
   osResumeThread(refillThread_.get());

@@ -8,6 +8,7 @@
 #include "audio/container/resource_sound_source.h"
 #include "audio/object_makers.h"
 #include "audio/wave/wave_object.h"
+#include "os/threads/os_lock_holds.h"
 
 namespace vorlak::audio::wave {
 namespace {
@@ -86,7 +87,7 @@ AudioErr WaveAudioObject::Load(container::SoundSource& source) {
   const waveXDecFactory factory = audioFindDecoder(header.encoding);
   if (factory == nullptr) return kAudioErrUnsupported;
 
-  objectMutex_.reset(osCreateMutex(1));
+  objectMutex_.reset(vorlak::threads::CreateRankedMutex(platform::LockRank::kEngineWaveObject));
   if (!objectMutex_) return kAudioErrNoMemory;
 
   decoder_.reset(factory(this));

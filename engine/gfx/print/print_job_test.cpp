@@ -25,6 +25,7 @@
 #include "platform/testing/desktop.h"
 #include "platform/testing/temp_folder.h"
 #include "win/user.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::gfx::test_support {
 namespace {
@@ -532,15 +533,17 @@ class OtherThreadsWindow {
     RegisterClassA(&windowClass);
     window_ = CreateWindowExA(0, windowClass.lpszClassName, "Elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
                               nullptr, nullptr, nullptr);
-    std::unique_lock lock(mutex_);
-    made_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return done_; });
+    {
+      std::unique_lock lock(mutex_);
+      made_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return done_; });
+    }
     DestroyWindow(window_);
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  platform::RankedMutex mutex_{platform::LockRank::kTestRecords};
+  platform::ConditionVariable changed_;
   bool made_ = false;
   bool done_ = false;
   HWND window_ = nullptr;

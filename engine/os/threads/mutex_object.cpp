@@ -59,6 +59,27 @@ void MutexRecord::ClearOwner() {
   owner_ = nullptr;
 }
 
+namespace {
+
+// Locks a client takes in an order of its own: the thread manager's refusal
+// of a wait that closes a cycle (352) keeps them from deadlocking one
+// another, so they are not checked against one another.
+bool InClientsOrder(platform::LockRank rank) {
+  return rank == platform::LockRank::kClientMutexes || rank == platform::LockRank::kEngineFile;
+}
+
+}  // namespace
+
+void MutexRecord::CheckOrderFor(const ThreadRecord& thread) const {
+  if (!platform::LockOrderChecked() || owner_ == &thread) return;
+  // Waiting may switch to another cooperative thread of this Windows thread.
+  platformLockOrderTaking(this, static_cast<int>(rank_), 1, 0);
+  for (const MutexRecord* held = thread.heldMutexes.Front(); held != nullptr; held = held->heldHook.next) {
+    if (InClientsOrder(rank_) && InClientsOrder(held->rank_)) continue;
+    platformLockOrderTakingWhileHolding(static_cast<int>(rank_), static_cast<int>(held->rank_));
+  }
+}
+
 bool MutexRecord::WaitsFor(const ThreadRecord& thread) const {
   // Follows owner -> the object it waits for -> that object's owner; a
   // chain that comes back to `thread` can never be untangled. Bounded by the

@@ -1,9 +1,13 @@
-// A recursive mutex owned by one cooperative thread at a time.
+// A recursive mutex owned by one cooperative thread at a time, with its
+// place in the lock order. The mutexes a cooperative thread holds are its
+// record for the order's checks: the Windows thread's own record cannot
+// tell the cooperative threads that share it apart.
 #pragma once
 
 #include <cstdint>
 
 #include "os/threads/os_threads.h"
+#include "platform/lock_order.h"
 #include "os/threads/sync_object.h"
 
 namespace vorlak::threads {
@@ -22,7 +26,7 @@ class MutexRecord final : public SyncObject {
   static constexpr std::uint16_t kHeld = 0;
   static constexpr std::uint16_t kMaxRecursion = 0xFFFF;
 
-  MutexRecord() : SyncObject(kKindTag, kFree) {}
+  explicit MutexRecord(platform::LockRank rank) : SyncObject(kKindTag, kFree), rank_(rank) {}
 
   // A held mutex first leaves its owner's list.
   void Destroy() override;
@@ -35,6 +39,10 @@ class MutexRecord final : public SyncObject {
 
   // For an owner that ends: every level at once.
   void ReleaseAll();
+  // Before `thread` waits for this mutex (not merely tries it): stops the
+  // program when the thread holds a mutex that does not come before this
+  // one in the lock order, or its Windows thread holds any lock.
+  void CheckOrderFor(const ThreadRecord& thread) const;
 
   ListHook<MutexRecord> heldHook;
 
@@ -46,6 +54,7 @@ class MutexRecord final : public SyncObject {
 
   std::uint16_t count_ = 0;
   ThreadRecord* owner_ = nullptr;
+  platform::LockRank rank_;
 };
 
 inline ListHook<MutexRecord>& HeldMutexHook::Hook(MutexRecord& mutex) {

@@ -19,6 +19,7 @@ list(APPEND VORLAK_SOURCES
 list(APPEND VORLAK_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/defer_lock_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_alloc_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mutex_order_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scheduler_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shutdown_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thread_lifecycle_test.cpp

@@ -1,6 +1,8 @@
 // The synchronisation calls: events, mutexes and waits.
 #include "os/threads/defer_routing.h"
 #include "os/threads/event_object.h"
+#include "os/threads/mutex_object.h"
+#include "os/threads/os_lock_holds.h"
 #include "os/threads/scheduler.h"
 #include "os/threads/thread_manager.h"
 
@@ -30,6 +32,14 @@ OsErr PostEventCall(const void* handle, bool set) {
   return SetThreadError(0);
 }
 
+OsMutex* NewMutex(platform::LockRank rank, bool free) {
+  if (!CanCreateObjects()) return nullptr;
+  MutexRecord* mutex = NewObject<MutexRecord>(rank);
+  if (mutex == nullptr) return nullptr;
+  if (!free) mutex->SetState(MutexRecord::kHeld);
+  return HandleOf(*mutex);
+}
+
 }  // namespace
 
 OsEvent* osCreateEvent(int signalled) {
@@ -38,13 +48,9 @@ OsEvent* osCreateEvent(int signalled) {
   return event != nullptr ? HandleOf(*event) : nullptr;
 }
 
-OsMutex* osCreateMutex(int free) {
-  if (!CanCreateObjects()) return nullptr;
-  MutexRecord* mutex = NewObject<MutexRecord>();
-  if (mutex == nullptr) return nullptr;
-  if (free == 0) mutex->SetState(MutexRecord::kHeld);
-  return HandleOf(*mutex);
-}
+OsMutex* vorlak::threads::CreateRankedMutex(platform::LockRank rank) { return NewMutex(rank, true); }
+
+OsMutex* osCreateMutex(int free) { return NewMutex(platform::LockRank::kClientMutexes, free != 0); }
 
 OsErr osWaitForObject(void* handle, std::int32_t timeoutMs) {
   ThreadManager& manager = Manager();
@@ -52,6 +58,7 @@ OsErr osWaitForObject(void* handle, std::int32_t timeoutMs) {
   if (object == nullptr) return SetThreadError(kThreadErrBadObject);
   if (manager.shuttingDown) return SetThreadError(0);
   ThreadRecord& self = *manager.running;
+  if (timeoutMs != 0 && object->IsKind(MutexRecord::kKindTag)) static_cast<MutexRecord*>(object)->CheckOrderFor(self);
 
   if (timeoutMs != 0 && !object->IsBusyFor(self)) {
     // A thread that takes a free object over and over still gives way once

@@ -17,7 +17,7 @@ AMovieManager::AMovieManager(const MovieSettings& settings, MovieStage* stage) :
     movieTerm();
     throw tError{1};
   }
-  lock_ = osCreateMutex(1);
+  lock_ = vorlak::threads::CreateRankedMutex(platform::LockRank::kGameMovies);
   if (lock_ == nullptr) {
     movieTerm();
     throw tError{2};

@@ -39,6 +39,11 @@ class ASound {
   // Performs a pending open; reports a finished sound to its completion,
   // which may delete the sound.
   void Poll();
+  // The main thread, while the game is away: a pending open is not done,
+  // and the thread waiting for it goes on with the sound closed.
+  void ForgoPendingOpen() { openPending_ = 0; }
+  // Neither opened nor refused: an open was never done (or was forgone).
+  bool NeedsOpen() const { return opened_ == 0 && resource_ != 0 && lastError_ == 0; }
 
   void SetLoop(bool loop);
   void SetGain(AudioFixed gain);

@@ -1,6 +1,7 @@
 #include "sound/sound_manager.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "audio/mixer/mixer_controls.h"
@@ -30,7 +31,7 @@ class MixerHold {
 }  // namespace
 
 ASoundManager::ASoundManager(const SoundSettings& settings) : settings_(settings) {
-  lock_ = osCreateMutex(1);
+  lock_ = vorlak::threads::CreateRankedMutex(platform::LockRank::kGameSounds);
   if (lock_ == nullptr) throw tError{1};
   osSetObjectName(lock_, "SoundMutex");
   thread_ = osCreateThread(&ASoundManager::ThreadProc, this, kSoundThreadStack, kSoundThreadPriority);
@@ -105,17 +106,26 @@ std::vector<std::unique_ptr<ASound>> ASoundManager::MakeSounds(const SetRequest&
   std::vector<std::unique_ptr<ASound>> made;
   for (std::int16_t i = from; i < request.count; ++i)
     made.push_back(std::make_unique<ASound>(request.ids[i], settings_.streamBufferMs));
-  if (suspendCount_ != 0 || made.empty()) return made;
+  if (suspendCount_ == 0) OpenOutsideTheLock(made);
+  return made;
+}
+
+void ASoundManager::OpenOutsideTheLock(const std::vector<std::unique_ptr<ASound>>& sounds) {
+  std::vector<ASound*> waiting;
+  for (const auto& sound : sounds)
+    if (sound->NeedsOpen()) waiting.push_back(sound.get());
+  if (waiting.empty()) return;
   {
     vorlak::threads::MutexHold held(lock_);
-    for (auto& sound : made) opening_.push_back(sound.get());
+    opening_.insert(opening_.end(), waiting.begin(), waiting.end());
   }
-  for (auto& sound : made) sound->Open(true);
+  for (ASound* sound : waiting) sound->Open(true);
   vorlak::threads::MutexHold held(lock_);
-  std::erase_if(opening_, [&](ASound* sound) {
-    return std::any_of(made.begin(), made.end(), [&](const auto& own) { return own.get() == sound; });
-  });
-  return made;
+  std::erase_if(opening_, [&](ASound* sound) { return std::find(waiting.begin(), waiting.end(), sound) != waiting.end(); });
+}
+
+bool ASoundManager::AnyNeedsOpen(const std::vector<std::unique_ptr<ASound>>& sounds) {
+  return std::any_of(sounds.begin(), sounds.end(), [](const auto& sound) { return sound->NeedsOpen(); });
 }
 
 void ASoundManager::AddSounds(Set& set, const SetRequest& request, std::vector<std::unique_ptr<ASound>> made) {
@@ -205,8 +215,16 @@ std::int16_t ASoundManager::PlaySoundSet(std::int16_t hold, std::int16_t count, 
   const bool same = current_.ids.size() == static_cast<std::size_t>(count) &&
                     std::equal(current_.ids.begin(), current_.ids.end(), ids);
   auto made = MakeSounds(request, same ? count : 0);
-
-  vorlak::threads::MutexHold held(lock_);
+  std::optional<vorlak::threads::MutexHold> held;
+  for (;;) {
+    held.emplace(lock_);
+    if (suspendCount_ != 0 || !AnyNeedsOpen(made) || osIsShuttingDown() != 0) break;
+    // The game went away while these waited to open, so their opens were
+    // forgone, and it is back: they open now, or the set would start them
+    // under the lock and wait there for the poll that needs it.
+    held.reset();
+    OpenOutsideTheLock(made);
+  }
   MixerHold mixer(*this);
   if (same) {
     SetLoop(current_, loop);
@@ -263,6 +281,12 @@ std::int16_t ASoundManager::PlayForegroundSound(std::unique_ptr<ASound> sound, s
   playing->Open(true);
   // Another sound may have taken its place while this one waited to open.
   if (foreground_.get() != playing) return 0;
+  // Its open was forgone while the game was away: a sound the player was
+  // not there to hear is done with.
+  if (playing->NeedsOpen()) {
+    StopForeground();
+    return 0;
+  }
   playing->SetGain(GainOf(volume));
   if (deferred == 0) playing->Play(&ASoundManager::ForegroundEnded, reinterpret_cast<std::uintptr_t>(this));
   return 0;
@@ -318,13 +342,26 @@ void ASoundManager::StopAll() {
 }
 
 void ASoundManager::Poll() {
-  if (suspendCount_ == 0) {
+  {
     vorlak::threads::MutexHold held(lock_);
-    for (auto& sound : current_.sounds) sound->Poll();
-    for (auto& sound : fading_.sounds) sound->Poll();
-    for (ASound* sound : opening_) sound->Poll();
+    if (suspendCount_ == 0) {
+      for (auto& sound : current_.sounds) sound->Poll();
+      for (auto& sound : fading_.sounds) sound->Poll();
+      for (ASound* sound : opening_) sound->Poll();
+    } else {
+      // No sound opens while the game is away, but a thread waiting for
+      // one is let go (a quit aborts its script and waits for it): the
+      // sounds join their set closed, as if the game had gone first, and
+      // open when it comes back.
+      for (ASound* sound : opening_) sound->ForgoPendingOpen();
+    }
   }
-  if (foregroundHold_ == 0 && foreground_ != nullptr) foreground_->Poll();
+  if (foreground_ == nullptr) return;
+  if (foregroundHold_ == 0) {
+    foreground_->Poll();
+  } else if (suspendCount_ != 0) {
+    foreground_->ForgoPendingOpen();
+  }
 }
 
 }  // namespace game

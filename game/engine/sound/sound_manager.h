@@ -104,6 +104,10 @@ class ASoundManager {
   // suspended) before any lock is taken: another thread's open waits for
   // the main thread's poll, which needs the lock.
   std::vector<std::unique_ptr<ASound>> MakeSounds(const SetRequest& request, std::int16_t from);
+  // Opens those of the sounds that need it, through the main thread's poll
+  // when called from another thread; the caller holds no lock.
+  void OpenOutsideTheLock(const std::vector<std::unique_ptr<ASound>>& sounds);
+  static bool AnyNeedsOpen(const std::vector<std::unique_ptr<ASound>>& sounds);
   void AddSounds(Set& set, const SetRequest& request, std::vector<std::unique_ptr<ASound>> made);
   void SetTargets(Set& set, const SetRequest& request);
   void SetLoop(Set& set, std::int16_t loop);

@@ -1,8 +1,9 @@
 // The game's sound manager over the running audio manager, the mixer and
 // the layer's null device, whose output the tests read back: background
 // sets fading in, crossfading and retargeting, balance, foreground sounds
-// ending by themselves, and the sample world's tune (a MIDI piece) heard
-// note by note through the synthesizer.
+// ending by themselves, sounds a script thread waits for while the game
+// goes away and comes back, and the sample world's tune (a MIDI piece)
+// heard note by note through the synthesizer.
 #include "sound/sound_manager.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +357,123 @@ TEST_F(SoundManagerTest, ASetStartedFromAnotherThreadOpensThroughThePoll) {
   EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
   osWaitForObject(thread, -1);
   osDeleteObject(thread);
+}
+
+// A cooperative thread standing in for the script thread: it makes one
+// call on the manager, which may wait there for the main thread's poll.
+class SoundCallerThread {
+ public:
+  SoundCallerThread(ASoundManager& manager, void (*call)(ASoundManager&)) : manager_(manager), call_(call) {
+    thread_ = osCreateThread(
+        [](void* self) {
+          auto* caller = static_cast<SoundCallerThread*>(self);
+          caller->call_(caller->manager_);
+          caller->done_ = true;
+        },
+        this, 4096, 1);
+    if (thread_ != nullptr) osResumeThread(thread_);
+  }
+  ~SoundCallerThread() {
+    if (thread_ == nullptr) return;
+    osWaitForObject(thread_, -1);
+    osDeleteObject(thread_);
+  }
+  SoundCallerThread(const SoundCallerThread&) = delete;
+  SoundCallerThread& operator=(const SoundCallerThread&) = delete;
+
+  bool Started() const { return thread_ != nullptr; }
+  bool Done() const { return done_; }
+
+ private:
+  ASoundManager& manager_;
+  void (*call_)(ASoundManager&);
+  OsThread* thread_ = nullptr;
+  bool done_ = false;
+};
+
+void StartTwoToneSet(ASoundManager& manager) {
+  const std::int16_t ids[] = {kLeftTone, kOtherTone};
+  manager.PlaySoundSet(0, 2, ids, 1, 256, kAllVolumes, kCentred, 0);
+}
+
+// The game comes back as the program brings it back: the application makes
+// the audio manager active before the game's sounds resume.
+void ComeBackToTheGame(ASoundManager& manager) {
+  ASSERT_EQ(audioSetActive(1), 0);
+  manager.SetActive(true);
+}
+
+// The main thread gives the other threads turns, without a poll, until the
+// manager has sounds waiting to open.
+bool UntilSoundsAwaitTheirOpen(ASoundManager& manager) {
+  for (int turn = 0; turn < 100 && manager.GetAwaitedOpenCount() == 0; ++turn) osSleep(0);
+  return manager.GetAwaitedOpenCount() != 0;
+}
+
+// The player switches away while the script thread waits for its set's
+// sounds to open: the thread goes on (a quit may be waiting for it), the
+// set joins closed and silent, and it opens and plays once the game is back.
+TEST_F(SoundManagerTest, ASetWaitingToOpenWhenTheGameGoesAwayJoinsClosedAndPlaysOnItsReturn) {
+  ASoundManager& manager = Manager();
+  SoundCallerThread caller(manager, StartTwoToneSet);
+  ASSERT_TRUE(caller.Started());
+  ASSERT_TRUE(UntilSoundsAwaitTheirOpen(manager));
+  manager.SetActive(false);
+  platform::test_hooks::TakeNullAudio();
+  Run(100);
+  EXPECT_TRUE(caller.Done()) << "the script thread still waits while the game is away";
+  ASSERT_EQ(manager.GetCurrentCount(), 2u);
+  EXPECT_FALSE(manager.GetCurrentSound(0).IsOpened());
+  EXPECT_FALSE(manager.GetCurrentSound(1).IsOpened());
+  EXPECT_EQ(manager.GetAwaitedOpenCount(), 0u);
+  EXPECT_EQ(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 0);
+
+  ComeBackToTheGame(manager);
+  Run(200);
+  EXPECT_TRUE(manager.GetCurrentSound(0).IsPlaying());
+  EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
+  EXPECT_GT(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 4000);
+}
+
+// Away while the first sound waits and back while the second does: the
+// first, whose open was forgone, opens too before the set starts (started
+// unopened, it would wait for the poll under the manager's lock).
+TEST_F(SoundManagerTest, ASetWhoseGameWentAwayAndCameBackWhileItOpenedOpensEverySound) {
+  ASoundManager& manager = Manager();
+  SoundCallerThread caller(manager, StartTwoToneSet);
+  ASSERT_TRUE(caller.Started());
+  ASSERT_TRUE(UntilSoundsAwaitTheirOpen(manager));
+  manager.SetActive(false);
+  manager.Poll();  // the first sound's open is forgone
+  osSleep(0);      // the thread goes on to wait for the second
+  ComeBackToTheGame(manager);
+  platform::test_hooks::TakeNullAudio();
+  for (int i = 0; i < 20 && !caller.Done(); ++i) Run(10);
+  ASSERT_TRUE(caller.Done());
+  ASSERT_EQ(manager.GetCurrentCount(), 2u);
+  EXPECT_TRUE(manager.GetCurrentSound(0).IsOpened());
+  EXPECT_TRUE(manager.GetCurrentSound(1).IsOpened());
+  Run(200);
+  EXPECT_TRUE(manager.GetCurrentSound(0).IsPlaying());
+  EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
+  EXPECT_GT(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 4000);
+}
+
+// A foreground sound the script thread asks for while the game is away is
+// let go unheard: the thread goes on, and nothing plays on the return.
+TEST_F(SoundManagerTest, AForegroundSoundAskedForWhileTheGameIsAwayIsLetGoUnheard) {
+  ASoundManager& manager = Manager();
+  manager.SetActive(false);
+  SoundCallerThread caller(manager, [](ASoundManager& m) { m.PlayForegroundNamed(kShortName, 256, 0); });
+  ASSERT_TRUE(caller.Started());
+  platform::test_hooks::TakeNullAudio();
+  Run(100);
+  EXPECT_TRUE(caller.Done()) << "the script thread still waits while the game is away";
+  EXPECT_EQ(manager.GetForegroundSound(), nullptr);
+  ComeBackToTheGame(manager);
+  Run(300);
+  EXPECT_EQ(manager.GetForegroundSound(), nullptr);
+  EXPECT_EQ(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 0);
 }
 
 // The sample world's tune, a MIDI piece among its sounds, played as the

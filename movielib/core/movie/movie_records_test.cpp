@@ -2,6 +2,8 @@
 // routine makes on them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "client_records.h"
 #include "movie/live_movies.h"
 #include "movie/movie_test_support.h"
@@ -119,6 +121,71 @@ TEST_F(MovieRecords, ATrackKeepsOneNumberAndItsMediaNumberLeadsBack) {
   CallWith(kCoreDisposeMovie, CinMovieArgs{movie});
   EXPECT_EQ(CallWith(kCoreGetTrackMovie, CinTrackArgs{video}), 0);
   EXPECT_EQ(CallWith(kCoreGetBlockHandleSize, CinBlockArgs{video}), 0);
+}
+
+// A track's number is a block of its owner's table: once the block is gone,
+// by hand or with the movie, the number is refused, and the generation its
+// entry moves on to keeps it from naming whatever takes the entry next.
+TEST_F(MovieRecords, ATrackNumberEndsWithItsBlockAndNeverNamesTheEntrysNextBlock) {
+  struct Ending {
+    const char* how;
+    bool byHand;  // the block disposed through the block calls; else the movie disposed
+  } endings[] = {{"block disposed by hand", true}, {"movie disposed", false}};
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.how);
+    const CinMovie movie = MovieBuilder().Video(kFrame).Sound().Publish();
+    const auto video = static_cast<CinTrack>(CallWith(kCoreGetMovieTrackByIndex, CinTrackIndexArgs{movie, 1}));
+    const auto sound = static_cast<CinTrack>(CallWith(kCoreGetMovieTrackByIndex, CinTrackIndexArgs{movie, 2}));
+    ASSERT_NE(video, 0u);
+    ASSERT_EQ(CallWith(kCoreIsTrackEnabled, CinTrackArgs{video}), 1);
+
+    if (ending.byHand) {
+      CallWith(kCoreDisposeBlockHandle, CinBlockArgs{video});
+      ASSERT_EQ(Call(kCoreGetBlockHandleError), 0);
+    } else {
+      CallWith(kCoreDisposeMovie, CinMovieArgs{movie});
+    }
+    EXPECT_EQ(CallWith(kCoreIsTrackEnabled, CinTrackArgs{video}), 0);
+    EXPECT_EQ(LastError(), kCoreErrBadTrack);
+    EXPECT_EQ(CallWith(kCoreGetTrackMedia, CinTrackArgs{video}), 0);
+    EXPECT_EQ(LastError(), kCoreErrBadTrack);
+    EXPECT_EQ(CallWith(kCoreGetMediaTrack, CinMediaArgs{video ^ 0xFFFFu}), 0);
+    EXPECT_EQ(LastError(), kCoreErrBadMedia);
+
+    // New blocks until one takes the track's entry: another number, which
+    // names no track, while the old number stays refused.
+    std::vector<BlockHandle> made;
+    BlockHandle sameEntry = 0;
+    for (int i = 0; i < 64 && sameEntry == 0; ++i) {
+      const auto block = static_cast<BlockHandle>(CallWith(kCoreNewBlockHandle, CinNewBlockArgs{12}));
+      ASSERT_NE(block, 0u);
+      made.push_back(block);
+      if ((block & 0xFFFFu) == (video & 0xFFFFu)) sameEntry = block;
+    }
+    ASSERT_NE(sameEntry, 0u);
+    EXPECT_NE(sameEntry, video);
+    EXPECT_EQ(CallWith(kCoreGetTrackMovie, CinTrackArgs{sameEntry}), 0);
+    EXPECT_EQ(CallWith(kCoreIsTrackEnabled, CinTrackArgs{video}), 0);
+    EXPECT_EQ(LastError(), kCoreErrBadTrack);
+
+    if (ending.byHand) {
+      // The movie gives its video track a new number and keeps the others.
+      const auto again = static_cast<CinTrack>(CallWith(kCoreGetMovieTrackByIndex, CinTrackIndexArgs{movie, 1}));
+      EXPECT_NE(again, 0u);
+      EXPECT_NE(again, video);
+      EXPECT_EQ(static_cast<CinMovie>(CallWith(kCoreGetTrackMovie, CinTrackArgs{again})), movie);
+      EXPECT_EQ(CallWith(kCoreGetMovieTrackByIndex, CinTrackIndexArgs{movie, 2}), static_cast<std::int32_t>(sound));
+      // Disposing the movie leaves the caller's own blocks, and its block
+      // error, alone.
+      CallWith(kCoreDisposeMovie, CinMovieArgs{movie});
+      EXPECT_EQ(Call(kCoreGetBlockHandleError), 0);
+      EXPECT_EQ(CallWith(kCoreGetTrackMovie, CinTrackArgs{again}), 0);
+    }
+    EXPECT_EQ(CallWith(kCoreGetBlockHandleSize, CinBlockArgs{sameEntry}), 12);
+    EXPECT_EQ(CallWith(kCoreGetTrackMovie, CinTrackArgs{sound}), 0);
+    for (BlockHandle block : made) CallWith(kCoreDisposeBlockHandle, CinBlockArgs{block});
+    LastError();
+  }
 }
 
 TEST_F(MovieRecords, FindingTracksByType) {

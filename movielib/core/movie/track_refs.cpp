@@ -1,6 +1,7 @@
 #include "movie/track_refs.h"
 
 #include <cstring>
+#include <vector>
 
 #include "block_table.h"
 #include "client_records.h"
@@ -33,9 +34,26 @@ BlockTable* OwnerTable(const MovieRecord& movie) {
   return owner->blockHandles.get();
 }
 
+// The calling thread's block table, when it has one.
+const BlockTable* CallersTable() {
+  const ClientRecord* record = GetClientRecord();
+  return record != nullptr ? record->blockHandles.get() : nullptr;
+}
+
+// On the owner thread: the numbers whose block the client disposed by hand.
+void ForgetEndedTracks(MovieRecord& movie) {
+  const BlockTable* table = CallersTable();
+  std::erase_if(movie.trackRefs, [&](CinTrack track) {
+    if (table != nullptr && table->Holds(track)) return false;
+    TheLiveTracks().Remove(movie.ownerThreadId, track);
+    return true;
+  });
+}
+
 }  // namespace
 
 CinTrack GetTrackRef(MovieRecord& movie, std::uint32_t kindIndex) {
+  if (movie.ownerThreadId == GetCurrentThreadId()) ForgetEndedTracks(movie);
   for (CinTrack track : movie.trackRefs) {
     const LiveTrack* live = TheLiveTracks().Find(movie.ownerThreadId, track);
     if (live != nullptr && live->kindIndex == kindIndex) return track;
@@ -60,6 +78,8 @@ CinTrack GetTrackRef(MovieRecord& movie, std::uint32_t kindIndex) {
 
 const LiveTrack* FindLiveTrack(CinTrack track) {
   if (track == 0) return nullptr;
+  const BlockTable* table = CallersTable();
+  if (table == nullptr || !table->Holds(track)) return nullptr;
   return TheLiveTracks().Find(GetCurrentThreadId(), track);
 }
 
@@ -67,7 +87,7 @@ void DisposeTrackRefs(MovieRecord& movie) {
   BlockTable* table = OwnerTable(movie);
   for (CinTrack track : movie.trackRefs) {
     TheLiveTracks().Remove(movie.ownerThreadId, track);
-    if (table != nullptr) table->Dispose(track);
+    if (table != nullptr && table->Holds(track)) table->Dispose(track);
   }
   movie.trackRefs.clear();
 }

@@ -1,8 +1,15 @@
 // Track and media numbers. A track's number is a 12-byte block of its
-// owner's block table holding {movie, kindIndex, next}; the library also
-// keeps every live track number in a table of its own, so a number is
-// checked by looking it up there, never by reading what it points to. A
-// medium's number is its track's with the low 16 bits inverted.
+// owner's block table holding {movie, kindIndex, next}, so that a client
+// sees it as any other block of its own. The block table is a
+// generation-checked handle table, and that one check is the track
+// numbers' too: a number is a track while its block lives (the client may
+// dispose it by hand through the block calls, and disposing the movie
+// disposes it), and the generation the entry moves on to keeps an old
+// number from naming whatever block, track or not, later takes the entry.
+// Beside it the library keeps which live blocks are tracks, and of which
+// movie and medium, in a table of its own: a number is checked by looking
+// it up in both, never by reading what it points to. A medium's number is
+// its track's with the low 16 bits inverted.
 //
 // kindIndex: bits 0-4 the media kind; bits 5 and up, for sound, the
 // medium's place (from 0) in the movie's sound chain.
@@ -50,12 +57,14 @@ LiveTracks& TheLiveTracks();
 
 // The movie's number for the track: the one it already has, else a new
 // block made the head of the movie's chain. 0 when no block can be had.
-// On the movie's owner thread.
+// On the movie's owner thread, numbers whose block is gone are forgotten
+// first.
 CinTrack GetTrackRef(MovieRecord& movie, std::uint32_t kindIndex);
-// The live track of the calling thread with that number, or null.
+// The live track of the calling thread with that number (its block still
+// in the caller's table), or null.
 const LiveTrack* FindLiveTrack(CinTrack track);
-// Disposes every track number of the movie (its blocks, when the owner's
-// table is still there).
+// Disposes every track number of the movie (its blocks still there, when
+// the owner's table is).
 void DisposeTrackRefs(MovieRecord& movie);
 
 }  // namespace cincore

@@ -26,6 +26,7 @@
 #include "platform/testing/wav_file.h"
 #include "win/kernel.h"
 #include "win/user.h"
+#include "platform/lock_order.h"
 
 namespace cincore::test_support {
 namespace movie_music_playback_test {
@@ -39,7 +40,7 @@ struct Heard {
   std::uint32_t ms;
   DWORD word;
 };
-std::mutex gMutex;
+platform::RankedMutex gMutex{platform::LockRank::kTestRecords};
 std::vector<Heard> gHeard;
 
 const music::MusicMidiCalls kRecording{

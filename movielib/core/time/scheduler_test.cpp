@@ -20,6 +20,7 @@
 #include "win/kernel.h"
 #include "win/user.h"
 #include "win/winmm.h"
+#include "platform/lock_order.h"
 
 namespace cincore::test_support {
 namespace {
@@ -31,7 +32,7 @@ struct Delivery {
   std::uint32_t thread;
 };
 
-std::mutex gDeliveriesMutex;
+platform::RankedMutex gDeliveriesMutex{platform::LockRank::kTestRecords};
 std::vector<Delivery> gDeliveries;
 // Runs on an idle event, when set.
 std::function<void(HWND)> gOnIdle;

@@ -11,9 +11,16 @@
 // holds across calls: GDI, holding its lock, may ask the window manager
 // where a window lies; the window manager never draws while holding its own.
 //
-// Not here: the program's critical sections and the engine's own mutex
-// objects (EnterCriticalSection, osCreateMutex), whose order is the
-// program's own, and SDL's internal locks.
+// The engine's cooperative mutexes (osCreateMutex) are in the table too,
+// first of all: several cooperative threads share one thread and keep their
+// mutexes across switches, so each cooperative thread keeps the record of
+// the mutexes it holds (engine/os/threads/mutex_object.h) and waiting for
+// one is checked against that record and against the locks the thread
+// holds (a wait may switch to another cooperative thread on this thread,
+// which could then take any of them).
+//
+// Not here: the program's critical sections (EnterCriticalSection), whose
+// order is the program's own, and SDL's internal locks.
 //
 // The checks are C calls the layer exports, like its Windows calls; the
 // classes below are inline around them, so every shared object shares one
@@ -27,7 +34,24 @@
 namespace platform {
 
 enum class LockRank : int {
-  // ---- Taken first -------------------------------------------------------
+  // ---- Taken first: cooperative mutexes ----------------------------------
+  // The locks a client takes in an order of its own, its own mutexes and
+  // the open files it holds with fileLock, are checked against every other
+  // lock but not against one another: the thread manager refuses any wait
+  // that would close a cycle of cooperative threads (error 352), clients
+  // rely on that answer, and so two of them taken in either order cannot
+  // deadlock.
+  kClientMutexes,      // osCreateMutex: a mutex a client makes for its own use
+  kGameMovies,         // game/engine/movies/movie_manager.h: the game's movies ("MovieMutex")
+  kGameSounds,         // game/engine/sound/sound_manager.h: the game's sounds ("SoundMutex")
+  kEngineMovieLayer,   // engine/movie/movie_state.h: the movie layer ("MovieLock")
+  kEngineConfigFile,   // engine/config/config_state.h: one configuration file's text
+  kEngineWaveObject,   // engine/audio/wave/wave_object.h: one wave sound
+  kEngineWaveRefill,   // engine/audio/wave/wave_object.h: one wave's refill of its buffer
+  kEngineOpenFiles,    // engine/file/file_state.h: the list of open files
+  kEngineFile,         // engine/file/file_state.h: one open file (also a client's, with fileLock)
+  kEngineDrive,        // engine/file/file_state.h: one drive's blocking operations
+  // ---- Then the locks of threads -----------------------------------------
   // The movie library, its registry and its components call one another
   // (the library opens components through the registry, a component calls
   // the library back, the library's timers run its scheduler), and all of
@@ -113,6 +137,10 @@ enum class LockRank : int {
   // ---- Leaves of every part ------------------------------------------------
   // Looked up with any other lock held, and nothing is taken under them.
   kRegistryInstances,  // registry/instance_table.h: the open instances (read shared by every call on one)
+  // ---- Tests -------------------------------------------------------------
+  // A test's record of what the program's callbacks told it, or the queue
+  // of a thread of its own: taken under any lock, nothing taken under it.
+  kTestRecords,
   // ---- Taken last --------------------------------------------------------
 };
 
@@ -133,6 +161,10 @@ void platformLockOrderReleased(const void* lock);
 int platformLockOrderChecked();
 // The rank's name as the checks print it.
 const char* platformLockRankName(int rank);
+// For locks recorded apart from the thread's own record (the engine's
+// cooperative mutexes): stops the program, as a wrong order does, when the
+// taker of a lock of rank `rank` holds one of rank `heldRank`.
+void platformLockOrderTakingWhileHolding(int rank, int heldRank);
 #pragma GCC visibility pop
 }
 

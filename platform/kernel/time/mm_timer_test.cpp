@@ -15,6 +15,7 @@
 
 #include "platform/testing/clock.h"
 #include "win/winmm.h"
+#include "platform/lock_order.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Firing {
 
 // What the callbacks saw, read by the test after WaitForDueTimers.
 struct Log {
-  std::mutex mutex;
+  platform::RankedMutex mutex{platform::LockRank::kTestRecords};
   std::vector<Firing> firings;
 
   std::vector<Firing> Take() {

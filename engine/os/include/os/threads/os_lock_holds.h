@@ -2,8 +2,14 @@
 #pragma once
 
 #include "os/threads/os_threads.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::threads {
+
+// A free mutex of the program's own, with its place in the lock order;
+// osCreateMutex makes a client's (platform/lock_order.h says how the two
+// are checked).
+OsMutex* CreateRankedMutex(platform::LockRank rank);
 
 // An OS mutex, waited for without limit; a null mutex holds nothing.
 class MutexHold {
