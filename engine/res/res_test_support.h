@@ -54,8 +54,7 @@ inline Bytes BuildArchive(const std::vector<HandResource>& resources, int freeEn
   std::map<std::uint32_t, std::vector<std::size_t>> types;
   for (std::size_t i = 0; i < resources.size(); ++i) {
     const char* t = resources[i].type;
-    const std::uint32_t code = std::uint32_t(std::uint8_t(t[0])) << 24 | std::uint32_t(std::uint8_t(t[1])) << 16 |
-                               std::uint32_t(std::uint8_t(t[2])) << 8 | std::uint8_t(t[3]);
+    const std::uint32_t code = platform::LoadBigEndianU32(reinterpret_cast<const std::uint8_t*>(t));
     types[code].push_back(i);
   }
   Bytes dir;

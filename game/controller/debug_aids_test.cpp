@@ -11,6 +11,7 @@
 
 #include "cluster/screen_dump.h"
 #include "cluster/text_overlay.h"
+#include "platform/byte_fields.h"
 #include "program_test_support.h"
 #include "utilities/game_media.h"
 
@@ -191,7 +192,7 @@ TEST_F(DebugAidsTest, AScreenDumpReadsBackPixelForPixel) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const std::size_t at = 54 + (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 2;
-      const unsigned dumped = file[at] | file[at + 1] << 8;
+      const unsigned dumped = platform::LoadLittleEndianU16(&file[at]);
       const std::uint32_t shown = frame.pixels[static_cast<std::size_t>(y) * kWidth + x];
       const unsigned shown555 = ((shown >> 19) & 0x1F) << 10 | ((shown >> 11) & 0x1F) << 5 | ((shown >> 3) & 0x1F);
       differing += (dumped & 0x7FFF) != shown555;

@@ -12,6 +12,7 @@
 #include "imaging/colour_maps.h"
 #include "imaging/colour_table.h"
 #include "memory_exports.h"
+#include "platform/byte_fields.h"
 #include "win/kernel.h"
 
 namespace cincore {
@@ -20,7 +21,7 @@ namespace {
 using movielib::imaging::ColourTableView;
 
 std::uint16_t Word(const std::uint8_t* bytes, std::size_t at) {
-  return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
+  return platform::LoadBigEndianU16(bytes + at);
 }
 
 struct Owned {

@@ -5,6 +5,7 @@
 #include "imaging/inverse_table.h"
 #include "imaging/palette_tracking.h"
 #include "imaging/services_test_support.h"
+#include "platform/byte_fields.h"
 #include "platform/testing/display.h"
 
 namespace movielib::imaging {
@@ -258,7 +259,7 @@ TEST(BankCrossingTable, ListsTheRowsWhereA64KBankEnds) {
   // after 128 pixels; row 102 starts at 130,560 - 65,536 = 65,024 and
   // crosses after 256 pixels; 480 rows cross 9 times.
   BuildBankCrossingTable(table.data(), table.size(), 1280, 480, 2);
-  auto word = [&](std::size_t at) { return table[at] | (table[at + 1] << 8); };
+  auto word = [&](std::size_t at) { return platform::LoadLittleEndianU16(&table[at]); };
   EXPECT_EQ(word(0), 51);
   EXPECT_EQ(word(2), 128);
   EXPECT_EQ(word(4), 102);

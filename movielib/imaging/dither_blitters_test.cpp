@@ -9,6 +9,7 @@
 #include "imaging/image_test_support.h"
 #include "imaging/inverse_table.h"
 #include "imaging/mono_dither.h"
+#include "platform/byte_fields.h"
 
 namespace movielib::imaging {
 namespace {
@@ -34,7 +35,7 @@ Bytes RandomBytes(std::size_t n, unsigned seed, std::uint8_t mask = 0xFF) {
 unsigned CellOf(const TestImage& image, int x, int y) {
   const std::uint8_t* p = image.Row(y) + static_cast<std::size_t>(x) * (image.depth / 8);
   switch (image.depth) {
-    case 16: return ((p[0] | (p[1] << 8)) >> 1) & 0x3FFF;
+    case 16: return (platform::LoadLittleEndianU16(p) >> 1) & 0x3FFF;
     case 24: return ColourCell(p[0], p[1], p[2]);
     default: return ColourCell(p[1], p[2], p[3]);
   }

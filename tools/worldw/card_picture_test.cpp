@@ -37,16 +37,16 @@ std::optional<std::vector<std::uint16_t>> Expand(const Bytes& record) {
   }
   if (at != record.size() || out.size() - 2 != outputSize) return std::nullopt;
   std::vector<std::uint16_t> pixels;
-  for (std::size_t i = 2; i < out.size(); i += 2) pixels.push_back(static_cast<std::uint16_t>(out[i] << 8 | out[i + 1]));
+  for (std::size_t i = 2; i < out.size(); i += 2) pixels.push_back(platform::LoadBigEndianU16(&out[i]));
   return pixels;
 }
 
 TEST(CardPictureTest, HeaderNamesTheCompressionAndTheExpandedSize) {
   const Bytes record = EncodeCardPicture(Picture16(608, 392, 0x1234));
-  EXPECT_EQ(record[0] << 8 | record[1], 608);
-  EXPECT_EQ(record[2] << 8 | record[3], 392);
-  EXPECT_EQ(record[4] << 8 | record[5], 1216);
-  EXPECT_EQ(record[6] << 8 | record[7], 0x0403);
+  EXPECT_EQ(platform::LoadBigEndianU16(&record[0]), 608);
+  EXPECT_EQ(platform::LoadBigEndianU16(&record[2]), 392);
+  EXPECT_EQ(platform::LoadBigEndianU16(&record[4]), 1216);
+  EXPECT_EQ(platform::LoadBigEndianU16(&record[6]), 0x0403);
   EXPECT_EQ(platform::LoadBigEndianU32(&record[8]), 1216u * 392);
   EXPECT_LT(record.size(), 16000u) << "one colour is nearly all repeats";
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "carddata/card_record.h"
+#include "platform/byte_fields.h"
 #include "platform/testing/temp_folder.h"
 #include "world_text.h"
 
@@ -29,10 +30,10 @@ const WorldResource* Find(const World& world, const std::string& type, std::uint
 
 // The names of a NAME resource, in index order.
 std::vector<std::string> Names(const WorldResource& r) {
-  const std::size_t count = static_cast<std::size_t>(r.data[0] << 8 | r.data[1]);
+  const std::size_t count = platform::LoadBigEndianU16(&r.data[0]);
   std::vector<std::string> names;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t offset = static_cast<std::size_t>(r.data[2 + 2 * i] << 8 | r.data[3 + 2 * i]);
+    const std::size_t offset = platform::LoadBigEndianU16(&r.data[2 + 2 * i]);
     names.emplace_back(reinterpret_cast<const char*>(r.data.data() + 2 + 4 * count + offset));
   }
   return names;

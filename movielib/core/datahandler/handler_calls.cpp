@@ -2,6 +2,7 @@
 
 #include "cinreg/registry_calls.h"
 #include "own_binding.h"
+#include "registry_requests.h"
 
 namespace cincore::data_handler {
 namespace {
@@ -92,20 +93,10 @@ std::int32_t HintRange(ComponentInstance instance, std::uint32_t offset, std::ui
 }
 
 ComponentId FindNext(ComponentId after, FourCharCode subtype) {
-  ComponentDescriptor pattern{};
-  pattern.type = CIN_DATA_HANDLER_TYPE;
-  pattern.subtype = subtype;
-  CinFindNextArgs args{after, &pattern};
-  const auto next = static_cast<ComponentId>(CallRegistry(kCinRegistry, kCMgrFindNext, &args));
-  // An unbound registry answers its failure value, which names no component.
-  return static_cast<std::int32_t>(next) == CIN_CORE_UNBOUND ? 0 : next;
+  return FindNextComponentOfType(after, CIN_DATA_HANDLER_TYPE, subtype);
 }
 
-ComponentInstance OpenInstance(ComponentId component) {
-  CinComponentRef args{component};
-  const auto instance = static_cast<ComponentInstance>(CallRegistry(kCinRegistry, kCMgrOpen, &args));
-  return static_cast<std::int32_t>(instance) == CIN_CORE_UNBOUND ? 0 : instance;
-}
+ComponentInstance OpenInstance(ComponentId component) { return OpenComponentInstance(component); }
 
 std::int32_t CloseInstance(ComponentInstance instance) {
   CinInstanceArgs args{instance};

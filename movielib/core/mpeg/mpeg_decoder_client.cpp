@@ -2,6 +2,7 @@
 
 #include "cinreg/registry_calls.h"
 #include "own_binding.h"
+#include "registry_requests.h"
 
 namespace cincore::mpeg_decoder {
 namespace {
@@ -19,20 +20,10 @@ std::int32_t Value(std::int16_t selector, ComponentInstance instance, std::int32
 }  // namespace
 
 ComponentId FindNext(ComponentId after) {
-  ComponentDescriptor pattern{};
-  pattern.type = CIN_MPEG_DECODER_TYPE;
-  pattern.subtype = CIN_MPEG_SYSTEM_SUBTYPE;
-  CinFindNextArgs args{after, &pattern};
-  const auto next = static_cast<ComponentId>(CallRegistry(kCinRegistry, kCMgrFindNext, &args));
-  // An unbound registry answers its failure value, which names no component.
-  return static_cast<std::int32_t>(next) == CIN_CORE_UNBOUND ? 0 : next;
+  return FindNextComponentOfType(after, CIN_MPEG_DECODER_TYPE, CIN_MPEG_SYSTEM_SUBTYPE);
 }
 
-ComponentInstance Open(ComponentId component) {
-  CinComponentRef args{component};
-  const auto instance = static_cast<ComponentInstance>(CallRegistry(kCinRegistry, kCMgrOpen, &args));
-  return static_cast<std::int32_t>(instance) == CIN_CORE_UNBOUND ? 0 : instance;
-}
+ComponentInstance Open(ComponentId component) { return OpenComponentInstance(component); }
 
 std::int32_t Version(ComponentInstance instance) {
   CinInstanceArgs args{instance};
