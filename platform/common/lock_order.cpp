@@ -17,6 +17,7 @@ const char* RankName(LockRank rank) {
 #define VELMOR_RANK_NAME(rank, name) \
   case LockRank::rank:               \
     return name;
+    VELMOR_RANK_NAME(kThreadSwitch, "cooperative thread switch")
     VELMOR_RANK_NAME(kClientMutexes, "client mutex")
     VELMOR_RANK_NAME(kGameMovies, "game movies")
     VELMOR_RANK_NAME(kGameSounds, "game sounds")

@@ -22,6 +22,10 @@ struct Frame {
   int width = 0;
   int height = 0;
   const std::uint32_t* pixels = nullptr;
+  // One flag a row: whether it may differ from the frame last presented to
+  // the window; null when any row may. A driver that keeps what it drew may
+  // draw only the flagged rows again.
+  const std::uint8_t* changedRows = nullptr;
 };
 
 // Where the frame goes in the desktop window, scaled to this size; the rest

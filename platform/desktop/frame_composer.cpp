@@ -80,13 +80,15 @@ void FrameComposer::Compose(const std::vector<FrameLayer>& layers, const std::ve
   bool whole = !composed_ || !sameLayout || kept_.size() != layers.size() ||
                surfaces.front()->width != width_ || surfaces.front()->height != height_;
   for (std::size_t i = 0; !whole && i < layers.size(); ++i) whole = !Matches(kept_[i], surfaces[i]);
+  wholeChanged_ = whole;
   if (whole) {
     ComposeAll(layers, surfaces);
     return;
   }
   // The frame rows where a layer that shows there has new pixels; each row
   // of memory that changed is kept for the next look.
-  std::vector<char> changedRows(static_cast<std::size_t>(height_), 0);
+  std::vector<std::uint8_t>& changedRows = changedRows_;
+  changedRows.assign(static_cast<std::size_t>(height_), 0);
   bool anyChanged = false;
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const Surface* surface = surfaces[i];

@@ -26,6 +26,9 @@ class FrameComposer {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::uint32_t* pixels() const { return pixels_.data(); }
+  // One flag a row: whether the last Compose changed it; null when it
+  // composed the whole frame.
+  const std::uint8_t* changedRows() const { return wholeChanged_ ? nullptr : changedRows_.data(); }
 
  private:
   // A layer's pixel memory as last composed, in memory order.
@@ -51,6 +54,8 @@ class FrameComposer {
   int height_ = 0;
   std::vector<KeptLayer> kept_;
   bool composed_ = false;
+  std::vector<std::uint8_t> changedRows_;
+  bool wholeChanged_ = true;
 };
 
 }  // namespace platform::desktop

@@ -1,5 +1,6 @@
 #include "desktop/frame_record.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -35,6 +36,24 @@ std::vector<std::uint32_t> RecordFrame(HWND window, int width, int height, std::
   frame.height = height;
   ++frame.number;
   return pixels;
+}
+
+bool RecordChangedRows(HWND window, int width, int height, const std::uint32_t* pixels,
+                       const std::uint8_t* changedRows) {
+  Recorded& record = TheRecord();
+  std::lock_guard lock(record.mutex);
+  auto found = record.frames.find(window);
+  if (found == record.frames.end()) return false;
+  platform::test_hooks::PresentedFrame& frame = found->second;
+  const auto rowLength = static_cast<std::size_t>(width);
+  if (frame.width != width || frame.height != height || frame.pixels.size() != rowLength * height) return false;
+  for (int y = 0; y < height; ++y) {
+    if (changedRows[y] == 0) continue;
+    const std::size_t at = static_cast<std::size_t>(y) * rowLength;
+    std::copy(pixels + at, pixels + at + rowLength, frame.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  ++frame.number;
+  return true;
 }
 
 void ForgetRecordedFrame(HWND window) {

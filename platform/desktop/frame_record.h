@@ -17,6 +17,10 @@ bool RecordingRequested();
 // first. Answers the pixels recorded before, for the next frame to be drawn
 // in.
 std::vector<std::uint32_t> RecordFrame(HWND window, int width, int height, std::vector<std::uint32_t> pixels);
+// Copies the flagged rows of a frame of the recorded size over what is
+// recorded; false (nothing done) when the recorded frame has another size.
+bool RecordChangedRows(HWND window, int width, int height, const std::uint32_t* pixels,
+                       const std::uint8_t* changedRows);
 void ForgetRecordedFrame(HWND window);
 
 }  // namespace platform::desktop

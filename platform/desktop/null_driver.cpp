@@ -159,6 +159,14 @@ bool Present(HWND window, const Frame& frame, const Placement& placed) {
   int width = 0;
   int height = 0;
   if (!GetSize(window, &width, &height) || frame.width <= 0 || frame.height <= 0) return false;
+  // Shown as it is over the whole window: only the rows that changed are
+  // drawn over what the window showed.
+  const bool asItIs = placed.x == 0 && placed.y == 0 && placed.width == frame.width &&
+                      placed.height == frame.height && width == frame.width && height == frame.height;
+  if (asItIs && frame.changedRows != nullptr &&
+      RecordChangedRows(window, width, height, frame.pixels, frame.changedRows)) {
+    return true;
+  }
   std::vector<std::uint32_t> shown = TakeSpareFrame(window);
   shown.resize(static_cast<std::size_t>(width) * height);
   const int firstX = std::clamp(placed.x, 0, width);

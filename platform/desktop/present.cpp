@@ -157,7 +157,9 @@ void PresentWindow(HWND window) {
   presented.desktopHeight = desktopHeight;
   const int width = presented.frame.width();
   const int height = presented.frame.height();
-  const Frame frame{width, height, presented.frame.pixels()};
+  // Rows left as they were are worth telling only when the frame before
+  // was drawn.
+  const Frame frame{width, height, presented.frame.pixels(), presented.valid ? presented.frame.changedRows() : nullptr};
   // A failed draw is tried again at the next look.
   presented.valid = driver.present(window, frame, Letterbox(width, height, desktopWidth, desktopHeight));
 }

@@ -107,5 +107,19 @@ TEST_F(CooperativeMutexOrder, AWrongOrderStopsNamingBothLocks) {
   for (const Wrong& wrong : wrongs) EXPECT_DEATH(wrong.take(), wrong.message) << wrong.what;
 }
 
+TEST_F(CooperativeMutexOrder, SwitchingThreadsWithALockOfTheWindowsThreadHeldStops) {
+  bool ran = false;
+  Start([&] { ran = true; });
+  EXPECT_DEATH(
+      {
+        platform::RankedMutex timers(LockRank::kEngineTimers);
+        std::lock_guard running(timers);
+        osSleep(0);
+      },
+      "lock order violated: taking \"cooperative thread switch\" while holding \"engine timers\"");
+  osSleep(0);  // with nothing held
+  EXPECT_TRUE(ran);
+}
+
 }  // namespace
 }  // namespace vorlak::threads::test_support

@@ -6,6 +6,7 @@
 #include "os/threads/defer_routing.h"
 #include "os/threads/fiber_sanitizer.h"
 #include "os/threads/thread_manager.h"
+#include "platform/lock_order.h"
 
 namespace vorlak::threads {
 namespace {
@@ -166,6 +167,7 @@ void SwitchTo(ThreadRecord& next, Departure departure) {
   ThreadManager& manager = Manager();
   ThreadRecord& previous = *manager.running;
   if (&previous == &next) return;
+  platformLockOrderTaking(&manager, static_cast<int>(platform::LockRank::kThreadSwitch), 1, 0);
   manager.running = &next;
   manager.switchedFrom = &previous;
   SwapExceptionState(previous.exceptions, next.exceptions);

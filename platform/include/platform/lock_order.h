@@ -41,6 +41,10 @@ enum class LockRank : int {
   // that would close a cycle of cooperative threads (error 352), clients
   // rely on that answer, and so two of them taken in either order cannot
   // deadlock.
+  // Not a lock: a switch from one cooperative thread to another checks as
+  // one taken first, since the next cooperative thread on this thread could
+  // take any lock held across it.
+  kThreadSwitch,       // engine/os/threads/scheduler.cpp: switching cooperative threads
   kClientMutexes,      // osCreateMutex: a mutex a client makes for its own use
   kGameMovies,         // game/engine/movies/movie_manager.h: the game's movies ("MovieMutex")
   kGameSounds,         // game/engine/sound/sound_manager.h: the game's sounds ("SoundMutex")
