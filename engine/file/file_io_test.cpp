@@ -1,8 +1,15 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "file/file_test_hooks.h"
 #include "file/file_test_support.h"
 
 namespace vorlak::file::test_support {
@@ -309,6 +316,55 @@ TEST_F(FileIoTest, ALockedFileWaitsForItsHolder) {
   EXPECT_EQ(fileUnlock(file.get()), 0);
   osDeleteObject(holder);
   osDeleteObject(shared.release);
+}
+
+// A read from a disc runs on a worker thread while the reading thread
+// waits. Here the worker's read waits for a writer to fill the pipe the
+// file is, as a loaded machine may keep a worker from running: the wait for
+// the worker operations returns only once the read is over and its end is
+// posted, so the reader has its bytes at its next turn, the clock never
+// having moved.
+TEST_F(FileIoTest, WaitingForTheWorkerOperationsSeesADiscReadThroughBeforeTheClockMoves) {
+  const std::string pipePath = Host("disc1/SLOW.PIP");
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  // Held open for writing, so that opening the pipe for reading goes on.
+  const int pipeWriter = open(pipePath.c_str(), O_RDWR);
+  ASSERT_GE(pipeWriter, 0);
+  struct SlowReader {
+    FileHandle* file = nullptr;
+    bool reading = false;
+    std::string text;
+  } reader;
+  reader.file = fileOpen(FileSpec("D:\\SLOW.PIP"), kFileModeRead);
+  ASSERT_NE(reader.file, nullptr);
+  OsThread* thread = osCreateThread(
+      [](void* data) {
+        auto& slow = *static_cast<SlowReader*>(data);
+        slow.reading = true;
+        slow.text = ReadText(slow.file, 5);
+      },
+      &reader, 0, 1);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(osResumeThread(thread), 0);
+  while (!reader.reading) osSleep(0);
+  const std::uint32_t clock = osGetTime();
+  // The bytes come only once the test is about to go on: without the wait
+  // its next turns would find the reader still waiting.
+  std::atomic<bool> goingOn{false};
+  std::thread writer([&goingOn, pipeWriter] {
+    while (!goingOn.load()) std::this_thread::yield();
+    EXPECT_EQ(write(pipeWriter, "late!", 5), 5);
+  });
+  goingOn = true;
+  test_hooks::WaitForWorkerOperations();
+  for (int turn = 0; turn < 3 && reader.text.empty(); ++turn) osSleep(0);
+  writer.join();
+  EXPECT_EQ(reader.text, "late!");
+  EXPECT_EQ(osGetTime(), clock);
+  ASSERT_EQ(osWaitForObject(thread, -1), 0);
+  osDeleteObject(thread);
+  EXPECT_EQ(fileClose(reader.file, 0), 0);
+  close(pipeWriter);
 }
 
 }  // namespace

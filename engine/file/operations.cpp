@@ -1,12 +1,20 @@
 // Running blocking Win32 file calls on a Windows worker thread, one per drive
 // at a time, with failures offered to the volume request hook.
+#include <atomic>
 #include <utility>
 
 #include "file/file_state.h"
+#include "file/file_test_hooks.h"
 
 namespace vorlak::file {
 
 namespace {
+
+// File operations handed to a worker whose completion is not yet posted.
+std::atomic<int>& OperationsOnWorkers() {
+  static std::atomic<int> count{0};
+  return count;
+}
 
 // A worker for one operation: the cached one when there is one. Given back,
 // it becomes the cached worker, or stops when another was cached meanwhile.
@@ -14,6 +22,7 @@ class BorrowedWorker {
  public:
   BorrowedWorker() : worker_(std::move(State().workers.cached)) {
     if (worker_ == nullptr) worker_ = std::make_unique<WorkerThread>();
+    worker_->callsInFlight = &OperationsOnWorkers();
   }
   ~BorrowedWorker() {
     std::unique_ptr<WorkerThread>& cached = State().workers.cached;
@@ -85,3 +94,8 @@ FileErr RunOperation(std::string_view nativePath, Operation& operation) {
 }
 
 }  // namespace vorlak::file
+
+void vorlak::file::test_hooks::WaitForWorkerOperations() {
+  std::atomic<int>& count = OperationsOnWorkers();
+  for (int left = count.load(); left != 0; left = count.load()) count.wait(left);
+}

@@ -33,6 +33,10 @@ ACluster::ACluster(TEntity* parent, AMainController& controller)
 ACluster::~ACluster() {
   if (gMessageQueue != nullptr) gMessageQueue->RemoveForTarget(this, kEventGameTick);
   if (gTimer != nullptr) gTimer->RemoveEntity(this);
+  // A script still running may be inside a load from the stack's archives
+  // or using the console, the strip, the sounds or the movies: it is
+  // stopped while all of them are still there.
+  if (parser_ != nullptr) parser_->Abort();
   console_.reset();
   inventory_.reset();
   UnloadStack(false);

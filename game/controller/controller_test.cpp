@@ -12,10 +12,12 @@
 #include "cluster/cluster_movies.h"
 #include "cursors/cursor_manager.h"
 #include "display/display.h"
+#include "file/file.h"
 #include "menus/menu_bar.h"
 #include "os/os.h"
 #include "parser/command_parser.h"
 #include "precheck/game_precheck.h"
+#include "res/res.h"
 #include "program_test_support.h"
 #include "script/command.h"
 #include "script/commands.h"
@@ -170,6 +172,72 @@ TEST_F(ControllerTest, AGoToStackNamingTheCurrentStackKeepsItAndGoesToTheCard) {
   EXPECT_EQ(Cluster().LoadStack("ASTAK", false), 0);
   EXPECT_EQ(Cluster().GetStack(), stack);
   EXPECT_EQ(CardIndex(), 2);
+}
+
+// Holds an archive file's lock on a cooperative thread of its own, so that a
+// resource load from that archive waits for it; once told, it lets go after
+// a few more turns.
+struct TeardownArchiveLock {
+  OsThread* thread = nullptr;
+  FileHandle* file = nullptr;
+  bool holding = false;
+  bool released = false;
+  bool letGo = false;
+  int turnsAfterLetGo = 3;
+
+  TeardownArchiveLock() = default;
+  TeardownArchiveLock(const TeardownArchiveLock&) = delete;
+  TeardownArchiveLock& operator=(const TeardownArchiveLock&) = delete;
+  // A thread still holding (a test that stopped early) goes, and its hold
+  // with it.
+  ~TeardownArchiveLock() {
+    letGo = true;
+    if (thread != nullptr) osDeleteObject(thread);
+  }
+
+  bool Start(FileHandle* archiveFile) {
+    file = archiveFile;
+    thread = osCreateThread(&Hold, this, 0x8000, 1);
+    return thread != nullptr && osResumeThread(thread) == 0;
+  }
+
+  static void Hold(void* self) {
+    auto& lock = *static_cast<TeardownArchiveLock*>(self);
+    lock.holding = fileLock(lock.file, -1) == 0;
+    while (!lock.letGo || lock.turnsAfterLetGo-- > 0) osSleep(0);
+    if (lock.holding) fileUnlock(lock.file);
+    lock.holding = false;
+    lock.released = true;
+  }
+};
+
+// The game ends while the script thread is inside the load of the next
+// card's record, waiting for the archive: the script is stopped before the
+// stack (and with it the archive) goes, and its list ends.
+TEST_F(ControllerTest, EndingTheGameWhileACardsRecordLoadsStopsTheScriptBeforeTheStackGoes) {
+  ASSERT_EQ(Cluster().Parser().GetPendingCount(), 0);
+  TeardownArchiveLock lock;
+  const ResRef record = resFindById(ResTypeFromText("CARD"), 2, 0);
+  ASSERT_NE(record, 0u);
+  FileHandle* archive = nullptr;
+  ASSERT_EQ(resGetFileLocation(record, &archive, nullptr, nullptr), 0);
+  ASSERT_TRUE(lock.Start(archive));
+  Play(100);
+  ASSERT_TRUE(lock.holding);
+
+  bool listEnded = false;
+  Cluster().Parser().Run(
+      ACommandList(std::make_unique<GotoCommand>(2)), true,
+      [](std::int16_t*, std::uintptr_t* ended) { *reinterpret_cast<bool*>(*ended) = true; },
+      reinterpret_cast<std::uintptr_t>(&listEnded));
+  Play(400);
+  ASSERT_EQ(Cluster().Parser().GetPendingCount(), 1) << "the load waits for the archive";
+
+  lock.letGo = true;
+  delete gController;
+  gController = nullptr;
+  EXPECT_TRUE(lock.released);
+  EXPECT_TRUE(listEnded) << "the script was stopped, not dropped with its thread";
 }
 
 // Every stack of the sample world opens: a stack that cannot be made is

@@ -19,6 +19,7 @@
 #include "card/card.h"
 #include "cluster/cluster.h"
 #include "controllers/main_controller.h"
+#include "file/file_test_hooks.h"
 #include "messages/message_queue.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
@@ -88,9 +89,11 @@ class ProgramTest : public framework::test_support::ApplicationTest {
   // Runs the program's loop for that long on the test's clock; false once
   // the loop has ended. The timers due (a MIDI piece's sequencer among
   // them) fire before each pass, so that what they post reaches the loop at
-  // the same point of every run.
+  // the same point of every run; and the reads from the discs that the last
+  // pass started end before the clock moves on, however loaded the machine.
   bool Play(int ms) {
     for (int elapsed = 0; elapsed < ms; elapsed += 5) {
+      vorlak::file::test_hooks::WaitForWorkerOperations();
       platform::test_hooks::AdvanceClock(5);
       platform::test_hooks::WaitForDueTimers();
       if (application_->RunPass() == 0) return false;

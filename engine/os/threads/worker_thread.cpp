@@ -1,7 +1,9 @@
 // Worker threads: a Windows thread that runs one blocking call at a time for
 // a cooperative thread, which waits for the call's end while the other
 // cooperative threads run.
+#include <atomic>
 #include <memory>
+#include <utility>
 #include <mutex>
 
 #include "os/threads/thread_manager.h"
@@ -20,9 +22,18 @@ struct WorkerState {
   void* userData = nullptr;
   bool busy = false;  // a call was handed over and has not completed
   bool stop = false;
+  std::atomic<int>* counted = nullptr;  // the count the call in hand is in
 };
 
 namespace {
+
+// The call in hand leaves the count it was counted in.
+void Uncount(WorkerState& state) {
+  if (std::atomic<int>* counted = std::exchange(state.counted, nullptr)) {
+    counted->fetch_sub(1);
+    counted->notify_all();
+  }
+}
 
 DWORD WorkerLoop(LPVOID parameter) {
   WorkerState& state = *static_cast<WorkerState*>(parameter);
@@ -51,6 +62,7 @@ DWORD WorkerLoop(LPVOID parameter) {
     state.userData = nullptr;
     state.busy = false;
     osSetEvent(state.completion);
+    Uncount(state);
   }
 }
 
@@ -102,6 +114,8 @@ OsErr osWorkerCall(WorkerThread* worker, WorkerProc callback, void* userData) {
         state.waiter = osGetCurrentThread();
         state.callback = callback;
         state.userData = userData;
+        state.counted = worker->callsInFlight;
+        if (state.counted != nullptr) state.counted->fetch_add(1);
         break;
       }
     }
@@ -131,6 +145,8 @@ void osWorkerStop(WorkerThread* worker) {
   if (waiter != nullptr && waiter != osGetCurrentThread()) osSuspendThread(waiter);
   SetEvent(state->wake);
   WaitForSingleObject(state->thread, INFINITE);
+  // A call the worker stopped before running never completes.
+  Uncount(*state);
   CloseHandle(state->thread);
   Release(state);
   worker->state = nullptr;

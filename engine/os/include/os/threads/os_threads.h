@@ -132,6 +132,11 @@ struct WorkerState;
 
 struct WorkerThread {
   WorkerState* state = nullptr;  // made on first use, null before and after osWorkerStop
+  // When set, counts each call from its hand-over to the worker until its
+  // completion has been posted to the waiting thread (and woken anyone
+  // waiting on the count): how a test on a clock that only moves when told
+  // lets the calls it started finish before it moves the clock.
+  std::atomic<int>* callsInFlight = nullptr;
 };
 
 // One call at a time: a second cooperative thread's call waits for the
