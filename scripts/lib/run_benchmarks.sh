@@ -3,14 +3,23 @@
 # Runs every benchmark program of a build, each with the arguments given
 # (--benchmark_repetitions=N, --benchmark_filter=..., ...): those in bin/,
 # and those that stand in program/ beside the sample world they load. A
-# benchmark that fails makes the whole run fail, after the others ran.
+# benchmark that fails makes the whole run fail, after the others ran; so
+# does one that reports an error for a case, which Google Benchmark prints
+# but still ends with 0.
 run_benchmarks() {
-  local build=$1 status=0 benchmark
+  local build=$1 status=0 benchmark output
   shift
+  output=$(mktemp)
   for benchmark in "$build"/bin/*_bench "$build"/program/*_bench; do
     [[ -x $benchmark ]] || continue
     echo "== $(basename "$benchmark")"
-    "$benchmark" "$@" || status=1
+    "$benchmark" "$@" 2>&1 | tee "$output"
+    [[ ${PIPESTATUS[0]} == 0 ]] || status=1
+    if grep -qE 'ERROR OCCURRED|"error_occurred": true' "$output"; then
+      echo "== $(basename "$benchmark"): a case reported an error" >&2
+      status=1
+    fi
   done
+  rm -f "$output"
   return "$status"
 }

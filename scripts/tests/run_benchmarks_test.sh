@@ -41,4 +41,21 @@ if [[ $status == 0 || $output != *"card_change_bench"* ]]; then
   echo "$output" >&2
   failures=$((failures + 1))
 fi
+# Google Benchmark ends with 0 even when a case stopped with an error; the
+# run must not. Both of its formats name the error.
+errors=(
+  "BM_CardChange/iterations:1 ERROR OCCURRED: 'a click did not change the card and show it'"
+  '"error_occurred": true,'
+)
+for report in "${errors[@]}"; do
+  stand_in "$build/bin/a_bench" 0
+  printf '#!/usr/bin/env bash\nprintf "%%s\\n" %q\nexit 0\n' "$report" >"$build/bin/b_bench"
+  output=$(run_benchmarks "$build")
+  status=$?
+  if [[ $status == 0 || $output != *"$report"* || $output != *"card_change_bench"* ]]; then
+    echo "FAIL: a benchmark that reports an error ($report): status $status, output:" >&2
+    echo "$output" >&2
+    failures=$((failures + 1))
+  fi
+done
 exit "$failures"
