@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "audio/audio_state.h"
 #include "audio/midi/midi_targets.h"
@@ -14,6 +15,14 @@ namespace {
 constexpr AudioFixed kSlowestRate = 0x100;      // 1/256
 constexpr AudioFixed kFastestRate = 0x1000000;  // 256
 constexpr std::uint8_t kKeyMask = 0x7F;
+// Events a timer finds already due go at once, to keep the time line; past
+// this much (a stalled machine) the line starts again from now instead of
+// rushing the notes out.
+constexpr std::int32_t kMostCatchUpMs = 500;
+
+// The object whose timer callback runs on this thread: the timer call may
+// run inside it, when the callback lock is free.
+thread_local const MidiAudioObject* tFiring = nullptr;
 
 AudioErr OpenFailure(MMRESULT result) {
   if (result == MMSYSERR_ALLOCATED) return kAudioErrDeviceInUse;
@@ -109,6 +118,7 @@ AudioErr MidiAudioObject::ApplyRate(AudioFixed newRate) {
   if (newRate < kSlowestRate || newRate > kFastestRate) return kAudioErrRate;
   CallbackLockHold hold(*this);
   timeFactor_ = (std::uint64_t{0x10000} << 16) / static_cast<std::uint64_t>(newRate);
+  appliedRate_ = newRate;
   return 0;
 }
 
@@ -129,19 +139,45 @@ AudioErr MidiAudioObject::Start(bool startPaused) {
   }
   if (startPaused) return 0;
   sequencer.Advance(0, true, true);
-  return StartTimer();
+  return StartTimer(false);
 }
 
-AudioErr MidiAudioObject::StartTimer() {
-  if (sequencer_->AllEnded()) {
-    Finish(0);
-    return 0;
+std::uint32_t MidiAudioObject::LineTime(std::uint64_t music) const {
+  return lineStart_ + static_cast<std::uint32_t>((music << 16) / static_cast<std::uint64_t>(lineRate_));
+}
+
+AudioErr MidiAudioObject::StartTimer(bool continuing) {
+  for (;;) {
+    if (sequencer_->AllEnded()) {
+      Finish(0);
+      return 0;
+    }
+    const std::uint32_t now = osGetTime();
+    // Where the music stands on the line: the due time of the event just
+    // played, or now for a line that starts.
+    const std::uint32_t at = continuing ? LineTime(lineMusic_) : now;
+    const bool stalled = static_cast<std::int32_t>(now - at) > kMostCatchUpMs;
+    if (!continuing || stalled || lineRate_ != appliedRate_) {
+      lineStart_ = stalled ? now : at;
+      lineMusic_ = 0;
+      lineRate_ = appliedRate_;
+    }
+    startTime_ = LineTime(lineMusic_);
+    wait_ = sequencer_->MsToNextEvent();
+    lineMusic_ += wait_;
+    const std::uint32_t due = LineTime(lineMusic_);
+    if (static_cast<std::int32_t>(due - now) > 0) {
+      // Started from its own callback, a timer counts from when the one
+      // that fired was due; from anywhere else, from now.
+      const std::uint32_t from = tFiring == this ? timerDue_ : now;
+      timerDue_ = due;
+      timer_ = timerStart(due - from, 0, &MidiAudioObject::TimerFired, this);
+      break;
+    }
+    // Due already (the timer before came late): played now, not a timer later.
+    sequencer_->Advance(wait_, true, true);
+    continuing = true;
   }
-  wait_ = sequencer_->MsToNextEvent();
-  timerPeriod_ = (timerPeriod_ & 0xFFFF) + wait_ * timeFactor_;
-  const auto delay = static_cast<std::uint32_t>(std::max<std::uint64_t>(timerPeriod_ >> 16, 1));
-  startTime_ = osGetTime();
-  timer_ = timerStart(delay, 0, &MidiAudioObject::TimerFired, this);
   if (timer_ == nullptr) {
     const AudioErr error = timerGetError();
     Finish(error);
@@ -159,7 +195,9 @@ void MidiAudioObject::Finish(AudioErr error) {
 void MidiAudioObject::TimerFired(TimerRecord*, void* userData) {
   auto* object = static_cast<MidiAudioObject*>(userData);
   object->fired_.fetch_add(1);
+  const MidiAudioObject* const outer = std::exchange(tFiring, object);
   osDeferLockPost(&object->callbackLock, &object->timerCall_);
+  tFiring = outer;
 }
 
 // Runs once per post; a post whose timer was stopped meanwhile finds no
@@ -169,7 +207,7 @@ void MidiAudioObject::RunTimerCall(void* userData) {
   if (object->fired_.exchange(0) == 0 || object->timer_ == nullptr || !object->playing) return;
   object->timer_ = nullptr;
   object->sequencer_->Advance(object->wait_, true, true);
-  object->StartTimer();
+  object->StartTimer(true);
 }
 
 void MidiAudioObject::StopTimer() {
@@ -177,11 +215,10 @@ void MidiAudioObject::StopTimer() {
   if (timer_ != nullptr) {
     timerStop(std::exchange(timer_, nullptr));
     fired_.store(0);
-    const std::uint64_t elapsed = osGetTime() - startTime_;
+    const auto elapsed = static_cast<std::uint64_t>(std::max(static_cast<std::int32_t>(osGetTime() - startTime_), 0));
     const auto music = static_cast<std::uint32_t>(std::min<std::uint64_t>((elapsed << 16) / timeFactor_, wait_));
     sequencer_->Advance(music, true, false);
   }
-  timerPeriod_ = 0;
   timerUnlock();
 }
 
@@ -216,7 +253,7 @@ AudioErr MidiAudioObject::Resume() {
   sequencer_->Advance(0, true, true);
   paused = false;
   playing = true;
-  if (const AudioErr error = StartTimer()) return error;
+  if (const AudioErr error = StartTimer(false)) return error;
   Notify(kAudioResumed);
   return 0;
 }

@@ -2,8 +2,11 @@
 // sequencer through a MIDI map. One-shot engine timers pace it: each
 // timer's callback only posts the object's timer call on its callback lock,
 // which advances the music by the wait the timer stood for and starts the
-// next timer (the fraction of a millisecond carried on). Positions, lengths
-// and loop points are milliseconds of music time.
+// next timer. Each timer is due at its event's place on the tune's own time
+// line (when play started plus the music time since, at the rate), not a
+// wait after the last timer was handled: a timer that fires late delays its
+// own event only, and events already due by then go at once. Positions,
+// lengths and loop points are milliseconds of music time.
 #pragma once
 
 #include <atomic>
@@ -57,8 +60,11 @@ class MidiAudioObject final : public AudioRecord, private SequencerSink {
   void CuePoint(const char* text, std::uint16_t length) override;
 
   AudioErr CachePatches(UINT flags);
-  // Starts the timer for the next event; ends play when none is left.
-  AudioErr StartTimer();
+  // Starts the timer for the next event, on a new time line from now or
+  // continuing the one running; ends play when none is left.
+  AudioErr StartTimer(bool continuing);
+  // Where the time line stands after `music` ms of it, in clock ms.
+  std::uint32_t LineTime(std::uint64_t music) const;
   void Finish(AudioErr error);
   // Stops the timer and plays the music time that has passed since it started.
   void StopTimer();
@@ -76,10 +82,16 @@ class MidiAudioObject final : public AudioRecord, private SequencerSink {
 
   TimerRecord* timer_ = nullptr;
   std::atomic<std::uint32_t> fired_{0};
-  std::uint32_t startTime_ = 0;
+  std::uint32_t startTime_ = 0;      // clock ms the music's current time was due at
   std::uint32_t wait_ = 0;           // music ms the timer stands for
-  std::uint64_t timerPeriod_ = 0;    // real ms, 16.16
   std::uint64_t timeFactor_ = 0x10000;  // 1 / rate, 16.16
+  AudioFixed appliedRate_ = kAudioUnity;
+  // The time line: its start on the clock, the music ms played along it
+  // (with the pending timer's), and the rate it runs at.
+  std::uint32_t timerDue_ = 0;  // clock ms the pending timer is due at
+  std::uint32_t lineStart_ = 0;
+  std::uint64_t lineMusic_ = 0;
+  AudioFixed lineRate_ = kAudioUnity;
   DeferredCall timerCall_;
 };
 

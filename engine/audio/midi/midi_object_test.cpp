@@ -3,6 +3,7 @@
 // sent through the MIDI map to a recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +155,40 @@ TEST_F(MidiObjectTest, PlaysEachEventOnTheClockAtItsTicksTimeAndTellsTheEnd) {
   EXPECT_EQ(told_[1].text, "Halfway");
   EXPECT_EQ(told_[2].code, kAudioFinished);
   EXPECT_LE(told_[2].at - kClockStart, 1253u);
+}
+
+// Timers that fire late delay only their own event: the next one is still
+// due at its tick's time, so lateness never adds up over a tune.
+TEST_F(MidiObjectTest, LateTimersDelayOnlyTheirOwnEventsAndTheTuneKeepsItsTime) {
+  // A minute of notes 125 ms apart (24 ticks at 96 a quarter, 500000 us),
+  // each held for half that.
+  std::string text;
+  constexpr int kNotes = 480;
+  for (int i = 0; i < kNotes; ++i) text += (i == 0 ? "0" : "12") + std::string(" on 1 60 100\n12 off 1 60\n");
+  text += "0 end\n";
+  const AOBJ object = Make({text});
+  ASSERT_NE(object, nullptr) << audioGetError();
+  ASSERT_EQ(OpenAndPlay(object), 0);
+  // The clock moves in jumps of 1 to 8 ms: a timer fires up to 7 ms late.
+  std::uint32_t seed = 12345;
+  for (std::uint32_t elapsed = 0; elapsed < 61000;) {
+    seed = seed * 1103515245u + 12345u;
+    const std::uint32_t jump = 1 + (seed >> 16) % 8;
+    platform::test_hooks::AdvanceClock(jump);
+    elapsed += jump;
+    platform::test_hooks::WaitForDueTimers();
+    osSleep(0);
+  }
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), static_cast<std::size_t>(2 * kNotes));
+  double latest = 0;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const double due = 125.0 * static_cast<double>(i / 2) + (i % 2 == 0 ? 0 : 62.5);
+    EXPECT_GE(sent[i].second, due) << "event " << i;
+    latest = std::max(latest, sent[i].second - due);
+  }
+  // Its timer's lateness, and the millisecond a wait adds to reach the tick.
+  EXPECT_LE(latest, 8.0);
 }
 
 TEST_F(MidiObjectTest, ARateOfTwoHalvesTheWaitsAndRatesOutsideItsRangeAreRefused) {

@@ -21,9 +21,6 @@ constexpr int kMaxNumberBytes = 4;
 // The last millisecond music time can name; kSequencerToTheEnd lies beyond it.
 constexpr std::uint64_t kMostMs = 0xFFFFFFFEu;
 
-__extension__ typedef unsigned __int128 Wide;
-constexpr std::uint32_t kNarrowStepMs = 1u << 22;
-
 bool BeginsWith(std::span<const std::uint8_t> text, const char* word, std::size_t length) {
   if (text.size() < length) return false;
   for (std::size_t i = 0; i < length; ++i) {
@@ -62,12 +59,11 @@ Sequencer::Sequencer(std::uint16_t division, std::vector<std::span<const std::ui
 
 void Sequencer::SetTempo(std::uint32_t tempo) {
   if (tempo == 0) return;  // would stop time; the last good tempo holds
+  // The part of a tick already gone stays that part at the new tempo.
+  remainder_ = static_cast<std::uint32_t>(std::uint64_t{remainder_} * tempo / tempo_);
   tempo_ = tempo;
-  const std::uint64_t ticksPerSecondScaled = std::uint64_t{1000} * division_;
-  msPerTick_ = (std::uint64_t{tempo} << 16) / ticksPerSecondScaled;
-  ticksPerMs_ = (ticksPerSecondScaled << 16) / tempo;
   tickStepLimit_ = static_cast<std::uint32_t>(
-      std::clamp<std::uint64_t>((std::uint64_t{kStepLimit} * ticksPerMs_) >> 16, 1, kStepLimit));
+      std::clamp<std::uint64_t>(std::uint64_t{kStepLimit} * TickUnitsPerMs() / tempo, 1, kStepLimit));
 }
 
 std::uint32_t Sequencer::TickRate() const {
@@ -77,7 +73,7 @@ std::uint32_t Sequencer::TickRate() const {
 void Sequencer::Rewind() {
   SetTempo(kDefaultTempo);
   time_ = 0;
-  fraction_ = 0;
+  remainder_ = 0;
   endedTracks_ = 0;
   nextEvent_ = kSequencerNoEvent;
   for (Track& track : tracks_) {
@@ -115,19 +111,20 @@ bool Sequencer::ReadNumber(Track& track, std::uint32_t& value) {
   return false;
 }
 
+std::uint64_t Sequencer::MsFor(std::uint64_t distance) const { return distance / TickUnitsPerMs() + 1; }
+
 std::uint32_t Sequencer::MsToNextEvent() const {
   if (nextEvent_ == 0) return 0;
-  const std::uint64_t distance = nextEvent_ > tickStepLimit_ ? std::uint64_t{tickStepLimit_} << 16
-                                                             : (std::uint64_t{nextEvent_} << 16) - fraction_;
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(((distance * msPerTick_) >> 32) + 1, kMaxWaitMs));
+  const std::uint64_t distance = nextEvent_ > tickStepLimit_ ? std::uint64_t{tickStepLimit_} * tempo_
+                                                             : std::uint64_t{nextEvent_} * tempo_ - remainder_;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(MsFor(distance), kMaxWaitMs));
 }
 
 // Without the timer's limits: a silent walk goes from event to event
 // however far apart they lie.
 std::uint64_t Sequencer::MsToReachNextEvent() const {
   if (nextEvent_ == 0) return 0;
-  const Wide distance = (Wide{nextEvent_} << 16) - fraction_;
-  return static_cast<std::uint64_t>(std::min<Wide>(((distance * msPerTick_) >> 32) + 1, kMostMs));
+  return std::min<std::uint64_t>(MsFor(std::uint64_t{nextEvent_} * tempo_ - remainder_), kMostMs);
 }
 
 void Sequencer::Advance(std::uint32_t ms, bool send, bool loop) { Step(ms, send, loop, false); }
@@ -135,21 +132,14 @@ void Sequencer::Advance(std::uint32_t ms, bool send, bool loop) { Step(ms, send,
 void Sequencer::Step(std::uint32_t ms, bool send, bool loop, bool holdDue) {
   // Music time stops short of the end of its range rather than wrapping.
   time_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{time_} + ms, kMostMs));
-  std::uint64_t ticks;
-  if (ms < kNarrowStepMs) {
-    // The common step: ticks per ms stay below 2^42, so 64 bits hold it.
-    const std::uint64_t gained = fraction_ + std::uint64_t{ms} * ticksPerMs_;
-    ticks = gained >> 16;
-    fraction_ = static_cast<std::uint32_t>(gained & 0xFFFF);
-  } else {
-    const Wide gained = fraction_ + Wide{ms} * ticksPerMs_;
-    ticks = static_cast<std::uint64_t>(std::min<Wide>(gained >> 16, std::numeric_limits<std::int32_t>::max()));
-    fraction_ = static_cast<std::uint32_t>(gained & 0xFFFF);
-  }
+  // At most 2^32 ms times 1000 x 65535: 64 bits hold it.
+  const std::uint64_t gained = remainder_ + std::uint64_t{ms} * TickUnitsPerMs();
+  std::uint64_t ticks = std::min<std::uint64_t>(gained / tempo_, std::numeric_limits<std::int32_t>::max());
+  remainder_ = static_cast<std::uint32_t>(gained % tempo_);
   if (holdDue && nextEvent_ != kSequencerNoEvent && nextEvent_ > 0 && ticks >= nextEvent_) {
     // Just short of the next event, which the next step plays.
     ticks = nextEvent_ - 1;
-    fraction_ = 0xFFFF;
+    remainder_ = tempo_ - 1;
   }
   nextEvent_ = kSequencerNoEvent;
   for (Track& track : tracks_) {

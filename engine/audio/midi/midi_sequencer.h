@@ -8,8 +8,9 @@
 // past them (a variable-length number longer than four bytes, a length past
 // the end, a message shorter than its kind) ends the track there.
 //
-// Time goes in 16.16 fixed point: milliseconds per tick are
-// tempo / (1000 x division), computed in 64 bits.
+// Ticks and milliseconds convert exactly: a millisecond brings
+// 1000 x division / tempo ticks, kept as whole ticks and a remainder in
+// 1/tempo of a tick, so that no rounding adds up over a long tune.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +86,12 @@ class Sequencer {
     std::uint8_t running = 0;
   };
 
+  // What a millisecond brings, in 1/tempo of a tick.
+  std::uint64_t TickUnitsPerMs() const { return std::uint64_t{1000} * division_; }
   std::uint64_t MsToReachNextEvent() const;
+  // Music ms to cover the distance (in 1/tempo of a tick), plus the one
+  // that makes sure the tick is reached.
+  std::uint64_t MsFor(std::uint64_t distance) const;
   // Advance; with holdDue the events the step would reach stay due.
   void Step(std::uint32_t ms, bool send, bool loop, bool holdDue);
   void Rewind();
@@ -103,12 +109,10 @@ class Sequencer {
   std::vector<std::uint8_t> scratch_;  // a system-exclusive message being sent
 
   std::uint32_t tempo_ = kDefaultTempo;
-  std::uint64_t ticksPerMs_ = 0;  // 16.16
-  std::uint64_t msPerTick_ = 0;   // 16.16
   std::uint32_t tickStepLimit_ = 0;
   std::uint32_t nextEvent_ = kSequencerNoEvent;
   std::uint32_t time_ = 0;
-  std::uint32_t fraction_ = 0;  // of a tick, 16 bits
+  std::uint32_t remainder_ = 0;  // of a tick, in 1/tempo
   std::size_t endedTracks_ = 0;
   std::uint32_t length_ = 0;
 

@@ -115,6 +115,34 @@ TEST(Sequencer, MillisecondsPerTickHoldForLargeTempiAndDivisions) {
   ExpectAt(fine.recorder->heard, {{0, "643C90"}});  // 0.51 ms a tick
 }
 
+// Ticks become milliseconds without a rounding that adds up: twenty minutes
+// of quarter notes end within a millisecond of their exact length, walked
+// to the end and played step by step.
+TEST(Sequencer, ATwentyMinuteTuneEndsWithinAMillisecondOfItsExactLength) {
+  struct Case {
+    std::uint16_t division;
+    std::uint32_t tempo;
+  };
+  const Case cases[] = {{96, 500000}, {480, 500000}, {384, 600000}, {120, 461538}, {1000, 333333}, {7, 999999}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.division << " ticks a quarter at " << test.tempo << " us");
+    const std::uint64_t quarters = 1200000000ull / test.tempo;
+    std::string text = "0 tempo " + std::to_string(test.tempo) + "\n";
+    for (std::uint64_t i = 0; i < quarters; ++i) {
+      text += "0 on 1 60 100\n" + std::to_string(test.division) + " off 1 60\n";
+    }
+    text += "0 end\n";
+    Player player({text}, test.division);
+    const double exact = static_cast<double>(quarters) * test.tempo / 1000.0;
+    player.sequencer->Seek(kSequencerToTheEnd, false);
+    EXPECT_NEAR(player.sequencer->Length(), exact, 1.0);
+    player.sequencer->Seek(0, false);
+    player.PlayToEnd(1000000);
+    ASSERT_FALSE(player.recorder->heard.empty());
+    EXPECT_NEAR(player.recorder->heard.back().ms, exact, 1.0) << "the last note's end";
+  }
+}
+
 TEST(Sequencer, LoopMarkersRepeatTheirSectionAsTheirCountSays) {
   struct Case {
     const char* loopEnd;
