@@ -148,10 +148,13 @@ void MusicTimerCallback(std::uint32_t, std::uint32_t, std::uint32_t owner, void*
     }
     // Due within the timer's coarsest step: taken now, and what follows
     // goes at the next run.
-    if (StampAhead(word, now) <= ring->timerPeriodMax) ring->read = Next(ring->read);
+    const std::uint32_t ahead = StampAhead(word, now);
+    if (ahead <= ring->timerPeriodMax) ring->read = Next(ring->read);
     if (taskSlot != nullptr) {
+      // The stamp keeps 31 bits of its time; the task's due time takes the
+      // clock's full range, or a clock past 2^31 would make it lie in the past.
       SchedulerLock scheduler;
-      static_cast<TaskSlot*>(taskSlot)->dueMs = word & ~kStampBit;
+      static_cast<TaskSlot*>(taskSlot)->dueMs = now + ahead;
     } else {
       ring->flag = 1;
     }

@@ -118,6 +118,34 @@ TEST_F(MusicRing, MessagesGoOutUntilAFutureStampWhichSetsTheTasksNextTime) {
   EXPECT_TRUE(ring_->Empty());
 }
 
+// The task's next time is a clock time in the clock's full range: a clock
+// past 2^31 must not make it lie 2^31 ms in the past, which would run the
+// task again at once and play what follows the stamp early.
+TEST_F(MusicRing, TheTasksNextTimeKeepsTheClocksHighBit) {
+  const std::uint32_t clocks[] = {0x7FFFFFC0u, 0x80000000u, 0x80001388u, 0xFFFFFFF0u};
+  for (const std::uint32_t now : clocks) {
+    SCOPED_TRACE(now);
+    Sent().clear();
+    platform::test_hooks::SetClock(now);
+    PendingMusicEvents pending;
+    pending.Insert(now, 0x643C90);
+    pending.Insert(now + 100, (now + 100) | kStampBit);
+    pending.Insert(now + 100, 0x003C80);
+    pending.FlushInto(*ring_, now + 100);
+    TaskSlot slot;
+    Drain(&slot);
+    EXPECT_EQ(Sent(), (std::vector<DWORD>{0x643C90}));
+    EXPECT_EQ(slot.dueMs, now + 100);
+    platform::test_hooks::SetClock(now + 99);
+    Drain(&slot);
+    EXPECT_EQ(Sent().size(), 1u) << "nothing before the stamp's time";
+    platform::test_hooks::SetClock(now + 100);
+    Drain(&slot);
+    EXPECT_EQ(Sent(), (std::vector<DWORD>{0x643C90, 0x003C80}));
+    EXPECT_TRUE(ring_->Empty());
+  }
+}
+
 TEST_F(MusicRing, AReenteredRunStepsAside) {
   PendingMusicEvents pending;
   pending.Insert(5000, 0x643C90);
