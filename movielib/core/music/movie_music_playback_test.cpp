@@ -70,16 +70,17 @@ moview::Bytes TuneSample() {
 }
 
 // With `preload`, a 'load' atom asks for the whole track to be read at once.
-moview::Bytes TuneMovie(bool preload = false, std::uint32_t timeScale = 600) {
+moview::Bytes TuneMovie(bool preload = false, std::uint32_t timeScale = 600, const moview::Bytes& tune = TuneSample(),
+                        std::uint32_t duration = 1200) {
   moview::Movie movie;
   moview::Track track;
   track.kind = "musi";
   track.timeScale = timeScale;
-  track.trackDuration = 1200;
+  track.trackDuration = duration;
   track.descriptions.push_back(moview::music::MusicDescription({{1, kFlute}}));
   moview::Sample sample;
-  sample.duration = 1200;
-  sample.data = TuneSample();
+  sample.duration = duration;
+  sample.data = tune;
   track.samples.push_back(sample);
   if (preload) track.load = moview::Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
   movie.tracks.push_back(track);
@@ -126,8 +127,8 @@ class MovieMusicPlayback : public DataHandlerWorld {
     DataHandlerWorld::TearDown();
   }
 
-  void Open(bool preload = false) {
-    const moview::Bytes file = TuneMovie(preload);
+  void Open(bool preload = false) { Open(TuneMovie(preload)); }
+  void Open(const moview::Bytes& file) {
     WriteHost("c/app/tune.mov", std::string(file.begin(), file.end()));
     CinMovieFile handle = 0;
     CinOpenMovieFileArgs open{"C:\\app\\tune.mov", &handle};
@@ -184,6 +185,34 @@ TEST_F(MovieMusicPlayback, NotesReachTheMapperInStepWithTheMoviesClock) {
   for (std::size_t i = 0; i < notes.size(); ++i) {
     EXPECT_EQ(notes[i].second, expected[i].second) << i;
     EXPECT_LE(notes[i].first - expected[i].first + 2, 4u) << "at " << notes[i].first << ", not " << expected[i].first;
+  }
+}
+
+// Each note goes at its place on the movie's clock however many rests come
+// before it: rests of 100/600 s, which are no whole number of ms, must not
+// add up their rounding over a long tune.
+TEST_F(MovieMusicPlayback, NotesKeepTheirTimeToTheEndOfALongTune) {
+  music::UseMusicMidiCalls(&kRecording);
+  constexpr std::uint32_t kNotes = 240;  // 40 s
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t i = 0; i < kNotes; ++i) {
+    words.push_back(moview::music::Note(1, 69, 100, 50));
+    words.push_back(moview::music::Rest(100));
+  }
+  // A second's silence at the end: the last half second of a track is
+  // generated only with what comes before it.
+  words.push_back(moview::music::Rest(600));
+  Open(TuneMovie(false, 600, moview::music::MusicSample(words), kNotes * 100 + 600));
+  ASSERT_NE(movie_, 0u);
+  Play(kNotes * 1000 / 6 + 200);
+  std::vector<std::uint32_t> starts;
+  for (const auto& [ms, word] : Notes()) {
+    if ((word & 0xFFFFF0) == 0x644590) starts.push_back(ms);  // A4 on, on any channel
+  }
+  ASSERT_EQ(starts.size(), kNotes);
+  for (std::uint32_t i = 0; i < kNotes; ++i) {
+    const std::uint32_t exact = i * 1000 / 6;
+    EXPECT_LE(starts[i] - exact + 2, 4u) << "note " << i << " at " << starts[i] << ", not " << exact;
   }
 }
 

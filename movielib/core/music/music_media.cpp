@@ -235,16 +235,27 @@ bool MusicMedia::PositionAt(std::int32_t movieTime) {
 void MusicMedia::GenerateUntil(std::uint32_t until) {
   const std::uint32_t ranges = MusicOutput().channelRanges;
   std::uint32_t c = generatedClock;
+  if (!positioned || lineEnd != c) lineKnown = false;
   while (Before(c, until)) {
-    if (!editKnown || Before(editEndClock, c)) TakeEdit(c);
+    if (!editKnown || Before(editEndClock, c)) {
+      TakeEdit(c);
+      lineKnown = false;  // the edit's rate converts from here on
+    }
     if (!positioned && !PositionAt(MsToMovieTime(*movie, c))) break;
+    if (!lineKnown) {
+      lineClock = c;
+      lineMedia = 0;
+      lineKnown = true;
+    }
     if (position >= words.size() && !LoadSample(loadedSample + 1)) break;
     if (position >= words.size()) continue;  // an empty sample
     const MusicEvent event = DecodeEvent(words, position);
     position += event.words;
     switch (event.kind) {
       case EventKind::kRest: {
-        const std::uint32_t next = c + MsOf(std::max<std::int64_t>(std::int64_t{event.duration} - consumed, 1));
+        const std::int64_t span = std::max<std::int64_t>(std::int64_t{event.duration} - consumed, 1);
+        const std::uint32_t next = LineClockAfter(span);
+        lineMedia += span;
         if (Before(c, next)) Insert(next, next | kStampBit);
         consumed = 0;
         c = next;
@@ -253,7 +264,7 @@ void MusicMedia::GenerateUntil(std::uint32_t until) {
       case EventKind::kNote:
       case EventKind::kExtendedNote: {
         if (event.duration <= static_cast<std::uint32_t>(consumed)) break;
-        std::uint32_t end = c + MsOf(std::int64_t{event.duration} - consumed);
+        std::uint32_t end = LineClockAfter(std::int64_t{event.duration} - consumed);
         if (Before(editEndClock, end)) end = editEndClock;
         std::uint32_t pitch = event.pitch;
         std::uint32_t fraction = 0;
@@ -269,13 +280,13 @@ void MusicMedia::GenerateUntil(std::uint32_t until) {
         channels.Controller(*this, ranges, parts[event.part], c, event.controller, event.value);
         break;
       case EventKind::kMarker:
-        generatedClock = c;
+        generatedClock = lineEnd = c;
         return;
       default:
         break;
     }
   }
-  generatedClock = c;
+  generatedClock = lineEnd = c;
 }
 
 // ---- Samples ---------------------------------------------------------------

@@ -109,6 +109,14 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   music::PendingMusicEvents pending;
   music::ChannelAssigner channels;
   std::uint32_t generatedClock = 0;
+  // The generation's time line: the clock ms it starts at and the media
+  // time generated along it, converted as one sum so that the rounding of
+  // each rest does not add up over a tune. lineEnd is where the line
+  // stands; a generated clock moved elsewhere starts a new line.
+  std::uint32_t lineClock = 0;
+  std::int64_t lineMedia = 0;
+  std::uint32_t lineEnd = 0;
+  bool lineKnown = false;
   std::int32_t generatedTime = 0;
   std::int32_t lookAhead = 1200;
   // The edit in force.
@@ -131,6 +139,8 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   bool PositionAt(std::int32_t movieTime);
   void TakeEdit(std::uint32_t clock);
   std::uint32_t MsOf(std::int64_t mediaDuration) const;
+  // The clock ms media time `span` past the line's end falls on.
+  std::uint32_t LineClockAfter(std::int64_t span) const { return lineClock + MsOf(lineMedia + span); }
   void GenerateUntil(std::uint32_t clock);
   void RegisterRingTask();
 };
