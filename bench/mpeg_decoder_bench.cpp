@@ -6,7 +6,11 @@
 // 1.25). And two seconds of a 608 x 392 stream played on a clock that
 // steps 10 ms a task: the pictures presented per second of the stream
 // (held to its 25 a second) and how many it could decode per second of
-// real time, against libmpeg2 alone on that stream.
+// real time, against libmpeg2 alone on that stream. And the whole path of
+// the 352 x 240 stream, pictures and sound: every picture decoded and drawn
+// and every sound frame decoded as the player queues it, against libmpeg2
+// and libmpg123 decoding the same elementary streams alone (goal: a ratio
+// of at most 1.25).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +24,7 @@
 extern "C" {
 #include <mpeg2dec/mpeg2.h>
 }
+#include <mpg123.h>
 
 #include "platform/testing/clock.h"
 #include "ratio_reporter.h"
@@ -103,28 +108,34 @@ std::vector<std::uint8_t> ElementaryVideo(const TestStream& stream) {
   return ReadFile(std::string(MPEG_TEST_MOVIE_DIR) + "/" + stream.name + ".m1v");
 }
 
+// libmpeg2 decoding the elementary video stream alone; answers the pictures.
+std::int64_t DecodePicturesWithLibmpeg2(const std::vector<std::uint8_t>& video) {
+  std::int64_t pictures = 0;
+  mpeg2dec_t* decoder = mpeg2_init();
+  const mpeg2_info_t* info = mpeg2_info(decoder);
+  auto* bytes = const_cast<std::uint8_t*>(video.data());
+  mpeg2_buffer(decoder, bytes, bytes + video.size());
+  for (bool more = true; more;) {
+    switch (mpeg2_parse(decoder)) {
+      case STATE_BUFFER: more = false; break;
+      case STATE_SLICE:
+      case STATE_END:
+      case STATE_INVALID_END:
+        if (info->display_fbuf != nullptr) ++pictures;
+        break;
+      default: break;
+    }
+  }
+  benchmark::DoNotOptimize(info->display_fbuf);
+  mpeg2_close(decoder);
+  return pictures;
+}
+
 void DecodeWithLibmpeg2(benchmark::State& state, const TestStream& stream) {
-  std::vector<std::uint8_t> video = ElementaryVideo(stream);
+  const std::vector<std::uint8_t> video = ElementaryVideo(stream);
   if (video.empty()) return state.SkipWithError("no stream");
   std::int64_t pictures = 0;
-  for (auto _ : state) {
-    mpeg2dec_t* decoder = mpeg2_init();
-    const mpeg2_info_t* info = mpeg2_info(decoder);
-    mpeg2_buffer(decoder, video.data(), video.data() + video.size());
-    for (bool more = true; more;) {
-      switch (mpeg2_parse(decoder)) {
-        case STATE_BUFFER: more = false; break;
-        case STATE_SLICE:
-        case STATE_END:
-        case STATE_INVALID_END:
-          if (info->display_fbuf != nullptr) ++pictures;
-          break;
-        default: break;
-      }
-    }
-    benchmark::DoNotOptimize(info->display_fbuf);
-    mpeg2_close(decoder);
-  }
+  for (auto _ : state) pictures += DecodePicturesWithLibmpeg2(video);
   state.SetItemsProcessed(pictures);
 }
 
@@ -143,6 +154,91 @@ void BM_ComponentDecodeAndDraw352x240(benchmark::State& state) {
 }
 
 void BM_Libmpeg2Decode352x240(benchmark::State& state) { DecodeWithLibmpeg2(state, kSif); }
+
+// The stream's sound as the player takes it: the demultiplexer's audio
+// payloads through the component's decoder, in the player's buffers, at
+// full volume; answers the frames.
+std::int64_t TakeAllSound(mpeg_component::SoundTrack& sound) {
+  constexpr std::size_t kFramesPerBuffer = 4096;
+  sound.Seek(0);
+  int volume = 256;
+  benchmark::DoNotOptimize(volume);
+  std::int64_t frames = 0;
+  for (;;) {
+    std::vector<std::int16_t> samples = sound.Take(kFramesPerBuffer);
+    if (samples.empty()) break;
+    for (std::int16_t& sample : samples) sample = static_cast<std::int16_t>(sample * volume / 256);
+    benchmark::DoNotOptimize(samples.data());
+    frames += static_cast<std::int64_t>(samples.size() / 2);
+  }
+  return frames;
+}
+
+void BM_ComponentPicturesAndSound352x240(benchmark::State& state) {
+  Playing playing(kSif);
+  if (playing.bytes.empty() || playing.window.get() == nullptr) return state.SkipWithError("no stream or window");
+  mpeg_component::StreamFacts facts;
+  facts.size = static_cast<std::uint32_t>(playing.bytes.size());
+  facts.audio = true;
+  facts.audioRate = 44100;
+  const mpeg_component::StreamReader reader = [&](std::uint32_t offset, void* buffer, std::uint32_t count) {
+    return ReadFromMemory(nullptr, buffer, static_cast<std::int32_t>(offset), static_cast<std::int32_t>(count)) ==
+           static_cast<std::int32_t>(count);
+  };
+  mpeg_component::SoundTrack sound(reader, facts);
+  std::int64_t pictures = 0;
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    for (std::uint32_t n = 0; n < kSif.pictures; ++n) {
+      playing.player->GoToTime(std::uint64_t{n} * 3600 + 1800);
+      playing.player->Task();
+      pictures += playing.player->DrawnPicture() == n ? 1 : 0;
+    }
+    frames += TakeAllSound(sound);
+  }
+  if (pictures != static_cast<std::int64_t>(state.iterations()) * kSif.pictures || frames == 0) {
+    state.SkipWithError("a picture was not drawn or no sound decoded");
+  }
+  state.SetItemsProcessed(pictures);
+}
+
+// libmpg123 decoding the elementary sound stream alone, fed at once.
+std::int64_t DecodeWithLibmpg123(const std::vector<std::uint8_t>& sound) {
+  static const int initialised = mpg123_init();
+  (void)initialised;
+  mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+  if (handle == nullptr) return 0;
+  mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  mpg123_format_none(handle);
+  mpg123_format(handle, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  mpg123_open_feed(handle);
+  mpg123_feed(handle, sound.data(), sound.size());
+  std::int64_t frames = 0;
+  unsigned char out[16384];
+  for (;;) {
+    size_t done = 0;
+    const int result = mpg123_read(handle, out, sizeof out, &done);
+    benchmark::DoNotOptimize(out);
+    frames += static_cast<std::int64_t>(done / 4);
+    if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+  }
+  mpg123_delete(handle);
+  return frames;
+}
+
+void BM_Libmpeg2AndLibmpg123Decode352x240(benchmark::State& state) {
+  const std::vector<std::uint8_t> video = ElementaryVideo(kSif);
+  const std::vector<std::uint8_t> sound = ReadFile(std::string(MPEG_TEST_MOVIE_DIR) + "/" + kSif.name + ".mp2");
+  if (video.empty() || sound.empty()) return state.SkipWithError("no stream");
+  std::int64_t pictures = 0;
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    pictures += DecodePicturesWithLibmpeg2(video);
+    frames += DecodeWithLibmpg123(sound);
+  }
+  if (frames == 0) state.SkipWithError("no sound decoded");
+  state.SetItemsProcessed(pictures);
+}
 
 void BM_ComponentPresents608x392(benchmark::State& state) {
   platform::test_hooks::UseManualClock(1000);
@@ -181,6 +277,8 @@ void BM_Libmpeg2Decode608x392(benchmark::State& state) { DecodeWithLibmpeg2(stat
 
 BENCHMARK(BM_ComponentDecodeAndDraw352x240)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libmpeg2Decode352x240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComponentPicturesAndSound352x240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libmpeg2AndLibmpg123Decode352x240)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComponentPresents608x392)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libmpeg2Decode608x392)->Unit(benchmark::kMillisecond);
 
@@ -189,5 +287,6 @@ BENCHMARK(BM_Libmpeg2Decode608x392)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   return velmor::bench::RunWithRatios(argc, argv,
                                       {{"BM_ComponentDecodeAndDraw352x240", "BM_Libmpeg2Decode352x240"},
+                                       {"BM_ComponentPicturesAndSound352x240", "BM_Libmpeg2AndLibmpg123Decode352x240"},
                                        {"BM_ComponentPresents608x392", "BM_Libmpeg2Decode608x392"}});
 }
