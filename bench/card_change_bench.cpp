@@ -15,6 +15,7 @@
 #include "cluster/cluster.h"
 #include "controllers/main_controller.h"
 #include "display/display.h"
+#include "file/file_test_hooks.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
 #include "ratio_reporter.h"
@@ -75,8 +76,14 @@ class PlayingProgram {
   void Play(int ms) {
     for (int elapsed = 0; elapsed < ms; elapsed += 5) Pass();
   }
+  // As the program's tests play it: the reads from the disc that the last
+  // pass started end, and the timers due on the moved clock (the cluster's
+  // tick among them) fire, before the pass runs; otherwise the passes can
+  // outrun the timer thread and the click is never acted on.
   void Pass() {
+    vorlak::file::test_hooks::WaitForWorkerOperations();
     hooks::AdvanceClock(5);
+    hooks::WaitForDueTimers();
     application_->RunPass();
   }
   static constexpr std::int16_t kNoCard = -1;
