@@ -112,7 +112,9 @@ class PlayingProgram {
 
 PlayingProgram* gProgram = nullptr;
 
-// Forward from the hall to the tower and back: two card changes.
+// Forward from the hall to the tower and back: two card changes. The hall's
+// way forward is a narrow hotspot: the click goes to its middle, not its
+// left edge, wherever the frame puts the view.
 void BM_CardChange(benchmark::State& state) {
   PlayingProgram& program = *gProgram;
   if (!program.Ready()) {
@@ -121,7 +123,7 @@ void BM_CardChange(benchmark::State& state) {
   }
   for (auto _ : state) {
     const std::uint64_t shownBefore = program.FramesShown();
-    program.Click(300, 200, 3, 50);
+    program.Click(320, 200, 3, 50);
     program.Click(300, 360, 2, 50);
     if (program.CardIndex() != 2 || program.FramesShown() < shownBefore + 2) {
       state.SkipWithError("a click did not change the card and show it");
