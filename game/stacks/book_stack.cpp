@@ -8,7 +8,6 @@
 #include "display/display.h"
 #include "dome_stacks.h"
 #include "external_arguments.h"
-#include "game_clock.h"
 #include "movies/movie_slot.h"
 #include "os/threads/os_threads.h"
 #include "offscreen_port.h"
@@ -20,6 +19,7 @@
 #include "script/make_command.h"
 #include "stack_media.h"
 #include "stack_utilities.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/random_range.h"
 

@@ -6,7 +6,6 @@
 
 #include "dome_stacks.h"
 #include "external_arguments.h"
-#include "game_clock.h"
 #include "movies/movie_manager.h"
 #include "named_commands.h"
 #include "parser/command_parser.h"
@@ -15,6 +14,7 @@
 #include "script/script_services.h"
 #include "stack_movies.h"
 #include "stack_utilities.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/blocking_media.h"
 #include "utilities/random_range.h"

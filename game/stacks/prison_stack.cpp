@@ -4,7 +4,6 @@
 
 #include "cluster/cluster.h"
 #include "external_arguments.h"
-#include "game_clock.h"
 #include "names/name_compare.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
@@ -13,6 +12,7 @@
 #include "sound/sound_manager.h"
 #include "stack_scenes.h"
 #include "stack_utilities.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/random_range.h"
 

@@ -4,11 +4,11 @@
 
 #include "named_commands.h"
 #include "cluster/cluster.h"
-#include "game_clock.h"
 #include "movies/movie_manager.h"
 #include "parser/command_parser.h"
 #include "script/movie_services.h"
 #include "stack_scenes.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/blocking_media.h"
 #include "utilities/random_range.h"

@@ -3,11 +3,11 @@
 #include "cluster/auto_save.h"
 #include "cluster/cluster.h"
 #include "external_arguments.h"
-#include "game_clock.h"
 #include "initial_variables.h"
 #include "names/name_compare.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 
 namespace game {
@@ -31,9 +31,9 @@ VelmorStack::VelmorStack(ScriptServices& services, const char* name, std::int16_
     : AStack(services, name, stackNumber) {
   // Not through the virtual call: the concrete stack is not built yet.
   InitVariablesOnce(Variables());
-  // Time spent outside the stacks (a game loaded, a new one) is not the
-  // game's.
-  ResumeGameClock();
+  // A new or loaded game's clock starts with its first stack; a later
+  // stack finds it running.
+  GameClockNow(Variables());
 }
 
 AStateMgr& VelmorStack::Variables() { return Services().State().Variables(); }
