@@ -111,8 +111,8 @@ TEST_F(GardenTest, ThePinsRiseAndFallOnTheCellsTheButtonsAcceptAndTurnOnlyWithAP
   EXPECT_EQ(Var("gUpMoov"), 1);
   Use(325, 376);  // cell 1: code 31 is not accepted
   EXPECT_EQ(Var("gPinUp"), 12);
-  Use(277, 330);  // just left of the grid
-  EXPECT_EQ(Var("gPinUp"), 12);
+  Use(277, 330);  // just left of the grid's corner: its first column, cell 25
+  EXPECT_EQ(Var("gPinUp"), 25);
   for (int turn : {2, 3, 4, 1}) {
     Use(500, 275);
     EXPECT_EQ(Var("gPinPos"), turn);
