@@ -642,12 +642,12 @@ class WorldReader {
     return ReadBuiltFile(std::string(VELMOR_WORLD_MPEG_STREAMS) + "/" + *name);
   }
 
-  // A file the build made for the world, whole.
+  // An MPEG stream the build made for the world, whole.
   Bytes ReadBuiltFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) Fail("cannot read " + path);
+    if (!in) Fail("cannot read the MPEG stream " + path);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) Fail("cannot read " + path);
+    if (bytes.empty()) Fail("cannot read the MPEG stream " + path);
     return bytes;
   }
 
