@@ -53,13 +53,25 @@ void VelmorStack::ReportNotProvided(const char* name) {
 
 void VelmorStack::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
   const char* name = ExternalName(nameIndex);
-  if (name == nullptr || CompareNames(name, "xFlies") != 0) {
-    ReportNotProvided(name);
+  if (const StackCommand* command = FindCommand(name)) {
+    command->run(*this, ExternalArguments(name, argumentCount, arguments));
     return;
   }
+  if (!RunSharedCommand(name, argumentCount, arguments)) ReportNotProvided(name);
+}
+
+const StackCommand* VelmorStack::FindCommand(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (const StackCommand& command : Commands())
+    if (CompareNames(name, command.name) == 0) return &command;
+  return nullptr;
+}
+
+bool VelmorStack::RunSharedCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments) {
+  if (name == nullptr || CompareNames(name, "xFlies") != 0) return false;
   const ExternalArguments words(name, argumentCount, arguments);
-  if (!words.Has(2)) return;
-  StartFlies(words[1], words[2]);
+  if (words.Has(2)) StartFlies(words[1], words[2]);
+  return true;
 }
 
 void VelmorStack::StartFlies(std::int16_t kind, std::int16_t count) {

@@ -128,12 +128,11 @@ TEST_F(StackBaseTest, ExternalNamesNoClassKnowsAreReportedAndXFliesTakesAnyCaseA
   ASSERT_EQ(StackName(), "pstak");
   auto* stack = dynamic_cast<VelmorStack*>(Cluster().GetStack());
   ASSERT_NE(stack, nullptr);
-  const std::int16_t known = stack->ExternalNameIndex("xpScpBtn");
-  ASSERT_GE(known, 0);
-  // What the base knows of a dome stack's name: nothing.
+  // A name no table of the chain holds is reported: here the index of no
+  // name at all.
   const std::int16_t words[] = {0};
-  stack->VelmorStack::ExternalCommand(known, 1, words);
-  EXPECT_TRUE(reports_.Has("xpScpBtn", "xRoutine not provided."));
+  stack->ExternalCommand(0x7FFF, 1, words);
+  EXPECT_TRUE(reports_.Has("(no name)", "xRoutine not provided."));
 
   // "xFlies" on the marsh card of "astak", any case: the sprites fly.
   Click(300, 370);
