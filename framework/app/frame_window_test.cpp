@@ -35,6 +35,23 @@ TEST_F(FrameWindowTest, TheFrameWindowIsShownAtItsSizeAndIsTheOneOfItsClass) {
   EXPECT_EQ(FindWindowA(kFrameWindowClass, nullptr), frame_);
 }
 
+// The program fills the screen: its frame window is a pop-up with no
+// caption or border, its picture in the middle of the 640 x 480 screen and
+// black around it.
+TEST_F(FrameWindowTest, TheFrameWindowIsABorderlessPopupInTheMiddleOfTheScreen) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrA(frame_, GWL_STYLE));
+  EXPECT_NE(style & WS_POPUP, 0u);
+  EXPECT_EQ(style & WS_CAPTION, 0u);
+  RECT window{};
+  ASSERT_TRUE(GetWindowRect(frame_, &window));
+  EXPECT_EQ(window.left, (640 - 608) / 2);
+  EXPECT_EQ(window.top, (480 - 436) / 2);
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(frame_, &origin));
+  EXPECT_EQ(origin.x, window.left);
+  EXPECT_EQ(origin.y, window.top);
+}
+
 struct InputCase {
   const char* what;
   void (*script)(HWND frame);
