@@ -424,6 +424,27 @@ class DisplayChangesAllowed {
   StartupOptions saved_;
 };
 
+// A display larger than the program asks for is switched to the smallest
+// mode that meets the demand: the program wants a 640 x 480 screen, not
+// merely one at least that large.
+TEST_F(FrameWindowTest, TheWantedModeIsTheSmallestThatMeetsTheDemand) {
+  DisplayChangesAllowed allowed;
+  struct Case {
+    int width, height, bits;
+  };
+  for (const Case& user : {Case{1024, 768, 16}, Case{800, 600, 32}, Case{640, 480, 16}}) {
+    ASSERT_TRUE(hooks::SetDisplayMode(user.width, user.height, user.bits));
+    hooks::ClearDisplayModeChanges();
+    EXPECT_EQ(application_->ApplyDisplayMode(1), 0) << user.width;
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640) << user.width;
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480) << user.width;
+    // Already there: nothing is switched.
+    if (user.width == 640) {
+      EXPECT_TRUE(hooks::DisplayModeChanges().empty());
+    }
+  }
+}
+
 TEST_F(FrameWindowTest, InputWaitingAsTheProgramComesBackIsDropped) {
   hooks::ScriptFocus(frame_, false);
   Drain();
