@@ -251,13 +251,15 @@ TEST(SdlScreenTest, FullScreenUnlessTheSettingAsksForAWindow) {
       const bool fullScreen =
           (SDL_GetWindowFlags(screen) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
       EXPECT_EQ(fullScreen, c.fullScreen) << (c.setting != nullptr ? c.setting : "unset");
-      if (!c.fullScreen) {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(screen, &width, &height);
-        EXPECT_EQ(width, 640);
-        EXPECT_EQ(height, 480);
-      }
+      // Full screen the window covers the display; in a window it has the
+      // emulated screen's size.
+      SDL_Rect display{};
+      ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+      int width = 0;
+      int height = 0;
+      SDL_GetWindowSize(screen, &width, &height);
+      EXPECT_EQ(width, c.fullScreen ? display.w : 640);
+      EXPECT_EQ(height, c.fullScreen ? display.h : 480);
     }
     DrainQueue();
     EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));

@@ -67,8 +67,15 @@ void Close(Screen& screen) {
 bool Open(Screen& screen, const char* title) {
   const SIZE size = EmulatedScreenSize();
   const bool windowed = WindowedBySetting();
-  const Uint32 flags = SDL_WINDOW_SHOWN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  screen.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.cx, size.cy, flags);
+  const Uint32 flags =
+      SDL_WINDOW_SHOWN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+  // Full screen, the window is made as large as the display from the start:
+  // a desktop without a window manager shows it at the size it was made.
+  SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.cx, size.cy};
+  if (!windowed && SDL_GetDisplayBounds(0, &place) != 0) {
+    place = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.cx, size.cy};
+  }
+  screen.window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags);
   if (screen.window == nullptr) return false;
   // Frames follow the display's refresh where the renderer can wait for it.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
