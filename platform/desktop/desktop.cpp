@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "common/driver_table.h"
 #include "platform/lock_order.h"
@@ -165,6 +166,20 @@ bool ServiceDesktop() {
   if (TakeSessionEndRequest()) platform::user::EndSession();
   PresentChangedWindowsOnDesktopThread();
   SyncCursorOnDesktopThread();
+  return true;
+}
+
+bool RealDisplaySize(int* width, int* height) {
+  static const std::pair<int, int> size = [] {
+    int w = 0;
+    int h = 0;
+    const DesktopDriver& driver = HeadlessByEnvironment() ? NullDesktopDriver() : UsableSdlDriver();
+    if (!driver.displaySize(&w, &h)) w = h = 0;
+    return std::pair{w, h};
+  }();
+  if (size.first <= 0) return false;
+  *width = size.first;
+  *height = size.second;
   return true;
 }
 

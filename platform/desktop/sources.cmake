@@ -8,6 +8,7 @@ list(APPEND PLATFORM_SOURCES
   desktop/mouse_events.cpp
   desktop/null_driver.cpp
   desktop/present.cpp
+  desktop/screen_fit.cpp
   desktop/session_end.cpp
   desktop/window_events.cpp
 )
@@ -20,4 +21,5 @@ list(APPEND PLATFORM_TESTS
   desktop/mouse_and_window_events_test.cpp
   desktop/pointer_and_session_test.cpp
   desktop/present_test.cpp
+  desktop/screen_fit_test.cpp
 )
