@@ -45,8 +45,8 @@ void FMDStack::CreateSliderPort() {
   if (sliderPort_ == nullptr) ReportError("FMDStack :: FMDStack", error, "Slider offworld failure.");
 }
 
-void FMDStack::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  VelmorStack::ExternalCommand(nameIndex, argumentCount, arguments);
+bool FMDStack::RunSharedCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments) {
+  return RunDomeCommand(name) || VelmorStack::RunSharedCommand(name, argumentCount, arguments);
 }
 
 bool FMDStack::RunDomeCommand(const char* name) {

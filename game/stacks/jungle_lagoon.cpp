@@ -9,12 +9,12 @@
 // second), shared by the four cards; 0 plans none.
 #include "cluster/cluster.h"
 #include "cursors/cursor_manager.h"
-#include "game_clock.h"
 #include "jungle_stack.h"
 #include "movies/movie_manager.h"
 #include "parser/command_parser.h"
 #include "script/script_services.h"
 #include "stack_movies.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/random_range.h"
 #include "utilities/time_units.h"

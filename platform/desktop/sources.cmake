@@ -15,6 +15,7 @@ list(APPEND PLATFORM_TESTS
   desktop/child_windows_present_test.cpp
   desktop/cursor_test.cpp
   desktop/desktop_driver_test.cpp
+  desktop/desktop_identity_test.cpp
   desktop/keyboard_events_test.cpp
   desktop/mouse_and_window_events_test.cpp
   desktop/pointer_and_session_test.cpp

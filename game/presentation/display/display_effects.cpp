@@ -168,14 +168,18 @@ void ADisplay::RunEffects() {
   gfxSetPort(windowPort);  // the clip put back is the window port's
 }
 
-void ADisplay::ShowRect(const Rect& rect, GfxRegion work) {
-  GfxPort* const windowPort = PortOf(windowPage_);
-  GfxPort* const bufferPort = PortOf(bufferPage_);
+void ADisplay::ClipOffMovies(const Rect& rect, GfxRegion work) const {
   rgnSetRect(work, &rect);
   const GfxRegion movies = MovieRegion();
   if (movies != 0 && rgnIsEmpty(movies) == 0) rgnDiffRgn(work, movies);
-  gfxSetPort(windowPort);
   gfxSetClip(work);
+}
+
+void ADisplay::ShowRect(const Rect& rect, GfxRegion work) {
+  GfxPort* const windowPort = PortOf(windowPage_);
+  GfxPort* const bufferPort = PortOf(bufferPage_);
+  gfxSetPort(windowPort);
+  ClipOffMovies(rect, work);
   gfxCopyBits(bufferPort, PortOf(cardPage_), &rect, &rect, kGfxModeCopy);
   gfxWaitForVerticalBlank();
   gfxCopyBits(windowPort, bufferPort, &rect, &rect, kGfxModeCopy);
