@@ -251,6 +251,37 @@ TEST_F(MovieObjects, TheWindowGetsItsProcedureBackWithItsLastMovie) {
   Forget(second);
 }
 
+// A client may detach a movie from inside its callback, also the window's
+// last one while the window's message is still being handled.
+TEST_F(MovieObjects, ACallbackMayDetachTheWindowsLastMovie) {
+  const LONG_PTR own = GetWindowLongPtrA(window_, GWL_WNDPROC);
+  Movi* movie = OpenFile(LayerTestMovie(10));
+  ASSERT_NE(movie, nullptr);
+  struct Seen {
+    std::vector<std::int16_t> codes;
+    MovieErr detached = -1;
+  } seen;
+  const auto detachAtTheEnd = [](Movi* m, std::int16_t* event, std::uintptr_t user) {
+    Seen& s = *reinterpret_cast<Seen*>(user);
+    s.codes.push_back(*event);
+    if (*event == kMovieEventEnded) s.detached = movieDetach(m);
+  };
+  ASSERT_EQ(movieAttach(movie, window_, MovieRect{0, 0, 32, 24}, detachAtTheEnd, reinterpret_cast<std::uintptr_t>(&seen)),
+            0);
+  ASSERT_EQ(movieSetVisible(movie, 1), 0);
+  ASSERT_EQ(movieStart(movie, 0), 0);
+  Play(movie, 1300);
+  ASSERT_FALSE(seen.codes.empty());
+  EXPECT_EQ(seen.codes.back(), kMovieEventEnded);
+  EXPECT_EQ(seen.detached, 0);
+  EXPECT_EQ(GetWindowLongPtrA(window_, GWL_WNDPROC), own);
+  // The window goes on with its own procedure.
+  using vorlak::movie::test_support::kMovieWindowHeight;
+  using vorlak::movie::test_support::kMovieWindowWidth;
+  SendMessageA(window_, WM_SIZE, 0, static_cast<LPARAM>(kMovieWindowHeight << 16 | kMovieWindowWidth));
+  Pump();
+}
+
 TEST_F(MovieObjects, HidingMovesTheMovieOutOfSightAndShowingBack) {
   Movi* movie = Shown(LayerTestMovie(10), 20, 20);
   ASSERT_NE(movie, nullptr);

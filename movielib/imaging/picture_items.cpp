@@ -104,6 +104,8 @@ bool PixelsFit(const PictureHeader& h, const PictureReader& reader, std::uint32_
   if (std::int64_t{h.rowBytes} * 8 < width * h.pixelSize) return false;
   if (h.packType == 4 && h.cmpCount != 3 && h.cmpCount != 4) return false;
   if (h.packType == 4 && (h.pixelSize != 32 || h.rowBytes % 4 != 0)) return false;
+  // Three stored bytes a pixel are read into each row as they are.
+  if (h.packType == 2 && std::int64_t{h.rowBytes} < 3 * width) return false;
   const std::uint64_t total = std::uint64_t(height) * stride;
   const std::uint64_t remaining = reader.Remaining();
   if (total > kMostImageBytes) return false;

@@ -344,6 +344,25 @@ TEST(PictureParts, CountsLengthsAndSizesBeyondTheDataFail) {
   }
 }
 
+// Pixels stored as three colour bytes each must fit the rows they are
+// read into: a 16-bit pixel map claiming that packing is refused, not read
+// past its rows.
+TEST(PictureParts, StoredPixelsWiderThanTheirRowsFail) {
+  BitImage image;
+  image.opcode = 0x9A;
+  image.pixelSize = 16;
+  image.packType = 2;
+  image.cmpCount = 3;
+  image.width = 20;
+  image.height = 4;
+  // The writer takes each row's pixels as four bytes apiece.
+  image.rows = RandomRows(2 * 20 * 4 + 4 * 20, 7, false);
+  const Walked w = Walk(PictureWriter(2, Frame(20, 4)).Image(image).Finish());
+  ASSERT_EQ(w.detection, 0);
+  EXPECT_TRUE(w.parts.empty());
+  EXPECT_EQ(w.error, kPictureBadData);
+}
+
 Bytes JpegHeaderBytes(std::uint8_t units, bool withFrame) {
   Bytes j = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, units, 0, 144, 0, 96, 0, 0};
   const Bytes comment = {0xFF, 0xFE, 0, 5, 'a', 'b', 'c'};

@@ -108,6 +108,15 @@ TEST_F(TextPlayback, ShowsEachSampleWithItsHighlightAtItsTime) {
   EXPECT_EQ(GetTextBoxAtTime(movie, 1300, &box), 0);
 }
 
+// A picture too large for a frame size to be told in 32 bits has no size.
+TEST_F(TextPlayback, APictureTooLargeToMeasureHasNoFrameSize) {
+  moview::TextSampleChoices huge = PictureSample("Hello world");
+  huge.pictureDescription = moview::ImageDescription("raw ", 30000, 30000, 24);
+  const CinMovie movie = Open(TextMovie({huge}));
+  ASSERT_NE(movie, 0u);
+  EXPECT_EQ(GetTextFrameSizeAtTime(movie, 0), -1);
+}
+
 TEST_F(TextPlayback, HighlightSettingsPaintSolidInvertedOutlinedOrNothing) {
   const struct {
     const char* highlight;

@@ -158,6 +158,28 @@ TEST_F(VideoPlayback, AviFramesPlayAlike) {
   EXPECT_TRUE(Shows(colours));
 }
 
+// The main header's size becomes the movie's box as it stands; a size no
+// window could have still plays without its arithmetic overflowing.
+TEST_F(VideoPlayback, AviMainHeaderSizesBeyondAnyScreenPlayWithoutOverflow) {
+  moview::SampleChoices choices;
+  choices.width = kWidth;
+  choices.height = kHeight;
+  choices.frames = 6;
+  const moview::Bytes whole = moview::WriteAviFile(moview::SampleAvi(choices));
+  const std::size_t avih = std::string(whole.begin(), whole.end()).find("avih") + 8;
+  for (const std::uint32_t size : {0x40000000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(size);
+    moview::Bytes file = whole;
+    platform::StoreField(&file[avih + 32], size, 4, platform::ByteOrder::kLittle);
+    platform::StoreField(&file[avih + 36], size, 4, platform::ByteOrder::kLittle);
+    const CinMovie movie = Open(file);
+    ASSERT_NE(movie, 0u);
+    SetMovieRate(movie, 0x10000);
+    TaskAt(movie, kStartMs + 250);
+    SetMovieRate(movie, 0);
+  }
+}
+
 TEST_F(VideoPlayback, ADescriptionNoDecompressorTakesDropsTheVideoAndTheRestPlays) {
   for (const std::uint32_t soundRate : {0u, 11025u}) {
     SCOPED_TRACE(soundRate);
