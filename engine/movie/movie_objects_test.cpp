@@ -63,9 +63,12 @@ TEST_F(MovieObjects, PlaysOverItsRectangleAndReportsStartAndEnd) {
   EXPECT_EQ(events.codes.front(), kMovieEventStarted);
   Play(movie, 400);
   EXPECT_GE(movieGetTime(movie), 300);
-  // The frame is drawn in the movie's rectangle; the window around it stays.
+  // The frame is drawn in the movie's rectangle, its last rows too; the
+  // window around it stays.
   EXPECT_NE(Pixel(41, 31), kWhite);
   EXPECT_NE(Pixel(56, 42), kWhite);
+  EXPECT_NE(Pixel(56, 53), kWhite);
+  EXPECT_EQ(Pixel(56, 29), kWhite);
   EXPECT_EQ(Pixel(38, 28), kWhite);
   EXPECT_EQ(Pixel(73, 55), kWhite);
   EXPECT_EQ(Pixel(150, 100), kWhite);
@@ -387,6 +390,27 @@ TEST_F(MovieSound, WithTheProxyMovieSoundIsHeardOnlyThroughTheMixer) {
   Movi* heard = OpenFile(LayerTestMovie(10, true));
   ASSERT_NE(heard, nullptr);
   EXPECT_GT(PlayAndListen(heard), 1000);
+}
+
+// Through the proxy on the mixer's mono output (its default), a movie's
+// volume is heard: the least volume above silence (1 of 256, an eighth of
+// the amplitude on the library's logarithmic scale) plays far softer than
+// the full one.
+TEST_F(MovieSound, WithTheProxyAMoviesVolumeIsHeardOnAMonoMixer) {
+  WriteSettings("[Movie]\r\nfEnableAudioProxy=1\r\n");
+  Start();
+  vorlak::audio::drivers::UseEngineOutputDrivers();
+  ASSERT_EQ(dadoRezInit(), MMSYSERR_NOERROR);
+  Movi* full = OpenFile(LayerTestMovie(10, true));
+  ASSERT_NE(full, nullptr);
+  const int loud = PlayAndListen(full);
+  ASSERT_GT(loud, 1000);
+  Movi* soft = OpenFile(LayerTestMovie(10, true));
+  ASSERT_NE(soft, nullptr);
+  ASSERT_EQ(movieSetVolume(soft, 0x0100), 0);
+  const int heard = PlayAndListen(soft);
+  EXPECT_GT(heard, 0);
+  EXPECT_LT(heard, loud / 4);
 }
 
 TEST_F(MovieSound, WithoutTheProxyTheLibraryPlaysOnItsOwnOutput) {

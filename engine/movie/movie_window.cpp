@@ -207,11 +207,13 @@ MovieErr movieAttach(Movi* movie, HWND window, const MovieRect& rect, MovieCallb
   Action(movie, mcActionSetKeysEnabled, 0);
   CinTimeRecord now = TimeOf(movie, movie->currentTime);
   Action(movie, mcActionGoToTime, reinterpret_cast<std::uintptr_t>(&now));
-  if (movie->selectionDuration != 0) SendSelection(movie);
   Action(movie, mcActionSetVolume, static_cast<std::uint32_t>(movie->volume));
   CinMCCallbackArgs filter{movie->controller, &ActionFilter, reinterpret_cast<std::uintptr_t>(movie)};
   Controller(kMCSetActionCallback, &filter);
   movie->ownActions = 0;
+  // A selection made before the attach: sent once the filter hears it, so
+  // that it also turns playing the selection on, as one made later does.
+  if (movie->selectionDuration != 0) SendSelection(movie);
   Action(movie, mcActionSetKeysEnabled, 0);
   Action(movie, mcActionDeactivate, 0);
   movie->attached = 1;

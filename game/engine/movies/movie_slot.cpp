@@ -228,7 +228,8 @@ void AMovie::Hide() {
     movieSetVisible(handle_, 0);
     shown_ = 0;
     UpdateRegion();
-    if (playing_ == 0) Detach();
+    // A movie held by a pause plays on at the resume: it keeps its window.
+    if (playing_ == 0 && pauseHeld_ == 0) Detach();
   }
 }
 

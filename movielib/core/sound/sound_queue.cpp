@@ -90,7 +90,10 @@ void SoundMedia::FillQueue() {
   const std::int32_t eighth = movieTimeScale / 8;
   if (forward) {
     const std::int64_t limit = std::min<std::int64_t>({std::int64_t{stopTime} + aheadTime, endTime, playEnd});
-    if (queueTime >= limit || limit - queueTime < eighth) return;
+    // Less than an eighth of a second is left for later, unless it is the
+    // rest of the sound or of the play range: nothing would queue it then.
+    const bool toTheEnd = limit == endTime || limit == playEnd;
+    if (queueTime >= limit || (limit - queueTime < eighth && !toTheEnd)) return;
     while (queueTime < limit) {
       if (!ChunksRemain()) return;
       if (freeHeaders.Empty()) ReclaimDone();

@@ -216,6 +216,34 @@ TEST_F(TextPlayback, SearchesAcrossSamples) {
   }
 }
 
+// A match in another sample moves the movie there unless the search is told
+// to stay (0x10000); not marking it (0x20000) only leaves it unmarked.
+TEST_F(TextPlayback, OnlyTheStayFlagKeepsTheMovieFromMovingToTheMatch) {
+  const CinMovie movie = Open(TextMovie(HighlightedSamples()));
+  ASSERT_NE(movie, 0u);
+  constexpr std::uint32_t kCase = 0x2, kStay = 0x10000, kNoMark = 0x20000;
+  const struct {
+    std::uint32_t flags;
+    std::int32_t now;  // the movie's time after the search
+    bool marked;
+  } cases[] = {
+      {0, 1800, true},
+      {kStay, 0, true},
+      {kNoMark, 1800, false},
+      {kStay | kNoMark, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    TextOf(movie).foundSample = 0;
+    ShowAt(movie, 0);
+    std::int32_t time = -1;
+    EXPECT_EQ(Find(movie, "hello", kCase | c.flags, &time, nullptr), 0);
+    EXPECT_EQ(time, 1800);
+    EXPECT_EQ(Now(movie), c.now);
+    EXPECT_EQ(TextOf(movie).foundSample, c.marked ? SampleIndexAtTime(TextOf(movie).samples, 0, 0, 1800) : 0);
+  }
+}
+
 TEST_F(TextPlayback, SearchesTwoByteTextByCharactersAndFoldsCaseThroughTheTable) {
   moview::TextDescriptionChoices description;
   description.box = {0, 0, kTextHeight, kTextWidth};
