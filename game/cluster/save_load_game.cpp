@@ -96,7 +96,7 @@ int SaveLoad::Load(const FileSpec& file) {
   // one.
   const GamePlace before = PlaceOf(*cluster, *controller);
   const std::int16_t changedBefore = controller->IsGameChanged();
-  cluster->Parser().Abort();
+  cluster->AbortScripts();
   cluster->UnloadStack(false);
   std::unique_ptr<AStateMgr> oldState = cluster->ExchangeStateMgr(std::move(game.state));
   std::vector<ZipEntry> oldZips = controller->GetZipList().Entries();

@@ -4,6 +4,7 @@
 
 #include "named_commands.h"
 #include "cluster/cluster.h"
+#include "parser/script_waits.h"
 #include "script/cursor_services.h"
 #include "display/display.h"
 #include "dome_stacks.h"
@@ -223,7 +224,7 @@ void Book::RunIdle() {
   if (current < 1) return;
   if (current == idleCard1_) {
     ForeSoundCommand(0, 255, 0).Run(Services());
-    osSleep(3000);
+    if (!WaitFor(3000)) return;
     // Queued while this card was shown: a click meanwhile may have left it.
     if (CurrentCardIndex() != idleCard1_) return;
     GoStackCommand::ByNumber(1, kVashkOfficeCardId)->Run(Services());
@@ -246,7 +247,7 @@ void Book::Chipper() {
       movie->SetTime(0);
       return;
     }
-    osSleep(0);
+    if (!WaitTurn()) return;
   } while (IsMousePressed());
 }
 
@@ -362,7 +363,8 @@ void Book::BaitPlate() {
   card->ActivatePlst(3, false);
   if (ADisplay* display = Display()) display->UnlockUpdate(0);
   Services().Cursors().CursorSet(kHandCursor);
-  while (IsMousePressed()) osSleep(0);
+  while (IsMousePressed())
+    if (!WaitTurn()) return;
   const AHotspot* plate = GetCard() != nullptr ? GetCard()->FindHotspotByName("baitPlate") : nullptr;
   if (plate == nullptr) {
     ReportError("xBaitPlate", 0, "the card has no hotspot baitPlate");
@@ -373,7 +375,8 @@ void Book::BaitPlate() {
 
 void Book::Bait() {
   Services().Cursors().CursorSet(kHandCursor);
-  while (IsMousePressed()) osSleep(0);
+  while (IsMousePressed())
+    if (!WaitTurn()) return;
   const AHotspot* plate = GetCard() != nullptr ? GetCard()->FindHotspotByName("baitPlate") : nullptr;
   if (plate == nullptr) {
     ReportError("xBait", 0, "the card has no hotspot baitPlate");
@@ -491,7 +494,7 @@ void Book::ValveControl() {
   const Point down = GetClickPoint();
   osSleep(0);
   while (IsMousePressed()) {
-    osSleep(0);
+    if (!WaitTurn()) return;
     const Point now = GetMousePoint();
     const int dx = now.x - down.x;
     const int dy = now.y - down.y;
