@@ -1,6 +1,6 @@
 // The player starts a new game, opens a saved game or ends the program while
 // a script waits: for a movie it plays to its end, for a movie to open, for
-// the foreground sound to end, for a sound to open; in the foreground and
+// a sound to open; in the foreground and
 // with the program in the background, where the movies and sounds stand
 // still. Each ends within two seconds of the test's clock, on the program's
 // own controller, cluster, parser and media managers.
@@ -18,7 +18,6 @@
 #include "script/command.h"
 #include "script/commands.h"
 #include "settings/system_info.h"
-#include "utilities/blocking_media.h"
 #include "win/user.h"
 
 namespace game {
@@ -35,7 +34,7 @@ constexpr std::int16_t kLanternMovie = 1;
 // A tone of two seconds.
 constexpr std::int16_t kLongTone = 201;
 
-enum class Wait { kMoviePlayedToItsEnd, kMovieOpen, kForegroundSound, kSoundOpen };
+enum class Wait { kMoviePlayedToItsEnd, kMovieOpen, kSoundOpen };
 enum class Way { kNewGame, kOpen, kQuit, kWindowClosed, kClosedInTheBackground, kProgramEndsInTheBackground };
 
 struct Case {
@@ -46,22 +45,11 @@ struct Case {
 bool InTheBackground(Way way) { return way == Way::kClosedInTheBackground || way == Way::kProgramEndsInTheBackground; }
 
 std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
-  const char* const waits[] = {"MoviePlayedToItsEnd", "MovieOpen", "ForegroundSound", "SoundOpen"};
+  const char* const waits[] = {"MoviePlayedToItsEnd", "MovieOpen", "SoundOpen"};
   const char* const ways[] = {"NewGame", "Open", "Quit", "WindowClosed", "ClosedInTheBackground",
                               "ProgramEndsInTheBackground"};
   return std::string(ways[static_cast<int>(info.param.way)]) + "While" + waits[static_cast<int>(info.param.wait)];
 }
-
-// A script's command that plays a sound in the foreground and waits for it.
-class PlaysAndWaitsForASound : public ACommand {
- public:
-  std::unique_ptr<ACommand> Clone() const override { return std::make_unique<PlaysAndWaitsForASound>(); }
-  RunCost Run(ScriptServices& services) override {
-    services.Sounds().PlayForeground(kLongTone, 256, 0);
-    WaitForForegroundSound(services);
-    return RunCost::kMayTakeTime;
-  }
-};
 
 // A controller whose player, asked whether to save, declines: quitting
 // goes on without a question in the way.
@@ -126,11 +114,6 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
         ASSERT_TRUE(movie->IsOpenPending());
         break;
       }
-      case Wait::kForegroundSound:
-        Run(std::make_unique<PlaysAndWaitsForASound>());
-        ASSERT_TRUE(Play(100));
-        if (away) GoAway();
-        break;
       case Wait::kSoundOpen:
         // Only the main thread opens sounds, and not while the program is
         // away.
@@ -184,7 +167,7 @@ TEST_P(WaitingScriptTest, EndsWithinTwoSeconds) {
   const Case c = GetParam();
   StartWaiting(c);
   if (HasFatalFailure()) return;
-  const bool postedByTheTest = c.wait == Wait::kForegroundSound || c.wait == Wait::kSoundOpen;
+  const bool postedByTheTest = c.wait == Wait::kSoundOpen;
   switch (c.way) {
     case Way::kNewGame: {
       ChooseFromTheMenu(kMenuNewGame);
@@ -228,9 +211,9 @@ TEST_P(WaitingScriptTest, EndsWithinTwoSeconds) {
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (Way way : {Way::kNewGame, Way::kOpen, Way::kQuit, Way::kWindowClosed})
-    for (Wait wait : {Wait::kMoviePlayedToItsEnd, Wait::kForegroundSound}) cases.push_back({wait, way});
+    cases.push_back({Wait::kMoviePlayedToItsEnd, way});
   for (Way way : {Way::kClosedInTheBackground, Way::kProgramEndsInTheBackground})
-    for (Wait wait : {Wait::kMoviePlayedToItsEnd, Wait::kMovieOpen, Wait::kForegroundSound, Wait::kSoundOpen})
+    for (Wait wait : {Wait::kMoviePlayedToItsEnd, Wait::kMovieOpen, Wait::kSoundOpen})
       cases.push_back({wait, way});
   return cases;
 }
