@@ -101,7 +101,7 @@ int SaveLoad::Load(const FileSpec& file) {
   const std::int16_t changedBefore = controller->IsGameChanged();
   // The game left takes its time along, should it come back.
   GameClockNow(*cluster->GetStateMgr());
-  cluster->Parser().Abort();
+  cluster->AbortScripts();
   cluster->UnloadStack(false);
   std::unique_ptr<AStateMgr> oldState = cluster->ExchangeStateMgr(std::move(game.state));
   std::vector<ZipEntry> oldZips = controller->GetZipList().Entries();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cluster/cluster.h"
+#include "parser/script_waits.h"
 #include "script/cursor_services.h"
 #include "display/display.h"
 #include "dome_stacks.h"
@@ -160,7 +161,7 @@ void Book::RunIdle() {
   if (current < 1) return;
   if (current == idleCard1_) {
     ForeSoundCommand(0, 255, 0).Run(Services());
-    osSleep(3000);
+    if (!WaitFor(3000)) return;
     // Queued while this card was shown: a click meanwhile may have left it.
     if (CurrentCardIndex() != idleCard1_) return;
     GoStackCommand::ByNumber(1, kVashkOfficeCardId)->Run(Services());
@@ -183,7 +184,7 @@ void Book::Chipper() {
       movie->SetTime(0);
       return;
     }
-    osSleep(0);
+    if (!WaitTurn()) return;
   } while (IsMousePressed());
 }
 
@@ -299,7 +300,8 @@ void Book::BaitPlate() {
   card->ActivatePlst(3, false);
   if (ADisplay* display = Display()) display->UnlockUpdate(0);
   Services().Cursors().CursorSet(kHandCursor);
-  while (IsMousePressed()) osSleep(0);
+  while (IsMousePressed())
+    if (!WaitTurn()) return;
   const AHotspot* plate = GetCard() != nullptr ? GetCard()->FindHotspotByName("baitPlate") : nullptr;
   if (plate == nullptr) {
     ReportError("xBaitPlate", 0, "the card has no hotspot baitPlate");
@@ -310,7 +312,8 @@ void Book::BaitPlate() {
 
 void Book::Bait() {
   Services().Cursors().CursorSet(kHandCursor);
-  while (IsMousePressed()) osSleep(0);
+  while (IsMousePressed())
+    if (!WaitTurn()) return;
   const AHotspot* plate = GetCard() != nullptr ? GetCard()->FindHotspotByName("baitPlate") : nullptr;
   if (plate == nullptr) {
     ReportError("xBait", 0, "the card has no hotspot baitPlate");
@@ -428,7 +431,7 @@ void Book::ValveControl() {
   const Point down = GetClickPoint();
   osSleep(0);
   while (IsMousePressed()) {
-    osSleep(0);
+    if (!WaitTurn()) return;
     const Point now = GetMousePoint();
     const int dx = now.x - down.x;
     const int dy = now.y - down.y;

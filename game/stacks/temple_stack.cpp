@@ -17,6 +17,7 @@
 #include "names/name_compare.h"
 #include "os/threads/os_threads.h"
 #include "pages/page.h"
+#include "parser/script_waits.h"
 #include "report/game_report.h"
 #include "script/commands.h"
 #include "script/picture_services.h"
@@ -118,7 +119,7 @@ void Temple::Idle() {
 
 void Temple::RunIdle() {
   if (idleCard_ < 1 || CurrentCardIndex() != idleCard_) return;
-  osSleep(180);
+  if (!WaitFor(180)) return;
   if (CurrentCardIndex() != idleCard_) return;
   GoStackCommand::ByNumber(1, kVashkOfficeCardId)->Run(Services());
 }
@@ -261,7 +262,7 @@ void Temple::OpenCrevice() {
     display->SetTransitionTime(transitionTime);
   }
 
-  osSleep(kBlackHoldMs);
+  WaitFor(kBlackHoldMs);
   const std::int16_t aborted = RunCredits(false);
   if (display != nullptr) display->SetRunDisplayScripts(1);
   if (movie != nullptr) {

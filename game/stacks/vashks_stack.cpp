@@ -12,6 +12,7 @@
 #include "movies/movie_manager.h"
 #include "names/name_compare.h"
 #include "parser/command_parser.h"
+#include "parser/script_waits.h"
 #include "prison_combination.h"
 #include "report/game_report.h"
 #include "res/res.h"
@@ -243,7 +244,7 @@ void Vashks::BookClick(std::int16_t movieCode, std::int32_t start, std::int32_t 
   const std::int32_t duration = movie->GetDuration();
   while (movie->IsPlaying() && movie->GetTime() < duration) {
     movie->Poll();
-    Services().Parser().Sleep(0);
+    if (!WaitTurn()) return;
     CursorSet(kHandCursor);
     const std::int32_t time = movie->GetTime();
     if (trapBook && time > kTrapBookFatalTime) {
