@@ -11,11 +11,18 @@
 // The goal: no frame drawn that is never shown (unshown = 0). The baseline
 // is the display alone for the transition's time, its refreshes counted:
 // the most frames a transition can show.
+//
+// And the processor time (of the whole process) a 700 ms wipe takes: the
+// transition's loop on the real clock, against the same frames drawn and
+// shown back to back (the clock moved on by a refresh at each of the
+// loop's turns, so nothing is waited for). A loop that computes and shows
+// one frame a refresh and sleeps in between costs about what its frames do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "app/application.h"
@@ -29,6 +36,7 @@
 #include "os/threads/os_threads.h"
 #include "pages/page.h"
 #include "pages/port_scope.h"
+#include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/display.h"
 #include "ratio_reporter.h"
@@ -42,6 +50,7 @@ namespace hooks = platform::test_hooks;
 
 constexpr Rect kFrame{0, 0, 608, 436};
 constexpr Rect kView{0, 0, 608, 392};
+constexpr std::int16_t kWipe = 0;
 constexpr std::int16_t kScrollLeft = 4;
 constexpr std::int16_t kCrossFade = 16;
 constexpr std::int16_t kSlowestSpeed = 2;  // 700 ms, 32 cross-fade steps
@@ -306,6 +315,71 @@ void BM_RefreshesAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshesAlone)->Arg(700)->Arg(1200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// With the manual clock: each turn the loop gives the other threads moves
+// time on by one refresh, so the frames follow each other at once.
+class RefreshPerTurn {
+ public:
+  RefreshPerTurn() : periodMs_(1000 / static_cast<std::uint32_t>(ScreenRefreshHz())) {
+    hooks::UseManualClock(osGetTime());
+    task_ = osInstallIdleTask(&RefreshPerTurn::Pass, this, -1);
+  }
+  ~RefreshPerTurn() {
+    if (task_ != nullptr) osRemoveIdleTask(task_);
+    hooks::UseRealClock();
+  }
+  RefreshPerTurn(const RefreshPerTurn&) = delete;
+  RefreshPerTurn& operator=(const RefreshPerTurn&) = delete;
+
+ private:
+  static void Pass(IdleTask* /*task*/, void* self) {
+    hooks::AdvanceClock(static_cast<RefreshPerTurn*>(self)->periodMs_);
+  }
+  std::uint32_t periodMs_;
+  IdleTask* task_ = nullptr;
+};
+
+// A 700 ms wipe, its processor time reported as the iteration's time.
+// range(0): 0 on the real clock, 1 with the frames back to back.
+void BM_WipeCpu(benchmark::State& state) {
+  if (!gWorld->Ready()) {
+    state.SkipWithError("the frame window could not be set up");
+    return;
+  }
+  const bool backToBack = state.range(0) != 0;
+  TransitionWorld& world = *gWorld;
+  std::uint64_t drawn = 0;
+  double wallMs = 0;
+  for (auto _ : state) {
+    world.ShowCard(0x203040);
+    world.Display().framesDrawn = 0;
+    const std::uint32_t startMs = osGetTime();
+    const double cpuBefore = ProcessCpuSeconds();
+    {
+      std::unique_ptr<RefreshPerTurn> turns = backToBack ? std::make_unique<RefreshPerTurn>() : nullptr;
+      world.Transition(kWipe, 0xC0A080);
+    }
+    state.SetIterationTime(ProcessCpuSeconds() - cpuBefore);
+    wallMs += osGetTime() - startMs;
+    drawn += world.Display().framesDrawn;
+  }
+  const double transitions = static_cast<double>(state.iterations());
+  state.counters["drawn"] = static_cast<double>(drawn) / transitions;
+  state.counters["wall_ms"] = wallMs / transitions;
+}
+BENCHMARK(BM_WipeCpu)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("back_to_back")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,7 +392,9 @@ int main(int argc, char** argv) {
   const int result = velmor::bench::RunWithRatios(
       argc, argv,
       {{"BM_FullTransition/code:4/iterations:3/real_time", "BM_RefreshesAlone/700/iterations:3/real_time"},
-       {"BM_FullTransition/code:16/iterations:3/real_time", "BM_RefreshesAlone/1200/iterations:3/real_time"}});
+       {"BM_FullTransition/code:16/iterations:3/real_time", "BM_RefreshesAlone/1200/iterations:3/real_time"},
+       // The wipe's processor time: the loop against its frames alone.
+       {"BM_WipeCpu/back_to_back:0/iterations:3/manual_time", "BM_WipeCpu/back_to_back:1/iterations:3/manual_time"}});
   gWorld = nullptr;
   return result;
 }

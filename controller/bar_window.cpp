@@ -259,9 +259,12 @@ std::int32_t PositionController(ControllerState& state, const RECT* movieRect, c
   const int ph = state.partHeight;
   state.display |= placement & (kDisplayTopLeft | kDisplayFill | kDisplayHidden);
   RECT area = movieRect != nullptr ? *movieRect : RECT{};
-  if ((placement & 3) == 3 && movieRect != nullptr) area.bottom += ph;
   RECT bar{};
   const bool attached = (state.state & kAttached) != 0;
+  // The bar's rows are added below the rectangle when asked, and always
+  // for a hidden bar, which takes no rows from the movie: it waits there.
+  const bool hiddenBelow = attached && (state.display & kDisplayHidden) != 0;
+  if (((placement & 3) == 3 || hiddenBelow) && movieRect != nullptr) area.bottom += ph;
   if (attached) {
     bar = RECT{area.left, area.bottom - ph, area.right, area.bottom};
     area.bottom -= ph;

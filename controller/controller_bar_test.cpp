@@ -199,6 +199,28 @@ TEST_F(ControllerBar, AnEmptyMovieRectangleHidesTheBar) {
   EXPECT_EQ(Call(kMCGetBoundsRect, &boundsArgs), 0);
 }
 
+// A movie opened with its bar hidden (as the game's movie layer opens
+// them) keeps the whole rectangle it is placed at when the layer moves it
+// with the bar's state word: the hidden bar takes no rows from it, at the
+// window's corner and elsewhere.
+TEST_F(ControllerBar, AHiddenBarLeavesTheMovieItsWholeRectangle) {
+  for (const CinRect at : {CinRect{0, 0, 160, 100}, CinRect{20, 30, 180, 130}}) {
+    SCOPED_TRACE(at.top);
+    const CinMovie movie = OpenMovie(TestMovie(10, 160, 100, true), at.left, at.top);
+    ASSERT_NE(movie, 0u);
+    ASSERT_NE(OpenController(movie, at, 11), 0u);
+    CinMCPositionArgs position{controller_, &at, nullptr, StateFlags()};
+    EXPECT_EQ(Call(kMCPositionController, &position), 0);
+    CinRect placed{};
+    CinMovieRectArgs get{movie, &placed};
+    libraries_.Core(kCoreGetMovieRect, &get);
+    EXPECT_EQ(placed.left, at.left);
+    EXPECT_EQ(placed.top, at.top);
+    EXPECT_EQ(placed.right, at.right);
+    EXPECT_EQ(placed.bottom, at.bottom);
+  }
+}
+
 std::string Golden(const std::string& name) {
   std::ifstream file(std::string(CINBAR_GOLDEN_DIR) + "/" + name, std::ios::binary);
   std::stringstream text;

@@ -1,12 +1,15 @@
 // An AVI file: headers, streams and index read, then the video stream's
-// sample table and the sound stream's pieces and duration. Only the input
-// may be read.
+// sample table and the sound stream's pieces and duration; then its sound
+// loaded and played both ways. Only the input may be read.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
 #include "core/moviefile/avi_reader.h"
 #include "core/moviefile/avi_sound_chunks.h"
+#include "sound/sound_media_loading.h"
+#include "sound_playing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace movielib::core::moviefile;
@@ -27,6 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (piece.fileOffset != kSilentSoundChunk && piece.fileOffset >= size) __builtin_trap();
       if (piece.startTime < 0) __builtin_trap();
     }
+  }
+  const auto movie = fuzz_support::NewPlayingMovie(600, std::max(contents.duration, soundDuration));
+  std::unique_ptr<cincore::SoundMedia> medium;
+  std::int32_t loaded = 0;
+  if (cincore::LoadAviSoundMedia(contents, movie.get(), fuzz_support::InputSoundSource(std::span(data, size)), 600,
+                                 256, &medium, &loaded) == 0) {
+    movie->sound.push_back(std::move(medium));
+    fuzz_support::PlaySoundBothWays(*movie);
   }
   return 0;
 }

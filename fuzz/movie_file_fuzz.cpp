@@ -3,7 +3,8 @@
 // descriptions listed (and read as image descriptions) and its sample table built and mapped through its
 // edits. Every row must lie inside the table; only the input may be read.
 // The table is built again with rows laid down four at a time and one at a
-// time, and must come out the same as at the processor's widest.
+// time, and must come out the same as at the processor's widest. Last, the
+// sound tracks are loaded and played both ways.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "core/moviefile/sample_row_lanes.h"
 #include "core/moviefile/sample_table_builder.h"
 #include "imaging/decompression_session.h"
+#include "sound/sound_media_loading.h"
+#include "sound_playing.h"
 
 namespace {
 
@@ -51,6 +54,20 @@ void BuildTrack(const TrackCandidate& candidate, const MovieAtomContents& conten
   if (table.frameCount > table.entries.size()) __builtin_trap();
 }
 
+void PlaySound(const MovieAtomContents& contents, std::span<const std::uint8_t> input) {
+  const MovieHeaderFields& header = contents.header;
+  if (header.timeScale <= 0) return;
+  const auto movie = fuzz_support::NewPlayingMovie(header.timeScale, header.duration);
+  for (const TrackCandidate& candidate : contents.sounds) {
+    std::vector<std::uint8_t> atoms(candidate.trackAtoms.begin(), candidate.trackAtoms.end());
+    std::unique_ptr<cincore::SoundMedia> sound;
+    if (cincore::LoadSoundMedia(atoms, movie.get(), fuzz_support::InputSoundSource(input), header.timeScale, 256,
+                                &sound) == 0)
+      movie->sound.push_back(std::move(sound));
+  }
+  fuzz_support::PlaySoundBothWays(*movie);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (*slot) BuildTrack(**slot, contents);
     for (const TrackCandidate& sound : contents.sounds) BuildTrack(sound, contents);
     if (contents.hasUserData && std::uint64_t{contents.userDataOffset} + contents.userDataSize > size) __builtin_trap();
+    if (dropElsewhere) PlaySound(contents, std::span(data, size));
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "win/kernel.h"
 #include "win/user.h"
@@ -35,6 +36,31 @@ TEST(MenusLibrary, HoldsTheGamesMenuBarAndAccelerators) {
   // Anything else it does not have.
   EXPECT_EQ(LoadMenuA(library, MAKEINTRESOURCEA(1001)), nullptr);
   DestroyAcceleratorTable(accelerators);
+  DestroyMenu(menu);
+  FreeLibrary(library);
+}
+
+// Items 5001 to 5003 set transition speeds 0, 1 and 2, which the display
+// plays in 300, 500 and 700 ms: the first is the quickest, the last the
+// slowest, and their captions must say so.
+TEST(MenusLibrary, TheTransitionItemsAreCaptionedFromFastestToSlowest) {
+  const HMODULE library = LoadLibraryA(VELMOR_MENUS_LIBRARY);
+  ASSERT_NE(library, nullptr);
+  const HMENU menu = LoadMenuA(library, MAKEINTRESOURCEA(1000));
+  ASSERT_NE(menu, nullptr);
+  struct Case {
+    UINT id;
+    const char* says;
+    const char* mustNotSay;
+  };
+  for (const Case& c : {Case{5001, "Fast", "Slow"}, Case{5002, "Medium", "Fast"}, Case{5003, "Slow", "Fast"}}) {
+    char caption[64] = {};
+    ASSERT_GT(GetMenuStringA(menu, c.id, caption, sizeof caption, MF_BYCOMMAND), 0) << c.id;
+    std::string text(caption);
+    std::erase(text, '&');
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.id << ": " << text;
+    EXPECT_EQ(text.find(c.mustNotSay), std::string::npos) << c.id << ": " << text;
+  }
   DestroyMenu(menu);
   FreeLibrary(library);
 }

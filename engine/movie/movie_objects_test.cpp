@@ -63,9 +63,12 @@ TEST_F(MovieObjects, PlaysOverItsRectangleAndReportsStartAndEnd) {
   EXPECT_EQ(events.codes.front(), kMovieEventStarted);
   Play(movie, 400);
   EXPECT_GE(movieGetTime(movie), 300);
-  // The frame is drawn in the movie's rectangle; the window around it stays.
+  // The frame is drawn in the movie's rectangle, its last rows too; the
+  // window around it stays.
   EXPECT_NE(Pixel(41, 31), kWhite);
   EXPECT_NE(Pixel(56, 42), kWhite);
+  EXPECT_NE(Pixel(56, 53), kWhite);
+  EXPECT_EQ(Pixel(56, 29), kWhite);
   EXPECT_EQ(Pixel(38, 28), kWhite);
   EXPECT_EQ(Pixel(73, 55), kWhite);
   EXPECT_EQ(Pixel(150, 100), kWhite);
@@ -251,6 +254,37 @@ TEST_F(MovieObjects, TheWindowGetsItsProcedureBackWithItsLastMovie) {
   Forget(second);
 }
 
+// A client may detach a movie from inside its callback, also the window's
+// last one while the window's message is still being handled.
+TEST_F(MovieObjects, ACallbackMayDetachTheWindowsLastMovie) {
+  const LONG_PTR own = GetWindowLongPtrA(window_, GWL_WNDPROC);
+  Movi* movie = OpenFile(LayerTestMovie(10));
+  ASSERT_NE(movie, nullptr);
+  struct Seen {
+    std::vector<std::int16_t> codes;
+    MovieErr detached = -1;
+  } seen;
+  const auto detachAtTheEnd = [](Movi* m, std::int16_t* event, std::uintptr_t user) {
+    Seen& s = *reinterpret_cast<Seen*>(user);
+    s.codes.push_back(*event);
+    if (*event == kMovieEventEnded) s.detached = movieDetach(m);
+  };
+  ASSERT_EQ(movieAttach(movie, window_, MovieRect{0, 0, 32, 24}, detachAtTheEnd, reinterpret_cast<std::uintptr_t>(&seen)),
+            0);
+  ASSERT_EQ(movieSetVisible(movie, 1), 0);
+  ASSERT_EQ(movieStart(movie, 0), 0);
+  Play(movie, 1300);
+  ASSERT_FALSE(seen.codes.empty());
+  EXPECT_EQ(seen.codes.back(), kMovieEventEnded);
+  EXPECT_EQ(seen.detached, 0);
+  EXPECT_EQ(GetWindowLongPtrA(window_, GWL_WNDPROC), own);
+  // The window goes on with its own procedure.
+  using vorlak::movie::test_support::kMovieWindowHeight;
+  using vorlak::movie::test_support::kMovieWindowWidth;
+  SendMessageA(window_, WM_SIZE, 0, static_cast<LPARAM>(kMovieWindowHeight << 16 | kMovieWindowWidth));
+  Pump();
+}
+
 TEST_F(MovieObjects, HidingMovesTheMovieOutOfSightAndShowingBack) {
   Movi* movie = Shown(LayerTestMovie(10), 20, 20);
   ASSERT_NE(movie, nullptr);
@@ -356,6 +390,27 @@ TEST_F(MovieSound, WithTheProxyMovieSoundIsHeardOnlyThroughTheMixer) {
   Movi* heard = OpenFile(LayerTestMovie(10, true));
   ASSERT_NE(heard, nullptr);
   EXPECT_GT(PlayAndListen(heard), 1000);
+}
+
+// Through the proxy on the mixer's mono output (its default), a movie's
+// volume is heard: the least volume above silence (1 of 256, an eighth of
+// the amplitude on the library's logarithmic scale) plays far softer than
+// the full one.
+TEST_F(MovieSound, WithTheProxyAMoviesVolumeIsHeardOnAMonoMixer) {
+  WriteSettings("[Movie]\r\nfEnableAudioProxy=1\r\n");
+  Start();
+  vorlak::audio::drivers::UseEngineOutputDrivers();
+  ASSERT_EQ(dadoRezInit(), MMSYSERR_NOERROR);
+  Movi* full = OpenFile(LayerTestMovie(10, true));
+  ASSERT_NE(full, nullptr);
+  const int loud = PlayAndListen(full);
+  ASSERT_GT(loud, 1000);
+  Movi* soft = OpenFile(LayerTestMovie(10, true));
+  ASSERT_NE(soft, nullptr);
+  ASSERT_EQ(movieSetVolume(soft, 0x0100), 0);
+  const int heard = PlayAndListen(soft);
+  EXPECT_GT(heard, 0);
+  EXPECT_LT(heard, loud / 4);
 }
 
 TEST_F(MovieSound, WithoutTheProxyTheLibraryPlaysOnItsOwnOutput) {

@@ -52,9 +52,19 @@ CinRect OutOfSight(const Movi* movie) {
   return CinRect{-1000, -1000, movie->right - 1000, movie->bottom - 1000};
 }
 
+bool IsAttachedTo(const WindowRecord* record, const Movi* movie) {
+  for (const Movi* attached = record->firstMovie; attached != nullptr; attached = attached->next)
+    if (attached == movie) return true;
+  return false;
+}
+
 LRESULT MovieWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  // A controller's action reaches the client's callback, which may detach
+  // movies, the window's last one too: that frees the record, so its
+  // procedure is taken now and the record found again after each offer.
+  const WNDPROC saved = record->savedProcedure;
   for (Movi* movie = record->firstMovie; movie != nullptr; movie = movie->next) {
     if (!IsMovi(movie) || movie->controller == 0) continue;
     osDisableThreadSwitching();
@@ -66,6 +76,10 @@ LRESULT MovieWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     osEnableThreadSwitching();
     if (taken != 0) return 0;
+    record = FindWindowRecord(window);
+    if (record == nullptr) return CallWindowProcA(saved, window, message, wParam, lParam);
+    // A movie detached on the way leaves the rest of the list unoffered.
+    if (!IsAttachedTo(record, movie)) break;
   }
   if (message == WM_SIZE) {
     const auto width = static_cast<std::int16_t>(lParam & 0xFFFF);
@@ -77,7 +91,7 @@ LRESULT MovieWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       Action(movie, mcActionSetGrowBoxBounds, reinterpret_cast<std::uintptr_t>(&bounds));
     }
   }
-  return CallWindowProcA(record->savedProcedure, window, message, wParam, lParam);
+  return CallWindowProcA(saved, window, message, wParam, lParam);
 }
 
 // Puts the MOVI first in its window's list, making the window's record
@@ -193,11 +207,13 @@ MovieErr movieAttach(Movi* movie, HWND window, const MovieRect& rect, MovieCallb
   Action(movie, mcActionSetKeysEnabled, 0);
   CinTimeRecord now = TimeOf(movie, movie->currentTime);
   Action(movie, mcActionGoToTime, reinterpret_cast<std::uintptr_t>(&now));
-  if (movie->selectionDuration != 0) SendSelection(movie);
   Action(movie, mcActionSetVolume, static_cast<std::uint32_t>(movie->volume));
   CinMCCallbackArgs filter{movie->controller, &ActionFilter, reinterpret_cast<std::uintptr_t>(movie)};
   Controller(kMCSetActionCallback, &filter);
   movie->ownActions = 0;
+  // A selection made before the attach: sent once the filter hears it, so
+  // that it also turns playing the selection on, as one made later does.
+  if (movie->selectionDuration != 0) SendSelection(movie);
   Action(movie, mcActionSetKeysEnabled, 0);
   Action(movie, mcActionDeactivate, 0);
   movie->attached = 1;

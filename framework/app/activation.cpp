@@ -142,14 +142,22 @@ std::int16_t TApplication::Resume() {
 
 std::int16_t TApplication::ApplyDisplayMode(std::int16_t wanted) {
   // Nothing to switch is no failure: the caller goes on with the display as
-  // it is (on this platform the mode is never switched for real).
+  // it is.
   if (GetStartupOptions().displayChangesAllowed == 0) return 0;
-  GfxDisplayMode mode = wanted != 0 ? wantedMode_ : savedMode_;
+  const GfxDisplayMode mode = wanted != 0 ? wantedMode_ : savedMode_;
+  // The best mode the display offers for the demand (the smallest that
+  // meets it); a switch is needed only when that is not the mode now.
+  GfxDisplayMode best = mode;
+  GfxDisplayMode current{};
+  gfxGetDisplayMode(&current);
+  const std::uint16_t found = gfxCheckDisplayMode(&best, 1);
+  const bool needed = found != 1 || best.width != current.width || best.height != current.height ||
+                      best.colors != current.colors || best.palettized != current.palettized;
   std::int16_t result = 0;
-  // gfxCheckDisplayMode answers 1 when the current mode already qualifies.
-  if (gfxCheckDisplayMode(&mode, 0) != 1) {
+  if (needed) {
+    GfxDisplayMode target = found == 1 ? best : mode;
     inDisplayChange_ = 1;
-    result = gfxSetDisplayMode(&mode) == 1 ? 0 : 1;
+    result = gfxSetDisplayMode(&target) == 1 ? 0 : 1;
     inDisplayChange_ = 0;
   }
   screenSizeX_ = static_cast<std::int16_t>(GetSystemMetrics(SM_CXSCREEN));

@@ -35,6 +35,23 @@ TEST_F(FrameWindowTest, TheFrameWindowIsShownAtItsSizeAndIsTheOneOfItsClass) {
   EXPECT_EQ(FindWindowA(kFrameWindowClass, nullptr), frame_);
 }
 
+// The program fills the screen: its frame window is a pop-up with no
+// caption or border, its picture in the middle of the 640 x 480 screen and
+// black around it.
+TEST_F(FrameWindowTest, TheFrameWindowIsABorderlessPopupInTheMiddleOfTheScreen) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrA(frame_, GWL_STYLE));
+  EXPECT_NE(style & WS_POPUP, 0u);
+  EXPECT_EQ(style & WS_CAPTION, 0u);
+  RECT window{};
+  ASSERT_TRUE(GetWindowRect(frame_, &window));
+  EXPECT_EQ(window.left, (640 - 608) / 2);
+  EXPECT_EQ(window.top, (480 - 436) / 2);
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(frame_, &origin));
+  EXPECT_EQ(origin.x, window.left);
+  EXPECT_EQ(origin.y, window.top);
+}
+
 struct InputCase {
   const char* what;
   void (*script)(HWND frame);
@@ -406,6 +423,27 @@ class DisplayChangesAllowed {
  private:
   StartupOptions saved_;
 };
+
+// A display larger than the program asks for is switched to the smallest
+// mode that meets the demand: the program wants a 640 x 480 screen, not
+// merely one at least that large.
+TEST_F(FrameWindowTest, TheWantedModeIsTheSmallestThatMeetsTheDemand) {
+  DisplayChangesAllowed allowed;
+  struct Case {
+    int width, height, bits;
+  };
+  for (const Case& user : {Case{1024, 768, 16}, Case{800, 600, 32}, Case{640, 480, 16}}) {
+    ASSERT_TRUE(hooks::SetDisplayMode(user.width, user.height, user.bits));
+    hooks::ClearDisplayModeChanges();
+    EXPECT_EQ(application_->ApplyDisplayMode(1), 0) << user.width;
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640) << user.width;
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480) << user.width;
+    // Already there: nothing is switched.
+    if (user.width == 640) {
+      EXPECT_TRUE(hooks::DisplayModeChanges().empty());
+    }
+  }
+}
 
 TEST_F(FrameWindowTest, InputWaitingAsTheProgramComesBackIsDropped) {
   hooks::ScriptFocus(frame_, false);

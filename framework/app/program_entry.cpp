@@ -1,5 +1,6 @@
 #include "app/program_entry.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "app/application.h"
@@ -12,6 +13,8 @@ int RunProgram(HINSTANCE instance, LPSTR commandLine, StartupCheck check) {
   if (HWND running = FindWindowA(kFrameWindowClass, nullptr)) {
     ShowWindow(running, SW_SHOWNORMAL);
     SetForegroundWindow(running);
+    // Ending at once with 0 would look like a program that did nothing.
+    std::fputs("The program is already running on this display: its window was brought to the front.\n", stderr);
     return 0;
   }
   gInstance = instance;

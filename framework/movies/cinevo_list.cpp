@@ -218,7 +218,7 @@ void TCinevoList::SuspendAll() {
   saved_.clear();
   for (TCinevo* item : items_) {
     saved_.push_back(Saved{item, item->IsShown(), item->IsTimerArmed(), item->GetState()});
-    if (item->IsLoaded() && item->IsPlaying()) item->Pause();
+    if (item->IsLoaded() && (item->IsPlaying() || item->GetState() == kCinevoResumed)) item->Pause();
     if (item->IsShown()) item->HideMovieNow();
   }
   if (TWindow* frame = CinevoFrameWindow()) {

@@ -48,6 +48,8 @@ class StandInMovie : public TCinevo {
     SetState(kCinevoPaused);
   }
   void Stop() override { SetState(kCinevoStopped); }
+  // As after a pause and a resume: playing again.
+  void MarkResumed() { SetState(kCinevoResumed); }
 
   int plays = 0;
   int pauses = 0;
@@ -134,12 +136,16 @@ TEST_F(MovieItemsTest, DeactivationPausesAndHidesMoviesAndTheRedrawAfterActivati
   auto* paused = new StandInMovie(nullptr);
   paused->Pause();
   auto* idle = new StandInMovie(nullptr);
+  auto* resumed = new StandInMovie(nullptr);
+  resumed->MarkResumed();
 
   hooks::ScriptFocus(frame_, false);
   Drain();
   ASSERT_EQ(application_->IsSuspended(), 1);
   EXPECT_EQ(playing->GetState(), kCinevoPaused);
   EXPECT_FALSE(playing->IsShown());
+  // A movie resumed after a pause plays too: it is paused with the rest.
+  EXPECT_EQ(resumed->GetState(), kCinevoPaused);
   EXPECT_EQ(idle->plays, 0);
 
   hooks::ScriptFocus(frame_, true);
@@ -152,6 +158,8 @@ TEST_F(MovieItemsTest, DeactivationPausesAndHidesMoviesAndTheRedrawAfterActivati
   EXPECT_EQ(paused->GetState(), kCinevoPaused);
   EXPECT_EQ(paused->plays, 0);
   EXPECT_EQ(idle->plays, 0);
+  EXPECT_EQ(resumed->GetState(), kCinevoPlaying);
+  EXPECT_EQ(resumed->plays, 1);
   // A second redraw restores nothing again.
   window_->Redraw(Rect{0, 0, 608, 436});
   EXPECT_EQ(playing->plays, 2);

@@ -70,9 +70,10 @@ std::int16_t TWindow::CreatePort(std::int16_t height, std::int16_t width, std::i
   if (titleId_ < 0 || LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(titleId_), title, sizeof title) == 0) {
     std::strcpy(title, kDefaultWindowTitle);
   }
-  window_ = CreateWindowExA(0, application->GetClassName(), title,
-                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width, height, nullptr,
-                            nullptr, GetModuleHandleA(nullptr), nullptr);
+  // A pop-up without caption or border: the program has the screen to
+  // itself, its picture centred on black (CenterOnScreen).
+  window_ = CreateWindowExA(WS_EX_APPWINDOW, application->GetClassName(), title, WS_POPUP, 0, 0, width, height,
+                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window_ == nullptr) {
     ReportError("TWindow::CreatePort", 0, 0, "Failed to create new window");
     return 1;

@@ -36,7 +36,7 @@ ACluster::~ACluster() {
   // A script still running may be inside a load from the stack's archives
   // or using the console, the strip, the sounds or the movies: it is
   // stopped while all of them are still there.
-  if (parser_ != nullptr) parser_->Abort();
+  AbortScripts();
   console_.reset();
   inventory_.reset();
   UnloadStack(false);

@@ -75,6 +75,10 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   // Stops the ambient sounds and the movies and deletes the stack (its card
   // closes); with abort the parser's lists are stopped first.
   void UnloadStack(bool abort);
+  // Stops the scripts as every teardown does: the movies are closed, then
+  // the parser's lists are aborted. Closed first, a movie a script plays to
+  // its end ends its wait by itself; the abort ends any other wait.
+  void AbortScripts();
 
   // 0 when the console took the key.
   std::int16_t ConsoleKey(TMessage* message);

@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/event_codes.h"
 #include "cluster/cluster.h"
+#include "cluster/credits.h"
 #include "display/display.h"
 #include "menus/menu_bar.h"
 #include "messages/message_queue.h"
@@ -62,7 +63,14 @@ std::int16_t ACluster::RouteInput(TMessage* message) {
   }
   if (inventory_ != nullptr && inventory_->HandleEvent(message) == 0) return 0;
   if (const TMenuBar* menuBar = MenuBar(); menuBar != nullptr && menuBar->IsShown() != 0) return 0;
-  if (stack_ != nullptr) stack_->HandleMessage(message);
+  if (stack_ == nullptr) return 0;
+  // The credits look at the button and the key only between their blends,
+  // each of which may take a page's whole hold: a press let go again
+  // meanwhile would be lost, so it ends them here.
+  if (IsCreditsRunning() &&
+      (message->code == kEventMouseDown || message->code == kEventMouseDoubleClick || message->code == kEventKeyDown))
+    AbortCredits();
+  stack_->HandleMessage(message);
   return 0;
 }
 

@@ -50,12 +50,20 @@ std::int16_t ACluster::LoadStack(const char* name, bool abort) {
 void ACluster::UnloadStack(bool abort) {
   if (stack_ == nullptr) return;
   sounds_.StopBackground(0);
-  movies_.CloseAllMovies();
-  if (abort && parser_ != nullptr) parser_->Abort();
+  if (abort) {
+    AbortScripts();
+  } else {
+    movies_.CloseAllMovies();
+  }
   // The stack stays current while it goes: its card's close scripts still
   // reach its names and lists.
   delete stack_.get();
   static_cast<void>(stack_.release());
+}
+
+void ACluster::AbortScripts() {
+  movies_.CloseAllMovies();
+  if (parser_ != nullptr) parser_->Abort();
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "file/file.h"
 #include "os/os.h"
+#include "parser/script_waits.h"
 #include "stack/stack.h"
 
 namespace game {
@@ -33,7 +34,8 @@ class CreditsRun final : public CreditsPictures {
   }
   bool ShouldStop() const override {
     const AStack* stack = cluster_.GetStack();
-    return stack != nullptr && (gAbort != 0 || stack->IsMousePressed() || stack->GetKey() != 0);
+    // A script's abort ends them too, like every wait of a script.
+    return stack != nullptr && (gAbort != 0 || WaitIsGivenUp() || stack->IsMousePressed() || stack->GetKey() != 0);
   }
 
   void ShowBackground(ADisplay& display) {

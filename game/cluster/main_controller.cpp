@@ -162,8 +162,7 @@ void AMainController::ShutDown() {
   // Asked first: a player who cancels finds the game as it was.
   if (CanQuit() == 0) return;
   if (ACluster* cluster = GetCluster()) {
-    cluster->Movies().CloseAllMovies();
-    cluster->Parser().Abort();
+    cluster->AbortScripts();
     cluster->UnloadStack(false);
   }
   // What the last card's close scripts changed is no reason to ask again:

@@ -64,6 +64,18 @@ std::int32_t StatusOfWriteError(std::uint16_t error) {
   return error == kFileErrDiskFull ? SaveLoad::kStatusVolumeFull : SaveLoad::kStatusWriteFailed;
 }
 
+bool Exists(const FileSpec& file) { return fileCheckPath(file) == 0; }
+
+// The new file could not be made beside the old one. Where the folder or
+// its medium refuses new files, the old file could not have been removed
+// for the new one either: the player hears that it is locked. Otherwise the
+// file could not be made (the volume is full, or something stands in the
+// new file's way).
+std::int32_t StatusOfRefusedCreate(ResErr error, const FileSpec& file, const FileSpec& pending) {
+  const bool refused = error == kFileErrAccessDenied || error == kFileErrWriteProtected;
+  return refused && Exists(file) && !Exists(pending) ? SaveLoad::kStatusLocked : SaveLoad::kStatusVolumeFull;
+}
+
 }  // namespace
 
 std::uint32_t ParseProgramVersion(const char* text) {
@@ -90,8 +102,8 @@ int SaveLoad::Save(const FileSpec& file, const AStateMgr& state, const ZipList& 
     return 1;
   }
   fileDelete(pending);  // what an interrupted save left
-  if (resCreateArchive(pending) != 0) {
-    status_ = kStatusVolumeFull;
+  if (const ResErr created = resCreateArchive(pending); created != 0) {
+    status_ = StatusOfRefusedCreate(created, file, pending);
     return 1;
   }
   std::uint16_t error = 0;

@@ -12,6 +12,7 @@
 #include "script/commands.h"
 #include "settings/game_strings.h"
 #include "stack/stack.h"
+#include "state/game_clock.h"
 #include "utilities/game_message_box.h"
 #include "win/user.h"
 
@@ -66,6 +67,8 @@ int SaveLoad::Save(const FileSpec& file, std::int16_t ask) {
     return kSaveFailed;
   }
   if (ask != 0 && fileCheckPath(file) == 0 && AskReplaceFile() != IDYES) return kReplaceDeclined;
+  // The game's clock as it stands now, not as a timer last looked at it.
+  GameClockNow(*cluster->GetStateMgr());
   return Save(file, *cluster->GetStateMgr(), controller->GetZipList());
 }
 
@@ -96,7 +99,9 @@ int SaveLoad::Load(const FileSpec& file) {
   // one.
   const GamePlace before = PlaceOf(*cluster, *controller);
   const std::int16_t changedBefore = controller->IsGameChanged();
-  cluster->Parser().Abort();
+  // The game left takes its time along, should it come back.
+  GameClockNow(*cluster->GetStateMgr());
+  cluster->AbortScripts();
   cluster->UnloadStack(false);
   std::unique_ptr<AStateMgr> oldState = cluster->ExchangeStateMgr(std::move(game.state));
   std::vector<ZipEntry> oldZips = controller->GetZipList().Entries();

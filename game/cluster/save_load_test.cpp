@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "carddata/resource_bytes.h"
 #include "cluster/save_load.h"
+#include "platform/testing/files.h"
 #include "testing/child_run_test_support.h"
 #include "testing/game_test_support.h"
 
@@ -153,6 +155,65 @@ TEST_F(SaveLoadTest, AFailedSaveLeavesTheLastGoodGameByteForByte) {
   folder_.WriteHost("game.vlm.saving", "half a saved game");
   EXPECT_EQ(SaveWithCount("game.vlm", 3), 0);
   EXPECT_EQ(LoadedCount("game.vlm"), 3);
+}
+
+// Where no new file may be made (a CD, or a folder the player may not
+// write into), the old saved game could not be removed either: the player
+// hears that the file is locked, and the old game stays. A new file there
+// simply cannot be made.
+class SaveLoadInReadOnlyPlacesTest : public SaveLoadTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder_.Host("disc"));
+    std::filesystem::create_directories(folder_.Host("closed"));
+    folder_.WriteHost("volumes.ini",
+                      "[C]\nFolder=/\nKind=fixed\n[D]\nKind=cdrom\nFolder=" + folder_.Host("disc") + "\nLabel=SAVES\n");
+    platform::test_hooks::UseVolumeTable(folder_.Host("volumes.ini"));
+    SaveLoadTest::SetUp();
+  }
+  void TearDown() override {
+    std::filesystem::permissions(folder_.Host("closed"), std::filesystem::perms::owner_all);
+    SaveLoadTest::TearDown();
+    platform::test_hooks::UseVolumeTable("");
+  }
+};
+
+TEST_F(SaveLoadInReadOnlyPlacesTest, OverAnOldGameTheFileIsLockedAndANewFileCannotBeMade) {
+  ASSERT_EQ(SaveWithCount("good.vlm", 1), 0);
+  const std::string good = Bytes("good.vlm");
+  for (const char* place : {"disc", "closed"})
+    std::filesystem::copy_file(folder_.Host("good.vlm"), folder_.Host(std::string(place) + "/game.vlm"));
+  std::filesystem::permissions(folder_.Host("closed"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  struct Case {
+    std::string file;  // as the game names it
+    std::string host;  // where it lies
+    std::int32_t status;
+  };
+  std::vector<Case> cases = {
+      {"D:\\game.vlm", folder_.Host("disc/game.vlm"), SaveLoad::kStatusLocked},
+      {"D:\\new.vlm", folder_.Host("disc/new.vlm"), SaveLoad::kStatusVolumeFull},
+  };
+  // The system's own user writes into any folder.
+  if (geteuid() != 0) {
+    cases.push_back({folder_.Host("closed/game.vlm"), folder_.Host("closed/game.vlm"), SaveLoad::kStatusLocked});
+    cases.push_back({folder_.Host("closed/new.vlm"), folder_.Host("closed/new.vlm"), SaveLoad::kStatusVolumeFull});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const bool existed = std::filesystem::exists(c.host);
+    AStateMgr state;
+    state.GetValue("count").Set(2);
+    SaveLoad saver(kVersion);
+    EXPECT_EQ(saver.Save(FileSpec(c.file.c_str()), state, *zips_), 1);
+    EXPECT_EQ(saver.GetStatus(), c.status);
+    EXPECT_EQ(std::filesystem::exists(c.host), existed);
+    if (existed) {
+      std::ifstream in(c.host, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good) << "the old game stays";
+    }
+    EXPECT_FALSE(std::filesystem::exists(c.host + ".saving"));
+  }
 }
 
 TEST_F(SaveLoadTest, DamagedIncompleteOrForeignFilesAreRefused) {

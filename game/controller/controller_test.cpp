@@ -97,10 +97,10 @@ TEST_F(ControllerTest, TheGameStartsAtTheEntryCardUnchangedWithTheMenuOfANewGame
     bool checked;
     bool greyed;
   };
-  // The sample player keeps the screen size.
+  // The sample player has the game's 640 x 480 screen.
   for (const Item& item :
        {Item{5000, false, false}, Item{5001, true, false}, Item{5002, false, false}, Item{5004, true, false},
-        Item{6000, true, false}, Item{5006, false, false}, Item{5005, false, false}, Item{1002, false, false},
+        Item{6000, true, false}, Item{5006, false, false}, Item{5005, true, false}, Item{1002, false, false},
         Item{1003, false, false}, Item{1004, false, false}, Item{6002, false, false}, Item{1005, false, false}}) {
     const ItemState state = MenuItem(item.id);
     EXPECT_EQ(state.checked, item.checked) << item.id;
@@ -295,11 +295,11 @@ TEST_F(ControllerTest, TheMenuCommandsSetTheDisplayTheVariablesAndTheirChecks) {
   // The screen-size choice is the player's, for the next start.
   hooks::ClearMessageBoxesShown();
   ChooseMenuCommand(kMenuScreenSize);
-  EXPECT_FALSE(Controller().GetUserFile().GetBool("ScreenInfo", "fKeepUserRes"));
-  EXPECT_TRUE(MenuItem(5005).checked);
-  ChooseMenuCommand(kMenuScreenSize);
   EXPECT_TRUE(Controller().GetUserFile().GetBool("ScreenInfo", "fKeepUserRes"));
   EXPECT_FALSE(MenuItem(5005).checked);
+  ChooseMenuCommand(kMenuScreenSize);
+  EXPECT_FALSE(Controller().GetUserFile().GetBool("ScreenInfo", "fKeepUserRes"));
+  EXPECT_TRUE(MenuItem(5005).checked);
   EXPECT_EQ(hooks::MessageBoxesShown().size(), 2u);
 
   // None of them is a change of the game's own.

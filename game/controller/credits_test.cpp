@@ -129,5 +129,52 @@ TEST_F(CreditsTest, TheButtonHeldDuringTheFirstPageSkipsTheRestAndBringsTheCardB
   EXPECT_EQ(Shown(300, 20), card);
 }
 
+// A click or a key let go again while a page blends in (the blend takes
+// the page's whole hold) still ends the credits: the pages after it and
+// the scroll are skipped and the card comes back.
+TEST_F(CreditsTest, AShortPressWhileAPageBlendsInEndsTheCredits) {
+  struct Case {
+    const char* what;
+    int atMs;  // from the start: the first page blends in from 4 s, the second from 12 s
+    bool key;
+  };
+  const hooks::ScriptedKey kSpace{0x20, 0x39};
+  for (const Case& c : {Case{"a click on the first page", 6000, false}, Case{"a key on the first page", 5000, true},
+                        Case{"a click on the second page", 14000, false}}) {
+    SCOPED_TRACE(c.what);
+    const std::uint32_t card = Shown(300, 20);
+    ChooseMenuCommand(kMenuCredits);
+    Play(c.atMs - 400);
+    ASSERT_TRUE(IsCreditsRunning());
+    if (c.key) {
+      hooks::ScriptKey(frame_, kSpace, true);
+      Play(100);
+      hooks::ScriptKey(frame_, kSpace, false);
+    } else {
+      hooks::ScriptMouseMove(frame_, 300, 200);
+      hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 300, 200);
+      Play(100);
+      hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, 300, 200);
+    }
+    bool secondPage = false;
+    bool scrolled = false;
+    for (int i = 0; i < 100 && IsCreditsRunning(); ++i) {
+      Play(100);
+      secondPage = secondPage || IsSecondPage();
+      scrolled = scrolled || IsMarker(300, 391);
+    }
+    EXPECT_FALSE(IsCreditsRunning());
+    if (IsCreditsRunning()) {
+      AbortCredits();
+      Play(2000);
+    }
+    EXPECT_TRUE(c.atMs > 8000 || !secondPage) << "the second page was shown";
+    EXPECT_FALSE(scrolled);
+    Play(1000);
+    EXPECT_EQ(CardIndex(), 1);
+    EXPECT_EQ(Shown(300, 20), card);
+  }
+}
+
 }  // namespace credits_test
 }  // namespace game

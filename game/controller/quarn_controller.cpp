@@ -6,6 +6,8 @@
 
 #include "app/application.h"
 #include "app/event_codes.h"
+#include "audio/container/wave_container.h"
+#include "audio/decode/decoder_registry.h"
 #include "cluster/cluster.h"
 #include "cluster/credits.h"
 #include "contents/archive_sets.h"
@@ -111,7 +113,16 @@ std::int16_t QuarnController::Init(std::int32_t id) {
     const std::string title(appName_.GetText(), std::min(kTitleMax, std::strlen(appName_.GetText())));
     SetWindowTextA(window->GetWin32Window(), title.c_str());
   }
-  return PostStartupGame();
+  if (PostStartupGame() != 0) return 1;
+  RegisterMpegAudio();
+  return 0;
+}
+
+void QuarnController::RegisterMpegAudio() {
+  // The audio manager decodes PCM and ADPCM by itself; the game's sounds of
+  // encoding 2 are MPEG audio.
+  if (audioRegisterDecoder(vorlak::audio::container::kEncodingMpegAudio, &audioMakeMpegDecoder) == nullptr)
+    ReportError("QuarnController::Init", audioGetError(), "the MPEG audio decoder could not be registered");
 }
 
 std::int16_t QuarnController::LoadMenus() {

@@ -49,8 +49,8 @@ class QuarnController : public AMainController, public ContentsOwner {
 
   using AMainController::Init;
   // The program folder current, the framework's start, the hardware checks,
-  // the pages and the cluster, the menus, the title, the start-up game. 1
-  // on failure: the program then ends.
+  // the pages and the cluster, the menus, the title, the start-up game and
+  // the decoder of MPEG audio sounds. 1 on failure: the program then ends.
   std::int16_t Init(std::int32_t id) override;
   std::int16_t HandleMessage(TMessage* message) override;
   std::int16_t CanQuit() override;
@@ -102,6 +102,12 @@ class QuarnController : public AMainController, public ContentsOwner {
   // Posts the start-up event with the saved game the command line names;
   // 1 when it could not be posted.
   std::int16_t PostStartupGame();
+  // Sounds of encoding 2 decode as MPEG audio from now on (reported when
+  // the decoder cannot be registered; those sounds then stay silent).
+  void RegisterMpegAudio();
+  // The ambient sounds suspended (false) or resumed (true) as the menu's
+  // choice says; nothing when they already are.
+  void SetAmbientsHeard(bool heard);
   void LoadFailed();
   // SaveLoad::Load with the contents object's disc prompts off: a saved
   // game whose discs are not there fails to load instead.
@@ -129,6 +135,9 @@ class QuarnController : public AMainController, public ContentsOwner {
   AIniFile settings_;
   AIniFile userFile_;
   std::uint16_t movieVersion_ = 0;
+  // The ambient sounds are held suspended by the menu's choice; the sound
+  // manager counts this hold with the application's own suspensions.
+  bool ambientsSuspended_ = false;
 };
 
 }  // namespace game

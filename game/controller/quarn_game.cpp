@@ -48,7 +48,9 @@ std::int16_t QuarnController::NewGame() {
     return 0;
   }
   CursorWait();
-  cluster->Parser().Abort();
+  // The running script goes before the variables it may hold; a movie it
+  // plays to its end, paused by the menu command, is closed first.
+  cluster->AbortScripts();
   cluster->ReplaceStateMgr(std::make_unique<AStateMgr>());
   ClearZipList();
   InitMenuState();

@@ -13,6 +13,7 @@
 #include "quarn_controller.h"
 #include "script/commands.h"
 #include "settings/game_strings.h"
+#include "sound/sound_manager.h"
 #include "stack/stack.h"
 #include "stack_table.h"
 #include "utilities/game_message_box.h"
@@ -49,6 +50,7 @@ void QuarnController::InitMenuState() {
   SetVariable(kWaterEnabled, 1);
   CheckItem(kMenuAmbients, true);
   SetVariable(kAmbients, 1);
+  SetAmbientsHeard(true);
   CheckItem(kMenuZip, false);
   SetVariable(kZip, 0);
   CheckItem(kMenuScreenSize, !userFile_.GetBool("ScreenInfo", "fKeepUserRes"));
@@ -69,8 +71,23 @@ void QuarnController::DoAfterLoadGame() {
     if (display != nullptr) display->SetWaterEnabled(static_cast<std::int16_t>(water));
     CheckItem(kMenuWater, water != 0);
   }
-  if (const std::int32_t ambients = GetVariable(kAmbients, -1); ambients != -1) CheckItem(kMenuAmbients, ambients != 0);
+  if (const std::int32_t ambients = GetVariable(kAmbients, -1); ambients != -1) {
+    CheckItem(kMenuAmbients, ambients != 0);
+    SetAmbientsHeard(ambients != 0);
+  }
   if (const std::int32_t zip = GetVariable(kZip, -1); zip != -1) CheckItem(kMenuZip, zip != 0);
+}
+
+void QuarnController::SetAmbientsHeard(bool heard) {
+  ACluster* cluster = GetCluster();
+  ASoundManager* sounds = cluster != nullptr ? cluster->GetSounds().GetManager() : nullptr;
+  // The manager nests suspensions: the menu's choice holds at most one, so
+  // that choosing "on" always undoes it, however often "off" was chosen
+  // or loaded.
+  if (sounds == nullptr || heard != ambientsSuspended_) return;
+  if (heard) sounds->Resume();
+  else sounds->Suspend();
+  ambientsSuspended_ = !heard;
 }
 
 void QuarnController::StartSetupScreens() {
@@ -205,6 +222,7 @@ std::int16_t QuarnController::DoMenuCommand(std::int16_t command) {
     case kMenuAmbients: {
       const std::int32_t ambients = GetVariable(kAmbients, 0) != 0 ? 0 : 1;
       SetVariable(kAmbients, ambients);
+      SetAmbientsHeard(ambients != 0);
       CheckItem(kMenuAmbients, ambients != 0);
       return 0;
     }

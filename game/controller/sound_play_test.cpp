@@ -1,18 +1,24 @@
 // The game's sounds in the program on the sample world, heard through the
 // layer's null device: each card's ambient tone, crossfaded into the next
 // card's as the player moves, with its balance; the lever's click played
-// once and done with by the game's own tick.
+// once and done with by the game's own tick; the crossroads' MPEG audio
+// hum; the ambient sounds switched off and on from the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "audio/drivers/drivers_test_hooks.h"
+#include "cluster/save_load.h"
+#include "menus/menu_bar.h"
 #include "parser/command_parser.h"
 #include "platform/testing/audio.h"
+#include "platform/testing/temp_folder.h"
 #include "program_test_support.h"
 #include "sound/sound_manager.h"
+#include "win/user.h"
 
 namespace game {
 namespace {
@@ -142,6 +148,83 @@ TEST_F(SoundPlayTest, ACardChangeCrossfadesToTheNextCardsToneWithItsBalance) {
   EXPECT_GT(both, 3);
   EXPECT_GT(hall.back(), 2.5 * hallRight.back()) << "balanced to the left";
   EXPECT_GT(hallRight.back(), 200);
+}
+
+// The crossroads' hum is MPEG audio (encoding 2, Layer II): the game
+// decodes it, and it is heard at its pitch once the entrance's has faded.
+TEST_F(SoundPlayTest, TheCrossroadsHumIsMpegAudioAndIsHeard) {
+  PlayHeard(6000);
+  ClickHeard(490, 365, 8000);  // the path to the crossroads
+  ASSERT_EQ(CardIndex(), 20);
+  ASSERT_EQ(Sounds().GetCurrentSetId(), 207);
+  ASSERT_EQ(Sounds().GetCurrentCount(), 1u);
+  const ASound& hum = Sounds().GetCurrentSound(0);
+  EXPECT_EQ(hum.GetError(), 0);
+  EXPECT_TRUE(hum.IsOpened());
+  EXPECT_TRUE(hum.IsPlaying());
+  hooks::TakeNullAudio();
+  PlayHeard(1000);
+  const std::vector<double> levels = Levels(hooks::TakeNullAudio(), kLongWindow, 0, 294);
+  ASSERT_FALSE(levels.empty());
+  for (double level : levels) EXPECT_GT(level, 1500);
+}
+
+// Options > Ambient Sounds: off silences the card's hum at once and on
+// brings it back; a game saved with them off loads silent, and a new game
+// (which has them on) is heard again.
+TEST_F(SoundPlayTest, AmbientSoundsOffSilencesTheHumAndOnBringsItBack) {
+  platform::test_hooks::TempFolder folder;
+  const FileSpec saved(folder.Host("quiet.vlm").c_str());
+  PlayHeard(6000);
+  ASSERT_TRUE(UntilTheEntrancesTuneHasEnded());
+  // What is heard of the entrance's 220 Hz hum in the last 500 ms of
+  // 1500 ms played, and whether the menu item and the variable say it is on.
+  auto hum = [&] {
+    hooks::TakeNullAudio();
+    PlayHeard(1500);
+    const std::vector<double> levels = Levels(hooks::TakeNullAudio(), kLongWindow, 0, 220);
+    double loudest = 0;
+    for (std::size_t i = levels.size() - 5; i < levels.size(); ++i) loudest = std::max(loudest, levels[i]);
+    return loudest;
+  };
+  auto menuSaysOn = [] {
+    const TMenuBar* menuBar = TApplication::Get()->GetMenuBar();
+    return (GetMenuState(menuBar->GetMenu(), kMenuAmbients, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  };
+  auto post = [&](std::int32_t code, std::int16_t id) {
+    ASSERT_EQ(gMessageQueue->Post(nullptr, gController, code, 0, id, Point{0, 0}, 0, 0, kPriorityInput, 0, 0, 0), 0);
+    PlayHeard(50);
+  };
+  auto choose = [&](std::int16_t id) { post(kEventMenuCommand, id); };
+  const double on = hum();
+  ASSERT_GT(on, 1000);
+  ASSERT_TRUE(menuSaysOn());
+
+  choose(kMenuAmbients);
+  EXPECT_FALSE(menuSaysOn());
+  EXPECT_EQ(Variables().GetValue("VelmorAmbients").Get(), 0);
+  EXPECT_LT(hum(), 50) << "off";
+  choose(kMenuAmbients);
+  EXPECT_TRUE(menuSaysOn());
+  EXPECT_GT(hum(), on * 0.8) << "on again";
+
+  choose(kMenuAmbients);
+  ASSERT_EQ(SaveLoad().Save(saved, 0), SaveLoad::kSaved);
+  choose(kMenuAmbients);
+  ASSERT_GT(hum(), on * 0.8);
+  ASSERT_EQ(SaveLoad().Load(saved), 0);
+  EXPECT_FALSE(menuSaysOn());
+  EXPECT_LT(hum(), 50) << "loaded with them off";
+  choose(kMenuAmbients);
+  EXPECT_GT(hum(), on * 0.8) << "switched on after the load";
+
+  choose(kMenuAmbients);
+  ASSERT_LT(hum(), 50);
+  post(kEventNewGame, 0);  // as after an ending: nothing is offered to save
+  PlayHeard(6000);
+  ASSERT_TRUE(UntilTheEntrancesTuneHasEnded());
+  EXPECT_TRUE(menuSaysOn());
+  EXPECT_GT(hum(), on * 0.8) << "a new game has them on";
 }
 
 }  // namespace

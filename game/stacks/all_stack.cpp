@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "named_commands.h"
 #include "cluster/cluster.h"
 #include "display/display.h"
 #include "offscreen_port.h"
@@ -33,54 +32,6 @@ constexpr std::int16_t kCageClosedAgain = 3;
 constexpr std::int16_t kStartupButton = 16;
 constexpr std::int16_t kStartupButtonSetUp = 22;
 
-enum class Command {
-  kDorrelOpenBook,
-  kDorrelBookBack,
-  kDorrelBookPrevPage,
-  kDorrelBookNextPage,
-  kLissanOpenBook,
-  kLissanBookBack,
-  kLissanBookPrevPage,
-  kLissanBookNextPage,
-  kDoLissanNumbers,
-  kCageBookBack,
-  kGetTrapped,
-  kCageBookOpen,
-  kCageBookClose,
-  kDrawVolLevel,
-  kRaiseVolume,
-  kLowerVolume,
-  kStartupBtnHide,
-  kSetupComplete,
-};
-
-struct NamedCommand {
-  const char* name;
-  Command command;
-};
-
-// Compared in this order.
-constexpr std::array<NamedCommand, 18> kCommands{{
-    {"xaDorrelOpenBook", Command::kDorrelOpenBook},
-    {"xaDorrelBookBack", Command::kDorrelBookBack},
-    {"xaDorrelBookPrevPage", Command::kDorrelBookPrevPage},
-    {"xaDorrelBookNextPage", Command::kDorrelBookNextPage},
-    {"xaLissanOpenBook", Command::kLissanOpenBook},
-    {"xaLissanBookBack", Command::kLissanBookBack},
-    {"xaLissanBookPrevPage", Command::kLissanBookPrevPage},
-    {"xaLissanBookNextPage", Command::kLissanBookNextPage},
-    {"xaDoLissanNumbers", Command::kDoLissanNumbers},
-    {"xCageBookBack", Command::kCageBookBack},
-    {"xGetTrapped", Command::kGetTrapped},
-    {"xaCageBookOpen", Command::kCageBookOpen},
-    {"xaCageBookClose", Command::kCageBookClose},
-    {"xaDrawVolLevel", Command::kDrawVolLevel},
-    {"xaRaiseVolume", Command::kRaiseVolume},
-    {"xaLowerVolume", Command::kLowerVolume},
-    {"xaStartupBtnHide", Command::kStartupBtnHide},
-    {"xaSetupComplete", Command::kSetupComplete},
-}};
-
 ADisplay* Display() { return ACluster::Get() != nullptr ? ACluster::Get()->GetDisplay() : nullptr; }
 
 GfxPort* CardPort() {
@@ -97,65 +48,37 @@ std::int16_t PageIn(StateValue page, std::int16_t pages) {
   return value < 1 ? 1 : pages;
 }
 
+// The books' and the cage book's way back.
+void CloseInventoryItem(VelmorStack&, const ExternalArguments&) { GetStackSeams().CloseInventoryItem(); }
+
 }  // namespace
 
 All::All(ScriptServices& services) : VelmorStack(services, "astak", 8), idleCard_(IdleCardOf(kTrapCardId)) {}
 
-void All::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = FindNamedCommand(name, kCommands);
-  if (found == nullptr) {
-    VelmorStack::ExternalCommand(nameIndex, argumentCount, arguments);
-    return;
-  }
-  switch (found->command) {
-    case Command::kDorrelOpenBook:
-      DorrelOpenBook();
-      break;
-    case Command::kDorrelBookPrevPage:
-      DorrelPrevPage();
-      break;
-    case Command::kDorrelBookNextPage:
-      DorrelNextPage();
-      break;
-    case Command::kLissanOpenBook:
-      LissanOpenBook();
-      break;
-    case Command::kLissanBookPrevPage:
-      LissanPrevPage();
-      break;
-    case Command::kLissanBookNextPage:
-      LissanNextPage();
-      break;
-    case Command::kDoLissanNumbers:
-      DoLissanNumbers();
-      break;
-    case Command::kDorrelBookBack:
-    case Command::kLissanBookBack:
-    case Command::kCageBookBack:
-      GetStackSeams().CloseInventoryItem();
-      break;
-    case Command::kGetTrapped:
-      GetTrapped();
-      return;
-    case Command::kCageBookOpen:
-      CageBookOpen();
-      break;
-    case Command::kCageBookClose:
-      CageBookClose();
-      break;
-    // The volume screen's commands are accepted and change nothing.
-    case Command::kDrawVolLevel:
-    case Command::kRaiseVolume:
-    case Command::kLowerVolume:
-      break;
-    case Command::kStartupBtnHide:
-      StartupButtonHide();
-      break;
-    case Command::kSetupComplete:
-      SetupComplete();
-      break;
-  }
+// Compared in this order.
+std::span<const StackCommand> All::Commands() const {
+  static constexpr StackCommand kCommands[] = {
+      {"xaDorrelOpenBook", RunMember<&All::DorrelOpenBook>},
+      {"xaDorrelBookBack", CloseInventoryItem},
+      {"xaDorrelBookPrevPage", RunMember<&All::DorrelPrevPage>},
+      {"xaDorrelBookNextPage", RunMember<&All::DorrelNextPage>},
+      {"xaLissanOpenBook", RunMember<&All::LissanOpenBook>},
+      {"xaLissanBookBack", CloseInventoryItem},
+      {"xaLissanBookPrevPage", RunMember<&All::LissanPrevPage>},
+      {"xaLissanBookNextPage", RunMember<&All::LissanNextPage>},
+      {"xaDoLissanNumbers", RunMember<&All::DoLissanNumbers>},
+      {"xCageBookBack", CloseInventoryItem},
+      {"xGetTrapped", RunMember<&All::GetTrapped>},
+      {"xaCageBookOpen", RunMember<&All::CageBookOpen>},
+      {"xaCageBookClose", RunMember<&All::CageBookClose>},
+      // The volume screen's commands are accepted and change nothing.
+      {"xaDrawVolLevel", RunNothing},
+      {"xaRaiseVolume", RunNothing},
+      {"xaLowerVolume", RunNothing},
+      {"xaStartupBtnHide", RunMember<&All::StartupButtonHide>},
+      {"xaSetupComplete", RunMember<&All::SetupComplete>},
+  };
+  return kCommands;
 }
 
 void All::Idle() {

@@ -16,7 +16,6 @@ class All final : public VelmorStack {
  public:
   explicit All(ScriptServices& services);
 
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
   void Idle() override;
   // On the trap's card: the player is moved on.
   void RunIdle() override;
@@ -24,6 +23,7 @@ class All final : public VelmorStack {
   std::int16_t GetIdleCard() const { return idleCard_; }
 
  private:
+  std::span<const StackCommand> Commands() const override;
   enum class BookState { kCover, kOpen };
   void SetBookState(BookState state);
   void ShowPage(std::int16_t page);

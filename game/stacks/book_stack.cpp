@@ -2,13 +2,12 @@
 
 #include <array>
 
-#include "named_commands.h"
 #include "cluster/cluster.h"
+#include "parser/script_waits.h"
 #include "script/cursor_services.h"
 #include "display/display.h"
 #include "dome_stacks.h"
 #include "external_arguments.h"
-#include "game_clock.h"
 #include "movies/movie_slot.h"
 #include "os/threads/os_threads.h"
 #include "offscreen_port.h"
@@ -20,6 +19,7 @@
 #include "script/make_command.h"
 #include "stack_media.h"
 #include "stack_utilities.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/random_range.h"
 
@@ -49,45 +49,6 @@ constexpr std::int16_t kOpGotoCard = 2;
 constexpr std::int16_t kOpStopSound = 12;
 constexpr std::int16_t kOpTransition = 18;
 
-enum class Command {
-  kChipper,
-  kLabOpenBook,
-  kLabBookPrevPage,
-  kLabBookNextPage,
-  kBaitPlate,
-  kBait,
-  kUpdateBoiler,
-  kChangeBoiler,
-  kSetTrap,
-  kValveControl,
-  kCheckCatch,
-  kCatchIt,
-  kFreeYrlak,
-  kSoundPlug,
-};
-
-struct NamedCommand {
-  const char* name;
-  Command command;
-};
-
-// Compared in this order; the dome's names come after them.
-constexpr std::array<NamedCommand, 14> kCommands{{
-    {"xbChipper", Command::kChipper},
-    {"xbLabOpenBook", Command::kLabOpenBook},
-    {"xbLabBookPrevPage", Command::kLabBookPrevPage},
-    {"xbLabBookNextPage", Command::kLabBookNextPage},
-    {"xBaitPlate", Command::kBaitPlate},
-    {"xBait", Command::kBait},
-    {"xbUpdateBoiler", Command::kUpdateBoiler},
-    {"xBChangeBoiler", Command::kChangeBoiler},
-    {"xbSetTrap", Command::kSetTrap},
-    {"xValveControl", Command::kValveControl},
-    {"xbCheckCatch", Command::kCheckCatch},
-    {"xbCatchit", Command::kCatchIt},
-    {"xbFreeYrlak", Command::kFreeYrlak},
-    {"xSoundPlug", Command::kSoundPlug},
-}};
 
 struct BoilerChange {
   std::int16_t code;
@@ -149,57 +110,34 @@ std::int16_t Book::BoilerSoundSet() { return gBoilerSoundSet; }
 
 std::int32_t Book::Flag(const char* name) { return Variables().GetValue(name).Get(); }
 
-void Book::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = FindNamedCommand(name, kCommands);
-  if (found == nullptr) {
-    if (!RunDomeCommand(name)) FMDStack::ExternalCommand(nameIndex, argumentCount, arguments);
-    return;
-  }
-  const ExternalArguments words(name, argumentCount, arguments);
-  switch (found->command) {
-    case Command::kChipper:
-      Chipper();
-      break;
-    case Command::kLabOpenBook:
-      ShowLabPage();
-      break;
-    case Command::kLabBookPrevPage:
-      LabPrevPage();
-      break;
-    case Command::kLabBookNextPage:
-      LabNextPage();
-      break;
-    case Command::kBaitPlate:
-      BaitPlate();
-      break;
-    case Command::kBait:
-      Bait();
-      break;
-    case Command::kUpdateBoiler:
-      break;
-    case Command::kChangeBoiler:
-      if (words.Has(2)) ChangeBoiler(words[1], words[2]);
-      break;
-    case Command::kSetTrap:
-      SetTrap();
-      break;
-    case Command::kValveControl:
-      ValveControl();
-      break;
-    case Command::kCheckCatch:
-      if (words.Has(1)) CheckCatch(words[1]);
-      break;
-    case Command::kCatchIt:
-      if (words.Has(1)) Catch(words[1]);
-      break;
-    case Command::kFreeYrlak:
-      FreeYrlak();
-      break;
-    case Command::kSoundPlug:
-      SoundPlug();
-      break;
-  }
+// Compared in this order; then the dome's names.
+std::span<const StackCommand> Book::Commands() const {
+  static constexpr StackCommand kCommands[] = {
+      {"xbChipper", RunMember<&Book::Chipper>},
+      {"xbLabOpenBook", RunMember<&Book::ShowLabPage>},
+      {"xbLabBookPrevPage", RunMember<&Book::LabPrevPage>},
+      {"xbLabBookNextPage", RunMember<&Book::LabNextPage>},
+      {"xBaitPlate", RunMember<&Book::BaitPlate>},
+      {"xBait", RunMember<&Book::Bait>},
+      {"xbUpdateBoiler", RunNothing},
+      {"xBChangeBoiler",
+       [](VelmorStack& stack, const ExternalArguments& words) {
+         if (words.Has(2)) As<Book>(stack).ChangeBoiler(words[1], words[2]);
+       }},
+      {"xbSetTrap", RunMember<&Book::SetTrap>},
+      {"xValveControl", RunMember<&Book::ValveControl>},
+      {"xbCheckCatch",
+       [](VelmorStack& stack, const ExternalArguments& words) {
+         if (words.Has(1)) As<Book>(stack).CheckCatch(words[1]);
+       }},
+      {"xbCatchit",
+       [](VelmorStack& stack, const ExternalArguments& words) {
+         if (words.Has(1)) As<Book>(stack).Catch(words[1]);
+       }},
+      {"xbFreeYrlak", RunMember<&Book::FreeYrlak>},
+      {"xSoundPlug", RunMember<&Book::SoundPlug>},
+  };
+  return kCommands;
 }
 
 void Book::Idle() {
@@ -223,7 +161,7 @@ void Book::RunIdle() {
   if (current < 1) return;
   if (current == idleCard1_) {
     ForeSoundCommand(0, 255, 0).Run(Services());
-    osSleep(3000);
+    if (!WaitFor(3000)) return;
     // Queued while this card was shown: a click meanwhile may have left it.
     if (CurrentCardIndex() != idleCard1_) return;
     GoStackCommand::ByNumber(1, kVashkOfficeCardId)->Run(Services());
@@ -246,7 +184,7 @@ void Book::Chipper() {
       movie->SetTime(0);
       return;
     }
-    osSleep(0);
+    if (!WaitTurn()) return;
   } while (IsMousePressed());
 }
 
@@ -362,7 +300,8 @@ void Book::BaitPlate() {
   card->ActivatePlst(3, false);
   if (ADisplay* display = Display()) display->UnlockUpdate(0);
   Services().Cursors().CursorSet(kHandCursor);
-  while (IsMousePressed()) osSleep(0);
+  while (IsMousePressed())
+    if (!WaitTurn()) return;
   const AHotspot* plate = GetCard() != nullptr ? GetCard()->FindHotspotByName("baitPlate") : nullptr;
   if (plate == nullptr) {
     ReportError("xBaitPlate", 0, "the card has no hotspot baitPlate");
@@ -373,7 +312,8 @@ void Book::BaitPlate() {
 
 void Book::Bait() {
   Services().Cursors().CursorSet(kHandCursor);
-  while (IsMousePressed()) osSleep(0);
+  while (IsMousePressed())
+    if (!WaitTurn()) return;
   const AHotspot* plate = GetCard() != nullptr ? GetCard()->FindHotspotByName("baitPlate") : nullptr;
   if (plate == nullptr) {
     ReportError("xBait", 0, "the card has no hotspot baitPlate");
@@ -491,7 +431,7 @@ void Book::ValveControl() {
   const Point down = GetClickPoint();
   osSleep(0);
   while (IsMousePressed()) {
-    osSleep(0);
+    if (!WaitTurn()) return;
     const Point now = GetMousePoint();
     const int dx = now.x - down.x;
     const int dy = now.y - down.y;

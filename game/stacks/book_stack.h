@@ -29,7 +29,6 @@ class Book final : public FMDStack {
 
   explicit Book(ScriptServices& services);
 
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
   void Idle() override;
   // From the first idle card the player is carried to the Vashks' office;
   // on the second the trap is looked at.
@@ -42,6 +41,7 @@ class Book final : public FMDStack {
   std::int16_t GetIdleCard2() const { return idleCard2_; }
 
  private:
+  std::span<const StackCommand> Commands() const override;
   void Chipper();
   void ShowLabPage();
   void LabPrevPage();

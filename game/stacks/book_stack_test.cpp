@@ -7,9 +7,12 @@
 #include <array>
 
 #include "book_stack.h"
-#include "game_clock.h"
 #include "movies/movie_manager.h"
+#include "platform/testing/clock.h"
+#include "script/command_list.h"
+#include "script/commands.h"
 #include "stacks_test_support.h"
+#include "state/game_clock.h"
 
 namespace game {
 namespace {
@@ -188,6 +191,34 @@ TEST_F(BookStackTest, TheBaitGoesOnThePlateAndTheTrapSpringsOnTheGamesClock) {
   Play(200);
   EXPECT_EQ(Var("bYrlak"), 3);
   EXPECT_EQ(Var("bYtrapped"), 1);
+}
+
+// The trap's time comes on the program's clock: it springs once the player
+// is back at it, however long the player was away in other stacks.
+TEST_F(BookStackTest, TheTrapsTimeRunsWhileThePlayerIsInAnotherStack) {
+  namespace hooks = platform::test_hooks;
+  GoToLab();
+  ClickAndWait(kTrapX, kDoorY);
+  ASSERT_EQ(CardIndex(), 7) << "the trap";
+  Drag(90, 290, 310, 290);
+  ASSERT_EQ(Var("bBait"), 1);
+  ClickAndWait(470, 150);
+  ASSERT_EQ(Var("bYtrap"), 1);
+  // Due in twenty seconds; the player goes off through the portal to the
+  // Vashks' office and stays there past it.
+  SetVar("bYrlakTime", GameClockNow(Variables()) + 20 * 60);
+  ClickAndWait(300, 370);
+  Click(kPortalX, kDoorY);
+  ASSERT_TRUE(WaitForCard("ostak", 1));
+  hooks::AdvanceClock(30'000);
+  Play(400);
+  EXPECT_EQ(Var("bYtrapped"), 0) << "the trap's card is not shown";
+
+  Cluster().Parser().Run(ACommandList(GoStackCommand::ByNumber(5, 49154)), true);
+  ASSERT_TRUE(WaitForCard("bstak", 7));
+  Play(500);
+  EXPECT_EQ(Var("bYtrapped"), 1) << "the time came while the player was away";
+  EXPECT_EQ(Var("bYrlak"), 1);
 }
 
 // Each button's change shows its own movie (slot 11), the loops follow the

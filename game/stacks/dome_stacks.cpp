@@ -46,9 +46,4 @@ const DomeStackSetup kPrisonDome{
     {"xpisland25_opencard", "xpisland25_slidermd", "xpisland25_slidermw", "xpisland25_resetsliders",
      "xpisland290_domecheck", "xpScpBtn", "pScpBtn1", "pScpBtn2"}};
 
-void DomeStack::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  if (RunDomeCommand(ExternalName(nameIndex))) return;
-  FMDStack::ExternalCommand(nameIndex, argumentCount, arguments);
-}
-
 }  // namespace game

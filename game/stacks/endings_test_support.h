@@ -13,8 +13,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "game_clock.h"
 #include "stacks_test_support.h"
+#include "state/game_clock.h"
 #include "win/user.h"
 
 namespace game::test_support {

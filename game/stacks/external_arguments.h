@@ -19,6 +19,8 @@ class ExternalArguments {
   // Argument i (1-based) lies within low..high; reported otherwise (a
   // missing one included).
   bool InRange(std::int16_t i, std::int16_t low, std::int16_t high) const;
+  // The command's name, as reports give it.
+  const char* Name() const { return name_; }
   // Argument i (1-based); 0 for one that is not there.
   std::int16_t operator[](std::int16_t i) const { return i >= 1 && i < wordCount_ ? words_[i] : 0; }
 

@@ -8,6 +8,7 @@
 #include "names/name_compare.h"
 #include "os/threads/os_threads.h"
 #include "pages/page.h"
+#include "parser/script_waits.h"
 #include "report/game_report.h"
 #include "res/res.h"
 #include "script/commands.h"
@@ -45,8 +46,8 @@ void FMDStack::CreateSliderPort() {
   if (sliderPort_ == nullptr) ReportError("FMDStack :: FMDStack", error, "Slider offworld failure.");
 }
 
-void FMDStack::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  VelmorStack::ExternalCommand(nameIndex, argumentCount, arguments);
+bool FMDStack::RunSharedCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments) {
+  return RunDomeCommand(name) || VelmorStack::RunSharedCommand(name, argumentCount, arguments);
 }
 
 bool FMDStack::RunDomeCommand(const char* name) {
@@ -118,7 +119,7 @@ void FMDStack::SliderMouseDown() {
       MoveSlider(from, to);
       current = next;
     }
-    osSleep(0);
+    if (!WaitTurn()) break;
   }
   // The variable may have changed under the drag (another script reset the
   // sliders): a slider is only ever moved, never added.
@@ -171,7 +172,7 @@ void FMDStack::MoveSlider(const Rect& from, const Rect& to) {
     display->UnlockUpdate(0);
   }
   ForeSoundCommand(FindCardSound("aBigTic"), 255, 1).Run(Services());
-  osSleep(20);
+  WaitFor(20);
 }
 
 void FMDStack::ResetSliders() {
@@ -215,7 +216,7 @@ void FMDStack::FlashButton(const char* bitmapA, const char* bitmapB) {
   const Rect rect = hovered->GetRect();
   for (const char* bitmap : {bitmapA, bitmapB, bitmapA}) {
     DrawCardBitmap(bitmap, rect, nullptr);
-    osSleep(100);
+    WaitFor(100);
   }
 }
 

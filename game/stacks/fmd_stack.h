@@ -53,9 +53,6 @@ class FMDStack : public VelmorStack {
   FMDStack(ScriptServices& services, const DomeStackSetup& setup);
   ~FMDStack() override;
 
-  // Passes every name on to VelmorStack.
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
-
   void OpenSliderCard();
   void SliderMouseDown();
   void SliderMouseWithin();
@@ -71,6 +68,8 @@ class FMDStack : public VelmorStack {
   // Runs the dome operation the name stands for in this stack; false when
   // it names none.
   bool RunDomeCommand(const char* name);
+  // The dome's operations after the stack's own commands, then the chain.
+  bool RunSharedCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments) override;
 
  private:
   std::int16_t SliderPosFromMouse(std::int16_t low, std::int16_t high) const;

@@ -39,12 +39,13 @@ std::optional<std::int16_t> PinPatternMovie(std::int32_t pattern) {
 }
 
 std::optional<std::int16_t> PinCellAt(std::int32_t x, std::int32_t y, std::int32_t turn) {
-  // A click left of or above the grid is outside it, not in its first
-  // column or row.
-  if (x < kGridLeft || y < kGridTop || turn < 1 || turn > kPinTurns) return std::nullopt;
+  if (turn < 1 || turn > kPinTurns) return std::nullopt;
+  // Cut towards zero: the model's hotspot reaches a little left of and
+  // above the grid's corner, and a click there is in the first column or
+  // row. A whole cell or more outside is no cell.
   const std::int32_t fx = (x - kGridLeft) * 10 / kCellWidth10;
   const std::int32_t fy = (y - kGridTop) * 10 / kCellHeight10;
-  if (fx >= kGridCells || fy >= kGridCells) return std::nullopt;
+  if (fx < 0 || fy < 0 || fx >= kGridCells || fy >= kGridCells) return std::nullopt;
   std::int32_t cell = 0;
   switch (turn) {
     case 1:

@@ -15,7 +15,9 @@ inline constexpr std::int16_t kPinTurns = 4;
 // The movie code of pattern p (1 to 25); none for another p.
 std::optional<std::int16_t> PinPatternMovie(std::int32_t pattern);
 // The cell (1 to 25) under the click at (x, y) with the model at its turn
-// (1 to 4); none for a click outside the grid or another turn.
+// (1 to 4), a click less than a cell left of or above the grid counting as
+// in its first column or row; none for a click farther outside or another
+// turn.
 std::optional<std::int16_t> PinCellAt(std::int32_t x, std::int32_t y, std::int32_t turn);
 // The code of the buttons' setting (1 to 5) and a cell: the setting's digits
 // followed by the cell's, as the buttons read it; none when it is not one

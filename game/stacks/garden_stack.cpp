@@ -6,15 +6,14 @@
 
 #include "dome_stacks.h"
 #include "external_arguments.h"
-#include "game_clock.h"
 #include "movies/movie_manager.h"
-#include "named_commands.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
 #include "script/commands.h"
 #include "script/script_services.h"
 #include "stack_movies.h"
 #include "stack_utilities.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/blocking_media.h"
 #include "utilities/random_range.h"
@@ -29,130 +28,45 @@ constexpr std::int32_t kGrulkLast = 5;
 // The scribe is done 40 seconds (in ticks) after his time was taken.
 constexpr std::int32_t kScribeTicks = 2400;
 
-enum class Command {
-  kDoPools,
-  kPlayGrulk,
-  kRViewer,
-  kGrulkSnd,
-  kOpenCard,
-  kDomeCheck,
-  kSliderMouseDown,
-  kSliderMouseWithin,
-  kResetSliders,
-  kImager,
-  kScribeTime,
-  kScribe,
-  kRotatePins,
-  kPinControls,
-  kLowerPins,
-  kRaisePins,
-  kResetPins,
-  kPrisonOn,
-  kPrisonOff,
-  kDoLissan,
-  kLissanIdle,
-  kVillageOn,
-  kVillageOff,
-  kLViewer,
-  kScpBtn,
-};
-
-struct NamedCommand {
-  const char* name;
-  Command command;
-};
-
-// Compared in this order.
-constexpr std::array<NamedCommand, 25> kCommands{{
-    {"xgPlateau3160_DoPools", Command::kDoPools},
-    {"xgPlayGrulk", Command::kPlayGrulk},
-    {"xgRViewer", Command::kRViewer},
-    {"xgGrulkSnd", Command::kGrulkSnd},
-    {"xgisland25_opencard", Command::kOpenCard},
-    {"xgisland1490_domecheck", Command::kDomeCheck},
-    {"xgisland25_slidermd", Command::kSliderMouseDown},
-    {"xgisland25_slidermw", Command::kSliderMouseWithin},
-    {"xgisland25_resetsliders", Command::kResetSliders},
-    {"xgimager_watchit", Command::kImager},
-    {"xgWT200_ScribeTime", Command::kScribeTime},
-    {"xgWT900_Scribe", Command::kScribe},
-    {"xgRotatePins", Command::kRotatePins},
-    {"xgPinControls", Command::kPinControls},
-    {"xgLowerPins", Command::kLowerPins},
-    {"xgRaisePins", Command::kRaisePins},
-    {"xgResetPins", Command::kResetPins},
-    {"xgLView_PrisonOn", Command::kPrisonOn},
-    {"xgLView_PrisonOff", Command::kPrisonOff},
-    {"xgLView_DoLissan", Command::kDoLissan},
-    {"xgLView_LissanIdle", Command::kLissanIdle},
-    {"xgLView_VillageOn", Command::kVillageOn},
-    {"xgLView_VillageOff", Command::kVillageOff},
-    {"xgLViewer", Command::kLViewer},
-    {"xgScpBtn", Command::kScpBtn},
-}};
 
 }  // namespace
 
 Garden::Garden(ScriptServices& services) : FMDStack(services, kGardenDome), idleCard_(IdleCardOf(kIdleCardId)) {}
 
-void Garden::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = FindNamedCommand(name, kCommands);
-  if (found == nullptr) {
-    FMDStack::ExternalCommand(nameIndex, argumentCount, arguments);
-    return;
-  }
-  const ExternalArguments words(name, argumentCount, arguments);
-  switch (found->command) {
-    case Command::kDoPools:
-      return DoPools();
-    case Command::kPlayGrulk:
-      return PlayGrulk();
-    case Command::kRViewer:
-      return RightViewer();
-    case Command::kGrulkSnd:
-      return GrulkSong();
-    case Command::kOpenCard:
-    case Command::kDomeCheck:
-    case Command::kSliderMouseDown:
-    case Command::kSliderMouseWithin:
-    case Command::kResetSliders:
-    case Command::kScpBtn:
-      RunDomeCommand(name);
-      return;
-    case Command::kImager:
-      return WatchImager();
-    case Command::kScribeTime:
-      return ScribeTime();
-    case Command::kScribe:
-      return ScribeCheck();
-    case Command::kRotatePins:
-      return RotatePins();
-    case Command::kPinControls:
-      return PinControls();
-    case Command::kLowerPins:
-      if (words.Has(1)) LowerPins(words[1]);
-      return;
-    case Command::kRaisePins:
-      if (words.Has(1)) RaisePins(words[1]);
-      return;
-    case Command::kResetPins:
-      return LowerPins(Variables().GetValue("gPinUp").Get());
-    case Command::kPrisonOn:
-      return PrisonOn();
-    case Command::kPrisonOff:
-      return PrisonOff();
-    case Command::kDoLissan:
-      return DoLissan();
-    case Command::kLissanIdle:
-      return LissanIdle();
-    case Command::kVillageOn:
-      return VillageOn();
-    case Command::kVillageOff:
-      return VillageOff();
-    case Command::kLViewer:
-      return LeftViewer();
-  }
+// Compared in this order; then the dome's names.
+std::span<const StackCommand> Garden::Commands() const {
+  static constexpr StackCommand kCommands[] = {
+      {"xgPlateau3160_DoPools", RunMember<&Garden::DoPools>},
+      {"xgPlayGrulk", RunMember<&Garden::PlayGrulk>},
+      {"xgRViewer", RunMember<&Garden::RightViewer>},
+      {"xgGrulkSnd", RunMember<&Garden::GrulkSong>},
+      {"xgimager_watchit", RunMember<&Garden::WatchImager>},
+      {"xgWT200_ScribeTime", RunMember<&Garden::ScribeTime>},
+      {"xgWT900_Scribe", RunMember<&Garden::ScribeCheck>},
+      {"xgRotatePins", RunMember<&Garden::RotatePins>},
+      {"xgPinControls", RunMember<&Garden::PinControls>},
+      {"xgLowerPins",
+       [](VelmorStack& stack, const ExternalArguments& words) {
+         if (words.Has(1)) As<Garden>(stack).LowerPins(words[1]);
+       }},
+      {"xgRaisePins",
+       [](VelmorStack& stack, const ExternalArguments& words) {
+         if (words.Has(1)) As<Garden>(stack).RaisePins(words[1]);
+       }},
+      {"xgResetPins",
+       [](VelmorStack& stack, const ExternalArguments&) {
+         Garden& garden = As<Garden>(stack);
+         garden.LowerPins(garden.Variables().GetValue("gPinUp").Get());
+       }},
+      {"xgLView_PrisonOn", RunMember<&Garden::PrisonOn>},
+      {"xgLView_PrisonOff", RunMember<&Garden::PrisonOff>},
+      {"xgLView_DoLissan", RunMember<&Garden::DoLissan>},
+      {"xgLView_LissanIdle", RunMember<&Garden::LissanIdle>},
+      {"xgLView_VillageOn", RunMember<&Garden::VillageOn>},
+      {"xgLView_VillageOff", RunMember<&Garden::VillageOff>},
+      {"xgLViewer", RunMember<&Garden::LeftViewer>},
+  };
+  return kCommands;
 }
 
 void Garden::Idle() {

@@ -19,7 +19,6 @@ class Garden final : public FMDStack {
  public:
   explicit Garden(ScriptServices& services);
 
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
   void Idle() override;
   // On the idle card: the player is moved to the Vashks.
   void RunIdle() override;
@@ -27,6 +26,7 @@ class Garden final : public FMDStack {
   std::int16_t GetIdleCard() const { return idleCard_; }
 
  private:
+  std::span<const StackCommand> Commands() const override;
   // ---- The plateau, the creature, the imager, the scribe ----
   void DoPools();
   void PlayGrulk();

@@ -12,7 +12,7 @@
 namespace game {
 namespace {
 
-TEST(GardenPinsTest, TheCellUnderAClickFollowsTheModelsTurnAndClicksOutsideTheGridAreRefused) {
+TEST(GardenPinsTest, TheCellUnderAClickFollowsTheModelsTurnAndTheStripBeforeTheCornerIsTheFirstCell) {
   struct Case {
     int x, y, turn;
     std::optional<std::int16_t> cell;
@@ -20,10 +20,14 @@ TEST(GardenPinsTest, TheCellUnderAClickFollowsTheModelsTurnAndClicksOutsideTheGr
   for (const Case& c : {Case{279, 325, 1, 25}, Case{279, 325, 2, 21}, Case{279, 325, 3, 1}, Case{279, 325, 4, 5},
                         Case{327, 378, 1, 1}, Case{327, 378, 2, 5}, Case{327, 378, 3, 25}, Case{327, 378, 4, 21},
                         Case{313, 352, 1, 12}, Case{289, 336, 1, 19},
-                        // Just outside: left, above, right, below.
-                        Case{278, 330, 1, std::nullopt}, Case{270, 330, 1, std::nullopt},
-                        Case{300, 324, 1, std::nullopt}, Case{328, 330, 1, std::nullopt},
-                        Case{300, 379, 1, std::nullopt},
+                        // Less than a cell left of or above the corner: the
+                        // offset is cut towards zero, so the first column or
+                        // row.
+                        Case{278, 330, 1, 25}, Case{270, 330, 1, 25}, Case{270, 330, 3, 1},
+                        Case{300, 324, 1, 23}, Case{300, 315, 3, 3}, Case{270, 315, 2, 21},
+                        // A whole cell or more outside: left, above, right, below.
+                        Case{269, 330, 1, std::nullopt}, Case{300, 314, 1, std::nullopt},
+                        Case{328, 330, 1, std::nullopt}, Case{300, 379, 1, std::nullopt},
                         // No such turn.
                         Case{279, 325, 0, std::nullopt}, Case{279, 325, 5, std::nullopt}}) {
     EXPECT_EQ(PinCellAt(c.x, c.y, c.turn), c.cell) << c.x << ", " << c.y << " at turn " << c.turn;
@@ -107,8 +111,8 @@ TEST_F(GardenTest, ThePinsRiseAndFallOnTheCellsTheButtonsAcceptAndTurnOnlyWithAP
   EXPECT_EQ(Var("gUpMoov"), 1);
   Use(325, 376);  // cell 1: code 31 is not accepted
   EXPECT_EQ(Var("gPinUp"), 12);
-  Use(277, 330);  // just left of the grid
-  EXPECT_EQ(Var("gPinUp"), 12);
+  Use(277, 330);  // just left of the grid's corner: its first column, cell 25
+  EXPECT_EQ(Var("gPinUp"), 25);
   for (int turn : {2, 3, 4, 1}) {
     Use(500, 275);
     EXPECT_EQ(Var("gPinPos"), turn);

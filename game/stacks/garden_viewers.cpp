@@ -8,7 +8,6 @@
 #include <string>
 
 #include "cluster/cluster.h"
-#include "game_clock.h"
 #include "garden_pins.h"
 #include "garden_stack.h"
 #include "movies/movie_manager.h"
@@ -18,6 +17,7 @@
 #include "sound/sound_manager.h"
 #include "stack_movies.h"
 #include "stack_utilities.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/blocking_media.h"
 #include "utilities/random_range.h"

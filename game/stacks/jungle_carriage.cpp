@@ -9,6 +9,7 @@
 #include "movies/movie_manager.h"
 #include "os/os_core.h"
 #include "parser/command_parser.h"
+#include "parser/script_waits.h"
 #include "script/script_services.h"
 #include "stack_movies.h"
 #include "stack_utilities.h"
@@ -77,7 +78,7 @@ void Jungle::Carriage() {
           break;
         }
         stop->Poll();
-        services.Parser().Sleep(0);
+        if (!WaitTurn()) return;
       }
       stop->Stop();
     }
@@ -101,7 +102,7 @@ bool Jungle::CarriageWaitsForAClick(bool clicked) {
   const std::uint32_t start = osGetTime();
   while (osGetTime() - start < kWaitForAClickMs) {
     if (!clicked) {
-      services.Parser().Sleep(0);
+      if (!WaitTurn()) return true;
       if (IsMousePressed()) {
         CursorHide();
         clicked = true;

@@ -9,12 +9,13 @@
 // second), shared by the four cards; 0 plans none.
 #include "cluster/cluster.h"
 #include "cursors/cursor_manager.h"
-#include "game_clock.h"
 #include "jungle_stack.h"
 #include "movies/movie_manager.h"
 #include "parser/command_parser.h"
+#include "parser/script_waits.h"
 #include "script/script_services.h"
 #include "stack_movies.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/random_range.h"
 #include "utilities/time_units.h"
@@ -76,7 +77,7 @@ void Jungle::WatchCreatureMovie(std::int16_t code, std::int32_t globalCardId, bo
   for (int i = 0; i < 3; ++i) movie->Poll();
   for (;;) {
     if (!movie->IsPlaying() || movie->GetTime() >= duration) return;
-    Services().Parser().Sleep(0);
+    if (!WaitTurn()) return;
     movie->Poll();
     if (IsMousePressed()) break;
   }

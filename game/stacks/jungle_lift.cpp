@@ -8,6 +8,7 @@
 #include "movies/movie_manager.h"
 #include "os/os_core.h"
 #include "parser/command_parser.h"
+#include "parser/script_waits.h"
 #include "script/script_services.h"
 #include "stack_movies.h"
 #include "state/state_mgr.h"
@@ -31,7 +32,7 @@ void Jungle::DragLiftHandle(LiftHandle handle) {
   const Point start = GetClickPoint();
   services.Parser().Sleep(0);
   while (IsMousePressed()) {
-    services.Parser().Sleep(0);
+    if (!WaitTurn()) return;
     const int dy = GetMousePoint().y - start.y;
     const bool up = dy < -1;
     const bool down = dy > 1;
@@ -74,7 +75,7 @@ void Jungle::LiftMidFromUp() {
         if (ACard* card = GetCard()) card->ActivateSlst(1, -1, false);
       }
       movie->Poll();
-      services.Parser().Sleep(0);
+      if (!WaitTurn()) return;
     }
   }
   GoToCardOfId(services, *this, kMiddleCardId);

@@ -20,104 +20,25 @@
 
 namespace game {
 
-enum class Jungle::Command : std::int16_t {
-  kFlashButton,
-  kCheckIcons,
-  kDownFromMid,
-  kHandleDown,
-  kHandleMid,
-  kHandleUp,
-  kIcon,
-  kMidFromUp,
-  kMidFromDown,
-  kResetIcons,
-  kSchoolToy,
-  kToggleIcon,
-  kUpFromMid,
-  kCarriage,
-  kSliderMouseDown,
-  kSliderMouseWithin,
-  kResetSliders,
-  kDomeCheck,
-  kAlert700,
-  kAlert800,
-  kAlert1500,
-  kSollarIdle600,
-  kSollarIdle700,
-  kSollarIdle800,
-  kSollarIdle1500,
-  kPlaySollars600,
-  kPlaySollars700,
-  kPlaySollars800,
-  kPlaySollars1500,
-  kLinkToOffice,
-  kBeetle,
-  kBeetleGirl,
-  kTunnel103,
-  kTunnel104,
-  kTunnel105,
-  kTunnel106,
-};
-
 namespace {
 
 constexpr std::int32_t kIdleCardIds[Jungle::kIdleCards] = {30678, 31165, 31723, 46794, 166424, 156200};
 constexpr std::int32_t kOfficeCardId = 11894;
 constexpr std::int32_t kRebelCardId = 3988;
 
-struct NamedCommand {
-  const char* name;
-  Jungle::Command command;
-};
+// The forms a command name's first four characters may take: a name whose
+// first four are none of them is not the Jungle's, however the rest reads.
+constexpr std::array<const char*, 33> kNameForms{
+    "xChe", "xche", "xDow", "xdow", "xHan", "xhan", "xIco", "xico", "xMid", "xmid", "xRes",
+    "xres", "xSch", "xsch", "xTog", "xtog", "xUpF", "xupF", "xupf", "xVGA", "xvga", "xjDo",
+    "xjdo", "xjIs", "xjis", "xjLa", "xjla", "xjLi", "xjli", "xjPl", "xjpl", "xjTu", "xjtu"};
 
-using C = Jungle::Command;
-
-// A group of names sharing their first four characters, in the forms those
-// four may take.
-struct NameGroup {
-  std::array<const char*, 3> prefixes;
-  std::array<NamedCommand, 11> names;
-};
-
-// clang-format off
-const NameGroup kGroups[] = {
-    {{"xChe", "xche"}, {{{"xCheckIcons", C::kCheckIcons}}}},
-    {{"xDow", "xdow"}, {{{"xDownFromMid", C::kDownFromMid}}}},
-    {{"xHan", "xhan"}, {{{"xHandleControlDown", C::kHandleDown}, {"xHandleControlMid", C::kHandleMid},
-                         {"xHandleControlUp", C::kHandleUp}}}},
-    {{"xIco", "xico"}, {{{"xicon", C::kIcon}}}},
-    {{"xMid", "xmid"}, {{{"xMidFromUp", C::kMidFromUp}, {"xMidFromDown", C::kMidFromDown}}}},
-    {{"xRes", "xres"}, {{{"xResetIcons", C::kResetIcons}}}},
-    {{"xSch", "xsch"}, {{{"xSchool280_PlayGrulk", C::kSchoolToy}}}},
-    {{"xTog", "xtog"}, {{{"xToggleicon", C::kToggleIcon}}}},
-    {{"xUpF", "xupF", "xupf"}, {{{"xUpFromMid", C::kUpFromMid}}}},
-    {{"xVGA", "xvga"}, {{{"xVGA1300_Carriage", C::kCarriage}}}},
-    {{"xjDo", "xjdo"}, {{{"xjdome25_slidermd", C::kSliderMouseDown}, {"xjdome25_slidermw", C::kSliderMouseWithin},
-                         {"xjdome25_resetsliders", C::kResetSliders}}}},
-    {{"xjIs", "xjis"}, {{{"xjIsland3500_DomeCheck", C::kDomeCheck}}}},
-    {{"xjLa", "xjla"}, {{{"xjLagoon700_alert", C::kAlert700}, {"xjLagoon800_alert", C::kAlert800},
-                         {"xjLagoon1500_alert", C::kAlert1500}, {"xjLagoon600_SollarIdle", C::kSollarIdle600},
-                         {"xjLagoon700_SollarIdle", C::kSollarIdle700}, {"xjLagoon800_SollarIdle", C::kSollarIdle800},
-                         {"xjLagoon600_PlaySollars", C::kPlaySollars600},
-                         {"xjLagoon700_PlaySollars", C::kPlaySollars700},
-                         {"xjLagoon800_PlaySollars", C::kPlaySollars800},
-                         {"xjLagoon1500_SollarIdle", C::kSollarIdle1500},
-                         {"xjLagoon1500_PlaySollars", C::kPlaySollars1500}}}},
-    {{"xjLi", "xjli"}, {{{"xjLinktoOffice", C::kLinkToOffice}}}},
-    {{"xjPl", "xjpl"}, {{{"xjPlayBeetle_600", C::kBeetle}, {"xjPlayBeetle_950", C::kBeetle},
-                         {"xjPlayBeetle_550", C::kBeetle}, {"xjPlayBeetle_1050", C::kBeetle},
-                         {"xjPlayBeetle_1450", C::kBeetleGirl}}}},
-    {{"xjTu", "xjtu"}, {{{"xjTunnel103_PictFix", C::kTunnel103}, {"xjTunnel104_PictFix", C::kTunnel104},
-                         {"xjTunnel105_PictFix", C::kTunnel105}, {"xjTunnel106_PictFix", C::kTunnel106}}}},
-};
-// clang-format on
-
-// The name's first four characters as they stand: a shorter name is padded
-// with zeros, which no form has.
-std::array<char, 4> FirstFour(const char* name) {
-  std::array<char, 4> four{};
-  for (std::size_t i = 0; i < four.size() && name[i] != '\0'; ++i) four[i] = name[i];
-  return four;
+// The name's first four characters in one of those forms; a shorter name has
+// none.
+bool HasJungleForm(const char* name) {
+  for (const char* form : kNameForms)
+    if (std::strncmp(name, form, 4) == 0) return true;
+  return false;
 }
 
 ADisplay* Display() { return ACluster::Get() != nullptr ? ACluster::Get()->GetDisplay() : nullptr; }
@@ -140,112 +61,79 @@ Jungle::Jungle(ScriptServices& services) : FMDStack(services, kJungleDome) {
   for (int i = 0; i < kIdleCards; ++i) idleCards_[i] = IdleCardOf(kIdleCardIds[i]);
 }
 
-bool Jungle::Classify(const char* name, Command* command) {
-  if (name == nullptr) return false;
-  if (CompareNames(name, "xjScpBtn") == 0) {
-    *command = Command::kFlashButton;
-    return true;
-  }
-  const std::array<char, 4> four = FirstFour(name);
-  for (const NameGroup& group : kGroups) {
-    bool formMatches = false;
-    for (const char* prefix : group.prefixes)
-      if (prefix != nullptr && std::memcmp(prefix, four.data(), four.size()) == 0) formMatches = true;
-    if (!formMatches) continue;
-    for (const NamedCommand& entry : group.names) {
-      if (entry.name != nullptr && CompareNames(name, entry.name) == 0) {
-        *command = entry.command;
-        return true;
-      }
-    }
-    return false;
-  }
-  return false;
+std::span<const StackCommand> Jungle::Commands() const { return Table(); }
+
+// The button's flash is the Jungle's in any form; every other name only in
+// its forms.
+const StackCommand* Jungle::Find(const char* name) {
+  if (name == nullptr) return nullptr;
+  if (CompareNames(name, "xjScpBtn") != 0 && !HasJungleForm(name)) return nullptr;
+  for (const StackCommand& command : Table())
+    if (CompareNames(name, command.name) == 0) return &command;
+  return nullptr;
 }
 
-void Jungle::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const char* name = ExternalName(nameIndex);
-  Command command;
-  if (!Classify(name, &command)) {
-    FMDStack::ExternalCommand(nameIndex, argumentCount, arguments);
-    return;
-  }
-  Run(command, name, argumentCount, arguments);
+const StackCommand* Jungle::FindCommand(const char* name) const { return Find(name); }
+
+// The dome's names are among the Jungle's own, in its forms; so a name that
+// is not goes on past the dome to every stack's.
+bool Jungle::RunSharedCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments) {
+  return VelmorStack::RunSharedCommand(name, argumentCount, arguments);
 }
 
-void Jungle::Run(Command command, const char* name, std::int16_t argumentCount, const std::int16_t* arguments) {
-  switch (command) {
-    case Command::kFlashButton:
-    case Command::kSliderMouseDown:
-    case Command::kSliderMouseWithin:
-    case Command::kResetSliders:
-    case Command::kDomeCheck:
-      RunDomeCommand(name);
-      return;
-    case Command::kCheckIcons:
-      return CheckIcons();
-    case Command::kIcon:
-      return IconQuery(name, argumentCount, arguments);
-    case Command::kToggleIcon:
-      return ToggleIconCommand(name, argumentCount, arguments);
-    case Command::kResetIcons:
-      return ResetIcons();
-    case Command::kTunnel103:
-      return TunnelPictures(0);
-    case Command::kTunnel104:
-      return TunnelPictures(1);
-    case Command::kTunnel105:
-      return TunnelPictures(2);
-    case Command::kTunnel106:
-      return TunnelPictures(3);
-    case Command::kHandleDown:
-      return DragLiftHandle(LiftHandle::kDown);
-    case Command::kHandleMid:
-      return DragLiftHandle(LiftHandle::kMiddle);
-    case Command::kHandleUp:
-      return DragLiftHandle(LiftHandle::kUp);
-    case Command::kDownFromMid:
-      return LiftDownFromMid();
-    case Command::kMidFromUp:
-      return LiftMidFromUp();
-    case Command::kMidFromDown:
-      return LiftMidFromDown();
-    case Command::kUpFromMid:
-      return LiftUpFromMid();
-    case Command::kCarriage:
-      return Carriage();
-    case Command::kSchoolToy:
-      return SchoolPlayGrulk();
-    case Command::kAlert700:
-      return LagoonAlert(700);
-    case Command::kAlert800:
-      return LagoonAlert(800);
-    case Command::kAlert1500:
-      return LagoonAlert(1500);
-    case Command::kSollarIdle600:
-      return SollarIdle(600);
-    case Command::kSollarIdle700:
-      return SollarIdle(700);
-    case Command::kSollarIdle800:
-      return SollarIdle(800);
-    case Command::kSollarIdle1500:
-      return SollarIdle(1500);
-    case Command::kPlaySollars600:
-      return PlaySollars(600);
-    case Command::kPlaySollars700:
-      return PlaySollars(700);
-    case Command::kPlaySollars800:
-      return PlaySollars(800);
-    case Command::kPlaySollars1500:
-      return PlaySollars(1500);
-    case Command::kLinkToOffice:
-      return LinkTo(1, kOfficeCardId);
-    case Command::kBeetle:
-      return PlayBeetle(false);
-    case Command::kBeetleGirl:
-      return PlayBeetle(true);
-  }
+std::span<const StackCommand> Jungle::Table() {
+  // clang-format off
+  static constexpr StackCommand kCommands[] = {
+      {"xjScpBtn", RunDome},
+      {"xCheckIcons", RunMember<&Jungle::CheckIcons>},
+      {"xDownFromMid", RunMember<&Jungle::LiftDownFromMid>},
+      {"xHandleControlDown", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).DragLiftHandle(LiftHandle::kDown); }},
+      {"xHandleControlMid", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).DragLiftHandle(LiftHandle::kMiddle); }},
+      {"xHandleControlUp", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).DragLiftHandle(LiftHandle::kUp); }},
+      {"xicon", RunMember<&Jungle::IconQuery>},
+      {"xMidFromUp", RunMember<&Jungle::LiftMidFromUp>},
+      {"xMidFromDown", RunMember<&Jungle::LiftMidFromDown>},
+      {"xResetIcons", RunMember<&Jungle::ResetIcons>},
+      {"xSchool280_PlayGrulk", RunMember<&Jungle::SchoolPlayGrulk>},
+      {"xToggleicon", RunMember<&Jungle::ToggleIconCommand>},
+      {"xUpFromMid", RunMember<&Jungle::LiftUpFromMid>},
+      {"xVGA1300_Carriage", RunMember<&Jungle::Carriage>},
+      {"xjdome25_slidermd", RunDome},
+      {"xjdome25_slidermw", RunDome},
+      {"xjdome25_resetsliders", RunDome},
+      {"xjIsland3500_DomeCheck", RunDome},
+      {"xjLagoon700_alert", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).LagoonAlert(700); }},
+      {"xjLagoon800_alert", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).LagoonAlert(800); }},
+      {"xjLagoon1500_alert", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).LagoonAlert(1500); }},
+      {"xjLagoon600_SollarIdle", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).SollarIdle(600); }},
+      {"xjLagoon700_SollarIdle", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).SollarIdle(700); }},
+      {"xjLagoon800_SollarIdle", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).SollarIdle(800); }},
+      {"xjLagoon600_PlaySollars", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).PlaySollars(600); }},
+      {"xjLagoon700_PlaySollars", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).PlaySollars(700); }},
+      {"xjLagoon800_PlaySollars", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).PlaySollars(800); }},
+      {"xjLagoon1500_SollarIdle", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).SollarIdle(1500); }},
+      {"xjLagoon1500_PlaySollars", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).PlaySollars(1500); }},
+      {"xjLinktoOffice", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).LinkTo(1, kOfficeCardId); }},
+      {"xjPlayBeetle_600", RunBeetle},
+      {"xjPlayBeetle_950", RunBeetle},
+      {"xjPlayBeetle_550", RunBeetle},
+      {"xjPlayBeetle_1050", RunBeetle},
+      {"xjPlayBeetle_1450", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).PlayBeetle(true); }},
+      {"xjTunnel103_PictFix", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).TunnelPictures(0); }},
+      {"xjTunnel104_PictFix", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).TunnelPictures(1); }},
+      {"xjTunnel105_PictFix", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).TunnelPictures(2); }},
+      {"xjTunnel106_PictFix", [](VelmorStack& s, const ExternalArguments&) { As<Jungle>(s).TunnelPictures(3); }},
+  };
+  // clang-format on
+  return kCommands;
 }
+
+void Jungle::RunDome(VelmorStack& stack, const ExternalArguments& words) {
+  As<Jungle>(stack).RunDomeCommand(words.Name());
+}
+
+// The beetles' four plain chances share one command.
+void Jungle::RunBeetle(VelmorStack& stack, const ExternalArguments&) { As<Jungle>(stack).PlayBeetle(false); }
 
 void Jungle::Idle() {
   if (!IdleReachesIdleCard({idleCards_[0], idleCards_[1], idleCards_[2], idleCards_[3], idleCards_[4], idleCards_[5]}))
@@ -273,15 +161,14 @@ void Jungle::RunIdle() {
 
 // ---- The icon puzzle ----
 
-void Jungle::ToggleIconCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const ExternalArguments words(name, argumentCount, arguments);
+void Jungle::ToggleIconCommand(const ExternalArguments& words) {
   if (!words.InRange(1, 1, kIconCount)) return;
   StateValue icons = Variables().GetValue("jIcons");
   StateValue order = Variables().GetValue("jIconOrder");
   IconState state{icons.Get(), order.Get()};
   const IconPress press = ToggleIcon(state, words[1]);
   if (press == IconPress::kRefused) {
-    ReportError(name, words[1], "five icons are pressed already");
+    ReportError(words.Name(), words[1], "five icons are pressed already");
     return;
   }
   icons.Set(state.icons);
@@ -290,8 +177,7 @@ void Jungle::ToggleIconCommand(const char* name, std::int16_t argumentCount, con
     Variables().GetValue("jRBook").Set(1);
 }
 
-void Jungle::IconQuery(const char* name, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const ExternalArguments words(name, argumentCount, arguments);
+void Jungle::IconQuery(const ExternalArguments& words) {
   if (!words.InRange(1, 1, kIconCount)) return;
   const IconState state{Variables().GetValue("jIcons").Get(), Variables().GetValue("jIconOrder").Get()};
   Variables().GetValue("aTemp").Set(IconLook(state, Variables().GetValue("jRBook").Get() != 0, words[1]));

@@ -17,7 +17,6 @@ class Jungle final : public FMDStack {
  public:
   explicit Jungle(ScriptServices& services);
 
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
   void Idle() override;
   // The lagoon creatures' timing on the four lagoon cards, the links on the
   // other two.
@@ -27,19 +26,22 @@ class Jungle final : public FMDStack {
   static constexpr int kIdleCards = 6;
   std::int16_t GetIdleCard(int i) const { return idleCards_[i]; }
 
-  // The commands the Jungle answers, one per name (the beetles' four
-  // plain chances share one).
-  enum class Command : std::int16_t;
-  // The command the name stands for; false when the Jungle has none of
-  // that name (it goes on to the dome stack's).
-  static bool Classify(const char* name, Command* command);
+  // The Jungle's command of that name; null when the Jungle has none (the
+  // name goes on to every stack's commands, not the dome's: the dome's names
+  // are the Jungle's own).
+  static const StackCommand* Find(const char* name);
 
  private:
-  void Run(Command command, const char* name, std::int16_t argumentCount, const std::int16_t* arguments);
+  static std::span<const StackCommand> Table();
+  std::span<const StackCommand> Commands() const override;
+  const StackCommand* FindCommand(const char* name) const override;
+  bool RunSharedCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments) override;
+  static void RunDome(VelmorStack& stack, const ExternalArguments& words);
+  static void RunBeetle(VelmorStack& stack, const ExternalArguments& words);
 
   // ---- The icon puzzle ----
-  void ToggleIconCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments);
-  void IconQuery(const char* name, std::int16_t argumentCount, const std::int16_t* arguments);
+  void ToggleIconCommand(const ExternalArguments& words);
+  void IconQuery(const ExternalArguments& words);
   void CheckIcons();
   void ResetIcons();
   void TunnelPictures(int tunnel);

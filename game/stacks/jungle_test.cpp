@@ -94,11 +94,9 @@ TEST(JungleNamesTest, NamesAreSortedByTheirFirstFourCharactersInTheirListedForms
                         Case{"xic", false}, Case{"x", false}, Case{"", false}, Case{"xFlies", false},
                         Case{"xjIsland3500_DomeCheck", true}, Case{"xjdome25_slidermd", true},
                         Case{"xVGA1300_Carriage", true}, Case{"xjTunnel107_PictFix", false}}) {
-    Jungle::Command command;
-    EXPECT_EQ(Jungle::Classify(c.name, &command), c.known) << '"' << c.name << '"';
+    EXPECT_EQ(Jungle::Find(c.name) != nullptr, c.known) << '"' << c.name << '"';
   }
-  Jungle::Command command;
-  EXPECT_FALSE(Jungle::Classify(nullptr, &command));
+  EXPECT_EQ(Jungle::Find(nullptr), nullptr);
 }
 
 // ---- On the sample world ----

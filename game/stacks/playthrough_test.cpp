@@ -25,10 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "audio/drivers/drivers_test_hooks.h"
 #include "cluster/save_load.h"
 #include "endings_test_support.h"
 #include "file/file.h"
 #include "menus/menu_bar.h"
+#include "platform/testing/audio.h"
+#include "platform/testing/tone.h"
+#include "sound/sound_manager.h"
 #include "stacks_test_support.h"
 #include "win/user.h"
 
@@ -72,6 +76,7 @@ const std::map<std::string, hooks::ScriptedKey>& Keys() {
 }
 
 constexpr char kWholeGameScript[] = "playthrough_whole.play";
+constexpr std::uint32_t kNullRate = 44100;
 
 // The world's play scripts (playthrough*.play), each played from a new game:
 // the whole game's alone, or all the others.
@@ -89,12 +94,20 @@ std::vector<std::string> PlayScripts(bool wholeGame) {
 class PlaythroughTest : public test_support::EndingsTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
+    // The game's sounds play on the null device, which a script may listen to.
+    hooks::UseWaveOutputs({});
+    hooks::SetNullAudioRate(kNullRate);
     const char* other = std::getenv("VELMOR_PLAY_SCRIPT");
     path_ = other != nullptr ? other : std::string(VELMOR_PLAYTHROUGH_DIR) + "/" + GetParam();
     script_ = ReadScript(path_.c_str());
     for (const Line& line : script_)
       if (line.words[0] == "seed" && line.words.size() == 2) seed_ = std::stoul(line.words[1]);
     EndingsTest::SetUp();
+  }
+  void TearDown() override {
+    EndingsTest::TearDown();
+    hooks::WaitForWaveCallbacks();
+    hooks::UseDesktopWaveOutputs();
   }
   std::uint32_t Seed() const override { return seed_; }
 
@@ -254,6 +267,8 @@ class PlaythroughTest : public test_support::EndingsTest, public ::testing::With
       PlayUntil([&] { return IsBlack(20, 20) && IsBlack(580, 370); }, 3000);
       EXPECT_EQ(Shown(20, 20) & 0xF8F8F8, 0u) << where << ": the view is black";
       EXPECT_EQ(Shown(580, 370) & 0xF8F8F8, 0u) << where << ": the view is black";
+    } else if (what == "heard" && line.words.size() == 4) {
+      ExpectHeard(line, where);
     } else if (what == "menu" && line.words.size() == 3) {
       const TMenuBar* menuBar = application_->GetMenuBar();
       ASSERT_NE(menuBar, nullptr);
@@ -261,6 +276,35 @@ class PlaythroughTest : public test_support::EndingsTest, public ::testing::With
     } else {
       ADD_FAILURE() << where << ": unknown expectation";
     }
+  }
+
+  // The card's ambient sound set is the sound's (the crossfade to it may
+  // take a while): it opened through its decoder and plays, and half a
+  // second of what the null device plays is loud and at its pitch.
+  void ExpectHeard(const Line& line, const std::string& where) {
+    ASoundManager* sounds = Cluster().GetSounds().GetManager();
+    ASSERT_NE(sounds, nullptr);
+    const int id = Number(line, 2), hertz = Number(line, 3);
+    for (int i = 0; i < 300 && sounds->GetCurrentSetId() != id; ++i) Play(100);
+    ASSERT_EQ(sounds->GetCurrentSetId(), id) << where;
+    const ASound& sound = sounds->GetCurrentSound(0);
+    EXPECT_EQ(sound.GetError(), 0) << where;
+    EXPECT_TRUE(sound.IsOpened()) << where;
+    EXPECT_TRUE(sound.IsPlaying()) << where;
+    Play(3000);  // until the fade-in is near its end
+    hooks::CaptureNullAudio(true);
+    for (int elapsed = 0; elapsed < 500; elapsed += 5) {
+      hooks::AdvanceClock(5);
+      hooks::CatchUpNullAudio();
+      hooks::WaitForWaveCallbacks();
+      vorlak::audio::drivers::test_hooks::RunOutputFeedersOnce();
+      application_->RunPass();
+    }
+    const std::vector<double> heard = hooks::tone::LeftChannel(hooks::TakeNullAudio(), 0, kNullRate / 2);
+    hooks::CaptureNullAudio(false);
+    ASSERT_GE(heard.size(), kNullRate / 4) << where;
+    EXPECT_GT(hooks::tone::Rms(heard), 500) << where << ": silent";
+    EXPECT_NEAR(hooks::tone::StrongestFrequency(heard, kNullRate, 50, 2000), hertz, 3) << where;
   }
 
   void Shot(const Line& line) {

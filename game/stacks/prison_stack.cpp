@@ -4,7 +4,6 @@
 
 #include "cluster/cluster.h"
 #include "external_arguments.h"
-#include "game_clock.h"
 #include "names/name_compare.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
@@ -13,6 +12,7 @@
 #include "sound/sound_manager.h"
 #include "stack_scenes.h"
 #include "stack_utilities.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/random_range.h"
 
@@ -30,25 +30,21 @@ constexpr std::int32_t kFirstAppearanceWithin = 2000;
 constexpr std::int32_t kNextAppearanceAfter = 1800;
 constexpr std::int32_t kNextAppearanceWithin = 7200;
 
-constexpr char kElevatorCommand[] = "xpisland990_elevcombo";
-
 }  // namespace
 
 Prison::Prison(ScriptServices& services)
-    : DomeStack(services, kPrisonDome), idleCard1_(IdleCardOf(kLissanCardId)), idleCard2_(IdleCardOf(kExitCardId)) {}
+    : FMDStack(services, kPrisonDome), idleCard1_(IdleCardOf(kLissanCardId)), idleCard2_(IdleCardOf(kExitCardId)) {}
 
-void Prison::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const char* name = ExternalName(nameIndex);
-  if (name == nullptr || CompareNames(name, kElevatorCommand) != 0) {
-    DomeStack::ExternalCommand(nameIndex, argumentCount, arguments);
-    return;
-  }
-  const ExternalArguments words(kElevatorCommand, argumentCount, arguments);
-  if (!words.InRange(1, 1, 3)) return;
-  ElevatorPress(words[1]);
+std::span<const StackCommand> Prison::Commands() const {
+  static constexpr StackCommand kCommands[] = {
+      {"xpisland990_elevcombo", RunMember<&Prison::ElevatorPress>},
+  };
+  return kCommands;
 }
 
-void Prison::ElevatorPress(std::int16_t button) {
+void Prison::ElevatorPress(const ExternalArguments& words) {
+  if (!words.InRange(1, 1, 3)) return;
+  const std::int16_t button = words[1];
   char chime[] = "aelev0";
   chime[5] = static_cast<char>('0' + button);
   const std::string sound = CardSoundNameString(chime);

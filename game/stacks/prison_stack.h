@@ -14,11 +14,10 @@
 
 namespace game {
 
-class Prison final : public DomeStack {
+class Prison final : public FMDStack {
  public:
   explicit Prison(ScriptServices& services);
 
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
   void Idle() override;
   // On idle card 1 the Lissan timer; on idle card 2 the way on to stack 1.
   void RunIdle() override;
@@ -27,7 +26,9 @@ class Prison final : public DomeStack {
   std::int16_t GetIdleCard2() const { return idleCard2_; }
 
  private:
-  void ElevatorPress(std::int16_t button);
+  std::span<const StackCommand> Commands() const override;
+  // The elevator's lock: one of its three buttons pressed.
+  void ElevatorPress(const ExternalArguments& words);
   void LissanTimer();
   void LissanAppears();
 

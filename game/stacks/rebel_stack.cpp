@@ -2,13 +2,12 @@
 
 #include <array>
 
-#include "named_commands.h"
 #include "cluster/cluster.h"
-#include "game_clock.h"
 #include "movies/movie_manager.h"
 #include "parser/command_parser.h"
 #include "script/movie_services.h"
 #include "stack_scenes.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 #include "utilities/blocking_media.h"
 #include "utilities/random_range.h"
@@ -31,58 +30,24 @@ constexpr std::int32_t kEndingStopCaptured = 28200;
 constexpr std::int32_t kEndingStop = 21750;
 constexpr std::int16_t kEndingMovie = 1;
 
-enum class Command { kLinkToJungle, kPlayVillage, kVillageIdle, kWindowSetUp, kCreditTime, kShowInventory,
-                     kHideInventory };
-
-struct NamedCommand {
-  const char* name;
-  Command command;
-};
-
-// Compared in this order.
-constexpr std::array<NamedCommand, 7> kCommands{{
-    {"xrLinktoJungle", Command::kLinkToJungle},
-    {"xrWindow_PlayVillage", Command::kPlayVillage},
-    {"xrWindow_VillageIdle", Command::kVillageIdle},
-    {"xrWindowSetUp", Command::kWindowSetUp},
-    {"xrCreditTime", Command::kCreditTime},
-    {"xrShowInventory", Command::kShowInventory},
-    {"xrHideInventory", Command::kHideInventory},
-}};
-
 }  // namespace
 
 Rebel::Rebel(ScriptServices& services)
     : VelmorStack(services, "rstak", 3), idleCard1_(IdleCardOf(kWindowCardId)), idleCard2_(IdleCardOf(kPassageCardId)) {}
 
-void Rebel::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = FindNamedCommand(name, kCommands);
-  if (found == nullptr) {
-    VelmorStack::ExternalCommand(nameIndex, argumentCount, arguments);
-    return;
-  }
-  switch (found->command) {
-    case Command::kLinkToJungle:
-      LinkToJungle();
-      break;
-    case Command::kPlayVillage:
-      PlayVillage();
-      break;
-    case Command::kVillageIdle:
-      VillageTimer();
-      break;
-    case Command::kWindowSetUp:
-      WindowSetUp();
-      break;
-    case Command::kCreditTime:
-      CreditTime();
-      break;
-    // The strip is the inventory's own business here.
-    case Command::kShowInventory:
-    case Command::kHideInventory:
-      break;
-  }
+// Compared in this order.
+std::span<const StackCommand> Rebel::Commands() const {
+  static constexpr StackCommand kCommands[] = {
+      {"xrLinktoJungle", RunMember<&Rebel::LinkToJungle>},
+      {"xrWindow_PlayVillage", RunMember<&Rebel::PlayVillage>},
+      {"xrWindow_VillageIdle", RunMember<&Rebel::VillageTimer>},
+      {"xrWindowSetUp", RunMember<&Rebel::WindowSetUp>},
+      {"xrCreditTime", RunMember<&Rebel::CreditTime>},
+      // The strip is the inventory's own business here.
+      {"xrShowInventory", RunNothing},
+      {"xrHideInventory", RunNothing},
+  };
+  return kCommands;
 }
 
 void Rebel::Idle() {

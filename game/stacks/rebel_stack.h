@@ -17,7 +17,6 @@ class Rebel final : public VelmorStack {
  public:
   explicit Rebel(ScriptServices& services);
 
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
   void Idle() override;
   // On idle card 2 the link to the jungle; on idle card 1 the village timer.
   void RunIdle() override;
@@ -26,6 +25,7 @@ class Rebel final : public VelmorStack {
   std::int16_t GetIdleCard2() const { return idleCard2_; }
 
  private:
+  std::span<const StackCommand> Commands() const override;
   void LinkToJungle();
   void PlayVillage();
   void VillageTimer();

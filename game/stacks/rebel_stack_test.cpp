@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint16_t kViewColours[12] = {0x7C00, 0x03E0, 0x001F, 0x7FE0, 0x7C1F, 0x03FF,
                                             0x0200, 0x6318, 0x3C0F, 0x01EF, 0x7D40, 0x2A5F};
 constexpr int kViewX = 272 + 5;
-constexpr int kViewY = 136 + 5;
+constexpr int kViewY = 150;  // inside the view's picture, placed at its box
 
 class RebelStackTest : public test_support::EndingsTest {
  protected:

@@ -10,6 +10,7 @@
 #include "names/name_compare.h"
 #include "os/threads/os_threads.h"
 #include "pages/page.h"
+#include "parser/script_waits.h"
 #include "report/game_report.h"
 #include "res/res.h"
 #include "state/state_mgr.h"
@@ -267,7 +268,8 @@ void Temple::TakeMarble() {
   }
   marbleCarried_ = true;
   LiftMarble(hovered->GetRect(), marble);
-  while (IsMousePressed()) osSleep(0);
+  while (IsMousePressed())
+    if (!WaitTurn()) break;
   DropMarble(GetMousePoint(), marble);
   marbleCarried_ = false;
   ClearMousePressed();

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "named_commands.h"
 #include "stack_scenes.h"
 #include "app/event_codes.h"
 #include "cluster/cluster.h"
@@ -18,6 +17,7 @@
 #include "names/name_compare.h"
 #include "os/threads/os_threads.h"
 #include "pages/page.h"
+#include "parser/script_waits.h"
 #include "report/game_report.h"
 #include "script/commands.h"
 #include "script/picture_services.h"
@@ -43,38 +43,6 @@ constexpr std::int16_t kDissolve = 16;
 constexpr std::int16_t kDissolveMs = 4000;
 constexpr std::uint32_t kBlackHoldMs = 5000;
 
-enum class Command {
-  kOpenCrevice,
-  kCoverCombo,
-  kTelescopeUp,
-  kTelescopeDown,
-  kCheckMarbles,
-  kSetupMarbles,
-  kSetupCloseView,
-  kTakeIt,
-  kDrawMarbles,
-  kNothing,
-};
-
-struct NamedCommand {
-  const char* name;
-  Command command;
-};
-
-// Compared in this order; the dome's names come between the marbles' and
-// the three that do nothing.
-constexpr std::array<NamedCommand, 9> kCommands{{
-    {"xtopenCrevice", Command::kOpenCrevice},
-    {"xtIsland390_CoverCombo", Command::kCoverCombo},
-    {"xtExterior300_TelescopeUp", Command::kTelescopeUp},
-    {"xtExterior300_TelescopeDown", Command::kTelescopeDown},
-    {"xt7500_checkMarbles", Command::kCheckMarbles},
-    {"xt7600_setupMarbles", Command::kSetupMarbles},
-    {"xt7800_setup", Command::kSetupCloseView},
-    {"xtakeit", Command::kTakeIt},
-    {"xdrawmarbles", Command::kDrawMarbles},
-}};
-constexpr std::array<const char*, 3> kDoNothing{"xtDorrelGivesBooks", "xtBremTakesBook", "xtHideInventory"};
 
 ADisplay* Display() { return ACluster::Get() != nullptr ? ACluster::Get()->GetDisplay() : nullptr; }
 
@@ -123,48 +91,26 @@ Temple::~Temple() {
   FreeMarbleBackgrounds();
 }
 
-void Temple::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = FindNamedCommand(name, kCommands);
-  if (found == nullptr) {
-    if (RunDomeCommand(name)) return;
-    for (const char* nothing : kDoNothing)
-      if (name != nullptr && CompareNames(name, nothing) == 0) return;
-    FMDStack::ExternalCommand(nameIndex, argumentCount, arguments);
-    return;
-  }
-  const ExternalArguments words(name, argumentCount, arguments);
-  switch (found->command) {
-    case Command::kOpenCrevice:
-      OpenCrevice();
-      break;
-    case Command::kCoverCombo:
-      if (words.InRange(1, 1, 5)) CoverCombo(words[1]);
-      break;
-    case Command::kTelescopeUp:
-      TelescopeUp();
-      break;
-    case Command::kTelescopeDown:
-      TelescopeDown();
-      break;
-    case Command::kCheckMarbles:
-      CheckMarbles();
-      break;
-    case Command::kSetupMarbles:
-      SetupFarView();
-      break;
-    case Command::kSetupCloseView:
-      SetupCloseView();
-      break;
-    case Command::kTakeIt:
-      TakeMarble();
-      break;
-    case Command::kDrawMarbles:
-      DrawMarbles();
-      break;
-    case Command::kNothing:
-      break;
-  }
+// Compared in this order; then the dome's names.
+std::span<const StackCommand> Temple::Commands() const {
+  static constexpr StackCommand kCommands[] = {
+      {"xtopenCrevice", RunMember<&Temple::OpenCrevice>},
+      {"xtIsland390_CoverCombo",
+       [](VelmorStack& stack, const ExternalArguments& words) {
+         if (words.InRange(1, 1, 5)) As<Temple>(stack).CoverCombo(words[1]);
+       }},
+      {"xtExterior300_TelescopeUp", RunMember<&Temple::TelescopeUp>},
+      {"xtExterior300_TelescopeDown", RunMember<&Temple::TelescopeDown>},
+      {"xt7500_checkMarbles", RunMember<&Temple::CheckMarbles>},
+      {"xt7600_setupMarbles", RunMember<&Temple::SetupFarView>},
+      {"xt7800_setup", RunMember<&Temple::SetupCloseView>},
+      {"xtakeit", RunMember<&Temple::TakeMarble>},
+      {"xdrawmarbles", RunMember<&Temple::DrawMarbles>},
+      {"xtDorrelGivesBooks", RunNothing},
+      {"xtBremTakesBook", RunNothing},
+      {"xtHideInventory", RunNothing},
+  };
+  return kCommands;
 }
 
 void Temple::Idle() {
@@ -173,7 +119,7 @@ void Temple::Idle() {
 
 void Temple::RunIdle() {
   if (idleCard_ < 1 || CurrentCardIndex() != idleCard_) return;
-  osSleep(180);
+  if (!WaitFor(180)) return;
   if (CurrentCardIndex() != idleCard_) return;
   GoStackCommand::ByNumber(1, kVashkOfficeCardId)->Run(Services());
 }
@@ -316,7 +262,7 @@ void Temple::OpenCrevice() {
     display->SetTransitionTime(transitionTime);
   }
 
-  osSleep(kBlackHoldMs);
+  WaitFor(kBlackHoldMs);
   const std::int16_t aborted = RunCredits(false);
   if (display != nullptr) display->SetRunDisplayScripts(1);
   if (movie != nullptr) {

@@ -49,7 +49,6 @@ class Temple final : public FMDStack {
   explicit Temple(ScriptServices& services);
   ~Temple() override;
 
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
   void Idle() override;
   void RunIdle() override;
 
@@ -64,6 +63,7 @@ class Temple final : public FMDStack {
   const Rect& HomeRect(int marble) const { return homes_.at(static_cast<std::size_t>(marble - 1)); }
 
  private:
+  std::span<const StackCommand> Commands() const override;
   // The marble pictures' memory handles, freed with the list.
   class MarbleBitmaps {
    public:

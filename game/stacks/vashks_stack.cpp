@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "named_commands.h"
 #include "cluster/cluster.h"
 #include "cluster/inventory.h"
 #include "cursors/cursor_manager.h"
@@ -13,6 +12,7 @@
 #include "movies/movie_manager.h"
 #include "names/name_compare.h"
 #include "parser/command_parser.h"
+#include "parser/script_waits.h"
 #include "prison_combination.h"
 #include "report/game_report.h"
 #include "res/res.h"
@@ -54,36 +54,6 @@ constexpr std::array<IdleRoute, Vashks::kIdleCards> kIdleRoutes{{
     {24137, 4, 18867},
 }};
 
-enum class Command {
-  kCloseBook,
-  kCloseDrawer,
-  kBookClick,
-  kSetPrisonCombo,
-  kWatch,
-  kOpenBook,
-  kPrevPage,
-  kNextPage,
-  kRollCreditTime,
-};
-
-struct NamedCommand {
-  const char* name;
-  Command command;
-};
-
-// Compared in this order.
-constexpr std::array<NamedCommand, 9> kCommands{{
-    {"xoOffice30_CloseBook", Command::kCloseBook},
-    {"xoBedroom5_CloseDrawer", Command::kCloseDrawer},
-    {"xBookClick", Command::kBookClick},
-    {"xoSetPrisonCombo", Command::kSetPrisonCombo},
-    {"xgWatch", Command::kWatch},
-    {"xoVashkOpenBook", Command::kOpenBook},
-    {"xoVashkBookPrevPage", Command::kPrevPage},
-    {"xoVashkBookNextPage", Command::kNextPage},
-    {"xoRollCreditTime", Command::kRollCreditTime},
-}};
-
 // The final ending's movie and its stop (1/600 s) by Vashk's fate.
 struct FinalMovie {
   std::int16_t code;
@@ -108,45 +78,26 @@ Vashks::Vashks(ScriptServices& services) : VelmorStack(services, "ostak", 1) {
   for (std::size_t i = 0; i < kIdleRoutes.size(); ++i) idleCards_[i] = IdleCardOf(kIdleRoutes[i].cardId);
 }
 
-void Vashks::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
-  const char* name = ExternalName(nameIndex);
-  const NamedCommand* found = FindNamedCommand(name, kCommands);
-  if (found == nullptr) {
-    VelmorStack::ExternalCommand(nameIndex, argumentCount, arguments);
-    return;
-  }
-  switch (found->command) {
-    case Command::kCloseBook:
-      CloseOfficeBook();
-      break;
-    case Command::kCloseDrawer:
-      CloseDrawer();
-      break;
-    case Command::kBookClick: {
-      const ExternalArguments words(found->name, argumentCount, arguments);
-      if (!words.Has(4) || !words.InRange(1, 1, 0x7FFF)) return;
-      BookClick(words[1], words[2], words[3], words[4]);
-      return;
-    }
-    case Command::kSetPrisonCombo:
-      MakePrisonCombination(Variables());
-      break;
-    case Command::kWatch:
-      ChimeWatch();
-      break;
-    case Command::kOpenBook:
-      ShowVashkPage();
-      break;
-    case Command::kPrevPage:
-      TurnVashkPages(-1);
-      break;
-    case Command::kNextPage:
-      TurnVashkPages(1);
-      break;
-    case Command::kRollCreditTime:
-      RollCreditTime();
-      return;
-  }
+// Compared in this order.
+std::span<const StackCommand> Vashks::Commands() const {
+  static constexpr StackCommand kCommands[] = {
+      {"xoOffice30_CloseBook", RunMember<&Vashks::CloseOfficeBook>},
+      {"xoBedroom5_CloseDrawer", RunMember<&Vashks::CloseDrawer>},
+      {"xBookClick",
+       [](VelmorStack& stack, const ExternalArguments& words) {
+         if (!words.Has(4) || !words.InRange(1, 1, 0x7FFF)) return;
+         As<Vashks>(stack).BookClick(words[1], words[2], words[3], words[4]);
+       }},
+      {"xoSetPrisonCombo", [](VelmorStack& stack, const ExternalArguments&) {
+         MakePrisonCombination(As<Vashks>(stack).Variables());
+       }},
+      {"xgWatch", RunMember<&Vashks::ChimeWatch>},
+      {"xoVashkOpenBook", RunMember<&Vashks::ShowVashkPage>},
+      {"xoVashkBookPrevPage", [](VelmorStack& stack, const ExternalArguments&) { As<Vashks>(stack).TurnVashkPages(-1); }},
+      {"xoVashkBookNextPage", [](VelmorStack& stack, const ExternalArguments&) { As<Vashks>(stack).TurnVashkPages(1); }},
+      {"xoRollCreditTime", RunMember<&Vashks::RollCreditTime>},
+  };
+  return kCommands;
 }
 
 void Vashks::Idle() {
@@ -293,7 +244,7 @@ void Vashks::BookClick(std::int16_t movieCode, std::int32_t start, std::int32_t 
   const std::int32_t duration = movie->GetDuration();
   while (movie->IsPlaying() && movie->GetTime() < duration) {
     movie->Poll();
-    Services().Parser().Sleep(0);
+    if (!WaitTurn()) return;
     CursorSet(kHandCursor);
     const std::int32_t time = movie->GetTime();
     if (trapBook && time > kTrapBookFatalTime) {

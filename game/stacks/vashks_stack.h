@@ -22,7 +22,6 @@ class Vashks final : public VelmorStack {
  public:
   explicit Vashks(ScriptServices& services);
 
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
   void Idle() override;
   // On one of the five idle cards: on to its stack and card.
   void RunIdle() override;
@@ -31,6 +30,7 @@ class Vashks final : public VelmorStack {
   std::int16_t GetIdleCard(std::int16_t n) const { return n >= 1 && n <= kIdleCards ? idleCards_[n - 1] : -1; }
 
  private:
+  std::span<const StackCommand> Commands() const override;
   void CloseOfficeBook();
   void CloseDrawer();
   void BookClick(std::int16_t movieCode, std::int32_t start, std::int32_t end, std::int16_t book);

@@ -3,11 +3,11 @@
 #include "cluster/auto_save.h"
 #include "cluster/cluster.h"
 #include "external_arguments.h"
-#include "game_clock.h"
 #include "initial_variables.h"
 #include "names/name_compare.h"
 #include "parser/command_parser.h"
 #include "report/game_report.h"
+#include "state/game_clock.h"
 #include "state/state_mgr.h"
 
 namespace game {
@@ -31,9 +31,9 @@ VelmorStack::VelmorStack(ScriptServices& services, const char* name, std::int16_
     : AStack(services, name, stackNumber) {
   // Not through the virtual call: the concrete stack is not built yet.
   InitVariablesOnce(Variables());
-  // Time spent outside the stacks (a game loaded, a new one) is not the
-  // game's.
-  ResumeGameClock();
+  // A new or loaded game's clock starts with its first stack; a later
+  // stack finds it running.
+  GameClockNow(Variables());
 }
 
 AStateMgr& VelmorStack::Variables() { return Services().State().Variables(); }
@@ -53,13 +53,25 @@ void VelmorStack::ReportNotProvided(const char* name) {
 
 void VelmorStack::ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) {
   const char* name = ExternalName(nameIndex);
-  if (name == nullptr || CompareNames(name, "xFlies") != 0) {
-    ReportNotProvided(name);
+  if (const StackCommand* command = FindCommand(name)) {
+    command->run(*this, ExternalArguments(name, argumentCount, arguments));
     return;
   }
+  if (!RunSharedCommand(name, argumentCount, arguments)) ReportNotProvided(name);
+}
+
+const StackCommand* VelmorStack::FindCommand(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (const StackCommand& command : Commands())
+    if (CompareNames(name, command.name) == 0) return &command;
+  return nullptr;
+}
+
+bool VelmorStack::RunSharedCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments) {
+  if (name == nullptr || CompareNames(name, "xFlies") != 0) return false;
   const ExternalArguments words(name, argumentCount, arguments);
-  if (!words.Has(2)) return;
-  StartFlies(words[1], words[2]);
+  if (words.Has(2)) StartFlies(words[1], words[2]);
+  return true;
 }
 
 void VelmorStack::StartFlies(std::int16_t kind, std::int16_t count) {

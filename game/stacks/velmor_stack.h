@@ -14,6 +14,7 @@
 
 #include "script/command.h"
 #include "stack/stack.h"
+#include "stack_commands.h"
 
 namespace game {
 
@@ -29,9 +30,9 @@ class VelmorStack : public AStack {
   void InitVariables() override;
   // The automatic save of the card being left, then the card.
   std::int16_t LoadCard(std::int16_t cardIndex) override;
-  // "xFlies" (kind, largest count); any other name is reported as not
-  // provided.
-  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) override;
+  // The stack's own command of that name, else the one its kind shares;
+  // a name none of them knows is reported as not provided.
+  void ExternalCommand(std::int16_t nameIndex, std::int16_t argumentCount, const std::int16_t* arguments) final;
   // The stack's idle routine, run on the script thread by its idle command.
   virtual void RunIdle() {}
 
@@ -54,6 +55,14 @@ class VelmorStack : public AStack {
   AStateMgr& Variables();
   // Reports an external command's name that no class of the chain knows.
   void ReportNotProvided(const char* name);
+
+  // The stack's own external commands, in the order they are compared.
+  virtual std::span<const StackCommand> Commands() const { return {}; }
+  // The entry of Commands() the name stands for; null for none.
+  virtual const StackCommand* FindCommand(const char* name) const;
+  // The commands a kind of stack answers after its own: every stack
+  // "xFlies" (kind, largest count). False when the name is not one of them.
+  virtual bool RunSharedCommand(const char* name, std::int16_t argumentCount, const std::int16_t* arguments);
 };
 
 // Runs its stack's idle routine.

@@ -15,13 +15,16 @@
 #include "cluster/save_load.h"
 #include "display/display.h"
 #include "dome_stacks.h"
-#include "game_clock.h"
 #include "initial_variables.h"
+#include "os/os_core.h"
 #include "platform/testing/clock.h"
 #include "prison_combination.h"
 #include "prison_stack.h"
+#include "script/command_list.h"
+#include "script/commands.h"
 #include "stack_utilities.h"
 #include "stacks_test_support.h"
+#include "state/game_clock.h"
 
 namespace game {
 namespace {
@@ -125,12 +128,11 @@ TEST_F(StackBaseTest, ExternalNamesNoClassKnowsAreReportedAndXFliesTakesAnyCaseA
   ASSERT_EQ(StackName(), "pstak");
   auto* stack = dynamic_cast<VelmorStack*>(Cluster().GetStack());
   ASSERT_NE(stack, nullptr);
-  const std::int16_t known = stack->ExternalNameIndex("xpScpBtn");
-  ASSERT_GE(known, 0);
-  // What the base knows of a dome stack's name: nothing.
+  // A name no table of the chain holds is reported: here the index of no
+  // name at all.
   const std::int16_t words[] = {0};
-  stack->VelmorStack::ExternalCommand(known, 1, words);
-  EXPECT_TRUE(reports_.Has("xpScpBtn", "xRoutine not provided."));
+  stack->ExternalCommand(0x7FFF, 1, words);
+  EXPECT_TRUE(reports_.Has("(no name)", "xRoutine not provided."));
 
   // "xFlies" on the marsh card of "astak", any case: the sprites fly.
   Click(300, 370);
@@ -207,12 +209,11 @@ TEST_F(StackBaseTest, AFailedAutosaveIsReportedAndUndoNeverLoadsTheOlderSave) {
   std::filesystem::remove_all(blocked);
 }
 
-// Timers kept on the game's own clock: the clock goes on from a saved
-// game's value whatever the process clock says, and due times compare
+// Timers kept on the game's own clock: a loaded game's clock goes on from
+// its saved value whatever the process clock says, and due times compare
 // across the 32-bit count's wrap.
 TEST_F(StackBaseTest, TheGamesClockGoesOnFromItsSavedValueAndTimersSurviveItsWrap) {
   namespace hooks = platform::test_hooks;
-  ResumeGameClock();
   const std::int32_t start = GameClockNow(Variables());
   hooks::AdvanceClock(1000);
   EXPECT_EQ(GameClockNow(Variables()), start + 60) << "60ths of a second";
@@ -222,7 +223,6 @@ TEST_F(StackBaseTest, TheGamesClockGoesOnFromItsSavedValueAndTimersSurviveItsWra
   AStateMgr loaded;
   loaded.GetValue(kGameClockVariable).Set(Variables().GetValue(kGameClockVariable).Get());
   hooks::AdvanceClock(400'000'000);
-  ResumeGameClock();
   EXPECT_FALSE(IsGameTimeDue(due, GameClockNow(loaded))) << "not at once";
   hooks::AdvanceClock(9990);
   EXPECT_FALSE(IsGameTimeDue(due, GameClockNow(loaded)));
@@ -232,6 +232,64 @@ TEST_F(StackBaseTest, TheGamesClockGoesOnFromItsSavedValueAndTimersSurviveItsWra
   constexpr std::int32_t kLast = 0x7FFFFFFF;
   EXPECT_TRUE(IsGameTimeDue(kLast - 5, GameTimeAfter(kLast, 10)));
   EXPECT_FALSE(IsGameTimeDue(GameTimeAfter(kLast, 10), kLast - 5));
+}
+
+// The clock runs on the program's clock whatever stack or card is shown:
+// a stack made on the way loses none of the time spent before it.
+TEST_F(StackBaseTest, TheGamesClockRunsThroughEveryStackTheGameGoesTo) {
+  namespace hooks = platform::test_hooks;
+  struct Stop {
+    std::int16_t stack;
+    std::int32_t card;  // global id
+    const char* name;
+  };
+  const std::int32_t start = GameClockNow(Variables());
+  const std::uint32_t started = osGetTime();
+  for (const Stop& stop : {Stop{5, 5001, "bstak"}, Stop{1, 11894, "ostak"}, Stop{3, 3001, "rstak"},
+                           Stop{2, 2001, "pstak"}, Stop{8, 1001, "astak"}}) {
+    Cluster().Parser().Run(ACommandList(GoStackCommand::ByNumber(stop.stack, stop.card)), true);
+    Play(400);
+    ASSERT_EQ(StackName(), stop.name);
+    hooks::AdvanceClock(10'000);
+  }
+  const auto elapsed = static_cast<std::int32_t>(std::uint64_t{osGetTime() - started} * 60 / 1000);
+  EXPECT_GE(GameClockNow(Variables()) - start, elapsed - 1);
+  EXPECT_LE(GameClockNow(Variables()) - start, elapsed + 1);
+}
+
+// The clock is the game's own: reading it is no change of the player's, so
+// a game only looked at asks for no save. A save takes the clock as it
+// stands at the save, and the loaded game goes on from there.
+TEST_F(StackBaseTest, TheClockMarksNoChangeAndASaveHoldsItsTimeAtTheSave) {
+  namespace hooks = platform::test_hooks;
+  GameClockNow(Variables());
+  Controller().SetGameChanged(0);
+  for (int i = 0; i < 5; ++i) {
+    hooks::AdvanceClock(1000);
+    GameClockNow(Variables());
+  }
+  Play(400);
+  EXPECT_EQ(Controller().IsGameChanged(), 0);
+
+  hooks::AdvanceClock(30'000);  // no timer looks meanwhile
+  const std::int32_t atSave = GameClockNow(Variables());
+  const std::int32_t lastRead = Variables().GetValue(kGameClockVariable).Get();
+  hooks::AdvanceClock(20'000);
+  const FileSpec file("clock.vlm");
+  ASSERT_EQ(SaveLoad().Save(file, 0), SaveLoad::kSaved);
+  SaveLoad reader(ParseProgramVersion("1.0.0"));
+  SavedGame saved;
+  ASSERT_EQ(reader.Read(file, &saved), SaveLoad::LoadResult::kLoaded);
+  EXPECT_EQ(lastRead, atSave);
+  EXPECT_GE(saved.state->GetValue(kGameClockVariable).Get(), atSave + 20 * 60 - 1) << "the time at the save";
+  EXPECT_LE(saved.state->GetValue(kGameClockVariable).Get(), atSave + 20 * 60 + 1);
+
+  hooks::AdvanceClock(100'000);
+  ASSERT_EQ(SaveLoad().Load(file), 0);
+  Play(400);
+  const std::int32_t loaded = saved.state->GetValue(kGameClockVariable).Get();
+  EXPECT_GE(GameClockNow(Variables()) - loaded, 0) << "the time between save and load is not the game's";
+  EXPECT_LE(GameClockNow(Variables()) - loaded, 60);
 }
 
 // Card resource names are refused, never cut or written past their

@@ -1,6 +1,8 @@
 #include "imaging/decompression_session.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -28,7 +30,9 @@ CinImageDescription NativeDescription(std::span<const std::uint8_t> stored) {
   out.temporalQuality = platform::LoadBigEndianU32(s + 24);
   out.spatialQuality = platform::LoadBigEndianU32(s + 28);
   out.width = static_cast<std::int16_t>(platform::LoadBigEndianU16(s + 32));
-  out.height = static_cast<std::int16_t>(platform::LoadBigEndianU16(s + 34));
+  // A negative height (device-independent rows stored top row first) is the
+  // image's height all the same; only the codec's copy keeps the sign.
+  out.height = static_cast<std::int16_t>(std::abs(static_cast<std::int16_t>(platform::LoadBigEndianU16(s + 34))));
   out.hRes = static_cast<std::int32_t>(platform::LoadBigEndianU32(s + 36));
   out.vRes = static_cast<std::int32_t>(platform::LoadBigEndianU32(s + 40));
   out.dataSize = static_cast<std::int32_t>(platform::LoadBigEndianU32(s + 44));
@@ -128,6 +132,8 @@ DecompressionSession* NewDecompressionSession(std::span<const std::uint8_t> stor
   s->native.size = static_cast<std::int32_t>(size);
   s->nativeCopy.resize(CIN_NATIVE_DESCRIPTION_BYTES + size - kClutIdOffset);
   std::memcpy(s->nativeCopy.data(), &s->native, CIN_NATIVE_DESCRIPTION_BYTES);
+  const auto storedHeight = static_cast<std::int16_t>(platform::LoadBigEndianU16(s->stored.data() + 34));
+  std::memcpy(s->nativeCopy.data() + offsetof(CinImageDescription, height), &storedHeight, sizeof storedHeight);
   std::memcpy(s->nativeCopy.data() + CIN_NATIVE_DESCRIPTION_BYTES, s->stored.data() + kClutIdOffset,
               size - kClutIdOffset);
   s->params.description = s->nativeCopy.data();

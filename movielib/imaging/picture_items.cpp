@@ -46,9 +46,10 @@ std::uint32_t PackedLength(PictureReader& reader, const PictureHeader& h) {
   return h.rowBytes > 250 ? reader.Word() : reader.Byte();
 }
 
-// The rows of a bit image into the part's data. A packed length that does
-// not fit the work buffer, or packed bytes the picture does not hold, fail
-// the whole image: rows left unset would be shown as if they were read.
+// The rows of a bit image into the part's data. Packed bytes the picture
+// does not hold fail the whole image: rows left unset would be shown as if
+// they were read. A packed length that does not fit the work buffer ends
+// the rows there: the rows before it are the picture's, the rest stay blank.
 std::int32_t UnpackRows(PictureReader& reader, PicturePart& part, std::uint32_t stride, std::uint32_t height) {
   const PictureHeader& h = part.header;
   const std::uint32_t work = stride + std::max<std::uint32_t>(stride / 16, 2);
@@ -70,7 +71,8 @@ std::int32_t UnpackRows(PictureReader& reader, PicturePart& part, std::uint32_t 
       case 3:
       case 4: {
         const std::uint32_t length = PackedLength(reader, h);
-        if (length > work || !reader.Bytes(packed.data(), length)) return FailPicture(kPictureBadData);
+        if (length > work) return 0;
+        if (!reader.Bytes(packed.data(), length)) return FailPicture(kPictureBadData);
         const std::span<const std::uint8_t> in(packed.data(), length);
         if (h.packType == 0) {
           UnpackBits(in, rowSpan);
@@ -104,6 +106,8 @@ bool PixelsFit(const PictureHeader& h, const PictureReader& reader, std::uint32_
   if (std::int64_t{h.rowBytes} * 8 < width * h.pixelSize) return false;
   if (h.packType == 4 && h.cmpCount != 3 && h.cmpCount != 4) return false;
   if (h.packType == 4 && (h.pixelSize != 32 || h.rowBytes % 4 != 0)) return false;
+  // Three stored bytes a pixel are read into each row as they are.
+  if (h.packType == 2 && std::int64_t{h.rowBytes} < 3 * width) return false;
   const std::uint64_t total = std::uint64_t(height) * stride;
   const std::uint64_t remaining = reader.Remaining();
   if (total > kMostImageBytes) return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "picture_writer.h"
@@ -318,7 +319,6 @@ TEST(PictureParts, CountsLengthsAndSizesBeyondTheDataFail) {
     std::uint8_t value;
   };
   const Broken broken[] = {
-      {"a packed length past the work buffer", firstRowLength, 0xFF},
       {"a colour table longer than the picture", 94, 0xFF},
       {"rows shorter than the width needs", 43, 0x10},
       {"no rows at all", 49, 0x00},
@@ -342,6 +342,51 @@ TEST(PictureParts, CountsLengthsAndSizesBeyondTheDataFail) {
     platform::StoreBigEndianU32(bad.data() + sizeAt, 20);
     EXPECT_EQ(Walk(bad).error, kPictureBadData);
   }
+}
+
+// Pixels stored as three colour bytes each must fit the rows they are
+// read into: a 16-bit pixel map claiming that packing is refused, not read
+// past its rows.
+TEST(PictureParts, StoredPixelsWiderThanTheirRowsFail) {
+  BitImage image;
+  image.opcode = 0x9A;
+  image.pixelSize = 16;
+  image.packType = 2;
+  image.cmpCount = 3;
+  image.width = 20;
+  image.height = 4;
+  // The writer takes each row's pixels as four bytes apiece.
+  image.rows = RandomRows(2 * 20 * 4 + 4 * 20, 7, false);
+  const Walked w = Walk(PictureWriter(2, Frame(20, 4)).Image(image).Finish());
+  ASSERT_EQ(w.detection, 0);
+  EXPECT_TRUE(w.parts.empty());
+  EXPECT_EQ(w.error, kPictureBadData);
+}
+
+// A packed row longer than the work buffer ends the unpacking there: the
+// rows before it stay, the rest are blank, and the picture is read.
+TEST(PictureParts, APackedRowLongerThanTheWorkBufferEndsTheRowsEarly) {
+  BitImage image;
+  image.width = 40;
+  image.height = 3;
+  image.pixelSize = 8;
+  image.colours.assign(256, {});
+  image.rows = RandomRows(40 * 3, 5, false);
+  const Bytes good = PictureWriter(2, Frame(40, 3)).Image(image).Finish();
+  // The rows' packed lengths start after the colour table, rectangles and
+  // mode; each row is one literal of 40 bytes (41 packed bytes).
+  const std::size_t lastRowLength = 96 + 256 * 8 + 18 + 2 * 42;
+  ASSERT_EQ(good[lastRowLength], 41);
+  // The last row claims 255 bytes; the picture ends right after it.
+  Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(lastRowLength));
+  cut.insert(cut.end(), {0xFF, 0x00, 0x00, 0xFF});
+  const Walked w = Walk(cut);
+  EXPECT_EQ(w.error, 0);
+  ASSERT_EQ(w.parts.size(), 1u);
+  const PicturePart& part = w.parts[0];
+  ASSERT_EQ(part.data.size(), 40u * 3);
+  EXPECT_TRUE(std::equal(image.rows.begin(), image.rows.begin() + 80, part.data.begin()));
+  EXPECT_TRUE(std::all_of(part.data.begin() + 80, part.data.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 Bytes JpegHeaderBytes(std::uint8_t units, bool withFrame) {

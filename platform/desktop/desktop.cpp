@@ -1,6 +1,7 @@
 // The generic desktop: which driver shows the windows, which thread owns
 // the desktop, which windows have desktop windows.
 #include "desktop/desktop.h"
+#include "desktop/desktop_identity.h"
 
 #include <strings.h>
 
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "common/driver_table.h"
 #include "platform/lock_order.h"
@@ -167,6 +169,20 @@ bool ServiceDesktop() {
   return true;
 }
 
+bool RealDisplaySize(int* width, int* height) {
+  static const std::pair<int, int> size = [] {
+    int w = 0;
+    int h = 0;
+    const DesktopDriver& driver = HeadlessByEnvironment() ? NullDesktopDriver() : UsableSdlDriver();
+    if (!driver.displaySize(&w, &h)) w = h = 0;
+    return std::pair{w, h};
+  }();
+  if (size.first <= 0) return false;
+  *width = size.first;
+  *height = size.second;
+  return true;
+}
+
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   Desktop& desktop = TheDesktop();
   const DesktopDriver* driver = desktop.driver.load();
@@ -197,6 +213,26 @@ bool CancelsFileDialogs() {
     driver = &ChosenDriver(desktop);
   }
   return driver == &NullDesktopDriver() && !NullDesktopAnswersByInput();
+}
+
+std::string DesktopIdentity() {
+  if (HeadlessByEnvironment()) return "headless";
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string name;
+  if (wayland != nullptr && (x == nullptr || EnvironmentIs("SDL_VIDEODRIVER", "wayland"))) {
+    name = std::string("wayland-") + wayland;
+  } else {
+    name = std::string("x") + x;
+    // The screen number names a screen of the same display.
+    const std::size_t colon = name.rfind(':');
+    const std::size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon != std::string::npos && dot != std::string::npos) name.erase(dot);
+  }
+  for (char& c : name) {
+    if (c == '/' || c == '.') c = '_';
+  }
+  return name;
 }
 
 }  // namespace platform::desktop

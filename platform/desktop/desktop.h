@@ -40,6 +40,10 @@ bool IsDesktopThread();
 // Whether the window has a desktop window (on the desktop thread).
 bool IsShown(HWND window);
 
+// The size of the real display the emulated screen is shown on; none
+// headless. Read once, on any thread, before or after the desktop opens.
+bool RealDisplaySize(int* width, int* height);
+
 // Key and button state as the desktop last reported it (bit 15: down).
 SHORT AsyncKeyState(int virtualKey);
 // Where the pointer was last seen, in screen coordinates.

@@ -38,7 +38,7 @@ struct Placement {
 };
 
 // The layout of DesktopDriver; a driver says which it was built against.
-inline constexpr int kDesktopDriverVersion = 1;
+inline constexpr int kDesktopDriverVersion = 2;
 
 struct DesktopDriver {
   int version = 0;  // kDesktopDriverVersion
@@ -72,6 +72,9 @@ struct DesktopDriver {
   void (*forgetCursor)(std::uint64_t key) = nullptr;
   // Moves the desktop's pointer to a point of the window's desktop window.
   void (*warpCursor)(HWND window, int x, int y) = nullptr;
+  // The size of the real display; false when there is none. Callable on
+  // any thread, before the desktop opens.
+  bool (*displaySize)(int* width, int* height) = nullptr;
 };
 
 // Every call of the table, for CompleteDriver.
@@ -79,6 +82,7 @@ inline constexpr std::tuple kDesktopDriverCalls{
     &DesktopDriver::start,     &DesktopDriver::show,       &DesktopDriver::hide,       &DesktopDriver::setTitle,
     &DesktopDriver::setSize,   &DesktopDriver::getSize,    &DesktopDriver::present,    &DesktopDriver::pumpEvents,
     &DesktopDriver::messageBox, &DesktopDriver::showCursor, &DesktopDriver::forgetCursor, &DesktopDriver::warpCursor,
+    &DesktopDriver::displaySize,
 };
 
 // Fills every call the driver leaves null with the null driver's; false,

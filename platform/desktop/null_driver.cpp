@@ -256,6 +256,9 @@ void ForgetPointer(std::uint64_t) {}
 
 void WarpPointer(HWND, int, int) {}
 
+// Headless there is no real display: the emulated screen keeps its own size.
+bool NoDisplay(int*, int*) { return false; }
+
 constexpr DesktopDriver kNullDriver{
     .version = kDesktopDriverVersion,
     .name = "null",
@@ -271,6 +274,7 @@ constexpr DesktopDriver kNullDriver{
     .showCursor = ShowPointer,
     .forgetCursor = ForgetPointer,
     .warpCursor = WarpPointer,
+    .displaySize = NoDisplay,
 };
 
 }  // namespace

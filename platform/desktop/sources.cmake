@@ -8,6 +8,7 @@ list(APPEND PLATFORM_SOURCES
   desktop/mouse_events.cpp
   desktop/null_driver.cpp
   desktop/present.cpp
+  desktop/screen_fit.cpp
   desktop/session_end.cpp
   desktop/window_events.cpp
 )
@@ -15,8 +16,10 @@ list(APPEND PLATFORM_TESTS
   desktop/child_windows_present_test.cpp
   desktop/cursor_test.cpp
   desktop/desktop_driver_test.cpp
+  desktop/desktop_identity_test.cpp
   desktop/keyboard_events_test.cpp
   desktop/mouse_and_window_events_test.cpp
   desktop/pointer_and_session_test.cpp
   desktop/present_test.cpp
+  desktop/screen_fit_test.cpp
 )

@@ -1,13 +1,17 @@
 // The emulated display's mode and screen, GetDeviceCaps and the display
-// settings calls. Mode changes are recorded for tests; the real screen is
-// never switched.
+// settings calls. The display starts at the real display's size (640 x 480
+// headless) and offers that size besides its own; mode changes are recorded
+// for tests. The real display keeps its mode: the desktop shows the emulated
+// screen on it scaled (desktop/screen_fit.h).
 #include "gdi/display.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "desktop/desktop.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/printer_device.h"
 #include "gdi/system_palette.h"
@@ -23,6 +27,8 @@ constexpr int kOfferedDepths[] = {8, 16, 24, 32};
 
 struct DisplayState {
   DisplayMode mode;
+  // The user's own display size: the mode the program finds at start.
+  SIZE userSize{640, 480};
   std::uint64_t generation = 1;
   Surface screen;
   std::vector<test_hooks::DisplayModeChange> changes;
@@ -58,6 +64,13 @@ Surface MakeSurfaceForMode(const DisplayMode& mode, int width, int height, int r
 DisplayState& State() {
   static DisplayState state = [] {
     DisplayState s;
+    int width = 0;
+    int height = 0;
+    if (platform::desktop::RealDisplaySize(&width, &height)) {
+      s.userSize = SIZE{width, height};
+      s.mode.width = width;
+      s.mode.height = height;
+    }
     s.screen = MakeSurfaceForMode(s.mode, s.mode.width, s.mode.height);
     return s;
   }();
@@ -79,7 +92,8 @@ std::uint64_t DisplayGeneration() { return State().generation; }
 Surface& ScreenSurface() { return State().screen; }
 
 bool IsOfferedMode(const DisplayMode& mode) {
-  bool sizeOffered = false;
+  const SIZE user = State().userSize;
+  bool sizeOffered = user.cx == mode.width && user.cy == mode.height;
   for (const SIZE& size : kOfferedSizes) {
     sizeOffered = sizeOffered || (size.cx == mode.width && size.cy == mode.height);
   }
@@ -184,12 +198,19 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode) {
     return TRUE;
   }
   if (modeNumber == ENUM_REGISTRY_SETTINGS) {
-    FillDevMode(mode, DisplayMode{});
+    const SIZE user = State().userSize;
+    FillDevMode(mode, DisplayMode{user.cx, user.cy});
     return TRUE;
   }
   constexpr DWORD kDepths = std::size(kOfferedDepths);
-  if (modeNumber >= std::size(kOfferedSizes) * kDepths) return FALSE;
-  const SIZE size = kOfferedSizes[modeNumber / kDepths];
+  // The fixed sizes, then the user's own when it is none of them.
+  const SIZE user = State().userSize;
+  const bool userExtra = std::none_of(std::begin(kOfferedSizes), std::end(kOfferedSizes),
+                                      [&](const SIZE& size) { return size.cx == user.cx && size.cy == user.cy; });
+  const DWORD sizes = std::size(kOfferedSizes) + (userExtra ? 1 : 0);
+  if (modeNumber >= sizes * kDepths) return FALSE;
+  const DWORD sizeNumber = modeNumber / kDepths;
+  const SIZE size = sizeNumber < std::size(kOfferedSizes) ? kOfferedSizes[sizeNumber] : user;
   FillDevMode(mode, DisplayMode{size.cx, size.cy, kOfferedDepths[modeNumber % kDepths]});
   return TRUE;
 }
@@ -210,7 +231,8 @@ BOOL TellWindow(HWND window, LPARAM mode) {
 
 LONG SwitchDisplay(DEVMODEA* mode, DWORD flags, platform::gdi::DisplayMode& switched) {
   auto lock = LockGdi();
-  DisplayMode wanted = mode == nullptr ? DisplayMode{} : CurrentDisplayMode();
+  // No mode: back to the user's own.
+  DisplayMode wanted = mode == nullptr ? DisplayMode{State().userSize.cx, State().userSize.cy} : CurrentDisplayMode();
   if (mode != nullptr) {
     if (mode->dmFields & DM_PELSWIDTH) wanted.width = static_cast<int>(mode->dmPelsWidth);
     if (mode->dmFields & DM_PELSHEIGHT) wanted.height = static_cast<int>(mode->dmPelsHeight);

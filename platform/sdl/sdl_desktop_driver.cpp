@@ -1,7 +1,8 @@
-// The SDL desktop driver: one SDL window per shown top-level window, SDL's
-// events turned into the core's desktop events, frames drawn into the SDL
-// windows' surfaces, SDL cursors and message boxes. SDL video runs on the
-// desktop thread only.
+// The SDL desktop driver: the shown top-level windows composed on the
+// emulated screen, which one SDL window shows on the real display
+// (sdl_screen.h); SDL's events turned into the core's desktop events, the
+// pointer mapped back from the display to the screen; SDL cursors and
+// message boxes. SDL video runs on the desktop thread only.
 #include <strings.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "sdl/sdl_cursors.h"
 #include "sdl/sdl_key_table.h"
 #include "sdl/sdl_message_box.h"
+#include "sdl/sdl_screen.h"
 #include "sdl/sdl_windows.h"
 
 namespace platform::sdl {
@@ -27,17 +29,6 @@ using desktop::Placement;
 // Events handled in one pump, so that a flood of them cannot keep the
 // thread from its messages.
 constexpr int kEventsPerPump = 256;
-
-struct Windows {
-  // Used on the desktop thread only.
-  std::unordered_map<HWND, SDL_Window*> byWindow;
-  std::unordered_map<Uint32, HWND> byId;
-};
-
-Windows& TheWindows() {
-  static auto* windows = new Windows;
-  return *windows;
-}
 
 bool EnvironmentIs(const char* name, const char* value) {
   const char* actual = std::getenv(name);
@@ -54,91 +45,32 @@ bool Start() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-// Fills the window with black until the layer draws into it.
-void Clear(SDL_Window* desktopWindow) {
-  SDL_Surface* surface = SDL_GetWindowSurface(desktopWindow);
-  if (surface == nullptr) return;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(desktopWindow);
-}
+void Show(HWND window, const char* title, int width, int height) { ShowOnScreen(window, title, width, height); }
 
-void Show(HWND window, const char* title, int width, int height) {
-  if (SDL_Window* existing = DesktopWindowOf(window)) {
-    SDL_SetWindowTitle(existing, title);
-    SDL_SetWindowSize(existing, width, height);
-    Clear(existing);
-    return;
-  }
-  SDL_Window* desktopWindow =
-      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
-  if (desktopWindow == nullptr) return;
-  Windows& windows = TheWindows();
-  windows.byWindow[window] = desktopWindow;
-  windows.byId[SDL_GetWindowID(desktopWindow)] = window;
-  Clear(desktopWindow);
-}
+void Hide(HWND window) { HideFromScreen(window); }
 
-void Hide(HWND window) {
-  SDL_Window* desktopWindow = DesktopWindowOf(window);
-  if (desktopWindow == nullptr) return;
-  Windows& windows = TheWindows();
-  windows.byId.erase(SDL_GetWindowID(desktopWindow));
-  windows.byWindow.erase(window);
-  SDL_DestroyWindow(desktopWindow);
-}
+void SetTitle(HWND window, const char* title) { RetitleOnScreen(window, title); }
 
-void SetTitle(HWND window, const char* title) {
-  if (SDL_Window* desktopWindow = DesktopWindowOf(window)) SDL_SetWindowTitle(desktopWindow, title);
-}
+void SetSize(HWND window, int width, int height) { ResizeOnScreen(window, width, height); }
 
-void SetSize(HWND window, int width, int height) {
-  if (SDL_Window* desktopWindow = DesktopWindowOf(window)) {
-    SDL_SetWindowSize(desktopWindow, width, height);
-    Clear(desktopWindow);
-  }
-}
+// The window's own size: its frame goes onto the screen unscaled, at the
+// window's place; the screen as a whole is scaled to the display.
+bool GetSize(HWND window, int* width, int* height) { return SizeOnScreen(window, width, height); }
 
-bool GetSize(HWND window, int* width, int* height) {
-  SDL_Window* desktopWindow = DesktopWindowOf(window);
-  if (desktopWindow == nullptr) return false;
-  SDL_GetWindowSize(desktopWindow, width, height);
+bool Present(HWND window, const Frame& frame, const Placement& /*placed*/) { return PresentOnScreen(window, frame); }
+
+bool DisplaySize(int* width, int* height) {
+  const std::optional<SIZE> size = RealDisplaySize();
+  if (!size) return false;
+  *width = size->cx;
+  *height = size->cy;
   return true;
 }
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-// What the desktop surface now holds, read back as 0x00RRGGBB, for a test
-// that asked.
-void RecordShown(HWND window, SDL_Surface* shown) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(shown->w) * shown->h);
-  if (SDL_MUSTLOCK(shown)) SDL_LockSurface(shown);
-  SDL_ConvertPixels(shown->w, shown->h, shown->format->format, shown->pixels, shown->pitch, SDL_PIXELFORMAT_RGB888,
-                    pixels.data(), shown->w * 4);
-  if (SDL_MUSTLOCK(shown)) SDL_UnlockSurface(shown);
-  desktop::RecordFrame(window, shown->w, shown->h, std::move(pixels));
-}
-
-bool Present(HWND window, const Frame& frame, const Placement& placed) {
-  SDL_Window* desktopWindow = DesktopWindowOf(window);
-  if (desktopWindow == nullptr) return false;
-  SDL_Surface* target = SDL_GetWindowSurface(desktopWindow);
-  if (target == nullptr || frame.width <= 0 || frame.height <= 0) return false;
-  // SDL only reads the pixels through this surface.
-  SurfacePtr source(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(frame.pixels), frame.width,
-                                                       frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGB888));
-  if (!source) return false;
-  SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-  SDL_Rect to{placed.x, placed.y, placed.width, placed.height};
-  const bool sameSize = placed.width == frame.width && placed.height == frame.height;
-  const int drawn = sameSize ? SDL_BlitSurface(source.get(), nullptr, target, &to)
-                             : SDL_BlitScaled(source.get(), nullptr, target, &to);
-  if (drawn != 0) return false;
-  SDL_UpdateWindowSurface(desktopWindow);
-  if (desktop::RecordingRequested()) RecordShown(window, target);
-  return true;
+// Keys go to the active window of the program when it is on the screen.
+HWND KeyWindow() {
+  HWND active = GetActiveWindow();
+  return active != nullptr && ScreenWindowOf(active) != nullptr ? active : MainScreenWindow();
 }
 
 unsigned ModifiersOf(Uint16 mod) {
@@ -152,8 +84,8 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
     desktop::OtherEvent();
     return;
   }
-  desktop::KeyEvent(WindowForDesktopId(key.windowID), *code, key.type == SDL_KEYDOWN, key.repeat != 0,
-                    ModifiersOf(key.keysym.mod));
+  desktop::KeyEvent(IsScreenWindow(key.windowID) ? KeyWindow() : nullptr, *code, key.type == SDL_KEYDOWN,
+                    key.repeat != 0, ModifiersOf(key.keysym.mod));
 }
 
 void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
@@ -172,7 +104,17 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
       desktop::OtherEvent();
       return;
   }
-  desktop::MouseButtonEvent(WindowForDesktopId(event.windowID), button, event.state == SDL_PRESSED, event.x, event.y);
+  if (!IsScreenWindow(event.windowID)) return;
+  POINT client{};
+  HWND window = WindowUnderPointer(event.x, event.y, &client);
+  desktop::MouseButtonEvent(window, button, event.state == SDL_PRESSED, client.x, client.y);
+}
+
+void TranslateMouseMotion(const SDL_MouseMotionEvent& event) {
+  if (!IsScreenWindow(event.windowID)) return;
+  POINT client{};
+  HWND window = WindowUnderPointer(event.x, event.y, &client);
+  desktop::MouseMotionEvent(window, client.x, client.y);
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& event) {
@@ -189,8 +131,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
       desktop::CloseEvent(window);
       return;
     case SDL_WINDOWEVENT_EXPOSED:
-      Clear(DesktopWindowOf(window));
-      desktop::ExposedEvent(window);
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      RedrawScreen();
       return;
     default:
       desktop::OtherEvent();
@@ -210,7 +152,7 @@ void PumpEvents() {
         desktop::TextEvent(event.text.text);
         break;
       case SDL_MOUSEMOTION:
-        desktop::MouseMotionEvent(WindowForDesktopId(event.motion.windowID), event.motion.x, event.motion.y);
+        TranslateMouseMotion(event.motion);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -228,9 +170,7 @@ void PumpEvents() {
   desktop::EndOfEvents();
 }
 
-void WarpPointer(HWND window, int x, int y) {
-  if (SDL_Window* desktopWindow = DesktopWindowOf(window)) SDL_WarpMouseInWindow(desktopWindow, x, y);
-}
+void WarpPointer(HWND window, int x, int y) { WarpPointerOnScreen(window, x, y); }
 
 constexpr desktop::DesktopDriver kSdlDriver{
     .version = desktop::kDesktopDriverVersion,
@@ -247,21 +187,14 @@ constexpr desktop::DesktopDriver kSdlDriver{
     .showCursor = ShowPointer,
     .forgetCursor = ForgetPointer,
     .warpCursor = WarpPointer,
+    .displaySize = DisplaySize,
 };
 
 }  // namespace
 
-HWND WindowForDesktopId(Uint32 desktopId) {
-  auto& byId = TheWindows().byId;
-  auto found = byId.find(desktopId);
-  return found != byId.end() ? found->second : nullptr;
-}
+HWND WindowForDesktopId(Uint32 desktopId) { return IsScreenWindow(desktopId) ? MainScreenWindow() : nullptr; }
 
-SDL_Window* DesktopWindowOf(HWND window) {
-  auto& byWindow = TheWindows().byWindow;
-  auto found = byWindow.find(window);
-  return found != byWindow.end() ? found->second : nullptr;
-}
+SDL_Window* DesktopWindowOf(HWND window) { return ScreenWindowOf(window); }
 
 }  // namespace platform::sdl
 

@@ -1,13 +1,18 @@
-// The SDL driver under SDL's dummy video driver: SDL's events become the
-// windows' messages, and frames reach the SDL window's surface.
+// The SDL driver under SDL's dummy video driver: the windows are composed
+// on the emulated screen, which one SDL window shows scaled; SDL's events
+// become the windows' messages, the pointer mapped back onto the screen.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "desktop/screen_fit.h"
 #include "platform/testing/desktop.h"
 #include "sdl/sdl_windows.h"
 #include "user/input/key_characters.h"
@@ -22,10 +27,33 @@ using platform::user::test::ReceivedLog;
 using platform::user::test::ScopedClass;
 using platform::user::test::ScopedWindow;
 
+// The layer's setting for a window instead of the full screen, set for
+// the test's time.
+class WindowedSetting {
+ public:
+  explicit WindowedSetting(const char* value) {
+    if (const char* old = getenv(kName)) old_ = old;
+    if (value != nullptr) setenv(kName, value, 1);
+    else unsetenv(kName);
+  }
+  ~WindowedSetting() {
+    if (old_) setenv(kName, old_->c_str(), 1);
+    else unsetenv(kName);
+  }
+  WindowedSetting(const WindowedSetting&) = delete;
+  WindowedSetting& operator=(const WindowedSetting&) = delete;
+
+ private:
+  static constexpr const char* kName = "VELMOR_WINDOWED";
+  std::optional<std::string> old_;
+};
+
 class SdlDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
+    // In a window, which the tests size as a display of their choice.
+    windowed_.emplace("1");
     window_.emplace(CreateWindowExA(0, class_.name(), "sdl test", WS_OVERLAPPEDWINDOW, 100, 50, 320, 200, nullptr,
                                     nullptr, nullptr, nullptr));
     ShowWindow(*window_, SW_SHOW);
@@ -43,6 +71,21 @@ class SdlDriverTest : public ::testing::Test {
   }
 
   Uint32 Id() const { return SDL_GetWindowID(desktopWindow_); }
+
+  // Where a point of the emulated screen shows in the SDL window: the
+  // middle of the display pixels of that screen pixel.
+  POINT DisplayPointOf(POINT screen) const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(desktopWindow_, &width, &height);
+    const desktop::Placement placed = desktop::FitScreen(640, 480, width, height);
+    return POINT{placed.x + static_cast<LONG>((2 * screen.x + 1) * placed.width / (2 * 640)),
+                 placed.y + static_cast<LONG>((2 * screen.y + 1) * placed.height / (2 * 480))};
+  }
+  POINT DisplayPointOfClient(HWND window, POINT client) const {
+    ClientToScreen(window, &client);
+    return DisplayPointOf(client);
+  }
 
   void PushKey(SDL_Scancode scancode, bool down) {
     SDL_Event event{};
@@ -103,6 +146,7 @@ class SdlDriverTest : public ::testing::Test {
   }
 
   ScopedClass class_{"SdlDriverTest", platform::user::test::RecordingProcedure};
+  std::optional<WindowedSetting> windowed_;
   std::optional<ScopedWindow> window_;
   SDL_Window* desktopWindow_ = nullptr;
 };
@@ -112,8 +156,9 @@ TEST_F(SdlDriverTest, KeysTextAndPointerBecomeMessages) {
   PushKey(SDL_SCANCODE_SEMICOLON, true);
   PushText("\xC3\xB6");
   PushKey(SDL_SCANCODE_RIGHT, false);
-  PushMotion(10, 20);
-  PushButton(true, 10, 20);
+  const POINT shown = DisplayPointOfClient(*window_, POINT{10, 20});
+  PushMotion(shown.x, shown.y);
+  PushButton(true, shown.x, shown.y);
   std::vector<std::pair<UINT, WPARAM>> got;
   std::vector<LPARAM> lParams;
   for (const MSG& msg : TakeMessages()) {
@@ -141,7 +186,7 @@ TEST_F(SdlDriverTest, FocusAndClosingReachTheWindow) {
   EXPECT_EQ(messages[0].message, WM_CLOSE);
 }
 
-TEST_F(SdlDriverTest, FrameIsDrawnScaledIntoTheDesktopWindowWithBars) {
+TEST_F(SdlDriverTest, TheScreenIsDrawnScaledIntoTheDesktopWindowWithBars) {
   platform::test_hooks::RecordPresentedFrames(true);
   HDC dc = GetDC(*window_);
   const RECT all{0, 0, 320, 200};
@@ -149,18 +194,31 @@ TEST_F(SdlDriverTest, FrameIsDrawnScaledIntoTheDesktopWindowWithBars) {
   FillRect(dc, &all, green);
   DeleteObject(green);
   ReleaseDC(*window_, dc);
-  // The desktop made the window 640 x 300: 480 x 300 of picture, centred.
-  SDL_SetWindowSize(desktopWindow_, 640, 300);
+  // A desktop 600 x 360, smaller than the screen: the 640 x 480 screen
+  // shrunk to 480 x 360, centred.
+  SDL_SetWindowSize(desktopWindow_, 600, 360);
   TakeMessages();
   platform::test_hooks::PresentedFrame frame;
   ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(*window_, &frame));
-  ASSERT_EQ(frame.width, 640);
-  ASSERT_EQ(frame.height, 300);
-  auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 640 + x]; };
-  EXPECT_EQ(at(79, 150), 0u);
-  EXPECT_EQ(at(80, 0), 0x00FF00u);
-  EXPECT_EQ(at(559, 299), 0x00FF00u);
-  EXPECT_EQ(at(560, 150), 0u);
+  ASSERT_EQ(frame.width, 600);
+  ASSERT_EQ(frame.height, 360);
+  auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 600 + x]; };
+  // The client area's corners at its place on the screen, scaled by 3/4;
+  // black beyond the window.
+  POINT topLeft{0, 0};
+  POINT bottomRight{320, 200};
+  ClientToScreen(*window_, &topLeft);
+  ClientToScreen(*window_, &bottomRight);
+  RECT rect{};
+  GetWindowRect(*window_, &rect);
+  EXPECT_EQ(at(60 + topLeft.x * 3 / 4 + 2, topLeft.y * 3 / 4 + 2), 0x00FF00u);
+  EXPECT_EQ(at(60 + bottomRight.x * 3 / 4 - 2, bottomRight.y * 3 / 4 - 2), 0x00FF00u);
+  EXPECT_EQ(at(60 + rect.left * 3 / 4 - 2, topLeft.y * 3 / 4 + 10), 0u);
+  EXPECT_EQ(at(60 + rect.right * 3 / 4 + 2, topLeft.y * 3 / 4 + 10), 0u);
+  EXPECT_EQ(at(60 + topLeft.x * 3 / 4 + 10, rect.bottom * 3 / 4 + 2), 0u);
+  // The bars beside the screen.
+  EXPECT_EQ(at(59, 180), 0u);
+  EXPECT_EQ(at(540, 180), 0u);
 }
 
 TEST_F(SdlDriverTest, FramesAreReadBackOnlyWhenAskedFor) {
@@ -170,6 +228,101 @@ TEST_F(SdlDriverTest, FramesAreReadBackOnlyWhenAskedFor) {
   TakeMessages();
   platform::test_hooks::PresentedFrame frame;
   EXPECT_FALSE(platform::test_hooks::LastPresentedFrame(*window_, &frame));
+}
+
+// The screen fills the real display unless the layer's setting asks for a
+// window, which then has the emulated screen's size.
+TEST(SdlScreenTest, FullScreenUnlessTheSettingAsksForAWindow) {
+  struct Case {
+    const char* setting;
+    bool fullScreen;
+  };
+  const Case cases[] = {{nullptr, true}, {"0", true}, {"1", false}, {"yes", false}};
+  platform::user::test::ScopedClass windowClass{"SdlScreenTest", platform::user::test::RecordingProcedure};
+  for (const Case& c : cases) {
+    WindowedSetting setting(c.setting);
+    ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
+    {
+      ScopedWindow window(CreateWindowExA(0, windowClass.name(), "screen", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                          nullptr, nullptr));
+      ShowWindow(window, SW_SHOW);
+      SDL_Window* screen = DesktopWindowOf(window);
+      ASSERT_NE(screen, nullptr);
+      const bool fullScreen =
+          (SDL_GetWindowFlags(screen) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+      EXPECT_EQ(fullScreen, c.fullScreen) << (c.setting != nullptr ? c.setting : "unset");
+      // Full screen the window covers the display; in a window it has the
+      // emulated screen's size.
+      SDL_Rect display{};
+      ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+      int width = 0;
+      int height = 0;
+      SDL_GetWindowSize(screen, &width, &height);
+      EXPECT_EQ(width, c.fullScreen ? display.w : 640);
+      EXPECT_EQ(height, c.fullScreen ? display.h : 480);
+    }
+    DrainQueue();
+    EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));
+  }
+}
+
+// Every top-level window of the program lies on the one screen at its
+// place, the newest on top, and a click on the real display reaches the
+// window under it at the screen point it covers.
+TEST_F(SdlDriverTest, WindowsShareTheScreenAndClicksLandUnderThePointer) {
+  platform::test_hooks::RecordPresentedFrames(true);
+  ScopedWindow popup(
+      CreateWindowExA(0, class_.name(), "popup", WS_POPUP, 400, 300, 100, 80, nullptr, nullptr, nullptr, nullptr));
+  ShowWindow(popup, SW_SHOW);
+  EXPECT_EQ(DesktopWindowOf(popup), desktopWindow_);
+  for (auto [window, colour] : {std::pair{window_->get(), RGB(0, 255, 0)}, std::pair{popup.get(), RGB(255, 0, 0)}}) {
+    HDC dc = GetDC(window);
+    RECT all{};
+    GetClientRect(window, &all);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+  }
+  // A 1920 x 1080 display: the screen doubled, 1280 x 960 at (320, 60).
+  SDL_SetWindowSize(desktopWindow_, 1920, 1080);
+  TakeMessages();
+  platform::test_hooks::PresentedFrame frame;
+  ASSERT_TRUE(platform::test_hooks::LastPresentedFrame(popup, &frame));
+  ASSERT_EQ(frame.width, 1920);
+  ASSERT_EQ(frame.height, 1080);
+  auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 1920 + x]; };
+  EXPECT_EQ(at(320 + 2 * 400, 60 + 2 * 300), 0xFF0000u);
+  EXPECT_EQ(at(320 + 2 * 500 - 1, 60 + 2 * 380 - 1), 0xFF0000u);
+  EXPECT_EQ(at(320 + 2 * 500, 60 + 2 * 300), 0u);
+  POINT inMain{30, 30};
+  ClientToScreen(*window_, &inMain);
+  EXPECT_EQ(at(320 + 2 * inMain.x, 60 + 2 * inMain.y), 0x00FF00u);
+  EXPECT_EQ(at(319, 500), 0u);
+
+  struct Click {
+    POINT display;
+    HWND target;
+    POINT client;
+  };
+  POINT mainOrigin{0, 0};
+  ClientToScreen(*window_, &mainOrigin);
+  const Click clicks[] = {
+      {{320 + 2 * 410, 60 + 2 * 305}, popup, {10, 5}},
+      {{320 + 2 * 410 + 1, 60 + 2 * 305 + 1}, popup, {10, 5}},
+      {{320 + 2 * 499 + 1, 60 + 2 * 379 + 1}, popup, {99, 79}},
+      {{320 + 2 * (mainOrigin.x + 7), 60 + 2 * (mainOrigin.y + 9)}, *window_, {7, 9}},
+  };
+  for (const Click& click : clicks) {
+    PushButton(true, click.display.x, click.display.y);
+    PushButton(false, click.display.x, click.display.y);
+    const std::vector<MSG> messages = TakeMessages();
+    const auto down =
+        std::find_if(messages.begin(), messages.end(), [](const MSG& msg) { return msg.message == WM_LBUTTONDOWN; });
+    ASSERT_NE(down, messages.end()) << click.display.x << "," << click.display.y;
+    EXPECT_EQ(down->hwnd, click.target) << click.display.x << "," << click.display.y;
+    EXPECT_EQ(down->lParam, MAKELONG(click.client.x, click.client.y)) << click.display.x << "," << click.display.y;
+  }
 }
 
 }  // namespace

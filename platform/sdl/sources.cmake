@@ -8,6 +8,7 @@ list(APPEND PLATFORM_SDL_SOURCES
   sdl/sdl_desktop_driver.cpp
   sdl/sdl_key_table.cpp
   sdl/sdl_message_box.cpp
+  sdl/sdl_screen.cpp
 )
 list(APPEND PLATFORM_TESTS
   sdl/sdl_desktop_driver_test.cpp

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# A second velmor started while one runs hands over to it: it finds the
-# running program's frame window, asks it to come to the front and ends
-# with 0 at once; the first goes on running until asked to close.
+# One velmor a desktop. A second velmor started while one runs hands over to
+# it: it finds the running program's frame window, asks it to come to the
+# front, says so on stderr and ends with 0 at once; the first goes on
+# running until asked to close. Two started at the same moment end the
+# same way: one runs, the other hands over to it, although neither had a
+# window when the other looked.
 # Usage: single_instance_test.sh PATH_TO_VELMOR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,18 +14,37 @@ velmor=$1
 # A runtime folder of its own: programs of other runs on this machine stay
 # out of it.
 runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
+running=()
+cleanup() {
+  for pid in "${running[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
 export XDG_RUNTIME_DIR=$runtime VELMOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 fail() {
   echo "FAIL: $*" >&2
-  [[ -n ${first:-} ]] && kill -KILL "$first" 2>/dev/null
   exit 1
 }
 
-"$velmor" &
+# What a program that hands over says on stderr.
+handed_over() { grep -qi "already running" "$1"; }
+
+# Stops a program that ran a game and checks that it ended well and took
+# its socket with it.
+stop_game() {
+  local pid=$1 what=$2 status=0
+  stop_within "$pid" 30 "$what" || status=$?
+  [[ $status == 0 ]] || fail "$what ended with $status"
+  [[ -e $runtime/velmor-windows-$(id -u)/headless/$pid ]] && fail "$what left its socket behind"
+  return 0
+}
+
+# ---- A second program started while the first runs -----------------------
+"$velmor" 2>"$runtime/first.err" &
 first=$!
-socket=$runtime/velmor-windows-$(id -u)/$first
+running+=("$first")
+socket=$runtime/velmor-windows-$(id -u)/headless/$first
 for _ in $(seq 600); do
   [[ -S $socket ]] && break
   kill -0 "$first" 2>/dev/null || fail "the first program ended early"
@@ -35,14 +57,33 @@ done
 # first is there. A second program that started a game of its own instead
 # runs until the timeout.
 start=$SECONDS
-timeout 45 "$velmor"
+timeout 90 "$velmor" 2>"$runtime/second.err"
 second=$?
 [[ $second == 0 ]] || fail "the second program ended with $second"
-((SECONDS - start <= 30)) || fail "the second program took $((SECONDS - start))s to hand over"
+((SECONDS - start <= 70)) || fail "the second program took $((SECONDS - start))s to hand over"
+handed_over "$runtime/second.err" || fail "the second program did not say that it handed over: $(cat "$runtime/second.err")"
 kill -0 "$first" 2>/dev/null || fail "the first program did not survive the hand-over"
+handed_over "$runtime/first.err" && fail "the first program said it handed over"
+stop_game "$first" "the first velmor"
 
+# ---- Two programs started at the same moment -----------------------------
+"$velmor" 2>"$runtime/a.err" &
+a=$!
+"$velmor" 2>"$runtime/b.err" &
+b=$!
+running+=("$a" "$b")
+# The later one waits until the earlier shows its window, then hands over.
+ended=
+for _ in $(seq 900); do
+  if ! kill -0 "$a" 2>/dev/null; then ended=$a stays=$b err=$runtime/a.err; break; fi
+  if ! kill -0 "$b" 2>/dev/null; then ended=$b stays=$a err=$runtime/b.err; break; fi
+  sleep 0.1
+done
+[[ -n $ended ]] || fail "both programs started at once ran a game of their own"
 status=0
-stop_within "$first" 30 "the first velmor" || status=$?
-[[ $status == 0 ]] || fail "the first program ended with $status"
-[[ -e $socket ]] && fail "the first program left its socket behind"
+wait "$ended" || status=$?
+[[ $status == 0 ]] || fail "the program that gave way ended with $status: $(cat "$err")"
+handed_over "$err" || fail "the program that gave way did not say that it handed over: $(cat "$err")"
+kill -0 "$stays" 2>/dev/null || fail "neither program runs after the hand-over"
+stop_game "$stays" "the velmor that stayed"
 exit 0

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "mpeg_audio_frames.h"
 #include "mpeg_syntax.h"
 
 namespace moview {
@@ -60,32 +61,12 @@ std::optional<std::vector<AccessUnit>> Pictures(std::span<const std::uint8_t> vi
 
 // The audio's frames by their headers.
 std::optional<std::vector<AccessUnit>> Frames(std::span<const std::uint8_t> audio, std::uint64_t* end) {
-  static constexpr std::uint32_t kBitRates[3][16] = {
-      {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}};
-  static constexpr std::uint32_t kSampleRates[4] = {44100, 48000, 32000, 0};
+  const std::optional<MpegAudioFrames> found = FindMpegAudioFrames(audio);
+  if (!found) return std::nullopt;
   std::vector<AccessUnit> units;
-  std::uint64_t samples = 0;
-  std::uint32_t sampleRate = 0;
-  for (std::size_t at = 0; at + 4 <= audio.size();) {
-    const std::uint8_t* h = audio.data() + at;
-    if (h[0] != 0xFF || (h[1] & 0xF8) != 0xF8) return std::nullopt;  // MPEG-1 frames only
-    const int layer = 4 - (h[1] >> 1 & 3);  // 1, 2 or 3
-    const std::uint32_t bitRate = layer <= 3 ? kBitRates[layer - 1][h[2] >> 4] * 1000 : 0;
-    const std::uint32_t rate = kSampleRates[h[2] >> 2 & 3];
-    const std::uint32_t padding = h[2] >> 1 & 1;
-    if (layer > 3 || bitRate == 0 || rate == 0 || (sampleRate != 0 && rate != sampleRate)) return std::nullopt;
-    sampleRate = rate;
-    const std::uint32_t bytes = layer == 1 ? (12 * bitRate / rate + padding) * 4 : 144 * bitRate / rate + padding;
-    const std::uint32_t frameSamples = layer == 1 ? 384 : 1152;
-    if (at + bytes > audio.size()) break;  // a cut last frame is left out
-    units.push_back({at, at + bytes, samples * kClockHz / rate});
-    samples += frameSamples;
-    at += bytes;
-  }
-  if (units.empty()) return std::nullopt;
-  *end = samples * kClockHz / sampleRate;
+  for (const MpegAudioFrame& frame : found->frames)
+    units.push_back({frame.begin, frame.end, frame.firstSample * kClockHz / found->sampleRate});
+  *end = found->samples * kClockHz / found->sampleRate;
   return units;
 }
 

@@ -3,7 +3,10 @@
 # tool for test data only; nothing of ours runs it) encodes them as MPEG-1
 # video and a tone as MPEG-1 Layer II audio, and moview puts both into one
 # system stream. The elementary streams stay beside each movie, for the
-# tests that compare with them.
+# tests that compare with them, and so does ffmpeg's own decode of the
+# system stream: its pictures (24-bit RGB, top row first, picture after
+# picture, "<name>.decoded.rgb") and its sound (16-bit little-endian stereo,
+# "<name>.decoded.pcm").
 find_program(VELMOR_FFMPEG ffmpeg REQUIRED)
 # The targets that read them name this folder too.
 set(MPEG_TEST_MOVIE_DIR ${CMAKE_BINARY_DIR}/test_movies/mpeg)
@@ -13,7 +16,7 @@ set(MPEG_TEST_MOVIES)
 function(mpeg_test_movie name width height pictures rate tone)
   set(base ${MPEG_TEST_MOVIE_DIR}/${name})
   math(EXPR ms "${pictures} * 1000 / ${rate}")
-  add_custom_command(OUTPUT ${base}.mpg ${base}.m1v ${base}.mp2
+  add_custom_command(OUTPUT ${base}.mpg ${base}.m1v ${base}.mp2 ${base}.decoded.rgb ${base}.decoded.pcm
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MPEG_TEST_MOVIE_DIR}
     COMMAND $<TARGET_FILE:moview> pictures ${base}.rgb --frames ${pictures} --size ${width}x${height}
     COMMAND ${VELMOR_FFMPEG} -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24
@@ -23,6 +26,10 @@ function(mpeg_test_movie name width height pictures rate tone)
             -i sine=frequency=${tone}:sample_rate=44100:duration=${ms}ms
             -ac 2 -c:a mp2 -b:a 192k -flags:a +bitexact -f mp2 ${base}.mp2
     COMMAND $<TARGET_FILE:moview> mpeg ${base}.mpg --video-es ${base}.m1v --audio-es ${base}.mp2
+    COMMAND ${VELMOR_FFMPEG} -nostdin -loglevel error -y -i ${base}.mpg -an -f rawvideo -pix_fmt rgb24
+            ${base}.decoded.rgb
+    COMMAND ${VELMOR_FFMPEG} -nostdin -loglevel error -y -i ${base}.mpg -vn -f s16le -c:a pcm_s16le
+            ${base}.decoded.pcm
     COMMAND ${CMAKE_COMMAND} -E rm -f ${base}.rgb
     DEPENDS moview
     COMMENT "Encoding the MPEG test movie ${name}"

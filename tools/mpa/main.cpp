@@ -1,8 +1,9 @@
 // mpa: MPEG audio test streams.
 //   mpa encode IN.raw OUT.mp1 --rate HZ --channels 1|2 --bitrate KBPS [--crc]
 //     Layer I from raw 16-bit little-endian PCM, channels interleaved.
-//   mpa tone OUT.raw --rate HZ --channels 1|2 --seconds S
-//     raw PCM test tones (440 Hz and 3 kHz left, 1 kHz right) for encoders.
+//   mpa tone OUT.raw --rate HZ --channels 1|2 --seconds S [--hertz F]
+//     raw PCM test tones (440 Hz and 3 kHz left, 1 kHz right) for encoders;
+//     with --hertz one sine of F Hz on every channel.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@ struct Arguments {
   std::string command, in, out;
   mpa::LayerOneOptions options;
   double seconds = 1.0;
+  double hertz = 0;  // 0: the test tones
 };
 
 bool Parse(int argc, char** argv, Arguments& args) {
@@ -43,6 +45,7 @@ bool Parse(int argc, char** argv, Arguments& args) {
     else if (flag == "--channels" && hasValue) args.options.channels = std::atoi(argv[++next]);
     else if (flag == "--bitrate" && hasValue) args.options.bitrateKbps = static_cast<unsigned>(std::atoi(argv[++next]));
     else if (flag == "--seconds" && hasValue) args.seconds = std::atof(argv[++next]);
+    else if (flag == "--hertz" && hasValue) args.hertz = std::atof(argv[++next]);
     else return false;
   }
   return true;
@@ -54,8 +57,11 @@ std::vector<std::int16_t> Tone(const Arguments& args) {
   const double rate = args.options.sampleRate;
   for (std::size_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / rate;
-    const double left = 12000 * std::sin(2 * std::numbers::pi * 440 * t) + 6000 * std::sin(2 * std::numbers::pi * 3000 * t);
-    const double right = 9000 * std::sin(2 * std::numbers::pi * 1000 * t);
+    const double single = 10000 * std::sin(2 * std::numbers::pi * args.hertz * t);
+    const double left = args.hertz > 0 ? single
+                                       : 12000 * std::sin(2 * std::numbers::pi * 440 * t) +
+                                             6000 * std::sin(2 * std::numbers::pi * 3000 * t);
+    const double right = args.hertz > 0 ? single : 9000 * std::sin(2 * std::numbers::pi * 1000 * t);
     pcm.push_back(static_cast<std::int16_t>(left));
     if (args.options.channels == 2) pcm.push_back(static_cast<std::int16_t>(right));
   }
@@ -74,7 +80,7 @@ int main(int argc, char** argv) {
   Arguments args;
   if (!Parse(argc, argv, args)) {
     std::fprintf(stderr, "usage: mpa encode IN.raw OUT.mp1 --rate HZ --channels 1|2 --bitrate KBPS [--crc]\n"
-                         "       mpa tone OUT.raw --rate HZ --channels 1|2 --seconds S\n");
+                         "       mpa tone OUT.raw --rate HZ --channels 1|2 --seconds S [--hertz F]\n");
     return 2;
   }
   if (args.command == "tone") {

@@ -15,6 +15,7 @@
 #include "card_records.h"
 #include "carddata/card_lists.h"
 #include "midi_text.h"
+#include "mpeg_audio_frames.h"
 #include "sine_tone.h"
 #include "sound_writer.h"
 #include "water_effect.h"
@@ -298,6 +299,8 @@ class WorldReader {
         ReadBitmap(stack);
       } else if (word == "tone") {
         ReadTone(stack);
+      } else if (word == "mpegsound") {
+        ReadMpegSound(stack);
       } else if (word == "music") {
         ReadMusic(stack);
       } else if (word == "movie") {
@@ -636,12 +639,36 @@ class WorldReader {
   // One of the MPEG test movies the build encodes, by its file name.
   Bytes ReadMpegStream(const std::optional<std::string>& name) {
     if (!name || name->empty() || name->find('/') != std::string::npos) Fail("an MPEG movie names its stream file");
-    const std::string path = std::string(VELMOR_WORLD_MPEG_STREAMS) + "/" + *name;
+    return ReadBuiltFile(std::string(VELMOR_WORLD_MPEG_STREAMS) + "/" + *name);
+  }
+
+  // An MPEG stream the build made for the world, whole.
+  Bytes ReadBuiltFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) Fail("cannot read the MPEG stream " + path);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) Fail("cannot read the MPEG stream " + path);
     return bytes;
+  }
+
+  // "mpegsound ID STREAM [loop] [name NAME]": one of the MPEG audio streams
+  // the build encodes for the world, as a sound of encoding 2 that decodes
+  // to every sample of its whole frames.
+  void ReadMpegSound(StackState& stack) {
+    const std::string name = Arg(2);
+    if (name.empty() || name.find('/') != std::string::npos) Fail("an MPEG sound names its stream file");
+    Bytes stream = ReadBuiltFile(std::string(VELMOR_WORLD_MPEG_AUDIO) + "/" + name);
+    const std::optional<moview::MpegAudioFrames> frames = moview::FindMpegAudioFrames(stream);
+    if (!frames || frames->sampleRate > 0xFFFF || frames->samples > 0xFFFFFFFF)
+      Fail("the MPEG sound " + name + " holds no MPEG-1 audio frames");
+    stream.resize(frames->bytes);
+    const auto samples = static_cast<std::uint32_t>(frames->samples);
+    sndw::WaveParts parts = sndw::MpegSound(static_cast<std::uint16_t>(frames->sampleRate), frames->channels, samples,
+                                            std::move(stream));
+    if (HasFlag("loop")) parts.loop = sndw::Loop{0xFFFF, 0, samples};
+    auto wave = sndw::WriteWave(parts);
+    if (!wave) Fail("the sound cannot be written");
+    Add(stack, "tWAV", WordArg(1), *wave).name = OptionText("name").value_or("");
   }
 
   void ReadTone(StackState& stack) {

@@ -191,6 +191,38 @@ TEST(WorldTextTest, MusicMakesAMidiSequence) {
   EXPECT_NE(text.find("loop end #2"), std::string::npos);
 }
 
+// An MPEG sound is one of the streams the build encodes for the world, in
+// a sound of encoding 2 whose length is every sample of its whole frames
+// (Layer II: 1152 a frame) and whose loop, when asked, is all of it.
+TEST(WorldTextTest, MpegSoundMakesASoundOfEncodingTwo) {
+  const World world = Read("stack s\n  archive a.vlk\n  mpegsound 7 hum294.mp2 loop name hum\nend\n");
+  const WorldResource* sound = Find(world, "tWAV", 7);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->name, "hum");
+  const Bytes& data = sound->data;
+  ASSERT_GT(data.size(), 44u);
+  EXPECT_EQ(std::string(data.begin(), data.begin() + 4), "VRLK");
+  EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 16), "WAVEData");
+  const std::uint8_t* header = data.data() + 20;
+  EXPECT_EQ(platform::LoadBigEndianU16(header), 44100) << "rate";
+  const std::uint32_t frames = platform::LoadBigEndianU32(header + 2);
+  EXPECT_EQ(frames % 1152, 0u);
+  EXPECT_GE(frames, 4u * 44100) << "the four seconds encoded";
+  EXPECT_EQ(header[6], 16) << "bits";
+  EXPECT_EQ(header[7], 1) << "channels";
+  EXPECT_EQ(platform::LoadBigEndianU16(header + 8), 2) << "encoding";
+  EXPECT_EQ(platform::LoadBigEndianU16(header + 10), 0xFFFF) << "loop count";
+  EXPECT_EQ(platform::LoadBigEndianU32(header + 12), 0u);
+  EXPECT_EQ(platform::LoadBigEndianU32(header + 16), frames);
+  // The first frame's header: MPEG-1, Layer II.
+  EXPECT_EQ(header[20], 0xFF);
+  EXPECT_EQ(header[21] & 0xFE, 0xFC);
+
+  for (const char* wrong : {"mpegsound 8 none.mp2\n", "mpegsound 8 ../hum294.mp2\n"}) {
+    EXPECT_THROW(Read(std::string("stack s\n  archive a.vlk\n  ") + wrong + "end\n"), DescriptionError) << wrong;
+  }
+}
+
 // Included files are read in place of their lines, relative to the
 // including file, anywhere in the description; resources may carry names;
 // a quoted name keeps its blanks.

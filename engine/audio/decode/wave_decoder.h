@@ -14,6 +14,7 @@
 
 #include "audio/container/sound_chunk.h"
 #include "audio/container/sound_errors.h"
+#include "audio/decode/decoder_registry.h"
 
 // The 18-byte PCM output format a decoder produces (the layout of a
 // WAVEFORMATEX with tag 1).
@@ -92,11 +93,6 @@ class waveXDec {
   waveXDecOwner* owner_;
 };
 
-// Makes a decoder for owner, or returns null when out of memory; whoever
-// calls a factory records kSoundErrNoMemory (null) or 0 as the audio
-// manager's last error.
-using waveXDecFactory = waveXDec* (*)(waveXDecOwner* owner);
-
 // A registry node; the tag reads "XDec".
 struct XDec {
   std::uint32_t tag = 0;
@@ -105,13 +101,6 @@ struct XDec {
   waveXDecFactory factory = nullptr;
   std::uint32_t encoding = 0;
 };
-
-// Links a new node at the head of the registry: null when out of memory
-// (last error kSoundErrNoMemory).
-XDec* audioRegisterDecoder(std::uint32_t encoding, waveXDecFactory factory);
-// Unlinks and frees a node: kSoundErrBadHandle when node is null or not a
-// registered node.
-AudioErr audioUnregisterDecoder(XDec* node);
 
 // For the audio manager: registers type 0 then type 1 (0 or
 // kSoundErrNoMemory), and frees every node.

@@ -154,6 +154,22 @@ TEST_F(MixerTest, StereoSourceOnMonoOutputAddsBothSides) {
   EXPECT_EQ(out, (std::vector<std::int16_t>{3000, -2500, 32767, 0}));
 }
 
+// A channel's volume is heard on a mono output too: with one route, the
+// left volume (the low word) scales it, as a device without separate left
+// and right volume takes the low word alone.
+TEST_F(MixerTest, AMonoChannelOnMonoOutputTakesTheLeftVolume) {
+  StartMixer("ulFrameRate=22050\r\nuSampleSize=16\r\n");
+  HWMIX channel = Open(Pcm(1, 22050, 16), kMixNativeOrder);
+  ASSERT_EQ(driver().format().wf.nChannels, 1);
+  ASSERT_EQ(dadoRezSetVolume(channel, 0xFFFF8000), MMSYSERR_NOERROR);  // left half, right full
+  Sound sound(Native16({16384, -16384, 8192, 0}));
+  Play(channel, sound);
+  CommitFrames(4, 4);
+  const std::vector<std::int16_t> out = driver().Samples16();
+  ASSERT_EQ(out.size(), 4u);
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], (std::vector<int>{8192, -8192, 4096, 0})[i], 256) << i;
+}
+
 // Remixing off: two channels written one after the other start at the same
 // sample once it is on again.
 TEST_F(MixerTest, ChannelsWrittenWhileRemixIsOffStartTogether) {

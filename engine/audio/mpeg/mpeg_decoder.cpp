@@ -19,6 +19,8 @@ bool FirstFrameDecoded(int answer) { return answer == kMpegOk || answer == kMpeg
 
 waveXDec* mpegXDec::Create(waveXDecOwner* owner) { return new (std::nothrow) mpegXDec(owner); }
 
+waveXDec* audioMakeMpegDecoder(waveXDecOwner* owner) { return mpegXDec::Create(owner); }
+
 int mpegXDec::ReadEncoded(std::uint8_t* buffer, std::uint32_t* count) {
   *count = std::min(*count, encodedLength_ - readPosition_);
   if (*count == 0) return kMpegOk;

@@ -270,8 +270,16 @@ void osDeferLockUnlink(DeferLock* lock) {
 }
 
 void osDeferLockEnter(DeferLock* lock) {
-  DeferLockState& state = vorlak::threads::StateOf(lock);
-  std::lock_guard guard(state.mutex);
+  using namespace vorlak::threads;
+  DeferLockState& state = StateOf(lock);
+  std::unique_lock guard(state.mutex);
+  // Calls another Windows thread posted while the lock was free took effect
+  // for their poster when it returned: they run before anyone holding the
+  // lock looks at what they change.
+  if (state.depth == 0 && !state.queue.empty() && OnDrainThread()) {
+    ++state.depth;
+    DrainHeld(state, guard);
+  }
   ++state.depth;
 }
 

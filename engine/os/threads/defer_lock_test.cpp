@@ -147,6 +147,33 @@ TEST_F(DeferLockTest, EventSetFromAnotherThreadWhileTheLockIsHeldTakesEffectInOr
   EXPECT_EQ(osWaitForObject(endsReset, 0), kThreadErrTimedOut);
 }
 
+// With the lock free, what another Windows thread posted has taken effect by
+// the time its call returns: the main thread's next look at the event (here
+// a wait without time) sees the last state posted, before it pumps anything.
+TEST_F(DeferLockTest, EventSetOrResetFromAnotherThreadWhileTheLockIsFreeTakesEffectAtOnce) {
+  enum Post { kSet, kReset };
+  struct FreeLockCase {
+    const char* what;
+    std::vector<Post> posts;
+    OsErr waitResult;
+  };
+  const FreeLockCase cases[] = {
+      {"set", {kSet}, 0},
+      {"set, reset", {kSet, kReset}, kThreadErrTimedOut},
+      {"set, reset, set", {kSet, kReset, kSet}, 0},
+  };
+  for (const FreeLockCase& each : cases) {
+    SCOPED_TRACE(each.what);
+    OsEvent* event = osCreateEvent(0);
+    ASSERT_NE(event, nullptr);
+    std::thread([&] {
+      for (Post post : each.posts) EXPECT_EQ(post == kSet ? osSetEvent(event) : osResetEvent(event), 0);
+    }).join();
+    EXPECT_EQ(osWaitForObject(event, 0), each.waitResult);
+    EXPECT_EQ(osDeleteObject(event), 0);
+  }
+}
+
 TEST_F(DeferLockTest, WaitWithoutLimitEndsWhenAnotherThreadSetsTheEvent) {
   OsEvent* event = osCreateEvent(0);
   std::thread setter([&] { osSetEvent(event); });

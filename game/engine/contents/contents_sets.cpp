@@ -25,21 +25,25 @@ std::unique_ptr<ContentsSet> AContents::OpenSetFiles(const char* name) {
     throw kArchiveNotOpened;
   }
   const auto disc = static_cast<std::int16_t>(discNumber);
-  if (discNumber < 1 || discNumber > 0x7FFF || DiscLabel(disc).empty()) {
-    ::game::ReportError(kPlace, kNoDiscEntry, (std::string("set ") + name + ": its disc has no label").c_str());
-    throw kNoDiscEntry;
-  }
+  // The program folder comes first: a set that lies there needs no disc,
+  // whatever its entry names.
+  const bool discHasLabel = discNumber >= 1 && discNumber <= 0x7FFF && !DiscLabel(disc).empty();
   std::vector<FileSpec> files;
   for (;;) {
     ScanDrives();
     if (FindSetFiles(files, nullptr, name)) return MakeSet(files, name, nullptr);
-    if (IsDiscMounted(disc) != 0) {
+    if (discHasLabel && IsDiscMounted(disc) != 0) {
       if (ContentsDisc* found = TrackedDisc(disc); found != nullptr && FindSetFiles(files, found, name))
         return MakeSet(files, name, found);
     }
     for (std::size_t i = 0; i < discs_.size(); ++i) {
       ContentsDisc* other = discs_[i].get();
       if (FindSetFiles(files, other, name)) return MakeSet(files, name, other);
+    }
+    // A disc no label names could never be recognised once inserted.
+    if (!discHasLabel) {
+      ::game::ReportError(kPlace, kNoDiscEntry, (std::string("set ") + name + ": its disc has no label").c_str());
+      throw kNoDiscEntry;
     }
     // The set's disc is in a drive and does not hold the files: asking for
     // it would be answered at once, again and again.

@@ -47,7 +47,10 @@ constexpr char kContentsFile[] =
     "[wrongfiles]\nDisc=1\nFile_0=data/elsewhere.vlk\n"
     "[unlabelled]\nDisc=4\nFile_0=data/two.vlk\n"
     "[nodisc]\nFile_0=data/home.vlk\n"
-    "[notarchive]\nDisc=1\nFile_0=velmor.ini\n";
+    "[notarchive]\nDisc=1\nFile_0=velmor.ini\n"
+    "[homezero]\nDisc=0\nFile_0=data/home.vlk\n"
+    "[homeunlabelled]\nDisc=4\nFile_0=data/home.vlk\n"
+    "[homeundeclared]\nDisc=9\nFile_0=data/home.vlk\n";
 
 constexpr char kStringsFile[] =
     "[TOC]\nDebug=false\n[GeneralStrings]\nAppName=Velmor\n"
@@ -157,6 +160,27 @@ TEST_F(ContentsTest, ASetInTheProgramFolderOpensWithoutADiscAndClosesByItsOwnNam
   EXPECT_EQ(contents_->Sets().size(), 1u);
   EXPECT_EQ(contents_->CloseSet(name.c_str()), 0);
   EXPECT_TRUE(contents_->Sets().empty());
+}
+
+// The program folder is looked in before the disc number is: a set whose
+// files all lie there opens whatever its disc entry names, even a disc
+// that is none or has no label.
+TEST_F(ContentsTest, ASetInTheProgramFolderOpensWhateverDiscItNames) {
+  for (const char* set : {"homezero", "homeunlabelled", "homeundeclared"}) {
+    SCOPED_TRACE(set);
+    contents_->asked.clear();
+    contents_->needDisc = [](std::int16_t) -> std::int16_t {
+      ADD_FAILURE() << "asked for a disc";
+      return 0;
+    };
+    ASSERT_EQ(contents_->OpenSet(set), 0);
+    EXPECT_TRUE(contents_->asked.empty());
+    ASSERT_EQ(contents_->Sets().size(), 1u);
+    EXPECT_EQ(contents_->Sets()[0]->Disc(), nullptr);
+    EXPECT_FALSE(contents_->FindFile("home.vlk").IsEmpty());
+    EXPECT_EQ(contents_->CloseSet(set), 0);
+    EXPECT_TRUE(contents_->Sets().empty());
+  }
 }
 
 TEST_F(ContentsTest, ASetOnTheDiscInADriveOpensFromItAndCountsItsUse) {

@@ -213,6 +213,43 @@ TEST_F(MovieManagerTest, RangesPlayTheirPartAndABackwardRangeIsRefused) {
   movie->Stop();
 }
 
+// The card movies' own order: the range is set while the slot is not yet
+// attached, then the movie is shown and played; it plays from the range's
+// start to the movie's end.
+TEST_F(MovieManagerTest, ARangeSetBeforeTheSlotIsAttachedPlaysFromItsStart) {
+  AMovie* movie = manager_->GetMovie(5);
+  ASSERT_EQ(movie->Assign(kTwoSeconds, 0, 0, ""), 0);
+  movie->SetRange(600, 0);
+  movie->Show();
+  movie->Play();
+  Run(100);
+  EXPECT_GE(movie->GetTime(), 600);
+  EXPECT_LT(movie->GetTime(), 900);
+  Run(1200);
+  EXPECT_FALSE(movie->IsPlaying());
+  EXPECT_EQ(movie->GetTime(), 1200);
+}
+
+// Paused, hidden while paused, resumed: the movie goes on, and played
+// again it is not frozen.
+TEST_F(MovieManagerTest, AMoviePausedHiddenAndResumedPlaysOn) {
+  AMovie* movie = manager_->GetMovie(6);
+  ASSERT_EQ(movie->Assign(kTwoSeconds, 0, 0, ""), 0);
+  movie->Show();
+  movie->Play();
+  Run(200);
+  movie->Pause();
+  const std::int32_t heldAt = movie->GetTime();
+  movie->Hide();
+  movie->Resume();
+  movie->Show();
+  movie->Play();
+  Run(300);
+  EXPECT_TRUE(movie->IsPlaying());
+  EXPECT_GT(movie->GetTime(), heldAt + 100);
+  movie->Stop();
+}
+
 TEST_F(MovieManagerTest, ASlotOpenedFromAnotherThreadOpensOnTheMainThreadsPoll) {
   struct Request {
     AMovieManager* manager;

@@ -6,6 +6,7 @@
 #include "movies/movie_manager.h"
 #include "movies/movie_stage.h"
 #include "os/threads/os_threads.h"
+#include "parser/script_waits.h"
 #include "res/res.h"
 #include "utilities/fixed_point.h"
 
@@ -64,8 +65,8 @@ MovieErr AMovie::Open(bool wait) {
   }
   openPending_ = 1;
   // The main thread's poll opens it. Whoever waits here holds no movie lock:
-  // the poll needs it.
-  while (wait && openPending_ != 0 && lastError_ == 0 && osIsShuttingDown() == 0) osSleep(0);
+  // the poll needs it. The open stays asked for when the wait is given up.
+  if (wait) WaitUntil([this] { return openPending_ == 0 || lastError_ != 0; });
   return lastError_;
 }
 
@@ -228,7 +229,8 @@ void AMovie::Hide() {
     movieSetVisible(handle_, 0);
     shown_ = 0;
     UpdateRegion();
-    if (playing_ == 0) Detach();
+    // A movie held by a pause plays on at the resume: it keeps its window.
+    if (playing_ == 0 && pauseHeld_ == 0) Detach();
   }
 }
 

@@ -16,6 +16,13 @@ constexpr std::uint32_t kSliceMs = 20;
 
 bool IsPast(std::uint32_t now, std::uint32_t deadline) { return static_cast<std::int32_t>(now - deadline) > 0; }
 
+// The parsers that have a thread, for a wait that asks whether the list on
+// its thread is being aborted. There is one in the game; tests make more.
+std::vector<ACommandParser*>& LiveParsers() {
+  static std::vector<ACommandParser*> parsers;
+  return parsers;
+}
+
 }  // namespace
 
 ACommandParser::ACommandParser(ScriptServices& services) : services_(services) {
@@ -27,15 +34,24 @@ ACommandParser::ACommandParser(ScriptServices& services) : services_(services) {
   osSetObjectName(thread_, "ParserThread");
   abortSignal_ = osCreateEvent(0);
   pending_ = 0;
+  LiveParsers().push_back(this);
 }
 
 ACommandParser::~ACommandParser() {
+  std::erase(LiveParsers(), this);
   while (!queue_.empty()) {
     queue_.pop_front();
     status_ = kDroppedAtShutdown;
   }
   if (thread_ != nullptr && osDeleteObject(thread_) != 0) status_ = static_cast<std::int16_t>(osGetThreadError());
   if (abortSignal_ != nullptr) osDeleteObject(abortSignal_);
+}
+
+ACommandParser* ACommandParser::OfCurrentThread() {
+  OsThread* const current = osGetCurrentThread();
+  for (ACommandParser* parser : LiveParsers())
+    if (parser->thread_ == current) return parser;
+  return nullptr;
 }
 
 std::int16_t ACommandParser::Run(const ACommandList& list, bool async, ParserCompletion completion,

@@ -63,12 +63,19 @@ class ACommandParser {
   // command. Called by a command on the parser thread it returns at once;
   // from another thread it returns once the running list has stopped and
   // its completion has run, giving the main thread's periodic work its
-  // turns meanwhile, since the list may be waiting for it. Lists posted
-  // while an abort waits run after the stopped one.
+  // turns meanwhile. Every wait the list can be in gives up while the abort
+  // is under way (script_waits.h), so the current command ends however
+  // the movies and sounds it waited for stand. Lists posted while an abort
+  // waits run after the stopped one.
   void Abort();
   // Sleeps the calling cooperative thread (0 only gives the others a turn);
   // an abort of the running list ends the sleep early.
   void Sleep(std::uint32_t ms);
+  // While an abort waits for the running list to stop; every wait of the
+  // list gives up then (script/script_waits.h).
+  bool IsAborting() const { return abort_; }
+  // The parser whose thread is the calling one; null on any other thread.
+  static ACommandParser* OfCurrentThread();
   std::int16_t GetStatus() const { return status_; }
   void SetStatus(std::int16_t status) { status_ = status; }
 

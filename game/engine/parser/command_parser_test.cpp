@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "parser/command_parser.h"
+#include "parser/script_waits.h"
 #include "platform/testing/clock.h"
 #include "script/commands.h"
 #include "script/make_command.h"
@@ -13,6 +15,8 @@
 #include "state/state_mgr.h"
 #include "testing/game_test_support.h"
 #include "testing/recording_services_test_support.h"
+#include "utilities/blocking_media.h"
+#include "utilities/game_media.h"
 
 namespace game {
 namespace {
@@ -313,6 +317,123 @@ TEST_F(CommandParserTest, AbortDropsQueuedListsWithoutTheirCompletions) {
   parser().Run(Code({Note("c")}), true);
   DriveUntilIdle();
   EXPECT_EQ(log_, (std::vector<std::string>{"c"})) << "the thread woken before the abort still serves new lists";
+}
+
+// Media that stand still: a movie paused at its start (by a menu command,
+// or with the program in the background) and a foreground sound held, as
+// the main thread leaves them while it aborts. Each gives out after many
+// looks, so that a wait that outlasts the abort is told, not hung.
+class StandingMedia : public GameMedia, public BlockingMovie {
+ public:
+  static constexpr int kLooksBeforeGivingOut = 2000;
+
+  StandingMedia() { previous_ = SetGameMedia(this); }
+  ~StandingMedia() override { SetGameMedia(previous_); }
+
+  // True once a wait looked so often that the media gave out.
+  bool outlasted = false;
+
+  void PauseAllMovies() override {}
+  void ResumeAllMovies() override {}
+  void SuspendForeground() override {}
+  void ResumeForeground() override {}
+  BlockingMovie* FindMovie(std::int16_t) override { return this; }
+  std::uint32_t CurrentForegroundSound() override { return 7; }
+  bool IsForegroundPlaying(std::uint32_t) override { return Stands(); }
+
+  void OpenWaiting() override {}
+  std::int32_t Duration() override { return 600; }
+  void SetLoop(bool) override {}
+  bool IsStarted() override { return true; }
+  void Play() override {}
+  void Poll() override {}
+  bool IsPlaying() override { return Stands(); }
+  std::int32_t Time() override { return 0; }
+  void SetTime(std::int32_t) override {}
+  void Stop() override {}
+  void Hide() override {}
+
+  bool Stands() {
+    if (++looks_ < kLooksBeforeGivingOut) return true;
+    outlasted = true;
+    return false;
+  }
+
+ private:
+  GameMedia* previous_ = nullptr;
+  int looks_ = 0;
+};
+
+// An abort from the main thread while the list waits for media that do not
+// move, or for time that does not pass on the standing clock: each wait
+// gives up, its command ends, the list stops there and the abort returns.
+TEST_F(CommandParserTest, EveryWaitOfAListGivesUpWhenTheListIsAborted) {
+  struct Case {
+    const char* wait;
+    // The wait's own answer, where it gives one: false when it gave up.
+    std::function<std::optional<bool>(StandingMedia&, ScriptServices&)> body;
+  };
+  const Case cases[] = {
+      {"a movie played to its end",
+       [](StandingMedia& media, ScriptServices& services) {
+         PlayMovieBlocking(&media, kPlayWholeMovie, services, nullptr);
+         return std::optional<bool>();
+       }},
+      {"a movie played to a time",
+       [](StandingMedia& media, ScriptServices& services) {
+         PlayMovieBlocking(&media, 300, services, nullptr);
+         return std::optional<bool>();
+       }},
+      {"the foreground sound",
+       [](StandingMedia&, ScriptServices& services) {
+         WaitForForegroundSound(services);
+         return std::optional<bool>();
+       }},
+      {"an open the main thread does not perform",
+       [](StandingMedia& media, ScriptServices&) {
+         return std::optional<bool>(WaitUntil([&] { return !media.Stands(); }));
+       }},
+      {"a sleep", [](StandingMedia&, ScriptServices&) { return std::optional<bool>(WaitFor(60000)); }},
+      {"turns",
+       [](StandingMedia& media, ScriptServices&) {
+         while (media.Stands())
+           if (!WaitTurn()) return std::optional<bool>(false);
+         return std::optional<bool>(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    log_.clear();
+    StandingMedia media;
+    bool waited = false;
+    bool givenUp = false;
+    std::optional<bool> answer;
+    parser().Run(Code({[&] {
+                         waited = true;
+                         answer = c.body(media, *services_);
+                         givenUp = WaitIsGivenUp();
+                         log_.push_back("the command ends");
+                       },
+                       Note("not reached")}),
+                 true, &RecordCompletion, reinterpret_cast<std::uintptr_t>(&log_));
+    osSleep(0);
+    ASSERT_TRUE(waited);
+    ASSERT_EQ(parser().GetPendingCount(), 1);
+    const int turnsBefore = services_->mainThreadTurns;
+    parser().Abort();
+    EXPECT_FALSE(media.outlasted) << "the wait went on while the abort waited";
+    EXPECT_TRUE(givenUp) << "it ended while the abort was under way";
+    EXPECT_NE(answer, std::optional<bool>(true));
+    EXPECT_LT(services_->mainThreadTurns - turnsBefore, 10);
+    EXPECT_EQ(parser().GetPendingCount(), 0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"the command ends", "done 0"}));
+    EXPECT_FALSE(WaitIsGivenUp()) << "the main thread's own waits are not given up";
+  }
+  // The next list waits as ever.
+  bool slept = false;
+  parser().Run(Code({[&] { slept = WaitFor(10); }}), true);
+  DriveUntilIdle(5);
+  EXPECT_TRUE(slept);
 }
 
 // ---- Lists run from their decoded steps: the quick simple opcodes in the

@@ -4,6 +4,7 @@
 
 #include "audio/mixer/mixer_controls.h"
 #include "os/os.h"
+#include "parser/script_waits.h"
 #include "sound/sound_ramp.h"
 
 namespace game {
@@ -40,7 +41,7 @@ AudioErr ASound::Open(bool wait) {
   }
   openPending_ = 1;
   // The main thread's poll opens it; the caller holds no lock the poll needs.
-  while (wait && openPending_ != 0 && lastError_ == 0 && osIsShuttingDown() == 0) osSleep(0);
+  if (wait) WaitUntil([this] { return openPending_ == 0 || lastError_ != 0; });
   return lastError_;
 }
 

@@ -211,10 +211,11 @@ std::int16_t ASoundManager::PlaySoundSet(std::int16_t hold, std::int16_t count, 
                                          const std::int16_t* balances, std::int16_t fadeFlags) {
   if (count <= 0 || ids == nullptr) return 0;
   const SetRequest request{count, ids, loop, volumeScale, volumes, balances};
-  // The same set is the same list of sounds, whatever their volumes.
-  const bool same = current_.ids.size() == static_cast<std::size_t>(count) &&
-                    std::equal(current_.ids.begin(), current_.ids.end(), ids);
-  auto made = MakeSounds(request, same ? count : 0);
+  // A set is known by its first sound: the same set again keeps what plays
+  // and only gains the sounds it lacks.
+  const bool same = currentId_ == ids[0];
+  const auto have = static_cast<std::int16_t>(std::min<std::size_t>(current_.sounds.size(), count));
+  auto made = MakeSounds(request, same ? have : 0);
   std::optional<vorlak::threads::MutexHold> held;
   for (;;) {
     held.emplace(lock_);
@@ -227,6 +228,7 @@ std::int16_t ASoundManager::PlaySoundSet(std::int16_t hold, std::int16_t count, 
   }
   MixerHold mixer(*this);
   if (same) {
+    AddSounds(current_, request, std::move(made));
     SetLoop(current_, loop);
     SetTargets(current_, request);
     current_.hold = hold;

@@ -210,8 +210,8 @@ TEST_F(SoundManagerTest, TheSoundThreadRampsEveryFiftyMilliseconds) {
 }
 
 // A new set crossfades: the old one goes on sounding while it fades out and
-// is freed once silent; the same list again only retargets (nothing starts
-// again), and a list that only begins with the same sound is another set.
+// is freed once silent; a list with the same first sound is the same set:
+// it only retargets (nothing starts again), and sounds it lacks are added.
 TEST_F(SoundManagerTest, CardChangesCrossfadeAndTheSameSetRetargets) {
   ASoundManager& manager = Manager();
   const std::int16_t first[] = {kLeftTone};
@@ -237,12 +237,25 @@ TEST_F(SoundManagerTest, CardChangesCrossfadeAndTheSameSetRetargets) {
   manager.RampStep();
   EXPECT_EQ(manager.GetCurrentVolume(0), 256 - 128 / 30);
 
-  // Same first sound, longer list: a new set, faded as asked.
+  // Same first sound, longer list: still the same set. The playing sound
+  // goes on as it was, and the sound it lacked joins it at its volume;
+  // nothing fades.
+  for (int i = 0; i < 200 && manager.IsRampPending(); ++i) manager.RampStep();
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, second, 1, 256, kAllVolumes, kCentred, 0), 0);
+  for (int i = 0; i < 200 && manager.IsRampPending(); ++i) manager.RampStep();
+  ASSERT_EQ(manager.GetCurrentVolume(0), 256);
   const std::int16_t longer[] = {kOtherTone, kLeftTone};
-  ASSERT_EQ(manager.PlaySoundSet(0, 2, longer, 1, 256, kAllVolumes, kCentred, 0), 0);
-  EXPECT_EQ(manager.GetCurrentCount(), 2u);
-  EXPECT_NE(&manager.GetCurrentSound(0), playing);
-  EXPECT_EQ(manager.GetFadingCount(), 0u);  // flag 0 cuts
+  ASSERT_EQ(manager.PlaySoundSet(0, 2, longer, 1, 256, kAllVolumes, kCentred, kFadeOutOld | kFadeInNew), 0);
+  EXPECT_EQ(manager.GetCurrentSetId(), kOtherTone);
+  ASSERT_EQ(manager.GetCurrentCount(), 2u);
+  EXPECT_EQ(&manager.GetCurrentSound(0), playing);
+  EXPECT_TRUE(playing->IsPlaying());
+  EXPECT_EQ(manager.GetCurrentVolume(0), 256);
+  EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
+  EXPECT_EQ(manager.GetCurrentVolume(1), 256);
+  EXPECT_EQ(manager.GetFadingCount(), 0u);
+  manager.RampStep();
+  EXPECT_EQ(manager.GetCurrentVolume(0), 256) << "kept at full volume";
 
   manager.StopBackground(1);
   EXPECT_EQ(manager.GetCurrentSetId(), -1);

@@ -29,10 +29,16 @@ class StateValue {
   // An unset cell becomes set; a set cell takes the value; the game is then
   // marked changed. (Inline: scripts change variables in their inner loop.)
   void Set(std::int32_t value) {
-    if (cell_->kind != kUnset && cell_->kind != kSet) return;
+    if (SetUnmarked(value)) SetGameChanged(1);
+  }
+  // The same without marking the game changed, for what the game keeps for
+  // itself (its clock) and no move of the player's changes. False when the
+  // cell is of a kind no change takes.
+  bool SetUnmarked(std::int32_t value) {
+    if (cell_->kind != kUnset && cell_->kind != kSet) return false;
     cell_->kind = kSet;
     cell_->value = value;
-    SetGameChanged(1);
+    return true;
   }
   // Only a set cell changes (wrapping around); the game is then marked changed.
   void Add(std::int32_t amount) { AddWrapping(static_cast<std::uint32_t>(amount)); }

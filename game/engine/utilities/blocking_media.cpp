@@ -1,7 +1,7 @@
 #include "utilities/blocking_media.h"
 
 #include "cursors/cursor_manager.h"
-#include "parser/command_parser.h"
+#include "parser/script_waits.h"
 #include "script/command.h"
 #include "script/script_services.h"
 #include "stack/stack.h"
@@ -23,8 +23,6 @@ MovieCue& Cue() {
   static MovieCue cue;
   return cue;
 }
-
-void Yield(ScriptServices& services) { services.Parser().Sleep(0); }
 
 }  // namespace
 
@@ -67,18 +65,20 @@ void PlayMovieBlocking(BlockingMovie* movie, std::int32_t until, ScriptServices&
     for (int i = 0; i < 3; ++i) movie->Poll();
   }
   std::int32_t lastTime = 0;
+  // A movie paused (by a menu command, or with the program in the
+  // background) still plays: only an abort ends the wait then.
   while (movie->IsPlaying()) {
     lastTime = movie->Time();
     if (lastTime >= until) break;
     if (maySkip && stack != nullptr && stack->GetKey() == kSpace) {
       movie->SetTime(until);
-      Yield(services);
+      if (!WaitTurn()) break;
       stack->ClearMousePressed();
       stack->ClearKeyChar();
       until = 0;
     }
     movie->Poll();
-    Yield(services);
+    if (!WaitTurn()) break;
   }
   if (wholeMovie) {
     movie->Stop();
@@ -94,14 +94,15 @@ void PlayMovieBlocking(BlockingMovie* movie, std::int32_t until, ScriptServices&
   CursorShow();
 }
 
-void WaitForForegroundSound(ScriptServices& services) {
+void WaitForForegroundSound(ScriptServices&) {
   GameMedia* media = GetGameMedia();
   const std::uint32_t sound = media != nullptr ? media->CurrentForegroundSound() : 0;
   if (sound == 0) return;
   // The managers may go while the parser yields.
-  while ((media = GetGameMedia()) != nullptr && media->CurrentForegroundSound() == sound &&
-         media->IsForegroundPlaying(sound))
-    Yield(services);
+  WaitUntil([&] {
+    media = GetGameMedia();
+    return media == nullptr || media->CurrentForegroundSound() != sound || !media->IsForegroundPlaying(sound);
+  });
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 // Waits that scripts make on the parser thread: a movie played to a time
 // (with one cue that runs a command at a movie time), and the foreground
-// sound played out. Each yields the parser between its looks, so the main
-// thread keeps opening and servicing the media.
+// sound played out. Each gives the other threads a turn between its looks,
+// so the main thread keeps opening and servicing the media, and each ends
+// early when its script is aborted (parser/script_waits.h).
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ void ClearMovieCue();
 std::int16_t GetMovieCueCode();
 
 // The stack is the one whose kept key and mouse state the wait reads (null:
-// no skipping by key); the services run the cue's command and yield.
+// no skipping by key); the services run the cue's command.
 void PlayMovieBlocking(BlockingMovie* movie, std::int32_t until, ScriptServices& services, AStack* stack);
 
 // Waits while the sound that is foreground now is still the foreground

@@ -16,8 +16,9 @@ std::int32_t RandomRange(std::int32_t low, std::int32_t high, const std::functio
     return low;
   }
   const std::uint64_t count = static_cast<std::uint64_t>(std::int64_t{high} - low) + 1;
-  // As many draws as the range needs; the values past the last whole
-  // multiple of the count are drawn again, so none comes up more often.
+  // As many draws as the range needs; the values above the last whole run
+  // of the count's values (space - space mod count) are drawn again, so no
+  // value comes up more than once more often than another.
   int draws = 1;
   std::uint64_t space = std::uint64_t{1} << kBitsPerDraw;
   while (space < count) {
@@ -29,7 +30,7 @@ std::int32_t RandomRange(std::int32_t low, std::int32_t high, const std::functio
   do {
     value = 0;
     for (int i = 0; i < draws; ++i) value = value << kBitsPerDraw | (draw15() & kDrawMask);
-  } while (value >= limit);
+  } while (value > limit);
   return static_cast<std::int32_t>(std::int64_t{low} + static_cast<std::int64_t>(value % count));
 }
 

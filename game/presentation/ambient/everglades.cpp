@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "display/display.h"
+#include "gfx/region/owned_region.h"
 #include "os/os_core.h"
 #include "pages/page.h"
 #include "pages/port_scope.h"
@@ -35,6 +36,7 @@ double Wrapped(double angle) {
 
 Everglades::Everglades(const ADisplay& display, std::int16_t kind, std::int16_t count, Draw15 draw15)
     : Everglades(display.GetViewRect(), kind, count, std::move(draw15)) {
+  display_ = &display;
   window_ = PortOf(display.GetWindowPage());
   buffer_ = PortOf(display.GetBufferPage());
   card_ = PortOf(display.GetCardPage());
@@ -242,9 +244,14 @@ void Everglades::AddToList(std::array<Rect, kListSlots>& list, const Rect& rect)
 void Everglades::Flush() {
   {
     PortScope window(window_);
+    const ClipScope keepClip;
+    const vorlak::gfx::OwnedRegion shown;
     for (Rect& slot : screen_) {
       if (IsEmpty(slot)) break;
-      if (window.Ready()) gfxCopyBits(window_, buffer_, &slot, &slot, kGfxModeCopy);
+      if (window.Ready()) {
+        if (display_ != nullptr) display_->ClipOffMovies(slot, shown.get());
+        gfxCopyBits(window_, buffer_, &slot, &slot, kGfxModeCopy);
+      }
       slot = Rect{0, 0, 0, 0};
     }
   }

@@ -108,6 +108,8 @@ class Everglades {
   std::uint32_t nextDue_;
   std::uint32_t intervalMs_ = 66;
   Rect area_;
+  // Null for specks drawn without a display.
+  const ADisplay* display_ = nullptr;
   GfxPort* window_ = nullptr;
   GfxPort* buffer_ = nullptr;
   GfxPort* card_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "ambient/everglades.h"
 #include "display/display.h"
+#include "gfx/region/owned_region.h"
 #include "platform/testing/clock.h"
 #include "testing/pattern_pages_test_support.h"
 
@@ -196,6 +197,33 @@ TEST_F(DisplaySpritesTest, SpecksShowEvery66MsAndTheirOldPixelsAreRepaired) {
   }
   display_->ClearEverglades();
   EXPECT_EQ(display_->GetEverglades(), nullptr);
+}
+
+// Specks over a playing movie: the movie's area on the screen is the
+// movie's, wherever the specks fly.
+TEST_F(DisplaySpritesTest, SpecksLeaveThePlayingMoviesAreaAlone) {
+  constexpr Rect kMovie{200, 100, 400, 250};
+  constexpr std::uint16_t kMovieFrame = 0x7FFF;
+  class Movies : public DisplayHooks {
+   public:
+    GfxRegion MovieRegion() override { return region.get(); }
+    vorlak::gfx::OwnedRegion region;
+  } movies;
+  rgnSetRect(movies.region.get(), &kMovie);
+  display_->SetHooks(&movies);
+  Fill(window_, kMovie, kMovieFrame);
+  // Five specks from the movie's middle.
+  std::deque<int> draws;
+  for (int i = 0; i < 5; ++i) draws.insert(draws.end(), {300, 150, 0, -150, -150, -50});
+  ScriptedRandom random(draws);
+  display_->SetEverglades(std::make_unique<Everglades>(*display_, 0, 5, random.Draw()));
+  for (int step = 0; step < 20; ++step) {
+    display_->StepAmbientEffects();
+    EXPECT_EQ(ShownDiffering(kMovie, [](int, int) { return kMovieFrame; }), 0u) << "step " << step;
+    platform::test_hooks::AdvanceClock(66);
+  }
+  display_->ClearEverglades();
+  display_->SetHooks(nullptr);
 }
 
 TEST_F(DisplaySpritesTest, SpriteSetsOfNoneOrMoreThanFiveAreRefused) {

@@ -59,6 +59,10 @@ class ADisplay : public TEntity {
   HWND GetWindowHandle() const;
   // A point of the buffer page in window coordinates.
   void BufferToWindowPoint(Point* point) const;
+  // Clips the current port to the rect less the area the visible movies
+  // cover, kept in work: a copy to the screen then never paints over a
+  // movie between two of its frames.
+  void ClipOffMovies(const Rect& rect, GfxRegion work) const;
 
   // The deepest of 24, 16, 15 and 8 bits a 640 x 480 display offers; 0 when
   // none. Probed once at construction (BestDepth).

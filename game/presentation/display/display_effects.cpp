@@ -18,26 +18,44 @@ namespace {
 
 GfxPort* PortOf(TPage* page) { return page != nullptr ? page->GetPort() : nullptr; }
 
+// The display's refresh period: a transition shows no more frames than the
+// display can.
+std::uint32_t RefreshPeriodMs() {
+  HDC screen = GetDC(nullptr);
+  const int hz = screen != nullptr ? GetDeviceCaps(screen, VREFRESH) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return hz > 1 ? static_cast<std::uint32_t>(1000 / hz) : 16;
+}
+
+// Puts what the effect drew on the screen now.
+void ShowFrame() { GdiFlush(); }
+
+// Gives the other threads their turns until `due` milliseconds after
+// `start`, sleeping rather than spinning when none has work.
+void AwaitFrameTime(std::uint32_t start, std::uint32_t due) {
+  for (;;) {
+    osYield();
+    const std::uint32_t elapsed = osGetTime() - start;
+    if (elapsed >= due) return;
+    osSleep(static_cast<std::int32_t>(due - elapsed));
+    if (osGetTime() - start >= due) return;
+  }
+}
+
 // The window stays locked for the whole effect: its steps are put on the
 // screen as they are drawn, whichever thread runs the effect (the main
 // thread reads no messages meanwhile), at most once a refresh of the
 // display, as a real screen would show them, and the last one always.
 class StepShower {
  public:
-  StepShower() {
-    HDC screen = GetDC(nullptr);
-    const int hz = screen != nullptr ? GetDeviceCaps(screen, VREFRESH) : 0;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    periodMs_ = hz > 1 ? static_cast<std::uint32_t>(1000 / hz) : 16;
-  }
+  StepShower() : periodMs_(RefreshPeriodMs()) {}
   void Step() {
     const std::uint32_t now = osGetTime();
     if (shown_ && now - lastMs_ < periodMs_) return;
-    Last();
+    ShowFrame();
     lastMs_ = now;
     shown_ = true;
   }
-  static void Last() { GdiFlush(); }
 
  private:
   std::uint32_t periodMs_ = 16;
@@ -105,18 +123,21 @@ void ADisplay::RunEffects() {
     if (newest.IsTimeBased()) {
       const auto duration = static_cast<std::uint16_t>(time);
       InitEffects(running, cardPort, bufferPort, mmxPort, duration);
+      // One frame a refresh: a frame computed between two refreshes would
+      // never be seen, so the loop waits for the next one instead.
+      const std::uint32_t period = RefreshPeriodMs();
       const std::uint32_t start = osGetTime();
       std::uint32_t elapsed = 0;
       std::int16_t done = 0;
-      StepShower shower;
       do {
         done = StepEffects(running, static_cast<std::uint16_t>(elapsed), work.get());
-        shower.Step();
-        osYield();
+        ShowFrame();
+        const std::uint32_t next = std::min<std::uint32_t>((elapsed / period + 1) * period, duration);
+        AwaitFrameTime(start, next);
         elapsed = osGetTime() - start;
       } while (done == 0 && elapsed < duration);
       StepEffects(running, duration, work.get());
-      StepShower::Last();
+      ShowFrame();
     } else {
       const auto steps = static_cast<std::uint16_t>(stepCount_ < 0 ? 0 : stepCount_);
       InitEffects(running, cardPort, bufferPort, mmxPort, steps);
@@ -128,16 +149,13 @@ void ADisplay::RunEffects() {
       for (std::uint16_t i = 0; i < steps; ++i) {
         StepEffects(running, i, work.get());
         shower.Step();
-        const std::uint32_t due = static_cast<std::uint32_t>(time) * (i + 1u) / steps;
-        do {
-          osYield();
-        } while (osGetTime() - start < due);
+        AwaitFrameTime(start, static_cast<std::uint32_t>(time) * (i + 1u) / steps);
       }
       StepEffects(running, steps, work.get());
       // The cross-fade's last frame lies in the scratch page.
       if (newest.UsesScratch() && mmxPort != nullptr)
         gfxCopyBits(bufferPort, mmxPort, &displayRect_, &displayRect_, kGfxModeCopy);
-      StepShower::Last();
+      ShowFrame();
     }
   }
 
@@ -168,14 +186,18 @@ void ADisplay::RunEffects() {
   gfxSetPort(windowPort);  // the clip put back is the window port's
 }
 
-void ADisplay::ShowRect(const Rect& rect, GfxRegion work) {
-  GfxPort* const windowPort = PortOf(windowPage_);
-  GfxPort* const bufferPort = PortOf(bufferPage_);
+void ADisplay::ClipOffMovies(const Rect& rect, GfxRegion work) const {
   rgnSetRect(work, &rect);
   const GfxRegion movies = MovieRegion();
   if (movies != 0 && rgnIsEmpty(movies) == 0) rgnDiffRgn(work, movies);
-  gfxSetPort(windowPort);
   gfxSetClip(work);
+}
+
+void ADisplay::ShowRect(const Rect& rect, GfxRegion work) {
+  GfxPort* const windowPort = PortOf(windowPage_);
+  GfxPort* const bufferPort = PortOf(bufferPage_);
+  gfxSetPort(windowPort);
+  ClipOffMovies(rect, work);
   gfxCopyBits(bufferPort, PortOf(cardPage_), &rect, &rect, kGfxModeCopy);
   gfxWaitForVerticalBlank();
   gfxCopyBits(windowPort, bufferPort, &rect, &rect, kGfxModeCopy);

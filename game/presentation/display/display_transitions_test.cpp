@@ -40,10 +40,44 @@ worldw::Picture16 Pattern(std::uint16_t (*pixelOf)(int, int)) {
   return picture;
 }
 
+// Counts the steps its effects compute and the frames they change.
+class StepCountingEffect : public AEffect {
+ public:
+  StepCountingEffect(std::unique_ptr<AEffect> effect, int* steps) : effect_(std::move(effect)), steps_(steps) {
+    CopyKind();
+  }
+  void Init(GfxPort* source, GfxPort* destination, GfxPort* scratch, const Rect& rect, std::uint16_t n) override {
+    effect_->Init(source, destination, scratch, rect, n);
+    CopyKind();
+  }
+  std::int16_t Step(std::uint16_t t, GfxRegion region) override {
+    ++*steps_;
+    return effect_->Step(t, region);
+  }
+  OffsetPan GetOffsetPan() const override { return effect_->GetOffsetPan(); }
+  void SetOffset(std::int16_t offset) override { effect_->SetOffset(offset); }
+
+ private:
+  void CopyKind() {
+    timeBased_ = effect_->IsTimeBased() ? 1 : 0;
+    usesScratch_ = effect_->UsesScratch() ? 1 : 0;
+  }
+  std::unique_ptr<AEffect> effect_;
+  int* steps_;
+};
+
 class EffectMakingDisplay : public ADisplay {
  public:
   using ADisplay::ADisplay;
-  using ADisplay::MakeEffect;
+  // While set, the effects made count their steps into `steps`.
+  bool countSteps = false;
+  int steps = 0;
+
+  std::unique_ptr<AEffect> MakeEffect(std::int16_t code) override {
+    std::unique_ptr<AEffect> effect = ADisplay::MakeEffect(code);
+    if (!effect || !countSteps) return effect;
+    return std::make_unique<StepCountingEffect>(std::move(effect), &steps);
+  }
 };
 
 class OffsetHooks : public DisplayHooks {
@@ -80,12 +114,12 @@ class DisplayTransitionsTest : public test_support::DisplayTest {
 
 TEST_F(DisplayTransitionsTest, EachCodeMakesItsEffect) {
   MakeDisplay(nullptr);
-  const std::type_info* const plain[] = {
-      &typeid(WipeLeft),       &typeid(WipeRight),       &typeid(WipeUp),        &typeid(WipeDown),
-      &typeid(ScrollLeft),     &typeid(ScrollRight),     &typeid(ScrollUp),      &typeid(ScrollDown),
-      &typeid(ScrollAwayLeft), &typeid(ScrollAwayRight), &typeid(ScrollAwayUp),  &typeid(ScrollAwayDown),
-      &typeid(PanLeft),        &typeid(PanRight),        &typeid(PanUp),         &typeid(PanDown),
-      &typeid(Blend),          &typeid(Blend)};
+  const std::type_info* const plain[] = {&typeid(WipeLeft),        &typeid(WipeRight),    &typeid(WipeUp),
+                                         &typeid(WipeDown),        &typeid(ScrollLeft),   &typeid(ScrollRight),
+                                         &typeid(ScrollUp),        &typeid(ScrollDown),   &typeid(ScrollAwayLeft),
+                                         &typeid(ScrollAwayRight), &typeid(ScrollAwayUp), &typeid(ScrollAwayDown),
+                                         &typeid(PanLeft),         &typeid(PanRight),     &typeid(PanUp),
+                                         &typeid(PanDown),         &typeid(Blend),        &typeid(Blend)};
   for (std::int16_t code = 0; code <= 17; ++code) {
     const std::unique_ptr<AEffect> effect = making_->MakeEffect(code);
     ASSERT_NE(effect, nullptr) << code;
@@ -171,6 +205,38 @@ TEST_F(DisplayTransitionsTest, EachStepIsOnTheDesktopWhileTheTransitionRuns) {
                                      [all](std::size_t count) { return count > all / 10 && count < all * 9 / 10; });
   EXPECT_GE(partWay, 3) << "of " << newShown.size() << " turns";
   EXPECT_TRUE(std::is_sorted(newShown.begin(), newShown.end()));
+}
+
+// However often the other threads get turns, a time-based transition
+// computes a frame at most once a refresh of the display (60 Hz here) and
+// still ends on time on the new card; a stepped cross-fade keeps every
+// step, each for its share of the time.
+TEST_F(DisplayTransitionsTest, FramesAreComputedAtMostOnceARefresh) {
+  struct Case {
+    std::int16_t code;
+    std::int16_t speed;
+    int fewestSteps;
+    int mostSteps;
+  };
+  // 700 ms at 60 Hz: about 42 frames (one a 16 ms period and the last).
+  const Case cases[] = {{0, 2, 38, 46}, {4, 2, 38, 46}, {0, 0, 16, 21}};
+  MakeDisplay(nullptr);
+  making_->countSteps = true;
+  for (const Case& c : cases) {
+    display_->SetTransitionSpeed(c.speed);
+    const std::int32_t time = display_->GetTransitionTime();
+    test_support::ClockTurns clock(1);
+    making_->steps = 0;
+    const std::uint32_t start = osGetTime();
+    Transition(c.code);
+    const std::uint32_t took = osGetTime() - start;
+    const std::string what = "code " + std::to_string(c.code) + " speed " + std::to_string(c.speed);
+    EXPECT_GE(making_->steps, c.fewestSteps) << what;
+    EXPECT_LE(making_->steps, c.mostSteps) << what;
+    EXPECT_GE(took, static_cast<std::uint32_t>(time)) << what;
+    EXPECT_LE(took, static_cast<std::uint32_t>(time) + 40) << what;
+    EXPECT_EQ(ShownDiffering(kView, NewPixel), 0u) << what;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,17 @@
 
 namespace game {
 
+// How one kind's moving edge travels: along which axis, which edge of its
+// rectangle leads (the other one trails behind it), and whether its
+// position counts from the end of the time (edges that move right to left
+// or bottom to top). Each kind keeps a table of the four directions.
+struct EdgeMotion {
+  std::int16_t Rect::*lead;
+  std::int16_t Rect::*trail;
+  bool vertical;
+  bool fromEnd;
+};
+
 class ADirectionalEffect : public AEffect {
  public:
   // Also works out the increments: the span is the rectangle's extent less
@@ -33,6 +44,11 @@ class ADirectionalEffect : public AEffect {
   std::int16_t Y(std::uint16_t t) const;
   // Frame t counted from the end, for edges that move the other way.
   std::uint16_t FromEnd(std::uint16_t t) const { return static_cast<std::uint16_t>(duration_ - t); }
+  // Where a moving edge of that motion stands at t.
+  std::int16_t EdgeAt(const EdgeMotion& motion, std::uint16_t t) const {
+    const std::uint16_t along = motion.fromEnd ? FromEnd(t) : t;
+    return motion.vertical ? Y(along) : X(along);
+  }
 
   void CopyToDestination(const Rect& from, const Rect& to) const;
   static void AddRect(GfxRegion region, const Rect& rect);

@@ -17,75 +17,65 @@ class Pan : public ADirectionalEffect {
   void Init(GfxPort* source, GfxPort* destination, GfxPort* scratch, const Rect& rect, std::uint16_t n) override;
 
  protected:
-  virtual void Prepare() = 0;
+  explicit Pan(const EdgeMotion& motion) : motion_(motion) {}
+  void Advance(std::uint16_t t) override;
   void Draw(GfxRegion region) override;
-  // The offset as the rectangles use it: none counts as 0.
-  std::int16_t Offset() const { return offset_ < 0 ? std::int16_t{0} : offset_; }
 
+ private:
+  // The offset as the rectangles use it: none, and every plain pan, count as 0.
+  std::int16_t Offset() const;
+
+  const EdgeMotion& motion_;
   Rect from_{0, 0, 0, 0};  // R
   Rect to_{0, 0, 0, 0};    // S
   std::int16_t dx_ = 0;
   std::int16_t dy_ = 0;
 };
 
+extern const EdgeMotion kPanLeft, kPanRight, kPanUp, kPanDown;
+
 class PanLeft : public Pan {
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
+ public:
+  PanLeft() : Pan(kPanLeft) {}
 };
 
 class PanRight : public Pan {
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
+ public:
+  PanRight() : Pan(kPanRight) {}
 };
 
 class PanUp : public Pan {
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
+ public:
+  PanUp() : Pan(kPanUp) {}
 };
 
 class PanDown : public Pan {
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
+ public:
+  PanDown() : Pan(kPanDown) {}
 };
 
 class PanLeftOffset : public Pan {
  public:
+  PanLeftOffset() : Pan(kPanLeft) {}
   OffsetPan GetOffsetPan() const override { return OffsetPan::kLeft; }
-
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
 };
 
 class PanRightOffset : public Pan {
  public:
+  PanRightOffset() : Pan(kPanRight) {}
   OffsetPan GetOffsetPan() const override { return OffsetPan::kRight; }
-
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
 };
 
 class PanUpOffset : public Pan {
  public:
+  PanUpOffset() : Pan(kPanUp) {}
   OffsetPan GetOffsetPan() const override { return OffsetPan::kUp; }
-
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
 };
 
 class PanDownOffset : public Pan {
  public:
+  PanDownOffset() : Pan(kPanDown) {}
   OffsetPan GetOffsetPan() const override { return OffsetPan::kDown; }
-
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
 };
 
 }  // namespace game

@@ -2,13 +2,28 @@
 
 namespace game {
 
+// The uncovered strip opens at the trailing edge of the old picture: moving
+// left, the old picture uncovers the new one from the right.
+const EdgeMotion kScrollAwayLeft{&Rect::left, &Rect::right, false, true};
+const EdgeMotion kScrollAwayRight{&Rect::right, &Rect::left, false, false};
+const EdgeMotion kScrollAwayUp{&Rect::top, &Rect::bottom, true, true};
+const EdgeMotion kScrollAwayDown{&Rect::bottom, &Rect::top, true, false};
+
 void ScrollAway::Init(GfxPort* source, GfxPort* destination, GfxPort* scratch, const Rect& rect, std::uint16_t n) {
   ADirectionalEffect::Init(source, destination, scratch, rect, n);
   strip_ = rect_;
   scroll_ = rect_;
   dx_ = 0;
   dy_ = 0;
-  Prepare();
+  strip_.*motion_.lead = strip_.*motion_.trail;
+}
+
+void ScrollAway::Advance(std::uint16_t t) {
+  const std::int16_t previous = strip_.*motion_.lead;
+  strip_.*motion_.trail = previous;
+  strip_.*motion_.lead = EdgeAt(motion_, t);
+  scroll_.*motion_.trail = previous;
+  (motion_.vertical ? dy_ : dx_) = static_cast<std::int16_t>(strip_.*motion_.lead - previous);
 }
 
 void ScrollAway::Draw(GfxRegion region) {
@@ -17,46 +32,6 @@ void ScrollAway::Draw(GfxRegion region) {
   CopyToDestination(strip_, strip_);
   AddRect(region, scroll_);
   AddRect(region, strip_);
-}
-
-void ScrollAwayLeft::Prepare() { strip_.left = strip_.right; }
-
-void ScrollAwayLeft::Advance(std::uint16_t t) {
-  const std::int16_t p = strip_.left;
-  strip_.right = p;
-  strip_.left = X(FromEnd(t));
-  scroll_.right = p;
-  dx_ = static_cast<std::int16_t>(strip_.left - p);
-}
-
-void ScrollAwayRight::Prepare() { strip_.right = strip_.left; }
-
-void ScrollAwayRight::Advance(std::uint16_t t) {
-  const std::int16_t p = strip_.right;
-  strip_.left = p;
-  strip_.right = X(t);
-  scroll_.left = p;
-  dx_ = static_cast<std::int16_t>(strip_.right - p);
-}
-
-void ScrollAwayUp::Prepare() { strip_.top = strip_.bottom; }
-
-void ScrollAwayUp::Advance(std::uint16_t t) {
-  const std::int16_t p = strip_.top;
-  strip_.bottom = p;
-  strip_.top = Y(FromEnd(t));
-  scroll_.bottom = p;
-  dy_ = static_cast<std::int16_t>(strip_.top - p);
-}
-
-void ScrollAwayDown::Prepare() { strip_.bottom = strip_.top; }
-
-void ScrollAwayDown::Advance(std::uint16_t t) {
-  const std::int16_t p = strip_.bottom;
-  strip_.top = p;
-  strip_.bottom = Y(t);
-  scroll_.top = p;
-  dy_ = static_cast<std::int16_t>(strip_.bottom - p);
 }
 
 }  // namespace game

@@ -12,36 +12,38 @@ class ScrollAway : public ADirectionalEffect {
   void Init(GfxPort* source, GfxPort* destination, GfxPort* scratch, const Rect& rect, std::uint16_t n) override;
 
  protected:
-  virtual void Prepare() = 0;
+  explicit ScrollAway(const EdgeMotion& motion) : motion_(motion) {}
+  void Advance(std::uint16_t t) override;
   void Draw(GfxRegion region) override;
+
+ private:
+  const EdgeMotion& motion_;
   Rect strip_{0, 0, 0, 0};   // R
   Rect scroll_{0, 0, 0, 0};  // S
   std::int16_t dx_ = 0;
   std::int16_t dy_ = 0;
 };
 
+extern const EdgeMotion kScrollAwayLeft, kScrollAwayRight, kScrollAwayUp, kScrollAwayDown;
+
 class ScrollAwayLeft : public ScrollAway {
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
+ public:
+  ScrollAwayLeft() : ScrollAway(kScrollAwayLeft) {}
 };
 
 class ScrollAwayRight : public ScrollAway {
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
+ public:
+  ScrollAwayRight() : ScrollAway(kScrollAwayRight) {}
 };
 
 class ScrollAwayUp : public ScrollAway {
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
+ public:
+  ScrollAwayUp() : ScrollAway(kScrollAwayUp) {}
 };
 
 class ScrollAwayDown : public ScrollAway {
- protected:
-  void Prepare() override;
-  void Advance(std::uint16_t t) override;
+ public:
+  ScrollAwayDown() : ScrollAway(kScrollAwayDown) {}
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "gfx/region/owned_region.h"
 #include "mem/mem.h"
 #include "os/os_core.h"
 #include "pages/page.h"
@@ -31,6 +32,7 @@ void Copy(GfxPort* to, GfxPort* from, const Rect& rect) { gfxCopyBits(to, from, 
 WaterEffect::WaterEffect(const ADisplay& display)
     : nextDue_(osGetTime()),
       bounds_(display.GetViewRect()),
+      display_(display),
       window_(PortOf(display.GetWindowPage())),
       buffer_(PortOf(display.GetBufferPage())),
       card_(PortOf(display.GetCardPage())) {}
@@ -68,7 +70,8 @@ void WaterEffect::Flush() {
     PortScope window(window_);
     if (window.Ready()) {
       ClipScope keepClip;
-      gfxClipRect(&pendingScreen_);
+      const vorlak::gfx::OwnedRegion shown;
+      display_.ClipOffMovies(pendingScreen_, shown.get());
       Copy(window_, buffer_, pendingScreen_);
     }
     screenEmpty_ = true;

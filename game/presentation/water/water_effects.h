@@ -48,6 +48,7 @@ class WaterEffect {
   std::uint32_t intervalMs_ = 66;
   std::uint16_t currentFrame_ = 0;
   Rect bounds_;
+  const ADisplay& display_;
   GfxPort* window_ = nullptr;
   GfxPort* buffer_ = nullptr;
   GfxPort* card_ = nullptr;

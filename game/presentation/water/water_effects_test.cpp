@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "gfx/region/owned_region.h"
 #include "platform/testing/clock.h"
 #include "testing/pattern_pages_test_support.h"
 #include "water/sfxe_record.h"
@@ -121,7 +122,9 @@ class WaterTest : public test_support::DisplayTest {
   class Hooks : public DisplayHooks {
    public:
     void ActivateFirstWater() override { ++activations; }
+    GfxRegion MovieRegion() override { return movies; }
     int activations = 0;
+    GfxRegion movies = 0;
   };
   Hooks hooks_;
   worldw::WaterEffect wave_;
@@ -240,6 +243,40 @@ TEST_F(WaterTest, ARipplePlaysThreeRoundsAtItsPointEachTimeItStarts) {
     EXPECT_EQ(test_support::PageDiffering(buffer_, kFrame, NewPixel), 0u);
     EXPECT_EQ(ShownDiffering(area, NewPixel), 0u);
   }
+}
+
+// A movie playing over the water (a beacon over the sea): the water's
+// frames reach the screen everywhere but where the movie is, so the movie
+// is never painted over between two of its own frames.
+TEST_F(WaterTest, WaterUnderAPlayingMovieLeavesTheMoviesAreaAlone) {
+  constexpr Rect kMovie{200, 340, 400, 392};
+  constexpr std::uint16_t kMovieFrame = 0x7FFF;
+  vorlak::gfx::OwnedRegion movies;
+  rgnSetRect(movies.get(), &kMovie);
+  hooks_.movies = movies.get();
+  Fill(window_, kMovie, kMovieFrame);
+  const auto movieFrame = [](int, int) { return kMovieFrame; };
+
+  display_->MakeWater(kWave, 0);
+  for (int f = 0; f < 5; ++f) {
+    display_->StepAmbientEffects();
+    EXPECT_EQ(ShownDiffering(kMovie, movieFrame), 0u) << "wave frame " << f;
+    EXPECT_EQ(ShownDiffering(Rect{0, 300, 200, 392}, [&](int x, int y) { return WaveFrame(f, x, y); }), 0u)
+        << "wave frame " << f << " beside the movie";
+    platform::test_hooks::AdvanceClock(66);
+  }
+
+  // A ripple on the movie's edge: its rounds and the repair after them.
+  display_->MakeWater(kRipple, 1);
+  RippleEffect& ripple = *display_->GetRippleEffect();
+  ripple.Start(Point{300, 340});
+  for (int step = 0; step < 100 && ripple.IsRunning(); ++step) {
+    display_->StepAmbientEffects();
+    EXPECT_EQ(ShownDiffering(kMovie, movieFrame), 0u) << "ripple step " << step;
+    platform::test_hooks::AdvanceClock(50);
+  }
+  EXPECT_FALSE(ripple.IsRunning());
+  hooks_.movies = 0;
 }
 
 }  // namespace

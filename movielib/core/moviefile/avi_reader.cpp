@@ -192,6 +192,9 @@ std::int16_t ReadAviFile(MovieData& data, std::uint32_t offset, AviContents* con
     entry.flags = index.U32();
     entry.offset = index.U32();
     entry.size = index.U32();
+    // Buffers are sized from the largest chunk: none can be larger than the
+    // file that holds it.
+    if (entry.size > fileSize) return kNotAMovie;
   }
   // 'movi' data starts just after the list's type. Offsets count either
   // from the file's start (the first chunk's header lies right there) or

@@ -73,8 +73,8 @@ struct AviContents {
   std::uint32_t fileSize = 0;    // of the file the chunks lie in
 };
 
-// 0, -2010 (a chunk missing, no index, a header too short), or the
-// source's error. Streams whose rate is 0 (no time per frame, no samples
+// 0, -2010 (a chunk missing, no index, a header too short, an index entry
+// larger than the file), or the source's error. Streams whose rate is 0 (no time per frame, no samples
 // per second, no bytes per sample frame) are left out, not divided by.
 std::int16_t ReadAviFile(MovieData& data, std::uint32_t offset, AviContents* contents);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/moviefile/movie_file_errors.h"
+#include "platform/byte_fields.h"
 #include "sample_movies.h"
 
 namespace movielib::core::moviefile {
@@ -86,6 +87,32 @@ TEST(ReadAviFile, FilesWithoutIndexOrChunksAreNoMovies) {
   moview::Bytes renamed = whole;
   std::memcpy(&renamed[8], "WAVE", 4);
   EXPECT_EQ(Read(renamed, &contents), kNotAMovie);
+}
+
+// An index entry cannot claim more bytes than the file holds: buffers are
+// sized from the largest entry, so one such claim would cost gigabytes.
+TEST(ReadAviFile, IndexEntriesLargerThanTheFileAreRefused) {
+  const moview::Bytes whole = moview::WriteAviFile(moview::SampleAvi(Choices()));
+  const std::size_t idx1 = std::string(whole.begin(), whole.end()).rfind("idx1") + 8;
+  const std::size_t entries = platform::LoadLittleEndianU32(&whole[idx1 - 4]) / 16;
+  ASSERT_GT(entries, 2u);
+  const auto fileSize = static_cast<std::uint32_t>(whole.size());
+  struct Case {
+    const char* name;
+    std::size_t entry;
+    std::uint32_t size;
+    std::int16_t result;
+  } cases[] = {
+      {"the first entry, every byte", 0, 0xFFFFFFFF, kNotAMovie},
+      {"the last entry, one byte past the file", entries - 1, fileSize + 1, kNotAMovie},
+      {"a middle entry, the whole file", 1, fileSize, 0},
+  };
+  for (const Case& c : cases) {
+    moview::Bytes file = whole;
+    platform::StoreField(&file[idx1 + 16 * c.entry + 12], c.size, 4, platform::ByteOrder::kLittle);
+    AviContents contents;
+    EXPECT_EQ(Read(file, &contents), c.result) << c.name;
+  }
 }
 
 // The table is as long as the index makes it: an index with more video

@@ -97,6 +97,12 @@ std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeS
   if (samples + 1 > kMaxSampleEntries) return kNoMemory;
   CheckedTables checked;
   if (!CheckTables(tables, samples, static_cast<std::uint32_t>(descriptions.size()), &checked)) return kNotAMovie;
+  // Buffers are sized from the largest sample: none can be larger than the
+  // file it lies in.
+  if (uniformSize == 0) {
+    for (std::uint64_t i = 0; i < samples; ++i)
+      if (platform::LoadBigEndianU32(&tables.stsz[12 + 4 * i]) > fileSize) return kNotAMovie;
+  }
 
   std::vector<Edit> edits;
   if (tables.hasElst) {

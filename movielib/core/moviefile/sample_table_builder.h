@@ -16,8 +16,9 @@ namespace movielib::core::moviefile {
 // would be larger than kMaxSampleEntries. Description ids that name no
 // description of the track become 0 (nothing to show). fileSize is the
 // length of the file the samples lie in: samples of one uniform size that
-// could not all fit in it are refused (-2010), so a few bytes claiming
-// billions of samples cost nothing.
+// could not all fit in it, and a sample larger than it, are refused
+// (-2010), so a few bytes claiming billions of samples, or one sample of
+// gigabytes, cost nothing.
 std::int16_t BuildSampleTable(const TrackTables& tables, std::int32_t movieTimeScale, std::int32_t movieDuration,
                               std::uint32_t fileSize, SampleTable* table);
 

@@ -163,6 +163,11 @@ TEST(BuildSampleTable, CountsAreBoundedByTheirAtomsAndTheChunkTable) {
       // Samples of one size must fit in the file they lie in.
       {"more samples than the file holds", [](Tables& t) { t.fileSize = 39; }, kNotAMovie},
       {"as many as the file holds", [](Tables& t) { t.fileSize = 40; }, 0},
+      // Neither can one sample of its own size be larger than the file.
+      {"a sample larger than the file",
+       [](Tables& t) { t.stsz = Tables::Words({0, 0, 4, 10, 10, 0xFFFFFFFF, 10}), t.fileSize = 5000; }, kNotAMovie},
+      {"a sample the size of the file",
+       [](Tables& t) { t.stsz = Tables::Words({0, 0, 4, 10, 10, 5000, 10}), t.fileSize = 5000; }, 0},
       {"sizes missing", [](Tables& t) { t.stsz = Tables::Words({0, 0, 4, 1, 2}); }, kNotAMovie},
       {"time runs past the atom", [](Tables& t) { t.stts = Tables::Words({0, 5, 4, 100}); }, kNotAMovie},
       {"times for too few samples", [](Tables& t) { t.stts = Tables::Words({0, 1, 3, 100}); }, kNotAMovie},

@@ -23,6 +23,10 @@ struct SoundShape {
   std::uint32_t format = 0;  // 'raw ', 'twos', 'ima4' or 'avi '
   std::uint16_t channels = 1;
   std::uint16_t sampleBits = 8;
+  // A version-1 description's packets (0 when it has none): the frames one
+  // holds and the bytes it takes with all its channels.
+  std::uint32_t samplesPerPacket = 0;
+  std::uint32_t bytesPerFrame = 0;
 
   // log2 of the bytes of one decoded frame: 0, 1 or 2.
   std::uint32_t FrameShift() const { return static_cast<std::uint32_t>(sampleBits / 8 * channels / 2); }

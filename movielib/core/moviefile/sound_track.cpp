@@ -16,6 +16,7 @@ constexpr std::uint32_t kRaw = FourCC("raw ");
 constexpr std::uint32_t kTwos = FourCC("twos");
 constexpr std::uint32_t kIma4 = FourCC("ima4");
 constexpr std::size_t kSoundDescriptionBytes = 36;
+constexpr std::size_t kVersion1DescriptionBytes = 52;
 constexpr std::int64_t kOne = 0x10000;
 
 bool ReadSoundDescription(AtomData stsd, SoundDescriptionFields* fields) {
@@ -37,6 +38,11 @@ bool ReadSoundDescription(AtomData stsd, SoundDescriptionFields* fields) {
   f.compressionId = platform::LoadBigEndianU16(&d[28]);
   f.packetSize = platform::LoadBigEndianU16(&d[30]);
   f.sampleRate = platform::LoadBigEndianU32(&d[32]);
+  if (f.version == 1 && d.size() >= kVersion1DescriptionBytes) {
+    f.samplesPerPacket = platform::LoadBigEndianU32(&d[36]);
+    f.bytesPerPacket = platform::LoadBigEndianU32(&d[40]);
+    f.bytesPerFrame = platform::LoadBigEndianU32(&d[44]);
+  }
   if (f.format == 0) f.format = kRaw;
   *fields = f;
   return true;
@@ -53,7 +59,9 @@ bool IsPlayable(const SoundDescriptionFields& f) {
   return f.sampleRate >= 0x10000;
 }
 
-bool ReadFileChunks(AtomData stco, AtomData stsc, std::vector<SoundFileChunk>* chunks) {
+// `framesPerCount`: the sample frames one 'stsc' count stands for (a
+// packet's for version-1 descriptions, else 1).
+bool ReadFileChunks(AtomData stco, AtomData stsc, std::uint32_t framesPerCount, std::vector<SoundFileChunk>* chunks) {
   if (stco.size() < 8 || stsc.size() < 8) return false;
   const std::uint64_t chunkCount = platform::LoadBigEndianU32(&stco[4]);
   const std::uint64_t runCount = platform::LoadBigEndianU32(&stsc[4]);
@@ -65,7 +73,8 @@ bool ReadFileChunks(AtomData stco, AtomData stsc, std::vector<SoundFileChunk>* c
   std::uint64_t run = 0;
   std::uint64_t firstSample = 0;
   for (std::uint64_t c = 0; c < chunkCount; ++c) {
-    const std::uint32_t samples = runCount == 0 ? 0 : samplesOf(run);
+    const std::uint64_t frames = runCount == 0 ? 0 : std::uint64_t{samplesOf(run)} * framesPerCount;
+    const auto samples = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, UINT32_MAX));
     chunks->push_back({firstSample, platform::LoadBigEndianU32(&stco[8 + 4 * c]), samples});
     firstSample += samples;
     // Runs name their first chunk counting from 1: the next run starts at
@@ -95,9 +104,12 @@ std::vector<SoundEdit> EditsOf(const TrackTables& tables, std::int32_t trackDura
 }
 
 // Where the piece that starts at sample k of a chunk lies in the file:
-// IMA4 pieces start at the packet that holds their first sample.
+// IMA4 pieces start at the packet that holds their first sample; packets a
+// description sizes are taken at its size.
 std::uint32_t PieceOffset(const SoundFileChunk& chunk, std::uint64_t k, const SoundShape& shape) {
-  const std::uint64_t into = shape.format == kIma4 ? (k / 64 * 34) << (shape.channels - 1) : shape.DecodedBytes(k);
+  std::uint64_t into = shape.format == kIma4 ? (k / 64 * 34) << (shape.channels - 1) : shape.DecodedBytes(k);
+  if (shape.samplesPerPacket != 0 && shape.bytesPerFrame != 0)
+    into = k / shape.samplesPerPacket * std::uint64_t{shape.bytesPerFrame};
   const std::uint64_t offset = chunk.offset + into;
   return offset < kSilentSoundChunk ? static_cast<std::uint32_t>(offset) : kSilentSoundChunk;
 }
@@ -185,7 +197,9 @@ std::int16_t ReadSoundTrack(std::span<std::uint8_t> trackAtoms, std::int32_t mov
   read.duration = static_cast<std::int32_t>(platform::LoadBigEndianU32(&tables.tkhd[20]));
 
   std::vector<SoundFileChunk> fileChunks;
-  if (!ReadFileChunks(tables.stco, tables.stsc, &fileChunks)) return kBadMovieAtoms;
+  const SoundDescriptionFields& d = read.description;
+  if (!ReadFileChunks(tables.stco, tables.stsc, std::max<std::uint32_t>(d.samplesPerPacket, 1), &fileChunks))
+    return kBadMovieAtoms;
   bool editsRead = true;
   const std::vector<SoundEdit> edits = EditsOf(tables, read.duration, &editsRead);
   if (!editsRead) return kBadMovieAtoms;

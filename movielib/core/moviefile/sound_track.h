@@ -31,6 +31,11 @@ struct SoundDescriptionFields {
   std::uint16_t compressionId = 0;
   std::uint16_t packetSize = 0;
   std::uint32_t sampleRate = 0;  // 16.16
+  // Version 1 only (0 otherwise): the frames one packet holds and the
+  // bytes one packet of all channels takes. Their 'stsc' counts packets.
+  std::uint32_t samplesPerPacket = 0;
+  std::uint32_t bytesPerPacket = 0;
+  std::uint32_t bytesPerFrame = 0;
 };
 
 struct SoundTrack {
@@ -39,7 +44,10 @@ struct SoundTrack {
   std::int32_t duration = 0;           // of 'tkhd', movie time: when the sound ends
   std::vector<SoundChunk> chunks;
 
-  SoundShape Shape() const { return {description.format, description.channels, description.sampleBits}; }
+  SoundShape Shape() const {
+    return {description.format, description.channels, description.sampleBits, description.samplesPerPacket,
+            description.bytesPerFrame};
+  }
   // The integer part of the sample rate, also the medium's time scale.
   std::int32_t SampleRate() const { return static_cast<std::int32_t>(description.sampleRate >> 16); }
 };

@@ -11,6 +11,7 @@
 // look at it on a real display.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -44,6 +45,11 @@ using namespace mpeg_test_movies;
 constexpr std::uint32_t kStartMs = 300000;
 constexpr std::uint32_t kTaskMs = 35;
 constexpr std::uint32_t kAudioRate = 44100;
+// How near two MPEG decoders' output of the same stream lies: pictures in
+// dB of peak signal to noise (37 dB measured against ffmpeg's, its colour
+// conversion rounding otherwise), sound samples in 16-bit steps.
+constexpr double kSameDecodeDb = 34.0;
+constexpr int kSameDecodeSteps = 4;
 
 // RGB rows, top first, of the window's area as the layer shows it.
 std::vector<std::uint8_t> WindowPixels(HWND window, int width, int height) {
@@ -243,6 +249,66 @@ TEST_F(MpegPlayback, AStreamPlaysItsPicturesAndToneIntoTheWindow) {
   ASSERT_GE(sound.size(), 2u * kAudioRate * 3 / 2);
   EXPECT_NEAR(ToneFrequency(sound, kAudioRate), kToneMovie.toneHz, kToneMovie.toneHz * 0.02);
   SetMovieRate(movie, 0);
+}
+
+// Every picture of a movie, and all of its sound, as ffmpeg decodes the
+// same system stream. Two MPEG decoders agree up to their inverse
+// transforms' and colour conversions' rounding: each picture shown is far
+// nearer ffmpeg's picture of that number than its neighbours are, and each
+// sound sample lies within a few steps of ffmpeg's.
+TEST_F(MpegPlayback, EveryPictureAndEverySoundSampleIsFfmpegsDecode) {
+  const TestMovie& source = kToneMovie;
+  const std::vector<std::uint8_t> decoded = ReadFile(PathOf(source, ".decoded.rgb"));
+  const std::size_t pictureBytes = std::size_t{source.width} * source.height * 3;
+  ASSERT_EQ(decoded.size(), pictureBytes * source.pictures);
+  const auto picture = [&](std::uint32_t n) {
+    const auto* at = decoded.data() + pictureBytes * n;
+    return std::vector<std::uint8_t>(at, at + pictureBytes);
+  };
+  const CinMovie movie = Open(ReadFile(PathOf(source, ".mpg")));
+  ASSERT_NE(movie, 0u);
+  for (std::uint32_t n = 0; n < source.pictures; ++n) {
+    SCOPED_TRACE(n);
+    // The middle of picture n's time, in units of 600 a second.
+    CinTimeRecord at{(2 * n + 1) * 300 / source.picturesPerSecond, 0, 600, 0};
+    GoToMovieTime(movie, &at);
+    PlayBetween(movie, n, n);
+    const std::vector<std::uint8_t> shown = WindowPixels(window_, source.width, source.height);
+    const double own = Psnr(shown, picture(n));
+    EXPECT_GT(own, kSameDecodeDb);
+    if (n + 1 < source.pictures) {
+      EXPECT_GT(own, Psnr(shown, picture(n + 1)) + 3.0);
+    }
+    if (n > 0) {
+      EXPECT_GT(own, Psnr(shown, picture(n - 1)) + 3.0);
+    }
+  }
+
+  // The sound from the start to past the end.
+  platform::test_hooks::TakeNullAudio();
+  CinTimeRecord start{0, 0, 600, 0};
+  GoToMovieTime(movie, &start);
+  platform::test_hooks::SetClock(kStartMs);
+  SetMovieRate(movie, 0x10000);
+  PlayBetween(movie, 0, 3000);
+  SetMovieRate(movie, 0);
+  const std::vector<std::int16_t> sound = platform::test_hooks::TakeNullAudio();
+  const std::vector<std::uint8_t> pcm = ReadFile(PathOf(source, ".decoded.pcm"));
+  std::vector<std::int16_t> expected(pcm.size() / 2);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    expected[i] = static_cast<std::int16_t>(pcm[2 * i] | (pcm[2 * i + 1] << 8));
+  ASSERT_GT(expected.size(), 2u * kAudioRate);
+  ASSERT_GE(sound.size(), expected.size());
+  int worst = 0;
+  std::size_t worstAt = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const int d = std::abs(int{sound[i]} - int{expected[i]});
+    if (d > worst) {
+      worst = d;
+      worstAt = i;
+    }
+  }
+  EXPECT_LE(worst, kSameDecodeSteps) << "at frame " << worstAt / 2 << " of " << expected.size() / 2;
 }
 
 TEST_F(MpegPlayback, SeekingAndRatesMoveThePicture) {

@@ -131,6 +131,9 @@ class SoundMedia final : public MediaRecord {
   void Seek(std::int32_t t);
   void SeekToNow() { Seek(MediumTime()); }
   void FillQueue();
+  // A piece stands at chunkIndex: forward it runs up to the count, backward
+  // down to -1, and a medium without pieces has none either way.
+  bool ChunksRemain() const;
   void LoadNextChunk();
   void UpdateStepForChunk();
   void ApplyRateStep(std::int32_t rate);

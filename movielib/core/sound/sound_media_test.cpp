@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "block_selectors.h"
 #include "block_table.h"
 #include "core/moviefile/avi_reader.h"
 #include "core/moviefile/movie_data.h"
+#include "platform/byte_fields.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/system.h"
@@ -223,6 +225,48 @@ TEST_F(SoundMediaPlay, PlayingBackwardReversesTheSound) {
     }
     movies_.clear();
     TakeRecorded();
+  }
+}
+
+// Tracks whose tables place no sound at all load with no pieces: an edit
+// at the slowest rate puts every sample past the movie's end, and chunks of
+// no samples hold none. Such a sound plays either way, silently.
+TEST_F(SoundMediaPlay, ASoundWithNoPiecesPlaysSilentlyEitherWay) {
+  const auto noSamplesPerChunk = [](moview::Bytes& file) {
+    const auto stsc = std::search(file.begin(), file.end(), std::begin("stsc"), std::end("stsc") - 1);
+    ASSERT_NE(stsc, file.end());
+    const std::size_t data = static_cast<std::size_t>(stsc - file.begin()) + 4;
+    const std::uint32_t runs = platform::LoadBigEndianU32(&file[data + 4]);
+    for (std::uint32_t i = 0; i < runs; ++i) platform::StoreField(&file[data + 8 + 12 * i + 4], 0, 4);
+  };
+  struct Case {
+    const char* name;
+    std::optional<moview::Edit> edit;
+    bool emptyChunks;
+  } cases[] = {
+      {"an edit at the slowest rate", moview::Edit{2 * kRate, 0, 1}, false},
+      {"chunks of no samples", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    moview::Movie written = moview::SampleMovie(SoundChoices({"twos", false, "twos", 2, 16}, 2));
+    written.timeScale = kRate;
+    if (c.edit) written.tracks[0].edits = std::vector<moview::Edit>{*c.edit};
+    moview::Bytes file = moview::WriteMovieAtomFile(written);
+    if (c.emptyChunks) noSamplesPerChunk(file);
+    MovieRecord& movie = NewMovie(static_cast<std::int32_t>(2 * kRate));
+    SoundMedia& sound = AddSoundFile(movie, file);
+    ASSERT_TRUE(sound.chunks.empty());
+    movie.anchorTime = static_cast<std::int32_t>(kRate);
+    sound.GoToTime(movie.anchorTime);
+    sound.SetActive(true);
+    for (const std::int32_t rate : {-kRateOne, kRateOne, -kRateOne}) {
+      SetRate(movie, rate);
+      Run(300);
+    }
+    const Frames recorded = TakeRecorded();
+    EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [](std::int16_t s) { return s == 0; }));
+    movies_.clear();
   }
 }
 

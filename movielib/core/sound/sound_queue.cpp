@@ -46,7 +46,9 @@ void SoundMedia::Seek(std::int32_t t) {
   converter.phase = -1;
   skipSamples = 0;
   if (chunks.empty()) {
-    chunkIndex = 0;
+    // Nothing to queue either way: forward stands at the end, backward
+    // before the start.
+    chunkIndex = forward ? 0 : -1;
     return;
   }
   // The last piece that starts at or before t (the first when t precedes them all).
@@ -61,6 +63,10 @@ void SoundMedia::Seek(std::int32_t t) {
     return;
   }
   skipSamples = std::max(MovieTimeToSamples(std::int64_t{t} - start), 0);
+}
+
+bool SoundMedia::ChunksRemain() const {
+  return chunkIndex >= 0 && chunkIndex < static_cast<std::int32_t>(chunks.size());
 }
 
 void SoundMedia::ApplyRateStep(std::int32_t r) {
@@ -84,9 +90,12 @@ void SoundMedia::FillQueue() {
   const std::int32_t eighth = movieTimeScale / 8;
   if (forward) {
     const std::int64_t limit = std::min<std::int64_t>({std::int64_t{stopTime} + aheadTime, endTime, playEnd});
-    if (queueTime >= limit || limit - queueTime < eighth) return;
+    // Less than an eighth of a second is left for later, unless it is the
+    // rest of the sound or of the play range: nothing would queue it then.
+    const bool toTheEnd = limit == endTime || limit == playEnd;
+    if (queueTime >= limit || (limit - queueTime < eighth && !toTheEnd)) return;
     while (queueTime < limit) {
-      if (chunkIndex >= static_cast<std::int32_t>(chunks.size())) return;
+      if (!ChunksRemain()) return;
       if (freeHeaders.Empty()) ReclaimDone();
       if (freeHeaders.Empty()) break;
       LoadNextChunk();
@@ -97,7 +106,7 @@ void SoundMedia::FillQueue() {
   const std::int64_t low = std::max<std::int64_t>({std::int64_t{queueTime} - aheadTime, 0, playStart});
   if (queueTime <= low || queueTime - low < eighth) return;
   while (queueTime > low) {
-    if (chunkIndex < 0) return;
+    if (!ChunksRemain()) return;
     if (freeHeaders.Empty()) ReclaimDone();
     if (freeHeaders.Empty()) break;
     LoadNextChunk();
@@ -267,8 +276,7 @@ void SoundMedia::RestartAtClock() {
 
 void SoundMedia::CheckUnderrun() {
   if (queuedCount.load() != 0) return;
-  const bool remain = forward ? chunkIndex < static_cast<std::int32_t>(chunks.size()) : chunkIndex >= 0;
-  if (!remain) return;
+  if (!ChunksRemain()) return;
   // The device ran dry: start again from the clock at the next write.
   PauseOutput();
   SeekToNow();

@@ -96,7 +96,11 @@ MovieRecord& SoundWorld::NewMovie(std::int32_t duration) {
 }
 
 SoundMedia& SoundWorld::AddSound(MovieRecord& movie, const moview::Movie& written) {
-  auto file = std::make_shared<std::vector<std::uint8_t>>(moview::WriteMovieAtomFile(written));
+  return AddSoundFile(movie, moview::WriteMovieAtomFile(written));
+}
+
+SoundMedia& SoundWorld::AddSoundFile(MovieRecord& movie, const moview::Bytes& written) {
+  auto file = std::make_shared<std::vector<std::uint8_t>>(written);
   mf::MemoryMovieData data(*file);
   mf::MovieAtomContents contents;
   EXPECT_EQ(mf::ReadMovieAtoms(data, 0, {}, &contents), 0);

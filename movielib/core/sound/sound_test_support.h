@@ -57,6 +57,7 @@ class SoundWorld : public CoreWorld {
   MovieRecord& NewMovie(std::int32_t duration);
   // Loads the first sound track of the written movie into the movie's chain.
   SoundMedia& AddSound(MovieRecord& movie, const moview::Movie& written);
+  SoundMedia& AddSoundFile(MovieRecord& movie, const moview::Bytes& written);
   SoundMedia& AddAviSound(MovieRecord& movie, const moview::AviMovie& written);
 
   // What the movie's SetMovieRate does to its sound and its clock; without

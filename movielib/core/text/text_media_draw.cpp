@@ -468,7 +468,8 @@ std::int32_t TextMediaGetFrameSize(TextMedia& media, std::int32_t t) {
     if (media.movie != nullptr) RecordMovieError(*media.movie, error != 0 ? error : kBadDepth);
     return -1;
   }
-  return session->width() * session->height() * 3 + 16;
+  const std::int64_t size = std::int64_t{session->width()} * session->height() * 3 + 16;
+  return size <= INT32_MAX ? static_cast<std::int32_t>(size) : -1;
 }
 
 }  // namespace cincore

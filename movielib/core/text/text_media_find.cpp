@@ -35,16 +35,17 @@ struct Search {
 void MarkAndShow(Search& search, std::int32_t s, std::int32_t position) {
   TextMedia& media = search.media;
   MovieRecord& movie = *media.movie;
-  if ((search.flags & kFindDoNotMark) != 0) return;
-  media.foundSample = s;
-  media.foundOffset = position;
-  media.foundLength = static_cast<std::int32_t>(search.pattern.size());
-  if (s == search.current) {
-    media.redraw = true;
-    RunMovieTask(movie.self);
-    return;
+  if ((search.flags & kFindDoNotMark) == 0) {
+    media.foundSample = s;
+    media.foundOffset = position;
+    media.foundLength = static_cast<std::int32_t>(search.pattern.size());
+    if (s == search.current) {
+      media.redraw = true;
+      RunMovieTask(movie.self);
+      return;
+    }
   }
-  if ((search.flags & kFindDoNotMove) != 0) return;
+  if ((search.flags & kFindDoNotMove) != 0 || s == search.current) return;
   const CinTimeRecord to{static_cast<std::uint32_t>(media.Entry(s).time), 0, movie.timeScale, 0};
   GoToMovieTime(movie.self, &to);
 }

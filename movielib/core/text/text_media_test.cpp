@@ -108,6 +108,15 @@ TEST_F(TextPlayback, ShowsEachSampleWithItsHighlightAtItsTime) {
   EXPECT_EQ(GetTextBoxAtTime(movie, 1300, &box), 0);
 }
 
+// A picture too large for a frame size to be told in 32 bits has no size.
+TEST_F(TextPlayback, APictureTooLargeToMeasureHasNoFrameSize) {
+  moview::TextSampleChoices huge = PictureSample("Hello world");
+  huge.pictureDescription = moview::ImageDescription("raw ", 30000, 30000, 24);
+  const CinMovie movie = Open(TextMovie({huge}));
+  ASSERT_NE(movie, 0u);
+  EXPECT_EQ(GetTextFrameSizeAtTime(movie, 0), -1);
+}
+
 TEST_F(TextPlayback, HighlightSettingsPaintSolidInvertedOutlinedOrNothing) {
   const struct {
     const char* highlight;
@@ -204,6 +213,34 @@ TEST_F(TextPlayback, SearchesAcrossSamples) {
       const std::int32_t marked = (c.flags & 0x20000) != 0 ? 0 : SampleIndexAtTime(TextOf(movie).samples, 0, 0, c.time);
       EXPECT_EQ(TextOf(movie).foundSample, marked);
     }
+  }
+}
+
+// A match in another sample moves the movie there unless the search is told
+// to stay (0x10000); not marking it (0x20000) only leaves it unmarked.
+TEST_F(TextPlayback, OnlyTheStayFlagKeepsTheMovieFromMovingToTheMatch) {
+  const CinMovie movie = Open(TextMovie(HighlightedSamples()));
+  ASSERT_NE(movie, 0u);
+  constexpr std::uint32_t kCase = 0x2, kStay = 0x10000, kNoMark = 0x20000;
+  const struct {
+    std::uint32_t flags;
+    std::int32_t now;  // the movie's time after the search
+    bool marked;
+  } cases[] = {
+      {0, 1800, true},
+      {kStay, 0, true},
+      {kNoMark, 1800, false},
+      {kStay | kNoMark, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    TextOf(movie).foundSample = 0;
+    ShowAt(movie, 0);
+    std::int32_t time = -1;
+    EXPECT_EQ(Find(movie, "hello", kCase | c.flags, &time, nullptr), 0);
+    EXPECT_EQ(time, 1800);
+    EXPECT_EQ(Now(movie), c.now);
+    EXPECT_EQ(TextOf(movie).foundSample, c.marked ? SampleIndexAtTime(TextOf(movie).samples, 0, 0, 1800) : 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "block_table.h"
 #include "client_records.h"
 #include "core/math/byte_swap.h"
+#include "core/math/fixed_math.h"
 #include "media/displayable_samples.h"
 #include "movie/movie_record.h"
 #include "movie/validation.h"
@@ -67,10 +68,19 @@ std::int32_t VideoMedia::GetDataSize(std::int32_t start, std::int32_t end) {
 }
 
 std::int32_t VideoMedia::ReadSample(SampleRead& read) {
+  // The table is in movie time; the caller's times are the medium's own
+  // (an AVI table, without a time scale of its own, is in movie time).
+  const bool ownScale = mediaTimeScale > 0 && movie != nullptr && movie->timeScale > 0;
+  const std::int32_t t =
+      ownScale ? movielib::core::RoundedMulDiv(read.mediaTime, movie->timeScale, mediaTimeScale) : read.mediaTime;
+  auto toMedia = [&](std::int32_t movieTime) {
+    return ownScale ? movielib::core::RoundedMulDiv(movieTime, mediaTimeScale, movie->timeScale) : movieTime;
+  };
   const std::int32_t count = SampleCount(*this);
-  const std::int32_t i = EntryAt(*this, read.mediaTime);
-  if (count == 0 || i < 1 || i > count || read.mediaTime < 0 || read.mediaTime >= samples.back().time)
+  if (count == 0 || t == movielib::core::kMulDivOverflow || t < 0 || t >= samples.back().time)
     return kCoreErrTimeOutside;
+  const std::int32_t i = EntryAt(*this, t);
+  if (i < 1 || i > count) return kCoreErrTimeOutside;
   const SampleEntry& entry = Entry(*this, i);
   BlockTable* table = OwnBlockTable(GetClientRecord());
   if (table == nullptr) return kCoreErrNotClient;
@@ -91,8 +101,8 @@ std::int32_t VideoMedia::ReadSample(SampleRead& read) {
   table->Unlock(read.data);
   if (!ok) return kCoreErrSampleRead;
   read.size = static_cast<std::int32_t>(size);
-  read.sampleTime = entry.time;
-  read.sampleDuration = Entry(*this, i + 1).time - entry.time;
+  read.sampleTime = toMedia(entry.time);
+  read.sampleDuration = toMedia(Entry(*this, i + 1).time) - read.sampleTime;
   read.descriptionIndex = entry.descriptionIndex;
   read.count = 1;
   read.sync = (entry.flags & kSampleSync) != 0;
@@ -111,6 +121,7 @@ std::int32_t VideoMedia::GetSampleDescription(std::int32_t index, BlockHandle ha
   void* bytes = table->Pointer(handle);
   if (bytes != nullptr) {
     CinImageDescription native = session.native;
+    native.size = CIN_NATIVE_DESCRIPTION_BYTES;
     native.dataSize = 0;
     native.clutId = 0;
     std::memcpy(bytes, &native, CIN_NATIVE_DESCRIPTION_BYTES);
@@ -187,11 +198,13 @@ std::int32_t VideoMediaCountFrames(VideoMedia& media, std::int32_t start, std::i
   std::int32_t end = start + duration;
   if (duration == 0 && end < movie.duration) return 0;
   if (end < movie.duration) end -= 1;
-  // The end row counts as the entry holding the movie's end.
+  // The movie's end lies in the last sample, as the sample search answers:
+  // the end row is no frame, and a range that starts at the movie's end
+  // counts that last sample.
   const std::int32_t count = SampleCount(media);
   std::int32_t first = 1;
-  while (first <= count && Entry(media, first).time < start) ++first;
-  const std::int32_t last = end >= media.samples.back().time ? count + 1 : std::min(EntryAt(media, end), count);
+  while (first < count && Entry(media, first).time < start) ++first;
+  const std::int32_t last = std::min(EntryAt(media, end), count);
   if (first > last) return 0;
   if (media.frameCount == static_cast<std::uint32_t>(count)) return last - first + 1;
   return CountDisplayable(media, first, last);

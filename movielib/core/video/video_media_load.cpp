@@ -39,7 +39,8 @@ bool MakeSampleBuffer(VideoMedia& media, std::uint32_t largest) {
 
 // An AVI stream's image description: the bitmap header's size and depth,
 // the stream's handler (lower-cased) as codec type, and its colours as a
-// table that follows the description.
+// table that follows the description. The height keeps the bitmap's sign:
+// negative for rows stored top row first.
 std::vector<std::uint8_t> AviImageDescription(const mf::AviVideoStream& video) {
   const std::size_t colours = video.colours.size();
   std::vector<std::uint8_t> d(94 + colours * 8 - (colours == 0 ? 8 : 0), 0);
@@ -52,7 +53,7 @@ std::vector<std::uint8_t> AviImageDescription(const mf::AviVideoStream& video) {
   put32(0, static_cast<std::uint32_t>(d.size()));
   std::memcpy(&d[4], handler, 4);
   put16(32, static_cast<std::uint32_t>(video.bitmap.width));
-  put16(34, static_cast<std::uint32_t>(std::abs(video.bitmap.height)));
+  put16(34, static_cast<std::uint16_t>(static_cast<std::int16_t>(video.bitmap.height)));
   put32(36, 0x00480000);
   put32(40, 0x00480000);
   const std::string name = "Microsoft AVI (" + std::string(handler, 4) + ")";

@@ -5,8 +5,11 @@
 // decompressor takes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "block_table.h"
+#include "client_records.h"
 #include "movie/movie_routines.h"
 #include "movie/playback_functions.h"
 #include "time/movie_clock.h"
@@ -85,6 +88,9 @@ TEST_F(VideoPlayback, StepsByFramesAndKeyFrames) {
   EXPECT_EQ(CountMovieFramesInRange(movie, -1, 0), 10);
   EXPECT_EQ(CountMovieFramesInRange(movie, 60, 120), 2);
   EXPECT_EQ(CountMovieFramesInRange(movie, 600, 0), 1);
+  // The whole movie holds its ten frames: the end row is no frame.
+  EXPECT_EQ(CountMovieFramesInRange(movie, 0, 600), 10);
+  EXPECT_EQ(CountMovieFramesInRange(movie, 300, 300), 5);
   EXPECT_EQ(GetMovieFrameNumber(movie, 250), 5);
   // Stepping the clock there shows that frame, decoded from its own sample.
   CinTimeRecord time{240, 0, 600, 0};
@@ -143,6 +149,65 @@ TEST_F(VideoPlayback, TheFrameLogListsEachDecodeAndARunGoesOnFromTheImageDecoded
   EXPECT_EQ(log->total, 9u);
 }
 
+// Samples are read by media time: a medium of 1200 units a second in a movie
+// of 600 answers each sample with its start and length in its own units,
+// and its stored description (86 bytes, whatever the file's entry holds
+// after them) with that size.
+TEST_F(VideoPlayback, SamplesAreReadInTheirMediasTime) {
+  moview::SampleChoices choices;
+  choices.width = kWidth;
+  choices.height = kHeight;
+  choices.depth = 24;
+  moview::Movie written = moview::SampleMovie(choices);
+  moview::Track& video = written.tracks[0];
+  video.timeScale = 1200;
+  for (moview::Sample& sample : video.samples) sample.duration *= 2;
+  // An extension atom after the description's 86 bytes, as writers add.
+  moview::Bytes& description = video.descriptions[0];
+  const moview::Bytes extension = moview::AtomBytes("pasp", {0, 0, 0, 1, 0, 0, 0, 1});
+  description.insert(description.end(), extension.begin(), extension.end());
+  platform::StoreField(description.data(), static_cast<std::uint32_t>(description.size()), 4);
+  const CinMovie movie = Open(moview::WriteMovieAtomFile(written));
+  ASSERT_NE(movie, 0u);
+  CinFindTrackArgs find{movie, 1, CIN_MEDIA_VIDEO, CIN_TRACK_BY_TYPE};
+  CinTrackArgs track{static_cast<CinTrack>(Call(kCoreFindMovieTrackOfType, &find))};
+  const auto media = static_cast<CinMedia>(Call(kCoreGetTrackMedia, &track));
+  ASSERT_NE(media, 0u);
+  BlockTable& blocks = *OwnBlockTable(GetClientRecord());
+  const BlockHandle data = blocks.New(0);
+  const BlockHandle stored = blocks.New(0);
+  struct Case {
+    std::int32_t mediaTime, sampleTime, frame;
+  };
+  // Frames are 120 media units long.
+  for (const Case c : {Case{0, 0, 0}, Case{900, 840, 7}, Case{1100, 1080, 9}}) {
+    SCOPED_TRACE(c.mediaTime);
+    std::int32_t size = 0, time = -1, duration = 0, index = 0, count = 0, flags = -1;
+    CinReadSampleArgs read{media, data, 0, &size, c.mediaTime, &time, &duration, stored, &index, 0, &count, &flags};
+    ASSERT_EQ(Call(kCoreReadMediaSample, &read), 0);
+    EXPECT_EQ(time, c.sampleTime);
+    EXPECT_EQ(duration, 120);
+    EXPECT_EQ(index, 1);
+    const moview::Bytes frame = moview::RawFrame(kWidth, kHeight, 24, static_cast<std::uint32_t>(c.frame));
+    ASSERT_EQ(size, static_cast<std::int32_t>(frame.size()));
+    blocks.Lock(data);
+    EXPECT_EQ(std::memcmp(blocks.Pointer(data), frame.data(), frame.size()), 0);
+    blocks.Unlock(data);
+    ASSERT_EQ(blocks.Size(stored), std::size_t{CIN_NATIVE_DESCRIPTION_BYTES});
+    CinImageDescription native{};
+    blocks.Lock(stored);
+    std::memcpy(&native, blocks.Pointer(stored), CIN_NATIVE_DESCRIPTION_BYTES);
+    blocks.Unlock(stored);
+    EXPECT_EQ(native.size, CIN_NATIVE_DESCRIPTION_BYTES);
+    EXPECT_EQ(native.width, kWidth);
+  }
+  std::int32_t size = 0;
+  CinReadSampleArgs past{media, data, 0, &size, 1200, nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr};
+  EXPECT_EQ(Call(kCoreReadMediaSample, &past), kCoreErrTimeOutside);
+  blocks.Dispose(data);
+  blocks.Dispose(stored);
+}
+
 TEST_F(VideoPlayback, AviFramesPlayAlike) {
   moview::SampleChoices choices;
   choices.width = kWidth;
@@ -156,6 +221,28 @@ TEST_F(VideoPlayback, AviFramesPlayAlike) {
   std::vector<Rgb> colours = SourceColours(24, 2);
   for (Rgb& c : colours) std::swap(c.r, c.b);
   EXPECT_TRUE(Shows(colours));
+}
+
+// The main header's size becomes the movie's box as it stands; a size no
+// window could have still plays without its arithmetic overflowing.
+TEST_F(VideoPlayback, AviMainHeaderSizesBeyondAnyScreenPlayWithoutOverflow) {
+  moview::SampleChoices choices;
+  choices.width = kWidth;
+  choices.height = kHeight;
+  choices.frames = 6;
+  const moview::Bytes whole = moview::WriteAviFile(moview::SampleAvi(choices));
+  const std::size_t avih = std::string(whole.begin(), whole.end()).find("avih") + 8;
+  for (const std::uint32_t size : {0x40000000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(size);
+    moview::Bytes file = whole;
+    platform::StoreField(&file[avih + 32], size, 4, platform::ByteOrder::kLittle);
+    platform::StoreField(&file[avih + 36], size, 4, platform::ByteOrder::kLittle);
+    const CinMovie movie = Open(file);
+    ASSERT_NE(movie, 0u);
+    SetMovieRate(movie, 0x10000);
+    TaskAt(movie, kStartMs + 250);
+    SetMovieRate(movie, 0);
+  }
 }
 
 TEST_F(VideoPlayback, ADescriptionNoDecompressorTakesDropsTheVideoAndTheRestPlays) {

@@ -31,10 +31,11 @@ bool UpdateScaleMode(VideoMedia& media, std::int32_t i, const RECT& destination)
   if (i < 1 || i > media.EntryCount() || media.samples[static_cast<std::size_t>(i - 1)].descriptionIndex == 0 ||
       media.currentSession == nullptr)
     return false;
-  const int width = destination.right - destination.left;
-  const int height = destination.bottom - destination.top;
-  const int imageWidth = media.currentSession->width();
-  const int imageHeight = media.currentSession->height();
+  // In 64 bits: a movie's box is as large as its file says.
+  const std::int64_t width = std::int64_t{destination.right} - destination.left;
+  const std::int64_t height = std::int64_t{destination.bottom} - destination.top;
+  const std::int64_t imageWidth = media.currentSession->width();
+  const std::int64_t imageHeight = media.currentSession->height();
   int scale = img::kScaleOther;
   if (width == imageWidth && height == imageHeight) scale = img::kScaleSame;
   else if (width == 2 * imageWidth && height == 2 * imageHeight) scale = img::kScaleDouble;

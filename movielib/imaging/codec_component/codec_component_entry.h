@@ -1,7 +1,6 @@
-// What every decompressor component file answers the same way: opening an
-// instance (its storage a new Codec::Instance), closing it, what it can do,
-// its version and speed, the registry entry it receives; the prepare and
-// decode calls go to the codec's own functions. A codec supplies:
+// What every decompressor component file answers the same way: besides the
+// calls every component answers (cinreg/component_entry.h), its speed; the
+// prepare and decode calls go to the codec's own functions. A codec supplies:
 //   struct Instance;  static constexpr std::uint16_t kSpeed;
 //   static std::int32_t Prepare(Instance&, const CinCodecParams&);
 //   static std::int32_t Decode(const Instance&, const CinCodecParams&);
@@ -10,14 +9,11 @@
 #define VELMOR_CODEC_COMPONENT_ENTRY_H
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "cincore/image_codec_calls.h"
-#include "cinreg/instance_storage.h"
-#include "cinreg/registry_calls.h"
+#include "cinreg/component_entry.h"
 
 namespace codec_component {
 
@@ -70,60 +66,32 @@ inline DecodeArea AreaOf(const CinCodecParams& params, std::uint32_t width) {
   return area;
 }
 
+// The component a codec makes: the decompressor's calls over the codec's
+// prepare and decode.
 template <class Codec>
-class CodecEntry {
- public:
+struct CodecComponent {
   using Instance = typename Codec::Instance;
+  static constexpr std::int32_t kVersion = codec_component::kVersion;
+  static constexpr std::int32_t kErrParameter = codec_component::kErrParameter;
+  static constexpr std::int32_t kErrNoMemory = codec_component::kErrNoMemory;
 
-  static void ReceiveRegistryEntry(CinEntryProc entry) { registry_ = entry; }
+  static bool Answers(std::int32_t selector) {
+    return selector == kCodecGetInfo || selector == kCodecPrepare || selector == kCodecDecode ||
+           selector == kCodecBusy;
+  }
 
-  // kInstanceArgs initialise each new instance (a component file declaring
-  // several components tells them apart this way).
-  template <auto... kInstanceArgs>
-  static std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
-    switch (selector) {
-      case kCinOpen:
-        return cinreg::KeepInstanceStorage(registry_, static_cast<ComponentInstance>(target),
-                                           new (std::nothrow) Instance(kInstanceArgs...), kErrNoMemory);
-      case kCinClose:
-        return cinreg::DeleteInstanceStorage<Instance>(registry_, static_cast<ComponentInstance>(target));
-      case kCinCanDo:
-        return args != nullptr && Answers(static_cast<const CinCanDoArgs*>(args)->selector) ? 1 : 0;
-      case kCinVersion:
-        return kVersion;
-      default:
-        break;
-    }
-    auto* state = reinterpret_cast<Instance*>(target);
-    if (state == nullptr) return kErrParameter;
+  static std::int32_t Call(Instance& state, std::int16_t selector, void* args) {
     if (selector == kCodecBusy) return 0;
     if (args == nullptr) return kErrParameter;
     switch (selector) {
       case kCodecGetInfo:
         return GetInfo(*static_cast<CinCodecInfoArgs*>(args));
       case kCodecPrepare:
-        return Codec::Prepare(*state, *static_cast<CinCodecParams*>(args));
+        return Codec::Prepare(state, *static_cast<CinCodecParams*>(args));
       case kCodecDecode:
-        return Codec::Decode(*state, *static_cast<CinCodecParams*>(args));
+        return Codec::Decode(state, *static_cast<CinCodecParams*>(args));
       default:
         return kErrParameter;
-    }
-  }
-
- private:
-  static bool Answers(std::int16_t selector) {
-    switch (selector) {
-      case kCinOpen:
-      case kCinClose:
-      case kCinCanDo:
-      case kCinVersion:
-      case kCodecGetInfo:
-      case kCodecPrepare:
-      case kCodecDecode:
-      case kCodecBusy:
-        return true;
-      default:
-        return false;
     }
   }
 
@@ -133,9 +101,10 @@ class CodecEntry {
     args.info->speed = Codec::kSpeed;
     return 0;
   }
-
-  static inline std::atomic<CinEntryProc> registry_{nullptr};
 };
+
+template <class Codec>
+using CodecEntry = cinreg::ComponentEntry<CodecComponent<Codec>>;
 
 }  // namespace codec_component
 

@@ -30,9 +30,12 @@ std::int32_t Prepare(Instance& state, const CinCodecParams& params) {
   if (params.description == nullptr || params.decodeParams == nullptr) return kErrParameter;
   const CinImageDescription description = codec_component::DescriptionOf(params);
   const int bits = StoredBitsOfDepth(description.depth);
-  if (bits == 0 || description.width <= 0 || description.height <= 0) return kErrBadFrame;
-  state.format = {state.layout, bits, static_cast<std::uint32_t>(description.width),
-                  static_cast<std::uint32_t>(description.height)};
+  // DIB frames with a negative height store their rows top row first.
+  const bool topDown = state.layout == RawLayout::kDib && description.height < 0;
+  const int height = topDown ? -description.height : description.height;
+  if (bits == 0 || description.width <= 0 || height <= 0) return kErrBadFrame;
+  state.format = {state.layout, bits, static_cast<std::uint32_t>(description.width), static_cast<std::uint32_t>(height),
+                  topDown};
   const std::size_t rowBytes = std::max<std::size_t>(DecodedRowBytes(bits, state.format.width), 1);
   codec_component::AnswerPlainBands(
       params, static_cast<std::int16_t>(bits),

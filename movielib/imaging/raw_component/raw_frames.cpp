@@ -139,7 +139,8 @@ bool DecodeRawRows(const RawFrameFormat& format, std::span<const std::uint8_t> s
   const std::uint32_t count = right - left;
   if (count == 0) return true;  // nothing to write, not even where dest points
   for (std::uint32_t y = firstRow; y < lastRow; ++y) {
-    const std::uint32_t stored = format.layout == RawLayout::kDib ? format.height - 1 - y : y;
+    const bool bottomUp = format.layout == RawLayout::kDib && !format.topDown;
+    const std::uint32_t stored = bottomUp ? format.height - 1 - y : y;
     DecodeRow(format, sample.data() + std::size_t{stored} * rowBytes, left, count,
               dest + std::size_t{y - firstRow} * destRowBytes);
   }

@@ -5,9 +5,10 @@
 //   the sample's size over the height); 16-bit pixels big-endian 5-5-5,
 //   24-bit red, green, blue, 32-bit x, red, green, blue; packed depths with
 //   the leftmost pixel in the high bits;
-// - AVI device-independent frames ('dib '): rows bottom row first, each
-//   padded to 4 bytes; 16-bit pixels little-endian 5-5-5, 24-bit blue,
-//   green, red, 32-bit blue, green, red, x.
+// - AVI device-independent frames ('dib '): rows bottom row first (top row
+//   first when the description's height is negative), each padded to 4
+//   bytes; 16-bit pixels little-endian 5-5-5, 24-bit blue, green, red,
+//   32-bit blue, green, red, x.
 // The grey depths 33, 34, 36 and 40 are stored as 1, 2, 4 and 8 bits.
 // Samples come from files: nothing is read beyond the sample's bytes.
 #pragma once
@@ -25,6 +26,7 @@ struct RawFrameFormat {
   int depth = 0;  // bits per stored pixel: 1, 2, 4, 8, 16, 24 or 32
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  bool topDown = false;  // DIB rows stored top row first
 };
 
 // The stored bits per pixel of a description's depth (grey depths

@@ -46,7 +46,7 @@ std::vector<std::uint8_t> Stored(const RawFrameFormat& f, std::size_t rowBytes) 
           else PutPacked(row, f.depth, x, v);
       }
     }
-    const std::uint32_t at = dib ? f.height - 1 - y : y;
+    const std::uint32_t at = dib && !f.topDown ? f.height - 1 - y : y;
     std::copy(row.begin(), row.end(), sample.begin() + at * rowBytes);
   }
   return sample;
@@ -71,10 +71,17 @@ std::uint32_t Decoded(const std::uint8_t* row, int bits, std::uint32_t i) {
 }
 
 TEST(RawFrames, EveryDepthAndLayoutDecodesWholeAndByBand) {
-  for (RawLayout layout : {RawLayout::kMovie, RawLayout::kDib}) {
+  struct Layout {
+    RawLayout layout;
+    bool topDown;
+    const char* name;
+  };
+  for (const Layout& l : {Layout{RawLayout::kMovie, false, "movie"}, Layout{RawLayout::kDib, false, "dib"},
+                          Layout{RawLayout::kDib, true, "top-down dib"}}) {
+    const RawLayout layout = l.layout;
     for (int depth : {1, 2, 4, 8, 16, 24, 32}) {
-      SCOPED_TRACE(testing::Message() << "depth " << depth << (layout == RawLayout::kDib ? " dib" : " movie"));
-      const RawFrameFormat format{layout, depth, 13, 5};
+      SCOPED_TRACE(testing::Message() << "depth " << depth << " " << l.name);
+      const RawFrameFormat format{layout, depth, 13, 5, l.topDown};
       const std::size_t minimum = (13 * depth + 7) / 8;
       // Movie rows as tight as may be, and padded by a writer; DIB rows to 4.
       for (std::size_t rowBytes : {layout == RawLayout::kDib ? (minimum + 3) / 4 * 4 : minimum, minimum + 2}) {

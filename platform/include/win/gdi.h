@@ -365,6 +365,8 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
                        UINT usage);
 // Returns the scan lines copied; with bits NULL and biBitCount 0 only fills
 // the header.
+// Linux: for a top-down DIB (negative height) read from a start line other
+// than 0, the count answered can differ from Windows'.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 // The colour table of the DIB section (8 bits or fewer) selected into a
 // memory DC: entries [start, start + count) within the depth's table;
@@ -376,6 +378,11 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+// An unstretched copy takes the source rectangle in the DIB's own row order
+// (from the top for a top-down DIB) and answers its lines; a stretched one
+// counts rows from the DIB's bottom and answers the DIB's height.
+// Linux: Windows' answer differs for some unstretched copies from a
+// top-down DIB, in the rows taken and the lines answered.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
@@ -410,17 +417,25 @@ inline constexpr int STRETCH_ORSCANS = WHITEONBLACK;
 inline constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
 inline constexpr int STRETCH_HALFTONE = HALFTONE;
 WIN_CALLS_BEGIN
-// Linux: HALFTONE picks pixels as COLORONCOLOR does (no averaging).
+// Linux: HALFTONE averages the pixels a shrink merges, without dithering,
+// and repeats pixels when enlarging (no smoothing).
 int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
 
 // Any ROP3 code; the low word of the code is not read. Raster operations
 // work on pixel values (palette indexes at 8 bits), as on the original.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
-// A negative width or height mirrors. A destination area then runs from
-// the origin towards lower coordinates (origin, origin - 1, ...); a source
-// area is the rectangle between its corners (origin + extent up to
-// origin - 1).
+// A negative width or height mirrors. With a negative extent on one side
+// only, that side's area runs from its origin towards lower coordinates
+// (origin, origin - 1, ... origin + extent + 1); negative extents on both
+// sides cancel, each area then being the rectangle between its corners
+// (origin + extent up to origin - 1). COLORONCOLOR keeps, of the source
+// pixels a shrink merges, the one nearest the source's origin; areas partly
+// off a device keep the mapping of the whole area, pixels without a source
+// pixel under them being left alone.
+// Linux: these are the layer's rules; Windows' own answers differ from them
+// for some mirrored areas, shrinks to one pixel and areas partly off the
+// device (by the pixel picked or placed at an edge).
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
@@ -550,6 +565,7 @@ BOOL ResizePalette(HPALETTE palette, UINT entries);
 // Resets the palette's mapping so the next RealizePalette maps it afresh.
 BOOL UnrealizeObject(HGDIOBJ object);
 // Zero on a display without a palette.
+// Linux: Windows' answer there differs.
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 UINT SetSystemPaletteUse(HDC dc, UINT use);
 UINT GetSystemPaletteUse(HDC dc);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/lock_order.h"
+#include "desktop/desktop_identity.h"
 #include "platform/unique_fd.h"
 #include "user/windows/names.h"
 #include "user/windows/user_state.h"
@@ -36,7 +38,13 @@ constexpr std::uintptr_t kForeignBit = std::uintptr_t{1} << 62;
 // socket nobody listens on any more refuses the connection at once, so a
 // program that is gone costs no wait.
 constexpr int kPresentPeerAnswerWaitMs = 20000;
+// A program still starting answers a starting program's question once it
+// has shown its first window: its start-up on a loaded machine is waited
+// for longer still. One that ends meanwhile ends the wait at once.
+constexpr int kStartingPeerAnswerWaitMs = 60000;
 constexpr int kRequestWaitMs = 200;
+// Questions a starting program keeps for later; past that it answers at once.
+constexpr std::size_t kMaxHeldQuestions = 16;
 constexpr std::size_t kMaxLine = 1024;
 constexpr std::chrono::milliseconds kLookInterval{5};
 
@@ -45,15 +53,29 @@ struct ForeignWindow {
   unsigned long long remote;
 };
 
+// A question a starting program answers once it has shown its first window.
+struct HeldQuestion {
+  platform::UniqueFd asker;
+  std::string request;
+};
+
 struct Offer {
   // A leaf: held only around the offer's own fields, never across a call.
   platform::RankedMutex mutex{platform::LockRank::kPeerWindows};
   int listener = -1;
   DWORD thread = 0;
+  bool announced = false;  // tried once, even when it failed
+  bool shown = false;      // a top-level window of this program was shown
   std::string path;
+  // While no window is shown: the file that says so, and this program's
+  // place in the order programs announced themselves in.
+  std::string startingMark;
+  std::optional<std::uint64_t> ticket;
   std::vector<ForeignWindow> foreign;
+  std::vector<HeldQuestion> held;
 
   ~Offer() {
+    if (!startingMark.empty()) unlink(startingMark.c_str());
     if (listener < 0) return;
     close(listener);
     unlink(path.c_str());
@@ -65,20 +87,63 @@ Offer& TheOffer() {
   return offer;
 }
 
-// The user's private folder of sockets; empty when it is not private (not
-// a folder of the user's own, or open to others).
-std::string Folder(bool create) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string folder =
-      std::string(runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp") + "/velmor-windows-" +
-      std::to_string(getuid());
+bool IsPrivateFolder(const std::string& folder, bool create) {
   if (create) mkdir(folder.c_str(), 0700);
   struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 077) != 0) {
-    return {};
-  }
-  return folder;
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+         (info.st_mode & 077) == 0;
+}
+
+// The user's private folder of sockets for the desktop this program's
+// windows go to: a window search finds the windows of one desktop only.
+// Empty when it is not private (not a folder of the user's own, or open to
+// others).
+std::string Folder(bool create) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string user = std::string(runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp") +
+                           "/velmor-windows-" + std::to_string(getuid());
+  if (!IsPrivateFolder(user, create)) return {};
+  const std::string folder = user + "/" + platform::desktop::DesktopIdentity();
+  return IsPrivateFolder(folder, create) ? folder : std::string();
+}
+
+std::string StartingMarkOf(const std::string& folder, const std::string& pid) {
+  return folder + "/" + pid + ".starting";
+}
+
+// The next place in the order programs announce themselves in, counted in
+// a file of the folder under an exclusive lock, kept locked in `order` until
+// the caller has made itself known: a program that looks after that sees
+// it, and one it did not see comes later in the order.
+std::optional<std::uint64_t> TakeTicket(const std::string& folder, platform::UniqueFd& order) {
+  order = platform::UniqueFd(open((folder + "/order").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!order || flock(order.get(), LOCK_EX) != 0) return std::nullopt;
+  char text[32] = {};
+  const ssize_t got = pread(order.get(), text, sizeof text - 1, 0);
+  const std::uint64_t last = got > 0 ? std::strtoull(text, nullptr, 10) : 0;
+  const std::string next = std::to_string(last + 1);
+  if (pwrite(order.get(), next.data(), next.size(), 0) != static_cast<ssize_t>(next.size())) return std::nullopt;
+  if (ftruncate(order.get(), static_cast<off_t>(next.size())) != 0) return std::nullopt;
+  return last + 1;
+}
+
+// The place of a program that has shown no window yet; none when it has.
+std::optional<std::uint64_t> StartingTicketOf(const std::string& folder, const std::string& pid) {
+  platform::UniqueFd mark(open(StartingMarkOf(folder, pid).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!mark) return std::nullopt;
+  char text[32] = {};
+  const ssize_t got = read(mark.get(), text, sizeof text - 1);
+  char* end = nullptr;
+  const std::uint64_t ticket = std::strtoull(text, &end, 10);
+  // A mark that cannot be read still says the program is starting.
+  if (got <= 0 || end == text) return std::uint64_t{0};
+  return ticket;
+}
+
+bool WriteMark(const std::string& path, std::uint64_t ticket) {
+  platform::UniqueFd mark(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  const std::string text = std::to_string(ticket);
+  return mark && write(mark.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 bool AddressOf(const std::string& path, sockaddr_un* address) {
@@ -136,20 +201,23 @@ std::optional<std::string> Unfield(const std::string& field) {
 
 // Asks the program behind the socket; its answer, or nothing (no program
 // there, it ended meanwhile, or it gave no answer within the generous wait).
-std::optional<std::string> Ask(const std::string& path, const std::string& request) {
+std::optional<std::string> Ask(const std::string& path, const std::string& request, int answerWaitMs) {
   sockaddr_un address{};
   if (!AddressOf(path, &address)) return std::nullopt;
   platform::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return std::nullopt;
   if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     // Nobody answers there any more: a program that ended without clearing up.
-    if (errno == ECONNREFUSED) unlink(path.c_str());
+    if (errno == ECONNREFUSED) {
+      unlink(path.c_str());
+      unlink((path + ".starting").c_str());
+    }
     return std::nullopt;
   }
   if (!SameUser(fd.get()) || !WriteAll(fd.get(), request + "\n")) return std::nullopt;
   // The program is there; only its answer may be slow. When it ends
   // meanwhile, the connection is reset and the read ends at once.
-  return ReadLine(fd.get(), kPresentPeerAnswerWaitMs);
+  return ReadLine(fd.get(), answerWaitMs);
 }
 
 std::string Answer(const std::string& request) {
@@ -182,25 +250,89 @@ std::string Answer(const std::string& request) {
 
 }  // namespace
 
-void OfferWindowsToOtherProcesses() {
-  Offer& offer = TheOffer();
-  std::lock_guard lock(offer.mutex);
-  if (offer.listener >= 0 || offer.thread != 0) return;
-  offer.thread = GetCurrentThreadId();  // tried once, even when it fails
+namespace {
+
+// Makes this program known to the others of its desktop: from then on a
+// starting copy of it finds this one, even before it shows a window.
+void AnnounceLocked(Offer& offer, DWORD thread) {
+  if (offer.announced) return;
+  offer.announced = true;
+  offer.thread = thread;
   const std::string folder = Folder(true);
   if (folder.empty()) return;
-  const std::string path = folder + "/" + std::to_string(getpid());
+  const std::string pid = std::to_string(getpid());
+  const std::string path = folder + "/" + pid;
   sockaddr_un address{};
   if (!AddressOf(path, &address)) return;
+  platform::UniqueFd order;
+  const std::optional<std::uint64_t> ticket = TakeTicket(folder, order);
+  if (!ticket) return;
+  // The mark goes first: a program that sees the socket knows whether this
+  // one is still starting.
+  const std::string mark = StartingMarkOf(folder, pid);
+  if (!offer.shown) {
+    if (!WriteMark(mark, *ticket)) return;
+    offer.startingMark = mark;
+  }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return;
   unlink(path.c_str());
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
-    close(fd);
+  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+    if (fd >= 0) close(fd);
+    if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
+    offer.startingMark.clear();
     return;
   }
-  offer.listener = fd;
+  offer.listener = fd;  // closed by the offer
   offer.path = path;
+  offer.ticket = ticket;
+}
+
+struct Peer {
+  std::string pid;
+  // Its place in the order, while it shows no window yet.
+  std::optional<std::uint64_t> startingTicket;
+};
+
+// The other programs of the folder, read under a shared lock of the order
+// file: none is caught between taking its place and making itself known.
+std::vector<Peer> PeersOf(const std::string& folder) {
+  platform::UniqueFd order(open((folder + "/order").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (order) flock(order.get(), LOCK_SH);
+  std::vector<Peer> peers;
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return peers;
+  const std::string self = std::to_string(getpid());
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name == self) continue;
+    struct stat info {};
+    const std::string path = folder + "/" + name;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid()) continue;
+    peers.push_back(Peer{name, StartingTicketOf(folder, name)});
+  }
+  closedir(listing);
+  return peers;
+}
+
+// A question to answer at once, or one a program that shows no window yet
+// keeps until it does: a copy starting after this one asks whether this
+// one has its window, which is not there yet.
+bool AnswersNow(const std::string& request, bool shown) {
+  return shown || request.rfind("find\t", 0) != 0;
+}
+
+}  // namespace
+
+void OfferWindowsToOtherProcesses() {
+  // Asked outside the offer's lock: a thread's first id is handed out
+  // under a lock of its own.
+  const DWORD thread = GetCurrentThreadId();
+  Offer& offer = TheOffer();
+  std::lock_guard lock(offer.mutex);
+  offer.shown = true;
+  AnnounceLocked(offer, thread);
+  if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
+  offer.startingMark.clear();
 }
 
 bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
@@ -211,49 +343,68 @@ bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
   thread_local std::uint64_t nextLookMs [[gnu::tls_model("initial-exec")]] = 0;
   if (monotonicMs < nextLookMs) return false;
   nextLookMs = monotonicMs + static_cast<std::uint64_t>(kLookInterval.count());
+  const DWORD thread = GetCurrentThreadId();
   Offer& offer = TheOffer();
   int listener = -1;
+  std::vector<HeldQuestion> ready;
   {
     std::lock_guard lock(offer.mutex);
-    if (offer.listener < 0 || offer.thread != GetCurrentThreadId()) return false;
+    if (offer.listener < 0 || offer.thread != thread) return false;
     listener = offer.listener;
+    if (offer.shown) ready.swap(offer.held);
   }
-  for (bool asked = false;; asked = true) {
+  // Kept questions first: they came before any that waits behind them.
+  for (const HeldQuestion& question : ready) WriteAll(question.asker.get(), Answer(question.request) + "\n");
+  for (bool asked = !ready.empty();; asked = true) {
     platform::UniqueFd peer(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
     if (peer.get() < 0) return asked;
     if (!SameUser(peer.get())) continue;
-    const std::optional<std::string> request = ReadLine(peer.get(), kRequestWaitMs);
+    std::optional<std::string> request = ReadLine(peer.get(), kRequestWaitMs);
     if (!request) continue;
+    {
+      std::lock_guard lock(offer.mutex);
+      if (!AnswersNow(*request, offer.shown) && offer.held.size() < kMaxHeldQuestions) {
+        offer.held.push_back(HeldQuestion{std::move(peer), std::move(*request)});
+        continue;
+      }
+    }
     WriteAll(peer.get(), Answer(*request) + "\n");
   }
 }
 
 HWND FindWindowInOtherProcesses(LPCSTR className, LPCSTR windowName) {
+  const DWORD thread = GetCurrentThreadId();
+  Offer& offer = TheOffer();
+  bool shown = false;
+  std::optional<std::uint64_t> ticket;
+  {
+    std::lock_guard lock(offer.mutex);
+    AnnounceLocked(offer, thread);
+    shown = offer.shown;
+    ticket = offer.ticket;
+  }
   const std::string folder = Folder(false);
   if (folder.empty()) return nullptr;
-  std::vector<std::string> peers;
-  if (DIR* listing = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-      if (name == std::to_string(getpid())) continue;
-      peers.push_back(name);
-    }
-    closedir(listing);
-  }
+  const std::vector<Peer> peers = PeersOf(folder);
   const std::string request = "find\t" + Field(className) + "\t" + Field(windowName);
-  for (const std::string& peer : peers) {
-    const std::string path = folder + "/" + peer;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid()) continue;
-    const std::optional<std::string> answer = Ask(path, request);
+  for (const Peer& peer : peers) {
+    const std::string path = folder + "/" + peer.pid;
+    // A program that shows no window yet answers once it does. Of two
+    // starting programs only the later asks the earlier, so they never
+    // wait for each other; a program with windows asks none that is
+    // starting, whose windows are not there to be found yet.
+    int answerWaitMs = kPresentPeerAnswerWaitMs;
+    if (peer.startingTicket) {
+      if (shown || (ticket && *peer.startingTicket >= *ticket)) continue;
+      answerWaitMs = kStartingPeerAnswerWaitMs;
+    }
+    const std::optional<std::string> answer = Ask(path, request, answerWaitMs);
     if (!answer) continue;
     char* end = nullptr;
     const unsigned long long remote = std::strtoull(answer->c_str(), &end, 10);
     if (end == answer->c_str() || *end != '\0' || remote == 0 || (remote & kForeignBit) != 0) continue;
-    Offer& offer = TheOffer();
     std::lock_guard lock(offer.mutex);
-    offer.foreign.push_back(ForeignWindow{static_cast<pid_t>(std::stol(peer)), remote});
+    offer.foreign.push_back(ForeignWindow{static_cast<pid_t>(std::stol(peer.pid)), remote});
     return reinterpret_cast<HWND>(kForeignBit | offer.foreign.size());
   }
   return nullptr;
@@ -278,8 +429,8 @@ bool RaiseForeignWindow(HWND window) {
   }
   const std::string folder = Folder(false);
   if (folder.empty()) return false;
-  const std::optional<std::string> answer =
-      Ask(folder + "/" + std::to_string(target.pid), "raise\t" + std::to_string(target.remote));
+  const std::optional<std::string> answer = Ask(folder + "/" + std::to_string(target.pid),
+                                                "raise\t" + std::to_string(target.remote), kPresentPeerAnswerWaitMs);
   return answer && *answer == "1";
 }
 

@@ -1,13 +1,18 @@
-// Top-level windows seen across the processes of one user: a program that
-// finds no window of a class among its own asks the other running programs
-// of the layer (FindWindowA), and showing or bringing to the front such a
-// window asks its program to do it (ShowWindow, SetForegroundWindow). This
-// is how a second copy of a program hands over to the one that runs.
+// Top-level windows seen across the processes of one user on one desktop:
+// a program that finds no window of a class among its own asks the other
+// running programs of the layer on the same desktop (FindWindowA), and
+// showing or bringing to the front such a window asks its program to do it
+// (ShowWindow, SetForegroundWindow). This is how a second copy of a program
+// hands over to the one that runs.
 //
-// A program that shows a top-level window answers on a socket of its own in
-// a private folder of the user ($XDG_RUNTIME_DIR/velmor-windows-UID); it
-// answers between messages, on the thread that showed its first window, so
-// nothing runs beside the program's threads. Peers of another user are
+// A program makes itself known on a socket of its own in a private folder
+// of the user and the desktop ($XDG_RUNTIME_DIR/velmor-windows-UID/DESKTOP)
+// from its first FindWindowA or its first shown top-level window, whichever
+// comes first; it answers between messages, on the thread that did so, so
+// nothing runs beside the program's threads. Until it has shown a top-level
+// window it is starting: it keeps the window questions of later starting
+// programs and answers them once it has shown one (its window is on the
+// way), and programs with windows do not ask it. Peers of another user are
 // refused on both sides.
 #pragma once
 
@@ -17,8 +22,9 @@
 
 namespace platform::user {
 
-// Starts answering other programs (once); call on the thread showing a
-// top-level window.
+// A top-level window of this program was shown: makes the program known
+// (when it is not yet) and answers the questions it kept. Call on the
+// thread showing it.
 void OfferWindowsToOtherProcesses();
 // Answers what other programs asked meanwhile, looking at most every few
 // milliseconds of the monotonic clock (the caller's reading); cheap between

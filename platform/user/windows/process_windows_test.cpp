@@ -1,30 +1,37 @@
 #include "user/windows/process_windows.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "user/user_test_support.h"
 #include "win/user.h"
 
 namespace platform::user::test {
 namespace {
 
-// The private folder where programs of this user offer their windows; each
-// test program has a runtime folder of its own.
-std::string PeerWindowsFolder() {
+// The private folder where programs of this user show on one desktop offer
+// their windows; each test program has a runtime folder of its own. Test
+// programs show their windows on no desktop.
+std::string PeerWindowsFolder(const std::string& desktop = "headless") {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string folder = std::string(runtime != nullptr ? runtime : "/tmp") + "/velmor-windows-" +
-                             std::to_string(getuid());
+  const std::string user = std::string(runtime != nullptr ? runtime : "/tmp") + "/velmor-windows-" +
+                           std::to_string(getuid());
+  mkdir(user.c_str(), 0700);
+  const std::string folder = user + "/" + desktop;
   mkdir(folder.c_str(), 0700);
   return folder;
 }
@@ -33,8 +40,8 @@ std::string PeerWindowsFolder() {
 // this process's id, as a running copy of the game would offer it.
 class PeerWindowsSocket {
  public:
-  explicit PeerWindowsSocket(int number)
-      : path_(PeerWindowsFolder() + "/" + std::to_string(getpid() + number)),
+  explicit PeerWindowsSocket(int number, const std::string& desktop = "headless")
+      : path_(PeerWindowsFolder(desktop) + "/" + std::to_string(getpid() + number)),
         listener_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -144,6 +151,75 @@ TEST(PeerWindows, GoneProgramsAndProgramsWithoutTheWindowAreNotFound) {
     EXPECT_EQ(lstat(peer.Path().c_str(), &info) == 0, each.ending != PeerWindowsEnding::kGone)
         << "only a gone program's socket is cleared away";
   }
+}
+
+// A window search finds the windows of one desktop: a program showing its
+// windows on another display is not asked, one on this desktop is.
+TEST(PeerWindows, OnlyProgramsOfTheSameDesktopAreAsked) {
+  const struct {
+    const char* desktop;
+    bool asked;
+  } cases[] = {{"x:7", false}, {"wayland-wayland-1", false}, {"headless", true}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.desktop);
+    PeerWindowsSocket peer(3, each.desktop);
+    ASSERT_TRUE(peer.Bound());
+    std::atomic<bool> asked{false};
+    std::thread answering([&] {
+      platform::UniqueFd asker = peer.Accept();
+      if (asker.get() < 0) return;
+      asked = true;
+      ReadPeerQuestion(asker.get());
+      WritePeerAnswer(asker.get(), "4242");
+    });
+    const HWND found = FindWindowA("PeerWindowsDesktopFrame", nullptr);
+    if (!asked) peer.StopListening();
+    answering.join();
+    EXPECT_EQ(asked, each.asked);
+    EXPECT_EQ(found != nullptr && IsForeignWindow(found), each.asked);
+  }
+}
+
+// This program as the first of two copies started together: it is known
+// from its first window search, before it has a window, and a later copy's
+// question waits until its window is shown, so that the later copy finds
+// it instead of starting a game of its own. (A suite of its own: its
+// program has shown no window before.)
+TEST(StartingProgramWindows, ALaterCopysQuestionIsAnsweredOnceTheWindowIsShown) {
+  EXPECT_EQ(FindWindowA("StartingProgramFrame", nullptr), nullptr);  // no copy runs yet
+  struct stat mark {};
+  if (lstat((PeerWindowsFolder() + "/" + std::to_string(getpid()) + ".starting").c_str(), &mark) != 0 &&
+      lstat((PeerWindowsFolder() + "/" + std::to_string(getpid())).c_str(), &mark) == 0) {
+    GTEST_SKIP() << "this program showed a window in an earlier test; the suite runs on its own under ctest";
+  }
+
+  // The later copy asks at once.
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = PeerWindowsFolder() + "/" + std::to_string(getpid());
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  platform::UniqueFd later(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(connect(later.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+      << "a program that has only looked for a window is not known to a later copy";
+  WritePeerAnswer(later.get(), "find\t1StartingProgramFrame\t0");
+  const auto answered = [&later] {
+    pollfd ready{later.get(), POLLIN, 0};
+    return poll(&ready, 1, 0) == 1;
+  };
+
+  // Its frame window is made, not yet shown: the question waits.
+  ScopedClass frameClass("StartingProgramFrame");
+  ScopedWindow frame(frameClass, "", WS_OVERLAPPEDWINDOW);
+  ASSERT_NE(frame.get(), nullptr);
+  // Looks at times past any the program's own message looks took.
+  constexpr std::uint64_t kLook = std::numeric_limits<std::uint64_t>::max() / 2;
+  AnswerOtherProcesses(kLook);
+  EXPECT_FALSE(answered()) << "answered before the window was shown";
+
+  ShowWindow(frame, SW_SHOW);
+  AnswerOtherProcesses(kLook + 1000);
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(ReadPeerQuestion(later.get()), std::to_string(reinterpret_cast<std::uintptr_t>(frame.get())));
 }
 
 }  // namespace

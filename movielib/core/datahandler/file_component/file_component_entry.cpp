@@ -1,13 +1,9 @@
 // CINFILE.CVC: the data handler that reads movie files from the machine's
 // files. It declares one "dhlr" component; each instance is a
 // FileDataHandler kept as the instance's storage.
-#include <atomic>
-#include <new>
-
 #include "cincore/data_handler_calls.h"
 #include "cinreg/component_declaration.h"
-#include "cinreg/instance_storage.h"
-#include "cinreg/registry_calls.h"
+#include "cinreg/component_entry.h"
 #include "core_blocks.h"
 #include "file_data_handler.h"
 
@@ -16,14 +12,8 @@ namespace {
 
 constexpr std::int32_t kVersion = 0x00010000;
 
-std::atomic<CinEntryProc> gRegistry{nullptr};
-
 bool Answers(std::int32_t selector) {
   switch (selector) {
-    case kCinOpen:
-    case kCinClose:
-    case kCinCanDo:
-    case kCinVersion:
     case kDataHandlerOpenForRead:
     case kDataHandlerCloseForRead:
     case kDataHandlerSetDataRef:
@@ -49,6 +39,7 @@ Args& Record(void* args) {
 }
 
 std::int32_t OnInstance(FileDataHandler& handler, std::int16_t selector, void* args) {
+  if (args == nullptr) return kDataHandlerErrParameter;
   switch (selector) {
     case kDataHandlerOpenForRead:
       return handler.OpenForRead();
@@ -86,34 +77,24 @@ std::int32_t OnInstance(FileDataHandler& handler, std::int16_t selector, void* a
   }
 }
 
-std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
-  switch (selector) {
-    case kCinOpen:
-      return cinreg::KeepInstanceStorage(gRegistry, static_cast<ComponentInstance>(target),
-                                         new (std::nothrow) FileDataHandler, kDataHandlerErrNoMemory);
-    case kCinClose:
-      return cinreg::DeleteInstanceStorage<FileDataHandler>(gRegistry, static_cast<ComponentInstance>(target));
-    case kCinCanDo:
-      return args != nullptr && Answers(static_cast<const CinCanDoArgs*>(args)->selector) ? 1 : 0;
-    case kCinVersion:
-      return kVersion;
-    default:
-      break;
-  }
-  auto* handler = reinterpret_cast<FileDataHandler*>(target);
-  if (handler == nullptr || args == nullptr) return kDataHandlerErrParameter;
-  return OnInstance(*handler, selector, args);
-}
+struct Component {
+  using Instance = FileDataHandler;
+  static constexpr std::int32_t kVersion = file_component::kVersion;
+  static constexpr std::int32_t kErrParameter = kDataHandlerErrParameter;
+  static constexpr std::int32_t kErrNoMemory = kDataHandlerErrNoMemory;
+  static constexpr auto Answers = &file_component::Answers;
+  static constexpr auto Call = &OnInstance;
+};
+using Entry = cinreg::ComponentEntry<Component>;
 
 void ReceiveCoreEntry(CinEntryProc entry) { SetCoreEntry(entry); }
-void ReceiveRegistryEntry(CinEntryProc entry) { gRegistry = entry; }
 
 const ComponentDescriptor kComponents[] = {
-    {CIN_DATA_HANDLER_TYPE, CIN_FOUR_CC('f', 'i', 'l', 'e'), CIN_FOUR_CC('p', 'm', 'r', 'n'), 0, 0, &Entry, {}},
+    {CIN_DATA_HANDLER_TYPE, CIN_FOUR_CC('f', 'i', 'l', 'e'), CIN_FOUR_CC('p', 'm', 'r', 'n'), 0, 0, &Entry::Entry<>, {}},
 };
 
 }  // namespace
 }  // namespace file_component
 
 CIN_DECLARE_COMPONENTS(file_component::kComponents, &file_component::ReceiveCoreEntry,
-                       &file_component::ReceiveRegistryEntry)
+                       &file_component::Entry::ReceiveRegistryEntry)

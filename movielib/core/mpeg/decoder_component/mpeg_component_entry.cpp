@@ -2,14 +2,11 @@
 // component. Each instance plays one stream: it takes a stream whose first
 // picture it can decode (or that has sound), reads it through the library's
 // read procedure, and draws and sounds it as the library's calls direct.
-#include <atomic>
 #include <memory>
-#include <new>
 
 #include "cincore/mpeg_decoder_calls.h"
 #include "cinreg/component_declaration.h"
-#include "cinreg/instance_storage.h"
-#include "cinreg/registry_calls.h"
+#include "cinreg/component_entry.h"
 #include "stream_player.h"
 
 namespace mpeg_component {
@@ -19,8 +16,6 @@ constexpr std::int32_t kVersion = 0x00010000;
 constexpr std::int32_t kErrParameter = -50;
 constexpr std::int32_t kErrNoMemory = -108;
 constexpr std::int32_t kErrRefused = -2008;
-
-std::atomic<CinEntryProc> gRegistry{nullptr};
 
 struct Instance {
   std::unique_ptr<StreamPlayer> player;  // once a stream is taken
@@ -35,35 +30,11 @@ std::int32_t OpenStream(Instance& state, const CinMpegOpenStreamArgs& args) {
   return 0;
 }
 
-bool Answers(std::int32_t selector) {
-  switch (selector) {
-    case kCinOpen:
-    case kCinClose:
-    case kCinCanDo:
-    case kCinVersion:
-      return true;
-    default:
-      return selector >= kMpegDecoderTask && selector <= kMpegDecoderSetWindow;
-  }
-}
-
-std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, void* args) {
-  switch (selector) {
-    case kCinOpen:
-      return cinreg::KeepInstanceStorage(gRegistry, static_cast<ComponentInstance>(target), new (std::nothrow) Instance,
-                                         kErrNoMemory);
-    case kCinClose: return cinreg::DeleteInstanceStorage<Instance>(gRegistry, static_cast<ComponentInstance>(target));
-    case kCinCanDo: {
-      const auto* asked = static_cast<const CinCanDoArgs*>(args);
-      return asked != nullptr && Answers(asked->selector) ? 1 : 0;
-    }
-    case kCinVersion: return kVersion;
-    default: break;
-  }
-  auto* state = reinterpret_cast<Instance*>(target);
-  if (state == nullptr || args == nullptr) return kErrParameter;
-  if (selector == kMpegDecoderOpenStream) return OpenStream(*state, *static_cast<CinMpegOpenStreamArgs*>(args));
-  StreamPlayer* player = state->player.get();
+// Every selector but the stream's opening needs a stream taken.
+std::int32_t CallPlayer(Instance& state, std::int16_t selector, void* args) {
+  if (args == nullptr) return kErrParameter;
+  if (selector == kMpegDecoderOpenStream) return OpenStream(state, *static_cast<CinMpegOpenStreamArgs*>(args));
+  StreamPlayer* player = state.player.get();
   if (player == nullptr) return kErrParameter;
   const auto value = [&] { return static_cast<CinMpegValueArgs*>(args)->value; };
   switch (selector) {
@@ -94,13 +65,23 @@ std::int32_t Entry(std::uint16_t, std::int16_t selector, std::uintptr_t target, 
   }
 }
 
-void ReceiveRegistryEntry(CinEntryProc entry) { gRegistry = entry; }
+struct Component {
+  using Instance = mpeg_component::Instance;
+  static constexpr std::int32_t kVersion = mpeg_component::kVersion;
+  static constexpr std::int32_t kErrParameter = mpeg_component::kErrParameter;
+  static constexpr std::int32_t kErrNoMemory = mpeg_component::kErrNoMemory;
+  static bool Answers(std::int32_t selector) {
+    return selector >= kMpegDecoderTask && selector <= kMpegDecoderSetWindow;
+  }
+  static constexpr auto Call = &CallPlayer;
+};
+using Entry = cinreg::ComponentEntry<Component>;
 
 const ComponentDescriptor kComponents[] = {
-    {CIN_MPEG_DECODER_TYPE, CIN_MPEG_SYSTEM_SUBTYPE, CIN_FOUR_CC('p', 'm', 'r', 'n'), 0, 0, &Entry, {}},
+    {CIN_MPEG_DECODER_TYPE, CIN_MPEG_SYSTEM_SUBTYPE, CIN_FOUR_CC('p', 'm', 'r', 'n'), 0, 0, &Entry::Entry<>, {}},
 };
 
 }  // namespace
 }  // namespace mpeg_component
 
-CIN_DECLARE_COMPONENTS(mpeg_component::kComponents, nullptr, &mpeg_component::ReceiveRegistryEntry)
+CIN_DECLARE_COMPONENTS(mpeg_component::kComponents, nullptr, &mpeg_component::Entry::ReceiveRegistryEntry)

@@ -141,5 +141,30 @@ TEST(MpegDecoding, DamagedAndCutStreamsDecodeWhatIsLeft) {
   EXPECT_TRUE(DecodeSound(noise).empty());
 }
 
+// A new sequence header of another size, cut off before its first picture:
+// the last picture of the first sequence still comes out, at its own size
+// and read from its own planes.
+TEST(MpegDecoding, APictureShownAfterANewSequenceHeaderKeepsItsOwnSize) {
+  std::vector<std::uint8_t> stream = ReadFile(PathOf(kSecondMovie, ".m1v"));
+  const std::vector<std::uint8_t> other = ReadFile(PathOf(kToneMovie, ".m1v"));
+  ASSERT_FALSE(stream.empty());
+  static const std::uint8_t kPictureStart[] = {0, 0, 1, 0};
+  const auto firstPicture = std::search(other.begin(), other.end(), std::begin(kPictureStart), std::end(kPictureStart));
+  ASSERT_NE(firstPicture, other.end());
+  stream.insert(stream.end(), other.begin(), firstPicture);  // its sequence and group headers
+  PictureDecoder decoder;
+  std::uint32_t pictures = 0;
+  const auto sink = [&](const PicturePlanes& planes) {
+    ++pictures;
+    EXPECT_EQ(planes.width, kSecondMovie.width);
+    EXPECT_EQ(planes.height, kSecondMovie.height);
+    RgbPicture picture;
+    PlanesToRgb(planes, &picture);
+  };
+  decoder.Feed(stream.data(), stream.size(), sink);
+  decoder.Finish(sink);
+  EXPECT_EQ(pictures, kSecondMovie.pictures);
+}
+
 }  // namespace
 }  // namespace mpeg_component

@@ -128,23 +128,47 @@ void PictureDecoder::Reset() {
   if (decoder_ != nullptr) mpeg2_reset(Handle(decoder_), 1);
 }
 
+void PictureDecoder::NoteBufferShape(const BufferShape& shape) {
+  // libmpeg2 decodes into a few buffers at a time; a handful of shapes
+  // covers every buffer a picture can still be shown from.
+  constexpr std::size_t kKept = 8;
+  std::erase_if(shapes_, [&](const BufferShape& kept) { return kept.y == shape.y; });
+  if (shapes_.size() == kKept) shapes_.erase(shapes_.begin());
+  shapes_.push_back(shape);
+}
+
+const PictureDecoder::BufferShape* PictureDecoder::ShapeOf(const std::uint8_t* y) const {
+  for (const BufferShape& shape : shapes_)
+    if (shape.y == y) return &shape;
+  return nullptr;
+}
+
 void PictureDecoder::Parse(const PictureSink& sink) {
   mpeg2dec_t* decoder = Handle(decoder_);
   const mpeg2_info_t* info = mpeg2_info(decoder);
   for (;;) {
     const mpeg2_state_t state = mpeg2_parse(decoder);
     if (state == STATE_BUFFER) return;
-    if (state != STATE_SLICE && state != STATE_END && state != STATE_INVALID_END) continue;
     const mpeg2_sequence_t* sequence = info->sequence;
+    // A new sequence header releases the buffers of the sequence before
+    // it, though the decoder may still name one of them as shown.
+    if (state == STATE_SEQUENCE) shapes_.clear();
+    const mpeg2_fbuf_t* decoding = info->current_fbuf;
+    if ((state == STATE_PICTURE || state == STATE_SLICE_1ST) && sequence != nullptr && decoding != nullptr &&
+        decoding->buf[0] != nullptr) {
+      NoteBufferShape({decoding->buf[0], sequence->width, sequence->chroma_width,
+                       std::min(sequence->picture_width, sequence->width),
+                       std::min(sequence->picture_height, sequence->height)});
+    }
+    if (state != STATE_SLICE && state != STATE_END && state != STATE_INVALID_END) continue;
     const mpeg2_fbuf_t* shown = info->display_fbuf;
-    if (sequence == nullptr || shown == nullptr || shown->buf[0] == nullptr) continue;
-    const PicturePlanes planes{shown->buf[0],
-                               shown->buf[1],
-                               shown->buf[2],
-                               sequence->width,
-                               sequence->chroma_width,
-                               std::min(sequence->picture_width, sequence->width),
-                               std::min(sequence->picture_height, sequence->height)};
+    if (shown == nullptr || shown->buf[0] == nullptr) continue;
+    // A buffer no picture of this sequence was seen decoded into is gone or
+    // has no size to trust.
+    const BufferShape* shape = ShapeOf(shown->buf[0]);
+    if (shape == nullptr) continue;
+    const PicturePlanes planes{shown->buf[0], shown->buf[1],  shown->buf[2], shape->yStride,
+                               shape->chromaStride, shape->width, shape->height};
     sink(planes);
   }
 }

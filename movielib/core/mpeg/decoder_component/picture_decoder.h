@@ -49,7 +49,21 @@ class PictureDecoder {
  private:
   void Parse(const PictureSink& sink);
 
+  // The size of a buffer's picture, noted when a picture is decoded into
+  // it, for the buffers of the current sequence. After a new sequence
+  // header the decoder can still name a picture of the sequence before as
+  // shown (at the stream's end, or when the header breaks a sequence off),
+  // though that sequence's buffers went with it: such a picture is not
+  // handed over.
+  struct BufferShape {
+    const std::uint8_t* y;
+    std::uint32_t yStride, chromaStride, width, height;
+  };
+  void NoteBufferShape(const BufferShape& shape);
+  const BufferShape* ShapeOf(const std::uint8_t* y) const;
+
   void* decoder_ = nullptr;  // libmpeg2's decoder
+  std::vector<BufferShape> shapes_;  // newest last
 };
 
 }  // namespace mpeg_component

@@ -1,0 +1,50 @@
+// The real display shows the emulated screen: one SDL window, full screen on
+// the desktop by default (in a window of its own when the user's setting
+// asks), into which every shown top-level window of the program is composed
+// at its place on the emulated screen, the newest shown on top. The screen
+// is drawn through an SDL renderer from a streaming texture of the emulated
+// screen's size, scaled to the display (desktop/screen_fit.h). On the desktop
+// thread only, but for DisplaySize.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "desktop/desktop_driver.h"
+#include "win/gdi.h"
+#include "win/user.h"
+
+namespace platform::sdl {
+
+// The setting: VELMOR_WINDOWED=1 shows the screen in a window instead.
+bool WindowedBySetting();
+
+// The size of the real display, read once; none when SDL cannot open it.
+std::optional<SIZE> RealDisplaySize();
+
+// A layer window joins the screen at the top (or, shown again, moves there),
+// sized width x height and black.
+void ShowOnScreen(HWND window, const char* title, int width, int height);
+void HideFromScreen(HWND window);
+void RetitleOnScreen(HWND window, const char* title);
+void ResizeOnScreen(HWND window, int width, int height);
+// The size a layer window has on the screen; false when it is not shown.
+bool SizeOnScreen(HWND window, int* width, int* height);
+// Takes the window's new frame and draws the screen again.
+bool PresentOnScreen(HWND window, const desktop::Frame& frame);
+// The desktop lost what the screen showed: it is drawn again at once.
+void RedrawScreen();
+
+// The SDL window of the screen, when the window is on it.
+SDL_Window* ScreenWindowOf(HWND window);
+bool IsScreenWindow(Uint32 desktopId);
+// The window a pointer position of the SDL window lies over, and the point
+// in that window's client coordinates; null when nothing is shown.
+HWND WindowUnderPointer(int x, int y, POINT* client);
+// Moves the pointer to a point of the window (from its top-left corner).
+void WarpPointerOnScreen(HWND window, int x, int y);
+// The program's first shown window: it hears of focus and closing.
+HWND MainScreenWindow();
+
+}  // namespace platform::sdl
