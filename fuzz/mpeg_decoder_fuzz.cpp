@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "kept_picture.h"
 #include "picture_decoder.h"
+#include "picture_pixels.h"
 #include "sound_decoder.h"
 #include "system_demux.h"
 
@@ -26,10 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SystemDemux demux(reader, streamSize, PacketKind::kVideo);
     PictureDecoder decoder;
     std::size_t pictures = 0;
+    KeptPicture kept;
+    std::vector<std::uint8_t> pixels;
     const auto sink = [&](const PicturePlanes& planes) {
       if (++pictures % 8 != 1) return;  // converting every picture teaches nothing more
-      RgbPicture picture;
-      PlanesToRgb(planes, &picture);
+      // Kept as the player keeps it, and converted as it is drawn, from the
+      // decoder's own planes: to a 16-bit format and to a 32-bit one in turn.
+      kept.CopyFrom(planes);
+      const ScreenFormat format = pictures % 16 == 1 ? ScreenFormat{16, 0x7C00, 0x03E0, 0x001F} : ScreenFormat{};
+      PlanesToPixels(planes, format, &pixels);
     };
     while (auto payload = demux.Next()) decoder.Feed(payload->bytes.data(), payload->bytes.size(), sink);
     decoder.Finish(sink);

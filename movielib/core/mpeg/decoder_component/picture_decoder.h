@@ -1,6 +1,6 @@
 // MPEG-1 video through libmpeg2: elementary-stream bytes in, pictures out
 // in display order. A picture is handed over as its planes while it is the
-// current one; the caller turns the one it shows into RGB.
+// current one; the caller keeps or converts what it needs of it.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,6 @@
 
 namespace mpeg_component {
 
-// A picture of the size as rows of B, G, R, 0 bytes, top row first.
-struct RgbPicture {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
 // The planes of a decoded 4:2:0 picture, valid during the callback.
 struct PicturePlanes {
   const std::uint8_t* y;
@@ -25,8 +18,6 @@ struct PicturePlanes {
   std::uint32_t yStride, chromaStride;
   std::uint32_t width, height;  // the picture's own size
 };
-
-void PlanesToRgb(const PicturePlanes& planes, RgbPicture* picture);
 
 class PictureDecoder {
  public:

@@ -48,18 +48,21 @@ void PictureTrack::Restart() {
   decoded_ = 0;
   ended_ = false;
   shownIndex_ = -1;
-  ahead_.clear();
+  for (AheadPicture& kept : ahead_) kept.index = -1;
 }
 
 bool PictureTrack::DecodeTo(std::int64_t target) {
   const auto sink = [&](const PicturePlanes& planes) {
     const std::int64_t index = decoded_++;
     if (index == target) {
-      PlanesToRgb(planes, &picture_);
+      picture_.CopyFrom(planes);
       shownIndex_ = index;
-    } else if (index > target && ahead_.size() < kMostAhead) {
-      ahead_.push_back({index, {}});
-      PlanesToRgb(planes, &ahead_.back().picture);
+    } else if (index > target) {
+      const auto free = std::find_if(ahead_.begin(), ahead_.end(), [](const AheadPicture& kept) { return kept.index < 0; });
+      if (free != ahead_.end()) {
+        free->index = index;
+        free->picture.CopyFrom(planes);
+      }
     }
   };
   while (decoded_ <= target && !ended_) {
@@ -74,16 +77,20 @@ bool PictureTrack::DecodeTo(std::int64_t target) {
   return shownIndex_ == target;
 }
 
-const RgbPicture* PictureTrack::At(std::uint64_t position) {
+const KeptPicture* PictureTrack::At(std::uint64_t position) {
   if (!facts_.video || !decoder_.Valid()) return nullptr;
   const std::int64_t target =
       position <= start_ ? 0 : static_cast<std::int64_t>((position - start_) * rateMilli_ / (kClockHz * 1000));
   if (target == shownIndex_) return &picture_;
   // Pictures already given out that lie before the target are of no more use.
-  std::erase_if(ahead_, [target](const AheadPicture& kept) { return kept.index < target; });
-  if (!ahead_.empty() && ahead_.front().index == target) {
-    std::swap(picture_, ahead_.front().picture);
-    ahead_.erase(ahead_.begin());
+  for (AheadPicture& kept : ahead_) {
+    if (kept.index < target) kept.index = -1;
+  }
+  for (AheadPicture& kept : ahead_) {
+    if (kept.index != target) continue;
+    // The place takes the shown picture's blocks for its next picture.
+    std::swap(picture_, kept.picture);
+    kept.index = -1;
     shownIndex_ = target;
     return &picture_;
   }
@@ -240,7 +247,7 @@ void StreamPlayer::Task() {
   }
   const std::uint64_t position = Position();
   if (pictures_ && rect_.right > rect_.left && rect_.bottom > rect_.top) {
-    const RgbPicture* picture = pictures_->At(position);
+    const KeptPicture* picture = pictures_->At(position);
     if (picture != nullptr && pictures_->ShownIndex() != drawnIndex_) {
       Draw(*picture);
       drawnIndex_ = pictures_->ShownIndex();
@@ -250,7 +257,7 @@ void StreamPlayer::Task() {
   else StopSound();
 }
 
-void StreamPlayer::Draw(const RgbPicture& picture) {
+void StreamPlayer::Draw(const KeptPicture& picture) {
   HDC dc = GetDC(window_);
   if (dc == nullptr) return;
   if (!screenKnown_) {
@@ -258,19 +265,21 @@ void StreamPlayer::Draw(const RgbPicture& picture) {
     screenKnown_ = true;
   }
   // In the window's own format the layer copies rows instead of converting pixels.
-  ToScreenPixels(picture, screen_, &screenPixels_);
-  const void* bits = screenPixels_.empty() ? picture.pixels.data() : screenPixels_.data();
-  const ScreenDib dib = DibHeaderOf(picture, screen_);
+  PlanesToPixels(picture.Planes(), screen_, &screenPixels_);
+  const void* bits = screenPixels_.data();
+  const ScreenDib dib = DibHeaderOf(picture.Width(), picture.Height(), screen_);
   const auto* info = reinterpret_cast<const BITMAPINFO*>(&dib);
   const int width = rect_.right - rect_.left;
   const int height = rect_.bottom - rect_.top;
-  if (width == static_cast<int>(picture.width) && height == static_cast<int>(picture.height)) {
-    SetDIBitsToDevice(dc, rect_.left, rect_.top, picture.width, picture.height, 0, 0, 0, picture.height, bits, info,
+  const std::uint32_t pictureWidth = picture.Width();
+  const std::uint32_t pictureHeight = picture.Height();
+  if (width == static_cast<int>(pictureWidth) && height == static_cast<int>(pictureHeight)) {
+    SetDIBitsToDevice(dc, rect_.left, rect_.top, pictureWidth, pictureHeight, 0, 0, 0, pictureHeight, bits, info,
                       DIB_RGB_COLORS);
   } else {
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, rect_.left, rect_.top, width, height, 0, 0, static_cast<int>(picture.width),
-                  static_cast<int>(picture.height), bits, info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, rect_.left, rect_.top, width, height, 0, 0, static_cast<int>(pictureWidth),
+                  static_cast<int>(pictureHeight), bits, info, DIB_RGB_COLORS, SRCCOPY);
   }
   ReleaseDC(window_, dc);
 }
@@ -330,31 +339,36 @@ void StreamPlayer::FeedSound(std::uint64_t position) {
 
 std::int32_t StreamPlayer::GetFrame(std::uint64_t position, std::uint8_t* buffer, std::uint32_t size) {
   if (!pictures_ || buffer == nullptr) return -50;
-  const RgbPicture* picture = pictures_->At(position);
+  const KeptPicture* picture = pictures_->At(position);
   drawnIndex_ = -1;  // the track moved: the next task draws what is due again
   if (picture == nullptr) return -50;
-  const std::uint32_t rowBytes = (picture->width * 3 + 3) & ~3u;
-  const std::uint64_t needed = sizeof(BITMAPINFOHEADER) + std::uint64_t{rowBytes} * picture->height;
+  const std::uint32_t width = picture->Width();
+  const std::uint32_t height = picture->Height();
+  const std::uint32_t rowBytes = (width * 3 + 3) & ~3u;
+  const std::uint64_t needed = sizeof(BITMAPINFOHEADER) + std::uint64_t{rowBytes} * height;
   if (needed > size) return -50;
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
-  header.biWidth = static_cast<LONG>(picture->width);
-  header.biHeight = static_cast<LONG>(picture->height);
+  header.biWidth = static_cast<LONG>(width);
+  header.biHeight = static_cast<LONG>(height);
   header.biPlanes = 1;
   header.biBitCount = 24;
   header.biCompression = BI_RGB;
-  header.biSizeImage = rowBytes * picture->height;
+  header.biSizeImage = rowBytes * height;
   std::memcpy(buffer, &header, sizeof header);
+  // B, G, R, 0 pixels, packed to three bytes.
+  std::vector<std::uint8_t> pixels;
+  PlanesToPixels(picture->Planes(), ScreenFormat{}, &pixels);
   std::uint8_t* rows = buffer + sizeof header;
-  for (std::uint32_t y = 0; y < picture->height; ++y) {
-    std::uint8_t* out = rows + std::size_t{picture->height - 1 - y} * rowBytes;
-    const std::uint8_t* in = picture->pixels.data() + std::size_t{y} * picture->width * 4;
-    for (std::uint32_t x = 0; x < picture->width; ++x) {
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* out = rows + std::size_t{height - 1 - y} * rowBytes;
+    const std::uint8_t* in = pixels.data() + std::size_t{y} * width * 4;
+    for (std::uint32_t x = 0; x < width; ++x) {
       *out++ = in[4 * x];
       *out++ = in[4 * x + 1];
       *out++ = in[4 * x + 2];
     }
-    std::memset(out, 0, rowBytes - picture->width * 3);
+    std::memset(out, 0, rowBytes - width * 3);
   }
   return 0;
 }

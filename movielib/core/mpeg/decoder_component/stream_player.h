@@ -6,12 +6,14 @@
 // stream is read only then.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "cincore/mpeg_decoder_calls.h"
+#include "kept_picture.h"
 #include "picture_decoder.h"
 #include "screen_pixels.h"
 #include "sound_decoder.h"
@@ -42,7 +44,7 @@ class PictureTrack {
   PictureTrack(const StreamReader& reader, const StreamFacts& facts);
   // The picture shown at the position (the last one before it, or the first);
   // null when the stream yields none.
-  const RgbPicture* At(std::uint64_t position);
+  const KeptPicture* At(std::uint64_t position);
   std::int64_t ShownIndex() const { return shownIndex_; }
 
  private:
@@ -57,17 +59,18 @@ class PictureTrack {
   bool startKnown_ = false;
   std::int64_t decoded_ = 0;  // pictures decoded since the start
   bool ended_ = false;
-  RgbPicture picture_;
+  KeptPicture picture_;
   std::int64_t shownIndex_ = -1;
   // Pictures the decoder gave out past the one asked for, in the same
   // stretch of bytes (a held-back picture comes out with the next one):
   // kept, so that asking for them next needs no decoding from the start.
+  // A free place has index -1; places and their blocks are reused.
   struct AheadPicture {
-    std::int64_t index;
-    RgbPicture picture;
+    std::int64_t index = -1;
+    KeptPicture picture;
   };
   static constexpr std::size_t kMostAhead = 2;
-  std::vector<AheadPicture> ahead_;
+  std::array<AheadPicture, kMostAhead> ahead_;
 };
 
 // The sound of a stream from a position on, as 16-bit stereo frames.
@@ -119,7 +122,7 @@ class StreamPlayer {
  private:
   std::uint64_t Position() const;
   void Anchor();
-  void Draw(const RgbPicture& picture);
+  void Draw(const KeptPicture& picture);
   bool SoundWanted() const;
   void StopSound();
   void FeedSound(std::uint64_t position);
@@ -148,7 +151,7 @@ class StreamPlayer {
   std::int64_t drawnIndex_ = -1;
   ScreenFormat screen_;
   bool screenKnown_ = false;
-  std::vector<std::uint8_t> screenPixels_;
+  std::vector<std::uint8_t> screenPixels_;  // the picture drawn, in the window's format
 
   HWAVEOUT waveOut_ = nullptr;
   bool soundRunning_ = false;
