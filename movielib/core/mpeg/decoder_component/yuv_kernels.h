@@ -68,7 +68,7 @@ const YuvKernels* Avx512YuvKernels();
 const YuvKernels* VectorYuvKernels();
 
 // The rows whole: a vector form (the widest by default; none when null),
-// then the plain one for the rest.
+// the narrower ones for what it leaves, then the plain one for the rest.
 void ConvertYuvRows(const YuvRows& rows, const PixelPlaces& places, std::uint16_t* const out[2],
                     const YuvKernels* vector = VectorYuvKernels());
 void ConvertYuvRows(const YuvRows& rows, const PixelPlaces& places, std::uint32_t* const out[2],

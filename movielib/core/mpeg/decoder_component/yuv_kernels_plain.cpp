@@ -51,10 +51,22 @@ YuvRows RowsFrom(const YuvRows& rows, std::uint32_t done) {
           rows.count};
 }
 
+// The next narrower vector form, whose groups are half as wide.
+const YuvKernels* NarrowerThan(const YuvKernels* form) {
+  return form != nullptr && form == Avx512YuvKernels() ? Avx2YuvKernels() : nullptr;
+}
+
+// Each form does the whole groups of what the one before left: a width
+// such as 352 leaves half a group of the widest form, which the plain
+// kernels would take several times as long for as a narrower form does.
 template <typename Pixel, typename Kernel>
 void Convert(const YuvRows& rows, const PixelPlaces& places, Pixel* const out[2], const YuvKernels* vector,
              Kernel vectorKernel) {
-  const std::uint32_t done = vector != nullptr ? (vector->*vectorKernel)(rows, places, out) : 0;
+  std::uint32_t done = 0;
+  for (const YuvKernels* form = vector; form != nullptr && done < rows.width; form = NarrowerThan(form)) {
+    Pixel* const rest[2] = {out[0] + done, rows.count > 1 ? out[1] + done : nullptr};
+    done += (form->*vectorKernel)(RowsFrom(rows, done), places, rest);
+  }
   if (done >= rows.width) return;
   Pixel* const rest[2] = {out[0] + done, rows.count > 1 ? out[1] + done : nullptr};
   PlainRows(RowsFrom(rows, done), places, rest);
