@@ -37,9 +37,28 @@ std::uint32_t PictureRateMilli(std::uint8_t code) {
 
 // ---- Pictures ----------------------------------------------------------
 
-PictureTrack::PictureTrack(const StreamReader& reader, const StreamFacts& facts)
-    : facts_(facts), demux_(reader, facts.size, PacketKind::kVideo), rateMilli_(PictureRateMilli(facts.pictureRateCode)) {
+PictureTrack::PictureTrack(const StreamReader& reader, const StreamFacts& facts, const ScreenFormat& format)
+    : facts_(facts),
+      demux_(reader, facts.size, PacketKind::kVideo),
+      rateMilli_(PictureRateMilli(facts.pictureRateCode)),
+      format_(format) {
   start_ = FirstStamp(demux_, facts.firstClock);
+}
+
+void PictureTrack::SetFormat(const ScreenFormat& format) {
+  if (format.bits == format_.bits && format.red == format_.red && format.green == format_.green &&
+      format.blue == format_.blue)
+    return;
+  format_ = format;
+  // The shown picture's planes are gone; pictures kept ahead convert when shown.
+  if (shownIndex_ >= 0) Restart();
+}
+
+void PictureTrack::Show(const PicturePlanes& planes, std::int64_t index) {
+  shown_.width = planes.width;
+  shown_.height = planes.height;
+  PlanesToPixels(planes, format_, &shown_.pixels);
+  shownIndex_ = index;
 }
 
 void PictureTrack::Restart() {
@@ -55,8 +74,7 @@ bool PictureTrack::DecodeTo(std::int64_t target) {
   const auto sink = [&](const PicturePlanes& planes) {
     const std::int64_t index = decoded_++;
     if (index == target) {
-      picture_.CopyFrom(planes);
-      shownIndex_ = index;
+      Show(planes, index);
     } else if (index > target) {
       const auto free = std::find_if(ahead_.begin(), ahead_.end(), [](const AheadPicture& kept) { return kept.index < 0; });
       if (free != ahead_.end()) {
@@ -77,32 +95,30 @@ bool PictureTrack::DecodeTo(std::int64_t target) {
   return shownIndex_ == target;
 }
 
-const KeptPicture* PictureTrack::At(std::uint64_t position) {
+const ShownPicture* PictureTrack::At(std::uint64_t position) {
   if (!facts_.video || !decoder_.Valid()) return nullptr;
   const std::int64_t target =
       position <= start_ ? 0 : static_cast<std::int64_t>((position - start_) * rateMilli_ / (kClockHz * 1000));
-  if (target == shownIndex_) return &picture_;
+  if (target == shownIndex_) return &shown_;
   // Pictures already given out that lie before the target are of no more use.
   for (AheadPicture& kept : ahead_) {
     if (kept.index < target) kept.index = -1;
   }
   for (AheadPicture& kept : ahead_) {
     if (kept.index != target) continue;
-    // The place takes the shown picture's blocks for its next picture.
-    std::swap(picture_, kept.picture);
+    Show(kept.picture.Planes(), target);
     kept.index = -1;
-    shownIndex_ = target;
-    return &picture_;
+    return &shown_;
   }
   if (target < decoded_) Restart();
-  if (DecodeTo(target)) return &picture_;
+  if (DecodeTo(target)) return &shown_;
   // Past the last picture: the last one stays.
   if (ended_ && decoded_ > 0 && shownIndex_ != decoded_ - 1) {
     const std::int64_t last = decoded_ - 1;
     Restart();
     DecodeTo(last);
   }
-  return shownIndex_ >= 0 ? &picture_ : nullptr;
+  return shownIndex_ >= 0 ? &shown_ : nullptr;
 }
 
 // ---- Sound -------------------------------------------------------------
@@ -247,7 +263,8 @@ void StreamPlayer::Task() {
   }
   const std::uint64_t position = Position();
   if (pictures_ && rect_.right > rect_.left && rect_.bottom > rect_.top) {
-    const KeptPicture* picture = pictures_->At(position);
+    LearnScreenFormat();
+    const ShownPicture* picture = pictures_->At(position);
     if (picture != nullptr && pictures_->ShownIndex() != drawnIndex_) {
       Draw(*picture);
       drawnIndex_ = pictures_->ShownIndex();
@@ -257,29 +274,32 @@ void StreamPlayer::Task() {
   else StopSound();
 }
 
-void StreamPlayer::Draw(const KeptPicture& picture) {
+// Pictures are converted to the window's own format as they are decoded, so
+// that the layer copies their rows instead of converting each pixel.
+void StreamPlayer::LearnScreenFormat() {
+  if (screenKnown_) return;
   HDC dc = GetDC(window_);
   if (dc == nullptr) return;
-  if (!screenKnown_) {
-    screen_ = FormatOf(dc);
-    screenKnown_ = true;
-  }
-  // In the window's own format the layer copies rows instead of converting pixels.
-  PlanesToPixels(picture.Planes(), screen_, &screenPixels_);
-  const void* bits = screenPixels_.data();
-  const ScreenDib dib = DibHeaderOf(picture.Width(), picture.Height(), screen_);
+  pictures_->SetFormat(FormatOf(dc));
+  ReleaseDC(window_, dc);
+  screenKnown_ = true;
+}
+
+void StreamPlayer::Draw(const ShownPicture& picture) {
+  HDC dc = GetDC(window_);
+  if (dc == nullptr) return;
+  const ScreenDib dib = DibHeaderOf(picture.width, picture.height, pictures_->Format());
   const auto* info = reinterpret_cast<const BITMAPINFO*>(&dib);
+  const void* bits = picture.pixels.data();
   const int width = rect_.right - rect_.left;
   const int height = rect_.bottom - rect_.top;
-  const std::uint32_t pictureWidth = picture.Width();
-  const std::uint32_t pictureHeight = picture.Height();
-  if (width == static_cast<int>(pictureWidth) && height == static_cast<int>(pictureHeight)) {
-    SetDIBitsToDevice(dc, rect_.left, rect_.top, pictureWidth, pictureHeight, 0, 0, 0, pictureHeight, bits, info,
+  if (width == static_cast<int>(picture.width) && height == static_cast<int>(picture.height)) {
+    SetDIBitsToDevice(dc, rect_.left, rect_.top, picture.width, picture.height, 0, 0, 0, picture.height, bits, info,
                       DIB_RGB_COLORS);
   } else {
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, rect_.left, rect_.top, width, height, 0, 0, static_cast<int>(pictureWidth),
-                  static_cast<int>(pictureHeight), bits, info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, rect_.left, rect_.top, width, height, 0, 0, static_cast<int>(picture.width),
+                  static_cast<int>(picture.height), bits, info, DIB_RGB_COLORS, SRCCOPY);
   }
   ReleaseDC(window_, dc);
 }
@@ -339,11 +359,11 @@ void StreamPlayer::FeedSound(std::uint64_t position) {
 
 std::int32_t StreamPlayer::GetFrame(std::uint64_t position, std::uint8_t* buffer, std::uint32_t size) {
   if (!pictures_ || buffer == nullptr) return -50;
-  const KeptPicture* picture = pictures_->At(position);
-  drawnIndex_ = -1;  // the track moved: the next task draws what is due again
+  if (!frames_) frames_ = std::make_unique<PictureTrack>(reader_, facts_);
+  const ShownPicture* picture = frames_->At(position);  // B, G, R, 0 pixels
   if (picture == nullptr) return -50;
-  const std::uint32_t width = picture->Width();
-  const std::uint32_t height = picture->Height();
+  const std::uint32_t width = picture->width;
+  const std::uint32_t height = picture->height;
   const std::uint32_t rowBytes = (width * 3 + 3) & ~3u;
   const std::uint64_t needed = sizeof(BITMAPINFOHEADER) + std::uint64_t{rowBytes} * height;
   if (needed > size) return -50;
@@ -356,13 +376,10 @@ std::int32_t StreamPlayer::GetFrame(std::uint64_t position, std::uint8_t* buffer
   header.biCompression = BI_RGB;
   header.biSizeImage = rowBytes * height;
   std::memcpy(buffer, &header, sizeof header);
-  // B, G, R, 0 pixels, packed to three bytes.
-  std::vector<std::uint8_t> pixels;
-  PlanesToPixels(picture->Planes(), ScreenFormat{}, &pixels);
   std::uint8_t* rows = buffer + sizeof header;
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* out = rows + std::size_t{height - 1 - y} * rowBytes;
-    const std::uint8_t* in = pixels.data() + std::size_t{y} * width * 4;
+    const std::uint8_t* in = picture->pixels.data() + std::size_t{y} * width * 4;
     for (std::uint32_t x = 0; x < width; ++x) {
       *out++ = in[4 * x];
       *out++ = in[4 * x + 1];

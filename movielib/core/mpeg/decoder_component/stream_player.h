@@ -37,19 +37,33 @@ struct StreamFacts {
 // Pictures a second, in thousandths, by picture rate code.
 std::uint32_t PictureRateMilli(std::uint8_t code);
 
+// A picture ready to draw: its rows in a track's pixel format, top first.
+struct ShownPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;  // rows of RowBytesOf(width, format)
+};
+
 // The pictures of a stream in display order, each at its time: decodes
-// forward from the start to the picture due at a position.
+// forward from the start to the picture due at a position. The picture
+// asked for is converted to the track's pixel format as it comes out of the
+// decoder, while its planes are still fresh in the cache.
 class PictureTrack {
  public:
-  PictureTrack(const StreamReader& reader, const StreamFacts& facts);
+  PictureTrack(const StreamReader& reader, const StreamFacts& facts, const ScreenFormat& format = {});
+  // Another format than before takes the next picture asked for (the one
+  // shown included) from the decoder again.
+  void SetFormat(const ScreenFormat& format);
+  const ScreenFormat& Format() const { return format_; }
   // The picture shown at the position (the last one before it, or the first);
   // null when the stream yields none.
-  const KeptPicture* At(std::uint64_t position);
+  const ShownPicture* At(std::uint64_t position);
   std::int64_t ShownIndex() const { return shownIndex_; }
 
  private:
   void Restart();
   bool DecodeTo(std::int64_t target);
+  void Show(const PicturePlanes& planes, std::int64_t index);
 
   StreamFacts facts_;
   SystemDemux demux_;
@@ -59,12 +73,14 @@ class PictureTrack {
   bool startKnown_ = false;
   std::int64_t decoded_ = 0;  // pictures decoded since the start
   bool ended_ = false;
-  KeptPicture picture_;
+  ScreenFormat format_;
+  ShownPicture shown_;
   std::int64_t shownIndex_ = -1;
   // Pictures the decoder gave out past the one asked for, in the same
   // stretch of bytes (a held-back picture comes out with the next one):
-  // kept, so that asking for them next needs no decoding from the start.
-  // A free place has index -1; places and their blocks are reused.
+  // kept as planes, so that asking for them next needs no decoding from
+  // the start. A free place has index -1; places and their blocks are
+  // reused.
   struct AheadPicture {
     std::int64_t index = -1;
     KeptPicture picture;
@@ -122,7 +138,8 @@ class StreamPlayer {
  private:
   std::uint64_t Position() const;
   void Anchor();
-  void Draw(const KeptPicture& picture);
+  void LearnScreenFormat();
+  void Draw(const ShownPicture& picture);
   bool SoundWanted() const;
   void StopSound();
   void FeedSound(std::uint64_t position);
@@ -138,6 +155,9 @@ class StreamPlayer {
   StreamFacts facts_;
   StreamReader reader_;
   std::unique_ptr<PictureTrack> pictures_;
+  // The pictures for frame copies, in B, G, R, 0 pixels, apart from those
+  // drawn so that copying a frame moves neither; made at the first copy.
+  std::unique_ptr<PictureTrack> frames_;
   std::unique_ptr<SoundTrack> sound_;
 
   std::uint64_t anchorPosition_ = 0;
@@ -149,9 +169,7 @@ class StreamPlayer {
   RECT rect_{};
   HWND window_ = nullptr;
   std::int64_t drawnIndex_ = -1;
-  ScreenFormat screen_;
-  bool screenKnown_ = false;
-  std::vector<std::uint8_t> screenPixels_;  // the picture drawn, in the window's format
+  bool screenKnown_ = false;  // the picture track has the window's format
 
   HWAVEOUT waveOut_ = nullptr;
   bool soundRunning_ = false;
