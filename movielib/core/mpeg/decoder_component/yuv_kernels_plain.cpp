@@ -1,7 +1,7 @@
+#include "yuv_kernels.h"
+
 #include <algorithm>
 #include <bit>
-
-#include "yuv_kernels.h"
 
 namespace mpeg_component {
 namespace {
