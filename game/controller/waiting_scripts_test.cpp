@@ -89,11 +89,28 @@ class PlaysAndWaitsForASound : public ACommand {
   }
 };
 
+// A script's command that opens the set of the second disc.
+class OpensTheSecondDiscsSet : public ACommand {
+ public:
+  std::unique_ptr<ACommand> Clone() const override { return std::make_unique<OpensTheSecondDiscsSet>(); }
+  RunCost Run(ScriptServices&) override {
+    OpenArchiveSet(kSetOnTheSecondDisc);
+    return RunCost::kMayTakeTime;
+  }
+};
+
 // The frame's procedure while the test runs: the player cancels every
-// dialog the game shows over it (the request for a disc).
+// dialog the game shows over it (the request for a disc), or first closes
+// the window when the test asks.
 WNDPROC gFrameProcedure = nullptr;
+bool gCloseOverTheDialog = false;
 
 LRESULT CancellingFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENTERIDLE && gCloseOverTheDialog) {
+    gCloseOverTheDialog = false;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return 0;
+  }
   if (message == WM_ENTERIDLE) {
     hooks::ScriptKey(window, hooks::ScriptedKey{VK_ESCAPE, 0x01}, true);
     hooks::ScriptKey(window, hooks::ScriptedKey{VK_ESCAPE, 0x01}, false);
@@ -126,6 +143,7 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
     if (frame_ != nullptr && gFrameProcedure != nullptr && IsWindow(frame_))
       SetWindowLongPtrA(frame_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gFrameProcedure));
     gFrameProcedure = nullptr;
+    gCloseOverTheDialog = false;
     ProgramTest::TearDown();
     hooks::UseVolumeTable("");
   }
@@ -313,6 +331,20 @@ TEST_P(WaitingScriptTest, EndsWithinTwoSeconds) {
   if (postedByTheTest && c.way != Way::kOpen) {
     EXPECT_TRUE(listEnded_) << "the script was stopped, not dropped";
   }
+}
+
+// A script asks for the second disc, which is not in its drive: the main
+// thread shows the request, and the player closes the game's window over it.
+TEST_F(WaitingScriptTest, TheWindowClosedWhileAScriptAsksForADiscEndsWithinTwoSeconds) {
+  TakeOutTheSecondDisc();
+  ASSERT_TRUE(Play(100));
+  gCloseOverTheDialog = true;
+  Run(std::make_unique<OpensTheSecondDiscsSet>());
+  const int took = PlayUntilTheProgramEnds();
+  EXPECT_FALSE(gCloseOverTheDialog) << "the disc was asked for";
+  EXPECT_GE(took, 0);
+  EXPECT_EQ(Cluster().GetStack(), nullptr);
+  EXPECT_TRUE(listEnded_) << "the script was stopped, not dropped";
 }
 
 std::vector<Case> Cases() {
