@@ -55,7 +55,8 @@ class MovieWorld {
     platform::test_hooks::UseWindowsFolder(folder_.Host("c/WINDOWS"));
     SetCurrentDirectoryA("C:\\app");
     for (const char* component : {CINFILE_COMPONENT, RAWDCMP_COMPONENT, BLITDCMP_COMPONENT, JPEGDCMP_COMPONENT}) {
-      std::filesystem::copy_file(component, folder_.Host("c/app/" + std::filesystem::path(component).filename().string()),
+      std::filesystem::copy_file(component,
+                                 folder_.Host("c/app/" + std::filesystem::path(component).filename().string()),
                                  std::filesystem::copy_options::overwrite_existing);
     }
     // Component files stay loaded for the registry's life: unloading one
