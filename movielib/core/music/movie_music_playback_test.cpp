@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "datahandler/data_handler_test_support.h"
+#include "movie/movie_record.h"
 #include "movie/playback_functions.h"
+#include "movie/validation.h"
+#include "music/music_media.h"
 #include "movie_atom_writer.h"
 #include "music/music_output.h"
 #include "music_track.h"
@@ -71,8 +74,9 @@ moview::Bytes TuneSample() {
 
 // With `preload`, a 'load' atom asks for the whole track to be read at once.
 moview::Bytes TuneMovie(bool preload = false, std::uint32_t timeScale = 600, const moview::Bytes& tune = TuneSample(),
-                        std::uint32_t duration = 1200) {
+                        std::uint32_t duration = 1200, std::uint32_t movieTimeScale = 600) {
   moview::Movie movie;
+  movie.timeScale = movieTimeScale;
   moview::Track track;
   track.kind = "musi";
   track.timeScale = timeScale;
@@ -252,6 +256,23 @@ TEST_F(MovieMusicPlayback, AMediaTimeScaleOfZeroIsRefusedAtLoading) {
   CinMovieFileArgs close{handle};
   Call(kCoreCloseMovieFile, &close);
   movie_ = 0;
+}
+
+// A music track generates its events two seconds of movie time ahead of
+// the movie's clock, however fine the movie's time scale: beyond 2^30
+// units a second those two seconds no longer fit 32 bits.
+TEST_F(MovieMusicPlayback, ItLooksTwoSecondsAheadInAMovieOfAnyTimeScale) {
+  for (const std::uint32_t movieTimeScale : {600u, 1767637592u, 0x7FFFFFFFu}) {
+    SCOPED_TRACE(movieTimeScale);
+    Open(TuneMovie(false, 600, TuneSample(), 1200, movieTimeScale));
+    ASSERT_NE(movie_, 0u);
+    const MovieRecord* movie = ValidateMovie(movie_);
+    ASSERT_NE(movie->music, nullptr);
+    EXPECT_EQ(static_cast<const MusicMedia&>(*movie->music).lookAhead, 2 * std::int64_t{movieTimeScale});
+    CinMovieArgs args{movie_};
+    Call(kCoreDisposeMovie, &args);
+    movie_ = 0;
+  }
 }
 
 TEST_F(MovieMusicPlayback, TheSynthesizerSoundsEachNoteAtItsPitch) {

@@ -177,7 +177,7 @@ std::int32_t MusicMedia::Load(std::span<std::uint8_t> trackAtoms, MovieRecord* m
   medium->language = header.language;
   medium->volume = static_cast<std::int16_t>(volume);
   medium->enabled = true;
-  medium->lookAhead = 2 * movieTimeScale;
+  medium->lookAhead = 2 * std::int64_t{movieTimeScale};
   medium->timeRatio = movieTimeScale == header.timeScale
                           ? 0x10000
                           : static_cast<std::int32_t>((std::int64_t{movieTimeScale} << 16) / header.timeScale);
