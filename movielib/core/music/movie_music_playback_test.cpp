@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "datahandler/data_handler_test_support.h"
+#include "datahandler/movie_playback_world.h"
 #include "movie/movie_record.h"
 #include "movie/playback_functions.h"
 #include "movie/validation.h"
@@ -96,55 +96,21 @@ bool FileExists(const char* path) {
   return stat(path, &info) == 0;
 }
 
-class MovieMusicPlayback : public DataHandlerWorld {
+class MovieMusicPlayback : public MoviePlaybackWorld {
  protected:
+  MovieMusicPlayback() : MoviePlaybackWorld({kStartMs, kRate, 16, 16, false}) {}
   std::vector<std::string> Components() const override { return {CINFILE_COMPONENT}; }
-  void BeforeRegistryStarts() override {
-    platform::test_hooks::UseManualClock(kStartMs);
-    platform::test_hooks::UseWaveOutputs({});
-    platform::test_hooks::SetNullAudioRate(kRate);
-    platform::test_hooks::CaptureNullAudio(true);
-  }
   void SetUp() override {
     gHeard.clear();
-    DataHandlerWorld::SetUp();
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "MovieMusicTest";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "MovieMusicTest", "Movie with music", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
-                              nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
+    MoviePlaybackWorld::SetUp();
   }
   void TearDown() override {
-    if (movie_ != 0) {
-      CinMovieArgs args{movie_};
-      Call(kCoreDisposeMovie, &args);
-    }
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA("MovieMusicTest", nullptr);
     music::UseMusicMidiCalls(nullptr);
-    platform::test_hooks::CaptureNullAudio(false);
-    platform::test_hooks::SetNullAudioRate(44100);
-    platform::test_hooks::UseDesktopWaveOutputs();
-    platform::test_hooks::UseRealClock();
-    DataHandlerWorld::TearDown();
+    MoviePlaybackWorld::TearDown();
   }
 
   void Open(bool preload = false) { Open(TuneMovie(preload)); }
-  void Open(const moview::Bytes& file) {
-    WriteHost("c/app/tune.mov", std::string(file.begin(), file.end()));
-    CinMovieFile handle = 0;
-    CinOpenMovieFileArgs open{"C:\\app\\tune.mov", &handle};
-    ASSERT_EQ(Call(kCoreOpenMovieFile, &open), 0);
-    CinNewMovieFromFileArgs args{&movie_, handle, 0, 0, 0, nullptr};
-    ASSERT_EQ(Call(kCoreNewMovieFromFile, &args), 0);
-    CinMovieFileArgs close{handle};
-    Call(kCoreCloseMovieFile, &close);
-    SetMovieWindow(movie_, window_);
-    CinMovieActiveArgs active{movie_, 1};
-    Call(kCoreSetMovieActive, &active);
-  }
+  void Open(const moview::Bytes& file) { movie_ = OpenMovie(file, "tune.mov"); }
 
   // Plays from kStartMs, the clock moving a millisecond at a time with the
   // timers due firing, the movie's task every 35 ms; answers what the null
@@ -169,7 +135,6 @@ class MovieMusicPlayback : public DataHandlerWorld {
     return notes;
   }
 
-  HWND window_ = nullptr;
   CinMovie movie_ = 0;
 };
 
@@ -236,8 +201,7 @@ TEST_F(MovieMusicPlayback, APreloadedTrackPlaysWhatItReadAtLoading) {
     WriteHost("c/app/tune.mov", file);
     Play(1200);
     EXPECT_EQ(Notes().size(), preload ? 4u : 0u) << (preload ? "preloaded" : "read when played");
-    CinMovieArgs args{movie_};
-    Call(kCoreDisposeMovie, &args);
+    DisposeMovie(movie_);
     movie_ = 0;
   }
 }
@@ -269,8 +233,7 @@ TEST_F(MovieMusicPlayback, ItLooksTwoSecondsAheadInAMovieOfAnyTimeScale) {
     const MovieRecord* movie = ValidateMovie(movie_);
     ASSERT_NE(movie->music, nullptr);
     EXPECT_EQ(static_cast<const MusicMedia&>(*movie->music).lookAhead, 2 * std::int64_t{movieTimeScale});
-    CinMovieArgs args{movie_};
-    Call(kCoreDisposeMovie, &args);
+    DisposeMovie(movie_);
     movie_ = 0;
   }
 }
