@@ -7,7 +7,9 @@
 // recording is also written there as "music_track.wav".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -220,6 +222,26 @@ TEST_F(MovieMusicPlayback, AMediaTimeScaleOfZeroIsRefusedAtLoading) {
   CinMovieFileArgs close{handle};
   Call(kCoreCloseMovieFile, &close);
   movie_ = 0;
+}
+
+// A sample no file of the track's can hold is never read: a track whose
+// 'stsz' gives its one sample more bytes than the file has is refused at
+// loading, as every other track's table refuses one, and a movie with
+// nothing else to play does not open.
+TEST_F(MovieMusicPlayback, ASampleLargerThanTheFileIsRefusedAtLoading) {
+  moview::Bytes file = TuneMovie();
+  const std::string bytes(file.begin(), file.end());
+  const std::size_t stsz = bytes.find("stsz");
+  ASSERT_NE(stsz, std::string::npos);
+  // After the version and flags: the uniform size, else the first entry.
+  const std::size_t uniform = stsz + 8;
+  const bool isUniform = (file[uniform] | file[uniform + 1] | file[uniform + 2] | file[uniform + 3]) != 0;
+  const std::size_t size = isUniform ? uniform : uniform + 8;
+  constexpr std::uint8_t kHugeSize[] = {0xFF, 0x00, 0x00, 0x10};
+  std::copy(std::begin(kHugeSize), std::end(kHugeSize), file.begin() + static_cast<std::ptrdiff_t>(size));
+  std::int32_t error = 0;
+  EXPECT_EQ(OpenMovie(file, "huge.mov", &error), 0u);
+  EXPECT_EQ(error, -2010);
 }
 
 // A music track generates its events two seconds of movie time ahead of
