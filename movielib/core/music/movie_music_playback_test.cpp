@@ -7,7 +7,9 @@
 // recording is also written there as "music_track.wav".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -16,7 +18,10 @@
 #include <vector>
 
 #include "datahandler/movie_playback_world.h"
+#include "movie/movie_record.h"
 #include "movie/playback_functions.h"
+#include "movie/validation.h"
+#include "music/music_media.h"
 #include "movie_atom_writer.h"
 #include "music/music_output.h"
 #include "music_track.h"
@@ -71,8 +76,9 @@ moview::Bytes TuneSample() {
 
 // With `preload`, a 'load' atom asks for the whole track to be read at once.
 moview::Bytes TuneMovie(bool preload = false, std::uint32_t timeScale = 600, const moview::Bytes& tune = TuneSample(),
-                        std::uint32_t duration = 1200) {
+                        std::uint32_t duration = 1200, std::uint32_t movieTimeScale = 600) {
   moview::Movie movie;
+  movie.timeScale = movieTimeScale;
   moview::Track track;
   track.kind = "musi";
   track.timeScale = timeScale;
@@ -216,6 +222,42 @@ TEST_F(MovieMusicPlayback, AMediaTimeScaleOfZeroIsRefusedAtLoading) {
   CinMovieFileArgs close{handle};
   Call(kCoreCloseMovieFile, &close);
   movie_ = 0;
+}
+
+// A sample no file of the track's can hold is never read: a track whose
+// 'stsz' gives its one sample more bytes than the file has is refused at
+// loading, as every other track's table refuses one, and a movie with
+// nothing else to play does not open.
+TEST_F(MovieMusicPlayback, ASampleLargerThanTheFileIsRefusedAtLoading) {
+  moview::Bytes file = TuneMovie();
+  const std::string bytes(file.begin(), file.end());
+  const std::size_t stsz = bytes.find("stsz");
+  ASSERT_NE(stsz, std::string::npos);
+  // After the version and flags: the uniform size, else the first entry.
+  const std::size_t uniform = stsz + 8;
+  const bool isUniform = (file[uniform] | file[uniform + 1] | file[uniform + 2] | file[uniform + 3]) != 0;
+  const std::size_t size = isUniform ? uniform : uniform + 8;
+  constexpr std::uint8_t kHugeSize[] = {0xFF, 0x00, 0x00, 0x10};
+  std::copy(std::begin(kHugeSize), std::end(kHugeSize), file.begin() + static_cast<std::ptrdiff_t>(size));
+  std::int32_t error = 0;
+  EXPECT_EQ(OpenMovie(file, "huge.mov", &error), 0u);
+  EXPECT_EQ(error, -2010);
+}
+
+// A music track generates its events two seconds of movie time ahead of
+// the movie's clock, however fine the movie's time scale: beyond 2^30
+// units a second those two seconds no longer fit 32 bits.
+TEST_F(MovieMusicPlayback, ItLooksTwoSecondsAheadInAMovieOfAnyTimeScale) {
+  for (const std::uint32_t movieTimeScale : {600u, 1767637592u, 0x7FFFFFFFu}) {
+    SCOPED_TRACE(movieTimeScale);
+    Open(TuneMovie(false, 600, TuneSample(), 1200, movieTimeScale));
+    ASSERT_NE(movie_, 0u);
+    const MovieRecord* movie = ValidateMovie(movie_);
+    ASSERT_NE(movie->music, nullptr);
+    EXPECT_EQ(static_cast<const MusicMedia&>(*movie->music).lookAhead, 2 * std::int64_t{movieTimeScale});
+    DisposeMovie(movie_);
+    movie_ = 0;
+  }
 }
 
 TEST_F(MovieMusicPlayback, TheSynthesizerSoundsEachNoteAtItsPitch) {
