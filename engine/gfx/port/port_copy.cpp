@@ -69,21 +69,17 @@ RECT DeviceBounds(const PortRecord& port) {
 BlitSpan MirroredDestination(const Rect& rect, std::uint16_t flags) {
   BlitSpan span{rect.left, rect.top, Width(rect), Height(rect)};
   if ((flags & kCopyMirrorX) != 0) {
-    span.x = rect.right - 1;
+    span.x = rect.right;
     span.width = -span.width;
   }
   if ((flags & kCopyMirrorY) != 0) {
-    span.y = rect.bottom - 1;
+    span.y = rect.bottom;
     span.height = -span.height;
   }
   return span;
 }
 
-int DibSourceRow(HDC dc, const BlitSpan& target, const BITMAPINFOHEADER& header, int sourceWidth, int top, int bottom) {
-  POINT corners[2] = {{target.x, target.y}, {target.x + target.width, target.y + target.height}};
-  LPtoDP(dc, corners, 2);
-  const bool unstretched = corners[1].x - corners[0].x == sourceWidth && corners[1].y - corners[0].y == bottom - top;
-  if (unstretched && header.biHeight < 0) return top;
+int DibSourceRow(const BITMAPINFOHEADER& header, int bottom) {
   const int imageHeight = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   return imageHeight - bottom;
 }
