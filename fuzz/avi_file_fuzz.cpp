@@ -1,6 +1,7 @@
 // An AVI file: headers, streams and index read, then the video stream's
 // sample table and the sound stream's pieces and duration; then its sound
-// loaded and played both ways. Only the input may be read.
+// loaded and played both ways. Last, the file played as a movie, its
+// pictures drawn. Only the input may be read.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "core/moviefile/avi_reader.h"
 #include "core/moviefile/avi_sound_chunks.h"
+#include "movie_playing.h"
 #include "sound/sound_media_loading.h"
 #include "sound_playing.h"
 
@@ -39,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     movie->sound.push_back(std::move(medium));
     fuzz_support::PlaySoundBothWays(*movie);
   }
+  fuzz_support::PlayMovieFile(std::span(data, size));
   return 0;
 }

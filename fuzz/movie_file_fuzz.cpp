@@ -3,8 +3,9 @@
 // descriptions listed (and read as image descriptions) and its sample table built and mapped through its
 // edits. Every row must lie inside the table; only the input may be read.
 // The table is built again with rows laid down four at a time and one at a
-// time, and must come out the same as at the processor's widest. Last, the
-// sound tracks are loaded and played both ways.
+// time, and must come out the same as at the processor's widest. Then the
+// sound tracks are loaded and played both ways; last, the file is played as
+// a movie, its pictures drawn.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/moviefile/sample_row_lanes.h"
 #include "core/moviefile/sample_table_builder.h"
 #include "imaging/decompression_session.h"
+#include "movie_playing.h"
 #include "sound/sound_media_loading.h"
 #include "sound_playing.h"
 
@@ -83,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (contents.hasUserData && std::uint64_t{contents.userDataOffset} + contents.userDataSize > size) __builtin_trap();
     if (dropElsewhere) PlaySound(contents, std::span(data, size));
   }
+  fuzz_support::PlayMovieFile(std::span(data, size));
   return 0;
 }

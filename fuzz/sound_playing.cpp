@@ -33,15 +33,6 @@ class InputSource final : public cincore::SoundSource {
   std::span<const std::uint8_t> input_;
 };
 
-void TakeOutput() {
-  static const bool taken = [] {
-    platform::test_hooks::UseManualClock(50000);
-    platform::test_hooks::UseWaveOutputs({});
-    return cincore::StartSoundOutput();
-  }();
-  (void)taken;
-}
-
 // What SetMovieRate does to the sound and the clock.
 void SetRate(MovieRecord& movie, std::int32_t rate) {
   const std::int32_t now = cincore::GetMovieTimeNow(movie);
@@ -69,12 +60,21 @@ void GoTo(MovieRecord& movie, std::int32_t time) {
 
 }  // namespace
 
+void TakeNullOutputs() {
+  static const bool taken = [] {
+    platform::test_hooks::UseManualClock(50000);
+    platform::test_hooks::UseWaveOutputs({});
+    return cincore::StartSoundOutput();
+  }();
+  (void)taken;
+}
+
 std::unique_ptr<cincore::SoundSource> InputSoundSource(std::span<const std::uint8_t> input) {
   return std::make_unique<InputSource>(input);
 }
 
 std::unique_ptr<MovieRecord> NewPlayingMovie(std::int32_t timeScale, std::int32_t duration) {
-  TakeOutput();
+  TakeNullOutputs();
   auto movie = std::make_unique<MovieRecord>();
   movie->timeScale = timeScale;
   movie->duration = movie->playEnd = duration;

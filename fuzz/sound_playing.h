@@ -12,6 +12,10 @@
 
 namespace fuzz_support {
 
+// The layer's null sound output and its manual clock, taken once for the
+// process; every playing the fuzz targets do runs on them.
+void TakeNullOutputs();
+
 // The input's bytes as a medium reads them.
 std::unique_ptr<cincore::SoundSource> InputSoundSource(std::span<const std::uint8_t> input);
 
@@ -19,8 +23,7 @@ std::unique_ptr<cincore::SoundSource> InputSoundSource(std::span<const std::uint
 std::unique_ptr<cincore::MovieRecord> NewPlayingMovie(std::int32_t timeScale, std::int32_t duration);
 
 // The movie's sound media played both ways from the middle, then from the
-// start and the end. Takes the null output and the manual clock on its
-// first call.
+// start and the end.
 void PlaySoundBothWays(cincore::MovieRecord& movie);
 
 }  // namespace fuzz_support

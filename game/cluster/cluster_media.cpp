@@ -25,6 +25,17 @@ void ClusterMedia::ResumeForeground() {
   if (ASoundManager* manager = sounds_.GetManager()) manager->ResumeForeground();
 }
 
+std::uint32_t ClusterMedia::CurrentForegroundSound() {
+  const ASoundManager* manager = sounds_.GetManager();
+  return manager != nullptr ? manager->GetForegroundSerial() : 0;
+}
+
+bool ClusterMedia::IsForegroundPlaying(std::uint32_t serial) {
+  const ASoundManager* manager = sounds_.GetManager();
+  return manager != nullptr && serial != 0 && manager->GetForegroundSerial() == serial &&
+         manager->GetForegroundSound()->IsPlaying();
+}
+
 BlockingMovie* ClusterMedia::FindMovie(std::int16_t code) {
   AMovieManager* manager = movies_.GetManager();
   return manager != nullptr ? manager->FindMovie(code) : nullptr;

@@ -22,9 +22,8 @@ class ClusterMedia final : public GameMedia {
   void SuspendForeground() override;
   void ResumeForeground() override;
   BlockingMovie* FindMovie(std::int16_t code) override;
-  // The sound manager keeps no serials: no foreground sound is waited for.
-  std::uint32_t CurrentForegroundSound() override { return 0; }
-  bool IsForegroundPlaying(std::uint32_t) override { return false; }
+  std::uint32_t CurrentForegroundSound() override;
+  bool IsForegroundPlaying(std::uint32_t serial) override;
 
  private:
   ClusterMovies& movies_;

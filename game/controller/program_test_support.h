@@ -16,11 +16,13 @@
 #include "app/close_on_signal.h"
 #include "app/event_codes.h"
 #include "app/game_services.h"
+#include "audio/drivers/drivers_test_hooks.h"
 #include "card/card.h"
 #include "cluster/cluster.h"
 #include "controllers/main_controller.h"
 #include "file/file_test_hooks.h"
 #include "messages/message_queue.h"
+#include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
 #include "quarn_controller.h"
@@ -34,6 +36,9 @@ namespace game::test_support {
 class ProgramTest : public framework::test_support::ApplicationTest {
  protected:
   void SetUp() override {
+    // The game's sounds play on the null device, which follows the test's
+    // clock: a script waiting for a sound to end goes on when it has.
+    platform::test_hooks::UseWaveOutputs({});
     ApplicationTest::SetUp();
     KeepMovieControllerInOverlay();
     application_ = std::make_unique<TApplication>();
@@ -50,6 +55,8 @@ class ProgramTest : public framework::test_support::ApplicationTest {
     gController = nullptr;
     application_.reset();
     ApplicationTest::TearDown();
+    platform::test_hooks::WaitForWaveCallbacks();
+    platform::test_hooks::UseDesktopWaveOutputs();
   }
 
   // What the game reported while it started, one line each.
@@ -91,10 +98,15 @@ class ProgramTest : public framework::test_support::ApplicationTest {
   // them) fire before each pass, so that what they post reaches the loop at
   // the same point of every run; and the reads from the discs that the last
   // pass started end before the clock moves on, however loaded the machine.
+  // The sound output is kept level with the clock the same way, so a sound
+  // ends (and says so) after its own length of play.
   bool Play(int ms) {
     for (int elapsed = 0; elapsed < ms; elapsed += 5) {
       vorlak::file::test_hooks::WaitForWorkerOperations();
       platform::test_hooks::AdvanceClock(5);
+      platform::test_hooks::CatchUpNullAudio();
+      platform::test_hooks::WaitForWaveCallbacks();
+      vorlak::audio::drivers::test_hooks::RunOutputFeedersOnce();
       platform::test_hooks::WaitForDueTimers();
       if (application_->RunPass() == 0) return false;
     }

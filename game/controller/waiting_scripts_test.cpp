@@ -1,23 +1,31 @@
 // The player starts a new game, opens a saved game or ends the program while
 // a script waits: for a movie it plays to its end, for a movie to open, for
-// a sound to open; in the foreground and
+// the foreground sound to end, for a sound to open; in the foreground and
 // with the program in the background, where the movies and sounds stand
-// still. Each ends within two seconds of the test's clock, on the program's
-// own controller, cluster, parser and media managers.
+// still; or the program comes back from the background with a disc of an
+// open set taken out, and the player, asked for it, cancels. Each ends
+// within two seconds of the test's clock, on the program's own controller,
+// cluster, parser and media managers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "cluster/cluster_movies.h"
+#include "contents/archive_sets.h"
+#include "file/file.h"
 #include "movies/movie_manager.h"
 #include "parser/command_parser.h"
+#include "platform/testing/files.h"
+#include "platform/testing/temp_folder.h"
 #include "precheck/game_precheck.h"
 #include "program_test_support.h"
 #include "script/command.h"
 #include "script/commands.h"
 #include "settings/system_info.h"
+#include "utilities/blocking_media.h"
 #include "win/user.h"
 
 namespace game {
@@ -33,22 +41,82 @@ constexpr std::int16_t kPoolMovie = 4;
 constexpr std::int16_t kLanternMovie = 1;
 // A tone of two seconds.
 constexpr std::int16_t kLongTone = 201;
+constexpr int kLongToneMs = 2000;
 
-enum class Wait { kMoviePlayedToItsEnd, kMovieOpen, kSoundOpen };
-enum class Way { kNewGame, kOpen, kQuit, kWindowClosed, kClosedInTheBackground, kProgramEndsInTheBackground };
+// The temple's set: its pictures lie on the second disc only.
+constexpr char kSetOnTheSecondDisc[] = "tstak";
+
+enum class Wait { kMoviePlayedToItsEnd, kMovieOpen, kForegroundSound, kSoundOpen };
+enum class Way {
+  kNewGame,
+  kOpen,
+  kQuit,
+  kWindowClosed,
+  kClosedInTheBackground,
+  kProgramEndsInTheBackground,
+  kBackWithADiscMissing
+};
 
 struct Case {
   Wait wait;
   Way way;
 };
 
-bool InTheBackground(Way way) { return way == Way::kClosedInTheBackground || way == Way::kProgramEndsInTheBackground; }
+bool InTheBackground(Way way) {
+  return way == Way::kClosedInTheBackground || way == Way::kProgramEndsInTheBackground ||
+         way == Way::kBackWithADiscMissing;
+}
 
 std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
-  const char* const waits[] = {"MoviePlayedToItsEnd", "MovieOpen", "SoundOpen"};
-  const char* const ways[] = {"NewGame", "Open", "Quit", "WindowClosed", "ClosedInTheBackground",
-                              "ProgramEndsInTheBackground"};
+  const char* const waits[] = {"MoviePlayedToItsEnd", "MovieOpen", "ForegroundSound", "SoundOpen"};
+  const char* const ways[] = {"NewGame",      "Open", "Quit", "WindowClosed", "ClosedInTheBackground",
+                              "ProgramEndsInTheBackground", "BackWithADiscMissing"};
   return std::string(ways[static_cast<int>(info.param.way)]) + "While" + waits[static_cast<int>(info.param.wait)];
+}
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << "wait " << static_cast<int>(c.wait) << ", way " << static_cast<int>(c.way);
+}
+
+// A script's command that plays a sound in the foreground and waits for it.
+class PlaysAndWaitsForASound : public ACommand {
+ public:
+  std::unique_ptr<ACommand> Clone() const override { return std::make_unique<PlaysAndWaitsForASound>(); }
+  RunCost Run(ScriptServices& services) override {
+    services.Sounds().PlayForeground(kLongTone, 256, 0);
+    WaitForForegroundSound(services);
+    return RunCost::kMayTakeTime;
+  }
+};
+
+// A script's command that opens the set of the second disc.
+class OpensTheSecondDiscsSet : public ACommand {
+ public:
+  std::unique_ptr<ACommand> Clone() const override { return std::make_unique<OpensTheSecondDiscsSet>(); }
+  RunCost Run(ScriptServices&) override {
+    OpenArchiveSet(kSetOnTheSecondDisc);
+    return RunCost::kMayTakeTime;
+  }
+};
+
+// The frame's procedure while the test runs: the player cancels every
+// dialog the game shows over it (the request for a disc), or first closes
+// the window when the test asks.
+WNDPROC gFrameProcedure = nullptr;
+bool gCloseOverTheDialog = false;
+
+LRESULT CancellingFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENTERIDLE && gCloseOverTheDialog) {
+    gCloseOverTheDialog = false;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (message == WM_ENTERIDLE) {
+    hooks::ScriptKey(window, hooks::ScriptedKey{VK_ESCAPE, 0x01}, true);
+    hooks::ScriptKey(window, hooks::ScriptedKey{VK_ESCAPE, 0x01}, false);
+    return 0;
+  }
+  return CallWindowProcA(gFrameProcedure, window, message, wParam, lParam);
 }
 
 // A controller whose player, asked whether to save, declines: quitting
@@ -60,6 +128,26 @@ class DecliningController : public QuarnController {
 
 class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterface<Case> {
  protected:
+  void SetUp() override {
+    // The first disc's sets lie in the program folder; the second disc is
+    // in a drive of its own, from which the player can take it.
+    const std::string program = std::filesystem::canonical(VELMOR_PROGRAM_DIR).string();
+    files_.WriteHost("volumes.ini", "[C]\nFolder=/\nKind=fixed\n[E]\nKind=cdrom\nFolder=" + program +
+                                        "/discs/VELMOR2\nLabel=VELMOR2\nSerial=22222222\n");
+    hooks::UseVolumeTable(files_.Host("volumes.ini"));
+    ProgramTest::SetUp();
+    gFrameProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(frame_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CancellingFrameProcedure)));
+  }
+  void TearDown() override {
+    if (frame_ != nullptr && gFrameProcedure != nullptr && IsWindow(frame_))
+      SetWindowLongPtrA(frame_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gFrameProcedure));
+    gFrameProcedure = nullptr;
+    gCloseOverTheDialog = false;
+    ProgramTest::TearDown();
+    hooks::UseVolumeTable("");
+  }
+
   std::int16_t MakeController() override {
     const GameStartSteps steps{
         .makeController = [] { return new DecliningController; },
@@ -80,6 +168,12 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
     Controller().HandleMessage(&away);
     ASSERT_EQ(Controller().IsActive(), 0);
   }
+  // The player takes the disc out of its drive.
+  static void TakeOutTheSecondDisc() {
+    const int locking = fileSetMediaLocking(0);
+    ASSERT_TRUE(hooks::ChangeDisc('E', "", "", 0));
+    fileSetMediaLocking(locking);
+  }
 
   // The script of the case started and waiting; the program in the
   // background when the way needs it.
@@ -89,6 +183,7 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
       case Wait::kMoviePlayedToItsEnd: {
         Click(480, 250);  // the lever opens the door
         Click(300, 150);  // the hall
+
         Click(300, 200);  // the tower
         ASSERT_EQ(CardIndex(), 3);
         hooks::ScriptMouseMove(frame_, 300, 200);
@@ -114,6 +209,11 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
         ASSERT_TRUE(movie->IsOpenPending());
         break;
       }
+      case Wait::kForegroundSound:
+        Run(std::make_unique<PlaysAndWaitsForASound>());
+        ASSERT_TRUE(Play(100));
+        if (away) GoAway();
+        break;
       case Wait::kSoundOpen:
         // Only the main thread opens sounds, and not while the program is
         // away.
@@ -125,6 +225,11 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
     }
     if (c.wait != Wait::kSoundOpen) {
       ASSERT_EQ(Pending(), 1) << "the script waits";
+    }
+    // A set of the second disc open too, once the script waits (its
+    // resources would stand before the cards' own on the way there).
+    if (c.way == Way::kBackWithADiscMissing) {
+      ASSERT_EQ(OpenArchiveSet(kSetOnTheSecondDisc), 0);
     }
     // A changed game: leaving it asks the player, who declines to save.
     Variables().GetValue("doorOpen").Set(1);
@@ -161,18 +266,19 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
 
   // The list the test posted has ended (or stopped at an abort).
   bool listEnded_ = false;
+  hooks::TempFolder files_;
 };
 
 TEST_P(WaitingScriptTest, EndsWithinTwoSeconds) {
   const Case c = GetParam();
   StartWaiting(c);
   if (HasFatalFailure()) return;
-  const bool postedByTheTest = c.wait == Wait::kSoundOpen;
+  const bool postedByTheTest = c.wait == Wait::kForegroundSound || c.wait == Wait::kSoundOpen;
+  int took = 0;
   switch (c.way) {
     case Way::kNewGame: {
       ChooseFromTheMenu(kMenuNewGame);
-      const int took =
-          PlayUntil([&] { return Pending() == 0 && Variables().GetValue("doorOpen").IsUnset() && CardIndex() == 1; });
+      took = PlayUntil([&] { return Pending() == 0 && Variables().GetValue("doorOpen").IsUnset() && CardIndex() == 1; });
       EXPECT_GE(took, 0) << "a new game at its entry card";
       EXPECT_TRUE(Play(400)) << "and it plays on";
       EXPECT_EQ(CardIndex(), 1);
@@ -188,13 +294,15 @@ TEST_P(WaitingScriptTest, EndsWithinTwoSeconds) {
       break;
     case Way::kQuit:
       ChooseFromTheMenu(kMenuQuit);
-      EXPECT_GE(PlayUntilTheProgramEnds(), 0);
+      took = PlayUntilTheProgramEnds();
+      EXPECT_GE(took, 0);
       EXPECT_EQ(Cluster().GetStack(), nullptr);
       break;
     case Way::kWindowClosed:
     case Way::kClosedInTheBackground:
       PostMessageA(frame_, WM_CLOSE, 0, 0);
-      EXPECT_GE(PlayUntilTheProgramEnds(), 0);
+      took = PlayUntilTheProgramEnds();
+      EXPECT_GE(took, 0);
       EXPECT_EQ(Cluster().GetStack(), nullptr);
       break;
     case Way::kProgramEndsInTheBackground:
@@ -202,18 +310,49 @@ TEST_P(WaitingScriptTest, EndsWithinTwoSeconds) {
       delete gController;
       gController = nullptr;
       break;
+    case Way::kBackWithADiscMissing:
+      TakeOutTheSecondDisc();
+      // The program, in the background, hears of it.
+      ASSERT_TRUE(Play(100));
+      ASSERT_EQ(gMessageQueue->Post(nullptr, gController, kEventResume, 0, 0, Point{0, 0}, 0, 0, kPriorityInput, 0,
+                                    0, 0),
+                0);
+      // The player cancels the request for the disc: the game ends.
+      took = PlayUntilTheProgramEnds();
+      EXPECT_GE(took, 0);
+      EXPECT_EQ(Cluster().GetStack(), nullptr);
+      break;
+  }
+  // The sound still had most of its two seconds to go: the way ended the
+  // wait, not the sound.
+  if (c.wait == Wait::kForegroundSound) {
+    EXPECT_LT(took, kLongToneMs - 500);
   }
   if (postedByTheTest && c.way != Way::kOpen) {
     EXPECT_TRUE(listEnded_) << "the script was stopped, not dropped";
   }
 }
 
+// A script asks for the second disc, which is not in its drive: the main
+// thread shows the request, and the player closes the game's window over it.
+TEST_F(WaitingScriptTest, TheWindowClosedWhileAScriptAsksForADiscEndsWithinTwoSeconds) {
+  TakeOutTheSecondDisc();
+  ASSERT_TRUE(Play(100));
+  gCloseOverTheDialog = true;
+  Run(std::make_unique<OpensTheSecondDiscsSet>());
+  const int took = PlayUntilTheProgramEnds();
+  EXPECT_FALSE(gCloseOverTheDialog) << "the disc was asked for";
+  EXPECT_GE(took, 0);
+  EXPECT_EQ(Cluster().GetStack(), nullptr);
+  EXPECT_TRUE(listEnded_) << "the script was stopped, not dropped";
+}
+
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (Way way : {Way::kNewGame, Way::kOpen, Way::kQuit, Way::kWindowClosed})
-    cases.push_back({Wait::kMoviePlayedToItsEnd, way});
-  for (Way way : {Way::kClosedInTheBackground, Way::kProgramEndsInTheBackground})
-    for (Wait wait : {Wait::kMoviePlayedToItsEnd, Wait::kMovieOpen, Wait::kSoundOpen})
+    for (Wait wait : {Wait::kMoviePlayedToItsEnd, Wait::kForegroundSound}) cases.push_back({wait, way});
+  for (Way way : {Way::kClosedInTheBackground, Way::kProgramEndsInTheBackground, Way::kBackWithADiscMissing})
+    for (Wait wait : {Wait::kMoviePlayedToItsEnd, Wait::kMovieOpen, Wait::kForegroundSound, Wait::kSoundOpen})
       cases.push_back({wait, way});
   return cases;
 }

@@ -56,7 +56,8 @@ TEST_F(AllStackTest, LissansPage28ShowsTheCoverCodeDigitByDigit) {
   GoToCrossroads();
   Click(240, 275);
   ASSERT_EQ(CardIndex(), 22);
-  Click(kNextX, kPageY);
+  // The turn waits for the foreground sound, the entrance's tune, to end.
+  ClickAndWait(kNextX, kPageY);
   ASSERT_EQ(Var("aLissanBook"), 28);
   const std::uint32_t paper = Shown(160, 249);
   const int digits[] = {3, 1, 5, 2, 4};

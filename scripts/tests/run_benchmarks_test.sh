@@ -58,4 +58,17 @@ for report in "${errors[@]}"; do
     failures=$((failures + 1))
   fi
 done
+
+# A benchmark that plays the game writes into a data folder of the run's
+# own, which is gone afterwards: the player's stays untouched.
+player_data=$(mktemp -d)
+trap 'rm -rf "$build" "$player_data"' EXIT
+stand_in "$build/bin/b_bench" 0
+printf '#!/usr/bin/env bash\nmkdir -p "$XDG_DATA_HOME/velmor" && echo "$XDG_DATA_HOME"\n' >"$build/bin/a_bench"
+output=$(XDG_DATA_HOME=$player_data run_benchmarks "$build")
+used=$(sed -n 2p <<<"$output")
+if [[ -z $used || $used == "$player_data" || -e $used || -n $(ls -A "$player_data") ]]; then
+  echo "FAIL: the benchmarks' data folder: used '$used', the player's holds: $(ls -A "$player_data")" >&2
+  failures=$((failures + 1))
+fi
 exit "$failures"

@@ -12,7 +12,10 @@ source "$here/../lib/stop_within.sh"
 velmor=$1
 
 # A runtime folder of its own: programs of other runs on this machine stay
-# out of it.
+# out of it. The data folder too: what the program writes into its own
+# folder (the movie controller's renames at start and exit among it) lands
+# there, not in the player's, where another build would find this build's
+# files.
 runtime=$(mktemp -d)
 running=()
 cleanup() {
@@ -20,7 +23,7 @@ cleanup() {
   rm -rf "$runtime"
 }
 trap cleanup EXIT
-export XDG_RUNTIME_DIR=$runtime VELMOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$runtime/data VELMOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 fail() {
   echo "FAIL: $*" >&2

@@ -278,6 +278,7 @@ std::int16_t ASoundManager::PlayForegroundSound(std::unique_ptr<ASound> sound, s
                                                 std::int16_t deferred) {
   StopForeground();
   foreground_ = std::move(sound);
+  if (++foregroundSerial_ == 0) foregroundSerial_ = 1;
   deferredStart_ = deferred;
   ASound* playing = foreground_.get();
   playing->Open(true);

@@ -45,6 +45,9 @@ class ASoundManager {
   // Called by the display flush.
   void StartDeferredForeground();
   ASound* GetForegroundSound() const { return foreground_.get(); }
+  // The foreground sound's serial number, given when it was asked for (0:
+  // none): a sound that ended is never taken for a later one.
+  std::uint32_t GetForegroundSerial() const { return foreground_ != nullptr ? foregroundSerial_ : 0; }
   void SuspendForeground() { ++foregroundHold_; }
   void ResumeForeground() {
     if (foregroundHold_ > 0) --foregroundHold_;
@@ -130,6 +133,7 @@ class ASoundManager {
   std::vector<ASound*> opening_;
   std::int16_t foregroundHold_ = 0;
   std::unique_ptr<ASound> foreground_;
+  std::uint32_t foregroundSerial_ = 0;
   std::int16_t deferredStart_ = 0;
 };
 

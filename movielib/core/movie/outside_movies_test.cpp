@@ -13,28 +13,24 @@
 #include <string>
 #include <vector>
 
-#include "datahandler/data_handler_test_support.h"
+#include "datahandler/movie_playback_world.h"
 #include "movie/movie_record.h"
 #include "movie/movie_routines.h"
 #include "movie/playback_functions.h"
 #include "movie/validation.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
-#include "win/gdi.h"
-#include "win/kernel.h"
-#include "win/user.h"
 
 namespace cincore::outside_movies_test {
 namespace {
 
-using test_support::DataHandlerWorld;
+using test_support::MoviePlaybackWorld;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr std::size_t kPictureBytes = std::size_t{kWidth} * kHeight * 3;
 constexpr std::uint32_t kSoundRate = 22050;
 constexpr std::uint32_t kStartMs = 300000;
-constexpr std::uint32_t kTaskMs = 35;
 
 std::vector<std::uint8_t> ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,98 +52,23 @@ std::string Decoded(const std::string& file, const char* extension) {
   return OutsidePath(file.substr(0, file.rfind('.')) + extension);
 }
 
-class OutsideMovies : public DataHandlerWorld {
+class OutsideMovies : public MoviePlaybackWorld {
  protected:
+  OutsideMovies() : MoviePlaybackWorld({kStartMs, kSoundRate, kWidth, kHeight}) {}
   std::vector<std::string> Components() const override { return {CINFILE_COMPONENT, RAWDCMP_COMPONENT}; }
-  void BeforeRegistryStarts() override {
-    platform::test_hooks::UseManualClock(kStartMs);
-    platform::test_hooks::UseWaveOutputs({});
-    platform::test_hooks::SetNullAudioRate(kSoundRate);
-    platform::test_hooks::CaptureNullAudio(true);
-  }
-  void SetUp() override {
-    DataHandlerWorld::SetUp();
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "OutsideMoviesTest";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "OutsideMoviesTest", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                              nullptr, nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
-  }
-  void TearDown() override {
-    Dispose();
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA("OutsideMoviesTest", nullptr);
-    platform::test_hooks::WaitForWaveCallbacks();
-    platform::test_hooks::CaptureNullAudio(false);
-    platform::test_hooks::SetNullAudioRate(44100);
-    platform::test_hooks::UseDesktopWaveOutputs();
-    platform::test_hooks::UseRealClock();
-    DataHandlerWorld::TearDown();
-  }
 
   CinMovie Open(const std::string& file) {
     const std::vector<std::uint8_t> bytes = ReadWhole(OutsidePath(file));
     EXPECT_FALSE(bytes.empty()) << file;
-    WriteHost("c/app/" + file, std::string(bytes.begin(), bytes.end()));
-    const std::string path = "C:\\app\\" + file;
-    CinMovieFile handle = 0;
-    CinOpenMovieFileArgs open{path.c_str(), &handle};
-    EXPECT_EQ(Call(kCoreOpenMovieFile, &open), 0);
-    CinNewMovieFromFileArgs args{&movie_, handle, 0, 0, 0, nullptr};
-    EXPECT_EQ(Call(kCoreNewMovieFromFile, &args), 0);
-    CinMovieFileArgs close{handle};
-    Call(kCoreCloseMovieFile, &close);
-    if (movie_ == 0) return 0;
-    SetMovieWindow(movie_, window_);
-    CinMovieActiveArgs active{movie_, 1};
-    Call(kCoreSetMovieActive, &active);
-    return movie_;
+    return OpenMovie(bytes, file);
   }
 
-  void Dispose() {
-    if (movie_ == 0) return;
-    CinMovieArgs args{movie_};
-    Call(kCoreDisposeMovie, &args);
-    movie_ = 0;
-  }
-
-  // Whether the window shows the 24-bit picture (top row first) as the
-  // layer shows it: drawn into a bitmap like the window's and read back.
+  // Whether the window shows the 24-bit picture (top row first).
   ::testing::AssertionResult Shows(const std::uint8_t* rgb) {
-    HDC dc = GetDC(window_);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    std::vector<std::uint8_t> bits;
-    for (std::size_t i = 0; i < kPictureBytes; i += 3) bits.insert(bits.end(), {rgb[i + 2], rgb[i + 1], rgb[i], 0});
-    SetDIBitsToDevice(memory, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, bits.data(), &info, DIB_RGB_COLORS);
-    ::testing::AssertionResult result = ::testing::AssertionSuccess();
-    for (int y = 0; y < kHeight && result; ++y) {
-      for (int x = 0; x < kWidth && result; ++x) {
-        const COLORREF shown = GetPixel(dc, x, y);
-        const COLORREF expected = GetPixel(memory, x, y);
-        if (shown != expected)
-          result = ::testing::AssertionFailure() << "at " << x << "," << y << " shown " << std::hex << shown
-                                                 << " decoded " << expected;
-      }
-    }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window_, dc);
-    return result;
+    std::vector<std::uint8_t> bgrx;
+    for (std::size_t i = 0; i < kPictureBytes; i += 3) bgrx.insert(bgrx.end(), {rgb[i + 2], rgb[i + 1], rgb[i], 0});
+    return MoviePlaybackWorld::Shows(window_, bgrx, kWidth, kHeight);
   }
-
-  HWND window_ = nullptr;
-  CinMovie movie_ = 0;
 };
 
 // Picture n is shown in the middle of its 100 ms, the movie standing there.
@@ -168,7 +89,7 @@ TEST_F(OutsideMovies, EveryPictureIsFfmpegsDecode) {
       RunMovieTask(movie);
       ASSERT_TRUE(Shows(&pictures[n * kPictureBytes]));
     }
-    Dispose();
+    DisposeMovie(movie);
   }
 }
 
@@ -194,19 +115,14 @@ TEST_F(OutsideMovies, EverySoundSampleIsFfmpegsDecode) {
         static_cast<std::uint32_t>(std::int64_t{record.duration} * 1000 / record.timeScale) + 1000;
     platform::test_hooks::SetClock(kStartMs);
     SetMovieRate(movie, 0x10000);
-    for (std::uint32_t t = 0; t <= lengthMs; t += kTaskMs) {
-      platform::test_hooks::SetClock(kStartMs + t);
-      platform::test_hooks::CatchUpNullAudio();
-      platform::test_hooks::WaitForWaveCallbacks();
-      RunMovieTask(movie);
-    }
+    PlayBetween(movie, 0, lengthMs);
     const std::vector<std::int16_t> recorded = platform::test_hooks::TakeNullAudio();
     std::size_t same = 0;
     while (same < expected.size() && same < recorded.size() && recorded[same] == expected[same]) ++same;
     EXPECT_EQ(same / 2, expected.size() / 2)
         << "the first frame that differs; recorded " << recorded.size() / 2 << " frames";
     SetMovieRate(movie, 0);
-    Dispose();
+    DisposeMovie(movie);
   }
 }
 

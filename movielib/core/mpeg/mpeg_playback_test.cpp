@@ -20,7 +20,7 @@
 
 #include "cincore/image_codec_calls.h"
 #include "datahandler/data_handler_layer.h"
-#include "datahandler/data_handler_test_support.h"
+#include "datahandler/movie_playback_world.h"
 #include "movie/movie_record.h"
 #include "movie/playback_functions.h"
 #include "movie/validation.h"
@@ -43,7 +43,6 @@ namespace {
 using namespace mpeg_test_movies;
 
 constexpr std::uint32_t kStartMs = 300000;
-constexpr std::uint32_t kTaskMs = 35;
 constexpr std::uint32_t kAudioRate = 44100;
 // How near two MPEG decoders' output of the same stream lies: pictures in
 // dB of peak signal to noise (37 dB measured against ffmpeg's, its colour
@@ -127,91 +126,23 @@ void WriteBmp(const std::string& path, const std::vector<std::uint8_t>& rgb, int
   }
 }
 
-// Lets the window be seen: messages are pumped for that long, real time.
-void ShowFor(std::uint32_t ms) {
-  for (std::uint32_t waited = 0; waited < ms; waited += 20) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(20);
-  }
-}
-
-class MpegPlayback : public DataHandlerWorld {
+class MpegPlayback : public MoviePlaybackWorld {
  protected:
+  MpegPlayback() : MoviePlaybackWorld({kStartMs, kAudioRate, 200, 160}) {}
   std::vector<std::string> Components() const override { return {CINFILE_COMPONENT, MPEGSYST_COMPONENT, RAWDCMP_COMPONENT}; }
-  void BeforeRegistryStarts() override {
-    platform::test_hooks::UseManualClock(kStartMs);
-    platform::test_hooks::UseWaveOutputs({});
-    platform::test_hooks::SetNullAudioRate(kAudioRate);
-    platform::test_hooks::CaptureNullAudio(true);
-  }
-  void SetUp() override {
-    DataHandlerWorld::SetUp();
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "MpegPlaybackTest";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "MpegPlaybackTest", "MPEG", WS_POPUP | WS_VISIBLE, 0, 0, 200, 160, nullptr, nullptr,
-                              nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
-  }
-  void TearDown() override {
-    for (CinMovie movie : movies_) {
-      CinMovieArgs args{movie};
-      Call(kCoreDisposeMovie, &args);
-    }
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA("MpegPlaybackTest", nullptr);
-    platform::test_hooks::WaitForWaveCallbacks();
-    platform::test_hooks::CaptureNullAudio(false);
-    platform::test_hooks::SetNullAudioRate(44100);
-    platform::test_hooks::UseDesktopWaveOutputs();
-    platform::test_hooks::UseRealClock();
-    DataHandlerWorld::TearDown();
-  }
 
   // The bytes as a movie in the window, active; 0 and the error when it does not open.
   CinMovie Open(const std::vector<std::uint8_t>& file, std::int32_t* error = nullptr) {
     static int count = 0;
-    const std::string name = "mpeg" + std::to_string(++count) + ".mpg";
-    WriteHost("c/app/" + name, std::string(file.begin(), file.end()));
-    const std::string path = "C:\\app\\" + name;
-    CinMovieFile handle = 0;
-    CinOpenMovieFileArgs open{path.c_str(), &handle};
-    EXPECT_EQ(Call(kCoreOpenMovieFile, &open), 0);
-    CinMovie movie = 0;
-    CinNewMovieFromFileArgs args{&movie, handle, 0, 0, 0, nullptr};
-    const std::int32_t result = Call(kCoreNewMovieFromFile, &args);
-    if (error != nullptr) *error = result;
-    CinMovieFileArgs close{handle};
-    Call(kCoreCloseMovieFile, &close);
-    if (result != 0) return 0;
-    movies_.push_back(movie);
-    SetMovieWindow(movie, window_);
-    CinMovieActiveArgs active{movie, 1};
-    Call(kCoreSetMovieActive, &active);
-    return movie;
+    return OpenMovie(file, "mpeg" + std::to_string(++count) + ".mpg", error);
   }
 
   static MpegMedia& Medium(CinMovie movie) { return static_cast<MpegMedia&>(*ValidateMovie(movie)->mpeg); }
-
-  // Runs the movie's task every 35 ms from `from` to `to` (ms after kStartMs), the null device keeping up.
-  void PlayBetween(CinMovie movie, std::uint32_t from, std::uint32_t to) {
-    for (std::uint32_t t = from; t <= to; t += kTaskMs) {
-      platform::test_hooks::SetClock(kStartMs + t);
-      platform::test_hooks::CatchUpNullAudio();
-      platform::test_hooks::WaitForWaveCallbacks();
-      RunMovieTask(movie);
-    }
-  }
 
   double ShownPsnr(const TestMovie& source, std::uint32_t n, int width, int height) {
     const auto expected = AsShown(window_, SourcePicture(source, n), source.width, source.height, width, height);
     return Psnr(WindowPixels(window_, width, height), expected);
   }
-
-  HWND window_ = nullptr;
-  std::vector<CinMovie> movies_;
 };
 
 TEST_F(MpegPlayback, AStreamPlaysItsPicturesAndToneIntoTheWindow) {

@@ -7,7 +7,9 @@
 // recording is also written there as "music_track.wav".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -15,8 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "datahandler/data_handler_test_support.h"
+#include "datahandler/movie_playback_world.h"
+#include "movie/movie_record.h"
 #include "movie/playback_functions.h"
+#include "movie/validation.h"
+#include "music/music_media.h"
 #include "movie_atom_writer.h"
 #include "music/music_output.h"
 #include "music_track.h"
@@ -71,8 +76,9 @@ moview::Bytes TuneSample() {
 
 // With `preload`, a 'load' atom asks for the whole track to be read at once.
 moview::Bytes TuneMovie(bool preload = false, std::uint32_t timeScale = 600, const moview::Bytes& tune = TuneSample(),
-                        std::uint32_t duration = 1200) {
+                        std::uint32_t duration = 1200, std::uint32_t movieTimeScale = 600) {
   moview::Movie movie;
+  movie.timeScale = movieTimeScale;
   moview::Track track;
   track.kind = "musi";
   track.timeScale = timeScale;
@@ -92,55 +98,21 @@ bool FileExists(const char* path) {
   return stat(path, &info) == 0;
 }
 
-class MovieMusicPlayback : public DataHandlerWorld {
+class MovieMusicPlayback : public MoviePlaybackWorld {
  protected:
+  MovieMusicPlayback() : MoviePlaybackWorld({kStartMs, kRate, 16, 16, false}) {}
   std::vector<std::string> Components() const override { return {CINFILE_COMPONENT}; }
-  void BeforeRegistryStarts() override {
-    platform::test_hooks::UseManualClock(kStartMs);
-    platform::test_hooks::UseWaveOutputs({});
-    platform::test_hooks::SetNullAudioRate(kRate);
-    platform::test_hooks::CaptureNullAudio(true);
-  }
   void SetUp() override {
     gHeard.clear();
-    DataHandlerWorld::SetUp();
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "MovieMusicTest";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "MovieMusicTest", "Movie with music", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
-                              nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
+    MoviePlaybackWorld::SetUp();
   }
   void TearDown() override {
-    if (movie_ != 0) {
-      CinMovieArgs args{movie_};
-      Call(kCoreDisposeMovie, &args);
-    }
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA("MovieMusicTest", nullptr);
     music::UseMusicMidiCalls(nullptr);
-    platform::test_hooks::CaptureNullAudio(false);
-    platform::test_hooks::SetNullAudioRate(44100);
-    platform::test_hooks::UseDesktopWaveOutputs();
-    platform::test_hooks::UseRealClock();
-    DataHandlerWorld::TearDown();
+    MoviePlaybackWorld::TearDown();
   }
 
   void Open(bool preload = false) { Open(TuneMovie(preload)); }
-  void Open(const moview::Bytes& file) {
-    WriteHost("c/app/tune.mov", std::string(file.begin(), file.end()));
-    CinMovieFile handle = 0;
-    CinOpenMovieFileArgs open{"C:\\app\\tune.mov", &handle};
-    ASSERT_EQ(Call(kCoreOpenMovieFile, &open), 0);
-    CinNewMovieFromFileArgs args{&movie_, handle, 0, 0, 0, nullptr};
-    ASSERT_EQ(Call(kCoreNewMovieFromFile, &args), 0);
-    CinMovieFileArgs close{handle};
-    Call(kCoreCloseMovieFile, &close);
-    SetMovieWindow(movie_, window_);
-    CinMovieActiveArgs active{movie_, 1};
-    Call(kCoreSetMovieActive, &active);
-  }
+  void Open(const moview::Bytes& file) { movie_ = OpenMovie(file, "tune.mov"); }
 
   // Plays from kStartMs, the clock moving a millisecond at a time with the
   // timers due firing, the movie's task every 35 ms; answers what the null
@@ -165,7 +137,6 @@ class MovieMusicPlayback : public DataHandlerWorld {
     return notes;
   }
 
-  HWND window_ = nullptr;
   CinMovie movie_ = 0;
 };
 
@@ -232,8 +203,7 @@ TEST_F(MovieMusicPlayback, APreloadedTrackPlaysWhatItReadAtLoading) {
     WriteHost("c/app/tune.mov", file);
     Play(1200);
     EXPECT_EQ(Notes().size(), preload ? 4u : 0u) << (preload ? "preloaded" : "read when played");
-    CinMovieArgs args{movie_};
-    Call(kCoreDisposeMovie, &args);
+    DisposeMovie(movie_);
     movie_ = 0;
   }
 }
@@ -252,6 +222,42 @@ TEST_F(MovieMusicPlayback, AMediaTimeScaleOfZeroIsRefusedAtLoading) {
   CinMovieFileArgs close{handle};
   Call(kCoreCloseMovieFile, &close);
   movie_ = 0;
+}
+
+// A sample no file of the track's can hold is never read: a track whose
+// 'stsz' gives its one sample more bytes than the file has is refused at
+// loading, as every other track's table refuses one, and a movie with
+// nothing else to play does not open.
+TEST_F(MovieMusicPlayback, ASampleLargerThanTheFileIsRefusedAtLoading) {
+  moview::Bytes file = TuneMovie();
+  const std::string bytes(file.begin(), file.end());
+  const std::size_t stsz = bytes.find("stsz");
+  ASSERT_NE(stsz, std::string::npos);
+  // After the version and flags: the uniform size, else the first entry.
+  const std::size_t uniform = stsz + 8;
+  const bool isUniform = (file[uniform] | file[uniform + 1] | file[uniform + 2] | file[uniform + 3]) != 0;
+  const std::size_t size = isUniform ? uniform : uniform + 8;
+  constexpr std::uint8_t kHugeSize[] = {0xFF, 0x00, 0x00, 0x10};
+  std::copy(std::begin(kHugeSize), std::end(kHugeSize), file.begin() + static_cast<std::ptrdiff_t>(size));
+  std::int32_t error = 0;
+  EXPECT_EQ(OpenMovie(file, "huge.mov", &error), 0u);
+  EXPECT_EQ(error, -2010);
+}
+
+// A music track generates its events two seconds of movie time ahead of
+// the movie's clock, however fine the movie's time scale: beyond 2^30
+// units a second those two seconds no longer fit 32 bits.
+TEST_F(MovieMusicPlayback, ItLooksTwoSecondsAheadInAMovieOfAnyTimeScale) {
+  for (const std::uint32_t movieTimeScale : {600u, 1767637592u, 0x7FFFFFFFu}) {
+    SCOPED_TRACE(movieTimeScale);
+    Open(TuneMovie(false, 600, TuneSample(), 1200, movieTimeScale));
+    ASSERT_NE(movie_, 0u);
+    const MovieRecord* movie = ValidateMovie(movie_);
+    ASSERT_NE(movie->music, nullptr);
+    EXPECT_EQ(static_cast<const MusicMedia&>(*movie->music).lookAhead, 2 * std::int64_t{movieTimeScale});
+    DisposeMovie(movie_);
+    movie_ = 0;
+  }
 }
 
 TEST_F(MovieMusicPlayback, TheSynthesizerSoundsEachNoteAtItsPitch) {

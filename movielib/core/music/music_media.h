@@ -118,7 +118,9 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   std::uint32_t lineEnd = 0;
   bool lineKnown = false;
   std::int32_t generatedTime = 0;
-  std::int32_t lookAhead = 1200;
+  // Two seconds of movie time: beyond 2^30 units a second, more than 32
+  // bits hold.
+  std::int64_t lookAhead = 1200;
   // The edit in force.
   std::int32_t editStart = 0, editDuration = 0, editMediaTime = 0, editInverseRate = 0x10000;
   std::uint32_t editEndClock = 0;

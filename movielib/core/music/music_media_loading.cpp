@@ -33,7 +33,10 @@ bool Rows(mf::AtomData atom, std::size_t header, std::size_t rowBytes, std::uint
   return count <= (atom.size() - header) / rowBytes;
 }
 
-std::int32_t BuildSamples(const mf::TrackTables& t, MusicMedia& medium) {
+// A sample larger than the file its track lies in (fileSize bytes) cannot
+// be there: the table is refused before any such sample is read, so a few
+// bytes claiming a sample of gigabytes cost nothing.
+std::int32_t BuildSamples(const mf::TrackTables& t, std::uint32_t fileSize, MusicMedia& medium) {
   std::uint32_t times = 0, chunks = 0, offsets = 0;
   if (t.stsz.size() < 12 || !Rows(t.stts, 8, 8, times) || !Rows(t.stsc, 8, 12, chunks) || !Rows(t.stco, 8, 4, offsets))
     return kMissingAtom;
@@ -58,6 +61,7 @@ std::int32_t BuildSamples(const mf::TrackTables& t, MusicMedia& medium) {
     sample.startTime = static_cast<std::int32_t>(start);
     sample.duration = static_cast<std::int32_t>(U32(t.stts, 8 + 8 * timeEntry + 4));
     sample.size = uniformSize != 0 ? uniformSize : U32(t.stsz, 12 + 4 * i);
+    if (sample.size > fileSize) return kMissingAtom;
     sample.fileOffset = U32(t.stco, 8 + 4 * chunk) + offsetInChunk;
     start += sample.duration;
     offsetInChunk += sample.size;
@@ -166,7 +170,7 @@ std::int32_t MusicMedia::Load(std::span<std::uint8_t> trackAtoms, MovieRecord* m
       }
     }
   }
-  if (const std::int32_t error = BuildSamples(tables, *medium)) return error;
+  if (const std::int32_t error = BuildSamples(tables, fileSize, *medium)) return error;
   const mf::AtomData description = descriptions[0];
   medium->descFormat = U32(description, 4);
   medium->descReserved0 = U32(description, 8);
@@ -177,7 +181,7 @@ std::int32_t MusicMedia::Load(std::span<std::uint8_t> trackAtoms, MovieRecord* m
   medium->language = header.language;
   medium->volume = static_cast<std::int16_t>(volume);
   medium->enabled = true;
-  medium->lookAhead = 2 * movieTimeScale;
+  medium->lookAhead = 2 * std::int64_t{movieTimeScale};
   medium->timeRatio = movieTimeScale == header.timeScale
                           ? 0x10000
                           : static_cast<std::int32_t>((std::int64_t{movieTimeScale} << 16) / header.timeScale);

@@ -15,101 +15,42 @@
 #include <string>
 #include <vector>
 
-#include "datahandler/data_handler_test_support.h"
+#include "datahandler/movie_playback_world.h"
 #include "movie/playback_functions.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/wav_file.h"
 #include "sample_movies.h"
 #include "sound/sound_test_support.h"
-#include "win/kernel.h"
-#include "win/user.h"
 
 namespace cincore::test_support {
 namespace {
 
 constexpr std::uint32_t kStartMs = 200000;
 constexpr std::uint32_t kSoundRate = 22050;
-constexpr std::uint32_t kTaskMs = 35;
 
-class MovieSoundPlayback : public DataHandlerWorld {
+class MovieSoundPlayback : public MoviePlaybackWorld {
  protected:
+  MovieSoundPlayback() : MoviePlaybackWorld({kStartMs, kSoundRate}) {}
   std::vector<std::string> Components() const override { return {CINFILE_COMPONENT, RAWDCMP_COMPONENT}; }
-  void BeforeRegistryStarts() override {
-    platform::test_hooks::UseManualClock(kStartMs);
-    platform::test_hooks::UseWaveOutputs({});
-    platform::test_hooks::SetNullAudioRate(kSoundRate);
-    platform::test_hooks::CaptureNullAudio(true);
-  }
-  void SetUp() override {
-    DataHandlerWorld::SetUp();
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "MovieSoundTest";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "MovieSoundTest", "Movie with sound", WS_POPUP | WS_VISIBLE, 0, 0, 160, 120, nullptr,
-                              nullptr, nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
-  }
-  void TearDown() override {
-    Dispose();
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA("MovieSoundTest", nullptr);
-    platform::test_hooks::WaitForWaveCallbacks();
-    platform::test_hooks::CaptureNullAudio(false);
-    platform::test_hooks::SetNullAudioRate(44100);
-    platform::test_hooks::UseDesktopWaveOutputs();
-    platform::test_hooks::UseRealClock();
-    DataHandlerWorld::TearDown();
-  }
 
   CinMovie Open(const moview::Bytes& file, const std::string& name) {
-    WriteHost("c/app/" + name, std::string(file.begin(), file.end()));
-    const std::string path = "C:\\app\\" + name;
-    CinMovieFile handle = 0;
-    CinOpenMovieFileArgs open{path.c_str(), &handle};
-    EXPECT_EQ(Call(kCoreOpenMovieFile, &open), 0);
-    CinNewMovieFromFileArgs args{&movie_, handle, 0, 0, 0, nullptr};
-    EXPECT_EQ(Call(kCoreNewMovieFromFile, &args), 0);
-    CinMovieFileArgs close{handle};
-    Call(kCoreCloseMovieFile, &close);
-    SetMovieWindow(movie_, window_);
-    CinMovieActiveArgs active{movie_, 1};
-    Call(kCoreSetMovieActive, &active);
+    movie_ = OpenMovie(file, name);
     return movie_;
   }
-
   void Dispose() {
-    if (movie_ == 0) return;
-    CinMovieArgs args{movie_};
-    Call(kCoreDisposeMovie, &args);
+    if (movie_ != 0) DisposeMovie(movie_);
     movie_ = 0;
   }
 
-  // The movie plays from kStartMs for that long, its task every 35 ms and
-  // the device keeping up in between; answers the recording.
+  // The movie plays from kStartMs for that long; answers the recording.
   Frames Play(std::uint32_t ms) {
     platform::test_hooks::SetClock(kStartMs);
     SetMovieRate(movie_, 0x10000);
-    for (std::uint32_t t = 0; t <= ms; t += kTaskMs) {
-      platform::test_hooks::SetClock(kStartMs + t);
-      platform::test_hooks::CatchUpNullAudio();
-      platform::test_hooks::WaitForWaveCallbacks();
-      RunMovieTask(movie_);
-    }
+    PlayBetween(movie_, 0, ms);
     return platform::test_hooks::TakeNullAudio();
   }
 
-  // Lets the window be seen: messages are pumped for that long, real time.
-  static void ShowFor(std::uint32_t ms) {
-    for (std::uint32_t waited = 0; waited < ms; waited += 20) {
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-      Sleep(20);
-    }
-  }
-
-  HWND window_ = nullptr;
   CinMovie movie_ = 0;
 };
 

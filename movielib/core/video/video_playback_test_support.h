@@ -7,14 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "datahandler/data_handler_test_support.h"
+#include "datahandler/movie_playback_world.h"
 #include "default_colour_tables.h"
 #include "memory_exports.h"
 #include "movie/playback_functions.h"
@@ -94,67 +92,24 @@ inline std::vector<Rgb> SourceColours(int depth, std::uint32_t n, std::uint16_t 
   return out;
 }
 
-class VideoPlayback : public DataHandlerWorld {
+class VideoPlayback : public MoviePlaybackWorld {
  protected:
+  VideoPlayback() : MoviePlaybackWorld({kStartMs, 0, 120, 90}) {}
   std::vector<std::string> Components() const override { return {CINFILE_COMPONENT, RAWDCMP_COMPONENT}; }
-
-  void SetUp() override {
-    DataHandlerWorld::SetUp();
-    platform::test_hooks::UseManualClock(kStartMs);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "VideoPlaybackTest";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "VideoPlaybackTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 120, 90, nullptr, nullptr,
-                              nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
-  }
-  void TearDown() override {
-    for (CinMovie movie : movies_) {
-      CinMovieArgs args{movie};
-      Call(kCoreDisposeMovie, &args);
-    }
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA("VideoPlaybackTest", nullptr);
-    platform::test_hooks::UseRealClock();
-    DataHandlerWorld::TearDown();
-  }
 
   // With VELMOR_LOOK_MS naming a number of milliseconds (and a real
   // desktop), keeps the windows up that long, their messages taken, for a
   // look at what they show; otherwise does nothing. Never set in the suite.
   static void KeepUpForALook() {
     const char* ms = std::getenv("VELMOR_LOOK_MS");
-    if (ms == nullptr) return;
-    for (long waited = 0; waited < std::atol(ms); waited += 20) {
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageA(&message);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (ms != nullptr) ShowFor(static_cast<std::uint32_t>(std::atol(ms)));
   }
 
   // Opens the bytes as a movie in the window (the fixture's unless given),
   // active; 0 and the error when it does not open.
   CinMovie Open(const moview::Bytes& file, std::int32_t* error = nullptr, HWND window = nullptr) {
     static int count = 0;
-    const std::string name = "movie" + std::to_string(++count) + ".mov";
-    WriteHost("c/app/" + name, std::string(file.begin(), file.end()));
-    const std::string path = "C:\\app\\" + name;
-    CinMovieFile handle = 0;
-    CinOpenMovieFileArgs open{path.c_str(), &handle};
-    EXPECT_EQ(Call(kCoreOpenMovieFile, &open), 0);
-    CinMovie movie = 0;
-    CinNewMovieFromFileArgs args{&movie, handle, 0, 0, 0, nullptr};
-    const std::int32_t result = Call(kCoreNewMovieFromFile, &args);
-    if (error != nullptr) *error = result;
-    CinMovieFileArgs close{handle};
-    Call(kCoreCloseMovieFile, &close);
-    if (result != 0) return 0;
-    movies_.push_back(movie);
-    SetMovieWindow(movie, window != nullptr ? window : window_);
-    CinMovieActiveArgs active{movie, 1};
-    Call(kCoreSetMovieActive, &active);
-    return movie;
+    return OpenMovie(file, "movie" + std::to_string(++count) + ".mov", error, window);
   }
 
   // Runs the movie's task at the clock time given.
@@ -167,42 +122,12 @@ class VideoPlayback : public DataHandlerWorld {
   // size), as the layer shows them.
   ::testing::AssertionResult Shows(const std::vector<Rgb>& colours, HWND shower = nullptr, int width = kWidth,
                                    int height = kHeight) {
-    if (shower == nullptr) shower = window_;
-    HDC window = GetDC(shower);
-    HDC memory = CreateCompatibleDC(window);
-    HBITMAP bitmap = CreateCompatibleBitmap(window, width, height);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    std::vector<std::uint8_t> bits;
-    for (const Rgb& c : colours) bits.insert(bits.end(), {c.b, c.g, c.r, 0});
-    SetDIBitsToDevice(memory, 0, 0, width, height, 0, 0, 0, height, bits.data(), &info, DIB_RGB_COLORS);
-    ::testing::AssertionResult result = ::testing::AssertionSuccess();
-    for (int y = 0; y < height && result; ++y) {
-      for (int x = 0; x < width && result; ++x) {
-        const COLORREF shown = GetPixel(window, x, y);
-        const COLORREF expected = GetPixel(memory, x, y);
-        if (shown != expected)
-          result = ::testing::AssertionFailure()
-                   << "at " << x << "," << y << " shown " << std::hex << shown << " expected " << expected;
-      }
-    }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(shower, window);
-    return result;
+    std::vector<std::uint8_t> bgrx;
+    for (const Rgb& c : colours) bgrx.insert(bgrx.end(), {c.b, c.g, c.r, 0});
+    return MoviePlaybackWorld::Shows(shower != nullptr ? shower : window_, bgrx, width, height);
   }
 
-  void Dispose(CinMovie movie) {
-    CinMovieArgs args{movie};
-    Call(kCoreDisposeMovie, &args);
-    std::erase(movies_, movie);
-  }
+  void Dispose(CinMovie movie) { DisposeMovie(movie); }
 
   static moview::Bytes MovieOfDepth(std::uint16_t depth, std::uint32_t frames = 10, std::uint16_t width = kWidth,
                                     std::uint16_t height = kHeight) {
@@ -214,9 +139,6 @@ class VideoPlayback : public DataHandlerWorld {
     choices.palette = depth == 8;
     return moview::WriteMovieAtomFile(moview::SampleMovie(choices));
   }
-
-  HWND window_ = nullptr;
-  std::vector<CinMovie> movies_;
 };
 
 }  // namespace cincore::test_support

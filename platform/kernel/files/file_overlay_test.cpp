@@ -182,6 +182,49 @@ TEST_F(FileOverlay, DeletingAndRenamingLeaveTheProgramsFolderAsInstalled) {
   EXPECT_EQ(names("C:\\app\\data\\*"), (std::vector<std::string>{"kept.dat", "old.dat"}));
 }
 
+// The game renames its movie controller away at its end and back at its
+// start. Renamed back, the name shows the program folder's own file again,
+// as installed now (a newer install's, or another build's in the same
+// folder), not the copy the overlay took; a copy the program changed in the
+// meantime is the program's own file and stays.
+TEST_F(FileOverlay, RenamingBackShowsTheFoldersOwnFileAgain) {
+  WriteHost("c/app/CINBAR.CVC", "build 1");
+  ASSERT_TRUE(MoveFileA("C:\\app\\CINBAR.cvc", "C:\\app\\HW_CINBAR.cv"));
+  WriteHost("c/app/CINBAR.CVC", "build 2");
+  ASSERT_TRUE(MoveFileA("C:\\app\\HW_CINBAR.cv", "C:\\app\\CINBAR.cvc"));
+  {
+    ScopedHandle component(CreateFileA("C:\\app\\CINBAR.CVC", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
+    ASSERT_TRUE(component.valid());
+    EXPECT_EQ(ReadAll(component.get()), "build 2");
+  }
+  EXPECT_EQ(GetFileAttributesA("C:\\app\\HW_CINBAR.cv"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(HostExists("overlay/HW_CINBAR.cv"));
+  EXPECT_FALSE(HostExists("overlay/CINBAR.cvc"));
+  // Twice more, as every run of the game does.
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(MoveFileA("C:\\app\\CINBAR.cvc", "C:\\app\\HW_CINBAR.cv"));
+    ASSERT_TRUE(MoveFileA("C:\\app\\HW_CINBAR.cv", "C:\\app\\CINBAR.cvc"));
+  }
+  EXPECT_FALSE(HostExists("overlay/CINBAR.cvc"));
+  EXPECT_EQ(ReadHost("c/app/CINBAR.CVC"), "build 2");
+
+  // Changed while it had the other name: the change is kept.
+  WriteHost("c/app/notes.txt", "old notes");
+  ASSERT_TRUE(MoveFileA("C:\\app\\notes.txt", "C:\\app\\notes.bak"));
+  {
+    ScopedHandle file(OpenForReadWrite("C:\\app\\notes.bak", OPEN_EXISTING));
+    ASSERT_TRUE(file.valid());
+    ASSERT_TRUE(WriteText(file.get(), "NEW"));
+  }
+  ASSERT_TRUE(MoveFileA("C:\\app\\notes.bak", "C:\\app\\notes.txt"));
+  ScopedHandle notes(CreateFileA("C:\\app\\notes.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                 nullptr));
+  ASSERT_TRUE(notes.valid());
+  EXPECT_EQ(ReadAll(notes.get()), "NEW notes");
+  EXPECT_EQ(ReadHost("c/app/notes.txt"), "old notes");
+}
+
 // Replacing a file with one of the program's own leaves that one installed too.
 TEST_F(FileOverlay, ReplacingWithTheProgramsOwnFileCopiesIt) {
   WriteHost("c/app/new.ini", "new");

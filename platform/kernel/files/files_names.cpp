@@ -160,6 +160,16 @@ BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
   if (!platform::kernel::PrepareChange(*source) || !platform::kernel::PrepareChange(*target)) return FALSE;
   if (!platform::kernel::AllowsDelete(ShareIdentity(*source, info))) return FailWith(ERROR_SHARING_VIOLATION);
   const bool isFolder = S_ISDIR(info.st_mode);
+  // Renaming back, unchanged, what an earlier rename copied out of the
+  // program's folder gives the name back to the folder's own file.
+  if (!isFolder && source->inOverlay && !source->inOriginal && !target->Exists() && target->Overlaid()) {
+    switch (platform::kernel::TakeBackRenameCopy(platform::kernel::CurrentOverlay(), source->overlayPath,
+                                                 target->originalPath)) {
+      case platform::kernel::TakeBack::kTakenBack: return TRUE;
+      case platform::kernel::TakeBack::kFailed: return FailWithErrno();
+      case platform::kernel::TakeBack::kNotACopy: break;
+    }
+  }
   // A file of the program's folder is renamed by a copy in the overlay: the
   // folder keeps its own (folders still move whole).
   const bool keepOriginal = source->Overlaid() && source->inOriginal && !isFolder;
@@ -174,5 +184,7 @@ BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
   }
   // The program folder's copy would show through under the old name.
   if (keepOriginal && !RemoveOriginal(*source, false)) return FALSE;
+  // Without the note, renaming back keeps the copy: nothing is lost.
+  if (keepOriginal && !source->inOverlay) platform::kernel::NoteRenameCopy(platform::kernel::CurrentOverlay(), from, to);
   return TRUE;
 }

@@ -34,8 +34,9 @@ void AddEntries(const std::string& folder, std::vector<FolderEntry>& entries, Re
 
 std::vector<FolderEntry> ListFolder(const HostLocation& folder) {
   std::vector<FolderEntry> entries;
-  // The overlay's list of removed files is none of the program's.
-  if (folder.inOverlay) AddEntries(folder.overlayPath, entries, [](const std::string& name) { return name == kRemovalListName; });
+  // The overlay's own lists, whose names start with a colon (which no
+  // Windows name holds), are none of the program's.
+  if (folder.inOverlay) AddEntries(folder.overlayPath, entries, [](const std::string& name) { return name[0] == ':'; });
   if (folder.inOriginal) {
     const OverlayFolders overlay = CurrentOverlay();
     AddEntries(folder.originalPath, entries, [&](const std::string& name) {
