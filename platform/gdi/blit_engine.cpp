@@ -132,7 +132,7 @@ Pattern RealizeBrush(const DcObject& dc, const Surface& surface, HBRUSH handle) 
 
 Span SpanOf(int origin, int extent) {
   if (extent >= 0) return Span{origin, extent, false};
-  return Span{origin + extent, -extent, true};
+  return Span{origin + extent + 1, -extent, true};
 }
 
 namespace {

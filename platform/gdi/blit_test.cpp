@@ -85,11 +85,11 @@ TEST(StretchBlt, RowsUpDownAndMirrored) {
   const StretchCase cases[] = {
       {"same size", 0, 4, 0, 4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
       {"doubled", 0, 8, 0, 4, COLORONCOLOR, {0x0F, 0x0F, 0x3C, 0x3C, 0xF0, 0xF0, 0x55, 0x55}},
-      {"mirrored by the destination", 4, -4, 0, 4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
-      {"mirrored by the source", 0, 4, 4, -4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
-      {"mirrored twice", 4, -4, 4, -4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
-      {"a mirrored source ends before its start", 0, 4, 2, -4, COLORONCOLOR, {0x3C, 0x0F, 0, 0, 0, 0, 0, 0}},
-      {"doubled and mirrored", 8, -8, 0, 4, COLORONCOLOR, {0x55, 0x55, 0xF0, 0xF0, 0x3C, 0x3C, 0x0F, 0x0F}},
+      {"mirrored by the destination", 3, -4, 0, 4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
+      {"mirrored by the source", 0, 4, 3, -4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
+      {"mirrored twice", 3, -4, 3, -4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
+      {"a mirrored source ends before its start", 0, 4, 2, -4, COLORONCOLOR, {0xF0, 0x3C, 0x0F, 0, 0, 0, 0, 0}},
+      {"doubled and mirrored", 7, -8, 0, 4, COLORONCOLOR, {0x55, 0x55, 0xF0, 0xF0, 0x3C, 0x3C, 0x0F, 0x0F}},
       {"halved, AND of the pairs", 0, 2, 0, 4, BLACKONWHITE, {0x0C, 0x50, 0, 0, 0, 0, 0, 0}},
       {"halved, OR of the pairs", 0, 2, 0, 4, WHITEONBLACK, {0x3F, 0xF5, 0, 0, 0, 0, 0, 0}},
   };
@@ -105,7 +105,7 @@ TEST(StretchBlt, RowsUpDownAndMirrored) {
 }
 
 TEST(StretchBlt, SourcePartsPastTheBitmapLeaveTheDestination) {
-  // Source (2, 2, -8, -8) covers -6 .. 1 on each axis, mirrored: only the
+  // Source (1, 1, -8, -8) covers -6 .. 1 on each axis, mirrored: only the
   // top-left 2 x 2 of the destination has source pixels under it.
   DibDc source(8, 8, 8);
   DibDc dest(8, 8, 8);
@@ -115,7 +115,7 @@ TEST(StretchBlt, SourcePartsPastTheBitmapLeaveTheDestination) {
       dest.SetRaw(x, y, 0xEE);
     }
   }
-  ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, 8, 8, source.dc(), 2, 2, -8, -8, SRCCOPY));
+  ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, 8, 8, source.dc(), 1, 1, -8, -8, SRCCOPY));
   EXPECT_EQ(dest.Raw(0, 0), 10u);  // source (1, 1)
   EXPECT_EQ(dest.Raw(1, 1), 1u);   // source (0, 0)
   EXPECT_EQ(dest.Raw(1, 2), 0xEEu);
@@ -127,7 +127,7 @@ TEST(StretchBlt, ColumnsMirrorVertically) {
   DibDc source(1, 3, 24);
   DibDc dest(1, 3, 24);
   for (int y = 0; y < 3; ++y) source.SetRaw(0, y, 0x111111u * static_cast<std::uint32_t>(y + 1));
-  ASSERT_TRUE(StretchBlt(dest.dc(), 0, 3, 1, -3, source.dc(), 0, 0, 1, 3, SRCCOPY));
+  ASSERT_TRUE(StretchBlt(dest.dc(), 0, 2, 1, -3, source.dc(), 0, 0, 1, 3, SRCCOPY));
   EXPECT_EQ(dest.Column(0), (Pixels{0x333333, 0x222222, 0x111111}));
   // Shrinking a 3-high column to 1 with COLORONCOLOR keeps the row under
   // the destination pixel's centre.

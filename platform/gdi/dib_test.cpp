@@ -154,7 +154,7 @@ TEST(StretchDIBits, BottomUpSourceRectsCountFromTheBottom) {
   } cases[] = {
       {"whole", 0, 4, 0, 4, 4, {4, 3, 2, 1}},        {"bottom two rows", 0, 2, 0, 2, 2, {2, 1, 0, 0}},
       {"top two rows", 2, 2, 0, 2, 2, {4, 3, 0, 0}}, {"top two rows stretched", 2, 2, 0, 4, 4, {4, 4, 3, 3}},
-      {"mirrored", 0, 4, 4, -4, 4, {1, 2, 3, 4}},
+      {"mirrored", 0, 4, 3, -4, 4, {1, 2, 3, 4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,7 +184,7 @@ TEST(StretchDIBits, TopDownSourceRectsCountFromTheBottomToo) {
       {"top two rows", 2, 2, 0, 2, 4, {1, 2, 0, 0}},
       {"one row above the bottom", 1, 1, 3, 1, 4, {0, 0, 0, 3}},
       {"top two rows stretched", 2, 2, 0, 4, 4, {1, 1, 2, 2}},
-      {"mirrored", 0, 4, 4, -4, 4, {4, 3, 2, 1}},
+      {"mirrored", 0, 4, 3, -4, 4, {4, 3, 2, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,10 +224,10 @@ TEST(StretchDIBits, WindowsAnswersForATwoByTwoPicture) {
       {"shrunk to one pixel, AND of all", true, {0, 0, 1, 1}, {0, 0, 2, 2}, 2, {kA & kB & kC & kD, 0, 0, 0}},
       {"mirrored source refused", true, {0, 0, 2, 2}, {1, 1, -2, -2}, 0, {0, 0, 0, 0}},
       {"source mirrored across, refused", true, {0, 0, 1, 1}, {1, 0, -1, 1}, 0, {0, 0, 0, 0}},
-      {"mirrored destination", true, {2, 2, -2, -2}, {0, 0, 2, 2}, 2, {kD, kC, kB, kA}},
-      {"bottom-up, mirrored destination", false, {2, 2, -2, -2}, {0, 0, 2, 2}, 2, {kD, kC, kB, kA}},
+      {"mirrored destination", true, {1, 1, -2, -2}, {0, 0, 2, 2}, 2, {kD, kC, kB, kA}},
+      {"bottom-up, mirrored destination", false, {1, 1, -2, -2}, {0, 0, 2, 2}, 2, {kD, kC, kB, kA}},
       {"mirrored on both sides", true, {1, 1, -2, -2}, {1, 1, -2, -2}, 2, {0, 0, 0, 0}},
-      {"source past the picture, mirrored destination", true, {2, 2, -2, -2}, {1, 1, 2, 2}, 2, {0, kB, 0, 0}},
+      {"source past the picture, mirrored destination", true, {1, 1, -2, -2}, {1, 1, 2, 2}, 2, {0, kB, 0, 0}},
       {"moved", true, {1, 1, 2, 2}, {0, 0, 2, 2}, 2, {0, 0, 0, kA}},
   };
   for (const auto& c : cases) {

@@ -57,34 +57,32 @@ struct GeometryCase {
   std::vector<Pixel> expected;
 };
 
-// Each area lies between its corners (origin and origin + extent, the
-// lower-right one excluded); a negative extent on one side mirrors the copy.
+// A negative extent covers the pixels from its origin back through
+// origin + extent + 1; on one side only it mirrors the copy, on both sides
+// the two cancel.
 const GeometryCase kGeometry[] = {
     {"same size", {0, 0, 2, 2}, {0, 0, 2, 2}, {{0, 0, kA}, {1, 0, kB}, {0, 1, kC}, {1, 1, kD}}},
     {"one pixel", {0, 0, 1, 1}, {0, 0, 1, 1}, {{0, 0, kA}}},
     {"one pixel stretched", {0, 0, 2, 2}, {0, 0, 1, 1}, {{0, 0, kA}, {1, 0, kA}, {0, 1, kA}, {1, 1, kA}}},
-    {"mirrored through the source", {0, 0, 2, 2}, {2, 2, -2, -2}, {{0, 0, kD}, {1, 0, kC}, {0, 1, kB}, {1, 1, kA}}},
+    {"mirrored through the source", {0, 0, 2, 2}, {1, 1, -2, -2}, {{0, 0, kD}, {1, 0, kC}, {0, 1, kB}, {1, 1, kA}}},
     {"mirrored through the destination",
-     {2, 2, -2, -2},
+     {1, 1, -2, -2},
      {0, 0, 2, 2},
      {{0, 0, kD}, {1, 0, kC}, {0, 1, kB}, {1, 1, kA}}},
-    {"mirrored on both sides", {2, 2, -2, -2}, {2, 2, -2, -2}, {{0, 0, kA}, {1, 0, kB}, {0, 1, kC}, {1, 1, kD}}},
-    {"mirrored on both sides from the last pixels", {1, 1, -2, -2}, {1, 1, -2, -2}, {{0, 0, kA}}},
+    {"mirrored on both sides", {1, 1, -2, -2}, {1, 1, -2, -2}, {{0, 0, kA}, {1, 0, kB}, {0, 1, kC}, {1, 1, kD}}},
     {"moved", {1, 1, 2, 2}, {0, 0, 2, 2}, {{1, 1, kA}, {2, 1, kB}, {1, 2, kC}, {2, 2, kD}}},
-    {"mirrored across one axis", {0, 0, 2, 2}, {2, 0, -2, 2}, {{0, 0, kB}, {1, 0, kA}, {0, 1, kD}, {1, 1, kC}}},
+    {"mirrored across one axis", {0, 0, 2, 2}, {1, 0, -2, 2}, {{0, 0, kB}, {1, 0, kA}, {0, 1, kD}, {1, 1, kC}}},
     {"destination partly above and left of the bitmap",
      {-1, -1, 4, 4},
      {0, 0, 2, 2},
      {{0, 0, kA}, {1, 0, kB}, {2, 0, kB}, {0, 1, kC}, {1, 1, kD}, {2, 1, kD}, {0, 2, kC}, {1, 2, kD}, {2, 2, kD}}},
     {"destination partly past the bitmap's corner", {15, 15, 2, 2}, {0, 0, 2, 2}, {{15, 15, kA}}},
-    {"mirrored destination from its last pixel", {1, 1, -2, -2}, {0, 0, 2, 2}, {{0, 0, kA}}},
-    {"mirrored destination wholly off the bitmap", {0, 0, -2, -2}, {0, 0, 2, 2}, {}},
+    {"mirrored destination partly past the bitmap", {0, 0, -2, -2}, {0, 0, 2, 2}, {{0, 0, kA}}},
     {"source partly above and left of the bitmap",
      {0, 0, 4, 4},
      {-1, -1, 2, 2},
      {{2, 2, kA}, {3, 2, kA}, {2, 3, kA}, {3, 3, kA}}},
-    {"mirrored source from its last pixel", {0, 0, 2, 2}, {1, 1, -2, -2}, {{0, 0, kA}}},
-    {"mirrored source wholly off the bitmap", {0, 0, 2, 2}, {0, 0, -2, -2}, {}},
+    {"mirrored source partly past the bitmap", {0, 0, 2, 2}, {0, 0, -2, -2}, {{0, 0, kA}}},
 };
 
 TEST(StretchBltGeometry, EveryOrientationOfSourceAndDestination) {
@@ -122,8 +120,8 @@ TEST(StretchBltGeometry, ShrinkingMergesAsTheStretchModeSays) {
       {"AND of each row", BLACKONWHITE, {0, 0, 1, 2}, {0, 0, 2, 2}, {{0, 0, kA & kB}, {0, 1, kC & kD}}},
       {"OR of each column", WHITEONBLACK, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kA | kC}, {1, 0, kB | kD}}},
       {"the lower row of each column", COLORONCOLOR, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kC}, {1, 0, kD}}},
-      {"the centre of a mirrored source", COLORONCOLOR, {0, 0, 1, 1}, {2, 2, -2, -2}, {{0, 0, kD}}},
-      {"AND through a mirrored source", BLACKONWHITE, {0, 0, 1, 1}, {2, 2, -2, -2}, {{0, 0, kAll}}},
+      {"the centre of a mirrored source", COLORONCOLOR, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kD}}},
+      {"AND through a mirrored source", BLACKONWHITE, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kAll}}},
       {"AND of the pixels on the bitmap", BLACKONWHITE, {0, 0, 1, 1}, {-1, -1, 3, 3}, {{0, 0, kAll}}},
   };
   for (const auto& c : cases) {

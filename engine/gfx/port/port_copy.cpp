@@ -69,11 +69,11 @@ RECT DeviceBounds(const PortRecord& port) {
 BlitSpan MirroredDestination(const Rect& rect, std::uint16_t flags) {
   BlitSpan span{rect.left, rect.top, Width(rect), Height(rect)};
   if ((flags & kCopyMirrorX) != 0) {
-    span.x = rect.right;
+    span.x = rect.right - 1;
     span.width = -span.width;
   }
   if ((flags & kCopyMirrorY) != 0) {
-    span.y = rect.bottom;
+    span.y = rect.bottom - 1;
     span.height = -span.height;
   }
   return span;

@@ -214,10 +214,10 @@ GfxErr GdiCopyPortBits(PortRecord& source, PortRecord& destination, const Rect& 
 struct BlitSpan {
   int x, y, width, height;
 };
-// A destination rect with each mirrored axis (copy flags) run backwards:
-// from its far edge by a negative extent, covering the same rect. Images
-// drawn with StretchDIBits are mirrored this way, as a source extent there
-// may not be negative.
+// A destination rect with each mirrored axis (copy flags) run backwards: a
+// negative extent covers its origin and the pixels before it. Images drawn
+// with StretchDIBits are mirrored this way, as a source extent there may
+// not be negative.
 BlitSpan MirroredDestination(const Rect& rect, std::uint16_t flags);
 // The first row StretchDIBits is to read for rows [top, bottom) of an
 // image: it counts the image's rows from its bottom whichever way they lie

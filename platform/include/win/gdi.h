@@ -424,13 +424,14 @@ int GetStretchBltMode(HDC dc);
 // Any ROP3 code; the low word of the code is not read. Raster operations
 // work on pixel values (palette indexes at 8 bits), as on the original.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
-// Each area lies between its corners, origin and origin + extent, right and
-// bottom excluded; a negative extent walks it from the far end, so one on
-// one side only mirrors the copy. Each destination pixel takes the source
-// pixel under its centre (offset t of n takes floor((t + 1/2) * m / n) of
-// m); BLACKONWHITE, WHITEONBLACK and HALFTONE shrinks merge the pixels
-// falling on it. Pixels off a device, or without a source pixel under
-// them, are left alone.
+// A negative extent runs the area from its origin towards lower
+// coordinates (origin, origin - 1, ... origin + extent + 1), which is why
+// the engine's mirrored copies start at right - 1; one on one side only
+// mirrors the copy, ones on both sides cancel. Each destination pixel takes
+// the source pixel under its centre (offset t of n takes
+// floor((t + 1/2) * m / n) of m); BLACKONWHITE, WHITEONBLACK and HALFTONE
+// shrinks merge the pixels falling on it. Pixels off a device, or without a
+// source pixel under them, are left alone.
 // Linux: which pixels an uneven shrink merges is the layer's rule.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, DWORD rop);
