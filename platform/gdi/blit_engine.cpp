@@ -139,10 +139,12 @@ namespace {
 
 // For each destination offset along one axis: the source pixels it takes
 // (first, last exclusive) and the one it shows when not merging pixels.
-// Offsets are walked from each area's origin (its high end when mirrored),
-// so a shrink keeps the pixel nearest the source's origin of each run it
-// merges. Only offsets from `lo` up to `hi` are mapped: those the surface
-// can show.
+// The source is walked from its low end and the destination from its
+// origin, reversed when exactly one of the two areas runs backwards, so a
+// mirrored copy is the mirror image of the plain one. The pixel shown is
+// the one under the destination pixel's centre: offset t of n takes
+// floor((t + 1/2) * m / n) of m. Only offsets from `lo` up to `hi` are
+// mapped: those the surface can show.
 struct AxisMap {
   int lo = 0;
   std::vector<int> pick, first, last;
@@ -152,29 +154,19 @@ AxisMap MapAxis(const Span& dest, const Span& source, int lo, int hi) {
   AxisMap map;
   map.lo = lo;
   const long long dc = dest.count, sc = source.count;
+  const bool mirrored = dest.reversed != source.reversed;
   const auto n = static_cast<std::size_t>(std::max(hi - lo, 0));
   map.pick.resize(n);
   map.first.resize(n);
   map.last.resize(n);
   for (int i = lo; i < hi; ++i) {
-    const long long t = dest.reversed ? dc - 1 - i : i;
-    long long k0, k1, k;
+    const long long t = mirrored ? dc - 1 - i : i;
+    const long long k = ((2 * t + 1) * sc) / (2 * dc);
+    long long k0 = k, k1 = k + 1;
     if (sc > dc) {
       // Shrinking: the run of source pixels that falls on this one.
       k0 = t * sc / dc;
       k1 = std::max(k0 + 1, (t + 1) * sc / dc);
-      k = k0;
-    } else {
-      // Stretching: the source pixel under this one's centre.
-      k = ((2 * t + 1) * sc) / (2 * dc);
-      k0 = k;
-      k1 = k + 1;
-    }
-    if (source.reversed) {
-      k = sc - 1 - k;
-      const long long f = sc - k1;
-      k1 = sc - k0;
-      k0 = f;
     }
     const auto at = static_cast<std::size_t>(i - lo);
     map.pick[at] = source.start + static_cast<int>(k);

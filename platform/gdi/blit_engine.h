@@ -58,7 +58,7 @@ Pattern RealizeBrush(const DcObject& dc, const Surface& surface, HBRUSH brush);
 Pattern SolidPattern(std::uint32_t raw);
 
 // A device area given by an origin and a signed extent: a negative extent
-// runs from the origin towards lower coordinates.
+// covers origin + extent + 1 up to origin, walked from origin down.
 struct Span {
   int start = 0;
   int count = 0;

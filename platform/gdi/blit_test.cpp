@@ -87,7 +87,7 @@ TEST(StretchBlt, RowsUpDownAndMirrored) {
       {"doubled", 0, 8, 0, 4, COLORONCOLOR, {0x0F, 0x0F, 0x3C, 0x3C, 0xF0, 0xF0, 0x55, 0x55}},
       {"mirrored by the destination", 3, -4, 0, 4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
       {"mirrored by the source", 0, 4, 3, -4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
-      {"mirrored twice", 4, -4, 4, -4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
+      {"mirrored twice", 3, -4, 3, -4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
       {"a mirrored source ends before its start", 0, 4, 2, -4, COLORONCOLOR, {0xF0, 0x3C, 0x0F, 0, 0, 0, 0, 0}},
       {"doubled and mirrored", 7, -8, 0, 4, COLORONCOLOR, {0x55, 0x55, 0xF0, 0xF0, 0x3C, 0x3C, 0x0F, 0x0F}},
       {"halved, AND of the pairs", 0, 2, 0, 4, BLACKONWHITE, {0x0C, 0x50, 0, 0, 0, 0, 0, 0}},
@@ -129,12 +129,12 @@ TEST(StretchBlt, ColumnsMirrorVertically) {
   for (int y = 0; y < 3; ++y) source.SetRaw(0, y, 0x111111u * static_cast<std::uint32_t>(y + 1));
   ASSERT_TRUE(StretchBlt(dest.dc(), 0, 2, 1, -3, source.dc(), 0, 0, 1, 3, SRCCOPY));
   EXPECT_EQ(dest.Column(0), (Pixels{0x333333, 0x222222, 0x111111}));
-  // Shrinking a 3-high column to 1 with COLORONCOLOR keeps the row at the
-  // source's origin.
+  // Shrinking a 3-high column to 1 with COLORONCOLOR keeps the row under
+  // the destination pixel's centre.
   DibDc one(1, 1, 24);
   SetStretchBltMode(one.dc(), COLORONCOLOR);
   ASSERT_TRUE(StretchBlt(one.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 1, 3, SRCCOPY));
-  EXPECT_EQ(one.Raw(0, 0), 0x111111u);
+  EXPECT_EQ(one.Raw(0, 0), 0x222222u);
 }
 
 TEST(BitBlt, ConvertsBetweenDepths) {

@@ -83,19 +83,20 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   const int deviceHeight = AddCoordinates(b.y, -static_cast<long long>(a.y));
   xSrc = AddCoordinates(xSrc, 0);
   ySrc = AddCoordinates(ySrc, 0);
+  // Source rows count from the DIB's bottom whichever way they lie in
+  // memory.
   if (deviceWidth == srcWidth && deviceHeight == srcHeight) {
-    // An unstretched copy takes the source rectangle in the DIB's own row
-    // order, as SetDIBitsToDevice does, and answers its lines. Negative
-    // extents on both sides cover nothing.
-    const int lines = srcHeight < 0 ? f.height : std::min(srcHeight, f.height);
+    // An unstretched copy answers the lines of its source rectangle when
+    // the DIB is bottom-up, else the DIB's height. Negative extents on both
+    // sides cover nothing.
+    const int lines = srcHeight < 0 || !f.bottomUp ? f.height : std::min(srcHeight, f.height);
     if (srcWidth <= 0 || srcHeight <= 0) return lines;
     DrawDib(*t.dc, *t.surface, f, view, Span{a.x, srcWidth, false}, Span{a.y, srcHeight, false},
-            Span{xSrc, srcWidth, false}, TopDownRows(f, f.height, ySrc, srcHeight), Rop3Index(rop));
+            Span{xSrc, srcWidth, false}, RowsFromTheBottom(f.height, ySrc, srcHeight), Rop3Index(rop));
     return lines;
   }
   // A stretched source is never mirrored by its own extents; only the
-  // destination's may run backwards. Its rows count from the DIB's bottom
-  // whichever way they lie in memory.
+  // destination's may run backwards.
   if (srcWidth < 0 || srcHeight < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -166,12 +166,41 @@ TEST(StretchDIBits, BottomUpSourceRectsCountFromTheBottom) {
   }
 }
 
+TEST(StretchDIBits, TopDownSourceRectsCountFromTheBottomToo) {
+  // A 1 x 4 top-down 8-bit DIB: memory rows (top first) 1, 2, 3, 4, so the
+  // picture reads 1, 2, 3, 4 from the top and its scan 0 is the row of 4.
+  // Stretched or not, the source rectangle's rows count from the bottom and
+  // the copy answers the DIB's height.
+  const DibInfo info = MakeDibInfo(1, -4, 8);
+  const BYTE bits[16] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+  const struct {
+    const char* name;
+    int ySrc, srcHeight, destY, destHeight;
+    int answer;
+    Pixels column;
+  } cases[] = {
+      {"whole", 0, 4, 0, 4, 4, {1, 2, 3, 4}},
+      {"bottom two rows", 0, 2, 0, 2, 4, {3, 4, 0, 0}},
+      {"top two rows", 2, 2, 0, 2, 4, {1, 2, 0, 0}},
+      {"one row above the bottom", 1, 1, 3, 1, 4, {0, 0, 0, 3}},
+      {"top two rows stretched", 2, 2, 0, 4, 4, {1, 1, 2, 2}},
+      {"mirrored", 0, 4, 3, -4, 4, {4, 3, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDc dest(1, 4, 8);
+    EXPECT_EQ(StretchDIBits(dest.dc(), 0, c.destY, 1, c.destHeight, 0, c.ySrc, 1, c.srcHeight, bits, info.get(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              c.answer);
+    EXPECT_EQ(dest.Column(0), c.column);
+  }
+}
+
 // The answers Windows gives for a 2 x 2 32-bit DIB drawn into a 2 x 2 DIB
-// section: an unstretched copy takes the source rectangle in the DIB's own
-// row order and answers its lines; a stretched one counts the source's rows
-// from the bottom whichever way they lie in memory and answers the DIB's
-// height; a source mirrored by its own extents is refused unless the
-// destination's mirror it too, which draws nothing.
+// section: the source's rows count from the bottom whichever way they lie
+// in memory; an unstretched copy from a bottom-up DIB answers its lines,
+// any other copy the DIB's height; a source mirrored by its own extents is
+// refused unless the destination's mirror it too, which draws nothing.
 TEST(StretchDIBits, WindowsAnswersForATwoByTwoPicture) {
   constexpr std::uint32_t kA = 0xCAFED00D, kB = 0xFEEDFACE, kC = 0xFEDCBA98, kD = 0x76543210;
   struct Area {
@@ -185,9 +214,11 @@ TEST(StretchDIBits, WindowsAnswersForATwoByTwoPicture) {
     Pixels pixels;  // the destination's, top row first
   } cases[] = {
       {"same size", true, {0, 0, 2, 2}, {0, 0, 2, 2}, 2, {kA, kB, kC, kD}},
-      {"one pixel unstretched, from the top", true, {0, 0, 1, 1}, {0, 0, 1, 1}, 1, {kA, 0, 0, 0}},
-      {"one pixel unstretched, from the bottom", false, {0, 0, 1, 1}, {0, 0, 1, 1}, 1, {kC, 0, 0, 0}},
-      {"one pixel row unstretched", true, {0, 1, 2, 1}, {0, 1, 2, 1}, 1, {0, 0, kC, kD}},
+      {"bottom-up, same size", false, {0, 0, 2, 2}, {0, 0, 2, 2}, 2, {kA, kB, kC, kD}},
+      {"one pixel unstretched, from the bottom", true, {0, 0, 1, 1}, {0, 0, 1, 1}, 2, {kC, 0, 0, 0}},
+      {"bottom-up, one pixel unstretched", false, {0, 0, 1, 1}, {0, 0, 1, 1}, 1, {kC, 0, 0, 0}},
+      {"top row unstretched", true, {0, 1, 2, 1}, {0, 1, 2, 1}, 2, {0, 0, kA, kB}},
+      {"bottom-up, top row unstretched", false, {0, 1, 2, 1}, {0, 1, 2, 1}, 1, {0, 0, kA, kB}},
       {"one pixel stretched, from the bottom", true, {0, 0, 2, 2}, {0, 0, 1, 1}, 2, {kC, kC, kC, kC}},
       {"bottom-up, one pixel stretched", false, {0, 0, 2, 2}, {0, 0, 1, 1}, 2, {kC, kC, kC, kC}},
       {"shrunk to one pixel, AND of all", true, {0, 0, 1, 1}, {0, 0, 2, 2}, 2, {kA & kB & kC & kD, 0, 0, 0}},

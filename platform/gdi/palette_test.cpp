@@ -194,12 +194,53 @@ TEST_F(PaletteTest, SystemPaletteUse) {
   SelectPalette(screen, old, FALSE);
   ReleaseDC(nullptr, screen);
 
-  // Without a palette display there is no system palette.
+  // Without a palette display its use cannot be read or changed.
   UseDisplay(16);
   const HDC plain = GetDC(nullptr);
   EXPECT_EQ(GetSystemPaletteUse(plain), SYSPAL_ERROR);
-  EXPECT_EQ(GetSystemPaletteEntries(plain, 0, 256, nullptr), 0u);
   ReleaseDC(nullptr, plain);
+}
+
+// A screen without a palette still answers a system palette of 256 entries:
+// the twenty static colours, ten at each end, and black between them,
+// whatever a palette display realized before.
+TEST_F(PaletteTest, AScreenWithoutAPaletteAnswersTheStaticColours) {
+  UseDisplay(8);
+  const HDC eight = GetDC(nullptr);
+  std::vector<PALETTEENTRY> red(236, PALETTEENTRY{200, 0, 0, PC_NOCOLLAPSE});
+  Palette realized(red);
+  const HPALETTE old = SelectPalette(eight, realized.get(), FALSE);
+  RealizePalette(eight);
+  SelectPalette(eight, old, FALSE);
+  ReleaseDC(nullptr, eight);
+
+  const struct {
+    UINT index;
+    BYTE red, green, blue;
+  } entries[] = {{0, 0, 0, 0},          {1, 128, 0, 0},        {7, 192, 192, 192},    {8, 192, 220, 192},
+                 {9, 166, 202, 240},    {10, 0, 0, 0},         {127, 0, 0, 0},        {245, 0, 0, 0},
+                 {246, 255, 251, 240},  {247, 160, 160, 164},  {248, 128, 128, 128},  {249, 255, 0, 0},
+                 {254, 0, 255, 255},    {255, 255, 255, 255}};
+  for (const int depth : {16, 24, 32}) {
+    SCOPED_TRACE(depth);
+    UseDisplay(depth);
+    const HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 0, nullptr), 256u);
+    std::vector<PALETTEENTRY> all(256, PALETTEENTRY{1, 2, 3, 4});
+    ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 256, all.data()), 256u);
+    for (const auto& e : entries) {
+      SCOPED_TRACE(e.index);
+      const PALETTEENTRY& got = all[e.index];
+      EXPECT_EQ((std::vector<int>{got.peRed, got.peGreen, got.peBlue, got.peFlags}),
+                (std::vector<int>{e.red, e.green, e.blue, 0}));
+    }
+    // A range running past the end answers the entries it holds.
+    PALETTEENTRY tail[10]{};
+    EXPECT_EQ(GetSystemPaletteEntries(screen, 250, 10, tail), 6u);
+    EXPECT_EQ(tail[5].peRed, 255);
+    EXPECT_EQ(GetSystemPaletteEntries(screen, 256, 1, tail), 0u);
+    ReleaseDC(nullptr, screen);
+  }
 }
 
 }  // namespace

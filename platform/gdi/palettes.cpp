@@ -192,20 +192,35 @@ BOOL UnrealizeObject(HGDIOBJ object) {
   return TRUE;
 }
 
+namespace {
+
+PALETTEENTRY EntryOf(const RGBQUAD& q) { return PALETTEENTRY{q.rgbRed, q.rgbGreen, q.rgbBlue, 0}; }
+
+// A screen without a palette has only the static colours, at both ends of
+// the system palette, and black between them.
+PALETTEENTRY FixedSystemEntry(UINT index) {
+  const auto statics = StaticColours();
+  constexpr UINT size = kSystemPaletteSize, half = kStaticColourCount / 2;
+  if (index < half) return statics[index];
+  if (index >= size - half) return statics[index - (size - 2 * half)];
+  return PALETTEENTRY{};
+}
+
+}  // namespace
+
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries) {
   auto lock = LockGdi();
   if (FindDc(dc) == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  if (!PaletteDisplay()) return 0;
   if (entries == nullptr) return kSystemPaletteSize;
   if (start >= kSystemPaletteSize) return 0;
   const UINT n = std::min<UINT>(count, kSystemPaletteSize - start);
+  const bool palette = PaletteDisplay();
   const SystemPalette& sp = TheSystemPalette();
   for (UINT i = 0; i < n; ++i) {
-    const RGBQUAD& q = sp.colours[start + i];
-    entries[i] = PALETTEENTRY{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
+    entries[i] = palette ? EntryOf(sp.colours[start + i]) : FixedSystemEntry(start + i);
   }
   return n;
 }

@@ -57,9 +57,9 @@ struct GeometryCase {
   std::vector<Pixel> expected;
 };
 
-// A negative extent on one side mirrors the copy and covers the pixels from
-// its origin back through origin + extent + 1; negative extents on both
-// sides cancel, each covering origin + extent up to origin - 1.
+// A negative extent covers the pixels from its origin back through
+// origin + extent + 1; on one side only it mirrors the copy, on both sides
+// the two cancel.
 const GeometryCase kGeometry[] = {
     {"same size", {0, 0, 2, 2}, {0, 0, 2, 2}, {{0, 0, kA}, {1, 0, kB}, {0, 1, kC}, {1, 1, kD}}},
     {"one pixel", {0, 0, 1, 1}, {0, 0, 1, 1}, {{0, 0, kA}}},
@@ -69,7 +69,7 @@ const GeometryCase kGeometry[] = {
      {1, 1, -2, -2},
      {0, 0, 2, 2},
      {{0, 0, kD}, {1, 0, kC}, {0, 1, kB}, {1, 1, kA}}},
-    {"mirrored on both sides", {1, 1, -2, -2}, {1, 1, -2, -2}, {{0, 0, kA}}},
+    {"mirrored on both sides", {1, 1, -2, -2}, {1, 1, -2, -2}, {{0, 0, kA}, {1, 0, kB}, {0, 1, kC}, {1, 1, kD}}},
     {"moved", {1, 1, 2, 2}, {0, 0, 2, 2}, {{1, 1, kA}, {2, 1, kB}, {1, 2, kC}, {2, 2, kD}}},
     {"mirrored across one axis", {0, 0, 2, 2}, {1, 0, -2, 2}, {{0, 0, kB}, {1, 0, kA}, {0, 1, kD}, {1, 1, kC}}},
     {"destination partly above and left of the bitmap",
@@ -99,8 +99,8 @@ TEST(StretchBltGeometry, EveryOrientationOfSourceAndDestination) {
 }
 
 // Shrinking merges the source pixels that fall on one destination pixel:
-// AND in BLACKONWHITE, OR in WHITEONBLACK, the one at the source's origin
-// side in COLORONCOLOR, the average colour in HALFTONE.
+// AND in BLACKONWHITE, OR in WHITEONBLACK, the average colour in HALFTONE;
+// COLORONCOLOR keeps the one under the destination pixel's centre.
 TEST(StretchBltGeometry, ShrinkingMergesAsTheStretchModeSays) {
   constexpr std::uint32_t kAll = kA & kB & kC & kD;  // 0x42441000
   constexpr std::uint32_t kAny = kA | kB | kC | kD;
@@ -115,12 +115,12 @@ TEST(StretchBltGeometry, ShrinkingMergesAsTheStretchModeSays) {
   } cases[] = {
       {"AND to one pixel", BLACKONWHITE, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kAll}}},
       {"OR to one pixel", WHITEONBLACK, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kAny}}},
-      {"the first pixel", COLORONCOLOR, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kA}}},
+      {"the pixel under the centre", COLORONCOLOR, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kD}}},
       {"the average", HALFTONE, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kAverage}}},
       {"AND of each row", BLACKONWHITE, {0, 0, 1, 2}, {0, 0, 2, 2}, {{0, 0, kA & kB}, {0, 1, kC & kD}}},
       {"OR of each column", WHITEONBLACK, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kA | kC}, {1, 0, kB | kD}}},
-      {"the first of each column", COLORONCOLOR, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kA}, {1, 0, kB}}},
-      {"the pixel at a mirrored source's origin", COLORONCOLOR, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kD}}},
+      {"the lower row of each column", COLORONCOLOR, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kC}, {1, 0, kD}}},
+      {"the centre of a mirrored source", COLORONCOLOR, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kD}}},
       {"AND through a mirrored source", BLACKONWHITE, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kAll}}},
       {"AND of the pixels on the bitmap", BLACKONWHITE, {0, 0, 1, 1}, {-1, -1, 3, 3}, {{0, 0, kAll}}},
   };

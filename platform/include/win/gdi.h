@@ -366,7 +366,8 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
 // Returns the scan lines copied; with bits NULL and biBitCount 0 only fills
 // the header.
 // Linux: for a top-down DIB (negative height) read from a start line other
-// than 0, the count answered can differ from Windows'.
+// than 0, the answer is the layer's: the scan lines copied, scans counted
+// from the DIB's bottom.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 // The colour table of the DIB section (8 bits or fewer) selected into a
 // memory DC: entries [start, start + count) within the depth's table;
@@ -378,11 +379,9 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
-// An unstretched copy takes the source rectangle in the DIB's own row order
-// (from the top for a top-down DIB) and answers its lines; a stretched one
-// counts rows from the DIB's bottom and answers the DIB's height.
-// Linux: Windows' answer differs for some unstretched copies from a
-// top-down DIB, in the rows taken and the lines answered.
+// Source rows count from the DIB's bottom whichever way they lie in memory.
+// An unstretched copy from a bottom-up DIB answers the lines of its source
+// rectangle; any other copy answers the DIB's height.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
@@ -425,17 +424,15 @@ int GetStretchBltMode(HDC dc);
 // Any ROP3 code; the low word of the code is not read. Raster operations
 // work on pixel values (palette indexes at 8 bits), as on the original.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
-// A negative width or height mirrors. With a negative extent on one side
-// only, that side's area runs from its origin towards lower coordinates
-// (origin, origin - 1, ... origin + extent + 1); negative extents on both
-// sides cancel, each area then being the rectangle between its corners
-// (origin + extent up to origin - 1). COLORONCOLOR keeps, of the source
-// pixels a shrink merges, the one nearest the source's origin; areas partly
-// off a device keep the mapping of the whole area, pixels without a source
-// pixel under them being left alone.
-// Linux: these are the layer's rules; Windows' own answers differ from them
-// for some mirrored areas, shrinks to one pixel and areas partly off the
-// device (by the pixel picked or placed at an edge).
+// A negative extent runs the area from its origin towards lower
+// coordinates (origin, origin - 1, ... origin + extent + 1), which is why
+// the engine's mirrored copies start at right - 1; one on one side only
+// mirrors the copy, ones on both sides cancel. Each destination pixel takes
+// the source pixel under its centre (offset t of n takes
+// floor((t + 1/2) * m / n) of m); BLACKONWHITE, WHITEONBLACK and HALFTONE
+// shrinks merge the pixels falling on it. Pixels off a device, or without a
+// source pixel under them, are left alone.
+// Linux: which pixels an uneven shrink merges is the layer's rule.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
@@ -552,7 +549,7 @@ WIN_CALLS_BEGIN
 HPALETTE CreatePalette(const LOGPALETTE* logPalette);
 // A background palette only takes system entries no foreground palette uses.
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
-// Linux: only the 8-bit emulated display has a system palette; elsewhere
+// Linux: only the 8-bit emulated display realizes palettes; elsewhere
 // realizing maps nothing and returns 0. Returns the entries newly mapped.
 UINT RealizePalette(HDC dc);
 // Changes PC_RESERVED entries only; realized ones change the system
@@ -564,8 +561,9 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
 BOOL ResizePalette(HPALETTE palette, UINT entries);
 // Resets the palette's mapping so the next RealizePalette maps it afresh.
 BOOL UnrealizeObject(HGDIOBJ object);
-// Zero on a display without a palette.
-// Linux: Windows' answer there differs.
+// A screen without a palette answers the static colours at both ends of
+// its 256 entries.
+// Linux: there the entries between them are black.
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 UINT SetSystemPaletteUse(HDC dc, UINT use);
 UINT GetSystemPaletteUse(HDC dc);
