@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "cluster/saved_game_prompts.h"
 #include "display/display.h"
 #include "menus/menu_bar.h"
+#include "player_steps_test_support.h"
 #include "program_test_support.h"
 #include "testing/child_run_test_support.h"
 #include "win/user.h"
@@ -31,30 +33,10 @@ namespace game {
 namespace {
 
 namespace hooks = platform::test_hooks;
+using test_support::FindInPlayersFolder;
 using test_support::ProgramTest;
-
-// The player's steps, one each time a modal loop of the game's window
-// waits; out of steps, Escape.
-std::deque<std::function<void()>>& PlayerSteps() {
-  static std::deque<std::function<void()>> steps;
-  return steps;
-}
-WNDPROC gFrameProcedure = nullptr;
-
-LRESULT SteppingFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ENTERIDLE) {
-    if (!PlayerSteps().empty()) {
-      auto step = std::move(PlayerSteps().front());
-      PlayerSteps().pop_front();
-      step();
-    } else {
-      hooks::ScriptKey(window, hooks::ScriptedKey{VK_ESCAPE, 0x01}, true);
-      hooks::ScriptKey(window, hooks::ScriptedKey{VK_ESCAPE, 0x01}, false);
-    }
-    return 0;
-  }
-  return CallWindowProcA(gFrameProcedure, window, message, wParam, lParam);
-}
+using test_support::ScriptedKeyboard;
+using test_support::SteppingPlayer;
 
 std::string ReadHostFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,56 +45,26 @@ std::string ReadHostFile(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-// Where the player's files land: somewhere under the per-user data folder.
-std::filesystem::path FindInPlayersFolder(const std::string& name) {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data == nullptr || !std::filesystem::exists(data)) return {};
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
-    if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0) return entry.path();
-  return {};
-}
-
 class SavedGamesTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
     if (HasFatalFailure()) return;
-    gFrameProcedure = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(frame_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SteppingFrameProcedure)));
+    keyboard_.emplace(frame_);
+    player_.emplace(frame_, *keyboard_);
     hooks::ClearMessageBoxesShown();
     hooks::SetMessageBoxAnswer(0);
   }
   void TearDown() override {
     hooks::AnswerMessageBoxesByInput(false);
     hooks::SetMessageBoxAnswer(0);
-    PlayerSteps().clear();
-    if (frame_ != nullptr && gFrameProcedure != nullptr)
-      SetWindowLongPtrA(frame_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gFrameProcedure));
+    player_.reset();
     ProgramTest::TearDown();
   }
 
-  void PressKey(std::uint8_t key, std::uint8_t scan) {
-    PlayerSteps().push_back([this, key, scan] {
-      hooks::ScriptKey(frame_, hooks::ScriptedKey{key, scan}, true);
-      hooks::ScriptKey(frame_, hooks::ScriptedKey{key, scan}, false);
-    });
-  }
-  // The name typed into the file dialog and Enter.
-  void TypeFileName(const std::string& name) {
-    for (char c : name) {
-      PlayerSteps().push_back([this, c] {
-        const hooks::ScriptedKey key{static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(c))), 0};
-        hooks::ScriptKey(frame_, key, true);
-        hooks::ScriptText(std::string(1, c).c_str());
-        hooks::ScriptKey(frame_, key, false);
-      });
-    }
-    PressKey(VK_RETURN, 0x1C);
-  }
-  void Answer(char letter) {
-    const std::uint8_t scan = letter == 'Y' ? 0x15 : 0x31;
-    PressKey(static_cast<std::uint8_t>(letter), scan);
-  }
+  void PressKey(std::uint8_t key, std::uint8_t scan) { player_->PressKey(key, scan); }
+  void TypeFileName(const std::string& name) { player_->TypeFileName(name); }
+  void Answer(char letter) { player_->Answer(letter); }
   // A menu command whose dialogs and boxes the player answers by the keys.
   bool ChooseWithDialog(std::int16_t command) {
     hooks::AnswerMessageBoxesByInput(true);
@@ -166,6 +118,10 @@ class SavedGamesTest : public ProgramTest {
     EXPECT_EQ(Cluster().GetDisplay()->IsWaterEnabled(), 0);
     EXPECT_FALSE(Checked(kMenuWater));
   }
+
+ private:
+  std::optional<ScriptedKeyboard> keyboard_;
+  std::optional<SteppingPlayer> player_;
 };
 
 TEST_F(SavedGamesTest, SavedFromTheMenuIntoANewFileAndOpenedAgainTheGameIsWhereItWas) {

@@ -23,6 +23,7 @@
 #include "desktop/session_end.h"
 #include "platform/testing/desktop.h"
 #include "user/input/desktop_input.h"
+#include "user/messages/modal_loop.h"
 #include "win/kernel.h"
 
 namespace platform::desktop {
@@ -152,21 +153,41 @@ void SetTopLevelSize(HWND window, int width, int height) {
 
 bool PumpsOnThisThread() { return IsDesktopThread() && !TheDesktop().shown.empty(); }
 
-void PumpEvents() {
-  if (!PumpsOnThisThread()) return;
+namespace {
+
+// Whether the session's end is being asked of the windows now: the answer
+// may show a box, whose modal loop looks at the desktop again.
+thread_local bool tAskingSessionEnd = false;
+
+// Takes the desktop's events and a session's end into the windows' queue
+// and procedures. Only the thread's own context does: a cooperative thread
+// switched in by hand that looks at its messages (a script waiting for its
+// movie) would otherwise have the program activated, deactivated or asked
+// to end from inside its wait, where no dialog can run. What comes
+// meanwhile waits in the driver until the thread's own context looks.
+bool TakeDesktopEvents() {
+  if (!platform::user::OnThreadsOwnStack()) return false;
   Driver().pumpEvents();
-  if (TakeSessionEndRequest()) platform::user::EndSession();
+  // A request that comes while the windows are being asked waits until
+  // they have answered.
+  if (!tAskingSessionEnd && TakeSessionEndRequest()) {
+    tAskingSessionEnd = true;
+    platform::user::EndSession();
+    tAskingSessionEnd = false;
+  }
+  return true;
 }
+
+}  // namespace
 
 bool ServiceDesktop() {
   // Asked on every look: which thread this is is checked once (the desktop
   // thread, once set, stays).
   if (!PumpsOnThisThread()) return false;
-  Driver().pumpEvents();
-  if (TakeSessionEndRequest()) platform::user::EndSession();
+  const bool pumped = TakeDesktopEvents();
   PresentChangedWindowsOnDesktopThread();
   SyncCursorOnDesktopThread();
-  return true;
+  return pumped;
 }
 
 bool RealDisplaySize(int* width, int* height) {

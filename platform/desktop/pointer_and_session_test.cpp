@@ -1,6 +1,7 @@
 // What the desktop's pointer asks of the window under it (the cursor, and
 // whether a press activates), and the end of the session that SIGTERM
 // brings.
+#include <algorithm>
 #include <csignal>
 
 #include "desktop/desktop_test_support.h"
@@ -204,6 +205,65 @@ TEST_F(SessionEndTest, TerminationAsksTheWindowsInTurnAndTellsThemWhetherTheSess
     EXPECT_NE(received.window, last.get());
   }
   EXPECT_TRUE(IsWindow(window_));
+}
+
+// A cooperative thread switched in by hand (a script waiting for its movie)
+// looks at the messages too. The desktop's events wait for the thread's own
+// look: nothing is asked, activated or closed from inside such a wait.
+TEST_F(SessionEndTest, OnlyTheThreadsOwnStackTakesTheDesktopsEvents) {
+  Focus(true);
+  TakeMessages();
+  ReceivedLog::Take();
+
+  std::raise(SIGTERM);
+  Focus(false);
+  platform::test_hooks::ScriptClose(target_);
+  std::vector<MSG> takenElsewhere;
+  platform::user::test::OnAnotherStack([&] { takenElsewhere = TakeMessages(); });
+  EXPECT_TRUE(takenElsewhere.empty());
+  EXPECT_TRUE(ReceivedLog::Take().empty());
+
+  const std::vector<MSG> taken = TakeMessages();
+  const auto log = ReceivedLog::Take();
+  EXPECT_EQ(Of(log, WM_QUERYENDSESSION).size(), 1u);
+  EXPECT_EQ(Of(log, WM_ENDSESSION).size(), 1u);
+  const auto activation = Of(log, WM_ACTIVATEAPP);
+  ASSERT_EQ(activation.size(), 1u);
+  EXPECT_EQ(activation[0].wParam, static_cast<WPARAM>(FALSE));
+  EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [](const MSG& msg) { return msg.message == WM_CLOSE; }));
+}
+
+// Asked whether the session may end, a window shows a box, whose loop looks
+// at the desktop while the desktop asks again: the question is not asked
+// inside itself; the later request is asked once the first is answered.
+int gQuestionsAsked = 0;
+int gQuestionsOpen = 0;
+int gDeepestQuestion = 0;
+LRESULT AskingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  RecordingProcedure(window, message, wParam, lParam);
+  if (message != WM_QUERYENDSESSION) return DefWindowProcA(window, message, wParam, lParam);
+  ++gQuestionsOpen;
+  gDeepestQuestion = std::max(gDeepestQuestion, gQuestionsOpen);
+  if (++gQuestionsAsked == 1) {
+    std::raise(SIGTERM);
+    DesktopTest::TakeMessages();
+  }
+  --gQuestionsOpen;
+  return FALSE;
+}
+
+TEST_F(SessionEndTest, ARequestWhileTheWindowsAreAskedWaitsForTheirAnswer) {
+  ScopedClass asking("SessionEndAsks", AskingProcedure);
+  ScopedWindow window(asking);
+  gQuestionsAsked = gQuestionsOpen = gDeepestQuestion = 0;
+  std::raise(SIGTERM);
+  TakeMessages();
+  EXPECT_EQ(gQuestionsAsked, 1);
+  TakeMessages();
+  EXPECT_EQ(gQuestionsAsked, 2) << "the next look asks";
+  EXPECT_EQ(gDeepestQuestion, 1);
+  TakeMessages();
+  EXPECT_EQ(gQuestionsAsked, 2) << "each request is asked once";
 }
 
 TEST_F(SessionEndTest, ASecondTerminationBeforeTheFirstWasTakenEndsTheProgram) {

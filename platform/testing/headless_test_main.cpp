@@ -50,6 +50,15 @@ void UsePrivateUserFolders() {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL opens the session bus when its video starts on a real display (the
+// tests' own X server); libdbus keeps a block of that connection to the
+// process's end without pointing to it.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
   UsePrivateUserFolders();
   setenv("SDL_VIDEODRIVER", "dummy", 0);

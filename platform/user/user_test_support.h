@@ -3,6 +3,8 @@
 // themselves, and the manual clock.
 #pragma once
 
+#include <ucontext.h>
+
 #include <future>
 #include <mutex>
 #include <thread>
@@ -158,6 +160,22 @@ inline void DrainQueue() {
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
   }
+}
+
+// Runs the call on a stack of its own, as a cooperative thread does.
+template <typename Call>
+void OnAnotherStack(Call call) {
+  static Call* pending = nullptr;
+  static ucontext_t caller;
+  static ucontext_t callee;
+  pending = &call;
+  std::vector<char> stack(512 * 1024);
+  getcontext(&callee);
+  callee.uc_stack.ss_sp = stack.data();
+  callee.uc_stack.ss_size = stack.size();
+  callee.uc_link = &caller;
+  makecontext(&callee, [] { (*pending)(); }, 0);
+  swapcontext(&caller, &callee);
 }
 
 }  // namespace platform::user::test

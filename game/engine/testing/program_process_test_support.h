@@ -1,6 +1,7 @@
 // The program run as its own process from a copy of its folder, with some
 // files left out or replaced: its exit code and what the layer traced of
-// its desktop (the message boxes it showed) on standard error.
+// its desktop (the windows and message boxes it showed) on standard error;
+// headless, or on an X display the test gives.
 #pragma once
 
 #include <fcntl.h>
@@ -71,51 +72,131 @@ inline void CopyProgramFolder(const fs::path& from, const fs::path& to, const st
   }
 }
 
-inline RunResult RunProgram(const fs::path& folder, const fs::path& home) {
-  const std::string errorsPath = (home / "stderr.txt").string();
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string text = *variable;
-    if (text.rfind("XDG_", 0) == 0 || text.rfind("VELMOR_TRACE=", 0) == 0 || text.rfind("DISPLAY=", 0) == 0) continue;
-    environment.push_back(text);
-  }
-  for (const char* place : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-    fs::create_directories(home / place);
-    environment.push_back(std::string(place) + "=" + (home / place).string());
-  }
-  environment.insert(environment.end(),
-                     {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "VELMOR_TRACE=desktop"});
-  std::vector<char*> envp;
-  for (std::string& text : environment) envp.push_back(text.data());
-  envp.push_back(nullptr);
-  std::string program = (folder / "velmor").string();
-  char* argv[] = {program.data(), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  RunResult result;
-  if (spawned != 0) return result;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      status = -1;
-      break;
+// The program started from its folder as a process of its own group, with
+// per-user folders under home, headless unless a display is given, its
+// standard error kept in home (the layer traces its desktop there).
+class ProgramProcess {
+ public:
+  // display: the X display to run on (":N"); empty runs it headless.
+  ProgramProcess(const fs::path& folder, const fs::path& home, const std::string& display = {})
+      : errorsPath_((home / "stderr.txt").string()) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string text = *variable;
+      if (text.rfind("XDG_", 0) == 0 || text.rfind("VELMOR_TRACE=", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
+          text.rfind("VELMOR_HEADLESS=", 0) == 0 || text.rfind("SDL_VIDEODRIVER=", 0) == 0)
+        continue;
+      environment.push_back(text);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const char* place : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+      fs::create_directories(home / place);
+      environment.push_back(std::string(place) + "=" + (home / place).string());
+    }
+    if (display.empty()) {
+      environment.insert(environment.end(), {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy"});
+    } else {
+      environment.insert(environment.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
+    }
+    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "VELMOR_TRACE=desktop"});
+    std::vector<char*> envp;
+    for (std::string& text : environment) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::string program = (folder / "velmor").string();
+    char* argv[] = {program.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // A group of its own: whatever it forks stays in it, for the test to find.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, envp.data()) != 0) pid_ = -1;
+    groupId_ = pid_;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
   }
-  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  std::ifstream errors(errorsPath);
-  std::stringstream text;
-  text << errors.rdbuf();
-  result.errors = text.str();
+  // A program still running is killed, and whatever is left of its group.
+  ~ProgramProcess() {
+    Kill();
+    if (groupId_ > 0) killpg(groupId_, SIGKILL);
+  }
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+  bool Started() const { return pid_ > 0 || ended_; }
+  pid_t Id() const { return pid_; }
+
+  // Waits for the program to end by itself; its exit code, or -1 when it
+  // did not end within the time (it is then killed) or ended by a signal.
+  int Wait(std::chrono::milliseconds within) {
+    if (pid_ <= 0) return status_;
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        Kill();
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Ended(status);
+    return status_;
+  }
+  void Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+  }
+  // Kills the program alone, not its group, and waits for it.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    Ended(status);
+    status_ = -1;
+  }
+  // Whether any process of the program's group is still there.
+  bool GroupRemains() const { return groupId_ > 0 && killpg(groupId_, 0) == 0; }
+
+  // What the program wrote to its standard error so far.
+  std::string Errors() const {
+    std::ifstream errors(errorsPath_);
+    std::stringstream text;
+    text << errors.rdbuf();
+    return text.str();
+  }
+  // Waits until the standard error holds the text; false past the time.
+  bool WaitForError(const std::string& part, std::chrono::milliseconds within) const {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (Errors().find(part) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+ private:
+  void Ended(int status) {
+    pid_ = -1;
+    ended_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string errorsPath_;
+  pid_t pid_ = -1;
+  pid_t groupId_ = -1;
+  bool ended_ = false;
+  int status_ = -1;
+};
+
+inline RunResult RunProgram(const fs::path& folder, const fs::path& home) {
+  ProgramProcess program(folder, home);
+  RunResult result;
+  if (!program.Started()) return result;
+  result.status = program.Wait(std::chrono::seconds(60));
+  result.errors = program.Errors();
   return result;
 }
 

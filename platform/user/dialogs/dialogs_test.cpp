@@ -3,8 +3,6 @@
 // results, their controls' states and a few of their pixels.
 #include <gtest/gtest.h>
 
-#include <ucontext.h>
-
 #include <functional>
 #include <vector>
 
@@ -298,22 +296,6 @@ TEST_F(Dialogs, ADialogClosedFromOutsideAnswersCancel) {
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 3u);
-}
-
-// Runs the call on a stack of its own, as a cooperative thread does.
-template <typename Call>
-void OnAnotherStack(Call call) {
-  static Call* pending = nullptr;
-  static ucontext_t caller;
-  static ucontext_t callee;
-  pending = &call;
-  std::vector<char> stack(512 * 1024);
-  getcontext(&callee);
-  callee.uc_stack.ss_sp = stack.data();
-  callee.uc_stack.ss_size = stack.size();
-  callee.uc_link = &caller;
-  makecontext(&callee, [] { (*pending)(); }, 0);
-  swapcontext(&caller, &callee);
 }
 
 TEST_F(Dialogs, AModalLoopOnACooperativeThreadFailsClearly) {

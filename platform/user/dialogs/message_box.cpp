@@ -183,7 +183,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // others); nor can a thread whose owner window lies elsewhere. The
   // desktop's own box stands in there.
   if (user::OnThreadsOwnStack()) {
+    VELMOR_TRACE_AT(trace::kDesktop, "  drawn in the program's window");
     if (const int answer = user::ShowInWindow(owner, text, caption, type); answer != 0) return answer;
   }
+  VELMOR_TRACE_AT(trace::kDesktop, "  shown by the desktop");
   return desktop::ShowMessageBox(owner, text, caption, type);
 }
