@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -14,13 +15,14 @@
 #include <utility>
 
 #include "common/driver_table.h"
-#include "platform/lock_order.h"
 #include "common/trace.h"
 #include "desktop/cursor.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/frame_record.h"
 #include "desktop/present.h"
 #include "desktop/session_end.h"
+#include "desktop/wake_relay.h"
+#include "platform/lock_order.h"
 #include "platform/testing/desktop.h"
 #include "user/input/desktop_input.h"
 #include "user/messages/modal_loop.h"
@@ -90,6 +92,7 @@ void StartDriver(Desktop& desktop) {
     NullDesktopDriver().start();
   }
   desktop.started = true;
+  StartWakeRelay();
   ListenForSessionEnd();
   VELMOR_TRACE_AT(trace::kDesktop, "%s desktop open", desktop.driver.load()->name);
 }
@@ -188,6 +191,21 @@ bool ServiceDesktop() {
   PresentChangedWindowsOnDesktopThread();
   SyncCursorOnDesktopThread();
   return pumped;
+}
+
+bool WaitForDesktopEvents(std::optional<std::uint32_t> timeoutMs) {
+  if (!IsDesktopThread()) return false;
+  const auto limit = static_cast<int>(std::min<std::uint32_t>(timeoutMs.value_or(0), INT32_MAX));
+  return Driver().waitForEvents(timeoutMs ? limit : -1);
+}
+
+void WakeDesktopWait() {
+  if (const DesktopDriver* driver = TheDesktop().driver.load(std::memory_order_acquire)) driver->wakeWait();
+}
+
+void WakeDesktopThread() {
+  if (const DWORD owner = TheDesktop().thread.load(std::memory_order_acquire); owner != 0)
+    platform::user::WakeThreadQueue(owner);
 }
 
 bool RealDisplaySize(int* width, int* height) {

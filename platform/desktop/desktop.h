@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "win/user.h"
 
@@ -35,6 +36,18 @@ bool PumpsOnThisThread();
 // cooperative thread's look. True when they were taken; does nothing and
 // returns false on any other thread.
 bool ServiceDesktop();
+
+// On the desktop thread, instead of waiting on its queue alone: sleeps
+// until the desktop may have events for it, WakeDesktopWait is called or
+// the time is up (none: no limit). False at once when the desktop cannot
+// be waited on so; the thread then looks at it every few milliseconds.
+bool WaitForDesktopEvents(std::optional<std::uint32_t> timeoutMs);
+// From any thread (with the window manager's lock held or not): ends the
+// desktop thread's WaitForDesktopEvents, or the next one to begin.
+void WakeDesktopWait();
+// From any thread without the window manager's lock: the desktop thread's
+// wait for its messages ends as when one arrives, and it looks again.
+void WakeDesktopThread();
 
 // True on the thread that opened the desktop.
 bool IsDesktopThread();

@@ -38,7 +38,7 @@ struct Placement {
 };
 
 // The layout of DesktopDriver; a driver says which it was built against.
-inline constexpr int kDesktopDriverVersion = 2;
+inline constexpr int kDesktopDriverVersion = 3;
 
 struct DesktopDriver {
   int version = 0;  // kDesktopDriverVersion
@@ -61,6 +61,14 @@ struct DesktopDriver {
   // Hands the desktop events waiting now to desktop_events.h, a bounded
   // batch at a time, ending with EndOfEvents.
   void (*pumpEvents)() = nullptr;
+  // Sleeps until a desktop event may be waiting, wakeWait is called or the
+  // time is up (a negative time: no limit); false at once when the driver
+  // cannot sleep so (the thread then looks at the desktop every few
+  // milliseconds instead).
+  bool (*waitForEvents)(int timeoutMs) = nullptr;
+  // From any thread: ends the desktop thread's waitForEvents, or the next
+  // one to begin.
+  void (*wakeWait)() = nullptr;
   // A modal message box; the id of the button chosen, 0 when none could be
   // shown.
   int (*messageBox)(HWND owner, const char* text, const char* caption, UINT type) = nullptr;
@@ -79,10 +87,10 @@ struct DesktopDriver {
 
 // Every call of the table, for CompleteDriver.
 inline constexpr std::tuple kDesktopDriverCalls{
-    &DesktopDriver::start,     &DesktopDriver::show,       &DesktopDriver::hide,       &DesktopDriver::setTitle,
-    &DesktopDriver::setSize,   &DesktopDriver::getSize,    &DesktopDriver::present,    &DesktopDriver::pumpEvents,
-    &DesktopDriver::messageBox, &DesktopDriver::showCursor, &DesktopDriver::forgetCursor, &DesktopDriver::warpCursor,
-    &DesktopDriver::displaySize,
+    &DesktopDriver::start,         &DesktopDriver::show,       &DesktopDriver::hide,        &DesktopDriver::setTitle,
+    &DesktopDriver::setSize,       &DesktopDriver::getSize,    &DesktopDriver::present,     &DesktopDriver::pumpEvents,
+    &DesktopDriver::waitForEvents, &DesktopDriver::wakeWait,   &DesktopDriver::messageBox,  &DesktopDriver::showCursor,
+    &DesktopDriver::forgetCursor,  &DesktopDriver::warpCursor, &DesktopDriver::displaySize,
 };
 
 // Fills every call the driver leaves null with the null driver's; false,

@@ -4,6 +4,7 @@
 // input is what tests script, and its message boxes answer as tests say.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -77,6 +78,9 @@ struct NullDesktop {
   std::deque<ScriptedEvent> script;
   // Whether the script may hold events, so that a pump with none takes no lock.
   std::atomic<bool> scripted{false};
+  // The desktop thread sleeping for its events: scripted ones, or a wake.
+  ConditionVariable eventsOrWake;
+  bool woken = false;
   // Message boxes.
   int answer = 0;
   bool answerByInput = false;
@@ -95,6 +99,7 @@ void Script(ScriptedEvent event) {
   std::lock_guard lock(desktop.mutex);
   desktop.script.push_back(std::move(event));
   desktop.scripted.store(true, std::memory_order_release);
+  desktop.eventsOrWake.notify_all();
 }
 
 bool Start() { return true; }
@@ -235,6 +240,23 @@ void PumpScript() {
   EndOfEvents();
 }
 
+bool WaitForEvents(int timeoutMs) {
+  NullDesktop& desktop = TheNullDesktop();
+  std::unique_lock lock(desktop.mutex);
+  const auto ready = [&] { return desktop.woken || !desktop.script.empty(); };
+  if (timeoutMs < 0) desktop.eventsOrWake.wait(lock, ready);
+  else desktop.eventsOrWake.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+  desktop.woken = false;
+  return true;
+}
+
+void WakeWait() {
+  NullDesktop& desktop = TheNullDesktop();
+  std::lock_guard lock(desktop.mutex);
+  desktop.woken = true;
+  desktop.eventsOrWake.notify_all();
+}
+
 int AnswerMessageBox(HWND, const char* text, const char* caption, UINT type) {
   NullDesktop& desktop = TheNullDesktop();
   std::lock_guard lock(desktop.mutex);
@@ -270,6 +292,8 @@ constexpr DesktopDriver kNullDriver{
     .getSize = GetSize,
     .present = Present,
     .pumpEvents = PumpScript,
+    .waitForEvents = WaitForEvents,
+    .wakeWait = WakeWait,
     .messageBox = AnswerMessageBox,
     .showCursor = ShowPointer,
     .forgetCursor = ForgetPointer,

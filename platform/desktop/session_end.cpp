@@ -5,6 +5,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/signal_wake.h"
+
 namespace platform::desktop {
 namespace {
 
@@ -15,7 +17,10 @@ static_assert(std::atomic<std::sig_atomic_t>::is_always_lock_free);
 std::atomic<bool> gListening{false};
 
 void OnTerminate(int) {
-  if (gAsked.exchange(1) == 0) return;
+  if (gAsked.exchange(1) == 0) {
+    platformWakeForSignal();
+    return;
+  }
   // The first request was never taken: nothing is left to ask. SIGTERM is
   // blocked while this handler runs, so the raised one is delivered to the
   // default action as the handler returns.

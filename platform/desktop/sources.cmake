@@ -10,6 +10,7 @@ list(APPEND PLATFORM_SOURCES
   desktop/present.cpp
   desktop/screen_fit.cpp
   desktop/session_end.cpp
+  desktop/wake_relay.cpp
   desktop/window_events.cpp
 )
 list(APPEND PLATFORM_TESTS
@@ -17,6 +18,7 @@ list(APPEND PLATFORM_TESTS
   desktop/cursor_test.cpp
   desktop/desktop_driver_test.cpp
   desktop/desktop_identity_test.cpp
+  desktop/desktop_wait_test.cpp
   desktop/keyboard_events_test.cpp
   desktop/mouse_and_window_events_test.cpp
   desktop/pointer_and_session_test.cpp

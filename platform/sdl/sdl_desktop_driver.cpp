@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "desktop/desktop_events.h"
 #include "desktop/frame_record.h"
 #include "sdl/sdl_cursors.h"
+#include "sdl/sdl_display_wait.h"
 #include "sdl/sdl_key_table.h"
 #include "sdl/sdl_message_box.h"
 #include "sdl/sdl_screen.h"
@@ -37,12 +39,58 @@ bool EnvironmentIs(const char* name, const char* value) {
 
 void UseDummyDriver() { SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE); }
 
+// The event that ends a wait for the desktop's events (0 when none could
+// be registered), and whether SDL's video driver sleeps in such a wait on
+// the display's connection: X11's and Wayland's do; the others look every
+// millisecond, so the desktop is better looked at every few.
+std::atomic<Uint32> gWakeEvent{0};
+bool gWaitsOnTheDisplay = false;
+// When SDL last read the display's connection (a pump, or a wait for its
+// events), on the desktop thread. A look at the messages right after one
+// takes what SDL already holds without reading the connection again: the
+// thread's next wait reads it before it sleeps, so nothing waits longer.
+Uint64 gDisplayReadMs = 0;
+constexpr Uint64 kDisplayFreshMs = 2;
+
 bool Start() {
   // Ctrl+C should end the program as usual, not become an SDL event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Asked for while headless (a test of this driver): never a real window.
   if (EnvironmentIs("VELMOR_HEADLESS", "1")) UseDummyDriver();
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* video = SDL_GetCurrentVideoDriver();
+  gWaitsOnTheDisplay = video != nullptr && (strcasecmp(video, "x11") == 0 || strcasecmp(video, "wayland") == 0);
+  if (gWakeEvent.load() == 0) {
+    const Uint32 registered = SDL_RegisterEvents(1);
+    if (registered != static_cast<Uint32>(-1)) gWakeEvent.store(registered);
+  }
+  return true;
+}
+
+bool WaitForEvents(int timeoutMs) {
+  if (!gWaitsOnTheDisplay || gWakeEvent.load() == 0) return false;
+  if (timeoutMs == 0) return true;
+  switch (WaitOnDisplay(ScreenWindowOf(MainScreenWindow()), timeoutMs)) {
+    case DisplayWait::kNothingSent:
+      gDisplayReadMs = SDL_GetTicks64();
+      break;
+    case DisplayWait::kDisplaySent:
+      break;
+    case DisplayWait::kUnavailable:
+      SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? -1 : timeoutMs);
+      gDisplayReadMs = SDL_GetTicks64();
+      break;
+  }
+  return true;
+}
+
+// The sleep on the display has a wake of its own; SDL's queue takes events
+// from any thread and ends SDL's wait for them.
+void WakeWait() {
+  if (WakeDisplayWait()) return;
+  SDL_Event wake{};
+  wake.type = gWakeEvent.load();
+  if (wake.type != 0) SDL_PushEvent(&wake);
 }
 
 void Show(HWND window, const char* title, int width, int height) { ShowOnScreen(window, title, width, height); }
@@ -141,8 +189,18 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void PumpEvents() {
+  const Uint64 now = SDL_GetTicks64();
+  if (!gWaitsOnTheDisplay || now - gDisplayReadMs >= kDisplayFreshMs) {
+    SDL_PumpEvents();
+    gDisplayReadMs = now;
+  }
   SDL_Event event;
-  for (int handled = 0; handled < kEventsPerPump && SDL_PollEvent(&event); ++handled) {
+  const Uint32 wake = gWakeEvent.load();
+  for (int handled = 0;
+       handled < kEventsPerPump && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+       ++handled) {
+    // The desktop thread has been woken: the event itself says nothing.
+    if (event.type == wake) continue;
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -183,6 +241,8 @@ constexpr desktop::DesktopDriver kSdlDriver{
     .getSize = GetSize,
     .present = Present,
     .pumpEvents = PumpEvents,
+    .waitForEvents = WaitForEvents,
+    .wakeWait = WakeWait,
     .messageBox = ShowMessageBox,
     .showCursor = ShowPointer,
     .forgetCursor = ForgetPointer,

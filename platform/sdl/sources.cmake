@@ -6,11 +6,13 @@ list(APPEND PLATFORM_SDL_SOURCES
   sdl/sdl_audio_output.cpp
   sdl/sdl_cursors.cpp
   sdl/sdl_desktop_driver.cpp
+  sdl/sdl_display_wait.cpp
   sdl/sdl_key_table.cpp
   sdl/sdl_message_box.cpp
   sdl/sdl_screen.cpp
 )
 list(APPEND PLATFORM_TESTS
   sdl/sdl_desktop_driver_test.cpp
+  sdl/sdl_display_wait_test.cpp
   sdl/sdl_key_table_test.cpp
 )

@@ -10,4 +10,9 @@ void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, P
   PostToWindowQueue(window, message, wParam, lParam, QueueEnd::kBack, lockToggles, &screenPoint, true);
 }
 
+void WakeThreadQueue(DWORD threadId) {
+  std::lock_guard lock(State().mutex);
+  if (ThreadQueue* queue = QueueOf(threadId)) Wake(*queue);
+}
+
 }  // namespace platform::user

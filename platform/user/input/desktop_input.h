@@ -33,6 +33,10 @@ void ActivateWindow(HWND window);
 void DeactivateWindow(HWND window);
 void DeactivateApplicationIfNoneActive();
 
+// The desktop wants the thread to look at its messages (something it
+// noticed outside its events): its wait ends as when a message arrives.
+void WakeThreadQueue(DWORD threadId);
+
 // The session ends: each top-level window of the calling thread is asked
 // with WM_QUERYENDSESSION until one refuses; those asked then get
 // WM_ENDSESSION, saying whether the session ends.

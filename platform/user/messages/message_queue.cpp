@@ -12,6 +12,7 @@
 #include "kernel/time/clock.h"
 #include "kernel/volumes/volume_table.h"
 #include "platform/queue_look.h"
+#include "platform/testing/clock.h"
 #include "user/input/key_state.h"
 #include "user/input/mouse_arrival.h"
 #include "user/messages/hooks.h"
@@ -33,8 +34,9 @@ thread_local DWORD tMessageTime = 0;
 // as the thread id (the layer is loaded with the program).
 thread_local std::uint32_t tEmptyLookTime [[gnu::tls_model("initial-exec")]] = 0;
 
-// While desktop windows need their events taken, a waiting thread looks
-// at the desktop at least this often.
+// While desktop windows need their events taken and the desktop cannot be
+// slept on (or the clock is a test's, which only its moves wake), a waiting
+// thread looks at the desktop at least this often.
 constexpr std::chrono::milliseconds kPumpInterval{10};
 
 enum class Retrieved { kMessage, kQuit, kNothing, kBadFilter };
@@ -95,6 +97,19 @@ void WaitForQueue(std::unique_lock<RankedMutex>& lock, ThreadQueue& queue, const
   if (!pumping) {
     platform::clock::WaitUntil(lock, queue.wake, until.has_value(), until.value_or(0), arrived);
     return;
+  }
+  if (arrived()) return;
+  if (!platform::test_hooks::IsManualClock()) {
+    // Asleep on the desktop and on the queue at once: what is posted, sent
+    // or painted for the thread meanwhile wakes the desktop's wait (Wake).
+    std::optional<std::uint32_t> timeout;
+    if (until) timeout = static_cast<std::uint32_t>(std::max<std::int32_t>(MsUntil(*until, NowMs()), 0));
+    queue.waitingOnDesktop = true;
+    lock.unlock();
+    const bool waited = platform::desktop::WaitForDesktopEvents(timeout);
+    lock.lock();
+    queue.waitingOnDesktop = false;
+    if (waited) return;
   }
   auto wait = kPumpInterval;
   if (until) {

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/lock_order.h"
 #include "desktop/desktop_identity.h"
+#include "desktop/wake_relay.h"
+#include "platform/lock_order.h"
 #include "platform/unique_fd.h"
 #include "user/windows/names.h"
 #include "user/windows/user_state.h"
@@ -285,6 +286,8 @@ void AnnounceLocked(Offer& offer, DWORD thread) {
   offer.listener = fd;  // closed by the offer
   offer.path = path;
   offer.ticket = ticket;
+  // A question wakes the thread however long it would sleep.
+  platform::desktop::WakeOnConnection(fd);
 }
 
 struct Peer {
@@ -341,7 +344,8 @@ bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
   // for every message the program takes.
   // Initial-exec as the thread id: read on every look at the queue.
   thread_local std::uint64_t nextLookMs [[gnu::tls_model("initial-exec")]] = 0;
-  if (monotonicMs < nextLookMs) return false;
+  // A connection seen waiting is taken at once: the thread was woken for it.
+  if (monotonicMs < nextLookMs && !platform::desktop::ConnectionSeen()) return false;
   nextLookMs = monotonicMs + static_cast<std::uint64_t>(kLookInterval.count());
   const DWORD thread = GetCurrentThreadId();
   Offer& offer = TheOffer();
@@ -355,9 +359,16 @@ bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
   }
   // Kept questions first: they came before any that waits behind them.
   for (const HeldQuestion& question : ready) WriteAll(question.asker.get(), Answer(question.request) + "\n");
+  // A connection is taken only when one was seen waiting: taking one makes
+  // a socket even when none waits.
+  if (!platform::desktop::ConnectionSeen()) return !ready.empty();
   for (bool asked = !ready.empty();; asked = true) {
     platform::UniqueFd peer(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-    if (peer.get() < 0) return asked;
+    if (peer.get() < 0) {
+      // All taken: the next connection wakes the thread again.
+      platform::desktop::WatchConnectionsAgain();
+      return asked;
+    }
     if (!SameUser(peer.get())) continue;
     std::optional<std::string> request = ReadLine(peer.get(), kRequestWaitMs);
     if (!request) continue;

@@ -222,5 +222,46 @@ TEST(StartingProgramWindows, ALaterCopysQuestionIsAnsweredOnceTheWindowIsShown) 
   EXPECT_EQ(ReadPeerQuestion(later.get()), std::to_string(reinterpret_cast<std::uintptr_t>(frame.get())));
 }
 
+// A program that has nothing to do sleeps until something comes for it; a
+// later copy's question is such a thing: it is answered at once, not when
+// the sleeping copy next wakes for its own reasons.
+TEST(SleepingProgramWindows, ALaterCopysQuestionWakesTheSleepingProgram) {
+  ScopedClass frameClass("SleepingProgramFrame");
+  EXPECT_EQ(FindWindowA("SleepingProgramFrame", nullptr), nullptr);  // it makes itself known
+  ScopedWindow frame(frameClass, "", WS_OVERLAPPEDWINDOW);
+  ShowWindow(frame, SW_SHOW);
+  DrainQueue();
+
+  std::atomic<bool> answered{false};
+  std::chrono::steady_clock::time_point asked;
+  std::chrono::steady_clock::time_point answeredAt;
+  std::thread later([&, self = GetCurrentThreadId()] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the program is asleep by now
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = PeerWindowsFolder() + "/" + std::to_string(getpid());
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    platform::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+    const timeval patience{3, 0};  // a program that never answers fails the test, not hangs it
+    setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    asked = std::chrono::steady_clock::now();
+    WritePeerAnswer(socket.get(), "find\t1SleepingProgramFrame\t0");
+    const bool any = !ReadPeerQuestion(socket.get()).empty();
+    answeredAt = std::chrono::steady_clock::now();
+    answered = any;
+    PostThreadMessageA(self, WM_NULL, 0, 0);  // the test's loop looks again
+  });
+  const auto began = std::chrono::steady_clock::now();
+  while (!answered && std::chrono::steady_clock::now() - began < std::chrono::seconds(5)) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 2000, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  later.join();
+  EXPECT_TRUE(answered);
+  EXPECT_LT(answeredAt - asked, std::chrono::seconds(1)) << "the question woke the program";
+}
+
 }  // namespace
 }  // namespace platform::user::test

@@ -108,6 +108,7 @@ ThreadQueue* QueueOf(DWORD threadId) {
 void Wake(ThreadQueue& queue) {
   queue.somethingNew = true;
   queue.wake.notify_all();
+  if (queue.waitingOnDesktop) platform::desktop::WakeDesktopWait();
 }
 
 bool IsDescendant(HWND window, HWND ancestor) {

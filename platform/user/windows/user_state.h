@@ -93,6 +93,9 @@ struct ThreadQueue {
   bool somethingNew = false;
   // When the thread last looked at its queue: timers due by then are not new.
   std::uint32_t lastLookMs = 0;
+  // Set while the thread sleeps in the desktop's wait rather than on `wake`:
+  // what arrives for it then ends that wait too.
+  bool waitingOnDesktop = false;
   bool quitPosted = false;
   int quitCode = 0;
   std::vector<Timer> timers;

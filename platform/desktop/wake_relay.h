@@ -1,0 +1,23 @@
+// What wakes the desktop thread from outside its desktop and its queue: a
+// signal (platformWakeForSignal, from the handler) and another program
+// connecting to ask about this one's windows. A thread of the layer sleeps
+// in poll() on both and wakes the desktop thread as a message would; a
+// signal handler itself may take no lock.
+#pragma once
+
+namespace platform::desktop {
+
+// Makes the relay once; from then on signals and connections wake the
+// desktop thread.
+void StartWakeRelay();
+// The listening socket whose connections wake the desktop thread. After
+// each wake the relay leaves it alone until WatchConnectionsAgain, so that
+// a connection not taken yet wakes the thread once.
+void WakeOnConnection(int listener);
+// The desktop thread has taken the connections that were waiting.
+void WatchConnectionsAgain();
+// Whether the relay saw a connection waiting since the last
+// WatchConnectionsAgain: only then is the socket worth looking at.
+bool ConnectionSeen();
+
+}  // namespace platform::desktop

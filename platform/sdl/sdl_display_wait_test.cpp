@@ -1,0 +1,173 @@
+// The SDL desktop on an X server of the test's own: the thread that shows
+// the windows, waiting for its messages, sleeps on the display's connection
+// until the display sends something (a request to close the window),
+// another thread posts to it, or its time is up; it does not look at the
+// display every few milliseconds meanwhile.
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/testing/desktop.h"
+#include "platform/testing/xvfb_server.h"
+#include "user/user_test_support.h"
+
+namespace platform::sdl {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::test_hooks::XvfbServer;
+using platform::user::test::DrainQueue;
+using platform::user::test::ScopedClass;
+using platform::user::test::ScopedWindow;
+
+long VoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+// One server for the test program's life: SDL keeps its connection to the
+// display it started on.
+XvfbServer& Server() {
+  static XvfbServer server({640, 480, 24});
+  return server;
+}
+
+class Environment {
+ public:
+  Environment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~Environment() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// From another thread: the desktop asks the program's windows to close, as
+// the server tells it (the window manager's close button).
+void AskTheWindowsToClose(const std::string& displayName) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) return;
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, root, &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = children[i];
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, children[i], False, NoEventMask, &event);
+  }
+  if (children != nullptr) XFree(children);
+  XCloseDisplay(display);
+}
+
+// Takes the messages waiting without handing them to the window (a close
+// request would end it).
+void DropMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+class SdlDisplayWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Server().Running()) << Server().Error();
+    display_.emplace("DISPLAY", Server().Display().c_str());
+    videoDriver_.emplace("SDL_VIDEODRIVER", "x11");
+    headless_.emplace("VELMOR_HEADLESS", nullptr);
+    windowed_.emplace("VELMOR_WINDOWED", "1");
+    ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
+    window_.emplace(CreateWindowExA(0, class_.name(), "wait test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
+                                    nullptr, nullptr, nullptr));
+    ShowWindow(*window_, SW_SHOW);
+    ASSERT_FALSE(platform::test_hooks::IsHeadless()) << "the SDL desktop opened on " << Server().Display();
+    // What the server says of the new window comes in the first moments.
+    for (int i = 0; i < 20; ++i) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      DrainQueue();
+    }
+  }
+  void TearDown() override {
+    window_.reset();
+    DrainQueue();
+    EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));
+    windowed_.reset();
+    headless_.reset();
+    videoDriver_.reset();
+    display_.reset();
+  }
+
+  struct Waited {
+    DWORD result;
+    std::chrono::milliseconds took;
+    long switches;
+  };
+  static Waited Wait(DWORD ms) {
+    const long before = VoluntarySwitches();
+    const auto began = std::chrono::steady_clock::now();
+    const DWORD result = MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    return Waited{result,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began),
+                  VoluntarySwitches() - before};
+  }
+
+  std::optional<Environment> display_;
+  std::optional<Environment> videoDriver_;
+  std::optional<Environment> headless_;
+  std::optional<Environment> windowed_;
+  ScopedClass class_{"SdlDisplayWait"};
+  std::optional<ScopedWindow> window_;
+};
+
+TEST_F(SdlDisplayWaitTest, SleepsOnTheDisplayUntilItsTimeIsUp) {
+  const Waited waited = Wait(300);
+  EXPECT_EQ(waited.result, static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_GE(waited.took, 290ms);
+  EXPECT_LE(waited.switches, 5) << "woke " << waited.switches << " times in " << waited.took.count() << " ms";
+}
+
+TEST_F(SdlDisplayWaitTest, WakesForWhatTheDisplaySendsAndForAnotherThreadsPost) {
+  const std::string name = Server().Display();
+  for (const bool fromTheDisplay : {true, false}) {
+    std::thread other([&, window = window_->get()] {
+      std::this_thread::sleep_for(150ms);
+      if (fromTheDisplay) AskTheWindowsToClose(name);
+      else PostMessageA(window, WM_USER, 0, 0);
+    });
+    const Waited waited = Wait(3000);
+    other.join();
+    EXPECT_EQ(waited.result, static_cast<DWORD>(WAIT_OBJECT_0)) << (fromTheDisplay ? "the display" : "a post");
+    EXPECT_GE(waited.took, 140ms);
+    EXPECT_LT(waited.took, 1500ms) << (fromTheDisplay ? "the display" : "a post") << " woke it";
+    EXPECT_LE(waited.switches, 5);
+    DropMessages();
+  }
+}
+
+}  // namespace
+}  // namespace platform::sdl
