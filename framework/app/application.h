@@ -87,8 +87,9 @@ class TApplication : public TEntity {
   void Idle();
   // How long the run loop may wait after the last pass: 0 unless that pass
   // found no Win32 message and no message is queued; then until the next
-  // timed message, cooperative thread or idle task is due, and at most
-  // kMostIdleWaitMs, so that what other threads hand over is not held back.
+  // timed message, cooperative thread or idle task is due; INFINITE when
+  // nothing is. Input, and whatever other threads hand over (they post to
+  // the thread, or a signal's handler wakes it), ends the wait sooner.
   std::uint32_t IdleWaitMs();
   // Whether Run waits while nothing is due (on unless a test drives the
   // clock itself, pass by pass).
@@ -225,6 +226,3 @@ class TApplication : public TEntity {
   bool lastPassIdle_ = false;
   bool waitsWhenIdle_ = true;
 };
-
-// The longest the run loop waits at a time.
-inline constexpr std::uint32_t kMostIdleWaitMs = 10;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/signal_wake.h"
 #include "win/user.h"
 
 namespace {
@@ -20,7 +21,11 @@ struct SavedHandlers {
 };
 SavedHandlers gSaved;
 
-void OnCloseSignal(int) { gCloseSignalled.store(1, std::memory_order_relaxed); }
+void OnCloseSignal(int) {
+  gCloseSignalled.store(1, std::memory_order_relaxed);
+  // The run loop may be asleep until its next timer: it looks now.
+  platformWakeForSignal();
+}
 
 }  // namespace
 

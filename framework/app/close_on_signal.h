@@ -4,7 +4,8 @@
 // ends through its normal shutdown. (SIGTERM ends the session: the layer
 // asks the windows with WM_QUERYENDSESSION.)
 //
-// The handler only raises a flag; the run loop takes it on its next pass.
+// The handler only raises a flag and wakes the run loop (asleep until its
+// next timer, perhaps), which takes it on its next pass.
 // Nothing runs beside the program's own threads, so nothing can race the
 // program's end.
 #pragma once

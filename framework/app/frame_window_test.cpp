@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
 #include "app/application_test_support.h"
-#include "app/frame_window_test_support.h"
 #include "app/close_on_signal.h"
 #include "app/event_codes.h"
+#include "app/frame_window_test_support.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
+#include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
 #include "platform/testing/display.h"
 #include "platform/testing/system.h"
@@ -326,6 +329,44 @@ TEST_F(FrameWindowTest, TheSessionsEndAsksTheControllerWhichMayKeepTheProgramRun
   EXPECT_EQ(Asked(), (std::vector<std::string>{"can quit?", "can quit?", "controller:123", "can quit?"}));
   EXPECT_LT(controller_->nullEvents, before + 50);
 }
+
+// With nothing due the run loop sleeps until something comes; a signal
+// from the terminal (SIGINT) or the desktop (SIGTERM) is such a thing: it
+// wakes the loop, which closes the program at once.
+class SleepingRunLoopTest : public FrameWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SleepingRunLoopTest, ASignalWakesTheSleepingLoop) {
+  using namespace std::chrono_literals;
+  const int signal = GetParam();
+  if (signal == SIGINT) CloseFrameWindowOnSignals();
+  platform::test_hooks::UseRealClock();
+  // As the game has it: no reads to service on every pass.
+  application_->SetResourceService(0, 10);
+  const int nullEventsBefore = controller_->nullEvents;
+  std::chrono::steady_clock::time_point raised;
+  std::thread terminal([&] {
+    std::this_thread::sleep_for(200ms);  // the loop is asleep by now
+    raised = std::chrono::steady_clock::now();
+    std::raise(signal);
+  });
+  // Should nothing wake the loop, it still ends, and the test says so.
+  std::thread guard([self = GetCurrentThreadId()] {
+    std::this_thread::sleep_for(5s);
+    PostThreadMessageA(self, WM_QUIT, 0, 0);
+  });
+  guard.detach();
+  EXPECT_EQ(application_->Run(), 0);
+  const auto took = std::chrono::steady_clock::now() - raised;
+  terminal.join();
+  EXPECT_FALSE(IsWindow(frame_)) << "the program closed";
+  EXPECT_LT(took, 1s) << "the signal woke the loop";
+  EXPECT_LT(controller_->nullEvents - nullEventsBefore, 10) << "the loop slept meanwhile";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SleepingRunLoopTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
 
 TEST_F(FrameWindowTest, TheSessionsEndWithoutAControllerMayEndAndTakesTheWindow) {
   application_->SetController(nullptr);

@@ -37,7 +37,7 @@ std::uint32_t TApplication::IdleWaitMs() {
   if (printRecord_ != nullptr || resourceService_ == 1) return 0;
   if (mainWindow_ != nullptr && mainWindow_->IsDirty()) return 0;
   if (CloseSignalPending()) return 0;
-  std::uint32_t wait = kMostIdleWaitMs;
+  std::uint32_t wait = INFINITE;
   if (gTimer != nullptr) {
     if (const std::optional<std::uint32_t> due = gTimer->TimeToNextDue()) wait = std::min(wait, *due);
   }

@@ -77,7 +77,7 @@ TEST_F(RunLoopTest, AfterAPassWithNothingToDoTheLoopMayWaitUntilTheNextDueTime) 
   RecordingEntity target("T", &log_);
   EXPECT_EQ(application_->IdleWaitMs(), 0u) << "before any pass";
   application_->RunPass();
-  EXPECT_EQ(application_->IdleWaitMs(), kMostIdleWaitMs) << "nothing due: the longest wait";
+  EXPECT_EQ(application_->IdleWaitMs(), INFINITE) << "nothing due: until something comes";
   ASSERT_EQ(gTimer->Schedule(&target, 4, 0, 1, 0, nullptr), 0);
   EXPECT_EQ(application_->IdleWaitMs(), 5u) << "until the pass that posts the timed message";
   Post(&target, 2, kPriorityInput);
