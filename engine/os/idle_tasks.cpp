@@ -1,15 +1,21 @@
 // Idle tasks: callbacks the main thread's message hook runs when they are
 // due, and on every forced pass (the hidden window's 0x5449 timer, osYield).
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #include "common/handle_registry.h"
 #include "os/os_state.h"
 #include "os/threads/os_threads.h"
+#include "os/threads/os_yield_at.h"
 #include "os/threads/thread_lifecycle.h"
 
 namespace vorlak::os {
 namespace {
+
+// The longest the idle timer is armed for; a run loop that yields more
+// often re-arms it before it comes.
+constexpr UINT kIdleTimerBackstopMs = 100;
 
 struct IdleTaskRecord;
 // A task's handle is its key here ("IT"), never its address.
@@ -114,11 +120,28 @@ bool IdleTasksDue(std::uint32_t nowMs) {
   return list.nextDueMs != 0 && Reached(nowMs, list.nextDueMs);
 }
 
-std::optional<std::uint32_t> TimeToNextIdleTask(std::uint32_t nowMs) {
-  const IdleList& list = List();
-  if (list.nextDueMs == 0) return std::nullopt;
-  if (Reached(nowMs, list.nextDueMs)) return 0;
-  return list.nextDueMs - nowMs;
+std::optional<std::uint32_t> TimeToNextIdleTask(std::uint32_t nowMs, const IdleTask* except) {
+  std::optional<std::uint32_t> nearest;
+  for (const IdleTaskRecord* task = List().head; task != nullptr; task = task->next) {
+    if (task->dueMs == 0 || task->removeRequested != 0 || task->registration.handle() == except) continue;
+    const std::uint32_t wait = Reached(nowMs, task->dueMs) ? 0 : task->dueMs - nowMs;
+    if (!nearest || wait < *nearest) nearest = wait;
+  }
+  return nearest;
+}
+
+void RearmIdleTimer(std::uint32_t nowMs) {
+  IdleList& list = List();
+  if (list.timerId == 0) return;
+  std::optional<std::uint32_t> next = osTimeToNextWork(nowMs);
+  // A task that runs on forced passes only is given one every period.
+  for (const IdleTaskRecord* task = list.head; task != nullptr; task = task->next)
+    if (task->intervalMs == 0 && task->removeRequested == 0) next = 0;
+  // With nothing due the timer still comes now and then: work that a
+  // window procedure makes due after this look (an event it sets for a
+  // thread) is taken up by a modal loop's wait then at the latest.
+  const UINT elapse = std::clamp<UINT>(next.value_or(kIdleTimerBackstopMs), 1, kIdleTimerBackstopMs);
+  SetTimer(gOsSystemInfo.hiddenWindow, kIdleTimerId, elapse, nullptr);
 }
 
 bool AnyIdleTasks() { return List().head != nullptr; }

@@ -1,8 +1,10 @@
 // Idle tasks: intervals, forced passes, removal from inside a pass, and
 // tasks that raise.
+#include <optional>
 #include <vector>
 
 #include "os/os_test_support.h"
+#include "os/threads/os_yield_at.h"
 #include "platform/testing/clock.h"
 
 namespace {
@@ -186,6 +188,61 @@ TEST_F(IdleTasks, TheMessageHookRunsThemAndTheTimerStopsWithTheLastTask) {
   platform::test_hooks::AdvanceClock(10);
   PumpMessages();
   EXPECT_GT(counter.runs, beforeTimer);
+}
+
+// The cooperative threads share the main thread's turns; the hidden
+// window's timer, which gives them turns in modal loops, comes when one of
+// them is next due and not before: threads that wait without a time limit
+// (a script waiting for its next list, a stream for its next refill) cost
+// the main thread no turns at all.
+TEST_F(IdleTasks, TheIdleTimerComesWhenAThreadIsNextDue) {
+  struct Threads {
+    OsEvent* event = osCreateEvent(0);
+    bool waiterWoke = false;
+    bool sleeperWoke = false;
+    static void Waits(void* self) {
+      auto& t = *static_cast<Threads*>(self);
+      osWaitForObject(t.event, -1);
+      t.waiterWoke = true;
+    }
+    static void Sleeps(void* self) {
+      osSleep(30);
+      static_cast<Threads*>(self)->sleeperWoke = true;
+    }
+  } threads;
+  const auto timerComes = [] {
+    MSG msg;
+    return PeekMessageA(&msg, gOsSystemInfo.hiddenWindow, WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE;
+  };
+  OsThread* waiter = osCreateThread(&Threads::Waits, &threads, 0x8000, 1);
+  ASSERT_NE(waiter, nullptr);
+  ASSERT_EQ(osResumeThread(waiter), 0);
+  osYield();  // it starts and waits
+  PumpMessages();
+  EXPECT_EQ(osTimeToNextWork(osGetTime()), std::nullopt) << "a thread waiting without a time limit is not due";
+  platform::test_hooks::AdvanceClock(50);
+  EXPECT_FALSE(timerComes()) << "nothing was due: the timer stays away";
+
+  OsThread* sleeper = osCreateThread(&Threads::Sleeps, &threads, 0x8000, 1);
+  ASSERT_NE(sleeper, nullptr);
+  ASSERT_EQ(osResumeThread(sleeper), 0);
+  osYield();  // it starts and sleeps for 30 ms
+  EXPECT_EQ(osTimeToNextWork(osGetTime()), 30u);
+  platform::test_hooks::AdvanceClock(29);
+  EXPECT_FALSE(timerComes());
+  platform::test_hooks::AdvanceClock(1);
+  EXPECT_TRUE(timerComes()) << "the sleeper is due";
+  PumpMessages();
+  EXPECT_TRUE(threads.sleeperWoke) << "the timer's pass gave it its turn";
+
+  osSetEvent(threads.event);
+  osYield();
+  EXPECT_TRUE(threads.waiterWoke);
+  ASSERT_EQ(osWaitForObject(waiter, -1), 0);
+  ASSERT_EQ(osWaitForObject(sleeper, -1), 0);
+  osDeleteObject(waiter);
+  osDeleteObject(sleeper);
+  osDeleteObject(threads.event);
 }
 
 TEST_F(IdleTasks, NestedPassesDoNothing) {

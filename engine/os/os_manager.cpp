@@ -51,6 +51,7 @@ LRESULT MessageHook(int code, WPARAM wParam, LPARAM lParam) {
       osRunIdleTasks(now, 1);
     else if (IdleTasksDue(now))
       osRunIdleTasks(now, 0);
+    RearmIdleTimer(osGetTime());
   }
   return CallNextHookEx(State().messageHook, code, wParam, lParam);
 }

@@ -29,9 +29,13 @@ inline OsErr SetError(OsErr error) {
 
 // Idle-task bookkeeping used by start-up, shutdown and the message hook.
 bool IdleTasksDue(std::uint32_t nowMs);
-// How long until the first scheduled idle task is due: 0 when one is; none
-// when no task is scheduled.
-std::optional<std::uint32_t> TimeToNextIdleTask(std::uint32_t nowMs);
+// How long until the first scheduled idle task other than `except` is due:
+// 0 when one is; none when no such task is scheduled.
+std::optional<std::uint32_t> TimeToNextIdleTask(std::uint32_t nowMs, const IdleTask* except = nullptr);
+// Arms the hidden window's idle timer for the next work of the main
+// thread's yield (a cooperative thread or an idle task due), so that a
+// modal loop's wait ends then and the timer wakes nothing before.
+void RearmIdleTimer(std::uint32_t nowMs);
 bool AnyIdleTasks();
 void RemoveAllIdleTasks();
 

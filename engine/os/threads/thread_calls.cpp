@@ -112,19 +112,26 @@ void osYieldAt(std::uint32_t nowMs) {
   // One clock reading serves the idle pass and the sleep, unless idle tasks
   // ran in between and took time.
   std::uint32_t now = nowMs;
-  if (manager.running == manager.mainThread) {
+  const bool onMainThread = manager.running == manager.mainThread;
+  if (onMainThread) {
     NoSwitchScope noSwitch;
     const bool tasksRun = vorlak::os::AnyIdleTasks();
     osRunIdleTasks(now, 1);
     if (tasksRun) now = osGetTime();
   }
   if (MaySleep()) SleepFrom(now, 0);
+  // Back on the main thread with the others' turns over: the idle timer
+  // comes when their next work is due, not before.
+  if (onMainThread && vorlak::os::AnyIdleTasks()) vorlak::os::RearmIdleTimer(osGetTime());
 }
 
 std::optional<std::uint32_t> osTimeToNextWork(std::uint32_t nowMs) {
   ThreadManager& manager = Manager();
   if (!manager.initialised) return std::nullopt;
-  std::optional<std::uint32_t> nearest = vorlak::os::TimeToNextIdleTask(nowMs);
+  // The scheduler's own task only ends slices of a thread that runs; a
+  // yield of the main thread finds no work in it unless a thread may run,
+  // which the ring below tells.
+  std::optional<std::uint32_t> nearest = vorlak::os::TimeToNextIdleTask(nowMs, manager.schedulerTask);
   const auto consider = [&](std::uint32_t when) {
     const std::uint32_t wait = static_cast<std::int32_t>(when - nowMs) <= 0 ? 0 : when - nowMs;
     if (!nearest || wait < *nearest) nearest = wait;
