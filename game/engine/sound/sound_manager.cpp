@@ -34,8 +34,14 @@ ASoundManager::ASoundManager(const SoundSettings& settings) : settings_(settings
   lock_ = vorlak::threads::CreateRankedMutex(platform::LockRank::kGameSounds);
   if (lock_ == nullptr) throw tError{1};
   osSetObjectName(lock_, "SoundMutex");
+  rampStarted_ = osCreateEvent(0);
+  if (rampStarted_ == nullptr) {
+    osDeleteObject(lock_);
+    throw tError{2};
+  }
   thread_ = osCreateThread(&ASoundManager::ThreadProc, this, kSoundThreadStack, kSoundThreadPriority);
   if (thread_ == nullptr) {
+    osDeleteObject(rampStarted_);
     osDeleteObject(lock_);
     throw tError{2};
   }
@@ -49,6 +55,7 @@ ASoundManager::~ASoundManager() {
     vorlak::threads::MutexHold hold(lock_);
     osDeleteObject(thread_);
   }
+  osDeleteObject(rampStarted_);
   osDeleteObject(lock_);
 }
 
@@ -56,9 +63,21 @@ void ASoundManager::ThreadProc(void* self) { static_cast<ASoundManager*>(self)->
 
 void ASoundManager::ThreadLoop() {
   for (;;) {
-    if (IsRampPending()) RampStep();
-    osSleep(kSoundRampPeriodMs);
+    if (IsRampPending()) {
+      RampStep();
+      osSleep(kSoundRampPeriodMs);
+    } else {
+      // Nothing moves: a still card's sounds cost no turns until a ramp
+      // starts.
+      osWaitForObject(rampStarted_, -1);
+      osResetEvent(rampStarted_);
+    }
   }
+}
+
+void ASoundManager::StartRamp(Set& set) {
+  set.rampPending = 1;
+  osSetEvent(rampStarted_);
 }
 
 void ASoundManager::RampStep() {
@@ -150,7 +169,7 @@ void ASoundManager::SetTargets(Set& set, const SetRequest& request) {
     set.targets[i] = VolumeOf(request, i);
     set.balanceTargets[i] = request.balances != nullptr ? ClampBalance(request.balances[i]) : 0;
   }
-  set.rampPending = 1;
+  StartRamp(set);
 }
 
 void ASoundManager::SetLoop(Set& set, std::int16_t loop) {
@@ -187,13 +206,13 @@ void ASoundManager::Fade(std::int16_t flags) {
       current_.sounds[i]->SetGain(GainOf(current_.volumes[i]));
     }
   }
-  current_.rampPending = 1;
+  StartRamp(current_);
   StartSet(current_);
   if (flags == 0) {
     FreeFading();
     return;
   }
-  fading_.rampPending = 1;
+  StartRamp(fading_);
   for (std::size_t i = 0; i < fading_.sounds.size(); ++i) {
     if ((flags & kFadeOutOld) != 0)
       fading_.targets[i] = 0;
@@ -323,7 +342,7 @@ void ASoundManager::Suspend() {
 void ASoundManager::Resume() {
   if (suspendCount_ == 0 || --suspendCount_ != 0) return;
   vorlak::threads::MutexHold held(lock_);
-  current_.rampPending = 1;
+  StartRamp(current_);
   StartSet(current_);
   osResumeThread(thread_);
 }

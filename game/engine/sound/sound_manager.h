@@ -117,12 +117,16 @@ class ASoundManager {
   void StartSet(Set& set);
   void StopSet(Set& set);
   void TargetsAtOnce(Set& set);
+  // The set's volumes move towards their targets from the sound thread's
+  // next step on; the thread, asleep while nothing moves, wakes for it.
+  void StartRamp(Set& set);
   void Fade(std::int16_t flags);
   void FreeFading();
   std::int16_t PlayForegroundSound(std::unique_ptr<ASound> sound, std::int16_t volume, std::int16_t deferred);
 
   OsMutex* lock_ = nullptr;
   OsThread* thread_ = nullptr;
+  OsEvent* rampStarted_ = nullptr;
   std::int16_t mixerLockCount_ = 0;
   SoundSettings settings_;
   std::int16_t suspendCount_ = 0;

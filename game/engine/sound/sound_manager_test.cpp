@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "config/config.h"
 #include "file/file.h"
 #include "os/os.h"
+#include "os/threads/os_yield_at.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/tone.h"
@@ -206,6 +208,24 @@ TEST_F(SoundManagerTest, TheSoundThreadRampsEveryFiftyMilliseconds) {
   // A target 10 above is reached in 10 passes of 1.
   Run(500);
   EXPECT_EQ(manager.GetCurrentVolume(0), 10);
+  EXPECT_FALSE(manager.IsRampPending());
+}
+
+// Once every volume is where it goes, the sound thread sleeps until a ramp
+// starts again: a still card's sounds cost no turns of the threads.
+TEST_F(SoundManagerTest, TheSoundThreadSleepsWhileNothingRamps) {
+  ASoundManager& manager = Manager();
+  const std::int16_t ids[] = {kLeftTone};
+  const std::int16_t ten[] = {10};
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, ids, 1, 256, ten, kCentred, kFadeInNew), 0);
+  Run(600);  // the last step, and the pause after it
+  ASSERT_FALSE(manager.IsRampPending());
+  EXPECT_EQ(osTimeToNextWork(osGetTime()), std::nullopt) << "no thread is due";
+  // A new target wakes it: it ramps again, one step a pass.
+  const std::int16_t twenty[] = {20};
+  ASSERT_EQ(manager.PlaySoundSet(0, 1, ids, 1, 256, twenty, kCentred, 0), 0);
+  Run(500);
+  EXPECT_EQ(manager.GetCurrentVolume(0), 20);
   EXPECT_FALSE(manager.IsRampPending());
 }
 
