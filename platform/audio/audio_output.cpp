@@ -21,7 +21,6 @@ void AudioOutput::Attach(AudioVoice* voice) {
     std::lock_guard lock(mutex_);
     if (std::find(voices_.begin(), voices_.end(), voice) != voices_.end()) return;
     voices_.push_back(voice);
-    if (voices_.size() != 1) return;
   }
   VoicesChanged();
 }
@@ -32,7 +31,6 @@ void AudioOutput::Detach(AudioVoice* voice) {
     const auto found = std::find(voices_.begin(), voices_.end(), voice);
     if (found == voices_.end()) return;
     voices_.erase(found);
-    if (!voices_.empty()) return;
   }
   VoicesChanged();
 }
@@ -40,6 +38,11 @@ void AudioOutput::Detach(AudioVoice* voice) {
 bool AudioOutput::HasVoices() {
   std::lock_guard lock(mutex_);
   return !voices_.empty();
+}
+
+bool AudioOutput::HasVoicesNeedingPacing() {
+  std::lock_guard lock(mutex_);
+  return std::any_of(voices_.begin(), voices_.end(), [](const AudioVoice* voice) { return voice->NeedsPacing(); });
 }
 
 void AudioOutput::Render(std::int16_t* out, std::uint32_t frames) {

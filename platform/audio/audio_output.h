@@ -19,6 +19,11 @@ class AudioVoice {
   // interleaved, 16-bit range, not yet clamped). Called with the output's
   // lock held, on the output's own thread or a test's.
   virtual void MixInto(std::int32_t* mix, std::uint32_t frames, std::uint32_t outputRate) = 0;
+  // Whether the voice has to be mixed as time passes even while no one
+  // looks at it: it tells its callers when it is done with what it was
+  // given. A voice whose state is only read (a sound buffer's cursors)
+  // settles the output before each read and change instead.
+  virtual bool NeedsPacing() const { return true; }
 
  protected:
   AudioVoice() = default;
@@ -40,6 +45,13 @@ class AudioOutput {
   // Guards the state of every voice attached to this output: the output
   // holds it while it mixes, callers hold it while they change a voice.
   RankedMutex& Mutex() { return mutex_; }
+  // The lock, taken once the output has mixed all it would have taken by
+  // now: what a caller reads is current, and what it changes applies from
+  // now on, not to time already past. Call it without the lock held.
+  std::unique_lock<RankedMutex> SettledLock() {
+    Settle();
+    return std::unique_lock(mutex_);
+  }
 
   // Both take the lock themselves. After Detach the voice is never mixed again.
   void Attach(AudioVoice* voice);
@@ -50,9 +62,12 @@ class AudioOutput {
 
   // Mixes every attached voice into out (stereo, interleaved), clamped.
   void Render(std::int16_t* out, std::uint32_t frames);
-  // Told, without the lock, after the first voice came or the last went.
+  // An output that mixes only when asked mixes what is due by now.
+  virtual void Settle() {}
+  // Told, without the lock, after a voice came or went.
   virtual void VoicesChanged() {}
   bool HasVoices();
+  bool HasVoicesNeedingPacing();
 
  private:
   RankedMutex mutex_{LockRank::kAudioOutput};

@@ -1,8 +1,12 @@
-// The null output: mixes like the desktop's, but into memory. A thread of
-// its own keeps it level with the layer's clock while any voice is
-// attached (under the manual clock it moves only when the clock does);
+// The null output: mixes like the desktop's, but into memory, level with
+// the layer's clock: a thread of its own keeps it so while a voice that
+// must be mixed as time passes is attached (under the manual clock it moves
+// only when the clock does), and it mixes what is due before a sound
+// buffer is read or changed;
 // tests can also render exact frame counts and read every frame back, and
 // a run can record all it plays into a WAV file (VELMOR_AUDIO_RECORDING).
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -20,6 +24,8 @@ namespace platform::audio {
 namespace {
 
 constexpr std::uint32_t kDefaultRate = 44100;
+// The pacing thread's name, as the system lists it.
+constexpr char kPacerName[] = "null audio";
 constexpr std::uint32_t kPaceMs = 10;
 // A clock that leaps further than this (a test's, or a suspended machine)
 // is followed by a jump rather than by minutes of mixing.
@@ -83,22 +89,30 @@ class NullOutput final : public AudioOutput {
   }
 
  protected:
+  // A voice whose callers wait to hear that it is done is mixed as time
+  // passes; the others only when they are looked at or changed (Settle), so
+  // a still card's looping sound buffer wakes no thread of the output.
   void VoicesChanged() override {
     std::lock_guard control(controlMutex_);
     const bool any = HasVoices();
-    if (any && !pacer_.joinable() && !exiting_) {
-      {
-        std::lock_guard lock(renderMutex_);
-        Rebase();  // the clock exists from here on, so the exit handler runs before it goes
-      }
+    if (any && !hadVoices_) {
+      std::lock_guard lock(renderMutex_);
+      Rebase();  // what played before the first voice came is not owed
+    }
+    hadVoices_ = any;
+    if (HasVoicesNeedingPacing()) {
+      if (pacer_.joinable() || exiting_) return;
+      // The clock exists from here on, so the exit handler runs before it goes.
       static std::once_flag registered;
       std::call_once(registered, [] { std::atexit([] { TheNullOutput().StopAtExit(); }); });
       quit_ = false;
       pacer_ = std::thread([this] { Pace(); });
-    } else if (!any) {
+      pthread_setname_np(pacer_.native_handle(), kPacerName);
+    } else {
       StopPacer();
     }
   }
+  void Settle() override { CatchUp(); }
 
  private:
   // With controlMutex_ held.
@@ -165,6 +179,7 @@ class NullOutput final : public AudioOutput {
   ConditionVariable paceWake_;
   bool quit_ = false;
   bool exiting_ = false;
+  bool hadVoices_ = false;
 };
 
 NullOutput& TheNullOutput() {

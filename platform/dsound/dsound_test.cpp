@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -264,6 +268,38 @@ TEST_F(DirectSoundTest, TheBufferFollowsTheManualClock) {
   platform::test_hooks::AdvanceClock(30);  // 240 frames: one pass and 40
   platform::test_hooks::CatchUpNullAudio();
   EXPECT_EQ(Cursors(buffer.get()).first, 40u);
+}
+
+// Whether a thread of the null output mixes as time passes.
+bool NullOutputPaces() {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "null audio") return true;
+  }
+  return false;
+}
+
+// A playing buffer is mixed when it is read or changed: alone it keeps no
+// thread of the output busy, and a still card's looping sound wakes none.
+// A wave stream, whose caller waits to hear that its buffers are done, is
+// mixed as time passes.
+TEST_F(DirectSoundTest, APlayingBufferIsMixedWhenReadAWaveStreamAsTimePasses) {
+  Held<IDirectSoundBuffer> buffer;
+  ASSERT_EQ(MakeBuffer(buffer.out()), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  EXPECT_FALSE(NullOutputPaces());
+  platform::test_hooks::AdvanceClock(30);  // 240 frames: one pass and 40
+  EXPECT_EQ(Cursors(buffer.get()).first, 40u) << "read, it has played what the clock says";
+
+  const WAVEFORMATEX format = PcmFormat(2, 16, kRate);
+  HWAVEOUT stream = nullptr;
+  ASSERT_EQ(waveOutOpen(&stream, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  EXPECT_TRUE(NullOutputPaces());
+  ASSERT_EQ(waveOutClose(stream), MMSYSERR_NOERROR);
+  EXPECT_FALSE(NullOutputPaces());
 }
 
 TEST_F(DirectSoundTest, BuffersAndWaveStreamsShareTheOneOutput) {

@@ -89,7 +89,7 @@ DWORD SoundBuffer::WriteCursorBytes() const {
 }
 
 HRESULT SoundBuffer::GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) {
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   if (playCursor != nullptr) *playCursor = Cursor() * layout_.blockAlign;
   if (writeCursor != nullptr) *writeCursor = WriteCursorBytes();
   return DS_OK;
@@ -102,7 +102,7 @@ HRESULT SoundBuffer::GetFormat(WAVEFORMATEX* format, DWORD size, LPDWORD written
 HRESULT SoundBuffer::GetVolume(LONG* volume) {
   if (volume == nullptr) return DSERR_INVALIDPARAM;
   if ((flags_ & DSBCAPS_CTRLVOLUME) == 0) return DSERR_CONTROLUNAVAIL;
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   *volume = volume_;
   return DS_OK;
 }
@@ -110,7 +110,7 @@ HRESULT SoundBuffer::GetVolume(LONG* volume) {
 HRESULT SoundBuffer::GetPan(LONG* pan) {
   if (pan == nullptr) return DSERR_INVALIDPARAM;
   if ((flags_ & DSBCAPS_CTRLPAN) == 0) return DSERR_CONTROLUNAVAIL;
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   *pan = pan_;
   return DS_OK;
 }
@@ -118,14 +118,14 @@ HRESULT SoundBuffer::GetPan(LONG* pan) {
 HRESULT SoundBuffer::GetFrequency(LPDWORD frequency) {
   if (frequency == nullptr) return DSERR_INVALIDPARAM;
   if ((flags_ & DSBCAPS_CTRLFREQUENCY) == 0) return DSERR_CONTROLUNAVAIL;
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   *frequency = frequency_;
   return DS_OK;
 }
 
 HRESULT SoundBuffer::GetStatus(LPDWORD status) {
   if (status == nullptr) return DSERR_INVALIDPARAM;
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   *status = (playing_ ? DSBSTATUS_PLAYING : 0) | (playing_ && looping_ ? DSBSTATUS_LOOPING : 0);
   return DS_OK;
 }
@@ -134,7 +134,7 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* first, LPDWORD firs
                           LPDWORD secondBytes, DWORD flags) {
   if (first == nullptr || firstBytes == nullptr) return DSERR_INVALIDPARAM;
   if ((flags & ~(DSBLOCK_FROMWRITECURSOR | DSBLOCK_ENTIREBUFFER)) != 0) return DSERR_INVALIDPARAM;
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   const auto size = static_cast<DWORD>(bytes_.size());
   if ((flags & DSBLOCK_FROMWRITECURSOR) != 0) offset = WriteCursorBytes();
   if ((flags & DSBLOCK_ENTIREBUFFER) != 0) bytes = size;
@@ -158,7 +158,7 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* first, LPDWORD firs
 }
 
 HRESULT SoundBuffer::Unlock(LPVOID first, DWORD firstBytes, LPVOID second, DWORD secondBytes) {
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   if (!locked_) return DSERR_INVALIDCALL;
   if (first != staging_.data() || firstBytes > lockFirst_) return DSERR_INVALIDPARAM;
   if (secondBytes != 0 && (second != staging_.data() + lockFirst_ || secondBytes > lockSecond_)) {
@@ -172,20 +172,20 @@ HRESULT SoundBuffer::Unlock(LPVOID first, DWORD firstBytes, LPVOID second, DWORD
 
 HRESULT SoundBuffer::Play(DWORD reserved, DWORD, DWORD flags) {
   if (reserved != 0 || (flags & ~DSBPLAY_LOOPING) != 0) return DSERR_INVALIDPARAM;
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   playing_ = true;
   looping_ = (flags & DSBPLAY_LOOPING) != 0;
   return DS_OK;
 }
 
 HRESULT SoundBuffer::Stop() {
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   playing_ = false;
   return DS_OK;
 }
 
 HRESULT SoundBuffer::SetCurrentPosition(DWORD playCursor) {
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   if (playCursor >= bytes_.size()) return DSERR_INVALIDPARAM;
   position_ = playCursor / layout_.blockAlign;
   phase_ = 0;
@@ -195,7 +195,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD playCursor) {
 HRESULT SoundBuffer::SetVolume(LONG volume) {
   if ((flags_ & DSBCAPS_CTRLVOLUME) == 0) return DSERR_CONTROLUNAVAIL;
   if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   volume_ = volume;
   UpdateGain();
   return DS_OK;
@@ -204,7 +204,7 @@ HRESULT SoundBuffer::SetVolume(LONG volume) {
 HRESULT SoundBuffer::SetPan(LONG pan) {
   if ((flags_ & DSBCAPS_CTRLPAN) == 0) return DSERR_CONTROLUNAVAIL;
   if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   pan_ = pan;
   UpdateGain();
   return DS_OK;
@@ -214,7 +214,7 @@ HRESULT SoundBuffer::SetFrequency(DWORD frequency) {
   if ((flags_ & DSBCAPS_CTRLFREQUENCY) == 0) return DSERR_CONTROLUNAVAIL;
   if (frequency == DSBFREQUENCY_ORIGINAL) frequency = layout_.rate;
   if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
-  std::lock_guard lock(output_.Mutex());
+  const auto lock = output_.SettledLock();
   frequency_ = frequency;
   return DS_OK;
 }

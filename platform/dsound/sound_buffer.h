@@ -47,6 +47,8 @@ class SoundBuffer final : public IDirectSoundBuffer, public audio::AudioVoice {
   HRESULT Restore() override { return DS_OK; }
 
   void MixInto(std::int32_t* mix, std::uint32_t frames, std::uint32_t outputRate) override;
+  // Its cursors are read, and the output settles before each read.
+  bool NeedsPacing() const override { return false; }
 
  private:
   class Reader;

@@ -1,5 +1,7 @@
 #include "audio/drivers/fed_output_driver.h"
 
+#include <algorithm>
+
 namespace vorlak::audio::drivers {
 
 FedOutputDriver::FedOutputDriver(const Feeding& feeding)
@@ -15,7 +17,7 @@ MMRESULT FedOutputDriver::OpenOutput(const PCMWAVEFORMAT& format, mixer::OutputF
   std::lock_guard hold(section());
   if (open_ || !usable_) return feeding_.openRefused;
   if (const MMRESULT opened = OpenDevice(format); opened != MMSYSERR_NOERROR) return opened;
-  feeder_ = FeederThread::Make(feeding_.priority, feeding_.periodMs, [this] { FeederPass(); });
+  feeder_ = FeederThread::Make(feeding_.priority, feeding_.periodMs, [this] { return FeederPass(); });
   if (feeder_ == nullptr) {
     CloseDevice();
     return MMSYSERR_ERROR;
@@ -104,18 +106,36 @@ MMRESULT FedOutputDriver::ReleaseRegion() {
   return GiveRegionBack();
 }
 
-void FedOutputDriver::FeederPass() {
+DWORD FedOutputDriver::FeederPass() {
   std::lock_guard hold(section());
-  if (!open_ || !playing_) return;
+  sleepingUntil_.reset();
+  if (!open_ || !playing_) return feeding_.periodMs;
   ReadDevicePosition();
-  if (play_ == seenPlay_ && write_ == seenWrite_) return;
-  PostFeed();
+  if (play_ != seenPlay_ || write_ != seenWrite_) PostFeed();
+  // Asleep until the mixer's next need, from where the device plays now;
+  // never so long that its positions go stale for those who read them.
+  const std::uint32_t rate = std::max<std::uint32_t>(format_.wf.nSamplesPerSec, 1);
+  const Frame ahead = feedBy_ == kNoFeedWanted ? Frame{kMostFeedWaitMs} * rate / 1000 : feedBy_ - play_;
+  const DWORD waitMs = static_cast<DWORD>(std::clamp<Frame>(ahead * 1000 / rate, feeding_.periodMs, kMostFeedWaitMs));
+  sleepingUntil_ = play_ + Frame{waitMs} * rate / 1000;
+  return waitMs;
 }
 
 void FedOutputDriver::RunFeed() {
   seenPlay_ = play_;
   seenWrite_ = write_;
+  // The feed tells afresh when it is next needed.
+  feedBy_ = kNoFeedWanted;
   if (feed_ != nullptr && open_) feed_(user_, play_, write_);
+}
+
+void FedOutputDriver::FeedBy(Frame play) {
+  std::lock_guard hold(section());
+  feedBy_ = std::min(feedBy_, play);
+  if (sleepingUntil_ && feedBy_ < *sleepingUntil_ && feeder_ != nullptr) {
+    sleepingUntil_.reset();
+    feeder_->Nudge();
+  }
 }
 
 }  // namespace vorlak::audio::drivers

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "audio/drivers/driver_lock.h"
 #include "audio/drivers/feeder_thread.h"
@@ -19,11 +20,14 @@ class FedOutputDriver : public mixer::OutputDriver {
  public:
   // How the feeder thread runs, and the open's answer when the driver is
   // open already (or unusable).
+  // periodMs: the shortest the feeder sleeps between passes.
   struct Feeding {
     int priority;
     DWORD periodMs;
     MMRESULT openRefused;
   };
+  // The longest it sleeps: positions read from the mixer are that fresh.
+  static constexpr DWORD kMostFeedWaitMs = 100;
 
   const mixer::OutputDriverInfo& Info() const final { return info_; }
   bool usable() const { return usable_; }
@@ -38,6 +42,7 @@ class FedOutputDriver : public mixer::OutputDriver {
   MMRESULT GetWritableRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
                              std::uint32_t* secondFrames) final;
   MMRESULT ReleaseRegion() final;
+  void FeedBy(Frame play) final;
 
  protected:
   explicit FedOutputDriver(const Feeding& feeding);
@@ -73,7 +78,8 @@ class FedOutputDriver : public mixer::OutputDriver {
   Frame write_ = 0;
 
  private:
-  void FeederPass();
+  // One pass of the feeder; the milliseconds it may sleep after it.
+  DWORD FeederPass();
   void RunFeed();
 
   Feeding feeding_;
@@ -88,6 +94,11 @@ class FedOutputDriver : public mixer::OutputDriver {
   // The positions the feeder last saw.
   Frame seenPlay_ = 0;
   Frame seenWrite_ = 0;
+  // The play position by which the mixer needs its next feed, and the one
+  // the feeder sleeps towards (none while it is awake).
+  Frame feedBy_ = kNoFeedWanted;
+  std::optional<Frame> sleepingUntil_;
+  static constexpr Frame kNoFeedWanted = INT64_MAX;
 };
 
 }  // namespace vorlak::audio::drivers

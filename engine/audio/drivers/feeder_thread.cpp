@@ -1,5 +1,6 @@
 #include "audio/drivers/feeder_thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -7,9 +8,9 @@
 
 namespace vorlak::audio::drivers {
 
-FeederThread::FeederThread(DWORD periodMs, std::function<void()> pass) : periodMs_(periodMs), pass_(std::move(pass)) {}
+FeederThread::FeederThread(DWORD periodMs, Pass pass) : periodMs_(periodMs), pass_(std::move(pass)) {}
 
-std::unique_ptr<FeederThread> FeederThread::Make(int priority, DWORD periodMs, std::function<void()> pass) {
+std::unique_ptr<FeederThread> FeederThread::Make(int priority, DWORD periodMs, Pass pass) {
   std::unique_ptr<FeederThread> feeder(new (std::nothrow) FeederThread(periodMs, std::move(pass)));
   if (feeder == nullptr) return nullptr;
   feeder->wake_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -44,6 +45,10 @@ void FeederThread::Resume() {
 
 void FeederThread::Pause() { running_ = false; }
 
+void FeederThread::Nudge() {
+  if (running_) SetEvent(wake_);
+}
+
 void FeederThread::RunOneTurn() {
   std::unique_lock lock(turnMutex_);
   const std::uint64_t asked = ++turnsAsked_;
@@ -59,15 +64,17 @@ DWORD FeederThread::Main(LPVOID self) {
 }
 
 void FeederThread::Loop() {
+  DWORD waitMs = periodMs_;
   for (;;) {
-    WaitForSingleObject(wake_, running_ ? periodMs_ : INFINITE);
+    WaitForSingleObject(wake_, running_ ? waitMs : INFINITE);
     if (quit_) return;
     std::uint64_t asked = 0;
     {
       std::lock_guard lock(turnMutex_);
       asked = turnsAsked_;
     }
-    if (running_) pass_();
+    waitMs = periodMs_;
+    if (running_) waitMs = std::max(pass_(), periodMs_);
     {
       std::lock_guard lock(turnMutex_);
       turnsDone_ = asked;

@@ -1,7 +1,9 @@
-// The Windows thread that keeps an output driver fed: every period it runs
-// the driver's pass (read the device position, tell the mixer when it
-// moved). It is made suspended with the driver's open, runs while the
-// driver plays and idles, without waking, while it does not.
+// The Windows thread that keeps an output driver fed: it runs the driver's
+// pass (read the device position, tell the mixer when it moved), which
+// answers how long the thread may sleep before the next one: until the
+// mixer next needs it, at least a period. It is made suspended with the
+// driver's open, runs while the driver plays and idles, without waking,
+// while it does not.
 #pragma once
 
 #include <atomic>
@@ -18,8 +20,10 @@ namespace vorlak::audio::drivers {
 
 class FeederThread {
  public:
+  // The pass answers the milliseconds until the next one is due.
+  using Pass = std::function<DWORD()>;
   // Null when the thread or its wake event cannot be made.
-  static std::unique_ptr<FeederThread> Make(int priority, DWORD periodMs, std::function<void()> pass);
+  static std::unique_ptr<FeederThread> Make(int priority, DWORD periodMs, Pass pass);
   // Ends the thread and waits for it; never call it from the pass.
   ~FeederThread();
   FeederThread(const FeederThread&) = delete;
@@ -30,18 +34,21 @@ class FeederThread {
   // No pass starts after this returns, unless resumed. A pass already
   // running finishes: callers hold the driver's lock, so it is not inside it.
   void Pause();
+  // A pass runs now rather than when the last one said (the mixer needs it
+  // sooner); nothing while paused.
+  void Nudge();
 
   // For tests: wakes the thread and returns once it has gone through one
   // turn that began after the call (a pass when it runs, nothing when paused).
   void RunOneTurn();
 
  private:
-  FeederThread(DWORD periodMs, std::function<void()> pass);
+  FeederThread(DWORD periodMs, Pass pass);
   static DWORD Main(LPVOID self);
   void Loop();
 
   DWORD periodMs_;
-  std::function<void()> pass_;
+  Pass pass_;
   HANDLE wake_ = nullptr;
   HANDLE thread_ = nullptr;
   std::atomic<bool> started_{false};

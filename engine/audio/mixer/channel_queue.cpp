@@ -273,6 +273,25 @@ void MixingChannel::Advance(Frame play) {
   position_ = completed_ + played;
 }
 
+std::optional<Frame> MixingChannel::NextBufferEvent(Frame play) const {
+  if (head_ == nullptr || paused_ || !scheduled_) return std::nullopt;
+  std::optional<Frame> next;
+  for (const MixBuffer* buffer = head_; buffer != nullptr; buffer = buffer->next) {
+    Frame at = buffer->end;
+    const Frame firstEnd = buffer->start + buffer->length;
+    if (buffer->looping() && play >= firstEnd) {
+      const Frame passesOver = (play - firstEnd) / buffer->loopLength + 1;
+      at = std::min(at, firstEnd + passesOver * buffer->loopLength);
+    } else if (buffer->looping()) {
+      at = firstEnd;
+    }
+    if (!next || at < *next) next = at;
+    // A buffer that has not begun ends after those before it.
+    if (buffer->start > play) break;
+  }
+  return next;
+}
+
 MMRESULT MixingChannel::Pause() {
   if (paused_) return MMSYSERR_NOERROR;
   OutputLock lock(device_.driver());

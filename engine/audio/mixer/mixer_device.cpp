@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "audio/mixer/mixing_channel.h"
 #include "audio/mixer/mixer_state.h"
@@ -86,6 +87,7 @@ MMRESULT MixerDevice::Start() {
     ringFrames = Frame{region.firstFrames} + region.secondFrames;
   }
   maximumSpan_ = std::min<Frame>(format_.wf.nSamplesPerSec / 10, ringFrames / 2);
+  ringFrames_ = ringFrames;
   started_ = true;
   return MMSYSERR_NOERROR;
 }
@@ -166,7 +168,10 @@ void MixerDevice::RenderFrom(Frame from) {
   // and never start where the device has taken the data already.
   from = std::max(write, std::min(from, mixedTo_));
   OutputRegion region(*driver_, from);
-  if (!region.valid()) return;
+  if (!region.valid()) {
+    TellNextFeed(play);
+    return;
+  }
   std::uint32_t first = region.firstFrames;
   std::uint32_t second = region.secondFrames;
   if (second > 0)
@@ -176,6 +181,17 @@ void MixerDevice::RenderFrom(Frame from) {
   MixAll(from, static_cast<std::uint8_t*>(region.first), first);
   MixAll(from + first, static_cast<std::uint8_t*>(region.second), second);
   mixedTo_ = from + first + second;
+  TellNextFeed(play);
+}
+
+// A buffer that ends is due back to its owner then (a stream refills, a
+// sound's end is told), and a loop's pass is told as it ends; with half the
+// ring still rendered ahead the device is far from running dry.
+void MixerDevice::TellNextFeed(Frame play) {
+  Frame next = mixedTo_ - ringFrames_ / 2;
+  for (const MixingChannel* channel : channels_)
+    if (const std::optional<Frame> event = channel->NextBufferEvent(play)) next = std::min(next, *event);
+  driver_->FeedBy(next);
 }
 
 void MixerDevice::RenderFromWritePosition() {

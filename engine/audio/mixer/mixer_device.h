@@ -68,6 +68,8 @@ class MixerDevice {
   static void FeedThunk(void* user, Frame play, Frame write);
   void MixAll(Frame position, std::uint8_t* dest, std::uint32_t frames);
   void FillSilence(void* dest, std::uint32_t frames) const;
+  // Tells the driver the play position by which the next feed is needed.
+  void TellNextFeed(Frame play);
   void Calibrate(const OutputRegion& region);
   Frame AlignUp(Frame position) const;
 
@@ -83,6 +85,7 @@ class MixerDevice {
   Frame mixedTo_ = 0;
   Frame maximumSpan_ = 0;
   Frame margin_ = 0;
+  Frame ringFrames_ = 0;
 };
 
 }  // namespace vorlak::audio::mixer

@@ -73,6 +73,28 @@ TEST_F(MixerTest, TwoChannelsMixSampleExactThroughLoopAndPause) {
   EXPECT_EQ(time.u.sample, 3000u);
 }
 
+// The mixer tells its driver where it next needs a feed, so that a feeder
+// may sleep until then: where a loop's pass ends (the pass is told there),
+// where a buffer ends (it is done there), and with nothing queued where
+// half the ring is left to play.
+TEST_F(MixerTest, TellsTheDriverWhereItNextNeedsAFeed) {
+  StartWideMixer();
+  HWMIX channel = Open(Pcm(2, 44100, 16));
+  Sound looped(Native16(Tone(2 * 600, 0.03, 9000)), WHDR_BEGINLOOP | WHDR_ENDLOOP, 3);
+  Play(channel, looped);
+  std::vector<UINT> told{WOM_OPEN};
+  for (const UINT event : {kMixLoopPassMessage, kMixLoopPassMessage, static_cast<UINT>(WOM_DONE)}) {
+    const Frame wanted = driver().wantedFeed;
+    ASSERT_GT(wanted, driver().playPosition());
+    driver().Commit(static_cast<std::uint32_t>(wanted - driver().playPosition() - 1));
+    EXPECT_EQ(MessagesOf(channel), told) << "nothing is due before the position told";
+    driver().Commit(1);
+    told.push_back(event);
+    EXPECT_EQ(MessagesOf(channel), told) << "it is due there";
+  }
+  EXPECT_EQ(driver().wantedFeed, driver().playPosition() + 4096 / 2) << "nothing queued: half the ring";
+}
+
 // A loop of three 4,096-byte buffers, resampled 1:2 and committed in odd
 // steps (so spans start part-way through held frames), plays seamlessly.
 TEST_F(MixerTest, LoopOfSeveralBuffersPlaysSeamlessly) {

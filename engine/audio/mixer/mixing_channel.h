@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "audio/mixer/mix_buffer.h"
 #include "audio/mixer/mix_routes.h"
@@ -48,6 +49,10 @@ class MixingChannel final : public MixerChannel {
   bool Render(Frame position, std::uint8_t* dest, std::uint32_t frames, bool firstWriter);
   // Completes the buffers played by the play position and counts loop passes.
   void Advance(Frame play);
+  // While the channel plays: the first position past the play position at
+  // which a buffer of its ends (it completes) or a pass of a loop ends (the
+  // pass is told), on the device's timeline.
+  std::optional<Frame> NextBufferEvent(Frame play) const;
   // Remixing: a waiting channel with sound queued starts at the position.
   bool WaitsForRemix() const { return head_ != nullptr && !paused_ && !scheduled_; }
   void ScheduleAt(Frame start);

@@ -6,7 +6,8 @@
 // The driver runs its own feeder thread: whenever the play or write
 // position has advanced it calls the feed callback with its lock held
 // (LockOutput), so the mixer may read positions and fill regions from
-// inside the callback. Results are waveOut codes.
+// inside the callback; the mixer tells it when it next needs to be called
+// (FeedBy). Results are waveOut codes.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,12 @@ class OutputDriver {
                                      std::uint32_t* secondFrames) = 0;
   // Gives back the region; 1 when none is out.
   virtual MMRESULT ReleaseRegion() = 0;
+
+  // With the lock held: the play position by which the mixer needs its
+  // next feed (a buffer of a channel ends there, or what it rendered ahead
+  // runs low). A driver whose feeder sleeps may sleep until then, and
+  // wakes sooner when told an earlier one.
+  virtual void FeedBy(Frame play) { (void)play; }
 };
 
 // Makes the drivers for the mixer. MakeDriver gives MMSYSERR_NOTSUPPORTED

@@ -111,6 +111,7 @@ class TestOutputDriver final : public OutputDriver {
     regionOut_ = false;
     return MMSYSERR_NOERROR;
   }
+  void FeedBy(Frame play) override { wantedFeed = play; }
 
   // The device takes `frames` frames from the write position on; the play
   // position follows `lag` frames behind; then the feeder's call.
@@ -146,6 +147,8 @@ class TestOutputDriver final : public OutputDriver {
   const PCMWAVEFORMAT& format() const { return format_; }
   std::vector<std::uint8_t> committed;
   bool capture = true;  // keep what is committed
+  Frame wantedFeed = -1;  // the play position the mixer last said it needs a feed by
+  Frame playPosition() const { return play_; }
 
  private:
   std::uint8_t Silence() const { return format_.wBitsPerSample == 8 ? 128 : 0; }
