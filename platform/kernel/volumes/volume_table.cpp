@@ -34,6 +34,8 @@ struct VolumeTable {
   RankedMutex mutex{LockRank::kVolumeTable};
   bool loaded = false;
   std::string iniPath;  // "" for the file beside the program
+  // The file the table comes from, found once: looked at often for edits.
+  std::string filePath;
   std::vector<Drive> drives;
   unsigned generation = 1;
   // The file as last read, and the drives it gave then.
@@ -122,7 +124,8 @@ std::vector<Drive> ReadTable(const std::string& iniPath) {
 
 // Called with the table's mutex held.
 void Load(VolumeTable& table) {
-  table.stamp = StampOf(TablePath(table.iniPath));
+  table.filePath = TablePath(table.iniPath);
+  table.stamp = StampOf(table.filePath);
   table.drives = ReadTable(table.iniPath);
   table.fileDrives = table.drives;
   table.loaded = true;
@@ -285,7 +288,7 @@ void NoticeVolumeTableEdits(bool now) {
     VolumeTable& table = Table();
     std::lock_guard lock(table.mutex);
     if (!table.loaded) return;
-    const FileStamp stamp = StampOf(TablePath(table.iniPath));
+    const FileStamp stamp = StampOf(table.filePath);
     if (!stamp.exists || stamp == table.stamp) return;
     table.stamp = stamp;
     std::vector<Drive> edited = ReadTable(table.iniPath);
