@@ -1,7 +1,9 @@
-// The program showing a still card on the sample world, on the real clock:
-// the share of a core the run loop costs (goal: under 3%) and the game's
-// tick period (goal: 25 ms, within 2 ms), with the loop waiting while
-// nothing is due, against the same loop spinning.
+// The program showing a still card on the sample world, its ambient sound
+// playing, on the real clock: the share of a core the whole program costs
+// (goal: at most 0.5%) and the game's tick period (goal: 25 ms, within
+// 2 ms), with the loop waiting while nothing is due, against the same loop
+// spinning. The card is still once its opening is over: the entrance's
+// tune has played and what it left going has settled.
 //
 // Runs in the program's folder, beside the sample world.
 #include <benchmark/benchmark.h>
@@ -18,11 +20,18 @@
 #include "messages/message_queue.h"
 #include "ratio_reporter.h"
 #include "timed/timer.h"
+#include "utilities/game_media.h"
 #include "win/user.h"
 
 namespace {
 
-constexpr std::uint32_t kRunMs = 1000;
+// Runs of a few seconds each: a second's run swings with what else the
+// machine does.
+constexpr std::uint32_t kRunMs = 3000;
+// The entrance's opening (its tune) ends well within this; what it leaves
+// going (the tune's end told, the synthesizer let go) within the settling.
+constexpr int kMostOpeningMs = 20000;
+constexpr std::uint32_t kSettleMs = 2000;
 
 double ProcessCpuSeconds() {
   timespec now{};
@@ -52,9 +61,11 @@ class StillProgram {
     if (ProgramEngineManagers().StartCore("bench") != 0) return;
     application_ = new TApplication;
     if (GameStartupCheck(&gController) != 0 || application_->Init() != 0 || gController->Init(0) != 0) return;
-    // Up to the entry card, its scripts run.
+    // Up to the entry card, its scripts run, and its tune over.
     RunFor(500, true);
-    ready_ = game::ACluster::Get() != nullptr && game::ACluster::Get()->GetStack() != nullptr;
+    for (int waited = 0; waited < kMostOpeningMs && TuneStillPlays(); waited += 500) RunFor(500, true);
+    RunFor(kSettleMs, true);
+    ready_ = game::ACluster::Get() != nullptr && game::ACluster::Get()->GetStack() != nullptr && !TuneStillPlays();
   }
   ~StillProgram() {
     delete gController;
@@ -63,6 +74,11 @@ class StillProgram {
     ExitVORLAK();
   }
   bool Ready() const { return ready_; }
+  static bool TuneStillPlays() {
+    game::GameMedia* media = game::GetGameMedia();
+    return media != nullptr && media->CurrentForegroundSound() != 0 &&
+           media->IsForegroundPlaying(media->CurrentForegroundSound());
+  }
 
   struct Cost {
     double cpuShare;    // of one core
@@ -88,10 +104,13 @@ class StillProgram {
 };
 
 StillProgram* gProgram = nullptr;
+// What the waiting loop cost, for the goal's line; negative until measured.
+double gWaitingCpuPercent = -1;
+constexpr double kGoalCpuPercent = 0.5;
 
 void RunStill(benchmark::State& state, bool waits) {
   if (gProgram == nullptr || !gProgram->Ready()) {
-    state.SkipWithError("the sample world did not start");
+    state.SkipWithError("the sample world did not start, or its entrance never went still");
     return;
   }
   double cpu = 0;
@@ -103,6 +122,7 @@ void RunStill(benchmark::State& state, bool waits) {
   }
   state.counters["cpu_percent"] = cpu * 100.0;
   state.counters["tick_ms"] = period;
+  if (waits) gWaitingCpuPercent = cpu * 100.0;
 }
 
 void BM_StillCardWaiting(benchmark::State& state) { RunStill(state, true); }
@@ -118,5 +138,9 @@ int main(int argc, char** argv) {
   gProgram = &program;
   const int result = velmor::bench::RunWithRatios(argc, argv, {{"BM_StillCardWaiting", "BM_StillCardSpinning"}});
   gProgram = nullptr;
+  if (gWaitingCpuPercent >= 0) {
+    std::printf("still card: %.2f%% of a core (goal: at most %.2f%%, %s)\n", gWaitingCpuPercent, kGoalCpuPercent,
+                gWaitingCpuPercent <= kGoalCpuPercent ? "met" : "not met");
+  }
   return result;
 }
