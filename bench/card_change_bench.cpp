@@ -21,6 +21,7 @@
 #include "platform/testing/desktop.h"
 #include "ratio_reporter.h"
 #include "stack/stack.h"
+#include "window/frame_picture_test_support.h"
 #include "window/window.h"
 
 namespace {
@@ -98,9 +99,11 @@ class PlayingProgram {
   // was presented (or `passes` run out); answers the passes it took.
   int Click(int x, int y, std::int16_t card, int passes) {
     const std::uint64_t shownBefore = FramesShown();
-    hooks::ScriptMouseMove(frame_, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
+    // At the picture's point: the frame window shows it in the screen's middle.
+    const POINT at = framework::test_support::OnFrame(x, y);
+    hooks::ScriptMouseMove(frame_, at.x, at.y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, at.x, at.y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, at.x, at.y);
     int pass = 0;
     while (pass < passes && (CardIndex() != card || FramesShown() == shownBefore)) {
       Pass();

@@ -186,9 +186,9 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
 
         Click(300, 200);  // the tower
         ASSERT_EQ(CardIndex(), 3);
-        hooks::ScriptMouseMove(frame_, 300, 200);
-        hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 300, 200);  // the pool
-        hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, 300, 200);
+        ScriptMoveTo(300, 200);
+        ScriptButton(true, 300, 200);  // the pool
+        ScriptButton(false, 300, 200);
         ASSERT_TRUE(Play(100));
         AMovie* movie = Movie(kPoolMovie);
         ASSERT_NE(movie, nullptr);
