@@ -12,6 +12,7 @@
 #include "desktop/frame_record.h"
 #include "desktop/screen_fit.h"
 #include "gdi/display.h"
+#include "sdl/sdl_cursors.h"
 
 namespace platform::sdl {
 namespace {
@@ -142,6 +143,7 @@ bool Draw() {
   int outputHeight = 0;
   if (SDL_GetRendererOutputSize(screen.renderer, &outputWidth, &outputHeight) != 0) return false;
   const Placement placed = desktop::FitScreen(screen.width, screen.height, outputWidth, outputHeight);
+  ScalePointers(placed.width, screen.width, placed.height, screen.height);
   SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
   SDL_RenderClear(screen.renderer);
   const SDL_Rect to{placed.x, placed.y, placed.width, placed.height};
