@@ -147,9 +147,11 @@ void MusicTimerCallback(std::uint32_t, std::uint32_t, std::uint32_t owner, void*
       continue;
     }
     // Due within the timer's coarsest step: taken now, and what follows
-    // goes at the next run.
+    // goes at the next run. A stamp with nothing behind it yet stays: the
+    // words moved in behind it later must still wait for its time, and the
+    // task stays due then rather than finding the ring empty and going.
     const std::uint32_t ahead = StampAhead(word, now);
-    if (ahead <= ring->timerPeriodMax) ring->read = Next(ring->read);
+    if (ahead <= ring->timerPeriodMax && Next(ring->read) != ring->write) ring->read = Next(ring->read);
     if (taskSlot != nullptr) {
       // The stamp keeps 31 bits of its time; the task's due time takes the
       // clock's full range, or a clock past 2^31 would make it lie in the past.
