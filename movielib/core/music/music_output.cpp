@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -104,7 +105,14 @@ void PendingMusicEvents::Insert(std::uint32_t clockMs, std::uint32_t word) {
 
 void PendingMusicEvents::FlushInto(MusicEventRing& ring, std::uint32_t clockMs) {
   if (!based_) return;
-  const std::int64_t due = static_cast<std::int32_t>(clockMs - base_);
+  MoveInto(ring, static_cast<std::int32_t>(clockMs - base_));
+}
+
+void PendingMusicEvents::FlushAllInto(MusicEventRing& ring) {
+  MoveInto(ring, std::numeric_limits<std::int64_t>::max());
+}
+
+void PendingMusicEvents::MoveInto(MusicEventRing& ring, std::int64_t due) {
   std::size_t room;
   std::size_t write;
   {
