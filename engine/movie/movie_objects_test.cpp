@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "audio/drivers/drivers_test_hooks.h"
 #include "audio/drivers/output_drivers.h"
@@ -376,6 +377,23 @@ class MovieSound : public MovieWorld {
     movieStop(movie);
     return loudest;
   }
+
+  void ExpectVolumeHeard(const std::string& mixerSettings) {
+    WriteSettings("[Movie]\r\nfEnableAudioProxy=1\r\n" + mixerSettings);
+    Start();
+    vorlak::audio::drivers::UseEngineOutputDrivers();
+    ASSERT_EQ(dadoRezInit(), MMSYSERR_NOERROR);
+    Movi* full = OpenFile(LayerTestMovie(10, true));
+    ASSERT_NE(full, nullptr);
+    const int loud = PlayAndListen(full);
+    ASSERT_GT(loud, 1000);
+    Movi* soft = OpenFile(LayerTestMovie(10, true));
+    ASSERT_NE(soft, nullptr);
+    ASSERT_EQ(movieSetVolume(soft, 0x0100), 0);
+    const int heard = PlayAndListen(soft);
+    EXPECT_GT(heard, 0);
+    EXPECT_LT(heard, loud / 4);
+  }
 };
 
 TEST_F(MovieSound, WithTheProxyMovieSoundIsHeardOnlyThroughTheMixer) {
@@ -392,25 +410,14 @@ TEST_F(MovieSound, WithTheProxyMovieSoundIsHeardOnlyThroughTheMixer) {
   EXPECT_GT(PlayAndListen(heard), 1000);
 }
 
-// Through the proxy on the mixer's mono output (its default), a movie's
-// volume is heard: the least volume above silence (1 of 256, an eighth of
-// the amplitude on the library's logarithmic scale) plays far softer than
-// the full one.
-TEST_F(MovieSound, WithTheProxyAMoviesVolumeIsHeardOnAMonoMixer) {
-  WriteSettings("[Movie]\r\nfEnableAudioProxy=1\r\n");
-  Start();
-  vorlak::audio::drivers::UseEngineOutputDrivers();
-  ASSERT_EQ(dadoRezInit(), MMSYSERR_NOERROR);
-  Movi* full = OpenFile(LayerTestMovie(10, true));
-  ASSERT_NE(full, nullptr);
-  const int loud = PlayAndListen(full);
-  ASSERT_GT(loud, 1000);
-  Movi* soft = OpenFile(LayerTestMovie(10, true));
-  ASSERT_NE(soft, nullptr);
-  ASSERT_EQ(movieSetVolume(soft, 0x0100), 0);
-  const int heard = PlayAndListen(soft);
-  EXPECT_GT(heard, 0);
-  EXPECT_LT(heard, loud / 4);
+// Through the proxy a movie's volume is heard, on the mixer's mono output
+// (its default) and on a stereo one: the least volume above silence (1 of
+// 256, an eighth of the amplitude on the library's logarithmic scale) plays
+// far softer than the full one.
+TEST_F(MovieSound, WithTheProxyAMoviesVolumeIsHeardOnAMonoMixer) { ExpectVolumeHeard(""); }
+
+TEST_F(MovieSound, WithTheProxyAMoviesVolumeIsHeardOnAStereoMixer) {
+  ExpectVolumeHeard("[DadoRez]\r\nuSampleSize=16\r\nfStereo=1\r\n");
 }
 
 TEST_F(MovieSound, WithoutTheProxyTheLibraryPlaysOnItsOwnOutput) {
