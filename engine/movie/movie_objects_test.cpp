@@ -214,6 +214,59 @@ TEST_F(MovieObjects, LoopFlagsAndTheRateAreKept) {
   movieStop(movie);
 }
 
+// Loop and selection changed while a movie is detached reach its controller
+// at the next attach, what is turned off too: a cleared selection no longer
+// stops the movie short, and a movie no longer looping plays once and
+// reports its end (a script waiting for that end would otherwise wait for
+// ever).
+TEST_F(MovieObjects, LoopAndSelectionChangedWhileDetachedReachTheController) {
+  using Change = void (*)(Movi*);
+  const Change none = [](Movi*) {};
+  const Change select = [](Movi* m) { ASSERT_EQ(movieSetSelection(m, 0, 1000), 0); };
+  const Change unselect = [](Movi* m) { ASSERT_EQ(movieSetSelection(m, 0, 0), 0); };
+  const Change loop = [](Movi* m) { ASSERT_EQ(movieSetLoop(m, kMovieLoop | kMoviePalindrome), 0); };
+  const Change unloop = [](Movi* m) { ASSERT_EQ(movieSetLoop(m, 0), 0); };
+  struct Case {
+    const char* what;
+    std::uint32_t frames;
+    Change attached;        // while first attached
+    Change detached;        // then, while detached
+    bool ends;              // played long enough, the movie has stopped
+    std::int32_t from, to;  // where it stopped
+  };
+  const Case cases[] = {
+      {"selection cleared", 30, select, unselect, true, 3000, 3000},
+      {"looping turned off", 10, loop, unloop, true, 1000, 1000},
+      {"selection made", 30, none, select, true, 900, 1000},
+      {"looping turned on", 10, none, loop, false, 0, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Events events;
+    Movi* movie = OpenFile(LayerTestMovie(c.frames));
+    ASSERT_NE(movie, nullptr);
+    const MovieRect at{0, 0, 32, 24};
+    ASSERT_EQ(movieAttach(movie, window_, at, &Events::Record, reinterpret_cast<std::uintptr_t>(&events)), 0);
+    c.attached(movie);
+    ASSERT_EQ(movieDetach(movie), 0);
+    c.detached(movie);
+    ASSERT_EQ(movieAttach(movie, window_, at, &Events::Record, reinterpret_cast<std::uintptr_t>(&events)), 0);
+    ASSERT_EQ(movieSetVisible(movie, 1), 0);
+    ASSERT_EQ(movieStart(movie, 0), 0);
+    Play(movie, c.frames * 100 + 500);
+    EXPECT_EQ((movieGetStatus(movie) & kMovieStatusPlaying) == 0, c.ends);
+    const std::int32_t time = movieGetTime(movie);
+    EXPECT_GE(time, c.from);
+    EXPECT_LE(time, c.to);
+    ASSERT_FALSE(events.codes.empty());
+    if (c.ends) {
+      EXPECT_EQ(events.codes.back(),
+                time == static_cast<std::int32_t>(c.frames * 100) ? kMovieEventEnded : kMovieEventStopped);
+    }
+    movieStop(movie);
+  }
+}
+
 TEST_F(MovieObjects, DisablingHoldsPlayingMoviesAndEnablingRestartsOnlyThose) {
   Movi* playing = Shown(LayerTestMovie(20), 0, 0);
   Movi* waiting = Shown(LayerTestMovie(20), 50, 0);
