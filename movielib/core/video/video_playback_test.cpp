@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "block_table.h"
@@ -97,6 +98,31 @@ TEST_F(VideoPlayback, StepsByFramesAndKeyFrames) {
   GoToMovieTime(movie, &time);
   TaskAt(movie, kStartMs + 10);
   EXPECT_TRUE(Shows(SourceColours(24, 4)));
+}
+
+// A range counts the frames that start in it: one inside the last frame
+// holds none, as one inside any other frame does; the whole movie holds its
+// ten frames, and a range at the movie's end counts the last frame.
+TEST_F(VideoPlayback, ARangeCountsTheFramesThatStartInIt) {
+  moview::SampleChoices choices;
+  choices.width = kWidth;
+  choices.height = kHeight;
+  choices.depth = 24;
+  moview::Movie written = moview::SampleMovie(choices);
+  written.timeScale = 1000;  // ten frames of 100 units, 1,000 ms
+  written.tracks[0].timeScale = 1000;
+  written.tracks[0].edits.reset();
+  for (moview::Sample& sample : written.tracks[0].samples) sample.duration = 100;
+  const CinMovie movie = Open(moview::WriteMovieAtomFile(written));
+  ASSERT_NE(movie, 0u);
+  ASSERT_EQ(ValidateMovie(movie)->duration, 1000);
+  struct Case {
+    std::int32_t start, duration, count;
+  };
+  for (const Case c : {Case{901, 50, 0}, Case{950, 49, 0}, Case{901, 99, 0}, Case{401, 50, 0}, Case{900, 100, 1},
+                       Case{850, 100, 1}, Case{0, 1000, 10}, Case{1000, 0, 1}, Case{0, 0, 0}, Case{300, 350, 4}}) {
+    EXPECT_EQ(CountMovieFramesInRange(movie, c.start, c.duration), c.count) << c.start << ", " << c.duration;
+  }
 }
 
 TEST_F(VideoPlayback, TheFrameLogListsEachDecodeAndARunGoesOnFromTheImageDecodedLast) {
