@@ -271,6 +271,35 @@ TEST_F(VideoPlayback, AviMainHeaderSizesBeyondAnyScreenPlayWithoutOverflow) {
   }
 }
 
+// A bitmap height that makes no picture drops the video, -2^31 (which has
+// no magnitude) as 0 does: without sound there is no movie, with it the
+// sound plays alone.
+TEST_F(VideoPlayback, AviBitmapHeightsOfNoPictureDropTheVideo) {
+  for (const std::uint32_t height : {0u, 0x80000000u}) {
+    for (const std::uint32_t soundRate : {0u, 11025u}) {
+      SCOPED_TRACE(testing::Message() << "height " << height << ", sound " << soundRate);
+      moview::SampleChoices choices;
+      choices.width = kWidth;
+      choices.height = kHeight;
+      choices.frames = 6;
+      choices.soundRate = soundRate;
+      moview::Bytes file = moview::WriteAviFile(moview::SampleAvi(choices));
+      const std::size_t strf = std::string(file.begin(), file.end()).find("strf") + 8;
+      platform::StoreField(&file[strf + 8], height, 4, platform::ByteOrder::kLittle);
+      std::int32_t error = 0;
+      const CinMovie movie = Open(file, &error);
+      if (soundRate == 0) {
+        EXPECT_EQ(movie, 0u);
+        EXPECT_EQ(error, kCoreErrBadMovie);
+        continue;
+      }
+      ASSERT_NE(movie, 0u);
+      EXPECT_EQ(ValidateMovie(movie)->video, nullptr);
+      EXPECT_FALSE(ValidateMovie(movie)->sound.empty());
+    }
+  }
+}
+
 TEST_F(VideoPlayback, ADescriptionNoDecompressorTakesDropsTheVideoAndTheRestPlays) {
   for (const std::uint32_t soundRate : {0u, 11025u}) {
     SCOPED_TRACE(soundRate);
