@@ -309,6 +309,28 @@ TEST_F(SoundManagerTest, BalanceIsHeardOnItsSide) {
   }
 }
 
+// On the mixer's mono output (its default layout) a balance has no side to
+// go to: a sound is heard whole wherever it is panned.
+TEST_F(SoundManagerTest, OnTheDefaultMonoOutputEveryBalanceIsHeardWhole) {
+  audioTerm();
+  WriteEngineSettings("");
+  ASSERT_EQ(audioInit(), 0);
+  ASoundManager& manager = Manager();
+  const std::int16_t ids[] = {kLeftTone};
+  for (const std::int16_t balance : {-256, 0, 128, 256}) {
+    const std::int16_t balances[] = {balance};
+    ASSERT_EQ(manager.PlaySoundSet(0, 1, ids, 1, 256, kAllVolumes, balances, 0), 0);
+    Run(50);
+    platform::test_hooks::TakeNullAudio();
+    Run(100);
+    const Peaks peaks = PeaksOf(platform::test_hooks::TakeNullAudio());
+    // The tone's amplitude is 12000, cut to 8 bits on the way.
+    EXPECT_GT(peaks.left, 11000) << balance;
+    EXPECT_EQ(peaks.left, peaks.right) << balance;
+    manager.StopBackground(0);
+  }
+}
+
 // A foreground sound plays once; its end is noticed by the idle poll, which
 // deletes it, without anything touching it afterwards. A deferred one waits
 // for the flush.
