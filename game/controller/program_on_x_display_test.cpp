@@ -71,8 +71,9 @@ class RunningProgram {
       fs::create_directories(home / place);
       environment.push_back(std::string(place) + "=" + (home / place).string());
     }
-    // On the X display, full screen; no sound card needed.
-    environment.insert(environment.end(), {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+    // On the X display, full screen; the sound plays into the null output,
+    // which needs no sound card.
+    environment.insert(environment.end(), {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "VELMOR_NULL_AUDIO=1"});
     std::vector<char*> envp;
     for (std::string& text : environment) envp.push_back(text.data());
     envp.push_back(nullptr);
