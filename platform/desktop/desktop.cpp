@@ -18,6 +18,7 @@
 #include "common/trace.h"
 #include "desktop/cursor.h"
 #include "desktop/desktop_driver.h"
+#include "desktop/display_loss.h"
 #include "desktop/frame_record.h"
 #include "desktop/present.h"
 #include "desktop/session_end.h"
@@ -95,6 +96,7 @@ void StartDriver(Desktop& desktop) {
 
 // Opens the desktop on the calling thread unless another thread has it.
 bool DesktopOnThisThread() {
+  if (IsDisplayLost()) return false;
   Desktop& desktop = TheDesktop();
   const DWORD self = GetCurrentThreadId();
   const DWORD owner = desktop.thread.load(std::memory_order_acquire);
@@ -117,6 +119,8 @@ bool CompleteDriver(DesktopDriver& driver) {
 }
 
 bool IsDesktopThread() {
+  // A display that went away is called no more: nothing is the desktop's.
+  if (IsDisplayLost()) return false;
   const DWORD owner = TheDesktop().thread.load(std::memory_order_acquire);
   return owner != 0 && owner == GetCurrentThreadId();
 }

@@ -16,6 +16,7 @@
 #include "desktop/frame_record.h"
 #include "sdl/sdl_cursors.h"
 #include "sdl/sdl_key_table.h"
+#include "sdl/sdl_lost_display.h"
 #include "sdl/sdl_message_box.h"
 #include "sdl/sdl_screen.h"
 #include "sdl/sdl_windows.h"
@@ -42,7 +43,9 @@ bool Start() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Asked for while headless (a test of this driver): never a real window.
   if (EnvironmentIs("VELMOR_HEADLESS", "1")) UseDummyDriver();
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  WatchForLostDisplay();
+  return true;
 }
 
 void Show(HWND window, const char* title, int width, int height) { ShowOnScreen(window, title, width, height); }

@@ -1,0 +1,127 @@
+// The program on a real X display (an X server of the test's own), as a
+// player runs it: the display going away under it, a display of 256
+// colours, and switching to another window and back.
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/testing/xvfb_server.h"
+#include "testing/program_process_test_support.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::test_hooks::XvfbServer;
+using test_support::CopyProgramFolder;
+using test_support::RunningProgram;
+using test_support::ScratchFolder;
+using namespace std::chrono_literals;
+
+// What the X server's screen shows: 0x00RRGGBB, top row first.
+struct Screen {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// Runs the X client of the tests on the server; its exit code.
+int Probe(const XvfbServer& server, const std::vector<std::string>& arguments) {
+  std::string command = "DISPLAY=" + server.Display() + " '" + X_DESKTOP_PROBE + "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Screen Snapshot(const XvfbServer& server, const fs::path& folder) {
+  const fs::path file = folder / "screen.ppm";
+  Screen screen;
+  if (Probe(server, {"snapshot", file.string()}) != 0) return screen;
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int maximum = 0;
+  in >> magic >> screen.width >> screen.height >> maximum;
+  in.get();
+  if (magic != "P6" || screen.width <= 0 || screen.height <= 0) return Screen{};
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(screen.width) * screen.height * 3);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+    screen.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+  return screen;
+}
+
+int Lit(const Screen& screen) {
+  int count = 0;
+  for (std::uint32_t pixel : screen.pixels) count += pixel != 0 ? 1 : 0;
+  return count;
+}
+
+int Differing(const Screen& a, const Screen& b) {
+  if (a.pixels.size() != b.pixels.size()) return static_cast<int>(std::max(a.pixels.size(), b.pixels.size()));
+  int count = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+  return count;
+}
+
+// Waits until the game shows its first card (most of a 608 x 392 view lit)
+// and the screen stays the same for a moment.
+bool WaitForTheCard(const XvfbServer& server, const fs::path& folder, RunningProgram& program, Screen* shown) {
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  Screen last;
+  while (std::chrono::steady_clock::now() < deadline && program.running()) {
+    Screen now = Snapshot(server, folder);
+    if (Lit(now) > 608 * 392 / 2 && Differing(now, last) == 0) {
+      *shown = std::move(now);
+      return true;
+    }
+    last = std::move(now);
+    program.WaitForEnd(500ms);
+  }
+  return false;
+}
+
+bool HasAutomaticSave(const fs::path& folder) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (strcasecmp(entry.path().filename().c_str(), "AutoSave.VLM") == 0 && entry.file_size() > 0) return true;
+  }
+  return false;
+}
+
+TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame) {
+  struct Case {
+    const char* what;
+    bool interrupted;  // Ctrl+C right after the display went
+  };
+  for (const Case& c : {Case{"the display went away", false}, Case{"and Ctrl+C came", true}}) {
+    XvfbServer server({1024, 768, 24});
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ScratchFolder scratch;
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
+    RunningProgram program(scratch.root() / "program", scratch.root(), server.Display());
+    ASSERT_TRUE(program.started());
+    Screen card;
+    ASSERT_TRUE(WaitForTheCard(server, scratch.root(), program, &card)) << c.what << "\n" << program.Errors();
+
+    server.Kill();
+    const auto lost = std::chrono::steady_clock::now();
+    if (c.interrupted) program.Signal(SIGINT);
+    const bool ended = program.WaitForEnd(2s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost);
+    EXPECT_TRUE(ended) << c.what << ": still running after " << took.count() << " ms\n" << program.Errors();
+    if (!ended) continue;
+    EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
+    EXPECT_NE(program.Errors().find("went away"), std::string::npos) << c.what << "\n" << program.Errors();
+    EXPECT_TRUE(HasAutomaticSave(scratch.root() / "XDG_DATA_HOME")) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace game
