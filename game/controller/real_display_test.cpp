@@ -123,5 +123,26 @@ TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame)
   }
 }
 
+TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds) {
+  XvfbServer server({640, 480, 8});
+  ASSERT_TRUE(server.Running()) << server.Error();
+  ScratchFolder scratch;
+  CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
+  // The second started while the first may still be there: neither hands
+  // over to the other, which shows nothing.
+  RunningProgram first(scratch.root() / "program", scratch.root(), server.Display());
+  ASSERT_TRUE(first.started());
+  first.WaitForError("cannot be shown", 60s);
+  RunningProgram second(scratch.root() / "program", scratch.root(), server.Display());
+  ASSERT_TRUE(second.started());
+  for (RunningProgram* program : {&first, &second}) {
+    ASSERT_TRUE(program->WaitForEnd(60s)) << program->Errors();
+    EXPECT_EQ(program->status(), 1) << program->Errors();
+    EXPECT_NE(program->Errors().find("The game needs a display of thousands of colours or more."), std::string::npos)
+        << program->Errors();
+    EXPECT_EQ(program->Errors().find("already running"), std::string::npos) << program->Errors();
+  }
+}
+
 }  // namespace
 }  // namespace game

@@ -48,7 +48,9 @@ bool Start() {
   return true;
 }
 
-void Show(HWND window, const char* title, int width, int height) { ShowOnScreen(window, title, width, height); }
+bool Show(HWND window, const char* title, int width, int height) {
+  return ShowOnScreen(window, title, width, height);
+}
 
 void Hide(HWND window) { HideFromScreen(window); }
 
@@ -62,11 +64,12 @@ bool GetSize(HWND window, int* width, int* height) { return SizeOnScreen(window,
 
 bool Present(HWND window, const Frame& frame, const Placement& /*placed*/) { return PresentOnScreen(window, frame); }
 
-bool DisplaySize(int* width, int* height) {
-  const std::optional<SIZE> size = RealDisplaySize();
-  if (!size) return false;
-  *width = size->cx;
-  *height = size->cy;
+bool DisplayMode(int* width, int* height, int* bitsPerPixel) {
+  const std::optional<RealDisplay> display = RealDisplayMode();
+  if (!display) return false;
+  *width = display->width;
+  *height = display->height;
+  *bitsPerPixel = display->bitsPerPixel;
   return true;
 }
 
@@ -190,7 +193,7 @@ constexpr desktop::DesktopDriver kSdlDriver{
     .showCursor = ShowPointer,
     .forgetCursor = ForgetPointer,
     .warpCursor = WarpPointer,
-    .displaySize = DisplaySize,
+    .displayMode = DisplayMode,
 };
 
 }  // namespace
