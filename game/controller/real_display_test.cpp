@@ -144,5 +144,41 @@ TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds
   }
 }
 
+TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
+  struct Case {
+    const char* what;
+    XvfbServer::Screen screen;
+    std::vector<std::string> environment;
+    bool keepUserResolution;
+  };
+  const Case cases[] = {
+      {"full screen at twice the size", {1280, 960, 24}, {}, false},
+      {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false},
+      {"keeping the user's resolution", {1024, 768, 24}, {}, true},
+  };
+  for (const Case& c : cases) {
+    XvfbServer server(c.screen);
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ScratchFolder scratch;
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
+    if (c.keepUserResolution) {
+      const fs::path overlay = scratch.root() / "XDG_DATA_HOME" / "velmor";
+      fs::create_directories(overlay);
+      std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
+    }
+    RunningProgram program(scratch.root() / "program", scratch.root(), server.Display(), c.environment);
+    ASSERT_TRUE(program.started());
+    Screen before;
+    ASSERT_TRUE(WaitForTheCard(server, scratch.root(), program, &before)) << c.what << "\n" << program.Errors();
+
+    ASSERT_EQ(Probe(server, {"away-and-back", "1500"}), 0) << c.what;
+    program.WaitForEnd(2s);
+    ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
+    const Screen after = Snapshot(server, scratch.root());
+    EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
+    EXPECT_LT(Differing(before, after), 608 * 392 / 20) << c.what << ": not the picture the program left";
+  }
+}
+
 }  // namespace
 }  // namespace game
