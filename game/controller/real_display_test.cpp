@@ -22,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::test_hooks::XvfbServer;
 using test_support::CopyProgramFolder;
+using test_support::OnXDisplay;
+using test_support::RunOptions;
 using test_support::RunningProgram;
 using test_support::ScratchFolder;
 using namespace std::chrono_literals;
@@ -32,6 +34,13 @@ struct Screen {
   int height = 0;
   std::vector<std::uint32_t> pixels;
 };
+
+// The program run on the server's display, with more settings.
+RunOptions On(const XvfbServer& server, const std::vector<std::string>& more = {}) {
+  RunOptions options{OnXDisplay(server.Display()), ""};
+  options.environment.insert(options.environment.end(), more.begin(), more.end());
+  return options;
+}
 
 // Runs the X client of the tests on the server; its exit code.
 int Probe(const XvfbServer& server, const std::vector<std::string>& arguments) {
@@ -105,7 +114,7 @@ TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame)
     ASSERT_TRUE(server.Running()) << server.Error();
     ScratchFolder scratch;
     CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    RunningProgram program(scratch.root() / "program", scratch.root(), server.Display());
+    RunningProgram program(scratch.root() / "program", scratch.root(), On(server));
     ASSERT_TRUE(program.started());
     Screen card;
     ASSERT_TRUE(WaitForTheCard(server, scratch.root(), program, &card)) << c.what << "\n" << program.Errors();
@@ -130,10 +139,10 @@ TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds
   CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
   // The second started while the first may still be there: neither hands
   // over to the other, which shows nothing.
-  RunningProgram first(scratch.root() / "program", scratch.root(), server.Display());
+  RunningProgram first(scratch.root() / "program", scratch.root(), On(server));
   ASSERT_TRUE(first.started());
   first.WaitForError("cannot be shown", 60s);
-  RunningProgram second(scratch.root() / "program", scratch.root(), server.Display());
+  RunningProgram second(scratch.root() / "program", scratch.root(), On(server));
   ASSERT_TRUE(second.started());
   for (RunningProgram* program : {&first, &second}) {
     ASSERT_TRUE(program->WaitForEnd(60s)) << program->Errors();
@@ -166,7 +175,7 @@ TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
       fs::create_directories(overlay);
       std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
     }
-    RunningProgram program(scratch.root() / "program", scratch.root(), server.Display(), c.environment);
+    RunningProgram program(scratch.root() / "program", scratch.root(), On(server, c.environment));
     ASSERT_TRUE(program.started());
     Screen before;
     ASSERT_TRUE(WaitForTheCard(server, scratch.root(), program, &before)) << c.what << "\n" << program.Errors();

@@ -72,36 +72,57 @@ inline void CopyProgramFolder(const fs::path& from, const fs::path& to, const st
   }
 }
 
+// How the program is run: headless by default (the defaults below), with
+// these settings ("NAME=value") in place of any of the same name, the test's
+// own among them (OnXDisplay's to show its windows on an X display, the SDL
+// desktop there as on a player's); and, when the text is given, asked to
+// close (TERM, as the desktop asks at the end of a session) once its
+// standard error shows it.
+struct RunOptions {
+  std::vector<std::string> environment;
+  std::string closeOnceTraced;
+};
+
+// The settings that run the program on that X display (":N").
+inline std::vector<std::string> OnXDisplay(const std::string& display) {
+  return {"DISPLAY=" + display, "VELMOR_HEADLESS=0", "SDL_VIDEODRIVER=x11"};
+}
+
+inline std::string NameOfSetting(const std::string& setting) { return setting.substr(0, setting.find('=') + 1); }
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 // The program started as its own process, with its standard error in a file
-// of its home folder. Headless, unless it is given an X display to show its
-// windows on (the SDL desktop there, as on a player's). Killed when the
-// object goes, if it is still running.
+// of its home folder. Killed when the object goes, if it is still running.
 class RunningProgram {
  public:
-  RunningProgram(const fs::path& folder, const fs::path& home, const std::string& display = {},
-                 const std::vector<std::string>& extraEnvironment = {})
+  RunningProgram(const fs::path& folder, const fs::path& home, const RunOptions& options = {})
       : errorsPath_((home / ("stderr-" + std::to_string(++Runs()) + ".txt")).string()) {
+    std::vector<std::string> settings = {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                         "VELMOR_TRACE=desktop"};
+    for (const std::string& setting : options.environment) {
+      std::erase_if(settings, [&](const std::string& s) { return NameOfSetting(s) == NameOfSetting(setting); });
+      settings.push_back(setting);
+    }
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string text = *variable;
-      if (text.rfind("XDG_", 0) == 0 || text.rfind("VELMOR_TRACE=", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
-          text.rfind("VELMOR_HEADLESS=", 0) == 0 || text.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
-          text.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+      if (text.rfind("XDG_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0)
         continue;
-      }
-      environment.push_back(text);
+      bool replaced = false;
+      for (const std::string& setting : settings) replaced = replaced || NameOfSetting(text) == NameOfSetting(setting);
+      if (!replaced) environment.push_back(text);
     }
     for (const char* place : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
       fs::create_directories(home / place);
       environment.push_back(std::string(place) + "=" + (home / place).string());
     }
-    if (display.empty()) {
-      environment.insert(environment.end(), {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy"});
-    } else {
-      environment.insert(environment.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
-    }
-    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "VELMOR_TRACE=desktop"});
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    environment.insert(environment.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (std::string& text : environment) envp.push_back(text.data());
     envp.push_back(nullptr);
@@ -150,12 +171,7 @@ class RunningProgram {
   int status() const { return status_; }
 
   // What the program wrote on standard error so far.
-  std::string Errors() const {
-    std::ifstream errors(errorsPath_);
-    std::stringstream text;
-    text << errors.rdbuf();
-    return text.str();
-  }
+  std::string Errors() const { return ReadWholeFile(errorsPath_); }
   // Waits up to the bound for the text on standard error; false when it did
   // not come (or the program ended without it).
   bool WaitForError(const std::string& part, std::chrono::milliseconds bound) {
@@ -179,11 +195,22 @@ class RunningProgram {
   int status_ = -1;
 };
 
-// Runs the program headless to its end (at most a minute).
-inline RunResult RunProgram(const fs::path& folder, const fs::path& home) {
-  RunningProgram program(folder, home);
+// Runs the program to its end (at most a minute).
+inline RunResult RunProgram(const fs::path& folder, const fs::path& home, const RunOptions& options = {}) {
+  RunningProgram program(folder, home, options);
   RunResult result;
-  if (program.WaitForEnd(std::chrono::seconds(60))) result.status = program.status();
+  bool askedToClose = options.closeOnceTraced.empty();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (program.started() && std::chrono::steady_clock::now() < deadline) {
+    if (program.WaitForEnd(std::chrono::milliseconds(20))) {
+      result.status = program.status();
+      break;
+    }
+    if (!askedToClose && program.Errors().find(options.closeOnceTraced) != std::string::npos) {
+      program.Signal(SIGTERM);
+      askedToClose = true;
+    }
+  }
   result.errors = program.Errors();
   return result;
 }
