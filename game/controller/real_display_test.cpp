@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 using platform::test_hooks::XvfbServer;
 using test_support::CopyProgramFolder;
 using test_support::OnXDisplay;
-using test_support::RunOptions;
 using test_support::RunningProgram;
+using test_support::RunOptions;
 using test_support::ScratchFolder;
 using namespace std::chrono_literals;
 

@@ -218,7 +218,7 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode) {
     return TRUE;
   }
   const auto depths = static_cast<DWORD>(std::count_if(std::begin(kOfferedDepths), std::end(kOfferedDepths),
-                                                        [](int bits) { return bits <= State().deepestBits; }));
+                                                       [](int bits) { return bits <= State().deepestBits; }));
   // The fixed sizes, then the user's own when it is none of them.
   const SIZE user = State().userSize;
   const bool userExtra = std::none_of(std::begin(kOfferedSizes), std::end(kOfferedSizes),

@@ -41,9 +41,7 @@ bool Start() {
   return true;
 }
 
-bool Show(HWND window, const char* title, int width, int height) {
-  return ShowOnScreen(window, title, width, height);
-}
+bool Show(HWND window, const char* title, int width, int height) { return ShowOnScreen(window, title, width, height); }
 
 void Hide(HWND window) { HideFromScreen(window); }
 
