@@ -262,15 +262,14 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
   h.biSizeImage = static_cast<DWORD>(format->stride * format->height);
   if (bits == nullptr) return static_cast<int>(lines);
   if (lines == 0) return 0;
-  // A start past the bitmap's own scan lines copies nothing; the header is
-  // still filled in, which counts as success.
-  if (start >= static_cast<UINT>(source.height)) return 1;
+  // A start past the scan lines copies nothing; the header is still filled
+  // in, which counts as success. Into a top-down DIB taller than the bitmap
+  // the scans past the bitmap's own still reach its rows: the DIB's top
+  // rows hold the bitmap however the scans are counted.
+  const UINT scans =
+      format->bottomUp ? static_cast<UINT>(source.height) : static_cast<UINT>(std::max(source.height, format->height));
+  if (start >= scans) return 1;
   if (start >= static_cast<UINT>(format->height)) return 0;
-  // A top-down DIB taller than the bitmap gets the whole bitmap in its
-  // first rows, whichever scans were asked for, and nothing else.
-  if (!format->bottomUp && format->height > source.height) {
-    return CopyScans(source, *context, *format, bits, format->height - source.height, source.height);
-  }
   const int rows = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(format->height) - start));
   return CopyScans(source, *context, *format, bits, static_cast<int>(start), rows);
 }

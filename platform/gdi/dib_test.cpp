@@ -356,8 +356,14 @@ TEST(GetDIBits, ScanLinesCountFromTheBottomOfTheRequestedHeight) {
       {"top-down, scan 0 is the bottom row", -8, 0, 1, 1, {8}},
       {"top-down, the top rows of three", -8, 5, 3, 3, {1, 2, 3}},
       {"bottom-up, the bottom rows", 8, 0, 2, 2, {8, 7}},
-      {"top-down and taller: the whole bitmap at the top", -16, 0, 16, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"top-down and taller, whatever the start and count", -16, 5, 2, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"top-down and taller: the bitmap at the top, zero below",
+       -16,
+       0,
+       16,
+       8,
+       {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"top-down and taller: scans past the bitmap read as zero", -16, 5, 2, 0, {0, 0}},
+      {"top-down and taller: a start past the bitmap's scans", -16, 10, 6, 6, {1, 2, 3, 4, 5, 6}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -78,6 +78,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // succeed and stay.
 BOOL DeleteObject(HGDIOBJ object);
 // Fills BITMAP, DIBSECTION, LOGBRUSH, LOGPEN, LOGFONTA or a WORD entry count.
+// A DIB section's dsBitfields hold its masks only when it was made with
+// BI_BITFIELDS, else 0.
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 DWORD GetObjectType(HGDIOBJ object);
 
@@ -364,10 +366,9 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage);
 // Returns the scan lines copied; with bits NULL and biBitCount 0 only fills
-// the header.
-// Linux: for a top-down DIB (negative height) read from a start line other
-// than 0, the answer is the layer's: the scan lines copied, scans counted
-// from the DIB's bottom.
+// the header. Scan lines count from the bottom of the DIB asked for,
+// whichever way its rows lie; the bitmap lies at the DIB's top-left, and
+// rows asked for beyond it are set to 0 and not counted.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 // The colour table of the DIB section (8 bits or fewer) selected into a
 // memory DC: entries [start, start + count) within the depth's table;
@@ -561,9 +562,9 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
 BOOL ResizePalette(HPALETTE palette, UINT entries);
 // Resets the palette's mapping so the next RealizePalette maps it afresh.
 BOOL UnrealizeObject(HGDIOBJ object);
-// A screen without a palette answers the static colours at both ends of
-// its 256 entries.
-// Linux: there the entries between them are black.
+// A screen without a palette fills in the static colours at both ends of
+// its 256 entries, black between, but answers 0 (for a NULL entries
+// pointer too).
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 UINT SetSystemPaletteUse(HDC dc, UINT use);
 UINT GetSystemPaletteUse(HDC dc);
