@@ -83,24 +83,23 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   const int deviceHeight = AddCoordinates(b.y, -static_cast<long long>(a.y));
   xSrc = AddCoordinates(xSrc, 0);
   ySrc = AddCoordinates(ySrc, 0);
-  // Source rows count from the DIB's bottom whichever way they lie in
-  // memory.
-  if (deviceWidth == srcWidth && deviceHeight == srcHeight) {
-    // An unstretched copy answers the lines of its source rectangle when
-    // the DIB is bottom-up, else the DIB's height. Negative extents on both
-    // sides cover nothing.
-    const int lines = srcHeight < 0 || !f.bottomUp ? f.height : std::min(srcHeight, f.height);
-    if (srcWidth <= 0 || srcHeight <= 0) return lines;
-    DrawDib(*t.dc, *t.surface, f, view, Span{a.x, srcWidth, false}, Span{a.y, srcHeight, false},
-            Span{xSrc, srcWidth, false}, RowsFromTheBottom(f.height, ySrc, srcHeight), Rop3Index(rop));
-    return lines;
-  }
-  // A stretched source is never mirrored by its own extents; only the
-  // destination's may run backwards.
+  // A source mirrored by its own extents is refused, whatever the
+  // destination's extents.
   if (srcWidth < 0 || srcHeight < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (deviceWidth == srcWidth && deviceHeight == srcHeight) {
+    // An unstretched copy takes the source rectangle in the DIB's own row
+    // order (from the top for a top-down DIB) and answers its lines.
+    const int lines = std::min(srcHeight, f.height);
+    if (srcWidth == 0 || srcHeight == 0) return lines;
+    DrawDib(*t.dc, *t.surface, f, view, Span{a.x, srcWidth, false}, Span{a.y, srcHeight, false},
+            Span{xSrc, srcWidth, false}, TopDownRows(f, f.height, ySrc, srcHeight), Rop3Index(rop));
+    return lines;
+  }
+  // A stretched copy counts the source's rows from the DIB's bottom
+  // whichever way they lie in memory, and answers the DIB's height.
   DrawDib(*t.dc, *t.surface, f, view, SpanOf(a.x, deviceWidth), SpanOf(a.y, deviceHeight), SpanOf(xSrc, srcWidth),
           RowsFromTheBottom(f.height, ySrc, srcHeight), Rop3Index(rop));
   return f.height;

@@ -179,6 +179,33 @@ Outcome StaticColoursAnswer(UINT start, UINT count) {
 
 std::vector<AnswerRow> Rows() {
   std::vector<AnswerRow> rows = {
+      {"StretchBlt 0,0,1,1 from 0,0,2,2", Stretch(kFourPixels, {0, 0, 1, 1}, {0, 0, 2, 2}),
+       Pixels256({{0, 0xCAFED00D}})},
+      {"StretchBlt 1,1,-2,-2 from 1,1,-2,-2", Stretch(kFourPixels, {1, 1, -2, -2}, {1, 1, -2, -2}),
+       Pixels256({{0, 0xCAFED00D}})},
+      {"StretchBlt 0,0,1,1 from 0,0,2,1", Stretch(kGreenRow, {0, 0, 1, 1}, {0, 0, 2, 1}), Pixels256({{0, 0x0000FF00}})},
+      {"StretchBlt 0,0,1,1 from 0,0,3,1", Stretch(kGreenRow, {0, 0, 1, 1}, {0, 0, 3, 1}), Pixels256({{0, 0x0000F000}})},
+      {"StretchBlt 0,0,1,1 from 0,0,4,1", Stretch(kGreenRow, {0, 0, 1, 1}, {0, 0, 4, 1}), Pixels256({{0, 0x0000C000}})},
+      {"StretchBlt 0,0,2,1 from 0,0,4,1", Stretch(kGreenRow, {0, 0, 2, 1}, {0, 0, 4, 1}),
+       Pixels256({{0, 0x0000F000}, {1, 0x00008888}})},
+      {"StretchBlt 0,0,1,1 from 0,0,1,2", Stretch(kGreenRow, {0, 0, 1, 1}, {0, 0, 1, 2}), Pixels256({{0, 0x0000FF00}})},
+      {"StretchBlt 0,0,8,8 from 2,2,-8,-8", Stretch(kGreenRow, {0, 0, 8, 8}, {2, 2, -8, -8}),
+       Pixels256({{102, 0x76543210}, {103, 0xFEDCBA98}, {117, 0x0000CCCC}, {118, 0x0000F0F0}, {119, 0x0000FF00}})},
+      {"StretchBlt 8,8,-18,-18 from 0,0,18,18", Stretch(kGreenRow, {8, 8, -18, -18}, {0, 0, 18, 18}),
+       Pixels256({{85, 0x76543210},
+                  {86, 0xFEDCBA98},
+                  {99, 0x0000AAAA},
+                  {100, 0x0000CCCC},
+                  {101, 0x0000F0F0},
+                  {102, 0x0000FF00}})},
+      {"StretchBlt in MM_ANISOTROPIC at half scale, 0,0,2,2 from 0,0,4,1",
+       Stretch(kGreenRow, {0, 0, 2, 2}, {0, 0, 4, 1}, true), Pixels256({{0, 0x0000C000}})},
+
+      {"StretchDIBits 0,0,1,1 from 0,0,1,1", StretchDib({0, 0, 1, 1}, {0, 0, 1, 1}), Outcome{1, {kA, 0, 0, 0}}},
+      {"StretchDIBits 0,0,1,1 from 0,0,2,2", StretchDib({0, 0, 1, 1}, {0, 0, 2, 2}), Outcome{2, {0x42441000, 0, 0, 0}}},
+      {"StretchDIBits 1,1,-2,-2 from 1,1,-2,-2", StretchDib({1, 1, -2, -2}, {1, 1, -2, -2}), Outcome{0, {0, 0, 0, 0}}},
+      {"StretchDIBits 1,1,-2,-2 from 1,1,2,2", StretchDib({1, 1, -2, -2}, {1, 1, 2, 2}), Outcome{2, {0, 0, kB, 0}}},
+
       {"GetObject of a 32-bit BI_RGB section: dsBitfields", MasksOfPlainSection, Outcome{std::nullopt, {0, 0, 0}}},
       {"GetSystemPaletteEntries 0, 256 without a palette", SystemEntries(0, 256), StaticColoursAnswer(0, 256)},
       {"GetSystemPaletteEntries 246, 10 without a palette", SystemEntries(246, 10), StaticColoursAnswer(246, 10)},
