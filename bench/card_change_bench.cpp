@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/application.h"
 #include "app/game_services.h"
@@ -166,6 +167,9 @@ BENCHMARK(BM_ClickOnNothing)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game refuses to start without a sound output: where the machine
+  // has none, the benchmark plays on the null output.
+  setenv("VELMOR_NULL_AUDIO", "1", 0);
   PlayingProgram program;
   gProgram = &program;
   const int result = velmor::bench::RunWithRatios(argc, argv, {{"BM_CardChange", "BM_ClickOnNothing"}});

@@ -3,8 +3,6 @@
 #include "desktop/desktop.h"
 #include "desktop/desktop_identity.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <utility>
 
 #include "common/driver_table.h"
+#include "common/environment.h"
 #include "platform/lock_order.h"
 #include "common/trace.h"
 #include "desktop/cursor.h"
@@ -44,11 +43,6 @@ struct Desktop {
 Desktop& TheDesktop() {
   static Desktop* desktop = new Desktop;
   return *desktop;
-}
-
-bool EnvironmentIs(const char* name, const char* value) {
-  const char* actual = std::getenv(name);
-  return actual != nullptr && strcasecmp(actual, value) == 0;
 }
 
 bool NoDisplayToOpen() { return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr; }

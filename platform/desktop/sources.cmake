@@ -22,4 +22,5 @@ list(APPEND PLATFORM_TESTS
   desktop/pointer_and_session_test.cpp
   desktop/present_test.cpp
   desktop/screen_fit_test.cpp
+  desktop/xvfb_server_test.cpp
 )

@@ -3,14 +3,12 @@
 // (sdl_screen.h); SDL's events turned into the core's desktop events, the
 // pointer mapped back from the display to the screen; SDL cursors and
 // message boxes. SDL video runs on the desktop thread only.
-#include <strings.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "common/environment.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/desktop_events.h"
 #include "desktop/frame_record.h"
@@ -29,11 +27,6 @@ using desktop::Placement;
 // Events handled in one pump, so that a flood of them cannot keep the
 // thread from its messages.
 constexpr int kEventsPerPump = 256;
-
-bool EnvironmentIs(const char* name, const char* value) {
-  const char* actual = std::getenv(name);
-  return actual != nullptr && strcasecmp(actual, value) == 0;
-}
 
 void UseDummyDriver() { SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE); }
 

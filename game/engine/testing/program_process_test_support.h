@@ -71,20 +71,45 @@ inline void CopyProgramFolder(const fs::path& from, const fs::path& to, const st
   }
 }
 
-inline RunResult RunProgram(const fs::path& folder, const fs::path& home) {
+// How the program is run: the headless defaults below, with these settings
+// ("NAME=value") in place of any of the same name, the test's own among
+// them; and, when the text is given, asked to close (TERM, as the desktop
+// asks at the end of a session) once its standard error shows it.
+struct RunOptions {
+  std::vector<std::string> environment;
+  std::string closeOnceTraced;
+};
+
+inline std::string NameOfSetting(const std::string& setting) { return setting.substr(0, setting.find('=') + 1); }
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+inline RunResult RunProgram(const fs::path& folder, const fs::path& home, const RunOptions& options = {}) {
   const std::string errorsPath = (home / "stderr.txt").string();
+  std::vector<std::string> settings = {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                       "VELMOR_TRACE=desktop"};
+  for (const std::string& setting : options.environment) {
+    std::erase_if(settings, [&](const std::string& s) { return NameOfSetting(s) == NameOfSetting(setting); });
+    settings.push_back(setting);
+  }
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string text = *variable;
-    if (text.rfind("XDG_", 0) == 0 || text.rfind("VELMOR_TRACE=", 0) == 0 || text.rfind("DISPLAY=", 0) == 0) continue;
-    environment.push_back(text);
+    if (text.rfind("XDG_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0) continue;
+    bool replaced = false;
+    for (const std::string& setting : settings) replaced = replaced || NameOfSetting(text) == NameOfSetting(setting);
+    if (!replaced) environment.push_back(text);
   }
   for (const char* place : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
     fs::create_directories(home / place);
     environment.push_back(std::string(place) + "=" + (home / place).string());
   }
-  environment.insert(environment.end(),
-                     {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "VELMOR_TRACE=desktop"});
+  environment.insert(environment.end(), settings.begin(), settings.end());
   std::vector<char*> envp;
   for (std::string& text : environment) envp.push_back(text.data());
   envp.push_back(nullptr);
@@ -101,6 +126,7 @@ inline RunResult RunProgram(const fs::path& folder, const fs::path& home) {
   RunResult result;
   if (spawned != 0) return result;
   int status = 0;
+  bool askedToClose = options.closeOnceTraced.empty();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -109,13 +135,14 @@ inline RunResult RunProgram(const fs::path& folder, const fs::path& home) {
       status = -1;
       break;
     }
+    if (!askedToClose && ReadWholeFile(errorsPath).find(options.closeOnceTraced) != std::string::npos) {
+      kill(child, SIGTERM);
+      askedToClose = true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  std::ifstream errors(errorsPath);
-  std::stringstream text;
-  text << errors.rdbuf();
-  result.errors = text.str();
+  result.errors = ReadWholeFile(errorsPath);
   return result;
 }
 
