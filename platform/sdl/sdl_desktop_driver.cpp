@@ -14,6 +14,7 @@
 #include "desktop/frame_record.h"
 #include "sdl/sdl_cursors.h"
 #include "sdl/sdl_key_table.h"
+#include "sdl/sdl_lost_display.h"
 #include "sdl/sdl_message_box.h"
 #include "sdl/sdl_screen.h"
 #include "sdl/sdl_windows.h"
@@ -35,10 +36,12 @@ bool Start() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Asked for while headless (a test of this driver): never a real window.
   if (EnvironmentIs("VELMOR_HEADLESS", "1")) UseDummyDriver();
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  WatchForLostDisplay();
+  return true;
 }
 
-void Show(HWND window, const char* title, int width, int height) { ShowOnScreen(window, title, width, height); }
+bool Show(HWND window, const char* title, int width, int height) { return ShowOnScreen(window, title, width, height); }
 
 void Hide(HWND window) { HideFromScreen(window); }
 
@@ -52,11 +55,12 @@ bool GetSize(HWND window, int* width, int* height) { return SizeOnScreen(window,
 
 bool Present(HWND window, const Frame& frame, const Placement& /*placed*/) { return PresentOnScreen(window, frame); }
 
-bool DisplaySize(int* width, int* height) {
-  const std::optional<SIZE> size = RealDisplaySize();
-  if (!size) return false;
-  *width = size->cx;
-  *height = size->cy;
+bool DisplayMode(int* width, int* height, int* bitsPerPixel) {
+  const std::optional<RealDisplay> display = RealDisplayMode();
+  if (!display) return false;
+  *width = display->width;
+  *height = display->height;
+  *bitsPerPixel = display->bitsPerPixel;
   return true;
 }
 
@@ -180,7 +184,7 @@ constexpr desktop::DesktopDriver kSdlDriver{
     .showCursor = ShowPointer,
     .forgetCursor = ForgetPointer,
     .warpCursor = WarpPointer,
-    .displaySize = DisplaySize,
+    .displayMode = DisplayMode,
 };
 
 }  // namespace

@@ -7,6 +7,7 @@ list(APPEND PLATFORM_SDL_SOURCES
   sdl/sdl_cursors.cpp
   sdl/sdl_desktop_driver.cpp
   sdl/sdl_key_table.cpp
+  sdl/sdl_lost_display.cpp
   sdl/sdl_message_box.cpp
   sdl/sdl_screen.cpp
 )

@@ -1,6 +1,7 @@
 // The program run as its own process from a copy of its folder, with some
-// files left out or replaced: its exit code and what the layer traced of
-// its desktop (the message boxes it showed) on standard error.
+// files left out or replaced, headless or on an X display: its exit code and
+// what the layer traced of its desktop (the message boxes it showed) on
+// standard error.
 #pragma once
 
 #include <fcntl.h>
@@ -71,14 +72,21 @@ inline void CopyProgramFolder(const fs::path& from, const fs::path& to, const st
   }
 }
 
-// How the program is run: the headless defaults below, with these settings
-// ("NAME=value") in place of any of the same name, the test's own among
-// them; and, when the text is given, asked to close (TERM, as the desktop
-// asks at the end of a session) once its standard error shows it.
+// How the program is run: headless by default (the defaults below), with
+// these settings ("NAME=value") in place of any of the same name, the test's
+// own among them (OnXDisplay's to show its windows on an X display, the SDL
+// desktop there as on a player's); and, when the text is given, asked to
+// close (TERM, as the desktop asks at the end of a session) once its
+// standard error shows it.
 struct RunOptions {
   std::vector<std::string> environment;
   std::string closeOnceTraced;
 };
+
+// The settings that run the program on that X display (":N").
+inline std::vector<std::string> OnXDisplay(const std::string& display) {
+  return {"DISPLAY=" + display, "VELMOR_HEADLESS=0", "SDL_VIDEODRIVER=x11"};
+}
 
 inline std::string NameOfSetting(const std::string& setting) { return setting.substr(0, setting.find('=') + 1); }
 
@@ -89,60 +97,121 @@ inline std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-inline RunResult RunProgram(const fs::path& folder, const fs::path& home, const RunOptions& options = {}) {
-  const std::string errorsPath = (home / "stderr.txt").string();
-  std::vector<std::string> settings = {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                       "VELMOR_TRACE=desktop"};
-  for (const std::string& setting : options.environment) {
-    std::erase_if(settings, [&](const std::string& s) { return NameOfSetting(s) == NameOfSetting(setting); });
-    settings.push_back(setting);
-  }
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string text = *variable;
-    if (text.rfind("XDG_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0) continue;
-    bool replaced = false;
-    for (const std::string& setting : settings) replaced = replaced || NameOfSetting(text) == NameOfSetting(setting);
-    if (!replaced) environment.push_back(text);
-  }
-  for (const char* place : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-    fs::create_directories(home / place);
-    environment.push_back(std::string(place) + "=" + (home / place).string());
-  }
-  environment.insert(environment.end(), settings.begin(), settings.end());
-  std::vector<char*> envp;
-  for (std::string& text : environment) envp.push_back(text.data());
-  envp.push_back(nullptr);
-  std::string program = (folder / "velmor").string();
-  char* argv[] = {program.data(), nullptr};
+// The program started as its own process, with its standard error in a file
+// of its home folder. Killed when the object goes, if it is still running.
+class RunningProgram {
+ public:
+  RunningProgram(const fs::path& folder, const fs::path& home, const RunOptions& options = {})
+      : errorsPath_((home / ("stderr-" + std::to_string(++Runs()) + ".txt")).string()) {
+    std::vector<std::string> settings = {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                         "VELMOR_TRACE=desktop"};
+    for (const std::string& setting : options.environment) {
+      std::erase_if(settings, [&](const std::string& s) { return NameOfSetting(s) == NameOfSetting(setting); });
+      settings.push_back(setting);
+    }
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string text = *variable;
+      if (text.rfind("XDG_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0)
+        continue;
+      bool replaced = false;
+      for (const std::string& setting : settings) replaced = replaced || NameOfSetting(text) == NameOfSetting(setting);
+      if (!replaced) environment.push_back(text);
+    }
+    for (const char* place : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+      fs::create_directories(home / place);
+      environment.push_back(std::string(place) + "=" + (home / place).string());
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& text : environment) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::string program = (folder / "velmor").string();
+    char* argv[] = {program.data(), nullptr};
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~RunningProgram() {
+    if (running()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool running() const { return pid_ > 0 && !ended_; }
+  void Signal(int signal) const {
+    if (running()) kill(pid_, signal);
+  }
+
+  // Waits up to the bound for the program to end: true when it has. Its
+  // exit code then (-1 when a signal ended it) is status().
+  bool WaitForEnd(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (running()) {
+      int status = 0;
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ || done < 0) {
+        ended_ = true;
+        status_ = done == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return started();
+  }
+  int status() const { return status_; }
+
+  // What the program wrote on standard error so far.
+  std::string Errors() const { return ReadWholeFile(errorsPath_); }
+  // Waits up to the bound for the text on standard error; false when it did
+  // not come (or the program ended without it).
+  bool WaitForError(const std::string& part, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+      if (Errors().find(part) != std::string::npos) return true;
+      if (!running() || std::chrono::steady_clock::now() > deadline) return false;
+      WaitForEnd(std::chrono::milliseconds(20));
+    }
+  }
+
+ private:
+  static int& Runs() {
+    static int runs = 0;
+    return runs;
+  }
+
+  std::string errorsPath_;
+  pid_t pid_ = 0;
+  bool ended_ = false;
+  int status_ = -1;
+};
+
+// Runs the program to its end (at most a minute).
+inline RunResult RunProgram(const fs::path& folder, const fs::path& home, const RunOptions& options = {}) {
+  RunningProgram program(folder, home, options);
   RunResult result;
-  if (spawned != 0) return result;
-  int status = 0;
   bool askedToClose = options.closeOnceTraced.empty();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      status = -1;
+  while (program.started() && std::chrono::steady_clock::now() < deadline) {
+    if (program.WaitForEnd(std::chrono::milliseconds(20))) {
+      result.status = program.status();
       break;
     }
-    if (!askedToClose && ReadWholeFile(errorsPath).find(options.closeOnceTraced) != std::string::npos) {
-      kill(child, SIGTERM);
+    if (!askedToClose && program.Errors().find(options.closeOnceTraced) != std::string::npos) {
+      program.Signal(SIGTERM);
       askedToClose = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  result.errors = ReadWholeFile(errorsPath);
+  result.errors = program.Errors();
   return result;
 }
 
