@@ -184,9 +184,16 @@ TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
     ASSERT_TRUE(WaitForTheCard(server, scratch.root(), program, &before)) << c.what << "\n" << program.Errors();
 
     ASSERT_EQ(Probe(server, {"away-and-back", "1500"}), 0) << c.what;
-    program.WaitForEnd(2s);
-    ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
-    const Screen after = Snapshot(server, scratch.root());
+    // The repaint follows the activation through the program's queue; a
+    // loaded machine may take a moment, but a picture left black stays so.
+    Screen after;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    do {
+      program.WaitForEnd(250ms);
+      ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
+      after = Snapshot(server, scratch.root());
+    } while (std::chrono::steady_clock::now() < deadline &&
+             (Lit(after) <= Lit(before) * 9 / 10 || Differing(before, after) >= 608 * 392 / 20));
     EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
     EXPECT_LT(Differing(before, after), 608 * 392 / 20) << c.what << ": not the picture the program left";
   }
