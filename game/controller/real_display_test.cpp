@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,22 +108,60 @@ bool HasAutomaticSave(const fs::path& folder) {
   return false;
 }
 
+// The game started on an X server of its own and showing its first card;
+// Started() says why not.
+class GameOnDisplay {
+ public:
+  explicit GameOnDisplay(XvfbServer::Screen screen, const std::vector<std::string>& environment = {},
+                         bool keepUserResolution = false)
+      : server_(screen) {
+    if (!server_.Running()) {
+      problem_ = server_.Error();
+      return;
+    }
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch_.root() / "program", {});
+    if (keepUserResolution) {
+      const fs::path overlay = scratch_.root() / "XDG_DATA_HOME" / "velmor";
+      fs::create_directories(overlay);
+      std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
+    }
+    program_.emplace(scratch_.root() / "program", scratch_.root(), On(server_, environment));
+    if (!program_->started()) {
+      problem_ = "the program did not start";
+      return;
+    }
+    if (!WaitForTheCard(server_, scratch_.root(), *program_, &card_)) problem_ = "no card shown\n" + program_->Errors();
+  }
+
+  ::testing::AssertionResult Started() const {
+    if (problem_.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problem_;
+  }
+  XvfbServer& server() { return server_; }
+  RunningProgram& program() { return *program_; }
+  const fs::path& folder() const { return scratch_.root(); }
+  // The screen as the first card showed it.
+  const Screen& card() const { return card_; }
+
+ private:
+  XvfbServer server_;
+  ScratchFolder scratch_;
+  std::optional<RunningProgram> program_;
+  Screen card_;
+  std::string problem_;
+};
+
 TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame) {
   struct Case {
     const char* what;
     bool interrupted;  // Ctrl+C right after the display went
   };
   for (const Case& c : {Case{"the display went away", false}, Case{"and Ctrl+C came", true}}) {
-    XvfbServer server({1024, 768, 24});
-    ASSERT_TRUE(server.Running()) << server.Error();
-    ScratchFolder scratch;
-    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    RunningProgram program(scratch.root() / "program", scratch.root(), On(server));
-    ASSERT_TRUE(program.started());
-    Screen card;
-    ASSERT_TRUE(WaitForTheCard(server, scratch.root(), program, &card)) << c.what << "\n" << program.Errors();
+    GameOnDisplay game({1024, 768, 24});
+    ASSERT_TRUE(game.Started()) << c.what;
+    RunningProgram& program = game.program();
 
-    server.Kill();
+    game.server().Kill();
     const auto lost = std::chrono::steady_clock::now();
     if (c.interrupted) program.Signal(SIGINT);
     const bool ended = program.WaitForEnd(2s);
@@ -131,7 +170,7 @@ TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame)
     if (!ended) continue;
     EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
     EXPECT_NE(program.Errors().find("went away"), std::string::npos) << c.what << "\n" << program.Errors();
-    EXPECT_TRUE(HasAutomaticSave(scratch.root() / "XDG_DATA_HOME")) << c.what;
+    EXPECT_TRUE(HasAutomaticSave(game.folder() / "XDG_DATA_HOME")) << c.what;
   }
 }
 
@@ -169,21 +208,12 @@ TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
       {"keeping the user's resolution", {1024, 768, 24}, {}, true},
   };
   for (const Case& c : cases) {
-    XvfbServer server(c.screen);
-    ASSERT_TRUE(server.Running()) << server.Error();
-    ScratchFolder scratch;
-    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    if (c.keepUserResolution) {
-      const fs::path overlay = scratch.root() / "XDG_DATA_HOME" / "velmor";
-      fs::create_directories(overlay);
-      std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
-    }
-    RunningProgram program(scratch.root() / "program", scratch.root(), On(server, c.environment));
-    ASSERT_TRUE(program.started());
-    Screen before;
-    ASSERT_TRUE(WaitForTheCard(server, scratch.root(), program, &before)) << c.what << "\n" << program.Errors();
+    GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
+    ASSERT_TRUE(game.Started()) << c.what;
+    RunningProgram& program = game.program();
+    const Screen& before = game.card();
 
-    ASSERT_EQ(Probe(server, {"away-and-back", "1500"}), 0) << c.what;
+    ASSERT_EQ(Probe(game.server(), {"away-and-back", "1500"}), 0) << c.what;
     // The repaint follows the activation through the program's queue; a
     // loaded machine may take a moment, but a picture left black stays so.
     Screen after;
@@ -191,7 +221,7 @@ TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
     do {
       program.WaitForEnd(250ms);
       ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
-      after = Snapshot(server, scratch.root());
+      after = Snapshot(game.server(), game.folder());
     } while (std::chrono::steady_clock::now() < deadline &&
              (Lit(after) <= Lit(before) * 9 / 10 || Differing(before, after) >= 608 * 392 / 20));
     EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
@@ -253,19 +283,10 @@ TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveT
   };
   constexpr int kMenuBarHeight = 19;
   for (const Case& c : cases) {
-    XvfbServer server(c.screen);
-    ASSERT_TRUE(server.Running()) << server.Error();
-    ScratchFolder scratch;
-    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    if (c.keepUserResolution) {
-      const fs::path overlay = scratch.root() / "XDG_DATA_HOME" / "velmor";
-      fs::create_directories(overlay);
-      std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
-    }
-    RunningProgram program(scratch.root() / "program", scratch.root(), On(server));
-    ASSERT_TRUE(program.started());
-    Screen before;
-    ASSERT_TRUE(WaitForTheCard(server, scratch.root(), program, &before)) << c.what << "\n" << program.Errors();
+    GameOnDisplay game(c.screen, {}, c.keepUserResolution);
+    ASSERT_TRUE(game.Started()) << c.what;
+    RunningProgram& program = game.program();
+    const Screen& before = game.card();
     const Placed placed = PlaceOn(c.screen, c.keepUserResolution);
     // The band's rows left of the display's middle, where the pointer stops.
     const int barTop = placed.y;
@@ -276,13 +297,13 @@ TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveT
     const int pictureBottom = placed.pictureTop + 436 * placed.factor;
     ASSERT_EQ(LitIn(before, barLeft, barTop, barRight, barBottom), 0) << c.what << ": the band is black";
 
-    ASSERT_EQ(Probe(server, {"top-edge-click", std::to_string(c.screen.width / 2)}), 0)
+    ASSERT_EQ(Probe(game.server(), {"top-edge-click", std::to_string(c.screen.width / 2)}), 0)
         << c.what << ": the pointer stops at the display's top edge";
     Screen after;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     do {
       program.WaitForEnd(200ms);
-      after = Snapshot(server, scratch.root());
+      after = Snapshot(game.server(), game.folder());
     } while (LitIn(after, barLeft, barTop, barRight, barBottom) == 0 && std::chrono::steady_clock::now() < deadline);
     EXPECT_GT(LitIn(after, barLeft, barTop, barRight, barBottom), (barRight - barLeft) * (barBottom - barTop) / 2)
         << c.what << ": no menu bar after a click at the display's top edge";
@@ -301,25 +322,19 @@ TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
     XvfbServer::Screen screen;
   };
   for (const Case& c : {Case{"twice the size", {1920, 1080, 24}}, Case{"as it is", {640, 480, 24}}}) {
-    XvfbServer server(c.screen);
-    ASSERT_TRUE(server.Running()) << server.Error();
-    ScratchFolder scratch;
-    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    RunningProgram program(scratch.root() / "program", scratch.root(), On(server));
-    ASSERT_TRUE(program.started());
-    Screen card;
-    ASSERT_TRUE(WaitForTheCard(server, scratch.root(), program, &card)) << c.what << "\n" << program.Errors();
+    GameOnDisplay game(c.screen);
+    ASSERT_TRUE(game.Started()) << c.what;
     const Placed placed = PlaceOn(c.screen, false);
     // Over the entrance's door: a way on (cursor 2002, 16 x 12, hot spot 7, 0).
-    ASSERT_EQ(Probe(server, {"move-to", std::to_string(placed.pictureLeft + 300 * placed.factor),
+    ASSERT_EQ(Probe(game.server(), {"move-to", std::to_string(placed.pictureLeft + 300 * placed.factor),
                              std::to_string(placed.pictureTop + 150 * placed.factor)}),
               0);
-    const fs::path file = scratch.root() / "cursor.txt";
+    const fs::path file = game.folder() / "cursor.txt";
     int width = 0, height = 0, hotX = 0, hotY = 0;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     do {
-      program.WaitForEnd(200ms);
-      ASSERT_EQ(Probe(server, {"cursor", file.string()}), 0) << c.what;
+      game.program().WaitForEnd(200ms);
+      ASSERT_EQ(Probe(game.server(), {"cursor", file.string()}), 0) << c.what;
       std::ifstream(file) >> width >> height >> hotX >> hotY;
     } while (width != 16 * placed.factor && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(width, 16 * placed.factor) << c.what;
