@@ -327,7 +327,7 @@ TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
     const Placed placed = PlaceOn(c.screen, false);
     // Over the entrance's door: a way on (cursor 2002, 16 x 12, hot spot 7, 0).
     ASSERT_EQ(Probe(game.server(), {"move-to", std::to_string(placed.pictureLeft + 300 * placed.factor),
-                             std::to_string(placed.pictureTop + 150 * placed.factor)}),
+                                    std::to_string(placed.pictureTop + 150 * placed.factor)}),
               0);
     const fs::path file = game.folder() / "cursor.txt";
     int width = 0, height = 0, hotX = 0, hotY = 0;
