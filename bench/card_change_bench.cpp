@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/application.h"
 #include "app/game_services.h"
@@ -21,6 +22,7 @@
 #include "platform/testing/desktop.h"
 #include "ratio_reporter.h"
 #include "stack/stack.h"
+#include "window/frame_picture_test_support.h"
 #include "window/window.h"
 
 namespace {
@@ -98,9 +100,11 @@ class PlayingProgram {
   // was presented (or `passes` run out); answers the passes it took.
   int Click(int x, int y, std::int16_t card, int passes) {
     const std::uint64_t shownBefore = FramesShown();
-    hooks::ScriptMouseMove(frame_, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
+    // At the picture's point: the frame window shows it in the screen's middle.
+    const POINT at = framework::test_support::OnFrame(x, y);
+    hooks::ScriptMouseMove(frame_, at.x, at.y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, at.x, at.y);
+    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, at.x, at.y);
     int pass = 0;
     while (pass < passes && (CardIndex() != card || FramesShown() == shownBefore)) {
       Pass();
@@ -166,6 +170,9 @@ BENCHMARK(BM_ClickOnNothing)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game refuses to start without a sound output: where the machine
+  // has none, the benchmark plays on the null output.
+  setenv("VELMOR_NULL_AUDIO", "1", 0);
   PlayingProgram program;
   gProgram = &program;
   const int result = velmor::bench::RunWithRatios(argc, argv, {{"BM_CardChange", "BM_ClickOnNothing"}});

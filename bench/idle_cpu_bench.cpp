@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "app/application.h"
@@ -134,6 +135,9 @@ BENCHMARK(BM_StillCardSpinning)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game refuses to start without a sound output: where the machine
+  // has none, the benchmark plays on the null output.
+  setenv("VELMOR_NULL_AUDIO", "1", 0);
   StillProgram program;
   gProgram = &program;
   const int result = velmor::bench::RunWithRatios(argc, argv, {{"BM_StillCardWaiting", "BM_StillCardSpinning"}});

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "app/application.h"
 #include "app/game_services.h"
@@ -85,5 +86,8 @@ BENCHMARK(BM_ManagersStart)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game refuses to start without a sound output: where the machine
+  // has none, the benchmark plays on the null output.
+  setenv("VELMOR_NULL_AUDIO", "1", 0);
   return velmor::bench::RunWithRatios(argc, argv, {{"BM_StartupToFirstCard", "BM_ManagersStart"}});
 }

@@ -9,4 +9,11 @@
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
   return "intercept_tls_get_addr=0";
 }
+
+// On a real desktop SDL opens the session's message bus through libdbus,
+// which keeps what it allocated for the connection until the process ends:
+// none of it is the program's to free.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
 #endif

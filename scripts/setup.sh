@@ -13,7 +13,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont
   libjpeg62-turbo-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb libx11-dev
+  xvfb libx11-dev libxtst-dev libxfixes-dev
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "audio/mixer/mixer_wave_calls.h"
 #include "cincore/wave_out_calls.h"
 #include "movie_state.h"
+#include "os/math/fixed.h"
 #include "win/kernel.h"
 
 namespace vorlak::movie {
@@ -60,7 +61,20 @@ std::uint32_t ProxyGetPosition(void* out, void* time, std::uint32_t size) {
 std::uint32_t ProxyGetVolume(void* out, std::uint32_t* volume) {
   return Short(dadoRezGetVolume(Channel(out), volume));
 }
-std::uint32_t ProxySetVolume(void* out, std::uint32_t volume) { return Short(dadoRezSetVolume(Channel(out), volume)); }
+// A mono movie on the mixer's mono output has one route, which the mixer
+// scales by the channel's gain alone (a game sound's pan has no side to go
+// to there): the movie's volume goes to it as the gain, from the low word
+// as a device without separate left and right volumes takes it. Elsewhere
+// the two volumes scale the two routes.
+std::uint32_t ProxySetVolume(void* out, std::uint32_t volume) {
+  HWMIX channel = Channel(out);
+  const MMRESULT set = dadoRezSetVolume(channel, volume);
+  UINT routes = 0;
+  if (set != MMSYSERR_NOERROR || dadoRezGetRouteCount(channel, &routes) != MMSYSERR_NOERROR || routes != 1)
+    return Short(set);
+  const std::int32_t gain = fixedDivide(static_cast<std::int32_t>(volume & 0xFFFF), 0xFFFF);
+  return Short(dadoRezSetGain(channel, static_cast<DWORD>(gain)));
+}
 
 const CinWaveOutCalls kProxyCalls = {
     ProxyGetNumDevs, ProxyGetDevCaps, ProxyOpen,        ProxyClose,     ProxyPrepare,

@@ -60,6 +60,49 @@ TEST_F(MovieAudioProxy, EachOutputKeepsItsOwnVolume) {
   EXPECT_EQ(calls.setVolume(first, 0), MMSYSERR_INVALHANDLE);
 }
 
+// A movie's volume is heard at its level whatever the mixer's layout and
+// the movie's channels: half the volume is half the amplitude on every
+// output sample, never full nor a quarter.
+TEST_F(MovieAudioProxy, AMoviesVolumeIsHeardAtItsLevelOnMonoAndStereoOutputs) {
+  struct Case {
+    const char* what;
+    bool stereoOutput;
+    WORD sourceChannels;
+    std::vector<std::int16_t> source;
+    std::vector<std::int16_t> expected;
+  };
+  const Case cases[] = {
+      {"mono on mono", false, 1, {16000, -16000, 8000, 0}, {8000, -8000, 4000, 0}},
+      {"mono on stereo", true, 1, {16000, -16000, 8000, 0}, {8000, 8000, -8000, -8000, 4000, 4000, 0, 0}},
+      {"stereo on mono", false, 2, {1000, 3000, -4000, 2000, 8000, 8000}, {2000, -1000, 8000}},
+      {"stereo on stereo", true, 2, {1000, 3000, -4000, 2000, 8000, 8000}, {500, 1500, -2000, 1000, 4000, 4000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartMixer(std::string("ulFrameRate=22050\r\nuSampleSize=16\r\nfStereo=") + (c.stereoOutput ? "1" : "0") + "\r\n");
+    void* out = OpenThroughProxy(Pcm(c.sourceChannels, 22050, 16));
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(driver().format().wf.nChannels, c.stereoOutput ? 2 : 1);
+    ASSERT_EQ(calls.setVolume(out, 0x80008000), MMSYSERR_NOERROR);
+    std::uint32_t volume = 0;
+    ASSERT_EQ(calls.getVolume(out, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, 0x80008000u);
+    {
+      Sound sound(Native16(c.source));
+      ASSERT_EQ(calls.prepareHeader(out, &sound.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+      ASSERT_EQ(calls.write(out, &sound.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+      sound.channel = static_cast<HWMIX>(out);
+      const auto frames = static_cast<std::uint32_t>(c.source.size() / c.sourceChannels);
+      CommitFrames(frames, frames);
+      const std::vector<std::int16_t> mixed = driver().Samples16();
+      ASSERT_EQ(mixed.size(), c.expected.size());
+      for (std::size_t i = 0; i < mixed.size(); ++i) EXPECT_NEAR(mixed[i], c.expected[i], 2) << "sample " << i;
+    }
+    EXPECT_EQ(calls.close(out), MMSYSERR_NOERROR);
+    dadoRezTerm();
+  }
+}
+
 TEST_F(MovieAudioProxy, OneDeviceDescribedInTheWaveOutRecordSize) {
   StartWideMixer();
   EXPECT_EQ(calls.getNumDevs(), 1u);

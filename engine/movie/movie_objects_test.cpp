@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "audio/drivers/drivers_test_hooks.h"
 #include "audio/drivers/output_drivers.h"
@@ -213,6 +214,59 @@ TEST_F(MovieObjects, LoopFlagsAndTheRateAreKept) {
   movieStop(movie);
 }
 
+// Loop and selection changed while a movie is detached reach its controller
+// at the next attach, what is turned off too: a cleared selection no longer
+// stops the movie short, and a movie no longer looping plays once and
+// reports its end (a script waiting for that end would otherwise wait for
+// ever).
+TEST_F(MovieObjects, LoopAndSelectionChangedWhileDetachedReachTheController) {
+  using Change = void (*)(Movi*);
+  const Change none = [](Movi*) {};
+  const Change select = [](Movi* m) { ASSERT_EQ(movieSetSelection(m, 0, 1000), 0); };
+  const Change unselect = [](Movi* m) { ASSERT_EQ(movieSetSelection(m, 0, 0), 0); };
+  const Change loop = [](Movi* m) { ASSERT_EQ(movieSetLoop(m, kMovieLoop | kMoviePalindrome), 0); };
+  const Change unloop = [](Movi* m) { ASSERT_EQ(movieSetLoop(m, 0), 0); };
+  struct Case {
+    const char* what;
+    std::uint32_t frames;
+    Change attached;        // while first attached
+    Change detached;        // then, while detached
+    bool ends;              // played long enough, the movie has stopped
+    std::int32_t from, to;  // where it stopped
+  };
+  const Case cases[] = {
+      {"selection cleared", 30, select, unselect, true, 3000, 3000},
+      {"looping turned off", 10, loop, unloop, true, 1000, 1000},
+      {"selection made", 30, none, select, true, 900, 1000},
+      {"looping turned on", 10, none, loop, false, 0, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Events events;
+    Movi* movie = OpenFile(LayerTestMovie(c.frames));
+    ASSERT_NE(movie, nullptr);
+    const MovieRect at{0, 0, 32, 24};
+    ASSERT_EQ(movieAttach(movie, window_, at, &Events::Record, reinterpret_cast<std::uintptr_t>(&events)), 0);
+    c.attached(movie);
+    ASSERT_EQ(movieDetach(movie), 0);
+    c.detached(movie);
+    ASSERT_EQ(movieAttach(movie, window_, at, &Events::Record, reinterpret_cast<std::uintptr_t>(&events)), 0);
+    ASSERT_EQ(movieSetVisible(movie, 1), 0);
+    ASSERT_EQ(movieStart(movie, 0), 0);
+    Play(movie, c.frames * 100 + 500);
+    EXPECT_EQ((movieGetStatus(movie) & kMovieStatusPlaying) == 0, c.ends);
+    const std::int32_t time = movieGetTime(movie);
+    EXPECT_GE(time, c.from);
+    EXPECT_LE(time, c.to);
+    ASSERT_FALSE(events.codes.empty());
+    if (c.ends) {
+      EXPECT_EQ(events.codes.back(),
+                time == static_cast<std::int32_t>(c.frames * 100) ? kMovieEventEnded : kMovieEventStopped);
+    }
+    movieStop(movie);
+  }
+}
+
 TEST_F(MovieObjects, DisablingHoldsPlayingMoviesAndEnablingRestartsOnlyThose) {
   Movi* playing = Shown(LayerTestMovie(20), 0, 0);
   Movi* waiting = Shown(LayerTestMovie(20), 50, 0);
@@ -376,6 +430,23 @@ class MovieSound : public MovieWorld {
     movieStop(movie);
     return loudest;
   }
+
+  void ExpectVolumeHeard(const std::string& mixerSettings) {
+    WriteSettings("[Movie]\r\nfEnableAudioProxy=1\r\n" + mixerSettings);
+    Start();
+    vorlak::audio::drivers::UseEngineOutputDrivers();
+    ASSERT_EQ(dadoRezInit(), MMSYSERR_NOERROR);
+    Movi* full = OpenFile(LayerTestMovie(10, true));
+    ASSERT_NE(full, nullptr);
+    const int loud = PlayAndListen(full);
+    ASSERT_GT(loud, 1000);
+    Movi* soft = OpenFile(LayerTestMovie(10, true));
+    ASSERT_NE(soft, nullptr);
+    ASSERT_EQ(movieSetVolume(soft, 0x0100), 0);
+    const int heard = PlayAndListen(soft);
+    EXPECT_GT(heard, 0);
+    EXPECT_LT(heard, loud / 4);
+  }
 };
 
 TEST_F(MovieSound, WithTheProxyMovieSoundIsHeardOnlyThroughTheMixer) {
@@ -392,25 +463,14 @@ TEST_F(MovieSound, WithTheProxyMovieSoundIsHeardOnlyThroughTheMixer) {
   EXPECT_GT(PlayAndListen(heard), 1000);
 }
 
-// Through the proxy on the mixer's mono output (its default), a movie's
-// volume is heard: the least volume above silence (1 of 256, an eighth of
-// the amplitude on the library's logarithmic scale) plays far softer than
-// the full one.
-TEST_F(MovieSound, WithTheProxyAMoviesVolumeIsHeardOnAMonoMixer) {
-  WriteSettings("[Movie]\r\nfEnableAudioProxy=1\r\n");
-  Start();
-  vorlak::audio::drivers::UseEngineOutputDrivers();
-  ASSERT_EQ(dadoRezInit(), MMSYSERR_NOERROR);
-  Movi* full = OpenFile(LayerTestMovie(10, true));
-  ASSERT_NE(full, nullptr);
-  const int loud = PlayAndListen(full);
-  ASSERT_GT(loud, 1000);
-  Movi* soft = OpenFile(LayerTestMovie(10, true));
-  ASSERT_NE(soft, nullptr);
-  ASSERT_EQ(movieSetVolume(soft, 0x0100), 0);
-  const int heard = PlayAndListen(soft);
-  EXPECT_GT(heard, 0);
-  EXPECT_LT(heard, loud / 4);
+// Through the proxy a movie's volume is heard, on the mixer's mono output
+// (its default) and on a stereo one: the least volume above silence (1 of
+// 256, an eighth of the amplitude on the library's logarithmic scale) plays
+// far softer than the full one.
+TEST_F(MovieSound, WithTheProxyAMoviesVolumeIsHeardOnAMonoMixer) { ExpectVolumeHeard(""); }
+
+TEST_F(MovieSound, WithTheProxyAMoviesVolumeIsHeardOnAStereoMixer) {
+  ExpectVolumeHeard("[DadoRez]\r\nuSampleSize=16\r\nfStereo=1\r\n");
 }
 
 TEST_F(MovieSound, WithoutTheProxyTheLibraryPlaysOnItsOwnOutput) {

@@ -90,6 +90,18 @@ std::int32_t ActionFilter(ComponentInstance, std::int16_t action, std::uintptr_t
   }
 }
 
+void SendLoop(Movi* movie) {
+  Action(movie, mcActionSetLooping, movie->loop);
+  Action(movie, mcActionSetLoopIsPalindrome, movie->palindrome);
+}
+
+void SendSelection(Movi* movie) {
+  CinTimeRecord start = TimeOf(movie, movie->selectionStart);
+  CinTimeRecord duration = TimeOf(movie, movie->selectionDuration);
+  Action(movie, mcActionSetSelectionBegin, reinterpret_cast<std::uintptr_t>(&start));
+  Action(movie, mcActionSetSelectionDuration, reinterpret_cast<std::uintptr_t>(&duration));
+}
+
 }  // namespace vorlak::movie
 
 namespace {
@@ -101,11 +113,6 @@ MovieErr CheckAttached(const Movi* movie) {
   if (!IsMovi(movie)) return kMovieErrNotMovi;
   if (movie->attached == 0) return kMovieErrNotAttached;
   return 0;
-}
-
-void SendLoop(Movi* movie) {
-  Action(movie, mcActionSetLooping, movie->loop);
-  Action(movie, mcActionSetLoopIsPalindrome, movie->palindrome);
 }
 
 }  // namespace
@@ -209,10 +216,7 @@ MovieErr movieSetSelection(Movi* movie, std::uint32_t startMs, std::uint32_t dur
   movie->selectionDuration = std::min(MsToUnits(movie, durationMs), movie->duration - movie->selectionStart);
   if (movie->attached != 0) {
     MovieLock lock;
-    CinTimeRecord start = TimeOf(movie, movie->selectionStart);
-    CinTimeRecord duration = TimeOf(movie, movie->selectionDuration);
-    Action(movie, mcActionSetSelectionBegin, reinterpret_cast<std::uintptr_t>(&start));
-    Action(movie, mcActionSetSelectionDuration, reinterpret_cast<std::uintptr_t>(&duration));
+    SendSelection(movie);
   }
   return Answer(result);
 }

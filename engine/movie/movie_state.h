@@ -132,6 +132,11 @@ void MoveController(Movi* movie, const CinRect& rect);
 void InvalidateArea(const Movi* movie, std::int32_t left, std::int32_t top, std::int32_t right,
                     std::int32_t bottom);
 
+// The loop settings (actions 21 and 23) and the selection (actions 29 and
+// 30, which the action filter hears) as the MOVI holds them.
+void SendLoop(Movi* movie);
+void SendSelection(Movi* movie);
+
 // Runs the client's callback with an event.
 void NotifyClient(Movi* movie, std::int16_t event);
 // The controller's action callback.

@@ -136,18 +136,6 @@ void Unlink(Movi* movie) {
   delete record;
 }
 
-void SendLoop(Movi* movie) {
-  Action(movie, mcActionSetLooping, movie->loop);
-  Action(movie, mcActionSetLoopIsPalindrome, movie->palindrome);
-}
-
-void SendSelection(Movi* movie) {
-  CinTimeRecord start = TimeOf(movie, movie->selectionStart);
-  CinTimeRecord duration = TimeOf(movie, movie->selectionDuration);
-  Action(movie, mcActionSetSelectionBegin, reinterpret_cast<std::uintptr_t>(&start));
-  Action(movie, mcActionSetSelectionDuration, reinterpret_cast<std::uintptr_t>(&duration));
-}
-
 // The bar's flags as the options ask.
 void SetBarFlags(Movi* movie) {
   std::int32_t flags = 0;
@@ -202,7 +190,9 @@ MovieErr movieAttach(Movi* movie, HWND window, const MovieRect& rect, MovieCallb
     movie->controller = 0;
     return Answer(kMovieErrNoMemory);
   }
-  if (movie->loop != 0) SendLoop(movie);
+  // The whole state goes to the controller, what is off too: a controller
+  // kept from an earlier attach still holds what was on then.
+  SendLoop(movie);
   Action(movie, mcActionDeactivate, 0);
   Action(movie, mcActionSetKeysEnabled, 0);
   CinTimeRecord now = TimeOf(movie, movie->currentTime);
@@ -211,9 +201,9 @@ MovieErr movieAttach(Movi* movie, HWND window, const MovieRect& rect, MovieCallb
   CinMCCallbackArgs filter{movie->controller, &ActionFilter, reinterpret_cast<std::uintptr_t>(movie)};
   Controller(kMCSetActionCallback, &filter);
   movie->ownActions = 0;
-  // A selection made before the attach: sent once the filter hears it, so
-  // that it also turns playing the selection on, as one made later does.
-  if (movie->selectionDuration != 0) SendSelection(movie);
+  // The selection (none too) is sent once the filter hears it, so that it
+  // also turns playing the selection on or off, as one made later does.
+  SendSelection(movie);
   Action(movie, mcActionSetKeysEnabled, 0);
   Action(movie, mcActionDeactivate, 0);
   movie->attached = 1;

@@ -146,18 +146,20 @@ std::int16_t TApplication::ApplyDisplayMode(std::int16_t wanted) {
   if (GetStartupOptions().displayChangesAllowed == 0) return 0;
   const GfxDisplayMode mode = wanted != 0 ? wantedMode_ : savedMode_;
   // The best mode the display offers for the demand (the smallest that
-  // meets it); a switch is needed only when that is not the mode now.
+  // meets it); a switch is needed only when that is not the mode now. A
+  // display that offers no such mode is left as it is: no change was made,
+  // and what the program then finds of the display (a depth too low for
+  // it) is for its own checks to tell the user.
   GfxDisplayMode best = mode;
   GfxDisplayMode current{};
   gfxGetDisplayMode(&current);
   const std::uint16_t found = gfxCheckDisplayMode(&best, 1);
-  const bool needed = found != 1 || best.width != current.width || best.height != current.height ||
-                      best.colors != current.colors || best.palettized != current.palettized;
-  std::int16_t result = 0;
+  const bool needed = found == 1 && (best.width != current.width || best.height != current.height ||
+                                     best.colors != current.colors || best.palettized != current.palettized);
+  std::int16_t result = found == kGfxFailed ? 1 : 0;
   if (needed) {
-    GfxDisplayMode target = found == 1 ? best : mode;
     inDisplayChange_ = 1;
-    result = gfxSetDisplayMode(&target) == 1 ? 0 : 1;
+    result = gfxSetDisplayMode(&best) == 1 ? 0 : 1;
     inDisplayChange_ = 0;
   }
   screenSizeX_ = static_cast<std::int16_t>(GetSystemMetrics(SM_CXSCREEN));

@@ -12,6 +12,7 @@
 #include "app/close_on_signal.h"
 #include "app/event_codes.h"
 #include "app/frame_window_test_support.h"
+#include "items/items_test_support.h"
 #include "messages/message_queue.h"
 #include "os/os.h"
 #include "platform/testing/clock.h"
@@ -26,33 +27,105 @@
 namespace {
 
 using framework::test_support::FrameWindowTest;
+using framework::test_support::MakePage;
 using framework::test_support::Receiver;
+using framework::test_support::SolidItem;
 namespace hooks = platform::test_hooks;
 
-TEST_F(FrameWindowTest, TheFrameWindowIsShownAtItsSizeAndIsTheOneOfItsClass) {
-  RECT client{};
-  ASSERT_TRUE(GetClientRect(frame_, &client));
-  EXPECT_EQ(client.right - client.left, 608);
-  EXPECT_EQ(client.bottom - client.top, 436);
+TEST_F(FrameWindowTest, TheFrameWindowIsShownAndIsTheOneOfItsClass) {
   EXPECT_TRUE(IsWindowVisible(frame_));
   EXPECT_EQ(FindWindowA(kFrameWindowClass, nullptr), frame_);
 }
 
-// The program fills the screen: its frame window is a pop-up with no
-// caption or border, its picture in the middle of the 640 x 480 screen and
-// black around it.
-TEST_F(FrameWindowTest, TheFrameWindowIsABorderlessPopupInTheMiddleOfTheScreen) {
+// The program has the screen to itself: its frame window is a maximised
+// pop-up without caption or border over the whole screen, whatever the
+// screen's size, its picture (the window port) in the middle and black
+// around it. So the window's top pixel row is the screen's top edge.
+struct ScreenCase {
+  const char* what;
+  int width, height;
+  POINT picture;  // the picture's top-left corner
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.what; }
+
+class FrameWindowOnScreen : public FrameWindowTest, public ::testing::WithParamInterface<ScreenCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(hooks::SetDisplayMode(GetParam().width, GetParam().height, 16));
+    FrameWindowTest::SetUp();
+  }
+  void TearDown() override {
+    FrameWindowTest::TearDown();
+    hooks::SetDisplayMode(640, 480, 16);
+    hooks::ClearDisplayModeChanges();
+  }
+};
+
+TEST_P(FrameWindowOnScreen, CoversTheScreenWithThePictureInItsMiddle) {
+  const ScreenCase& c = GetParam();
   const auto style = static_cast<DWORD>(GetWindowLongPtrA(frame_, GWL_STYLE));
   EXPECT_NE(style & WS_POPUP, 0u);
+  EXPECT_NE(style & WS_MAXIMIZE, 0u);
   EXPECT_EQ(style & WS_CAPTION, 0u);
   RECT window{};
   ASSERT_TRUE(GetWindowRect(frame_, &window));
-  EXPECT_EQ(window.left, (640 - 608) / 2);
-  EXPECT_EQ(window.top, (480 - 436) / 2);
-  POINT origin{0, 0};
-  ASSERT_TRUE(ClientToScreen(frame_, &origin));
-  EXPECT_EQ(origin.x, window.left);
-  EXPECT_EQ(origin.y, window.top);
+  EXPECT_EQ(window.left, 0);
+  EXPECT_EQ(window.top, 0);
+  EXPECT_EQ(window.right, c.width);
+  EXPECT_EQ(window.bottom, c.height);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(frame_, &client));
+  EXPECT_EQ(client.right, c.width);
+  EXPECT_EQ(client.bottom, c.height);
+  const Rect& port = application_->GetMainWindow()->GetPortRect();
+  EXPECT_EQ(port.left, c.picture.x);
+  EXPECT_EQ(port.top, c.picture.y);
+  EXPECT_EQ(port.right - port.left, 608);
+  EXPECT_EQ(port.bottom - port.top, 436);
+
+  // A page over the whole picture shows there, and only there.
+  TPage* page = MakePage(application_->GetMainWindow(), Rect{0, 0, 608, 436});
+  ASSERT_NE(page, nullptr);
+  auto* green = new SolidItem(page, 1, Rect{0, 0, 608, 436}, 0x00FF00, 100);
+  green->SetPage(page, 1);
+  application_->GetMainWindow()->InvalidateRect(nullptr, 2);
+  Drain();
+  EXPECT_EQ(Shown(0, 0), 0x00FF00u);
+  EXPECT_EQ(Shown(607, 435), 0x00FF00u);
+  hooks::PresentedFrame frame;
+  ASSERT_TRUE(hooks::LastPresentedFrame(frame_, &frame));
+  ASSERT_EQ(frame.width, c.width);
+  ASSERT_EQ(frame.height, c.height);
+  const auto raw = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xF8F8F8; };
+  EXPECT_EQ(raw(c.width / 2, 0), 0u) << "the band above the picture";
+  EXPECT_EQ(raw(c.picture.x - 1, c.picture.y), 0u) << "left of it";
+  EXPECT_EQ(raw(c.picture.x + 608, c.height - 1), 0u) << "right of and below it";
+  EXPECT_EQ(raw(c.picture.x, c.picture.y), 0x00F800u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FrameWindowOnScreen,
+                         ::testing::Values(ScreenCase{"Screen640x480", 640, 480, {16, 22}},
+                                           ScreenCase{"Screen800x600", 800, 600, {96, 82}},
+                                           ScreenCase{"Screen1024x768", 1024, 768, {208, 166}}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.what); });
+
+// The screen changed size while the program was away (the user's
+// resolution kept): coming back, the window covers it again, the picture
+// in its middle.
+TEST_F(FrameWindowTest, ComingBackToAScreenOfAnotherSizeTheWindowCoversItWithThePictureInItsMiddle) {
+  SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
+  ASSERT_TRUE(hooks::SetDisplayMode(800, 600, 16));
+  SendMessageA(frame_, WM_ACTIVATEAPP, TRUE, 0);
+  Drain();
+  RECT window{};
+  ASSERT_TRUE(GetWindowRect(frame_, &window));
+  EXPECT_EQ(window.right, 800);
+  EXPECT_EQ(window.bottom, 600);
+  EXPECT_EQ(application_->GetMainWindow()->GetPortRect().left, 96);
+  EXPECT_EQ(application_->GetMainWindow()->GetPortRect().top, 82);
+  hooks::SetDisplayMode(640, 480, 16);
+  hooks::ClearDisplayModeChanges();
 }
 
 struct InputCase {
@@ -66,6 +139,13 @@ struct InputCase {
 };
 
 class FrameWindowInput : public FrameWindowTest, public ::testing::WithParamInterface<InputCase> {};
+
+// A press or release at a point of the picture; the event carries the
+// point in the picture's coordinates.
+void PressOnPicture(HWND frame, bool down, int x, int y) {
+  const POINT at = framework::test_support::OnFrame(x, y);
+  hooks::ScriptMouseButton(frame, hooks::ScriptedButton::kLeft, down, at.x, at.y);
+}
 
 TEST_P(FrameWindowInput, BecomesOneEngineEventAtInputPriority) {
   const InputCase& c = GetParam();
@@ -100,7 +180,7 @@ constexpr hooks::ScriptedKey kKeyControl{VK_CONTROL, 0x1D, false, VK_LCONTROL};
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameWindowInput,
     ::testing::Values(InputCase{"LeftPress",
-                                [](HWND w) { hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, true, 10, 20); },
+                                [](HWND w) { PressOnPicture(w, true, 10, 20); },
                                 kEventMouseDown,
                                 {10, 20},
                                 0,
@@ -108,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 0},
                       InputCase{"LeftRelease",
                                 [](HWND w) {
-                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, true, 300, 400);
-                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, false, 607, 435);
+                                  PressOnPicture(w, true, 300, 400);
+                                  PressOnPicture(w, false, 607, 435);
                                 },
                                 kEventMouseUp,
                                 {607, 435},
@@ -119,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"ShiftPress",
                                 [](HWND w) {
                                   hooks::ScriptKey(w, kKeyShift, true, hooks::kScriptShift | hooks::kScriptNumLock);
-                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, true, 1, 2);
-                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, false, 1, 2);
+                                  PressOnPicture(w, true, 1, 2);
+                                  PressOnPicture(w, false, 1, 2);
                                   hooks::ScriptKey(w, kKeyShift, false);
                                 },
                                 kEventMouseDown,
@@ -131,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"ControlPress",
                                 [](HWND w) {
                                   hooks::ScriptKey(w, kKeyControl, true);
-                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, true, 1, 2);
-                                  hooks::ScriptMouseButton(w, hooks::ScriptedButton::kLeft, false, 1, 2);
+                                  PressOnPicture(w, true, 1, 2);
+                                  PressOnPicture(w, false, 1, 2);
                                   hooks::ScriptKey(w, kKeyControl, false);
                                 },
                                 kEventMouseDown,

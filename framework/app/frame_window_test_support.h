@@ -14,7 +14,9 @@
 #include "app/application_test_support.h"
 #include "app/close_on_signal.h"
 #include "messages/message_queue.h"
+#include "platform/testing/desktop.h"
 #include "win/user.h"
+#include "window/frame_picture_test_support.h"
 #include "window/window.h"
 
 namespace framework::test_support {
@@ -86,6 +88,26 @@ class FrameWindowTest : public ApplicationTest {
       if (entry != "null") asked.push_back(entry);
     }
     return asked;
+  }
+
+  // What the desktop shows at a point of the window's picture, with the
+  // 16-bit display's lost low bits put back as all ones; 0xDEADBEEF where
+  // nothing is shown.
+  std::uint32_t Shown(int x, int y) {
+    platform::test_hooks::PresentedFrame frame;
+    if (!platform::test_hooks::LastPresentedFrame(frame_, &frame)) return 0xDEADBEEF;
+    return ShownIn(frame, x, y);
+  }
+  static std::uint32_t ShownIn(const platform::test_hooks::PresentedFrame& frame, int x, int y) {
+    const POINT at = OnFrame(x, y);
+    if (at.x < 0 || at.y < 0 || at.x >= frame.width || at.y >= frame.height) return 0xDEADBEEF;
+    const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(at.y) * frame.width + at.x];
+    std::uint32_t rounded = 0;
+    for (int shift : {0, 8, 16}) {
+      const std::uint32_t channel = (pixel >> shift) & 0xFF;
+      rounded |= (channel >= 0xF8 ? 0xFFu : channel < 0x08 ? 0u : channel) << shift;
+    }
+    return rounded;
   }
 
   std::vector<std::string> log_;

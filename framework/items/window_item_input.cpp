@@ -6,6 +6,7 @@
 #include "items/window_item.h"
 #include "messages/message_queue.h"
 #include "pages/page.h"
+#include "win/user.h"
 #include "window/window.h"
 
 namespace {
@@ -128,7 +129,13 @@ void TWindowItem::BeginDrag(std::int16_t start, const Rect* limit, const Point* 
   Point at{0, 0};
   if (GfxPort* port = window->GetPort(); port != nullptr && gfxLockPort(port) == 0) {
     GfxPort* previous = gfxSetPort(port);
+    // A screen point: into the frame window, then into its port (the
+    // picture in the middle of the window).
     gfxGetMouse(&at);
+    POINT client{at.x, at.y};
+    ScreenToClient(window->GetWin32Window(), &client);
+    at = Point{static_cast<std::int16_t>(client.x), static_cast<std::int16_t>(client.y)};
+    gfxGlobalToLocal(&at);
     if (previous != kGfxPortFailed) gfxSetPort(previous);
     gfxUnlockPort(port);
   }

@@ -186,6 +186,20 @@ TEST_F(WindowItemTest, ADraggedItemFollowsThePointerInsideItsLimitAndHidesOutsid
   EXPECT_TRUE(Same(item_->GetDragLimit(), Rect{0, 0, 0, 0}));
 }
 
+// A drag starts where the pointer is: the screen point the graphics
+// manager reads, taken into the picture's coordinates (the frame window
+// shows the picture in the middle of the screen).
+TEST_F(WindowItemTest, ADragStartsUnderThePointer) {
+  item_->ChangeFlags(kEntityDraggable, 0);
+  POINT pointer = framework::test_support::OnFrame(120, 60);
+  ASSERT_TRUE(ClientToScreen(frame_, &pointer));
+  ASSERT_TRUE(SetCursorPos(pointer.x, pointer.y));
+  item_->BeginDrag(1, nullptr, nullptr, 5, nullptr);
+  EXPECT_EQ(item_->GetBounds()->left, 120);
+  EXPECT_EQ(item_->GetBounds()->top, 60);
+  item_->BeginDrag(0, nullptr, nullptr, 0, nullptr);
+}
+
 TEST_F(WindowItemTest, APressOnATrackedDraggableItemEndsTheDragAndLeavingThePageEndsTracking) {
   item_->ChangeFlags(kEntityDraggable, 0);
   const Point at{12, 12};

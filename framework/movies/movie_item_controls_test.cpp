@@ -24,6 +24,7 @@
 #include "platform/testing/display.h"
 #include "win/gdi.h"
 #include "win/user.h"
+#include "window/frame_picture_test_support.h"
 #include "window/window.h"
 
 namespace {
@@ -264,9 +265,11 @@ TEST_F(MovieItemControlsTest, PuttingAnItemOnAPageLoadsItAndTakingItOffPausesIt)
   item->SetPage(page, 1);
   ASSERT_TRUE(item->IsLoaded());
   EXPECT_EQ(item->GetState(), kCinevoLoaded);
-  // The movie lies at the item's place in the page, in window coordinates.
-  EXPECT_EQ(item->GetMovieRect().left, kPage.left + 10);
-  EXPECT_EQ(item->GetMovieRect().top, kPage.top + 10);
+  // The movie lies at the item's place in the page, in the frame window's
+  // coordinates (the picture in the middle of the screen).
+  const POINT onFrame = framework::test_support::OnFrame(kPage.left + 10, kPage.top + 10);
+  EXPECT_EQ(item->GetMovieRect().left, onFrame.x);
+  EXPECT_EQ(item->GetMovieRect().top, onFrame.y);
   ASSERT_EQ(item->Play(0, 0), 1);
   item->SetPage(nullptr, 1);
   EXPECT_EQ(item->GetState(), kCinevoPaused);

@@ -69,19 +69,6 @@ class MovieItemsTest : public framework::test_support::FrameWindowTest {
     FrameWindowTest::TearDown();
   }
 
-  // The window's pixel as last presented, 0xRRGGBB, 16-bit channels rounded.
-  std::uint32_t Shown(int x, int y) {
-    hooks::PresentedFrame frame;
-    if (!hooks::LastPresentedFrame(frame_, &frame) || x >= frame.width || y >= frame.height) return 0xDEADBEEF;
-    const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
-    std::uint32_t rounded = 0;
-    for (int shift : {0, 8, 16}) {
-      const std::uint32_t channel = (pixel >> shift) & 0xFF;
-      rounded |= (channel >= 0xF8 ? 0xFFu : channel < 0x08 ? 0u : channel) << shift;
-    }
-    return rounded;
-  }
-
   static constexpr Rect kPageRect{100, 50, 300, 150};
   TWindow* window_ = nullptr;
   TPage* page_ = nullptr;

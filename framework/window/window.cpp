@@ -70,10 +70,15 @@ std::int16_t TWindow::CreatePort(std::int16_t height, std::int16_t width, std::i
   if (titleId_ < 0 || LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(titleId_), title, sizeof title) == 0) {
     std::strcpy(title, kDefaultWindowTitle);
   }
-  // A pop-up without caption or border: the program has the screen to
-  // itself, its picture centred on black (CenterOnScreen).
-  window_ = CreateWindowExA(WS_EX_APPWINDOW, application->GetClassName(), title, WS_POPUP, 0, 0, width, height,
-                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  // A pop-up without caption or border over the whole screen: the program
+  // has the screen to itself, its picture centred on black (CenterOnScreen),
+  // and the window's top pixel row is the screen's top edge, where a pointer
+  // pushed upward stops (the menu bar's gesture).
+  DWORD style = WS_POPUP | WS_VISIBLE | WS_MAXIMIZE;
+  if (application->GetDisplayKind() == 2) style |= WS_SYSMENU;
+  window_ =
+      CreateWindowExA(WS_EX_APPWINDOW, application->GetClassName(), title, style, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                      GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window_ == nullptr) {
     ReportError("TWindow::CreatePort", 0, 0, "Failed to create new window");
     return 1;
@@ -90,6 +95,14 @@ std::int16_t TWindow::CreatePort(std::int16_t height, std::int16_t width, std::i
     if (TMController* controller = application->GetController()) controller->HandleDisplayChangeFailure();
     ReportError("TWindow::CreatePort", 0, 0, "DirectDraw failed to change display mode");
     return 1;
+  }
+  // The display's size may have changed with its mode.
+  CoverScreen();
+  if (HDC dc = GetDC(window_)) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window_, dc);
   }
   SetPosition(bounds_.left, bounds_.top);
   portRect_ = bounds_;
@@ -112,7 +125,7 @@ TWindow* TWindow::FromWin32Window(HWND window) {
 std::int16_t TWindow::SetVisible(std::int16_t visible) {
   const std::int16_t previous = TPage::SetVisible(visible);
   if (window_ == nullptr) return previous;
-  ShowWindow(window_, visible != 0 ? SW_SHOWNORMAL : SW_HIDE);
+  ShowWindow(window_, visible != 0 ? SW_SHOWMAXIMIZED : SW_HIDE);
   if (visible != 0) UpdateWindow(window_);
   return previous;
 }
@@ -122,16 +135,21 @@ std::int16_t TWindow::Hide() {
   return 1;
 }
 
-void TWindow::CenterOnScreen(std::int16_t horizontal, std::int16_t vertical) {
-  if (window_ == nullptr) return;
-  const int width = bounds_.right - bounds_.left;
-  const int height = bounds_.bottom - bounds_.top;
+void TWindow::CoverScreen() {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
   RECT rect{};
   GetWindowRect(window_, &rect);
-  const int x = horizontal != 0 ? (GetSystemMetrics(SM_CXSCREEN) - width) / 2 : rect.left;
-  const int y = vertical != 0 ? (GetSystemMetrics(SM_CYSCREEN) - height) / 2 : rect.top;
-  MoveWindow(window_, x < 0 ? 0 : x, y < 0 ? 0 : y, width, height, TRUE);
-  // The picture sits in the middle of the window.
+  if (rect.left != 0 || rect.top != 0 || rect.right != width || rect.bottom != height) {
+    MoveWindow(window_, 0, 0, width, height, TRUE);
+  }
+}
+
+void TWindow::CenterOnScreen(std::int16_t horizontal, std::int16_t vertical) {
+  if (window_ == nullptr || port_ == nullptr) return;
+  // A maximised window follows the screen when its size changed.
+  CoverScreen();
+  RECT rect{};
   GetClientRect(window_, &rect);
   const Rect client{0, 0, static_cast<std::int16_t>(rect.right), static_cast<std::int16_t>(rect.bottom)};
   Rect centred = portRect_;

@@ -4,8 +4,10 @@
 // their ports to the screen, routes mouse clicks down to the item under the
 // pointer, and fades the palette.
 //
-// On this platform the frame window is the size of the picture and is
-// itself centred on the screen; the port covers the whole window.
+// The frame window covers the whole screen, black; its port, where the
+// pages are shown, is the picture in the middle of it (CenterOnScreen).
+// Mouse points arrive in the window's (the screen's) coordinates and are
+// taken into the port's before they reach an item.
 #pragma once
 
 #include <array>
@@ -99,6 +101,8 @@ class TWindow : public TPage {
   // The point of a mouse message, taken into the coordinates of the page
   // the item lies on.
   void ToItemPage(TMessage* message, TWindowItem* item);
+  // The window takes the screen's place and size again.
+  void CoverScreen();
 
   HWND window_ = nullptr;
   TWindowItem* pressedItem_ = nullptr;

@@ -50,23 +50,6 @@ class WindowTest : public framework::test_support::FrameWindowTest {
     for (TWindowItem* item : {background_, red_, blue_}) item->SetPage(page_, 1);
   }
 
-  // What the desktop shows at a window point, with the 16-bit display's
-  // lost low bits put back as all ones.
-  std::uint32_t Shown(int x, int y) {
-    hooks::PresentedFrame frame;
-    if (!hooks::LastPresentedFrame(frame_, &frame)) return 0xDEADBEEF;
-    return ShownIn(frame, x, y);
-  }
-  static std::uint32_t ShownIn(const hooks::PresentedFrame& frame, int x, int y) {
-    if (x >= frame.width || y >= frame.height) return 0xDEADBEEF;
-    const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
-    std::uint32_t rounded = 0;
-    for (int shift : {0, 8, 16}) {
-      const std::uint32_t channel = (pixel >> shift) & 0xFF;
-      rounded |= (channel >= 0xF8 ? 0xFFu : channel < 0x08 ? 0u : channel) << shift;
-    }
-    return rounded;
-  }
   void DrawEverything(std::int16_t mode) {
     window_->InvalidateRect(nullptr, mode);
     Drain();
@@ -132,7 +115,8 @@ TEST_F(WindowTest, AClickReachesTheFrontItemUnderThePointerWhichTellsItsParentAf
   parent.AttachEntity(blue_);
   blue_->SetPage(page_, 1);
 
-  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 150, 100);
+  const POINT at = framework::test_support::OnFrame(150, 100);
+  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, at.x, at.y);
   MSG waiting{};
   while (PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) application_->PumpMessage();
   ASSERT_EQ(gMessageQueue->Post(nullptr, &parent, 999, 0, 0, Point{0, 0}, 0, 0, kPriorityInput, 0, 0, 0), 0);
@@ -148,11 +132,11 @@ TEST_F(WindowTest, AClickReachesTheFrontItemUnderThePointerWhichTellsItsParentAf
   // Not clickable, the blue item lets the click through to the red one.
   log.clear();
   blue_->ChangeFlags(kEntityNotClickable, 0);
-  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, 150, 100);
+  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, at.x, at.y);
   Drain();
   log.clear();
   hooks::AdvanceClock(GetDoubleClickTime() + 1);  // a new click, not a double click
-  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 150, 100);
+  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, at.x, at.y);
   Drain();
   EXPECT_EQ(log, (std::vector<std::string>{"P:158"}));
   EXPECT_EQ(parent.last().sender, red_);

@@ -86,8 +86,9 @@ void RecordWaitAndDesktop(std::uint32_t ms) {
   CloseHandle(never);
   gUnshownAtWaits.push_back(PixelsNotOnTheDesktop(gFrameWindow));
   hooks::PresentedFrame frame;
-  gMiddleAtWaits.push_back(hooks::LastPresentedFrame(gFrameWindow, &frame) && frame.width == 608
-                               ? frame.pixels[196 * 608 + 304]
+  const POINT middle = framework::test_support::OnFrame(304, 196);
+  gMiddleAtWaits.push_back(hooks::LastPresentedFrame(gFrameWindow, &frame) && frame.width > middle.x
+                               ? frame.pixels[static_cast<std::size_t>(middle.y) * frame.width + middle.x]
                                : 0xFFFFFFFF);
 }
 

@@ -113,10 +113,10 @@ TEST_F(CreditsTest, TheButtonHeldDuringTheFirstPageSkipsTheRestAndBringsTheCardB
   Play(6000);
   ASSERT_TRUE(IsCreditsRunning());
   // The button held while the page blends in is seen once it is in.
-  hooks::ScriptMouseMove(frame_, 300, 200);
-  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 300, 200);
+  ScriptMoveTo(300, 200);
+  ScriptButton(true, 300, 200);
   Play(3000);
-  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, 300, 200);
+  ScriptButton(false, 300, 200);
   bool secondPage = false;
   for (int i = 0; i < 100 && IsCreditsRunning(); ++i) {
     Play(100);
@@ -151,10 +151,10 @@ TEST_F(CreditsTest, AShortPressWhileAPageBlendsInEndsTheCredits) {
       Play(100);
       hooks::ScriptKey(frame_, kSpace, false);
     } else {
-      hooks::ScriptMouseMove(frame_, 300, 200);
-      hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 300, 200);
+      ScriptMoveTo(300, 200);
+      ScriptButton(true, 300, 200);
       Play(100);
-      hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, 300, 200);
+      ScriptButton(false, 300, 200);
     }
     bool secondPage = false;
     bool scrolled = false;

@@ -35,7 +35,7 @@ class DebugAidsTest : public test_support::ProgramTest {
     ProgramTest::TearDown();
   }
   void Move(int x, int y) {
-    hooks::ScriptMouseMove(frame_, x, y);
+    ScriptMoveTo(x, y);
     Play(100);
   }
   hooks::PresentedFrame Frame() {
@@ -49,7 +49,7 @@ class DebugAidsTest : public test_support::ProgramTest {
     int count = 0;
     for (int y = top; y < bottom; ++y)
       for (int x = 0; x < 608; ++x)
-        if (Near(frame.pixels[static_cast<std::size_t>(y) * 608 + x], kOverlayGreen)) ++count;
+        if (Near(ShownIn(frame, x, y), kOverlayGreen)) ++count;
     return count;
   }
 };
@@ -126,7 +126,7 @@ TEST_F(DebugAidsTest, DebugInfoWritesItsLinesIntoTheStripUnderTheView) {
   const hooks::PresentedFrame frame = Frame();
   int red = 0;
   for (int y = 419; y < 428; ++y)
-    for (int x = 0; x < 100; ++x) red += Near(frame.pixels[static_cast<std::size_t>(y) * 608 + x], kOverlayRed);
+    for (int x = 0; x < 100; ++x) red += Near(ShownIn(frame, x, y), kOverlayRed);
   EXPECT_GT(red, 10) << "shown three rows down";
 }
 
@@ -137,7 +137,7 @@ TEST_F(DebugAidsTest, HotspotBoxesFrameEveryHotspotAndLabelWhereItLeads) {
   SetShowHotspots(true);
   Play(1100);
   const hooks::PresentedFrame frame = Frame();
-  const auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 608 + x]; };
+  const auto at = [&](int x, int y) { return ShownIn(frame, x, y); };
   EXPECT_TRUE(Near(at(250, 200), kOverlayGreen)) << "the door's left edge";
   EXPECT_TRUE(Near(at(359, 200), kOverlayGreen)) << "and its right";
   EXPECT_TRUE(Near(at(60, 160), kOverlayRed)) << "the disabled lantern";
@@ -156,7 +156,7 @@ TEST_F(DebugAidsTest, AGoToStackIsLabelledWithTheStackAndTheCardItLeadsTo) {
   SetShowHotspots(true);
   Play(1100);
   const hooks::PresentedFrame frame = Frame();
-  const auto at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * 608 + x]; };
+  const auto at = [&](int x, int y) { return ShownIn(frame, x, y); };
   EXPECT_TRUE(Near(at(300, 340), kOverlayGreen)) << "the back hotspot's top edge";
   EXPECT_EQ(at(1, 350), 0u) << "its go-to-stack label box";
   int labelInk = 0;
@@ -187,13 +187,12 @@ TEST_F(DebugAidsTest, AScreenDumpReadsBackPixelForPixel) {
   EXPECT_EQ(file[0], 'B');
   EXPECT_EQ(file[28], 16);
   const hooks::PresentedFrame frame = Frame();
-  ASSERT_EQ(frame.width, kWidth);
   int differing = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const std::size_t at = 54 + (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 2;
       const unsigned dumped = platform::LoadLittleEndianU16(&file[at]);
-      const std::uint32_t shown = frame.pixels[static_cast<std::size_t>(y) * kWidth + x];
+      const std::uint32_t shown = ShownIn(frame, x, y);
       const unsigned shown555 = ((shown >> 19) & 0x1F) << 10 | ((shown >> 11) & 0x1F) << 5 | ((shown >> 3) & 0x1F);
       differing += (dumped & 0x7FFF) != shown555;
     }

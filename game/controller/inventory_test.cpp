@@ -40,7 +40,7 @@ class InventoryTest : public test_support::ProgramTest {
  protected:
   AInventory& Inventory() { return *Cluster().GetItemInventory(); }
   void Move(int x, int y) {
-    hooks::ScriptMouseMove(frame_, x, y);
+    ScriptMoveTo(x, y);
     Play(100);
   }
   void Carry(const char* variable, std::int32_t value) { Variables().GetValue(variable).Set(value); }
@@ -149,6 +149,8 @@ TEST_F(InventoryTest, AClickOnAnItemOpensItsViewAndAClickUnderTheViewGoesBack) {
 
   Click(300, 300);
   EXPECT_EQ(CardIndex(), 7) << "a click over the view is the view's";
+  Click(300, 395);
+  EXPECT_EQ(CardIndex(), 7) << "so is one in the strip's top rows, above the bottom 40 of the frame";
   Click(300, 400);
   Play(200);
   EXPECT_EQ(CardIndex(), 6);

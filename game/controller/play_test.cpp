@@ -56,14 +56,16 @@ constexpr std::uint16_t kTower = 0x318C;
 // above the given row (the whole picture without one).
 ::testing::AssertionResult ShowsPicture(const hooks::PresentedFrame& frame, const worldw::Picture16& picture,
                                         int belowRow = -1) {
-  if (frame.width < picture.width || frame.height < picture.height)
+  const POINT origin = framework::test_support::PictureOrigin();
+  if (frame.width < origin.x + picture.width || frame.height < origin.y + picture.height)
     return ::testing::AssertionFailure() << "frame of " << frame.width << " x " << frame.height;
   int differing = 0;
   std::string first;
   const int rows = belowRow < 0 ? picture.height : belowRow;
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < picture.width; ++x) {
-      const std::uint32_t shown = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+      const std::uint32_t shown =
+          frame.pixels[static_cast<std::size_t>(origin.y + y) * frame.width + static_cast<std::size_t>(origin.x + x)];
       const auto shown555 = static_cast<std::uint16_t>(((shown >> 19) & 0x1F) << 10 | ((shown >> 11) & 0x1F) << 5 |
                                                        ((shown >> 3) & 0x1F));
       const std::uint16_t drawn = picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0x7FFF;
@@ -117,7 +119,7 @@ TEST_F(PlayTest, TheTowersWaterAndTheMarshsFirefliesMove) {
   const auto differing = [](const hooks::PresentedFrame& a, const hooks::PresentedFrame& b, int top, int bottom) {
     int count = 0;
     for (int y = top; y < bottom; ++y)
-      for (int x = 0; x < 608; ++x) count += a.pixels[y * 608 + x] != b.pixels[y * 608 + x] ? 1 : 0;
+      for (int x = 0; x < 608; ++x) count += ShownIn(a, x, y) != ShownIn(b, x, y) ? 1 : 0;
     return count;
   };
   Click(480, 250);
@@ -178,7 +180,7 @@ TEST_F(PlayTest, ThePointerTakesEachHotspotsCursorAndTheArrowOutsideTheView) {
   const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   for (const Case& c : {Case{300, 150, 2002}, Case{480, 250, 2003}, Case{20, 20, 3000}, Case{300, 420, 0},
                         Case{300, 150, 2002}, Case{90, 160, 2002}}) {
-    hooks::ScriptMouseMove(frame_, c.x, c.y);
+    ScriptMoveTo(c.x, c.y);
     Play(100);
     const game::ACursorManager* cursors = game::ACursorManager::Get();
     ASSERT_NE(cursors, nullptr);
@@ -201,8 +203,15 @@ TEST_F(PlayTest, TheMenuBarShowsByItsGesturesAndAboutShowsTheCopyrightInAMessage
   TMenuBar* menuBar = application_->GetMenuBar();
   ASSERT_NE(menuBar, nullptr);
   EXPECT_EQ(menuBar->IsShown(), 0);
-  Click(300, 0);  // the top row
+  // The frame window's top row: the screen's top edge, above the picture.
+  hooks::ScriptMouseMove(frame_, 300, 0);
+  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 300, 0);
+  hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, 300, 0);
+  Play(400);
   EXPECT_EQ(menuBar->IsShown(), 1);
+  RECT bar{};
+  ASSERT_TRUE(GetWindowRect(menuBar->GetMenuWindow(), &bar));
+  EXPECT_LE(bar.bottom, framework::test_support::PictureOrigin().y) << "the bar covers the band above the picture";
   Click(300, 200);
   EXPECT_EQ(menuBar->IsShown(), 0);
   EXPECT_EQ(CardIndex(), 1) << "the clicks were the menu's, not the game's";
@@ -271,7 +280,7 @@ TEST_F(PlayTest, TheTowersMpegMoviePlaysOverItsCardFromTheBeacon) {
                             int right, int bottom) {
     int count = 0;
     for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x) count += a.pixels[y * 608 + x] != b.pixels[y * 608 + x] ? 1 : 0;
+      for (int x = left; x < right; ++x) count += ShownIn(a, x, y) != ShownIn(b, x, y) ? 1 : 0;
     return count;
   };
   Click(480, 250);
@@ -294,7 +303,7 @@ TEST_F(PlayTest, TheTowersMpegMoviePlaysOverItsCardFromTheBeacon) {
   EXPECT_GT(differing(before, after, 224, 150, 384, 236), 160 * 86 / 2);
   int white = 0;
   for (int y = 150; y < 236; ++y)
-    for (int x = 224; x < 384; ++x) white += (after.pixels[y * 608 + x] & 0xF0F0F0) == 0xF0F0F0 ? 1 : 0;
+    for (int x = 224; x < 384; ++x) white += (ShownIn(after, x, y) & 0xF0F0F0) == 0xF0F0F0 ? 1 : 0;
   EXPECT_LT(white, 160 * 86 / 4);
   EXPECT_EQ(differing(before, after, 0, 0, 608, 120), 0) << "above it";
 }

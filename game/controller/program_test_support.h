@@ -29,6 +29,7 @@
 #include "stack/stack.h"
 #include "state/state_mgr.h"
 #include "testing/game_test_support.h"
+#include "window/frame_picture_test_support.h"
 #include "window/window.h"
 
 namespace game::test_support {
@@ -113,11 +114,20 @@ class ProgramTest : public framework::test_support::ApplicationTest {
     return true;
   }
 
+  // Input at a point of the picture (the frame window shows it in the
+  // middle of the screen).
+  void ScriptMoveTo(int x, int y) {
+    const POINT at = framework::test_support::OnFrame(x, y);
+    platform::test_hooks::ScriptMouseMove(frame_, at.x, at.y);
+  }
+  void ScriptButton(bool down, int x, int y) {
+    const POINT at = framework::test_support::OnFrame(x, y);
+    platform::test_hooks::ScriptMouseButton(frame_, platform::test_hooks::ScriptedButton::kLeft, down, at.x, at.y);
+  }
   void Click(int x, int y) {
-    namespace hooks = platform::test_hooks;
-    hooks::ScriptMouseMove(frame_, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
+    ScriptMoveTo(x, y);
+    ScriptButton(true, x, y);
+    ScriptButton(false, x, y);
     Play(400);
   }
 
@@ -130,7 +140,7 @@ class ProgramTest : public framework::test_support::ApplicationTest {
     return Play(400);
   }
 
-  // The shown pixel as 0x00RRGGBB.
+  // The shown pixel of the picture as 0x00RRGGBB.
   std::uint32_t Shown(int x, int y) { return ShownIn(ShownFrame(), x, y); }
   // The whole frame shown now, for a test that reads many of its pixels
   // (each read of the frame copies all of it). Valid until the next call.
@@ -142,11 +152,13 @@ class ProgramTest : public framework::test_support::ApplicationTest {
     return shownFrame_;
   }
   static std::uint32_t ShownIn(const platform::test_hooks::PresentedFrame& frame, int x, int y) {
-    if (frame.width != 608 || frame.height != 436) {
-      ADD_FAILURE() << "frame of " << frame.width << " x " << frame.height;
+    const POINT at = framework::test_support::OnFrame(x, y);
+    if (x < 0 || y < 0 || x >= 608 || y >= 436 || at.x >= frame.width || at.y >= frame.height) {
+      ADD_FAILURE() << "no picture point " << x << "," << y << " in a frame of " << frame.width << " x "
+                    << frame.height;
       return 0xFFFFFFFF;
     }
-    return frame.pixels[static_cast<std::size_t>(y) * 608 + static_cast<std::size_t>(x)];
+    return frame.pixels[static_cast<std::size_t>(at.y) * frame.width + static_cast<std::size_t>(at.x)];
   }
 
   QuarnController& Controller() { return *static_cast<QuarnController*>(gController); }

@@ -8,6 +8,7 @@
 #include "app/event_codes.h"
 #include "audio/container/wave_container.h"
 #include "audio/decode/decoder_registry.h"
+#include "cluster/auto_save.h"
 #include "cluster/cluster.h"
 #include "cluster/credits.h"
 #include "contents/archive_sets.h"
@@ -16,6 +17,7 @@
 #include "movie/movie_layer.h"
 #include "moviefix/movie_settings_fixup.h"
 #include "parser/command_parser.h"
+#include "platform/display_loss.h"
 #include "report/game_report.h"
 #include "settings/game_strings.h"
 #include "settings/system_info.h"
@@ -37,6 +39,17 @@ constexpr std::int16_t kMenuId = 1000;
 constexpr std::int32_t kMenuGestures = 6;
 constexpr std::size_t kTitleMax = 31;
 constexpr std::uint16_t kLeastDisplayDepth = 15;
+
+// The display went away: the game as it stands is kept in its automatic
+// save, when a game is running (a card is shown), before the program ends.
+void SaveBeforeTheDisplayGoes() {
+  const auto* controller = dynamic_cast<const QuarnController*>(gController);
+  const ACluster* cluster = controller != nullptr ? controller->GetCluster() : nullptr;
+  if (cluster == nullptr || cluster->GetStateMgr() == nullptr) return;
+  const AStack* stack = cluster->GetStack();
+  if (stack == nullptr || stack->GetCard() == nullptr) return;
+  SaveAutomatically();
+}
 
 FileSpec ProgramFolder() {
   FileSpec folder;
@@ -64,6 +77,7 @@ QuarnController::QuarnController()
 }
 
 QuarnController::~QuarnController() {
+  platformAtDisplayLoss(nullptr);
   MovieSettingsFixUp(userFile_, WindowsDirectory(), ProgramFolder()).Restore();
   // The pages, the cluster and its stack go while the archive sets are open.
   DeleteChildren();
@@ -106,6 +120,7 @@ std::int16_t QuarnController::Init(std::int32_t id) {
   StartMovieLayer();
   if (CheckHardware() != 0) return 1;
   if (InitCluster() != 0) return 1;
+  platformAtDisplayLoss(SaveBeforeTheDisplayGoes);
   if (LoadMenus() != 0) return 1;
   InitMenuState();
   if (TWindow* window = GetWindow(); window != nullptr && window->GetWin32Window() != nullptr) {

@@ -79,9 +79,9 @@ class SoundPlayTest : public test_support::ProgramTest {
     }
   }
   void ClickHeard(int x, int y, int ms) {
-    hooks::ScriptMouseMove(frame_, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
+    ScriptMoveTo(x, y);
+    ScriptButton(true, x, y);
+    ScriptButton(false, x, y);
     PlayHeard(ms);
   }
   ASoundManager& Sounds() { return *Cluster().GetSounds().GetManager(); }

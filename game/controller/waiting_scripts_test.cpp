@@ -1,6 +1,7 @@
 // The player starts a new game, opens a saved game or ends the program while
 // a script waits: for a movie it plays to its end, for a movie to open, for
-// the foreground sound to end, for a sound to open; in the foreground and
+// the foreground sound to end, for a sound to open, for the sounds of a set
+// to open one after the other; in the foreground and
 // with the program in the background, where the movies and sounds stand
 // still; or the program comes back from the background with a disc of an
 // open set taken out, and the player, asked for it, cancels. Each ends
@@ -25,6 +26,8 @@
 #include "script/command.h"
 #include "script/commands.h"
 #include "settings/system_info.h"
+#include "sound/sound_manager.h"
+#include "testing/hang_guard_test_support.h"
 #include "utilities/blocking_media.h"
 #include "win/user.h"
 
@@ -42,11 +45,13 @@ constexpr std::int16_t kLanternMovie = 1;
 // A tone of two seconds.
 constexpr std::int16_t kLongTone = 201;
 constexpr int kLongToneMs = 2000;
+// Three of the world's ambient sounds (each card's set holds one of them).
+constexpr std::int16_t kAmbientSounds[] = {202, 203, 205};
 
 // The temple's set: its pictures lie on the second disc only.
 constexpr char kSetOnTheSecondDisc[] = "tstak";
 
-enum class Wait { kMoviePlayedToItsEnd, kMovieOpen, kForegroundSound, kSoundOpen };
+enum class Wait { kMoviePlayedToItsEnd, kMovieOpen, kForegroundSound, kSoundOpen, kSoundSetOpen };
 enum class Way {
   kNewGame,
   kOpen,
@@ -68,7 +73,7 @@ bool InTheBackground(Way way) {
 }
 
 std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
-  const char* const waits[] = {"MoviePlayedToItsEnd", "MovieOpen", "ForegroundSound", "SoundOpen"};
+  const char* const waits[] = {"MoviePlayedToItsEnd", "MovieOpen", "ForegroundSound", "SoundOpen", "SoundSetOpen"};
   const char* const ways[] = {"NewGame",      "Open", "Quit", "WindowClosed", "ClosedInTheBackground",
                               "ProgramEndsInTheBackground", "BackWithADiscMissing"};
   return std::string(ways[static_cast<int>(info.param.way)]) + "While" + waits[static_cast<int>(info.param.wait)];
@@ -161,6 +166,7 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
     return movies != nullptr ? movies->FindMovie(code) : nullptr;
   }
   std::int16_t Pending() { return Cluster().Parser().GetPendingCount(); }
+  ASoundManager& Sounds() { return *Cluster().GetSounds().GetManager(); }
 
   void GoAway() {
     TMessage away;
@@ -186,9 +192,9 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
 
         Click(300, 200);  // the tower
         ASSERT_EQ(CardIndex(), 3);
-        hooks::ScriptMouseMove(frame_, 300, 200);
-        hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, 300, 200);  // the pool
-        hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, 300, 200);
+        ScriptMoveTo(300, 200);
+        ScriptButton(true, 300, 200);  // the pool
+        ScriptButton(false, 300, 200);
         ASSERT_TRUE(Play(100));
         AMovie* movie = Movie(kPoolMovie);
         ASSERT_NE(movie, nullptr);
@@ -222,6 +228,20 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
         Run(std::make_unique<ForeSoundCommand>(kLongTone, 256, 0));
         ASSERT_TRUE(Play(100));
         break;
+      case Wait::kSoundSetOpen: {
+        // The main thread's poll opens one sound of the set at a time: the
+        // way comes while the first waits, before the others have opened.
+        SoundSet set;
+        set.soundIds.assign(std::begin(kAmbientSounds), std::end(kAmbientSounds));
+        set.fadeFlags = kFadeOutOld | kFadeInNew;
+        set.loop = 1;
+        set.volumeScale = 256;
+        set.volumes = {160, 180, 170};
+        set.balances = {-128, 128, 0};
+        Run(std::make_unique<BackSoundCommand>(set));
+        ASSERT_GE(PlayUntil([&] { return Sounds().GetAwaitedOpenCount() != 0; }), 0);
+        break;
+      }
     }
     if (c.wait != Wait::kSoundOpen) {
       ASSERT_EQ(Pending(), 1) << "the script waits";
@@ -271,9 +291,12 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
 
 TEST_P(WaitingScriptTest, EndsWithinTwoSeconds) {
   const Case c = GetParam();
+  // A script that spins once stopped takes the test's clock with it.
+  const test_support::HangGuard guard(NameOf({c, 0}), std::chrono::seconds(60));
   StartWaiting(c);
   if (HasFatalFailure()) return;
-  const bool postedByTheTest = c.wait == Wait::kForegroundSound || c.wait == Wait::kSoundOpen;
+  const bool postedByTheTest =
+      c.wait == Wait::kForegroundSound || c.wait == Wait::kSoundOpen || c.wait == Wait::kSoundSetOpen;
   int took = 0;
   switch (c.way) {
     case Way::kNewGame: {
@@ -282,6 +305,7 @@ TEST_P(WaitingScriptTest, EndsWithinTwoSeconds) {
       EXPECT_GE(took, 0) << "a new game at its entry card";
       EXPECT_TRUE(Play(400)) << "and it plays on";
       EXPECT_EQ(CardIndex(), 1);
+      EXPECT_EQ(Sounds().GetAwaitedOpenCount(), 0u) << "no sound of a stopped script is still awaited";
       break;
     }
     case Way::kOpen:
@@ -351,6 +375,7 @@ std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (Way way : {Way::kNewGame, Way::kOpen, Way::kQuit, Way::kWindowClosed})
     for (Wait wait : {Wait::kMoviePlayedToItsEnd, Wait::kForegroundSound}) cases.push_back({wait, way});
+  for (Way way : {Way::kNewGame, Way::kQuit, Way::kWindowClosed}) cases.push_back({Wait::kSoundSetOpen, way});
   for (Way way : {Way::kClosedInTheBackground, Way::kProgramEndsInTheBackground, Way::kBackWithADiscMissing})
     for (Wait wait : {Wait::kMoviePlayedToItsEnd, Wait::kMovieOpen, Wait::kForegroundSound, Wait::kSoundOpen})
       cases.push_back({wait, way});

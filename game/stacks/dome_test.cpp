@@ -143,18 +143,18 @@ TEST_F(PrisonDomeTest, ASliderChangedUnderTheDragIsNeverDoubledNorLost) {
     SetVar("pCombo", kSlidersAtLeft);
     // The slider at 4 taken and held over 9.
     WaitForScripts();
-    hooks::ScriptMouseMove(frame_, XOf(4), kRowY);
+    ScriptMoveTo(XOf(4), kRowY);
     Play(150);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, XOf(4), kRowY);
+    ScriptButton(true, XOf(4), kRowY);
     Play(100);
     for (int p = 5; p <= 9; ++p) {
-      hooks::ScriptMouseMove(frame_, XOf(p), kRowY);
+      ScriptMoveTo(XOf(p), kRowY);
       Play(100);
     }
     ASSERT_NE(Cluster().Parser().GetPendingCount(), 0) << "the drag still runs";
     SetVar("pCombo", c.during);
     Play(100);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, XOf(9), kRowY);
+    ScriptButton(false, XOf(9), kRowY);
     Play(400);
     WaitForScripts();
     EXPECT_EQ(Combo(), c.during);

@@ -46,10 +46,10 @@ class EndingsTest : public StackPlayTest {
   // The button held down at the point for that long, then let go.
   void PressFor(int x, int y, int ms) {
     namespace hooks = platform::test_hooks;
-    hooks::ScriptMouseMove(frame_, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
+    ScriptMoveTo(x, y);
+    ScriptButton(true, x, y);
     Play(ms);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
+    ScriptButton(false, x, y);
     Play(50);
   }
 

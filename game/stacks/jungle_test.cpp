@@ -119,10 +119,10 @@ class JungleTest : public test_support::StackPlayTest {
   // A press held long enough for a waiting command to see it.
   void Hold(int x, int y) {
     namespace hooks = platform::test_hooks;
-    hooks::ScriptMouseMove(frame_, x, y);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x, y);
+    ScriptMoveTo(x, y);
+    ScriptButton(true, x, y);
     Play(400);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x, y);
+    ScriptButton(false, x, y);
     Play(400);
   }
   // The next appearance far away, so that clicks find the cards' scripts.

@@ -116,20 +116,22 @@ class PlaythroughTest : public test_support::EndingsTest, public ::testing::With
     return headless != nullptr && std::string(headless) != "1";
   }
 
+  // At a point of the picture.
   void Post(UINT message, WPARAM wParam, int x, int y) {
-    PostMessageA(frame_, message, wParam, static_cast<LPARAM>((y & 0xFFFF) << 16 | (x & 0xFFFF)));
+    const POINT at = framework::test_support::OnFrame(x, y);
+    PostMessageA(frame_, message, wParam, static_cast<LPARAM>((at.y & 0xFFFF) << 16 | (at.x & 0xFFFF)));
   }
 
   void Press(int x, int y, bool down) {
     if (!OnRealDesktop()) {
-      hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, down, x, y);
+      ScriptButton(down, x, y);
       return;
     }
     Post(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0, x, y);
   }
   void Move(int x, int y, bool held) {
     if (!OnRealDesktop()) {
-      hooks::ScriptMouseMove(frame_, x, y);
+      ScriptMoveTo(x, y);
       return;
     }
     Post(WM_MOUSEMOVE, held ? MK_LBUTTON : 0, x, y);

@@ -110,16 +110,16 @@ class StackPlayTest : public ProgramTest {
   void Drag(int x0, int y0, int x1, int y1) {
     namespace hooks = platform::test_hooks;
     WaitForScripts();
-    hooks::ScriptMouseMove(frame_, x0, y0);
+    ScriptMoveTo(x0, y0);
     Play(150);
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, x0, y0);
+    ScriptButton(true, x0, y0);
     Play(100);
     constexpr int kSteps = 6;
     for (int i = 1; i <= kSteps; ++i) {
-      hooks::ScriptMouseMove(frame_, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps);
+      ScriptMoveTo(x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps);
       Play(100);
     }
-    hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, x1, y1);
+    ScriptButton(false, x1, y1);
     Play(400);
     WaitForScripts();
   }

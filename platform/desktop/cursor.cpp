@@ -35,7 +35,46 @@ WantedPointer& Pointer() {
   return *pointer;
 }
 
+int ScaledLength(int length, int shown, int screen) {
+  return std::max(1, static_cast<int>((static_cast<long long>(length) * shown + screen / 2) / screen));
+}
+
+bool Bit(const std::vector<std::uint8_t>& plane, int rowBytes, int x, int y) {
+  return ((plane[static_cast<std::size_t>(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1) != 0;
+}
+
 }  // namespace
+
+CursorShape ScaleCursorShape(const CursorShape& shape, int shownWidth, int screenWidth, int shownHeight,
+                             int screenHeight) {
+  const bool unscaled = shownWidth == screenWidth && shownHeight == screenHeight;
+  if (shape.systemId != 0 || unscaled || shownWidth <= 0 || screenWidth <= 0 || shownHeight <= 0 || screenHeight <= 0 ||
+      shape.width <= 0 || shape.height <= 0) {
+    return shape;
+  }
+  CursorShape scaled;
+  scaled.width = ScaledLength(shape.width, shownWidth, screenWidth);
+  scaled.height = ScaledLength(shape.height, shownHeight, screenHeight);
+  scaled.hotX = static_cast<int>(static_cast<long long>(shape.hotX) * shownWidth / screenWidth);
+  scaled.hotY = static_cast<int>(static_cast<long long>(shape.hotY) * shownHeight / screenHeight);
+  const int rowBytes = scaled.RowBytes();
+  // Where no pixel is set, the screen shows through (AND 1, XOR 0).
+  scaled.andPlane.assign(static_cast<std::size_t>(rowBytes) * scaled.height, 0xFF);
+  scaled.xorPlane.assign(scaled.andPlane.size(), 0);
+  for (int y = 0; y < scaled.height; ++y) {
+    const int fromY =
+        std::min(static_cast<int>(static_cast<long long>(y) * screenHeight / shownHeight), shape.height - 1);
+    for (int x = 0; x < scaled.width; ++x) {
+      const int fromX =
+          std::min(static_cast<int>(static_cast<long long>(x) * screenWidth / shownWidth), shape.width - 1);
+      const std::size_t at = static_cast<std::size_t>(y) * rowBytes + x / 8;
+      const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (!Bit(shape.andPlane, shape.RowBytes(), fromX, fromY)) scaled.andPlane[at] &= static_cast<std::uint8_t>(~bit);
+      if (Bit(shape.xorPlane, shape.RowBytes(), fromX, fromY)) scaled.xorPlane[at] |= bit;
+    }
+  }
+  return scaled;
+}
 
 void WantCursor(std::uint64_t key, std::shared_ptr<const CursorShape> shape, bool visible) {
   {

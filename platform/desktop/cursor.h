@@ -26,6 +26,15 @@ struct CursorShape {
   int RowBytes() const { return (width + 15) / 16 * 2; }
 };
 
+// The shape as a screen shown at shownWidth x shownHeight real pixels for
+// its screenWidth x screenHeight pixels shows it: each real pixel takes the
+// shape's pixel under it (the nearest), the hot spot moves with the
+// picture. A drawn cursor so keeps its size against the picture whatever
+// the display's scale; a system cursor is the desktop's own and stays as it
+// is.
+CursorShape ScaleCursorShape(const CursorShape& shape, int shownWidth, int screenWidth, int shownHeight,
+                             int screenHeight);
+
 // The pointer wanted now: key names the shape (0 or visible false: none).
 void WantCursor(std::uint64_t key, std::shared_ptr<const CursorShape> shape, bool visible);
 // The shape behind key is gone; what the driver made of it is freed.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <vector>
 
+#include "desktop/cursor.h"
 #include "desktop/desktop_test_support.h"
 
 namespace platform::desktop::test {
@@ -61,6 +64,52 @@ TEST_F(CursorPositionTest, DesktopPointerFollowsTheDisplayCounterAndCursor) {
   SetCursor(original);
   EXPECT_EQ(ShownPointer().systemCursor, 32512);  // the arrow
   EXPECT_TRUE(DestroyCursor(drawn));
+}
+
+// A drawn shape as a scaled screen shows it: each real pixel takes the
+// shape's pixel under it (black, white, the screen, the screen inverted),
+// the hot spot moving with the picture; the desktop's own cursors are left
+// as they are.
+TEST(ScaledCursorTest, EachRealPixelTakesTheShapesPixelUnderIt) {
+  // Four pixels a row, each kind once, the rows shifted by one.
+  CursorShape shape;
+  shape.width = 4;
+  shape.height = 2;
+  shape.hotX = 3;
+  shape.hotY = 1;
+  shape.andPlane = {0b0011'0000, 0, 0b1001'0000, 0};
+  shape.xorPlane = {0b0101'0000, 0, 0b1010'0000, 0};
+  const auto bit = [](const CursorShape& s, const std::vector<std::uint8_t>& plane, int x, int y) {
+    return (plane[static_cast<std::size_t>(y) * s.RowBytes() + x / 8] >> (7 - x % 8)) & 1;
+  };
+  struct Case {
+    int shown, screen;  // both ways alike
+    int width, height, hotX, hotY;
+  };
+  const Case cases[] = {
+      {640, 640, 4, 2, 3, 1}, {1280, 640, 8, 4, 6, 2}, {960, 640, 6, 3, 4, 1}, {480, 640, 3, 2, 2, 0}};
+  for (const Case& c : cases) {
+    const CursorShape scaled = ScaleCursorShape(shape, c.shown, c.screen, c.shown, c.screen);
+    ASSERT_EQ(scaled.width, c.width) << c.shown;
+    ASSERT_EQ(scaled.height, c.height) << c.shown;
+    EXPECT_EQ(scaled.hotX, c.hotX) << c.shown;
+    EXPECT_EQ(scaled.hotY, c.hotY) << c.shown;
+    ASSERT_EQ(scaled.andPlane.size(), static_cast<std::size_t>(scaled.RowBytes() * c.height));
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const int fromX = x * c.screen / c.shown;
+        const int fromY = y * c.screen / c.shown;
+        EXPECT_EQ(bit(scaled, scaled.andPlane, x, y), bit(shape, shape.andPlane, fromX, fromY))
+            << c.shown << ": " << x << "," << y;
+        EXPECT_EQ(bit(scaled, scaled.xorPlane, x, y), bit(shape, shape.xorPlane, fromX, fromY))
+            << c.shown << ": " << x << "," << y;
+      }
+    }
+  }
+  CursorShape arrow;
+  arrow.systemId = 32512;
+  EXPECT_EQ(ScaleCursorShape(arrow, 1280, 640, 960, 480).systemId, 32512);
+  EXPECT_EQ(ScaleCursorShape(arrow, 1280, 640, 960, 480).width, 0);
 }
 
 }  // namespace

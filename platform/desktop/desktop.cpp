@@ -3,8 +3,6 @@
 #include "desktop/desktop.h"
 #include "desktop/desktop_identity.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -15,9 +13,12 @@
 #include <utility>
 
 #include "common/driver_table.h"
+#include "common/environment.h"
+#include "platform/lock_order.h"
 #include "common/trace.h"
 #include "desktop/cursor.h"
 #include "desktop/desktop_driver.h"
+#include "desktop/display_loss.h"
 #include "desktop/frame_record.h"
 #include "desktop/present.h"
 #include "desktop/session_end.h"
@@ -40,6 +41,8 @@ struct Desktop {
   bool started = false;
   // The real desktop would not open, so the null one stands in.
   std::atomic<bool> fellBack{false};
+  // The desktop could not show a window of the program.
+  std::atomic<bool> cannotShow{false};
   // Used on the desktop thread only.
   std::unordered_set<HWND> shown;
 };
@@ -47,11 +50,6 @@ struct Desktop {
 Desktop& TheDesktop() {
   static Desktop* desktop = new Desktop;
   return *desktop;
-}
-
-bool EnvironmentIs(const char* name, const char* value) {
-  const char* actual = std::getenv(name);
-  return actual != nullptr && strcasecmp(actual, value) == 0;
 }
 
 bool NoDisplayToOpen() { return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr; }
@@ -99,6 +97,7 @@ void StartDriver(Desktop& desktop) {
 
 // Opens the desktop on the calling thread unless another thread has it.
 bool DesktopOnThisThread() {
+  if (IsDisplayLost()) return false;
   Desktop& desktop = TheDesktop();
   const DWORD self = GetCurrentThreadId();
   const DWORD owner = desktop.thread.load(std::memory_order_acquire);
@@ -121,18 +120,28 @@ bool CompleteDriver(DesktopDriver& driver) {
 }
 
 bool IsDesktopThread() {
+  // A display that went away is called no more: nothing is the desktop's.
+  if (IsDisplayLost()) return false;
   const DWORD owner = TheDesktop().thread.load(std::memory_order_acquire);
   return owner != 0 && owner == GetCurrentThreadId();
 }
 
 bool IsShown(HWND window) { return IsDesktopThread() && TheDesktop().shown.count(window) != 0; }
 
-void ShowTopLevel(HWND window, const char* title, int width, int height) {
-  if (!DesktopOnThisThread()) return;
-  TheDesktop().shown.insert(window);
+bool ShowTopLevel(HWND window, const char* title, int width, int height) {
+  if (!DesktopOnThisThread()) return true;
+  Desktop& desktop = TheDesktop();
   VELMOR_TRACE_AT(trace::kDesktop, "show %p \"%s\" %d x %d", static_cast<void*>(window), title, width, height);
-  Driver().show(window, title, std::max(width, 1), std::max(height, 1));
+  const bool shown = Driver().show(window, title, std::max(width, 1), std::max(height, 1));
+  if (shown) {
+    desktop.shown.insert(window);
+  } else {
+    VELMOR_TRACE_AT(trace::kDesktop, "the %s desktop cannot show %p", Driver().name, static_cast<void*>(window));
+    desktop.shown.erase(window);
+    desktop.cannotShow.store(true);
+  }
   ForgetPresented(window);
+  return shown;
 }
 
 void HideTopLevel(HWND window) {
@@ -208,17 +217,24 @@ void WakeDesktopThread() {
     platform::user::WakeThreadQueue(owner);
 }
 
-bool RealDisplaySize(int* width, int* height) {
-  static const std::pair<int, int> size = [] {
-    int w = 0;
-    int h = 0;
+bool CannotShowWindows() { return TheDesktop().cannotShow.load(); }
+
+bool RealDisplayMode(int* width, int* height, int* bitsPerPixel) {
+  struct Mode {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+  };
+  static const Mode mode = [] {
+    Mode m;
     const DesktopDriver& driver = HeadlessByEnvironment() ? NullDesktopDriver() : UsableSdlDriver();
-    if (!driver.displaySize(&w, &h)) w = h = 0;
-    return std::pair{w, h};
+    if (!driver.displayMode(&m.width, &m.height, &m.bits)) m = Mode{};
+    return m;
   }();
-  if (size.first <= 0) return false;
-  *width = size.first;
-  *height = size.second;
+  if (mode.width <= 0) return false;
+  *width = mode.width;
+  *height = mode.height;
+  *bitsPerPixel = mode.bits;
   return true;
 }
 

@@ -19,8 +19,9 @@ namespace platform::desktop {
 
 // A visible top-level window is one desktop window. The desktop opens on the
 // first thread that shows one; windows shown from other threads stay in the
-// layer.
-void ShowTopLevel(HWND window, const char* title, int width, int height);
+// layer. False when the desktop could not show the window: nothing it draws
+// can be seen (the window then has no desktop window).
+bool ShowTopLevel(HWND window, const char* title, int width, int height);
 void HideTopLevel(HWND window);
 void SetTopLevelTitle(HWND window, const char* title);
 void SetTopLevelSize(HWND window, int width, int height);
@@ -54,9 +55,14 @@ bool IsDesktopThread();
 // Whether the window has a desktop window (on the desktop thread).
 bool IsShown(HWND window);
 
-// The size of the real display the emulated screen is shown on; none
-// headless. Read once, on any thread, before or after the desktop opens.
-bool RealDisplaySize(int* width, int* height);
+// True once the desktop failed to show a window: the program's own drawing
+// (its message boxes among it) cannot be seen.
+bool CannotShowWindows();
+
+// The size of the real display the emulated screen is shown on, and its
+// bits per pixel (0 when its pixels are of no format the desktop draws in);
+// none headless. Read once, on any thread, before or after the desktop opens.
+bool RealDisplayMode(int* width, int* height, int* bitsPerPixel);
 
 // Key and button state as the desktop last reported it (bit 15: down).
 SHORT AsyncKeyState(int virtualKey);

@@ -38,7 +38,7 @@ struct Placement {
 };
 
 // The layout of DesktopDriver; a driver says which it was built against.
-inline constexpr int kDesktopDriverVersion = 3;
+inline constexpr int kDesktopDriverVersion = 4;
 
 struct DesktopDriver {
   int version = 0;  // kDesktopDriverVersion
@@ -46,8 +46,9 @@ struct DesktopDriver {
   // Opens the desktop on the calling thread; false when it cannot.
   bool (*start)() = nullptr;
   // A desktop window for the window at that size, cleared to black; for a
-  // window already shown: retitled, resized and cleared.
-  void (*show)(HWND window, const char* title, int width, int height) = nullptr;
+  // window already shown: retitled, resized and cleared. False when the
+  // desktop cannot show it: nothing the window draws could be seen.
+  bool (*show)(HWND window, const char* title, int width, int height) = nullptr;
   void (*hide)(HWND window) = nullptr;
   void (*setTitle)(HWND window, const char* title) = nullptr;
   // Resizes and clears.
@@ -80,9 +81,10 @@ struct DesktopDriver {
   void (*forgetCursor)(std::uint64_t key) = nullptr;
   // Moves the desktop's pointer to a point of the window's desktop window.
   void (*warpCursor)(HWND window, int x, int y) = nullptr;
-  // The size of the real display; false when there is none. Callable on
-  // any thread, before the desktop opens.
-  bool (*displaySize)(int* width, int* height) = nullptr;
+  // The size of the real display and its bits per pixel (0 when its
+  // pixels are of no format the driver draws in); false when there is none.
+  // Callable on any thread, before the desktop opens.
+  bool (*displayMode)(int* width, int* height, int* bitsPerPixel) = nullptr;
 };
 
 // Every call of the table, for CompleteDriver.
@@ -90,7 +92,7 @@ inline constexpr std::tuple kDesktopDriverCalls{
     &DesktopDriver::start,         &DesktopDriver::show,       &DesktopDriver::hide,        &DesktopDriver::setTitle,
     &DesktopDriver::setSize,       &DesktopDriver::getSize,    &DesktopDriver::present,     &DesktopDriver::pumpEvents,
     &DesktopDriver::waitForEvents, &DesktopDriver::wakeWait,   &DesktopDriver::messageBox,  &DesktopDriver::showCursor,
-    &DesktopDriver::forgetCursor,  &DesktopDriver::warpCursor, &DesktopDriver::displaySize,
+    &DesktopDriver::forgetCursor,  &DesktopDriver::warpCursor, &DesktopDriver::displayMode,
 };
 
 // Fills every call the driver leaves null with the null driver's; false,

@@ -26,7 +26,7 @@ TEST(DesktopDriverTable, CallsADriverLeavesOutAreTheNullDriversAndItsOwnStay) {
   EXPECT_EQ(sparse.showCursor, null.showCursor);
   EXPECT_EQ(sparse.forgetCursor, null.forgetCursor);
   EXPECT_EQ(sparse.warpCursor, null.warpCursor);
-  EXPECT_EQ(sparse.displaySize, null.displaySize);
+  EXPECT_EQ(sparse.displayMode, null.displayMode);
 
   // The shipped drivers are complete as they are.
   DesktopDriver sdl = SdlDesktopDriver();

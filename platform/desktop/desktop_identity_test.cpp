@@ -6,36 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "common/environment_test_support.h"
 #include "desktop/desktop_identity.h"
 
 namespace platform::desktop::test {
 namespace {
 
-// Sets (or, with no value, clears) an environment variable for one scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using platform::test_support::ScopedEnvironment;
 
 TEST(DesktopIdentity, OneNamePerDisplay) {
   using Value = std::optional<std::string>;

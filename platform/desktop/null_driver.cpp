@@ -104,10 +104,11 @@ void Script(ScriptedEvent event) {
 
 bool Start() { return true; }
 
-void Show(HWND window, const char* title, int width, int height) {
+bool Show(HWND window, const char* title, int width, int height) {
   NullDesktop& desktop = TheNullDesktop();
   std::lock_guard lock(desktop.mutex);
   desktop.windows[window] = NullWindow{title != nullptr ? title : "", width, height, {}};
+  return true;
 }
 
 void Hide(HWND window) {
@@ -279,7 +280,7 @@ void ForgetPointer(std::uint64_t) {}
 void WarpPointer(HWND, int, int) {}
 
 // Headless there is no real display: the emulated screen keeps its own size.
-bool NoDisplay(int*, int*) { return false; }
+bool NoDisplay(int*, int*, int*) { return false; }
 
 constexpr DesktopDriver kNullDriver{
     .version = kDesktopDriverVersion,
@@ -298,7 +299,7 @@ constexpr DesktopDriver kNullDriver{
     .showCursor = ShowPointer,
     .forgetCursor = ForgetPointer,
     .warpCursor = WarpPointer,
-    .displaySize = NoDisplay,
+    .displayMode = NoDisplay,
 };
 
 }  // namespace

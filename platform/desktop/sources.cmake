@@ -1,6 +1,7 @@
 list(APPEND PLATFORM_SOURCES
   desktop/cursor.cpp
   desktop/desktop.cpp
+  desktop/display_loss.cpp
   desktop/frame_composer.cpp
   desktop/frame_record.cpp
   desktop/input_state.cpp

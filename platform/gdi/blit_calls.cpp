@@ -24,6 +24,20 @@ void DeviceAxes(const DcState& state, int x, int y, int width, int height, Devic
   *ys = DeviceAxis{a.y, AddCoordinates(b.y, -static_cast<long long>(a.y))};
 }
 
+// One axis of a blit. A negative extent on one side mirrors the copy, and
+// that side covers its origin back through origin + extent + 1. Negative
+// extents on both sides cancel out: each side then covers origin + extent
+// up to origin - 1, unmirrored.
+void SpanAxis(const DeviceAxis& dest, const DeviceAxis& source, Span* destSpan, Span* sourceSpan) {
+  if (dest.extent < 0 && source.extent < 0) {
+    *destSpan = Span{dest.origin + dest.extent, -dest.extent, false};
+    *sourceSpan = Span{source.origin + source.extent, -source.extent, false};
+    return;
+  }
+  *destSpan = SpanOf(dest.origin, dest.extent);
+  *sourceSpan = SpanOf(source.origin, source.extent);
+}
+
 BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
           int srcHeight, DWORD rop) {
   auto lock = LockGdi();
@@ -34,6 +48,7 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, i
   spec.destSurface = to.surface;
   spec.rop = Rop3Index(rop);
   spec.stretchMode = to.dc->state.stretchMode;
+  spec.onePixelLeavesLastOut = true;
   DeviceAxis destX, destY;
   DeviceAxes(to.dc->state, x, y, width, height, &destX, &destY);
   spec.destX = SpanOf(destX.origin, destX.extent);
@@ -44,8 +59,8 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, i
     if (!from) return FALSE;
     DeviceAxis sourceX, sourceY;
     DeviceAxes(from.dc->state, xSrc, ySrc, srcWidth, srcHeight, &sourceX, &sourceY);
-    spec.sourceX = SpanOf(sourceX.origin, sourceX.extent);
-    spec.sourceY = SpanOf(sourceY.origin, sourceY.extent);
+    SpanAxis(destX, sourceX, &spec.destX, &spec.sourceX);
+    SpanAxis(destY, sourceY, &spec.destY, &spec.sourceY);
     convert.emplace(*from.surface, from.dc, *to.surface, *to.dc);
     spec.source = from.surface;
     spec.convert = &*convert;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -139,39 +140,97 @@ namespace {
 
 // For each destination offset along one axis: the source pixels it takes
 // (first, last exclusive) and the one it shows when not merging pixels.
-// The source is walked from its low end and the destination from its
-// origin, reversed when exactly one of the two areas runs backwards, so a
-// mirrored copy is the mirror image of the plain one. The pixel shown is
-// the one under the destination pixel's centre: offset t of n takes
-// floor((t + 1/2) * m / n) of m. Only offsets from `lo` up to `hi` are
-// mapped: those the surface can show.
+// Offsets count from each area's low end; a mirrored copy runs the
+// destination's the other way. The pixel shown is the one under the
+// destination pixel's centre: offset t of n takes floor((t + 1/2) * m / n)
+// of m. Only offsets from `lo` up to `hi` are mapped: those the surface can
+// show.
 struct AxisMap {
   int lo = 0;
   std::vector<int> pick, first, last;
 };
 
-AxisMap MapAxis(const Span& dest, const Span& source, int lo, int hi) {
+// What an axis of the source is: its area, how many pixels the bitmap has
+// along it, and how a shrink merges.
+struct SourceAxis {
+  Span area;
+  int size = 0;
+  bool merging = false;
+  bool onePixelLeavesLastOut = false;
+};
+
+struct AxisRun {
+  long long pick = 0, first = 0, last = 0;  // source offsets
+};
+
+// The source offsets destination offset t of n takes from m, unmirrored.
+AxisRun RunAt(long long t, long long n, long long m, bool onePixelLeavesLastOut) {
+  const long long k = ((2 * t + 1) * m) / (2 * n);
+  AxisRun run{k, k, k + 1};
+  if (m > n) {
+    if (n == 1 && onePixelLeavesLastOut) {
+      run.first = 0;
+      run.last = m - 1;
+    } else {
+      // Shrinking: the run of source pixels that falls on this one.
+      run.first = t * m / n;
+      run.last = std::max(run.first + 1, (t + 1) * m / n);
+    }
+  }
+  return run;
+}
+
+// The first t of [0, n) for which the monotone `reached(t)` holds; n when
+// none does.
+template <typename Reached>
+long long FirstReached(long long n, Reached reached) {
+  long long lo = 0, hi = n;
+  while (lo < hi) {
+    const long long mid = lo + (hi - lo) / 2;
+    if (reached(mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+AxisMap MapAxis(const Span& dest, const SourceAxis& source, int lo, int hi) {
   AxisMap map;
   map.lo = lo;
-  const long long dc = dest.count, sc = source.count;
-  const bool mirrored = dest.reversed != source.reversed;
-  const auto n = static_cast<std::size_t>(std::max(hi - lo, 0));
-  map.pick.resize(n);
-  map.first.resize(n);
-  map.last.resize(n);
+  const long long n = dest.count, m = source.area.count;
+  const long long start = source.area.start;
+  const auto run = [&](long long t) { return RunAt(t, n, m, source.onePixelLeavesLastOut); };
+  // The offsets whose source pixels lie on the bitmap, found as an
+  // unmirrored copy finds them: [from, to).
+  const long long from = FirstReached(n, [&](long long t) {
+    const AxisRun r = run(t);
+    return source.merging ? start + r.last > 0 : start + r.pick >= 0;
+  });
+  const long long to = std::max(from, FirstReached(n, [&](long long t) {
+                                  const AxisRun r = run(t);
+                                  return (source.merging ? start + r.first : start + r.pick) >= source.size;
+                                }));
+  // A mirrored copy mirrors within those offsets. So when its source runs
+  // past the bitmap, what is drawn lies where the unmirrored copy would draw
+  // it, at the same end of the destination: Windows cuts the destination
+  // without regard to the mirroring, and programs see that placement.
+  const bool mirrored = dest.reversed != source.area.reversed;
+  const auto count = static_cast<std::size_t>(std::max(hi - lo, 0));
+  map.pick.assign(count, -1);
+  map.first.assign(count, 0);
+  map.last.assign(count, 0);
   for (int i = lo; i < hi; ++i) {
-    const long long t = mirrored ? dc - 1 - i : i;
-    const long long k = ((2 * t + 1) * sc) / (2 * dc);
-    long long k0 = k, k1 = k + 1;
-    if (sc > dc) {
-      // Shrinking: the run of source pixels that falls on this one.
-      k0 = t * sc / dc;
-      k1 = std::max(k0 + 1, (t + 1) * sc / dc);
-    }
+    if (i < from || i >= to) continue;  // no source pixel: left alone
+    const AxisRun r = run(mirrored ? from + to - 1 - i : i);
     const auto at = static_cast<std::size_t>(i - lo);
-    map.pick[at] = source.start + static_cast<int>(k);
-    map.first[at] = source.start + static_cast<int>(k0);
-    map.last[at] = source.start + static_cast<int>(k1);
+    const auto offset = [start](long long k) {
+      return static_cast<int>(std::clamp<long long>(start + k, INT_MIN, INT_MAX));
+    };
+    map.pick[at] = offset(r.pick);
+    map.first[at] = offset(r.first);
+    map.last[at] = offset(r.last);
   }
   return map;
 }
@@ -481,10 +540,12 @@ void RunBlit(const BlitSpec& spec) {
     visible(spec.destX, dest.width, &xLo, &xHi);
     visible(spec.destY, dest.height, &yLo, &yHi);
     if (xLo >= xHi || yLo >= yHi) return;
-    xs = MapAxis(spec.destX, spec.sourceX, xLo, xHi);
-    ys = MapAxis(spec.destY, spec.sourceY, yLo, yHi);
     const bool shrinking = spec.sourceX.count > spec.destX.count || spec.sourceY.count > spec.destY.count;
     merge = shrinking && spec.stretchMode != COLORONCOLOR;
+    const bool leavesLastOut =
+        spec.onePixelLeavesLastOut && (spec.stretchMode == BLACKONWHITE || spec.stretchMode == WHITEONBLACK);
+    xs = MapAxis(spec.destX, SourceAxis{spec.sourceX, source->width, merge, leavesLastOut}, xLo, xHi);
+    ys = MapAxis(spec.destY, SourceAxis{spec.sourceY, source->height, merge, leavesLastOut}, yLo, yHi);
   }
   const PixelConverter* convert = spec.convert;
   // The destination pixel value a destination offset takes from the

@@ -75,6 +75,9 @@ struct BlitSpec {
   Span sourceX, sourceY;
   std::uint8_t rop = 0xCC;
   int stretchMode = COLORONCOLOR;
+  // StretchBlt's AND and OR shrinks of an axis to one pixel merge every
+  // source pixel of it but the last; StretchDIBits' merge them all.
+  bool onePixelLeavesLastOut = false;
   const Pattern* pattern = nullptr;
 };
 void RunBlit(const BlitSpec& spec);

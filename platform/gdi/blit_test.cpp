@@ -87,8 +87,16 @@ TEST(StretchBlt, RowsUpDownAndMirrored) {
       {"doubled", 0, 8, 0, 4, COLORONCOLOR, {0x0F, 0x0F, 0x3C, 0x3C, 0xF0, 0xF0, 0x55, 0x55}},
       {"mirrored by the destination", 3, -4, 0, 4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
       {"mirrored by the source", 0, 4, 3, -4, COLORONCOLOR, {0x55, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
-      {"mirrored twice", 3, -4, 3, -4, COLORONCOLOR, {0x0F, 0x3C, 0xF0, 0x55, 0, 0, 0, 0}},
-      {"a mirrored source ends before its start", 0, 4, 2, -4, COLORONCOLOR, {0xF0, 0x3C, 0x0F, 0, 0, 0, 0, 0}},
+      {"mirrored twice: each area lies between its corners",
+       3,
+       -4,
+       3,
+       -4,
+       COLORONCOLOR,
+       {0x0F, 0x3C, 0xF0, 0, 0, 0, 0, 0}},
+      // The source's first pixel lies past the bitmap: the destination
+      // loses its first pixel too, and the rest is mirrored.
+      {"a mirrored source ends before its start", 0, 4, 2, -4, COLORONCOLOR, {0, 0xF0, 0x3C, 0x0F, 0, 0, 0, 0}},
       {"doubled and mirrored", 7, -8, 0, 4, COLORONCOLOR, {0x55, 0x55, 0xF0, 0xF0, 0x3C, 0x3C, 0x0F, 0x0F}},
       {"halved, AND of the pairs", 0, 2, 0, 4, BLACKONWHITE, {0x0C, 0x50, 0, 0, 0, 0, 0, 0}},
       {"halved, OR of the pairs", 0, 2, 0, 4, WHITEONBLACK, {0x3F, 0xF5, 0, 0, 0, 0, 0, 0}},
@@ -105,8 +113,9 @@ TEST(StretchBlt, RowsUpDownAndMirrored) {
 }
 
 TEST(StretchBlt, SourcePartsPastTheBitmapLeaveTheDestination) {
-  // Source (1, 1, -8, -8) covers -6 .. 1 on each axis, mirrored: only the
-  // top-left 2 x 2 of the destination has source pixels under it.
+  // Source (1, 1, -8, -8) covers 1 .. -6 on each axis, mirrored; only 0 and
+  // 1 lie on the bitmap. They are drawn where an unmirrored copy draws
+  // them, the destination's bottom-right 2 x 2, mirrored there.
   DibDc source(8, 8, 8);
   DibDc dest(8, 8, 8);
   for (int y = 0; y < 8; ++y) {
@@ -116,11 +125,14 @@ TEST(StretchBlt, SourcePartsPastTheBitmapLeaveTheDestination) {
     }
   }
   ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, 8, 8, source.dc(), 1, 1, -8, -8, SRCCOPY));
-  EXPECT_EQ(dest.Raw(0, 0), 10u);  // source (1, 1)
-  EXPECT_EQ(dest.Raw(1, 1), 1u);   // source (0, 0)
-  EXPECT_EQ(dest.Raw(1, 2), 0xEEu);
-  EXPECT_EQ(dest.Raw(2, 1), 0xEEu);
-  EXPECT_EQ(dest.Raw(7, 7), 0xEEu);
+  EXPECT_EQ(dest.Raw(6, 6), 10u);  // source (1, 1)
+  EXPECT_EQ(dest.Raw(7, 6), 9u);   // source (0, 1)
+  EXPECT_EQ(dest.Raw(6, 7), 2u);   // source (1, 0)
+  EXPECT_EQ(dest.Raw(7, 7), 1u);   // source (0, 0)
+  EXPECT_EQ(dest.Raw(5, 6), 0xEEu);
+  EXPECT_EQ(dest.Raw(6, 5), 0xEEu);
+  EXPECT_EQ(dest.Raw(0, 0), 0xEEu);
+  EXPECT_EQ(dest.Raw(1, 1), 0xEEu);
 }
 
 TEST(StretchBlt, ColumnsMirrorVertically) {

@@ -83,24 +83,23 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   const int deviceHeight = AddCoordinates(b.y, -static_cast<long long>(a.y));
   xSrc = AddCoordinates(xSrc, 0);
   ySrc = AddCoordinates(ySrc, 0);
-  // Source rows count from the DIB's bottom whichever way they lie in
-  // memory.
-  if (deviceWidth == srcWidth && deviceHeight == srcHeight) {
-    // An unstretched copy answers the lines of its source rectangle when
-    // the DIB is bottom-up, else the DIB's height. Negative extents on both
-    // sides cover nothing.
-    const int lines = srcHeight < 0 || !f.bottomUp ? f.height : std::min(srcHeight, f.height);
-    if (srcWidth <= 0 || srcHeight <= 0) return lines;
-    DrawDib(*t.dc, *t.surface, f, view, Span{a.x, srcWidth, false}, Span{a.y, srcHeight, false},
-            Span{xSrc, srcWidth, false}, RowsFromTheBottom(f.height, ySrc, srcHeight), Rop3Index(rop));
-    return lines;
-  }
-  // A stretched source is never mirrored by its own extents; only the
-  // destination's may run backwards.
+  // A source mirrored by its own extents is refused, whatever the
+  // destination's extents.
   if (srcWidth < 0 || srcHeight < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (deviceWidth == srcWidth && deviceHeight == srcHeight) {
+    // An unstretched copy takes the source rectangle in the DIB's own row
+    // order (from the top for a top-down DIB) and answers its lines.
+    const int lines = std::min(srcHeight, f.height);
+    if (srcWidth == 0 || srcHeight == 0) return lines;
+    DrawDib(*t.dc, *t.surface, f, view, Span{a.x, srcWidth, false}, Span{a.y, srcHeight, false},
+            Span{xSrc, srcWidth, false}, TopDownRows(f, f.height, ySrc, srcHeight), Rop3Index(rop));
+    return lines;
+  }
+  // A stretched copy counts the source's rows from the DIB's bottom
+  // whichever way they lie in memory, and answers the DIB's height.
   DrawDib(*t.dc, *t.surface, f, view, SpanOf(a.x, deviceWidth), SpanOf(a.y, deviceHeight), SpanOf(xSrc, srcWidth),
           RowsFromTheBottom(f.height, ySrc, srcHeight), Rop3Index(rop));
   return f.height;
@@ -262,15 +261,14 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
   h.biSizeImage = static_cast<DWORD>(format->stride * format->height);
   if (bits == nullptr) return static_cast<int>(lines);
   if (lines == 0) return 0;
-  // A start past the bitmap's own scan lines copies nothing; the header is
-  // still filled in, which counts as success.
-  if (start >= static_cast<UINT>(source.height)) return 1;
+  // A start past the scan lines copies nothing; the header is still filled
+  // in, which counts as success. Into a top-down DIB taller than the bitmap
+  // the scans past the bitmap's own still reach its rows: the DIB's top
+  // rows hold the bitmap however the scans are counted.
+  const UINT scans =
+      format->bottomUp ? static_cast<UINT>(source.height) : static_cast<UINT>(std::max(source.height, format->height));
+  if (start >= scans) return 1;
   if (start >= static_cast<UINT>(format->height)) return 0;
-  // A top-down DIB taller than the bitmap gets the whole bitmap in its
-  // first rows, whichever scans were asked for, and nothing else.
-  if (!format->bottomUp && format->height > source.height) {
-    return CopyScans(source, *context, *format, bits, format->height - source.height, source.height);
-  }
   const int rows = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(format->height) - start));
   return CopyScans(source, *context, *format, bits, static_cast<int>(start), rows);
 }

@@ -166,11 +166,12 @@ TEST(StretchDIBits, BottomUpSourceRectsCountFromTheBottom) {
   }
 }
 
-TEST(StretchDIBits, TopDownSourceRectsCountFromTheBottomToo) {
+TEST(StretchDIBits, TopDownSourceRectsCountFromTheTopUnlessStretched) {
   // A 1 x 4 top-down 8-bit DIB: memory rows (top first) 1, 2, 3, 4, so the
   // picture reads 1, 2, 3, 4 from the top and its scan 0 is the row of 4.
-  // Stretched or not, the source rectangle's rows count from the bottom and
-  // the copy answers the DIB's height.
+  // An unstretched copy takes the source rectangle's rows from the top and
+  // answers its lines; a stretched one counts them from the bottom and
+  // answers the DIB's height.
   const DibInfo info = MakeDibInfo(1, -4, 8);
   const BYTE bits[16] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
   const struct {
@@ -180,9 +181,9 @@ TEST(StretchDIBits, TopDownSourceRectsCountFromTheBottomToo) {
     Pixels column;
   } cases[] = {
       {"whole", 0, 4, 0, 4, 4, {1, 2, 3, 4}},
-      {"bottom two rows", 0, 2, 0, 2, 4, {3, 4, 0, 0}},
-      {"top two rows", 2, 2, 0, 2, 4, {1, 2, 0, 0}},
-      {"one row above the bottom", 1, 1, 3, 1, 4, {0, 0, 0, 3}},
+      {"top two rows", 0, 2, 0, 2, 2, {1, 2, 0, 0}},
+      {"bottom two rows", 2, 2, 0, 2, 2, {3, 4, 0, 0}},
+      {"one row below the top", 1, 1, 3, 1, 1, {0, 0, 0, 2}},
       {"top two rows stretched", 2, 2, 0, 4, 4, {1, 1, 2, 2}},
       {"mirrored", 0, 4, 3, -4, 4, {4, 3, 2, 1}},
   };
@@ -197,10 +198,12 @@ TEST(StretchDIBits, TopDownSourceRectsCountFromTheBottomToo) {
 }
 
 // The answers Windows gives for a 2 x 2 32-bit DIB drawn into a 2 x 2 DIB
-// section: the source's rows count from the bottom whichever way they lie
-// in memory; an unstretched copy from a bottom-up DIB answers its lines,
-// any other copy the DIB's height; a source mirrored by its own extents is
-// refused unless the destination's mirror it too, which draws nothing.
+// section: an unstretched copy takes the source rectangle in the DIB's own
+// row order and answers its lines; a stretched one counts the source's rows
+// from the bottom whichever way they lie in memory and answers the DIB's
+// height; a source mirrored by its own extents is refused, whatever the
+// destination's; a mirrored destination whose source runs past the picture
+// is drawn where an unmirrored one would be, mirrored there.
 TEST(StretchDIBits, WindowsAnswersForATwoByTwoPicture) {
   constexpr std::uint32_t kA = 0xCAFED00D, kB = 0xFEEDFACE, kC = 0xFEDCBA98, kD = 0x76543210;
   struct Area {
@@ -215,9 +218,9 @@ TEST(StretchDIBits, WindowsAnswersForATwoByTwoPicture) {
   } cases[] = {
       {"same size", true, {0, 0, 2, 2}, {0, 0, 2, 2}, 2, {kA, kB, kC, kD}},
       {"bottom-up, same size", false, {0, 0, 2, 2}, {0, 0, 2, 2}, 2, {kA, kB, kC, kD}},
-      {"one pixel unstretched, from the bottom", true, {0, 0, 1, 1}, {0, 0, 1, 1}, 2, {kC, 0, 0, 0}},
+      {"one pixel unstretched, from the top", true, {0, 0, 1, 1}, {0, 0, 1, 1}, 1, {kA, 0, 0, 0}},
       {"bottom-up, one pixel unstretched", false, {0, 0, 1, 1}, {0, 0, 1, 1}, 1, {kC, 0, 0, 0}},
-      {"top row unstretched", true, {0, 1, 2, 1}, {0, 1, 2, 1}, 2, {0, 0, kA, kB}},
+      {"second row unstretched", true, {0, 1, 2, 1}, {0, 1, 2, 1}, 1, {0, 0, kC, kD}},
       {"bottom-up, top row unstretched", false, {0, 1, 2, 1}, {0, 1, 2, 1}, 1, {0, 0, kA, kB}},
       {"one pixel stretched, from the bottom", true, {0, 0, 2, 2}, {0, 0, 1, 1}, 2, {kC, kC, kC, kC}},
       {"bottom-up, one pixel stretched", false, {0, 0, 2, 2}, {0, 0, 1, 1}, 2, {kC, kC, kC, kC}},
@@ -226,8 +229,8 @@ TEST(StretchDIBits, WindowsAnswersForATwoByTwoPicture) {
       {"source mirrored across, refused", true, {0, 0, 1, 1}, {1, 0, -1, 1}, 0, {0, 0, 0, 0}},
       {"mirrored destination", true, {1, 1, -2, -2}, {0, 0, 2, 2}, 2, {kD, kC, kB, kA}},
       {"bottom-up, mirrored destination", false, {1, 1, -2, -2}, {0, 0, 2, 2}, 2, {kD, kC, kB, kA}},
-      {"mirrored on both sides", true, {1, 1, -2, -2}, {1, 1, -2, -2}, 2, {0, 0, 0, 0}},
-      {"source past the picture, mirrored destination", true, {1, 1, -2, -2}, {1, 1, 2, 2}, 2, {0, kB, 0, 0}},
+      {"mirrored on both sides refused", true, {1, 1, -2, -2}, {1, 1, -2, -2}, 0, {0, 0, 0, 0}},
+      {"source past the picture, mirrored destination", true, {1, 1, -2, -2}, {1, 1, 2, 2}, 2, {0, 0, kB, 0}},
       {"moved", true, {1, 1, 2, 2}, {0, 0, 2, 2}, 2, {0, 0, 0, kA}},
   };
   for (const auto& c : cases) {
@@ -356,8 +359,14 @@ TEST(GetDIBits, ScanLinesCountFromTheBottomOfTheRequestedHeight) {
       {"top-down, scan 0 is the bottom row", -8, 0, 1, 1, {8}},
       {"top-down, the top rows of three", -8, 5, 3, 3, {1, 2, 3}},
       {"bottom-up, the bottom rows", 8, 0, 2, 2, {8, 7}},
-      {"top-down and taller: the whole bitmap at the top", -16, 0, 16, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"top-down and taller, whatever the start and count", -16, 5, 2, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"top-down and taller: the bitmap at the top, zero below",
+       -16,
+       0,
+       16,
+       8,
+       {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"top-down and taller: scans past the bitmap read as zero", -16, 5, 2, 0, {0, 0}},
+      {"top-down and taller: a start past the bitmap's scans", -16, 10, 6, 6, {1, 2, 3, 4, 5, 6}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,12 +23,17 @@ namespace {
 
 constexpr int kRefreshHz = 60;
 constexpr SIZE kOfferedSizes[] = {{640, 480}, {800, 600}, {1024, 768}};
-constexpr int kOfferedDepths[] = {8, 16, 24, 32};
+constexpr int kOfferedDepths[] = {8, 16, 24, 32};  // the shallowest first
+// A real display that shows fewer bits than this cannot show the screen's
+// colours: the display offers it no deeper mode than its palette one.
+constexpr int kLeastDirectColourBits = 15;
 
 struct DisplayState {
   DisplayMode mode;
   // The user's own display size: the mode the program finds at start.
   SIZE userSize{640, 480};
+  // The deepest mode offered: what the real display can show.
+  int deepestBits = 32;
   std::uint64_t generation = 1;
   Surface screen;
   std::vector<test_hooks::DisplayModeChange> changes;
@@ -66,10 +71,15 @@ DisplayState& State() {
     DisplayState s;
     int width = 0;
     int height = 0;
-    if (platform::desktop::RealDisplaySize(&width, &height)) {
+    int bits = 0;
+    if (platform::desktop::RealDisplayMode(&width, &height, &bits)) {
       s.userSize = SIZE{width, height};
       s.mode.width = width;
       s.mode.height = height;
+      // An 8-bit X display: the program finds a palette display that
+      // offers nothing deeper, as a 256-colour monitor would.
+      if (bits < kLeastDirectColourBits) s.deepestBits = 8;
+      s.mode.bitsPerPixel = std::min(s.mode.bitsPerPixel, s.deepestBits);
     }
     s.screen = MakeSurfaceForMode(s.mode, s.mode.width, s.mode.height);
     return s;
@@ -79,6 +89,12 @@ DisplayState& State() {
 
 // What a program sees of the depth: the 5-5-5 mode reads as 16 bits.
 int ReportedBits(int bitsPerPixel) { return bitsPerPixel == 15 ? 16 : bitsPerPixel; }
+
+// The user's own mode: their display's size at the depth it shows.
+DisplayMode UserMode() {
+  const DisplayState& state = State();
+  return DisplayMode{state.userSize.cx, state.userSize.cy, std::min(DisplayMode{}.bitsPerPixel, state.deepestBits)};
+}
 
 }  // namespace
 
@@ -99,7 +115,7 @@ bool IsOfferedMode(const DisplayMode& mode) {
   }
   const int b = mode.bitsPerPixel;
   return sizeOffered && (b == 1 || b == 4 || b == 8 || b == 15 || b == 16 || b == 24 || b == 32) &&
-         (!mode.fiveSixFive || b == 16);
+         b <= State().deepestBits && (!mode.fiveSixFive || b == 16);
 }
 
 bool SwitchDisplayMode(const DisplayMode& mode) {
@@ -198,20 +214,20 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode) {
     return TRUE;
   }
   if (modeNumber == ENUM_REGISTRY_SETTINGS) {
-    const SIZE user = State().userSize;
-    FillDevMode(mode, DisplayMode{user.cx, user.cy});
+    FillDevMode(mode, UserMode());
     return TRUE;
   }
-  constexpr DWORD kDepths = std::size(kOfferedDepths);
+  const auto depths = static_cast<DWORD>(std::count_if(std::begin(kOfferedDepths), std::end(kOfferedDepths),
+                                                       [](int bits) { return bits <= State().deepestBits; }));
   // The fixed sizes, then the user's own when it is none of them.
   const SIZE user = State().userSize;
   const bool userExtra = std::none_of(std::begin(kOfferedSizes), std::end(kOfferedSizes),
                                       [&](const SIZE& size) { return size.cx == user.cx && size.cy == user.cy; });
   const DWORD sizes = std::size(kOfferedSizes) + (userExtra ? 1 : 0);
-  if (modeNumber >= sizes * kDepths) return FALSE;
-  const DWORD sizeNumber = modeNumber / kDepths;
+  if (modeNumber >= sizes * depths) return FALSE;
+  const DWORD sizeNumber = modeNumber / depths;
   const SIZE size = sizeNumber < std::size(kOfferedSizes) ? kOfferedSizes[sizeNumber] : user;
-  FillDevMode(mode, DisplayMode{size.cx, size.cy, kOfferedDepths[modeNumber % kDepths]});
+  FillDevMode(mode, DisplayMode{size.cx, size.cy, kOfferedDepths[modeNumber % depths]});
   return TRUE;
 }
 
@@ -232,7 +248,7 @@ BOOL TellWindow(HWND window, LPARAM mode) {
 LONG SwitchDisplay(DEVMODEA* mode, DWORD flags, platform::gdi::DisplayMode& switched) {
   auto lock = LockGdi();
   // No mode: back to the user's own.
-  DisplayMode wanted = mode == nullptr ? DisplayMode{State().userSize.cx, State().userSize.cy} : CurrentDisplayMode();
+  DisplayMode wanted = mode == nullptr ? UserMode() : CurrentDisplayMode();
   if (mode != nullptr) {
     if (mode->dmFields & DM_PELSWIDTH) wanted.width = static_cast<int>(mode->dmPelsWidth);
     if (mode->dmFields & DM_PELSHEIGHT) wanted.height = static_cast<int>(mode->dmPelsHeight);

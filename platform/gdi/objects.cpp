@@ -51,7 +51,8 @@ int BitmapInfo(const BitmapObject& bitmap, int size, void* buffer) {
     ds.dsBm = bm;
     ds.dsBmih = bitmap.header;
     ds.dsBmih.biSizeImage = static_cast<DWORD>(s.stride) * static_cast<DWORD>(s.height);
-    if (s.bitsPerPixel == 16 || s.bitsPerPixel == 32) {
+    // The masks are there only when the section was made with them.
+    if (bitmap.header.biCompression == BI_BITFIELDS) {
       ds.dsBitfields[0] = s.redMask;
       ds.dsBitfields[1] = s.greenMask;
       ds.dsBitfields[2] = s.blueMask;

@@ -201,10 +201,10 @@ TEST_F(PaletteTest, SystemPaletteUse) {
   ReleaseDC(nullptr, plain);
 }
 
-// A screen without a palette still answers a system palette of 256 entries:
-// the twenty static colours, ten at each end, and black between them,
-// whatever a palette display realized before.
-TEST_F(PaletteTest, AScreenWithoutAPaletteAnswersTheStaticColours) {
+// A screen without a palette fills in a system palette of 256 entries, the
+// twenty static colours, ten at each end, and black between them, whatever
+// a palette display realized before; but it answers 0 entries.
+TEST_F(PaletteTest, AScreenWithoutAPaletteFillsInTheStaticColoursButAnswersNone) {
   UseDisplay(8);
   const HDC eight = GetDC(nullptr);
   std::vector<PALETTEENTRY> red(236, PALETTEENTRY{200, 0, 0, PC_NOCOLLAPSE});
@@ -225,19 +225,20 @@ TEST_F(PaletteTest, AScreenWithoutAPaletteAnswersTheStaticColours) {
     SCOPED_TRACE(depth);
     UseDisplay(depth);
     const HDC screen = GetDC(nullptr);
-    EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 0, nullptr), 256u);
+    EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 0, nullptr), 0u);
     std::vector<PALETTEENTRY> all(256, PALETTEENTRY{1, 2, 3, 4});
-    ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 256, all.data()), 256u);
+    ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 256, all.data()), 0u);
     for (const auto& e : entries) {
       SCOPED_TRACE(e.index);
       const PALETTEENTRY& got = all[e.index];
       EXPECT_EQ((std::vector<int>{got.peRed, got.peGreen, got.peBlue, got.peFlags}),
                 (std::vector<int>{e.red, e.green, e.blue, 0}));
     }
-    // A range running past the end answers the entries it holds.
+    // A range running past the end fills in the entries it holds.
     PALETTEENTRY tail[10]{};
-    EXPECT_EQ(GetSystemPaletteEntries(screen, 250, 10, tail), 6u);
+    EXPECT_EQ(GetSystemPaletteEntries(screen, 250, 10, tail), 0u);
     EXPECT_EQ(tail[5].peRed, 255);
+    EXPECT_EQ(tail[6].peRed, 0);
     EXPECT_EQ(GetSystemPaletteEntries(screen, 256, 1, tail), 0u);
     ReleaseDC(nullptr, screen);
   }

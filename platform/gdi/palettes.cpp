@@ -214,15 +214,17 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entri
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  if (entries == nullptr) return kSystemPaletteSize;
+  // A screen without a palette still fills in the entries but answers 0,
+  // as no entry of it can be realized.
+  const bool palette = PaletteDisplay();
+  if (entries == nullptr) return palette ? kSystemPaletteSize : 0;
   if (start >= kSystemPaletteSize) return 0;
   const UINT n = std::min<UINT>(count, kSystemPaletteSize - start);
-  const bool palette = PaletteDisplay();
   const SystemPalette& sp = TheSystemPalette();
   for (UINT i = 0; i < n; ++i) {
     entries[i] = palette ? EntryOf(sp.colours[start + i]) : FixedSystemEntry(start + i);
   }
-  return n;
+  return palette ? n : 0;
 }
 
 UINT SetSystemPaletteUse(HDC dc, UINT use) {

@@ -46,5 +46,6 @@ list(APPEND PLATFORM_TESTS
   gdi/region_test.cpp
   gdi/region_shapes_test.cpp
   gdi/stretch_blt_test.cpp
+  gdi/windows_answers_test.cpp
   gdi/xrgb_test.cpp
 )

@@ -57,9 +57,11 @@ struct GeometryCase {
   std::vector<Pixel> expected;
 };
 
-// A negative extent covers the pixels from its origin back through
-// origin + extent + 1; on one side only it mirrors the copy, on both sides
-// the two cancel.
+// A negative extent on one side only covers the pixels from its origin
+// back through origin + extent + 1 and mirrors the copy; on both sides the
+// two cancel and each area lies between its corners, origin + extent up to
+// origin - 1. A mirrored copy whose source runs past its bitmap draws where
+// the unmirrored copy would, mirrored there.
 const GeometryCase kGeometry[] = {
     {"same size", {0, 0, 2, 2}, {0, 0, 2, 2}, {{0, 0, kA}, {1, 0, kB}, {0, 1, kC}, {1, 1, kD}}},
     {"one pixel", {0, 0, 1, 1}, {0, 0, 1, 1}, {{0, 0, kA}}},
@@ -69,7 +71,8 @@ const GeometryCase kGeometry[] = {
      {1, 1, -2, -2},
      {0, 0, 2, 2},
      {{0, 0, kD}, {1, 0, kC}, {0, 1, kB}, {1, 1, kA}}},
-    {"mirrored on both sides", {1, 1, -2, -2}, {1, 1, -2, -2}, {{0, 0, kA}, {1, 0, kB}, {0, 1, kC}, {1, 1, kD}}},
+    {"mirrored on both sides", {2, 2, -2, -2}, {2, 2, -2, -2}, {{0, 0, kA}, {1, 0, kB}, {0, 1, kC}, {1, 1, kD}}},
+    {"mirrored on both sides from the last pixels", {1, 1, -2, -2}, {1, 1, -2, -2}, {{0, 0, kA}}},
     {"moved", {1, 1, 2, 2}, {0, 0, 2, 2}, {{1, 1, kA}, {2, 1, kB}, {1, 2, kC}, {2, 2, kD}}},
     {"mirrored across one axis", {0, 0, 2, 2}, {1, 0, -2, 2}, {{0, 0, kB}, {1, 0, kA}, {0, 1, kD}, {1, 1, kC}}},
     {"destination partly above and left of the bitmap",
@@ -82,7 +85,11 @@ const GeometryCase kGeometry[] = {
      {0, 0, 4, 4},
      {-1, -1, 2, 2},
      {{2, 2, kA}, {3, 2, kA}, {2, 3, kA}, {3, 3, kA}}},
-    {"mirrored source partly past the bitmap", {0, 0, 2, 2}, {0, 0, -2, -2}, {{0, 0, kA}}},
+    {"mirrored source partly past the bitmap", {0, 0, 2, 2}, {0, 0, -2, -2}, {{1, 1, kA}}},
+    {"mirrored source, doubled, partly past the bitmap",
+     {0, 0, 4, 4},
+     {0, 0, -2, -2},
+     {{2, 2, kA}, {3, 2, kA}, {2, 3, kA}, {3, 3, kA}}},
 };
 
 TEST(StretchBltGeometry, EveryOrientationOfSourceAndDestination) {
@@ -100,7 +107,9 @@ TEST(StretchBltGeometry, EveryOrientationOfSourceAndDestination) {
 
 // Shrinking merges the source pixels that fall on one destination pixel:
 // AND in BLACKONWHITE, OR in WHITEONBLACK, the average colour in HALFTONE;
-// COLORONCOLOR keeps the one under the destination pixel's centre.
+// COLORONCOLOR keeps the one under the destination pixel's centre. An axis
+// shrunk to one pixel by AND or OR merges all of its pixels but the last,
+// counted from the source's low end.
 TEST(StretchBltGeometry, ShrinkingMergesAsTheStretchModeSays) {
   constexpr std::uint32_t kAll = kA & kB & kC & kD;  // 0x42441000
   constexpr std::uint32_t kAny = kA | kB | kC | kD;
@@ -113,16 +122,16 @@ TEST(StretchBltGeometry, ShrinkingMergesAsTheStretchModeSays) {
     Area dest, source;
     std::vector<Pixel> expected;
   } cases[] = {
-      {"AND to one pixel", BLACKONWHITE, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kAll}}},
-      {"OR to one pixel", WHITEONBLACK, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kAny}}},
+      {"AND to one pixel", BLACKONWHITE, {0, 0, 1, 1}, {0, 0, 3, 3}, {{0, 0, kAll}}},
+      {"OR to one pixel", WHITEONBLACK, {0, 0, 1, 1}, {0, 0, 3, 3}, {{0, 0, kAny}}},
       {"the pixel under the centre", COLORONCOLOR, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kD}}},
       {"the average", HALFTONE, {0, 0, 1, 1}, {0, 0, 2, 2}, {{0, 0, kAverage}}},
-      {"AND of each row", BLACKONWHITE, {0, 0, 1, 2}, {0, 0, 2, 2}, {{0, 0, kA & kB}, {0, 1, kC & kD}}},
-      {"OR of each column", WHITEONBLACK, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kA | kC}, {1, 0, kB | kD}}},
+      {"AND of each row", BLACKONWHITE, {0, 0, 1, 2}, {0, 0, 3, 2}, {{0, 0, kA & kB}, {0, 1, kC & kD}}},
+      {"OR of each column", WHITEONBLACK, {0, 0, 2, 1}, {0, 0, 2, 3}, {{0, 0, kA | kC}, {1, 0, kB | kD}}},
       {"the lower row of each column", COLORONCOLOR, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kC}, {1, 0, kD}}},
       {"the centre of a mirrored source", COLORONCOLOR, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kD}}},
-      {"AND through a mirrored source", BLACKONWHITE, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kAll}}},
-      {"AND of the pixels on the bitmap", BLACKONWHITE, {0, 0, 1, 1}, {-1, -1, 3, 3}, {{0, 0, kAll}}},
+      {"AND through a mirrored source", BLACKONWHITE, {0, 0, 1, 1}, {2, 2, -3, -3}, {{0, 0, kAll}}},
+      {"AND of the pixels on the bitmap", BLACKONWHITE, {0, 0, 1, 1}, {-1, -1, 4, 4}, {{0, 0, kAll}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

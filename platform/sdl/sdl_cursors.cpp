@@ -2,17 +2,32 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace platform::sdl {
 namespace {
 
+struct Scale {
+  int shownWidth = 1;
+  int screenWidth = 1;
+  int shownHeight = 1;
+  int screenHeight = 1;
+  bool operator==(const Scale&) const = default;
+};
+
 struct Cursors {
-  // Made on the desktop thread; null where SDL could not make one (the
-  // dummy driver has no system cursors), which shows the default pointer.
+  // Made on the desktop thread at the scale below; null where SDL could not
+  // make one (the dummy driver has no system cursors), which shows the
+  // default pointer.
   std::unordered_map<std::uint64_t, SDL_Cursor*> made;
   std::uint64_t shownKey = 0;
+  Scale scale;
+  // The drawn shape showing, as given and as made, to make it again at
+  // another scale.
+  std::optional<desktop::CursorShape> shownShape;
+  std::optional<desktop::CursorShape> shownMade;
 };
 
 Cursors& TheCursors() {
@@ -73,9 +88,20 @@ SDL_Cursor* MakeDrawnCursor(const desktop::CursorShape& shape) {
   return SDL_CreateCursor(data.data(), mask.data(), sdlWidth, shape.height, shape.hotX, shape.hotY);
 }
 
+desktop::CursorShape AtScale(const desktop::CursorShape& shape, const Scale& scale) {
+  return desktop::ScaleCursorShape(shape, scale.shownWidth, scale.screenWidth, scale.shownHeight, scale.screenHeight);
+}
+
 SDL_Cursor* MakeCursor(const desktop::CursorShape& shape) {
   if (shape.systemId != 0) return SDL_CreateSystemCursor(SystemCursorFor(shape.systemId));
   return MakeDrawnCursor(shape);
+}
+
+void FreeMade(Cursors& cursors) {
+  for (auto& [key, cursor] : cursors.made) {
+    if (cursor != nullptr) SDL_FreeCursor(cursor);
+  }
+  cursors.made.clear();
 }
 
 }  // namespace
@@ -86,11 +112,41 @@ void ShowPointer(std::uint64_t key, const desktop::CursorShape* shape, bool visi
     SDL_SetCursor(SDL_GetDefaultCursor());
   } else if (visible) {
     auto found = cursors.made.find(key);
-    if (found == cursors.made.end()) found = cursors.made.emplace(key, MakeCursor(*shape)).first;
+    if (found == cursors.made.end())
+      found = cursors.made.emplace(key, MakeCursor(AtScale(*shape, cursors.scale))).first;
     SDL_SetCursor(found->second != nullptr ? found->second : SDL_GetDefaultCursor());
   }
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   cursors.shownKey = shape != nullptr ? key : 0;
+  cursors.shownShape.reset();
+  cursors.shownMade.reset();
+  if (shape != nullptr) cursors.shownShape = *shape;
+  if (shape != nullptr && visible && shape->systemId == 0) cursors.shownMade = AtScale(*shape, cursors.scale);
+}
+
+void ScalePointers(int shownWidth, int screenWidth, int shownHeight, int screenHeight) {
+  Cursors& cursors = TheCursors();
+  const Scale scale{shownWidth, screenWidth, shownHeight, screenHeight};
+  if (shownWidth <= 0 || screenWidth <= 0 || shownHeight <= 0 || screenHeight <= 0 || scale == cursors.scale) return;
+  cursors.scale = scale;
+  // Every cursor made is of the old scale: SDL lets go of the one showing
+  // before they are freed, and the one showing is made again.
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  FreeMade(cursors);
+  const std::uint64_t key = cursors.shownKey;
+  if (key == 0) return;
+  if (!cursors.shownShape) {
+    cursors.shownKey = 0;
+    return;
+  }
+  const desktop::CursorShape shape = *cursors.shownShape;
+  const bool visible = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+  ShowPointer(key, &shape, visible);
+}
+
+const desktop::CursorShape* ShownDrawnPointer() {
+  const Cursors& cursors = TheCursors();
+  return cursors.shownMade ? &*cursors.shownMade : nullptr;
 }
 
 void ForgetPointer(std::uint64_t key) {
@@ -99,6 +155,8 @@ void ForgetPointer(std::uint64_t key) {
   if (cursors.shownKey == key) {
     SDL_SetCursor(SDL_GetDefaultCursor());
     cursors.shownKey = 0;
+    cursors.shownShape.reset();
+    cursors.shownMade.reset();
   }
   auto found = cursors.made.find(key);
   if (found == cursors.made.end()) return;

@@ -12,12 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/environment.h"
 #include "desktop/desktop_driver.h"
 #include "desktop/desktop_events.h"
 #include "desktop/frame_record.h"
 #include "sdl/sdl_cursors.h"
 #include "sdl/sdl_display_wait.h"
 #include "sdl/sdl_key_table.h"
+#include "sdl/sdl_lost_display.h"
 #include "sdl/sdl_message_box.h"
 #include "sdl/sdl_screen.h"
 #include "sdl/sdl_windows.h"
@@ -31,11 +33,6 @@ using desktop::Placement;
 // Events handled in one pump, so that a flood of them cannot keep the
 // thread from its messages.
 constexpr int kEventsPerPump = 256;
-
-bool EnvironmentIs(const char* name, const char* value) {
-  const char* actual = std::getenv(name);
-  return actual != nullptr && strcasecmp(actual, value) == 0;
-}
 
 void UseDummyDriver() { SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE); }
 
@@ -64,6 +61,7 @@ bool Start() {
     const Uint32 registered = SDL_RegisterEvents(1);
     if (registered != static_cast<Uint32>(-1)) gWakeEvent.store(registered);
   }
+  WatchForLostDisplay();
   return true;
 }
 
@@ -93,7 +91,7 @@ void WakeWait() {
   if (wake.type != 0) SDL_PushEvent(&wake);
 }
 
-void Show(HWND window, const char* title, int width, int height) { ShowOnScreen(window, title, width, height); }
+bool Show(HWND window, const char* title, int width, int height) { return ShowOnScreen(window, title, width, height); }
 
 void Hide(HWND window) { HideFromScreen(window); }
 
@@ -107,11 +105,12 @@ bool GetSize(HWND window, int* width, int* height) { return SizeOnScreen(window,
 
 bool Present(HWND window, const Frame& frame, const Placement& /*placed*/) { return PresentOnScreen(window, frame); }
 
-bool DisplaySize(int* width, int* height) {
-  const std::optional<SIZE> size = RealDisplaySize();
-  if (!size) return false;
-  *width = size->cx;
-  *height = size->cy;
+bool DisplayMode(int* width, int* height, int* bitsPerPixel) {
+  const std::optional<RealDisplay> display = RealDisplayMode();
+  if (!display) return false;
+  *width = display->width;
+  *height = display->height;
+  *bitsPerPixel = display->bitsPerPixel;
   return true;
 }
 
@@ -247,7 +246,7 @@ constexpr desktop::DesktopDriver kSdlDriver{
     .showCursor = ShowPointer,
     .forgetCursor = ForgetPointer,
     .warpCursor = WarpPointer,
-    .displaySize = DisplaySize,
+    .displayMode = DisplayMode,
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "desktop/screen_fit.h"
 #include "platform/testing/desktop.h"
+#include "sdl/sdl_cursors.h"
 #include "sdl/sdl_windows.h"
 #include "user/input/key_characters.h"
 #include "user/user_test_support.h"
@@ -323,6 +324,38 @@ TEST_F(SdlDriverTest, WindowsShareTheScreenAndClicksLandUnderThePointer) {
     EXPECT_EQ(down->hwnd, click.target) << click.display.x << "," << click.display.y;
     EXPECT_EQ(down->lParam, MAKELONG(click.client.x, click.client.y)) << click.display.x << "," << click.display.y;
   }
+}
+
+// A drawn cursor covers the real pixels the screen pixels under it cover,
+// as it looked on the emulated screen: made at the screen's scale, and
+// made again when the desktop window's size changes it.
+TEST_F(SdlDriverTest, DrawnCursorsAreMadeAtTheScreensScaleAndAgainWhenItChanges) {
+  // 16 x 12, hot spot at (7, 0): a solid black block.
+  std::vector<BYTE> andPlane(2 * 12, 0x00);
+  std::vector<BYTE> xorPlane(2 * 12, 0x00);
+  HCURSOR drawn = CreateCursor(nullptr, 7, 0, 16, 12, andPlane.data(), xorPlane.data());
+  ASSERT_NE(drawn, nullptr);
+  HCURSOR previous = SetCursor(drawn);
+  struct Case {
+    int displayWidth, displayHeight;
+    int width, height, hotX;
+  };
+  const Case cases[] = {{640, 480, 16, 12, 7}, {1920, 1080, 32, 24, 14}, {480, 360, 12, 9, 5}, {640, 480, 16, 12, 7}};
+  for (const Case& c : cases) {
+    SDL_SetWindowSize(desktopWindow_, c.displayWidth, c.displayHeight);
+    TakeMessages();
+    const desktop::CursorShape* shown = ShownDrawnPointer();
+    ASSERT_NE(shown, nullptr) << c.displayWidth;
+    EXPECT_EQ(shown->width, c.width) << c.displayWidth;
+    EXPECT_EQ(shown->height, c.height) << c.displayWidth;
+    EXPECT_EQ(shown->hotX, c.hotX) << c.displayWidth;
+    EXPECT_EQ(shown->hotY, 0) << c.displayWidth;
+  }
+  // The desktop's own cursors are not drawn ones.
+  SetCursor(previous != nullptr ? previous : LoadCursorA(nullptr, IDC_ARROW));
+  TakeMessages();
+  EXPECT_EQ(ShownDrawnPointer(), nullptr);
+  DestroyCursor(drawn);
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/trace.h"
 #include "desktop/frame_record.h"
 #include "desktop/screen_fit.h"
 #include "gdi/display.h"
+#include "sdl/sdl_cursors.h"
 
 namespace platform::sdl {
 namespace {
@@ -64,6 +68,16 @@ void Close(Screen& screen) {
   screen.width = screen.height = 0;
 }
 
+// The screen will not open on this display: the user hears why, once, for
+// nothing of the program can be seen.
+void SayScreenCannotBeShown() {
+  static bool said = false;
+  if (std::exchange(said, true)) return;
+  const char* display = std::getenv("DISPLAY");
+  std::fprintf(stderr, "%s: the screen cannot be shown on the display %s: %s\n", program_invocation_short_name,
+               display != nullptr ? display : "", SDL_GetError());
+}
+
 bool Open(Screen& screen, const char* title) {
   const SIZE size = EmulatedScreenSize();
   const bool windowed = WindowedBySetting();
@@ -76,13 +90,18 @@ bool Open(Screen& screen, const char* title) {
     place = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.cx, size.cy};
   }
   screen.window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags);
-  if (screen.window == nullptr) return false;
+  if (screen.window == nullptr) {
+    SayScreenCannotBeShown();
+    return false;
+  }
   // Frames follow the display's refresh where the renderer can wait for it.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
   if (screen.renderer == nullptr) screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
   if (screen.renderer == nullptr) {
+    // An 8-bit X display: SDL makes the window, but draws in no format of it.
+    SayScreenCannotBeShown();
     Close(screen);
     return false;
   }
@@ -142,6 +161,7 @@ bool Draw() {
   int outputHeight = 0;
   if (SDL_GetRendererOutputSize(screen.renderer, &outputWidth, &outputHeight) != 0) return false;
   const Placement placed = desktop::FitScreen(screen.width, screen.height, outputWidth, outputHeight);
+  ScalePointers(placed.width, screen.width, placed.height, screen.height);
   SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
   SDL_RenderClear(screen.renderer);
   const SDL_Rect to{placed.x, placed.y, placed.width, placed.height};
@@ -173,27 +193,28 @@ bool WindowedBySetting() {
          (std::strcmp(value, "1") == 0 || strcasecmp(value, "yes") == 0 || strcasecmp(value, "true") == 0);
 }
 
-std::optional<SIZE> RealDisplaySize() {
-  static const std::optional<SIZE> size = []() -> std::optional<SIZE> {
+std::optional<RealDisplay> RealDisplayMode() {
+  static const std::optional<RealDisplay> display = []() -> std::optional<RealDisplay> {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::nullopt;
     SDL_DisplayMode mode{};
     const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (!known) return std::nullopt;
-    return SIZE{mode.w, mode.h};
+    return RealDisplay{mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format))};
   }();
-  return size;
+  return display;
 }
 
-void ShowOnScreen(HWND window, const char* title, int width, int height) {
+bool ShowOnScreen(HWND window, const char* title, int width, int height) {
   Screen& screen = TheScreen();
-  if (screen.window == nullptr && !Open(screen, title)) return;
+  if (screen.window == nullptr && !Open(screen, title)) return false;
   std::erase_if(screen.layers, [window](const Layer& layer) { return layer.window == window; });
   Layer layer{window, width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0u)};
   screen.layers.push_back(std::move(layer));
   if (screen.layers.size() == 1) SDL_SetWindowTitle(screen.window, title);
   Draw();
+  return true;
 }
 
 void HideFromScreen(HWND window) {

@@ -20,12 +20,20 @@ namespace platform::sdl {
 // The setting: VELMOR_WINDOWED=1 shows the screen in a window instead.
 bool WindowedBySetting();
 
-// The size of the real display, read once; none when SDL cannot open it.
-std::optional<SIZE> RealDisplaySize();
+// The real display as SDL finds it, read once; none when SDL cannot open it.
+struct RealDisplay {
+  int width = 0;
+  int height = 0;
+  // 0 when SDL knows no format of its pixels (an 8-bit X display): SDL can
+  // draw nothing there.
+  int bitsPerPixel = 0;
+};
+std::optional<RealDisplay> RealDisplayMode();
 
 // A layer window joins the screen at the top (or, shown again, moves there),
-// sized width x height and black.
-void ShowOnScreen(HWND window, const char* title, int width, int height);
+// sized width x height and black. False when the screen cannot be shown on
+// the display (said once on standard error, with SDL's reason).
+bool ShowOnScreen(HWND window, const char* title, int width, int height);
 void HideFromScreen(HWND window);
 void RetitleOnScreen(HWND window, const char* title);
 void ResizeOnScreen(HWND window, int width, int height);

@@ -8,6 +8,7 @@ list(APPEND PLATFORM_SDL_SOURCES
   sdl/sdl_desktop_driver.cpp
   sdl/sdl_display_wait.cpp
   sdl/sdl_key_table.cpp
+  sdl/sdl_lost_display.cpp
   sdl/sdl_message_box.cpp
   sdl/sdl_screen.cpp
 )

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "common/environment_test_support.h"
 #include "platform/testing/audio.h"
 #include "win/advapi.h"
 #include "win/winmm.h"
 
 namespace {
+
+using platform::test_support::ScopedEnvironment;
 
 class WaveDevices : public ::testing::Test {
  protected:
@@ -20,7 +24,7 @@ class WaveDevices : public ::testing::Test {
   }
 };
 
-TEST_F(WaveDevices, TheNullDeviceFollowsTheDesktopOutputsAndIsThereWithoutAny) {
+TEST_F(WaveDevices, TheNullDeviceFollowsTheTestsOutputsAndIsThereWithoutAny) {
   platform::test_hooks::UseWaveOutputs({});
   ASSERT_EQ(waveOutGetNumDevs(), 1u);
   EXPECT_EQ(NameOf(0), "Null Output");
@@ -30,12 +34,45 @@ TEST_F(WaveDevices, TheNullDeviceFollowsTheDesktopOutputsAndIsThereWithoutAny) {
   EXPECT_EQ(NameOf(0), "Speakers");
   EXPECT_EQ(NameOf(1), "Headphones");
   EXPECT_EQ(NameOf(2), "Null Output");
+}
 
-  // Whatever the desktop has (nothing, under the dummy driver), the null device comes last.
-  platform::test_hooks::UseDesktopWaveOutputs();
-  const UINT count = waveOutGetNumDevs();
-  ASSERT_GE(count, 1u);
-  EXPECT_EQ(NameOf(count - 1), "Null Output");
+// The desktop's own outputs are followed by the null device only where it
+// was chosen: a headless run, or the player's setting. Elsewhere a machine
+// without a sound output has no wave device, and nothing opens.
+TEST_F(WaveDevices, TheNullDeviceFollowsTheDesktopsOutputsOnlyWhereItIsChosen) {
+  using Value = std::optional<std::string>;
+  const struct {
+    const char* what;
+    Value headless, nullAudio;
+    bool listed;
+  } cases[] = {
+      {"a headless run", "1", std::nullopt, true},
+      {"the player's setting", "0", "1", true},
+      {"neither", std::nullopt, std::nullopt, false},
+      {"both off", "0", "0", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScopedEnvironment headless("VELMOR_HEADLESS", c.headless);
+    const ScopedEnvironment nullAudio("VELMOR_NULL_AUDIO", c.nullAudio);
+    platform::test_hooks::UseDesktopWaveOutputs();
+    const UINT count = waveOutGetNumDevs();
+    for (UINT id = 0; id + 1 < count; ++id) EXPECT_NE(NameOf(id), "Null Output") << id;
+    if (c.listed) {
+      ASSERT_GE(count, 1u);
+      EXPECT_EQ(NameOf(count - 1), "Null Output");
+      continue;
+    }
+    if (count != 0) {
+      EXPECT_NE(NameOf(count - 1), "Null Output");
+      continue;
+    }
+    // No device: the mapper has nothing to play on.
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 22050, 22050 * 4, 4, 16, 0};
+    HWAVEOUT out = nullptr;
+    EXPECT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(out, nullptr);
+  }
 }
 
 TEST_F(WaveDevices, CapsDescribeEveryFormatAndCutLongNames) {

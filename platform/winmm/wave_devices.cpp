@@ -1,13 +1,16 @@
-// The wave output devices: the desktop's sound outputs, then the null device.
+// The wave output devices: the desktop's sound outputs, then the null
+// device where it was chosen.
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/audio_driver.h"
+#include "common/environment.h"
 #include "platform/lock_order.h"
 #include "platform/testing/audio.h"
 #include "winmm/device_caps.h"
+#include "winmm/wave_out_devices.h"
 
 namespace {
 
@@ -16,6 +19,7 @@ constexpr const char* kNullDeviceName = "Null Output";
 struct WaveOutputs {
   platform::RankedMutex mutex{platform::LockRank::kWaveDevices};
   std::optional<std::vector<std::string>> names;  // taken at the first call
+  bool nullListed = false;                        // the null device is the last of the names
 };
 
 WaveOutputs& TheOutputs() {
@@ -23,15 +27,32 @@ WaveOutputs& TheOutputs() {
   return outputs;
 }
 
+// The null device plays into memory, heard by nobody: it is offered where
+// that was chosen, by a headless run (tests and scripts among them) or by
+// the player's VELMOR_NULL_AUDIO=1. Offered always, it would stand in for a
+// machine without a sound output, and the game, which refuses to start
+// there and says why, would start and play unheard without a word.
+bool NullDeviceChosen() {
+  return platform::EnvironmentIs("VELMOR_HEADLESS", "1") || platform::EnvironmentIs("VELMOR_NULL_AUDIO", "1");
+}
+
+void ListNames(WaveOutputs& outputs, std::vector<std::string> names, bool withNull) {
+  outputs.names = std::move(names);
+  outputs.nullListed = withNull;
+  if (withNull) outputs.names->push_back(kNullDeviceName);
+}
+
+// The list, taken now when it has not been; the caller holds the mutex.
+const std::vector<std::string>& Names(WaveOutputs& outputs) {
+  if (!outputs.names) ListNames(outputs, platform::audio::ActiveAudioDriver().outputNames(), NullDeviceChosen());
+  return *outputs.names;
+}
+
 // A copy, so that a test replacing the list cannot pull it from under a caller.
 std::vector<std::string> DeviceNames() {
   WaveOutputs& outputs = TheOutputs();
   std::lock_guard lock(outputs.mutex);
-  if (!outputs.names) {
-    outputs.names = platform::audio::ActiveAudioDriver().outputNames();
-    outputs.names->push_back(kNullDeviceName);
-  }
-  return *outputs.names;
+  return Names(outputs);
 }
 
 }  // namespace
@@ -51,19 +72,29 @@ MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSiz
                                      });
 }
 
+namespace platform::winmm {
+
+WaveDeviceList ListedWaveDevices() {
+  WaveOutputs& outputs = TheOutputs();
+  std::lock_guard lock(outputs.mutex);
+  return {static_cast<UINT>(Names(outputs).size()), outputs.nullListed};
+}
+
+}  // namespace platform::winmm
+
 namespace platform::test_hooks {
 
 void UseWaveOutputs(const std::vector<std::string>& names) {
   WaveOutputs& outputs = TheOutputs();
   std::lock_guard lock(outputs.mutex);
-  outputs.names = names;
-  outputs.names->push_back(kNullDeviceName);
+  ListNames(outputs, names, true);
 }
 
 void UseDesktopWaveOutputs() {
   WaveOutputs& outputs = TheOutputs();
   std::lock_guard lock(outputs.mutex);
   outputs.names.reset();
+  outputs.nullListed = false;
 }
 
 }  // namespace platform::test_hooks

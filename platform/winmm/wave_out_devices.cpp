@@ -6,10 +6,10 @@ namespace platform::winmm {
 
 MMRESULT OutputOfWaveDevice(UINT deviceId, audio::AudioOutput** output) {
   *output = nullptr;
-  const UINT count = waveOutGetNumDevs();
+  const WaveDeviceList devices = ListedWaveDevices();
   if (deviceId == WAVE_MAPPER) deviceId = 0;
-  if (deviceId >= count) return MMSYSERR_BADDEVICEID;
-  if (deviceId == count - 1) {
+  if (deviceId >= devices.count) return MMSYSERR_BADDEVICEID;
+  if (devices.nullLast && deviceId == devices.count - 1) {
     *output = &audio::NullAudioOutput();
     return MMSYSERR_NOERROR;
   }

@@ -27,8 +27,6 @@ void dadoRezTerm();
 MMRESULT dadoRezBreakLoop(HWMIX channel);
 // 16.16; not negative or zero.
 MMRESULT dadoRezSetPlaybackRate(HWMIX channel, DWORD rate);
-// 16.16; not negative.
-MMRESULT dadoRezSetGain(HWMIX channel, DWORD gain);
 
 // Deletes the mixer devices no channel uses.
 void dadoRezFreeIdleDevices();

@@ -169,6 +169,15 @@ MMRESULT dadoRezSetPlaybackRate(HWMIX handle, DWORD rate) {
 MMRESULT dadoRezSetGain(HWMIX handle, DWORD gain) {
   return OnChannel(handle, [&](MixerChannel& c) { return c.SetGain(gain); });
 }
+MMRESULT dadoRezGetRouteCount(HWMIX handle, UINT* routes) {
+  return OnChannel(handle, [&](MixerChannel& c) -> MMRESULT {
+    const auto* mixing = dynamic_cast<const vorlak::audio::mixer::MixingChannel*>(&c);
+    if (mixing == nullptr) return MMSYSERR_NOTSUPPORTED;
+    if (routes == nullptr) return MMSYSERR_INVALPARAM;
+    *routes = static_cast<UINT>(mixing->RouteCount());
+    return MMSYSERR_NOERROR;
+  });
+}
 
 MMRESULT dadoRezGetDevCaps(UINT deviceId, void* caps, UINT size) {
   if (caps == nullptr) return MMSYSERR_INVALPARAM;

@@ -88,6 +88,7 @@ TEST_F(MixerTest, ChannelCallsRefuseBadHandlesAndValues) {
   int notAChannel = 0;
   HWMIX foreign = reinterpret_cast<HWMIX>(&notAChannel);
   MMTIME time{};
+  UINT routes = 0;
   ExpectCodes({
       {"null handle", [] { return dadoRezPause(nullptr); }, MMSYSERR_INVALHANDLE},
       {"foreign pointer", [&] { return dadoRezSetGain(foreign, 0x10000); }, MMSYSERR_INVALHANDLE},
@@ -100,6 +101,8 @@ TEST_F(MixerTest, ChannelCallsRefuseBadHandlesAndValues) {
        MMSYSERR_INVALPARAM},
       {"short time record", [&] { time.wType = TIME_MS; return dadoRezGetPosition(channel, &time, 8); },
        MMSYSERR_INVALPARAM},
+      {"routes of a foreign pointer", [&] { return dadoRezGetRouteCount(foreign, &routes); }, MMSYSERR_INVALHANDLE},
+      {"routes into nothing", [&] { return dadoRezGetRouteCount(channel, nullptr); }, MMSYSERR_INVALPARAM},
   });
 }
 

@@ -68,9 +68,9 @@ void BuildRoutes(MixRoutes& routes, const PCMWAVEFORMAT& source, const PCMWAVEFO
 
 void SetRouteGains(MixRoutes& routes, std::int32_t gain, std::uint32_t volume, std::uint16_t sourceBits) {
   if (routes.count == 1) {
-    // A mono channel on a mono output: the low word, as a device without
-    // separate left and right volume takes it.
-    routes.route[0].gain = fixedMultiply(gain, fixedDivide(static_cast<std::int32_t>(volume & 0xFFFF), 0xFFFF));
+    // A mono source on a mono output: its left and right volumes (a game
+    // sound's pan) have no side to send it to, so the gain alone scales it.
+    routes.route[0].gain = gain;
   } else {
     routes.route[0].gain = fixedMultiply(gain, fixedDivide(static_cast<std::int32_t>(volume & 0xFFFF), 0xFFFF));
     routes.route[1].gain = fixedMultiply(gain, fixedDivide(static_cast<std::int32_t>(volume >> 16), 0xFFFF));

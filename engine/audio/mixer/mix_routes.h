@@ -36,7 +36,8 @@ void BuildRoutes(MixRoutes& routes, const PCMWAVEFORMAT& source, const PCMWAVEFO
                  const MixKernelTable& kernels);
 
 // Per-route gains (the left and right volume share out the gain over two
-// routes) and the translation tables that apply them to 8-bit reads.
+// routes; one route takes the gain alone) and the translation tables that
+// apply them to 8-bit reads.
 void SetRouteGains(MixRoutes& routes, std::int32_t gain, std::uint32_t volume, std::uint16_t sourceBits);
 
 }  // namespace vorlak::audio::mixer

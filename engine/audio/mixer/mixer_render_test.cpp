@@ -176,20 +176,39 @@ TEST_F(MixerTest, StereoSourceOnMonoOutputAddsBothSides) {
   EXPECT_EQ(out, (std::vector<std::int16_t>{3000, -2500, 32767, 0}));
 }
 
-// A channel's volume is heard on a mono output too: with one route, the
-// left volume (the low word) scales it, as a device without separate left
-// and right volume takes the low word alone.
-TEST_F(MixerTest, AMonoChannelOnMonoOutputTakesTheLeftVolume) {
-  StartMixer("ulFrameRate=22050\r\nuSampleSize=16\r\n");
-  HWMIX channel = Open(Pcm(1, 22050, 16), kMixNativeOrder);
-  ASSERT_EQ(driver().format().wf.nChannels, 1);
-  ASSERT_EQ(dadoRezSetVolume(channel, 0xFFFF8000), MMSYSERR_NOERROR);  // left half, right full
-  Sound sound(Native16({16384, -16384, 8192, 0}));
-  Play(channel, sound);
-  CommitFrames(4, 4);
-  const std::vector<std::int16_t> out = driver().Samples16();
-  ASSERT_EQ(out.size(), 4u);
-  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], (std::vector<int>{8192, -8192, 4096, 0})[i], 256) << i;
+// A channel's left and right volume share its gain between two routes; a
+// mono source on a mono output has one route, which the gain alone scales.
+// The game pans every sound this way, so a sound panned fully right must
+// stay whole on a mono output, on a stereo one play on the right only.
+TEST_F(MixerTest, TheVolumeSharesTheGainBetweenTwoRoutesOnly) {
+  struct Case {
+    const char* what;
+    bool stereoOutput;
+    WORD sourceChannels;
+    std::vector<std::int16_t> source;
+    std::vector<std::int16_t> expected;
+  };
+  const Case cases[] = {
+      {"mono on mono", false, 1, {16384, -16384, 8192, 0}, {16384, -16384, 8192, 0}},
+      {"mono on stereo", true, 1, {16384, -16384, 8192, 0}, {0, 16384, 0, -16384, 0, 8192, 0, 0}},
+      {"stereo on mono", false, 2, {1000, 2000, -3000, 500, 7, -9}, {2000, 500, -9}},
+      {"stereo on stereo", true, 2, {1000, 2000, -3000, 500, 7, -9}, {0, 2000, 0, 500, 0, -9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartMixer(std::string("ulFrameRate=22050\r\nuSampleSize=16\r\nfStereo=") + (c.stereoOutput ? "1" : "0") + "\r\n");
+    HWMIX channel = Open(Pcm(c.sourceChannels, 22050, 16), kMixNativeOrder);
+    ASSERT_EQ(driver().format().wf.nChannels, c.stereoOutput ? 2 : 1);
+    ASSERT_EQ(dadoRezSetVolume(channel, 0xFFFF0000), MMSYSERR_NOERROR);  // left silent, right full
+    {
+      Sound sound(Native16(c.source));
+      Play(channel, sound);
+      const auto frames = static_cast<std::uint32_t>(c.source.size() / c.sourceChannels);
+      CommitFrames(frames, frames);
+      EXPECT_EQ(driver().Samples16(), c.expected);
+    }
+    dadoRezTerm();
+  }
 }
 
 // Remixing off: two channels written one after the other start at the same

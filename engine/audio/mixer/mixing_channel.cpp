@@ -59,6 +59,8 @@ MMRESULT MixingChannel::Close() {
   return MMSYSERR_NOERROR;
 }
 
+int MixingChannel::RouteCount() const { return std::max<int>(format_.wf.nChannels, device_.format().wf.nChannels); }
+
 MMRESULT MixingChannel::GetVolume(DWORD* volume) {
   if (volume == nullptr) return MMSYSERR_INVALPARAM;
   *volume = volume_;

@@ -58,6 +58,9 @@ class MixingChannel final : public MixerChannel {
   void ScheduleAt(Frame start);
 
   MixerDevice& device() const { return device_; }
+  // Two routes (the left and right volumes apply), or one for a mono source
+  // on a mono output. Fixed by the formats once open.
+  int RouteCount() const;
 
  private:
   bool queued() const { return head_ != nullptr; }

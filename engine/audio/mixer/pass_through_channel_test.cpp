@@ -100,6 +100,7 @@ TEST_F(PassThroughTest, OnlyUnitControlsWithoutTheDevicesSupport) {
   HWMIX channel = Open(Stereo16());
   ASSERT_NE(channel, nullptr);
   DWORD value = 0;
+  UINT routes = 0;
   struct Case {
     const char* call;
     MMRESULT result;
@@ -112,6 +113,7 @@ TEST_F(PassThroughTest, OnlyUnitControlsWithoutTheDevicesSupport) {
       {"SetGain half", dadoRezSetGain(channel, 0x8000), MMSYSERR_NOTSUPPORTED},
       {"SetPlaybackRate unity", dadoRezSetPlaybackRate(channel, 0x10000), MMSYSERR_NOERROR},
       {"SetPlaybackRate double", dadoRezSetPlaybackRate(channel, 0x20000), MMSYSERR_NOTSUPPORTED},
+      {"GetRouteCount", dadoRezGetRouteCount(channel, &routes), MMSYSERR_NOTSUPPORTED},
   };
   for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.call;
 }

@@ -79,7 +79,11 @@ BlitSpan MirroredDestination(const Rect& rect, std::uint16_t flags) {
   return span;
 }
 
-int DibSourceRow(const BITMAPINFOHEADER& header, int bottom) {
+int DibSourceRow(HDC dc, const BlitSpan& target, const BITMAPINFOHEADER& header, int sourceWidth, int top, int bottom) {
+  POINT corners[2] = {{target.x, target.y}, {target.x + target.width, target.y + target.height}};
+  LPtoDP(dc, corners, 2);
+  const bool unstretched = corners[1].x - corners[0].x == sourceWidth && corners[1].y - corners[0].y == bottom - top;
+  if (unstretched && header.biHeight < 0) return top;
   const int imageHeight = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   return imageHeight - bottom;
 }

@@ -39,7 +39,8 @@ GfxErr DrawMasked(PortRecord& port, const Rect& destination, const Rect& source,
   const int height = destination.bottom - destination.top;
   const int sourceWidth = source.right - source.left;
   const int sourceHeight = source.bottom - source.top;
-  const int sourceY = DibSourceRow(header, source.bottom);
+  const int sourceY = DibSourceRow(port.dc, BlitSpan{destination.left, destination.top, width, height}, header,
+                                   sourceWidth, source.top, source.bottom);
   auto stretch = [&](const BITMAPINFO* table, UINT tableUsage, DWORD rop) {
     return StretchDIBits(port.dc, destination.left, destination.top, width, height, source.left, sourceY,
                          sourceWidth, sourceHeight, bits, table, tableUsage, rop) != 0;

@@ -87,6 +87,30 @@ TEST_F(GfxPortMaskedTest, IndexZeroLeavesTheDestinationAtEachImageDepth) {
   }
 }
 
+// One row of a top-down image, drawn as it is or stretched to two rows,
+// is that row: the row asked of the system follows its rule for each.
+TEST_F(GfxPortMaskedTest, OneRowOfATopDownImageIsThatRowStretchedOrNot) {
+  const std::array<std::array<int, kWidth>, kHeight> indices = {{{0, 1, 2, 0}, {2, 0, 0, 1}}};
+  const Image image(8, indices);
+  const struct {
+    const char* name;
+    Rect destination;
+  } cases[] = {{"unstretched", {2, 1, 6, 2}}, {"stretched", {2, 1, 6, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(port_, {0, 0, 8, 4}, Rgb(0x0F, 0x0F, 0x0F));
+    ASSERT_EQ(DrawMasked(Port(), c.destination, {0, 1, kWidth, 2}, image.header(), image.bits.data(), DIB_RGB_COLORS),
+              0);
+    for (int y = c.destination.top; y < c.destination.bottom; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int index = indices[1][static_cast<std::size_t>(x)];
+        EXPECT_EQ(PixelAt(port_, x + 2, y), index == 0 ? kBack : kPacked[static_cast<std::size_t>(index)])
+            << x + 2 << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(GfxPortMaskedTest, RefusesImagesWithoutIndicesAndUnlockedPorts) {
   Image image(8, {{{0, 1, 2, 0}, {2, 0, 0, 1}}});
   auto* header = reinterpret_cast<BITMAPINFOHEADER*>(image.info.data());

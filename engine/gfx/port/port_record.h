@@ -220,9 +220,10 @@ struct BlitSpan {
 // not be negative.
 BlitSpan MirroredDestination(const Rect& rect, std::uint16_t flags);
 // The first row StretchDIBits is to read for rows [top, bottom) of an
-// image: it counts the image's rows from its bottom whichever way they lie
-// in memory.
-int DibSourceRow(const BITMAPINFOHEADER& header, int bottom);
+// image drawn to `target` on the DC: a stretched copy counts the image's
+// rows from its bottom whichever way they lie in memory, an unstretched one
+// (the same size in device pixels) in the image's own order.
+int DibSourceRow(HDC dc, const BlitSpan& target, const BITMAPINFOHEADER& header, int sourceWidth, int top, int bottom);
 
 // One axis of a copy cut to the pixels that exist, [from, to), and where
 // that part lands in the destination; false when nothing is left.

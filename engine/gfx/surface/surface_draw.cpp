@@ -73,7 +73,7 @@ GfxErr Surface::DrawToPort(PortRecord& destination, const Rect& destinationRect,
       {static_cast<std::int16_t>(x.destinationFrom), static_cast<std::int16_t>(y.destinationFrom),
        static_cast<std::int16_t>(x.destinationTo), static_cast<std::int16_t>(y.destinationTo)},
       flags);
-  const int sourceY = DibSourceRow(header.info()->bmiHeader, y.to);
+  const int sourceY = DibSourceRow(destination.dc, target, header.info()->bmiHeader, width, y.from, y.to);
   const int drawn = StretchDib(destination, target.x, target.y, target.width, target.height, x.from, sourceY, width,
                                height, bits_, header.info(), indices ? DIB_PAL_COLORS : DIB_RGB_COLORS, rop);
   return drawn != 0 ? 0 : kGfxErrGdiFailed;

@@ -181,7 +181,7 @@ TEST(SystemInfoTest, MovieLibraryVersionsBelowTwoPointOneAreRefused) {
 
 TEST_F(IniFileTest, TheSystemsFactsComeFromTheEngine) {
   SystemInfo info;
-  EXPECT_TRUE(info.HasWaveOut()) << "the null device is always there";
+  EXPECT_TRUE(info.HasWaveOut()) << "a headless run has the null device";
   EXPECT_TRUE(info.HasEnoughMemory(1));
   EXPECT_FALSE(info.HasEnoughMemory(0xFFFFFFFFu));
   EXPECT_FALSE(info.IsMovieLibraryCurrent()) << "the movie library is not loaded here";

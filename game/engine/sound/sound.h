@@ -44,6 +44,9 @@ class ASound {
   void ForgoPendingOpen() { openPending_ = 0; }
   // Neither opened nor refused: an open was never done (or was forgone).
   bool NeedsOpen() const { return opened_ == 0 && resource_ != 0 && lastError_ == 0; }
+  // Asked of the main thread's poll and not done yet: after Open (wait),
+  // the wait was given up.
+  bool IsOpenPending() const { return openPending_ != 0; }
 
   void SetLoop(bool loop);
   void SetGain(AudioFixed gain);

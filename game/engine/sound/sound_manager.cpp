@@ -121,46 +121,70 @@ std::int16_t ASoundManager::VolumeOf(const SetRequest& request, std::int16_t i) 
 
 AudioFixed ASoundManager::GainOf(std::int16_t volume) const { return fixedDivide(volume, settings_.volumeDivisor); }
 
-std::vector<std::unique_ptr<ASound>> ASoundManager::MakeSounds(const SetRequest& request, std::int16_t from) {
-  std::vector<std::unique_ptr<ASound>> made;
-  for (std::int16_t i = from; i < request.count; ++i)
-    made.push_back(std::make_unique<ASound>(request.ids[i], settings_.streamBufferMs));
-  if (suspendCount_ == 0) OpenOutsideTheLock(made);
-  return made;
+std::int16_t ASoundManager::FirstToAdd(const SetRequest& request) const {
+  if (currentId_ != request.ids[0]) return 0;
+  return static_cast<std::int16_t>(std::min<std::size_t>(current_.sounds.size(), request.count));
 }
 
-void ASoundManager::OpenOutsideTheLock(const std::vector<std::unique_ptr<ASound>>& sounds) {
+bool ASoundManager::ReadyToJoin(const std::vector<std::unique_ptr<ASound>>& made, std::int16_t from) const {
+  for (std::int16_t i = from; i < static_cast<std::int16_t>(made.size()); ++i) {
+    if (made[i] == nullptr) return false;
+    // While the game is away nothing opens: the sounds join closed. Back,
+    // a sound whose open was forgone opens first: started unopened under
+    // the lock, it would wait there for the poll that needs the lock.
+    if (suspendCount_ == 0 && made[i]->NeedsOpen()) return false;
+  }
+  return true;
+}
+
+bool ASoundManager::MakeAndOpen(std::vector<std::unique_ptr<ASound>>& made, const SetRequest& request,
+                                std::int16_t from) {
+  std::vector<ASound*> needed;
+  for (std::int16_t i = from; i < request.count; ++i) {
+    if (made[i] == nullptr) made[i] = std::make_unique<ASound>(request.ids[i], settings_.streamBufferMs);
+    needed.push_back(made[i].get());
+  }
+  return suspendCount_ != 0 || OpenOutsideTheLock(needed);
+}
+
+bool ASoundManager::OpenOutsideTheLock(const std::vector<ASound*>& sounds) {
   std::vector<ASound*> waiting;
-  for (const auto& sound : sounds)
-    if (sound->NeedsOpen()) waiting.push_back(sound.get());
-  if (waiting.empty()) return;
+  for (ASound* sound : sounds)
+    if (sound->NeedsOpen()) waiting.push_back(sound);
+  if (waiting.empty()) return true;
   {
     vorlak::threads::MutexHold held(lock_);
     opening_.insert(opening_.end(), waiting.begin(), waiting.end());
   }
-  for (ASound* sound : waiting) sound->Open(true);
+  bool opened = true;
+  for (ASound* sound : waiting) {
+    sound->Open(true);
+    // Still asked for: the wait was given up (the script is being stopped,
+    // or the program ends), and the others would not be waited for either.
+    if (sound->IsOpenPending()) {
+      opened = false;
+      break;
+    }
+  }
   vorlak::threads::MutexHold held(lock_);
-  std::erase_if(opening_, [&](ASound* sound) { return std::find(waiting.begin(), waiting.end(), sound) != waiting.end(); });
+  std::erase_if(opening_,
+                [&](ASound* sound) { return std::find(waiting.begin(), waiting.end(), sound) != waiting.end(); });
+  return opened;
 }
 
-bool ASoundManager::AnyNeedsOpen(const std::vector<std::unique_ptr<ASound>>& sounds) {
-  return std::any_of(sounds.begin(), sounds.end(), [](const auto& sound) { return sound->NeedsOpen(); });
-}
-
-void ASoundManager::AddSounds(Set& set, const SetRequest& request, std::vector<std::unique_ptr<ASound>> made) {
+void ASoundManager::AddSounds(Set& set, const SetRequest& request, std::vector<std::unique_ptr<ASound>>& made) {
   MixerHold mixer(*this);
-  auto from = static_cast<std::int16_t>(set.sounds.size());
-  for (auto& sound : made) {
-    const std::int16_t volume = VolumeOf(request, from);
-    set.ids.push_back(request.ids[from]);
+  for (auto i = static_cast<std::int16_t>(set.sounds.size()); i < request.count; ++i) {
+    std::unique_ptr<ASound>& sound = made[i];
+    const std::int16_t volume = VolumeOf(request, i);
+    set.ids.push_back(request.ids[i]);
     set.volumes.push_back(volume);
     set.targets.push_back(volume);
-    set.balanceTargets.push_back(request.balances != nullptr ? ClampBalance(request.balances[from]) : 0);
+    set.balanceTargets.push_back(request.balances != nullptr ? ClampBalance(request.balances[i]) : 0);
     sound->SetGain(GainOf(volume));
     sound->SetBalance(set.balanceTargets.back());
     if (suspendCount_ != 0) sound->Close();
     set.sounds.push_back(std::move(sound));
-    ++from;
   }
 }
 
@@ -230,24 +254,28 @@ std::int16_t ASoundManager::PlaySoundSet(std::int16_t hold, std::int16_t count, 
                                          const std::int16_t* balances, std::int16_t fadeFlags) {
   if (count <= 0 || ids == nullptr) return 0;
   const SetRequest request{count, ids, loop, volumeScale, volumes, balances};
-  // A set is known by its first sound: the same set again keeps what plays
-  // and only gains the sounds it lacks.
-  const bool same = currentId_ == ids[0];
-  const auto have = static_cast<std::int16_t>(std::min<std::size_t>(current_.sounds.size(), count));
-  auto made = MakeSounds(request, same ? have : 0);
+  // The sounds made for the request, by their place in it. What the set
+  // lacks is decided under the lock, against the set as it is then: it may
+  // have changed while the sounds opened, which happens outside the lock
+  // (another thread's open waits for the main thread's poll, which takes
+  // it), and is decided again once they have.
+  std::vector<std::unique_ptr<ASound>> made(static_cast<std::size_t>(count));
   std::optional<vorlak::threads::MutexHold> held;
   for (;;) {
     held.emplace(lock_);
-    if (suspendCount_ != 0 || !AnyNeedsOpen(made) || osIsShuttingDown() != 0) break;
-    // The game went away while these waited to open, so their opens were
-    // forgone, and it is back: they open now, or the set would start them
-    // under the lock and wait there for the poll that needs it.
+    const std::int16_t from = FirstToAdd(request);
+    if (ReadyToJoin(made, from)) break;
     held.reset();
-    OpenOutsideTheLock(made);
+    // A script being stopped abandons the whole set at once: asking again
+    // for every sound still to open, it would never give way.
+    if (!MakeAndOpen(made, request, from)) return 0;
   }
+  // A set is known by its first sound: the same set again keeps what plays
+  // and only gains the sounds it lacks.
+  const bool same = currentId_ == ids[0];
   MixerHold mixer(*this);
   if (same) {
-    AddSounds(current_, request, std::move(made));
+    AddSounds(current_, request, made);
     SetLoop(current_, loop);
     SetTargets(current_, request);
     current_.hold = hold;
@@ -263,7 +291,7 @@ std::int16_t ASoundManager::PlaySoundSet(std::int16_t hold, std::int16_t count, 
   currentId_ = ids[0];
   FreeFading();
   fading_ = std::exchange(current_, Set{});
-  AddSounds(current_, request, std::move(made));
+  AddSounds(current_, request, made);
   SetLoop(current_, loop);
   SetTargets(current_, request);
   current_.hold = hold;

@@ -103,15 +103,23 @@ class ASoundManager {
 
   std::int16_t VolumeOf(const SetRequest& request, std::int16_t i) const;
   AudioFixed GainOf(std::int16_t volume) const;
-  // New sounds for ids from..count-1, opened (or left closed while
-  // suspended) before any lock is taken: another thread's open waits for
-  // the main thread's poll, which needs the lock.
-  std::vector<std::unique_ptr<ASound>> MakeSounds(const SetRequest& request, std::int16_t from);
+  // The first sound of the request the set lacks: where the same set
+  // again gains sounds, or 0 for a new set. Under the lock.
+  std::int16_t FirstToAdd(const SetRequest& request) const;
+  // Every sound from `from` on is made and opened (or the game is away, and
+  // they join closed). Under the lock.
+  bool ReadyToJoin(const std::vector<std::unique_ptr<ASound>>& made, std::int16_t from) const;
+  // Makes the sounds from `from` on that are not made yet, and opens those
+  // that need it unless the game is away; false when the wait for an open
+  // was given up. The caller holds no lock.
+  bool MakeAndOpen(std::vector<std::unique_ptr<ASound>>& made, const SetRequest& request, std::int16_t from);
   // Opens those of the sounds that need it, through the main thread's poll
-  // when called from another thread; the caller holds no lock.
-  void OpenOutsideTheLock(const std::vector<std::unique_ptr<ASound>>& sounds);
-  static bool AnyNeedsOpen(const std::vector<std::unique_ptr<ASound>>& sounds);
-  void AddSounds(Set& set, const SetRequest& request, std::vector<std::unique_ptr<ASound>> made);
+  // when called from another thread; false, at once, when a wait for one
+  // is given up. The caller holds no lock.
+  bool OpenOutsideTheLock(const std::vector<ASound*>& sounds);
+  // Moves the made sounds the set lacks into it, each at its place's
+  // volume and balance.
+  void AddSounds(Set& set, const SetRequest& request, std::vector<std::unique_ptr<ASound>>& made);
   void SetTargets(Set& set, const SetRequest& request);
   void SetLoop(Set& set, std::int16_t loop);
   void StartSet(Set& set);

@@ -329,6 +329,28 @@ TEST_F(SoundManagerTest, BalanceIsHeardOnItsSide) {
   }
 }
 
+// On the mixer's mono output (its default layout) a balance has no side to
+// go to: a sound is heard whole wherever it is panned.
+TEST_F(SoundManagerTest, OnTheDefaultMonoOutputEveryBalanceIsHeardWhole) {
+  audioTerm();
+  WriteEngineSettings("");
+  ASSERT_EQ(audioInit(), 0);
+  ASoundManager& manager = Manager();
+  const std::int16_t ids[] = {kLeftTone};
+  for (const std::int16_t balance : {-256, 0, 128, 256}) {
+    const std::int16_t balances[] = {balance};
+    ASSERT_EQ(manager.PlaySoundSet(0, 1, ids, 1, 256, kAllVolumes, balances, 0), 0);
+    Run(50);
+    platform::test_hooks::TakeNullAudio();
+    Run(100);
+    const Peaks peaks = PeaksOf(platform::test_hooks::TakeNullAudio());
+    // The tone's amplitude is 12000, cut to 8 bits on the way.
+    EXPECT_GT(peaks.left, 11000) << balance;
+    EXPECT_EQ(peaks.left, peaks.right) << balance;
+    manager.StopBackground(0);
+  }
+}
+
 // A foreground sound plays once; its end is noticed by the idle poll, which
 // deletes it, without anything touching it afterwards. A deferred one waits
 // for the flush.
@@ -490,6 +512,69 @@ TEST_F(SoundManagerTest, ASetWhoseGameWentAwayAndCameBackWhileItOpenedOpensEvery
   EXPECT_TRUE(manager.GetCurrentSound(0).IsPlaying());
   EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
   EXPECT_GT(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 4000);
+}
+
+// The script thread asks for {left tone, other tone} while {left tone} plays
+// (so only the other tone is new), the left tone full on the left, the
+// other at half volume on the right.
+void AddTheOtherToneOnTheRight(ASoundManager& manager) {
+  const std::int16_t ids[] = {kLeftTone, kOtherTone};
+  const std::int16_t volumes[] = {256, 128};
+  const std::int16_t balances[] = {-256, 256};
+  manager.PlaySoundSet(0, 2, ids, 1, 256, volumes, balances, 0);
+}
+
+// While the script thread's set waits for its new sound to open, the main
+// thread changes the set (a click on an item of the strip stops the
+// background; a card's set replaces it; a card's script plays the very
+// set itself): the script's set is then made against the set as it is
+// once its sounds are open, each sound in its own place at its own volume
+// and balance, and heard so.
+TEST_F(SoundManagerTest, ASetThatChangesWhileAScriptsSetOpensIsTakenAsItIsThen) {
+  struct Case {
+    const char* change;
+    void (*onTheMainThread)(ASoundManager&);
+  };
+  const Case cases[] = {
+      {"the background stopped", [](ASoundManager& m) { m.StopBackground(0); }},
+      {"another set played",
+       [](ASoundManager& m) {
+         const std::int16_t ids[] = {kShortTone};
+         m.PlaySoundSet(0, 1, ids, 1, 256, kAllVolumes, kCentred, 0);
+       }},
+      {"the same set played", AddTheOtherToneOnTheRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    manager_.reset();
+    ASoundManager& manager = Manager();
+    const std::int16_t first[] = {kLeftTone};
+    const std::int16_t full[] = {256};
+    const std::int16_t left[] = {-256};
+    ASSERT_EQ(manager.PlaySoundSet(0, 1, first, 1, 256, full, left, 0), 0);
+    {
+      SoundCallerThread caller(manager, AddTheOtherToneOnTheRight);
+      ASSERT_TRUE(caller.Started());
+      ASSERT_TRUE(UntilSoundsAwaitTheirOpen(manager));
+      c.onTheMainThread(manager);
+      for (int i = 0; i < 50 && !caller.Done(); ++i) Run(10);
+      ASSERT_TRUE(caller.Done());
+    }
+    EXPECT_EQ(manager.GetCurrentSetId(), kLeftTone);
+    EXPECT_EQ(manager.GetCurrentCount(), 2u);
+    if (manager.GetCurrentCount() != 2u) continue;
+    EXPECT_EQ(manager.GetCurrentVolume(0), 256);
+    EXPECT_EQ(manager.GetCurrentSound(0).GetBalance(), -256);
+    EXPECT_EQ(manager.GetCurrentVolume(1), 128);
+    EXPECT_EQ(manager.GetCurrentSound(1).GetBalance(), 256);
+    Run(100);
+    platform::test_hooks::TakeNullAudio();
+    Run(100);
+    const Peaks peaks = PeaksOf(platform::test_hooks::TakeNullAudio());
+    EXPECT_GT(peaks.left, 4000);
+    EXPECT_GT(peaks.right, 2000) << "the other tone is heard on its side";
+    EXPECT_LT(peaks.right, peaks.left * 3 / 4) << "at its own volume";
+  }
 }
 
 // A foreground sound the script thread asks for while the game is away is

@@ -1,7 +1,7 @@
 // The program run as its own process from a copy of its folder, with some
-// files left out or replaced: its exit code and what the layer traced of
-// its desktop (the windows and message boxes it showed) on standard error;
-// headless, or on an X display the test gives.
+// files left out or replaced, headless or on an X display: its exit code and
+// what the layer traced of its desktop (the message boxes it showed) on
+// standard error.
 #pragma once
 
 #include <fcntl.h>
@@ -72,32 +72,57 @@ inline void CopyProgramFolder(const fs::path& from, const fs::path& to, const st
   }
 }
 
-// The program started from its folder as a process of its own group, with
-// per-user folders under home, headless unless a display is given, its
-// standard error kept in home (the layer traces its desktop there).
-class ProgramProcess {
+// How the program is run: headless by default (the defaults below), with
+// these settings ("NAME=value") in place of any of the same name, the test's
+// own among them (OnXDisplay's to show its windows on an X display, the SDL
+// desktop there as on a player's); and, when the text is given, asked to
+// close (TERM, as the desktop asks at the end of a session) once its
+// standard error shows it.
+struct RunOptions {
+  std::vector<std::string> environment;
+  std::string closeOnceTraced;
+};
+
+// The settings that run the program on that X display (":N").
+inline std::vector<std::string> OnXDisplay(const std::string& display) {
+  return {"DISPLAY=" + display, "VELMOR_HEADLESS=0", "SDL_VIDEODRIVER=x11"};
+}
+
+inline std::string NameOfSetting(const std::string& setting) { return setting.substr(0, setting.find('=') + 1); }
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The program started as its own process, with its standard error in a file
+// of its home folder. Killed when the object goes, if it is still running.
+class RunningProgram {
  public:
-  // display: the X display to run on (":N"); empty runs it headless.
-  ProgramProcess(const fs::path& folder, const fs::path& home, const std::string& display = {})
-      : errorsPath_((home / "stderr.txt").string()) {
+  RunningProgram(const fs::path& folder, const fs::path& home, const RunOptions& options = {})
+      : errorsPath_((home / ("stderr-" + std::to_string(++Runs()) + ".txt")).string()) {
+    std::vector<std::string> settings = {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                         "VELMOR_TRACE=desktop"};
+    for (const std::string& setting : options.environment) {
+      std::erase_if(settings, [&](const std::string& s) { return NameOfSetting(s) == NameOfSetting(setting); });
+      settings.push_back(setting);
+    }
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string text = *variable;
-      if (text.rfind("XDG_", 0) == 0 || text.rfind("VELMOR_TRACE=", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
-          text.rfind("VELMOR_HEADLESS=", 0) == 0 || text.rfind("SDL_VIDEODRIVER=", 0) == 0)
+      if (text.rfind("XDG_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0)
         continue;
-      environment.push_back(text);
+      bool replaced = false;
+      for (const std::string& setting : settings) replaced = replaced || NameOfSetting(text) == NameOfSetting(setting);
+      if (!replaced) environment.push_back(text);
     }
     for (const char* place : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
       fs::create_directories(home / place);
       environment.push_back(std::string(place) + "=" + (home / place).string());
     }
-    if (display.empty()) {
-      environment.insert(environment.end(), {"VELMOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy"});
-    } else {
-      environment.insert(environment.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
-    }
-    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "VELMOR_TRACE=desktop"});
+    environment.insert(environment.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (std::string& text : environment) envp.push_back(text.data());
     envp.push_back(nullptr);
@@ -108,94 +133,102 @@ class ProgramProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    // A group of its own: whatever it forks stays in it, for the test to find.
+    // A group of its own: whatever it starts stays in it, for the test to
+    // find and for the end of the test to take away.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, envp.data()) != 0) pid_ = -1;
-    groupId_ = pid_;
+    if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, envp.data()) != 0) pid_ = 0;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    group_ = pid_;
   }
-  // A program still running is killed, and whatever is left of its group.
-  ~ProgramProcess() {
+  ~RunningProgram() {
     Kill();
-    if (groupId_ > 0) killpg(groupId_, SIGKILL);
+    if (group_ > 0) killpg(group_, SIGKILL);
   }
-  ProgramProcess(const ProgramProcess&) = delete;
-  ProgramProcess& operator=(const ProgramProcess&) = delete;
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
 
-  bool Started() const { return pid_ > 0 || ended_; }
-  pid_t Id() const { return pid_; }
+  bool started() const { return pid_ > 0; }
+  bool running() const { return pid_ > 0 && !ended_; }
+  void Signal(int signal) const {
+    if (running()) kill(pid_, signal);
+  }
 
-  // Waits for the program to end by itself; its exit code, or -1 when it
-  // did not end within the time (it is then killed) or ended by a signal.
-  int Wait(std::chrono::milliseconds within) {
-    if (pid_ <= 0) return status_;
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        Kill();
-        return -1;
+  // Waits up to the bound for the program to end: true when it has. Its
+  // exit code then (-1 when a signal ended it) is status().
+  bool WaitForEnd(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (running()) {
+      int status = 0;
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ || done < 0) {
+        ended_ = true;
+        status_ = done == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    Ended(status);
-    return status_;
+    return started();
   }
-  void Signal(int signal) {
-    if (pid_ > 0) kill(pid_, signal);
-  }
-  // Kills the program alone, not its group, and waits for it.
+  int status() const { return status_; }
+
+  // Kills the program alone, not what it started, and waits for its end.
   void Kill() {
-    if (pid_ <= 0) return;
+    if (!running()) return;
     kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    Ended(status);
+    waitpid(pid_, nullptr, 0);
+    ended_ = true;
     status_ = -1;
   }
-  // Whether any process of the program's group is still there.
-  bool GroupRemains() const { return groupId_ > 0 && killpg(groupId_, 0) == 0; }
+  // Whether any process the program started (or the program) is still there.
+  bool GroupRemains() const { return group_ > 0 && killpg(group_, 0) == 0; }
 
-  // What the program wrote to its standard error so far.
-  std::string Errors() const {
-    std::ifstream errors(errorsPath_);
-    std::stringstream text;
-    text << errors.rdbuf();
-    return text.str();
-  }
-  // Waits until the standard error holds the text; false past the time.
-  bool WaitForError(const std::string& part, std::chrono::milliseconds within) const {
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (Errors().find(part) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // What the program wrote on standard error so far.
+  std::string Errors() const { return ReadWholeFile(errorsPath_); }
+  // Waits up to the bound for the text on standard error; false when it did
+  // not come (or the program ended without it).
+  bool WaitForError(const std::string& part, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+      if (Errors().find(part) != std::string::npos) return true;
+      if (!running() || std::chrono::steady_clock::now() > deadline) return false;
+      WaitForEnd(std::chrono::milliseconds(20));
     }
-    return true;
   }
 
  private:
-  void Ended(int status) {
-    pid_ = -1;
-    ended_ = true;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  static int& Runs() {
+    static int runs = 0;
+    return runs;
   }
 
   std::string errorsPath_;
-  pid_t pid_ = -1;
-  pid_t groupId_ = -1;
+  pid_t pid_ = 0;
+  pid_t group_ = 0;
   bool ended_ = false;
   int status_ = -1;
 };
 
-inline RunResult RunProgram(const fs::path& folder, const fs::path& home) {
-  ProgramProcess program(folder, home);
+// Runs the program to its end (at most a minute).
+inline RunResult RunProgram(const fs::path& folder, const fs::path& home, const RunOptions& options = {}) {
+  RunningProgram program(folder, home, options);
   RunResult result;
-  if (!program.Started()) return result;
-  result.status = program.Wait(std::chrono::seconds(60));
+  bool askedToClose = options.closeOnceTraced.empty();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (program.started() && std::chrono::steady_clock::now() < deadline) {
+    if (program.WaitForEnd(std::chrono::milliseconds(20))) {
+      result.status = program.status();
+      break;
+    }
+    if (!askedToClose && program.Errors().find(options.closeOnceTraced) != std::string::npos) {
+      program.Signal(SIGTERM);
+      askedToClose = true;
+    }
+  }
   result.errors = program.Errors();
   return result;
 }

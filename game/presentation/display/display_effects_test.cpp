@@ -290,10 +290,12 @@ TEST_F(DisplayEffectsTest, TheViewIsTheCardViewAndPointsReachTheWindow) {
   EXPECT_TRUE(rectEqual(&display_->GetViewRect(), &kView));
   EXPECT_TRUE(rectEqual(&display_->GetDisplayRect(), &kFrame));
   EXPECT_EQ(display_->GetWindowHandle(), frame_);
+  // Into the frame window, which shows the picture in the screen's middle.
   Point point{10, 20};
   display_->BufferToWindowPoint(&point);
-  EXPECT_EQ(point.x, 10);
-  EXPECT_EQ(point.y, 20);
+  const POINT onFrame = framework::test_support::OnFrame(10, 20);
+  EXPECT_EQ(point.x, onFrame.x);
+  EXPECT_EQ(point.y, onFrame.y);
 }
 
 }  // namespace

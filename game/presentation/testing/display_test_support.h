@@ -25,6 +25,7 @@
 #include "platform/testing/temp_folder.h"
 #include "res/res.h"
 #include "testing/game_test_support.h"
+#include "window/frame_picture_test_support.h"
 #include "window/window.h"
 
 namespace game::test_support {
@@ -126,15 +127,17 @@ class DisplayTest : public framework::test_support::FrameWindowTest {
     return pixel;
   }
 
-  // What the desktop shows at a window point, as 5-5-5; after Drain.
+  // What the desktop shows at a point of the window's picture, as 5-5-5;
+  // after Drain.
   std::uint16_t Shown(int x, int y) const {
     platform::test_hooks::PresentedFrame frame;
     if (!platform::test_hooks::LastPresentedFrame(frame_, &frame)) return 0xFFFF;
     return ShownIn(frame, x, y);
   }
   static std::uint16_t ShownIn(const platform::test_hooks::PresentedFrame& frame, int x, int y) {
-    if (x >= frame.width || y >= frame.height) return 0xFFFF;
-    const std::uint32_t rgb = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+    const POINT at = framework::test_support::OnFrame(x, y);
+    if (at.x >= frame.width || at.y >= frame.height) return 0xFFFF;
+    const std::uint32_t rgb = frame.pixels[static_cast<std::size_t>(at.y) * frame.width + at.x];
     return static_cast<std::uint16_t>(((rgb >> 19) & 0x1F) << 10 | ((rgb >> 11) & 0x1F) << 5 | ((rgb >> 3) & 0x1F));
   }
 

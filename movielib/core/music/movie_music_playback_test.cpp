@@ -7,13 +7,16 @@
 // recording is also written there as "music_track.wav".
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -74,21 +77,46 @@ moview::Bytes TuneSample() {
                                      moview::music::Note(1, 72, 90, 300), moview::music::Rest(600)});
 }
 
-// With `preload`, a 'load' atom asks for the whole track to be read at once.
-moview::Bytes TuneMovie(bool preload = false, std::uint32_t timeScale = 600, const moview::Bytes& tune = TuneSample(),
-                        std::uint32_t duration = 1200, std::uint32_t movieTimeScale = 600) {
+// A movie of one music track: one sample of the tune's words lasting
+// mediaDuration, its part 1 a flute.
+struct Tune {
+  moview::Bytes sample = TuneSample();
+  std::uint32_t mediaDuration = 1200;
+  std::uint32_t mediaScale = 600;
+  std::uint32_t movieScale = 600;
+  // The track's length in movie time; unset: the edits', else the sample's.
+  std::optional<std::uint32_t> trackDuration;
+  std::optional<std::vector<moview::Edit>> edits;
+  // A 'load' atom asks for the whole track to be read at once.
+  bool preload = false;
+};
+
+// A tune of the words, its sample lasting mediaDuration.
+Tune TuneOf(const std::vector<std::uint32_t>& words, std::uint32_t mediaDuration) {
+  Tune tune;
+  tune.sample = moview::music::MusicSample(words);
+  tune.mediaDuration = mediaDuration;
+  return tune;
+}
+
+moview::Bytes TuneMovie(const Tune& tune) {
   moview::Movie movie;
-  movie.timeScale = movieTimeScale;
+  movie.timeScale = tune.movieScale;
   moview::Track track;
   track.kind = "musi";
-  track.timeScale = timeScale;
-  track.trackDuration = duration;
+  track.timeScale = tune.mediaScale;
+  track.trackDuration = tune.trackDuration;
+  if (!tune.trackDuration && !tune.edits) {
+    track.trackDuration =
+        static_cast<std::uint32_t>(std::uint64_t{tune.mediaDuration} * tune.movieScale / tune.mediaScale);
+  }
+  track.edits = tune.edits;
   track.descriptions.push_back(moview::music::MusicDescription({{1, kFlute}}));
   moview::Sample sample;
-  sample.duration = duration;
-  sample.data = tune;
+  sample.duration = tune.mediaDuration;
+  sample.data = tune.sample;
   track.samples.push_back(sample);
-  if (preload) track.load = moview::Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  if (tune.preload) track.load = moview::Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
   movie.tracks.push_back(track);
   return moview::WriteMovieAtomFile(movie);
 }
@@ -96,6 +124,96 @@ moview::Bytes TuneMovie(bool preload = false, std::uint32_t timeScale = 600, con
 bool FileExists(const char* path) {
   struct stat info {};
   return stat(path, &info) == 0;
+}
+
+// A clock time after kStartMs in ms, as an exact fraction.
+struct ExactMs {
+  std::int64_t num;
+  std::int64_t den;
+};
+
+struct ExpectedNote {
+  ExactMs at;
+  DWORD word;
+};
+
+DWORD NoteOn(std::uint32_t key) { return 0x90 | key << 8 | 100 << 16; }
+DWORD NoteOff(std::uint32_t key) { return 0x80 | key << 8; }
+
+// A note of `length` media units every `step` from media time 0, keys
+// rising from 40; the last word is a note, with no rest after it.
+std::vector<std::uint32_t> Scale(std::uint32_t notes, std::uint32_t step, std::uint32_t length) {
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t i = 0; i < notes; ++i) {
+    if (i > 0) words.push_back(moview::music::Rest(step));
+    words.push_back(moview::music::Note(1, 40 + i, 100, length));
+  }
+  return words;
+}
+
+// Orders notes by their exact times (an on and an off at one time keep
+// their order).
+void SortByTime(std::vector<ExpectedNote>& notes) {
+  std::stable_sort(notes.begin(), notes.end(), [](const ExpectedNote& a, const ExpectedNote& b) {
+    return static_cast<__int128>(a.at.num) * b.at.den < static_cast<__int128>(b.at.num) * a.at.den;
+  });
+}
+
+// When the notes of Scale() play through the edits, worked out from the
+// edits' own words: an edit plays media time from its media time on at its
+// rate, for its duration in movie time; its notes sound for their length
+// at that rate. Movie time becomes ms at the movie's scale and rate 1.
+std::vector<ExpectedNote> ScaleThroughEdits(std::uint32_t notes, std::uint32_t step, std::uint32_t length,
+                                            const std::vector<moview::Edit>& edits, std::int64_t mediaScale,
+                                            std::int64_t movieScale) {
+  std::vector<ExpectedNote> expected;
+  std::int64_t start = 0;  // the edit's start in movie time
+  for (const moview::Edit& edit : edits) {
+    // Movie time = start + (media - mediaTime) x movieScale x 2^16 / (mediaScale x rate).
+    const std::int64_t perMedia = movieScale * 0x10000;
+    const std::int64_t den = mediaScale * edit.rate;
+    for (std::uint32_t i = 0; i < notes && edit.mediaTime >= 0; ++i) {
+      const std::int64_t media = std::int64_t{i} * step - edit.mediaTime;
+      // Within the edit: 0 <= media x perMedia / den < duration.
+      if (media < 0 || media * perMedia >= std::int64_t{edit.duration} * den) continue;
+      const std::int64_t on = start * den + media * perMedia;
+      const std::int64_t off = on + std::int64_t{length} * perMedia;
+      expected.push_back({{on * 1000, den * movieScale}, NoteOn(40 + i)});
+      expected.push_back({{off * 1000, den * movieScale}, NoteOff(40 + i)});
+    }
+    start += edit.duration;
+  }
+  SortByTime(expected);
+  return expected;
+}
+
+// What of `expected` sounds when play starts at movie time `from`: times
+// move back by it, and a note sounding there starts there.
+std::vector<ExpectedNote> HeardFrom(const std::vector<ExpectedNote>& expected, std::int64_t from,
+                                    std::int64_t movieScale) {
+  const auto moved = [&](const ExactMs& at) {
+    return ExactMs{at.num * movieScale - from * 1000 * at.den, at.den * movieScale};
+  };
+  std::vector<ExpectedNote> heard;
+  for (auto on = expected.begin(); on != expected.end(); ++on) {
+    if ((on->word & 0xF0) != 0x90) continue;
+    const DWORD offWord = (on->word & 0xFF00) | 0x80;
+    const auto off = std::find_if(on, expected.end(), [&](const ExpectedNote& n) { return n.word == offWord; });
+    const ExactMs start = moved(on->at);
+    const ExactMs end = moved(off->at);
+    if (end.num <= 0) continue;
+    heard.push_back({start.num < 0 ? ExactMs{0, 1} : start, on->word});
+    heard.push_back({end, offWord});
+  }
+  SortByTime(heard);
+  return heard;
+}
+
+// The ms at which each expected note falls, for the clock to stop at.
+std::vector<std::uint32_t> Times(const std::vector<ExpectedNote>& expected) {
+  std::vector<std::uint32_t> times;
+  for (const ExpectedNote& note : expected) times.push_back(static_cast<std::uint32_t>(note.at.num / note.at.den));
+  return times;
 }
 
 class MovieMusicPlayback : public MoviePlaybackWorld {
@@ -111,20 +229,51 @@ class MovieMusicPlayback : public MoviePlaybackWorld {
     MoviePlaybackWorld::TearDown();
   }
 
-  void Open(bool preload = false) { Open(TuneMovie(preload)); }
+  void Open(bool preload = false) {
+    Tune tune;
+    tune.preload = preload;
+    Open(TuneMovie(tune));
+  }
   void Open(const moview::Bytes& file) { movie_ = OpenMovie(file, "tune.mov"); }
 
   // Plays from kStartMs, the clock moving a millisecond at a time with the
   // timers due firing, the movie's task every 35 ms; answers what the null
   // device played.
   std::vector<std::int16_t> Play(std::uint32_t ms) {
+    return PlayStoppingAt(
+        ms, [](std::uint32_t) { return true; }, [](std::uint32_t t) { return t % kTaskMs == 0; });
+  }
+
+  // The same, but the clock stops only within 2 ms of each watched time and
+  // at the task's times, which come every 35 ms from 2.5 s before a watched
+  // time and every 420 ms elsewhere: long tunes play quickly, what is sent
+  // near a watched time is still heard to the millisecond, and every
+  // generation pass still comes at least each half second.
+  void PlayWatching(std::uint32_t ms, const std::vector<std::uint32_t>& watched) {
+    platform::test_hooks::CaptureNullAudio(false);  // minutes of sound no one listens to
+    std::vector<bool> stops(ms + 1, false);
+    std::vector<bool> busy(ms + 1, false);
+    for (const std::uint32_t at : watched) {
+      for (std::uint32_t t = at < 2 ? 0 : at - 2; t <= at + 2 && t <= ms; ++t) stops[t] = true;
+      for (std::uint32_t t = at < 2500 ? 0 : at - 2500; t <= at && t <= ms; ++t) busy[t] = true;
+    }
+    PlayStoppingAt(
+        ms, [&](std::uint32_t t) { return stops[t]; },
+        [&](std::uint32_t t) { return t % kTaskMs == 0 && (busy[t] || t % (12 * kTaskMs) == 0); });
+    platform::test_hooks::CaptureNullAudio(true);
+  }
+
+  template <typename StopsAt, typename TaskAt>
+  std::vector<std::int16_t> PlayStoppingAt(std::uint32_t ms, StopsAt stopsAt, TaskAt taskAt) {
     platform::test_hooks::SetClock(kStartMs);
     SetMovieRate(movie_, 0x10000);
     for (std::uint32_t t = 0; t <= ms; ++t) {
+      const bool task = taskAt(t);
+      if (!task && !stopsAt(t)) continue;
       platform::test_hooks::SetClock(kStartMs + t);
       platform::test_hooks::WaitForDueTimers();
       platform::test_hooks::CatchUpNullAudio();
-      if (t % kTaskMs == 0) RunMovieTask(movie_);
+      if (task) RunMovieTask(movie_);
     }
     return platform::test_hooks::TakeNullAudio();
   }
@@ -135,6 +284,44 @@ class MovieMusicPlayback : public MoviePlaybackWorld {
     std::vector<std::pair<std::uint32_t, DWORD>> notes;
     for (const Heard& heard : gHeard) notes.emplace_back(heard.ms, heard.word);
     return notes;
+  }
+
+  // The note-ons and note-offs channel 0 was sent, each at its exact time
+  // to within a millisecond, in that order.
+  static void ExpectChannelZeroNotes(const std::vector<ExpectedNote>& expected) {
+    std::vector<std::pair<std::uint32_t, DWORD>> heard;
+    for (const auto& [ms, word] : Notes()) {
+      if ((word & 0xEF) == 0x80) heard.emplace_back(ms, word);
+    }
+    std::ostringstream both;
+    both << std::hex << "heard:";
+    for (const auto& [ms, word] : heard) both << " " << std::dec << ms << ":" << std::hex << word;
+    both << "\nexpected:";
+    for (const ExpectedNote& note : expected)
+      both << " " << std::dec << note.at.num / note.at.den << ":" << std::hex << note.word;
+    ASSERT_EQ(heard.size(), expected.size()) << both.str();
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+      const ExactMs& exact = expected[i].at;
+      EXPECT_EQ(heard[i].second, expected[i].word) << i << "\n" << both.str();
+      EXPECT_LE(std::abs(std::int64_t{heard[i].first} * exact.den - exact.num), exact.den)
+          << "event " << i << " at " << heard[i].first << " ms, not " << static_cast<double>(exact.num) / exact.den;
+    }
+  }
+
+  // On every channel, each note turned on is turned off after it.
+  static void ExpectNoNoteLeftOn() {
+    std::map<std::uint32_t, int> sounding;  // by channel and key
+    for (const auto& [ms, word] : Notes()) {
+      const std::uint32_t status = word & 0xF0;
+      const std::uint32_t note = word & 0xFF0F;
+      const bool on = status == 0x90 && (word >> 16) != 0;
+      if (on) ++sounding[note];
+      if (!on && (status == 0x80 || status == 0x90)) {
+        EXPECT_GT(sounding[note], 0) << std::hex << "off before on: " << word << std::dec << " at " << ms;
+        --sounding[note];
+      }
+    }
+    for (const auto& [note, count] : sounding) EXPECT_EQ(count, 0) << std::hex << "left on: " << note;
   }
 
   CinMovie movie_ = 0;
@@ -170,10 +357,7 @@ TEST_F(MovieMusicPlayback, NotesKeepTheirTimeToTheEndOfALongTune) {
     words.push_back(moview::music::Note(1, 69, 100, 50));
     words.push_back(moview::music::Rest(100));
   }
-  // A second's silence at the end: the last half second of a track is
-  // generated only with what comes before it.
-  words.push_back(moview::music::Rest(600));
-  Open(TuneMovie(false, 600, moview::music::MusicSample(words), kNotes * 100 + 600));
+  Open(TuneMovie(TuneOf(words, kNotes * 100)));
   ASSERT_NE(movie_, 0u);
   Play(kNotes * 1000 / 6 + 200);
   std::vector<std::uint32_t> starts;
@@ -184,6 +368,100 @@ TEST_F(MovieMusicPlayback, NotesKeepTheirTimeToTheEndOfALongTune) {
   for (std::uint32_t i = 0; i < kNotes; ++i) {
     const std::uint32_t exact = i * 1000 / 6;
     EXPECT_LE(starts[i] - exact + 2, 4u) << "note " << i << " at " << starts[i] << ", not " << exact;
+  }
+}
+
+// A 3 s track of a note every 1/6 s plays every note, those of its last
+// half second too, and the last note, which no rest follows, ends.
+TEST_F(MovieMusicPlayback, EveryNoteOfATrackPlaysToItsEnd) {
+  music::UseMusicMidiCalls(&kRecording);
+  Open(TuneMovie(TuneOf(Scale(18, 100, 50), 1800)));
+  ASSERT_NE(movie_, 0u);
+  const std::vector<ExpectedNote> expected = ScaleThroughEdits(18, 100, 50, {{1800, 0, 0x10000}}, 600, 600);
+  PlayWatching(3300, Times(expected));
+  ExpectChannelZeroNotes(expected);
+  ExpectNoNoteLeftOn();
+}
+
+// Notes keep to the exact time their media time gives after 20 minutes of
+// play, whatever the movie's and the track's time scales.
+TEST_F(MovieMusicPlayback, NotesKeepTheirExactTimeForTwentyMinutesAtAnyTimeScale) {
+  music::UseMusicMidiCalls(&kRecording);
+  struct Scales {
+    std::uint32_t movie, media;
+  };
+  for (const Scales scales : {Scales{600, 600}, Scales{90000, 600}, Scales{1000, 44100}, Scales{30, 600}}) {
+    SCOPED_TRACE(::testing::Message() << "movie " << scales.movie << ", media " << scales.media);
+    gHeard.clear();
+    // Four notes a quarter of a second apart from 1,198 s; the track lasts 1,200 s.
+    const std::uint32_t second = scales.media;
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t left = 1198 * second; left > 0;) {
+      const std::uint32_t rest = std::min(left, 0xFFFFFFu);
+      words.push_back(moview::music::Rest(rest));
+      left -= rest;
+    }
+    std::vector<ExpectedNote> expected;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      if (i > 0) words.push_back(moview::music::Rest(second / 4));
+      words.push_back(moview::music::Note(1, 40 + i, 100, 20));
+      const std::int64_t on = std::int64_t{1198} * second + std::int64_t{i} * (second / 4);
+      expected.push_back({{on * 1000, second}, NoteOn(40 + i)});
+      expected.push_back({{(on + 20) * 1000, second}, NoteOff(40 + i)});
+    }
+    words.push_back(moview::music::Rest(2 * second - 3 * (second / 4)));
+    Tune tune = TuneOf(words, 1200 * second);
+    tune.mediaScale = scales.media;
+    tune.movieScale = scales.movie;
+    Open(TuneMovie(tune));
+    ASSERT_NE(movie_, 0u);
+    PlayWatching(1199 * 1000, Times(expected));
+    ExpectChannelZeroNotes(expected);
+    SetMovieRate(movie_, 0);
+    DisposeMovie(movie_);
+    movie_ = 0;
+  }
+}
+
+// Through an edit list every note plays at the time its edit gives it and
+// for its length at the edit's rate, also when play starts within an edit;
+// none is left sounding.
+TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
+  music::UseMusicMidiCalls(&kRecording);
+  struct Case {
+    const char* what;
+    std::vector<moview::Edit> edits;
+    std::int32_t from = 0;  // the movie time play starts at
+  };
+  const Case cases[] = {
+      {"two plain edits", {{900, 0, 0x10000}, {900, 900, 0x10000}}},
+      {"then half speed", {{600, 0, 0x10000}, {1200, 600, 0x8000}}},
+      {"then double speed", {{600, 0, 0x10000}, {600, 600, 0x20000}}},
+      {"half speed from within a rest", {{650, 0, 0x10000}, {1100, 650, 0x8000}}},
+      {"the first half twice", {{900, 0, 0x10000}, {900, 0, 0x10000}}},
+      {"after a second of nothing", {{600, -1, 0x10000}, {1200, 0, 0x10000}}},
+      {"then nothing", {{900, 0, 0x10000}, {900, -1, 0x10000}}},
+      {"from within a note at half speed", {{600, 0, 0x10000}, {1200, 600, 0x8000}}, 1050},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gHeard.clear();
+    Tune tune = TuneOf(Scale(18, 100, 50), 1800);
+    tune.edits = c.edits;
+    Open(TuneMovie(tune));
+    ASSERT_NE(movie_, 0u);
+    if (c.from != 0) {
+      CinTimeRecord at{static_cast<std::uint32_t>(c.from), 0, 600, 0};
+      GoToMovieTime(movie_, &at);
+    }
+    const std::vector<ExpectedNote> expected =
+        HeardFrom(ScaleThroughEdits(18, 100, 50, c.edits, 600, 600), c.from, 600);
+    PlayWatching(3300, Times(expected));
+    ExpectChannelZeroNotes(expected);
+    ExpectNoNoteLeftOn();
+    SetMovieRate(movie_, 0);
+    DisposeMovie(movie_);
+    movie_ = 0;
   }
 }
 
@@ -212,7 +490,10 @@ TEST_F(MovieMusicPlayback, APreloadedTrackPlaysWhatItReadAtLoading) {
 // whose scale is 0 is refused at loading, and a movie with nothing else to
 // play does not open.
 TEST_F(MovieMusicPlayback, AMediaTimeScaleOfZeroIsRefusedAtLoading) {
-  const moview::Bytes file = TuneMovie(false, 0);
+  Tune tune;
+  tune.mediaScale = 0;
+  tune.trackDuration = 1200;
+  const moview::Bytes file = TuneMovie(tune);
   WriteHost("c/app/zero.mov", std::string(file.begin(), file.end()));
   CinMovieFile handle = 0;
   CinOpenMovieFileArgs open{"C:\\app\\zero.mov", &handle};
@@ -229,7 +510,7 @@ TEST_F(MovieMusicPlayback, AMediaTimeScaleOfZeroIsRefusedAtLoading) {
 // loading, as every other track's table refuses one, and a movie with
 // nothing else to play does not open.
 TEST_F(MovieMusicPlayback, ASampleLargerThanTheFileIsRefusedAtLoading) {
-  moview::Bytes file = TuneMovie();
+  moview::Bytes file = TuneMovie(Tune{});
   const std::string bytes(file.begin(), file.end());
   const std::size_t stsz = bytes.find("stsz");
   ASSERT_NE(stsz, std::string::npos);
@@ -250,7 +531,10 @@ TEST_F(MovieMusicPlayback, ASampleLargerThanTheFileIsRefusedAtLoading) {
 TEST_F(MovieMusicPlayback, ItLooksTwoSecondsAheadInAMovieOfAnyTimeScale) {
   for (const std::uint32_t movieTimeScale : {600u, 1767637592u, 0x7FFFFFFFu}) {
     SCOPED_TRACE(movieTimeScale);
-    Open(TuneMovie(false, 600, TuneSample(), 1200, movieTimeScale));
+    Tune tune;
+    tune.movieScale = movieTimeScale;
+    tune.trackDuration = 1200;
+    Open(TuneMovie(tune));
     ASSERT_NE(movie_, 0u);
     const MovieRecord* movie = ValidateMovie(movie_);
     ASSERT_NE(movie->music, nullptr);

@@ -26,8 +26,6 @@ constexpr std::uint32_t kSampleDescriptionSize = 20;
 
 bool Before(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
 
-std::int64_t Fixed(std::int64_t value, std::int32_t factor) { return factor == 0x10000 ? value : value * factor >> 16; }
-
 }  // namespace
 
 MusicMedia::MusicMedia() : MediaRecord(MediaKind::kMusic) {}
@@ -144,39 +142,41 @@ void MusicMedia::Generate() {
     ring->timerActive = false;
     RemoveRingTask(*ring);
   }
+  const std::int32_t end = std::min(playEnd, trackDuration);
   const std::int64_t ahead = std::int64_t{GetMovieTimeNow(*movie)} + lookAhead;
-  const auto limit = static_cast<std::int32_t>(std::min<std::int64_t>({playEnd, trackDuration, ahead}));
-  if (limit <= generatedTime || limit - generatedTime < movieTimeScale / 2) return;
-  GenerateUntil(MovieTimeToMs(*movie, limit));
-  generatedTime = limit;
-  pending.FlushInto(*ring, generatedClock);
+  const auto limit = static_cast<std::int32_t>(std::min<std::int64_t>(end, ahead));
+  // Less than half a second is left for a later pass, unless it is the rest
+  // of the track: no later pass would generate it.
+  const bool toTheEnd = limit == end;
+  if (!exhausted && limit > generatedTime && (limit - generatedTime >= movieTimeScale / 2 || toTheEnd)) {
+    GenerateUntil(limit);
+    generatedTime = limit;
+  } else if (pending.Size() == 0) {
+    return;
+  }
+  // Once nothing more will be generated, the notes' ends still pending go
+  // too (those the ring had no room for go at a later task).
+  if (exhausted || generatedTime >= end) {
+    pending.FlushAllInto(*ring);
+  } else {
+    pending.FlushInto(*ring, generatedClock);
+  }
+  {
+    std::lock_guard hold(ring->lock);
+    if (ring->Empty()) return;
+  }
   RegisterRingTask();
 }
 
-void MusicMedia::TakeEdit(std::uint32_t clock) {
-  const std::int32_t movieTime = MsToMovieTime(*movie, clock);
-  std::int32_t editRate = editInverseRate == 0x10000 ? 0x10000 : static_cast<std::int32_t>((std::int64_t{1} << 32) / editInverseRate);
-  if (!editList.empty()) {
-    const MusicEdit* chosen = &editList.front();
-    for (const MusicEdit& edit : editList) {
-      if (edit.movieStart <= movieTime) chosen = &edit;
-    }
-    editStart = chosen->movieStart;
-    editDuration = chosen->duration;
-    editMediaTime = chosen->mediaTime;
-    editRate = chosen->rate;
-    editInverseRate = static_cast<std::int32_t>((std::int64_t{1} << 32) / editRate);
-  }
-  std::int64_t ms = TimeDeltaToMsDelta(*movie, editDuration);
-  if (editRate != 0x10000) ms = ms * editRate >> 16;
-  editEndClock = MovieTimeToMs(*movie, editStart) + static_cast<std::uint32_t>(ms);
-  editKnown = true;
+music::MusicTimeLine MusicMedia::TimeLine() const {
+  return music::MusicTimeLine({movie->anchorMs, movie->anchorTime, movie->timeScale, movie->rate}, mediaTimeScale,
+                              editList[editIndex]);
 }
 
-std::uint32_t MusicMedia::MsOf(std::int64_t mediaDuration) const {
-  const std::int64_t movieDuration = Fixed(Fixed(mediaDuration, timeRatio), editInverseRate);
-  return static_cast<std::uint32_t>(
-      std::max<std::int32_t>(TimeDeltaToMsDelta(*movie, static_cast<std::int32_t>(std::min<std::int64_t>(movieDuration, 0x7FFFFFFF))), 0));
+void MusicMedia::MoveClock(std::uint32_t& clock, std::uint32_t to) {
+  if (!Before(clock, to)) return;
+  Insert(to, to | kStampBit);
+  clock = to;
 }
 
 bool MusicMedia::SampleBytes(const MusicSample& sample, void* destination) {
@@ -203,14 +203,26 @@ bool MusicMedia::LoadSample(std::int32_t index) {
   return true;
 }
 
-bool MusicMedia::PositionAt(std::int32_t movieTime) {
-  const std::int64_t t = (std::int64_t{movieTime} * mediaTimeScale + movieTimeScale / 2) / movieTimeScale;
+MusicMedia::Positioning MusicMedia::PositionAt(std::int64_t m, std::uint32_t& clock, std::size_t firstEdit) {
+  if (firstEdit >= editList.size()) return Positioning::kNothingPlays;
+  editIndex = firstEdit;
+  for (std::size_t i = firstEdit; i < editList.size(); ++i) {
+    if (editList[i].movieStart <= m) editIndex = i;
+  }
+  while (editList[editIndex].Empty()) {
+    if (editIndex + 1 >= editList.size()) return Positioning::kNothingPlays;
+    m = editList[++editIndex].movieStart;
+  }
+  const music::MusicTimeLine line = TimeLine();
+  const std::int64_t target = line.MediaAtMovieTime(m);
   std::int32_t index = 0;
   for (std::size_t i = 0; i < sampleTable.size(); ++i) {
-    if (sampleTable[i].startTime < t) index = static_cast<std::int32_t>(i);
+    if (sampleTable[i].startTime < target) index = static_cast<std::int32_t>(i);
   }
-  if (!LoadSample(index)) return false;
-  const std::int64_t target = t + (timeRatio == 0x10000 ? editMediaTime : Fixed(editMediaTime, timeRatio));
+  if (sampleTable.empty()) return Positioning::kNothingPlays;
+  if (!LoadSample(index)) return Positioning::kUnreadable;
+  // The walk passes every rest that ends by the target; the events after
+  // the last of them fall at the time it reached.
   std::int64_t reached = sampleTable[static_cast<std::size_t>(index)].startTime;
   std::size_t at = 0;
   std::size_t after = 0;  // the word after the last rest passed
@@ -227,45 +239,65 @@ bool MusicMedia::PositionAt(std::int32_t movieTime) {
     at += event.words;
   }
   position = at >= words.size() ? words.size() : after;
-  consumed = static_cast<std::int32_t>(std::max<std::int64_t>(target - reached, 0));
+  eventMedia = reached;
+  consumed = std::max<std::int64_t>(target - reached, 0);
   positioned = true;
-  return true;
+  resuming = false;
+  MoveClock(clock, line.ClockAtMedia(eventMedia + consumed));
+  return Positioning::kPositioned;
 }
 
-void MusicMedia::GenerateUntil(std::uint32_t until) {
+void MusicMedia::FollowEdits() {
+  while (editIndex + 1 < editList.size()) {
+    const music::MusicTimeLine line = TimeLine();
+    if (!line.MediaAtOrPastEnd(eventMedia)) return;
+    const music::MusicEdit& ending = editList[editIndex];
+    const music::MusicEdit& next = editList[editIndex + 1];
+    if (next.Empty() || next.mediaTime != line.MediaAtMovieTime(ending.End())) {
+      positioned = false;
+      resuming = true;
+      resumeTime = ending.End();
+      resumeEdit = editIndex + 1;
+      return;
+    }
+    ++editIndex;
+  }
+}
+
+void MusicMedia::GenerateUntil(std::int64_t limit) {
   const std::uint32_t ranges = MusicOutput().channelRanges;
   std::uint32_t c = generatedClock;
-  if (!positioned || lineEnd != c) lineKnown = false;
-  while (Before(c, until)) {
-    if (!editKnown || Before(editEndClock, c)) {
-      TakeEdit(c);
-      lineKnown = false;  // the edit's rate converts from here on
+  while (true) {
+    if (!positioned) {
+      const Positioning positioning =
+          resuming ? PositionAt(resumeTime, c, resumeEdit) : PositionAt(MsToMovieTime(*movie, c), c);
+      if (positioning == Positioning::kNothingPlays) exhausted = true;
+      if (positioning != Positioning::kPositioned) break;
     }
-    if (!positioned && !PositionAt(MsToMovieTime(*movie, c))) break;
-    if (!lineKnown) {
-      lineClock = c;
-      lineMedia = 0;
-      lineKnown = true;
+    const music::MusicTimeLine line = TimeLine();
+    if (!line.MediaBefore(eventMedia + consumed, limit)) break;
+    if (position >= words.size()) {
+      const std::int32_t next = loadedSample + 1;
+      if (static_cast<std::size_t>(next) >= sampleTable.size()) exhausted = true;
+      if (exhausted || !LoadSample(next)) break;  // an unreadable sample is tried again at the next pass
+      continue;
     }
-    if (position >= words.size() && !LoadSample(loadedSample + 1)) break;
-    if (position >= words.size()) continue;  // an empty sample
     const MusicEvent event = DecodeEvent(words, position);
     position += event.words;
     switch (event.kind) {
-      case EventKind::kRest: {
-        const std::int64_t span = std::max<std::int64_t>(std::int64_t{event.duration} - consumed, 1);
-        const std::uint32_t next = LineClockAfter(span);
-        lineMedia += span;
-        if (Before(c, next)) Insert(next, next | kStampBit);
+      case EventKind::kRest:
+        // A rest of no length still moves on by a unit.
+        eventMedia += consumed + std::max<std::int64_t>(std::int64_t{event.duration} - consumed, 1);
         consumed = 0;
-        c = next;
+        FollowEdits();
+        if (positioned) MoveClock(c, TimeLine().ClockAtMedia(eventMedia));
         break;
-      }
       case EventKind::kNote:
       case EventKind::kExtendedNote: {
-        if (event.duration <= static_cast<std::uint32_t>(consumed)) break;
-        std::uint32_t end = LineClockAfter(std::int64_t{event.duration} - consumed);
-        if (Before(editEndClock, end)) end = editEndClock;
+        if (event.duration <= consumed) break;
+        // The note sounds for its length at the rate of the edit it starts in.
+        std::uint32_t end = line.ClockAtMedia(eventMedia + event.duration);
+        if (Before(end, c)) end = c;
         std::uint32_t pitch = event.pitch;
         std::uint32_t fraction = 0;
         if (event.kind == EventKind::kExtendedNote && pitch > 128) {
@@ -280,13 +312,13 @@ void MusicMedia::GenerateUntil(std::uint32_t until) {
         channels.Controller(*this, ranges, parts[event.part], c, event.controller, event.value);
         break;
       case EventKind::kMarker:
-        generatedClock = lineEnd = c;
+        generatedClock = c;
         return;
       default:
         break;
     }
   }
-  generatedClock = lineEnd = c;
+  generatedClock = c;
 }
 
 // ---- Samples ---------------------------------------------------------------

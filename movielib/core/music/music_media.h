@@ -18,6 +18,7 @@
 #include "music/music_channels.h"
 #include "music/music_events.h"
 #include "music/music_output.h"
+#include "music/music_time_line.h"
 #include "sound/sound_source.h"
 
 namespace cincore {
@@ -31,13 +32,6 @@ struct MusicSample {
   std::uint32_t fileOffset = 0;
   std::uint32_t size = 0;
   std::int64_t preloaded = -1;  // where its bytes lie in the preload buffer, -1: read when wanted
-};
-
-struct MusicEdit {
-  std::int32_t movieStart = 0;
-  std::int32_t duration = 0;
-  std::int32_t mediaTime = 0;
-  std::int32_t rate = 0x10000;
 };
 
 class MusicMedia final : public MediaRecord, private music::StampedSink {
@@ -84,7 +78,9 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   // ---- What loading set ---------------------------------------------------
   std::unique_ptr<SoundSource> source;
   std::vector<MusicSample> sampleTable;
-  std::vector<MusicEdit> editList;
+  // The track's edits in movie order, each with its start; a track without
+  // an edit list has one edit over its whole length.
+  std::vector<music::MusicEdit> editList;
   std::vector<std::uint8_t> preloadBuffer;
   music::PartTable parts{};
   std::uint32_t descFormat = 0, descReserved0 = 0;
@@ -96,7 +92,6 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   std::int32_t totalDuration = 0;  // media time
   std::uint16_t language = 0;
   std::uint16_t loadVolume = 256;
-  std::int32_t timeRatio = 0x10000;  // movie / media time scale, 16.16
 
   // ---- Playing ------------------------------------------------------------
   std::int16_t volume = 256;
@@ -109,28 +104,29 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   music::PendingMusicEvents pending;
   music::ChannelAssigner channels;
   std::uint32_t generatedClock = 0;
-  // The generation's time line: the clock ms it starts at and the media
-  // time generated along it, converted as one sum so that the rounding of
-  // each rest does not add up over a tune. lineEnd is where the line
-  // stands; a generated clock moved elsewhere starts a new line.
-  std::uint32_t lineClock = 0;
-  std::int64_t lineMedia = 0;
-  std::uint32_t lineEnd = 0;
-  bool lineKnown = false;
   std::int32_t generatedTime = 0;
   // Two seconds of movie time: beyond 2^30 units a second, more than 32
   // bits hold.
   std::int64_t lookAhead = 1200;
-  // The edit in force.
-  std::int32_t editStart = 0, editDuration = 0, editMediaTime = 0, editInverseRate = 0x10000;
-  std::uint32_t editEndClock = 0;
-  bool editKnown = false;
-  // The sample whose words are loaded, and the position in them.
+  // Where the generation stands: the edit in force, the sample whose words
+  // are loaded, the next word, the media time at which that word's event
+  // falls, and how much of that event was already past where the medium
+  // was positioned.
+  std::size_t editIndex = 0;
   std::int32_t loadedSample = -1;
   std::vector<std::uint32_t> words;
   bool positioned = false;
   std::size_t position = 0;
-  std::int32_t consumed = 0;
+  std::int64_t eventMedia = 0;
+  std::int64_t consumed = 0;
+  // The next positioning enters edit resumeEdit at movie time resumeTime
+  // (an edit that does not go on from the one before), not the clock's time.
+  bool resuming = false;
+  std::int64_t resumeTime = 0;
+  std::size_t resumeEdit = 0;
+  // The words ran out, or no edit plays from here: nothing more comes until
+  // the output stops and the medium is positioned again.
+  bool exhausted = false;
 
  private:
   void Insert(std::uint32_t clockMs, std::uint32_t word) override;
@@ -138,12 +134,20 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   bool LoadSample(std::int32_t index);
   // The sample's bytes from the preload buffer or the source; false when the read fails.
   bool SampleBytes(const MusicSample& sample, void* destination);
-  bool PositionAt(std::int32_t movieTime);
-  void TakeEdit(std::uint32_t clock);
-  std::uint32_t MsOf(std::int64_t mediaDuration) const;
-  // The clock ms media time `span` past the line's end falls on.
-  std::uint32_t LineClockAfter(std::int64_t span) const { return lineClock + MsOf(lineMedia + span); }
-  void GenerateUntil(std::uint32_t clock);
+  enum class Positioning { kPositioned, kNothingPlays, kUnreadable };
+  // Positions the generation at movie time m in the edit in force there,
+  // firstEdit or a later one (the next edit that plays, from its start, when
+  // that one is empty), and moves the clock on to where that stands.
+  Positioning PositionAt(std::int64_t m, std::uint32_t& clock, std::size_t firstEdit = 0);
+  // Once the media time reached lies at or past the edit's end: an edit
+  // that goes on in the media where this one ends is taken as it stands;
+  // any other is to be entered at its start, as a jump there would.
+  void FollowEdits();
+  // Media time to the clock through the edit in force and the movie's clock.
+  music::MusicTimeLine TimeLine() const;
+  // Stamps the clock's move to `to`, when later.
+  void MoveClock(std::uint32_t& clock, std::uint32_t to);
+  void GenerateUntil(std::int64_t limit);
   void RegisterRingTask();
 };
 

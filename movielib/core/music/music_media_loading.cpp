@@ -152,22 +152,19 @@ std::int32_t MusicMedia::Load(std::span<std::uint8_t> trackAtoms, MovieRecord* m
   medium->movieTimeScale = movieTimeScale;
   medium->loadVolume = volume;
   medium->trackDuration = static_cast<std::int32_t>(U32(tables.tkhd, kTkhdDuration));
-  medium->editDuration = medium->trackDuration;
-  if (tables.hasElst) {
-    std::vector<mf::Edit> edits;
-    if (!mf::ReadEditList(tables.elst, &edits)) return kMissingAtom;
-    if (edits.size() == 1) {
-      medium->editDuration = edits[0].duration;
-      medium->editMediaTime = edits[0].mediaTime;
-      medium->editInverseRate = edits[0].rate != 0 ? static_cast<std::int32_t>((std::int64_t{1} << 32) / edits[0].rate)
-                                                   : 0x10000;
-    } else if (edits.size() >= 2) {
-      std::int64_t start = 0;
-      for (const mf::Edit& edit : edits) {
-        medium->editList.push_back({static_cast<std::int32_t>(start), edit.duration, edit.mediaTime,
-                                    edit.rate != 0 ? edit.rate : 0x10000});
-        start += edit.duration;
-      }
+  // A rate that would stop or reverse the music plays it at 1.0: music
+  // never plays backward.
+  const auto editRate = [](std::int32_t rate) { return rate > 0 ? rate : 0x10000; };
+  std::vector<mf::Edit> edits;
+  if (tables.hasElst && !mf::ReadEditList(tables.elst, &edits)) return kMissingAtom;
+  if (edits.empty()) {
+    medium->editList.push_back({0, medium->trackDuration, 0, 0x10000});
+  } else {
+    std::int64_t start = 0;
+    for (const mf::Edit& edit : edits) {
+      const auto movieStart = static_cast<std::int32_t>(std::clamp<std::int64_t>(start, INT32_MIN, INT32_MAX));
+      medium->editList.push_back({movieStart, edit.duration, edit.mediaTime, editRate(edit.rate)});
+      start += edit.duration;
     }
   }
   if (const std::int32_t error = BuildSamples(tables, fileSize, *medium)) return error;
@@ -182,9 +179,6 @@ std::int32_t MusicMedia::Load(std::span<std::uint8_t> trackAtoms, MovieRecord* m
   medium->volume = static_cast<std::int16_t>(volume);
   medium->enabled = true;
   medium->lookAhead = 2 * std::int64_t{movieTimeScale};
-  medium->timeRatio = movieTimeScale == header.timeScale
-                          ? 0x10000
-                          : static_cast<std::int32_t>((std::int64_t{movieTimeScale} << 16) / header.timeScale);
   music::BindParts(HeaderWords(description), medium->parts);
   if (mf::AtomData load; FindLoadAtom(trackAtoms, &load)) Preload(load, *medium, fileSize);
   medium->ring = music::TakeMusicRing();

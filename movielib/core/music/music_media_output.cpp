@@ -55,11 +55,11 @@ void MusicMedia::StopOutput() {
   if (OutputOpen()) MidiCalls().reset(midiOut);
   pending.Clear();
   generatedTime = 0;
-  editEndClock = 0;
-  editKnown = false;
   loadedSample = -1;
   words.clear();
   positioned = false;
+  resuming = false;
+  exhausted = false;
   ring->timerActive = false;
   RemoveRingTask(*ring);
   channels.Forget();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -104,7 +105,14 @@ void PendingMusicEvents::Insert(std::uint32_t clockMs, std::uint32_t word) {
 
 void PendingMusicEvents::FlushInto(MusicEventRing& ring, std::uint32_t clockMs) {
   if (!based_) return;
-  const std::int64_t due = static_cast<std::int32_t>(clockMs - base_);
+  MoveInto(ring, static_cast<std::int32_t>(clockMs - base_));
+}
+
+void PendingMusicEvents::FlushAllInto(MusicEventRing& ring) {
+  MoveInto(ring, std::numeric_limits<std::int64_t>::max());
+}
+
+void PendingMusicEvents::MoveInto(MusicEventRing& ring, std::int64_t due) {
   std::size_t room;
   std::size_t write;
   {
@@ -147,9 +155,11 @@ void MusicTimerCallback(std::uint32_t, std::uint32_t, std::uint32_t owner, void*
       continue;
     }
     // Due within the timer's coarsest step: taken now, and what follows
-    // goes at the next run.
+    // goes at the next run. A stamp with nothing behind it yet stays: the
+    // words moved in behind it later must still wait for its time, and the
+    // task stays due then rather than finding the ring empty and going.
     const std::uint32_t ahead = StampAhead(word, now);
-    if (ahead <= ring->timerPeriodMax) ring->read = Next(ring->read);
+    if (ahead <= ring->timerPeriodMax && Next(ring->read) != ring->write) ring->read = Next(ring->read);
     if (taskSlot != nullptr) {
       // The stamp keeps 31 bits of its time; the task's due time takes the
       // clock's full range, or a clock past 2^31 would make it lie in the past.

@@ -102,10 +102,14 @@ class PendingMusicEvents {
   void Insert(std::uint32_t clockMs, std::uint32_t word);
   // Moves the words due by clockMs into the ring, as far as it has room.
   void FlushInto(MusicEventRing& ring, std::uint32_t clockMs);
+  // Moves every word into the ring, as far as it has room.
+  void FlushAllInto(MusicEventRing& ring);
   void Clear() { events_.clear(); }
   std::size_t Size() const { return events_.size(); }
 
  private:
+  // Moves the words keyed up to `due`, as far as the ring has room.
+  void MoveInto(MusicEventRing& ring, std::int64_t due);
   // Keyed by time relative to the first insertion, so that the clock's
   // wrap keeps the order.
   std::multimap<std::int64_t, std::uint32_t> events_;

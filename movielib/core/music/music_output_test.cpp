@@ -118,6 +118,31 @@ TEST_F(MusicRing, MessagesGoOutUntilAFutureStampWhichSetsTheTasksNextTime) {
   EXPECT_TRUE(ring_->Empty());
 }
 
+// A stamp ahead with nothing yet behind it stays in the ring: the words the
+// generation moves in behind it later wait for its time, and the task stays
+// due then instead of running dry and going at once when they come.
+TEST_F(MusicRing, AStampWithNothingBehindItYetHoldsBackWhatComesLater) {
+  PendingMusicEvents pending;
+  pending.Insert(5000, 0x643C90);
+  pending.Insert(5008, 5008 | kStampBit);  // due within the timer's step
+  pending.FlushInto(*ring_, 5008);
+  ring_->timerActive = true;
+  TaskSlot slot;
+  Drain(&slot);
+  EXPECT_EQ(Sent(), (std::vector<DWORD>{0x643C90}));
+  EXPECT_EQ(slot.dueMs, 5008u);
+  EXPECT_TRUE(ring_->timerActive);
+  // The note's end, moved in by a later pass; the task runs before its time.
+  pending.Insert(5008, 0x003C80);
+  pending.FlushInto(*ring_, 5008);
+  Drain(&slot);
+  EXPECT_EQ(Sent().size(), 1u) << "nothing before the stamp's time";
+  platform::test_hooks::SetClock(5008);
+  Drain(&slot);
+  EXPECT_EQ(Sent(), (std::vector<DWORD>{0x643C90, 0x003C80}));
+  EXPECT_TRUE(ring_->Empty());
+}
+
 // The task's next time is a clock time in the clock's full range: a clock
 // past 2^31 must not make it lie 2^31 ms in the past, which would run the
 // task again at once and play what follows the stamp early.

@@ -198,12 +198,13 @@ std::int32_t VideoMediaCountFrames(VideoMedia& media, std::int32_t start, std::i
   std::int32_t end = start + duration;
   if (duration == 0 && end < movie.duration) return 0;
   if (end < movie.duration) end -= 1;
-  // The movie's end lies in the last sample, as the sample search answers:
-  // the end row is no frame, and a range that starts at the movie's end
-  // counts that last sample.
+  // A range counts the frames that start in it; the end row is no frame.
+  // The movie's end lies in the last sample, as the sample search answers,
+  // so a range that starts at the movie's end counts that last sample.
   const std::int32_t count = SampleCount(media);
   std::int32_t first = 1;
-  while (first < count && Entry(media, first).time < start) ++first;
+  while (first <= count && Entry(media, first).time < start) ++first;
+  if (start == movie.duration) first = std::min(first, count);
   const std::int32_t last = std::min(EntryAt(media, end), count);
   if (first > last) return 0;
   if (media.frameCount == static_cast<std::uint32_t>(count)) return last - first + 1;

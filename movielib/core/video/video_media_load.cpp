@@ -76,6 +76,15 @@ std::vector<std::uint8_t> AviImageDescription(const mf::AviVideoStream& video) {
   return d;
 }
 
+// The bitmap's rows: a negative height stores the top row first. -2^31 has
+// no positive counterpart in 32 bits; it comes out as 2^31, and like every
+// height whose low 16 bits (all a description holds) are 0 it makes no
+// picture: the session refuses it.
+std::uint32_t RowsOf(const mf::AviBitmapHeader& bitmap) {
+  const auto height = static_cast<std::uint32_t>(bitmap.height);
+  return bitmap.height < 0 ? 0u - height : height;
+}
+
 }  // namespace
 
 std::int32_t VideoMediaLoad(const MoovTrackSource& track, std::unique_ptr<MediaRecord>* medium) {
@@ -133,7 +142,7 @@ std::int32_t VideoMediaLoadAVI(MovieRecord& movie, const mf::AviContents& avi, s
   media->mediaTimeScale = 0;
   const mf::AviBitmapHeader& bitmap = avi.video->bitmap;
   media->width = static_cast<std::int32_t>(static_cast<std::uint32_t>(bitmap.width) << 16);
-  media->height = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::abs(bitmap.height)) << 16);
+  media->height = static_cast<std::int32_t>(RowsOf(bitmap) << 16);
   core::SetIdentityMatrix(&media->matrix);
   media->corners = TrackCorners(media->width, media->height, media->matrix);
   TakeTable(*media, table);

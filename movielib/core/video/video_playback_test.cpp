@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "block_table.h"
@@ -97,6 +98,31 @@ TEST_F(VideoPlayback, StepsByFramesAndKeyFrames) {
   GoToMovieTime(movie, &time);
   TaskAt(movie, kStartMs + 10);
   EXPECT_TRUE(Shows(SourceColours(24, 4)));
+}
+
+// A range counts the frames that start in it: one inside the last frame
+// holds none, as one inside any other frame does; the whole movie holds its
+// ten frames, and a range at the movie's end counts the last frame.
+TEST_F(VideoPlayback, ARangeCountsTheFramesThatStartInIt) {
+  moview::SampleChoices choices;
+  choices.width = kWidth;
+  choices.height = kHeight;
+  choices.depth = 24;
+  moview::Movie written = moview::SampleMovie(choices);
+  written.timeScale = 1000;  // ten frames of 100 units, 1,000 ms
+  written.tracks[0].timeScale = 1000;
+  written.tracks[0].edits.reset();
+  for (moview::Sample& sample : written.tracks[0].samples) sample.duration = 100;
+  const CinMovie movie = Open(moview::WriteMovieAtomFile(written));
+  ASSERT_NE(movie, 0u);
+  ASSERT_EQ(ValidateMovie(movie)->duration, 1000);
+  struct Case {
+    std::int32_t start, duration, count;
+  };
+  for (const Case c : {Case{901, 50, 0}, Case{950, 49, 0}, Case{901, 99, 0}, Case{401, 50, 0}, Case{900, 100, 1},
+                       Case{850, 100, 1}, Case{0, 1000, 10}, Case{1000, 0, 1}, Case{0, 0, 0}, Case{300, 350, 4}}) {
+    EXPECT_EQ(CountMovieFramesInRange(movie, c.start, c.duration), c.count) << c.start << ", " << c.duration;
+  }
 }
 
 TEST_F(VideoPlayback, TheFrameLogListsEachDecodeAndARunGoesOnFromTheImageDecodedLast) {
@@ -242,6 +268,35 @@ TEST_F(VideoPlayback, AviMainHeaderSizesBeyondAnyScreenPlayWithoutOverflow) {
     SetMovieRate(movie, 0x10000);
     TaskAt(movie, kStartMs + 250);
     SetMovieRate(movie, 0);
+  }
+}
+
+// A bitmap height that makes no picture drops the video, -2^31 (which has
+// no magnitude) as 0 does: without sound there is no movie, with it the
+// sound plays alone.
+TEST_F(VideoPlayback, AviBitmapHeightsOfNoPictureDropTheVideo) {
+  for (const std::uint32_t height : {0u, 0x80000000u}) {
+    for (const std::uint32_t soundRate : {0u, 11025u}) {
+      SCOPED_TRACE(testing::Message() << "height " << height << ", sound " << soundRate);
+      moview::SampleChoices choices;
+      choices.width = kWidth;
+      choices.height = kHeight;
+      choices.frames = 6;
+      choices.soundRate = soundRate;
+      moview::Bytes file = moview::WriteAviFile(moview::SampleAvi(choices));
+      const std::size_t strf = std::string(file.begin(), file.end()).find("strf") + 8;
+      platform::StoreField(&file[strf + 8], height, 4, platform::ByteOrder::kLittle);
+      std::int32_t error = 0;
+      const CinMovie movie = Open(file, &error);
+      if (soundRate == 0) {
+        EXPECT_EQ(movie, 0u);
+        EXPECT_EQ(error, kCoreErrBadMovie);
+        continue;
+      }
+      ASSERT_NE(movie, 0u);
+      EXPECT_EQ(ValidateMovie(movie)->video, nullptr);
+      EXPECT_FALSE(ValidateMovie(movie)->sound.empty());
+    }
   }
 }
 

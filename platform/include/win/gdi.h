@@ -78,6 +78,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // succeed and stay.
 BOOL DeleteObject(HGDIOBJ object);
 // Fills BITMAP, DIBSECTION, LOGBRUSH, LOGPEN, LOGFONTA or a WORD entry count.
+// A DIB section's dsBitfields hold its masks only when it was made with
+// BI_BITFIELDS, else 0.
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 DWORD GetObjectType(HGDIOBJ object);
 
@@ -364,10 +366,9 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage);
 // Returns the scan lines copied; with bits NULL and biBitCount 0 only fills
-// the header.
-// Linux: for a top-down DIB (negative height) read from a start line other
-// than 0, the answer is the layer's: the scan lines copied, scans counted
-// from the DIB's bottom.
+// the header. Scan lines count from the bottom of the DIB asked for,
+// whichever way its rows lie; the bitmap lies at the DIB's top-left, and
+// rows asked for beyond it are set to 0 and not counted.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 // The colour table of the DIB section (8 bits or fewer) selected into a
 // memory DC: entries [start, start + count) within the depth's table;
@@ -379,9 +380,13 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
-// Source rows count from the DIB's bottom whichever way they lie in memory.
-// An unstretched copy from a bottom-up DIB answers the lines of its source
-// rectangle; any other copy answers the DIB's height.
+// An unstretched copy takes the source rectangle in the DIB's own row order
+// (from the top for a top-down DIB) and answers its lines; a stretched one
+// counts source rows from the DIB's bottom whichever way they lie in memory
+// and answers the DIB's height. A negative source extent is refused (0),
+// whatever the destination's. A shrink merges every source pixel falling on
+// a destination pixel; mirrored areas and sources running past the picture
+// are placed as StretchBlt places them.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
@@ -424,15 +429,20 @@ int GetStretchBltMode(HDC dc);
 // Any ROP3 code; the low word of the code is not read. Raster operations
 // work on pixel values (palette indexes at 8 bits), as on the original.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
-// A negative extent runs the area from its origin towards lower
-// coordinates (origin, origin - 1, ... origin + extent + 1), which is why
-// the engine's mirrored copies start at right - 1; one on one side only
-// mirrors the copy, ones on both sides cancel. Each destination pixel takes
-// the source pixel under its centre (offset t of n takes
+// A negative extent on one side only runs that area from its origin towards
+// lower coordinates (origin, origin - 1, ... origin + extent + 1), which is
+// why the engine's mirrored copies start at right - 1, and mirrors the
+// copy; negative extents on both sides cancel, each area then lying between
+// its corners (origin + extent up to origin - 1). Each destination pixel
+// takes the source pixel under its centre (offset t of n takes
 // floor((t + 1/2) * m / n) of m); BLACKONWHITE, WHITEONBLACK and HALFTONE
-// shrinks merge the pixels falling on it. Pixels off a device, or without a
-// source pixel under them, are left alone.
-// Linux: which pixels an uneven shrink merges is the layer's rule.
+// shrinks merge the pixels falling on it, but an axis that BLACKONWHITE or
+// WHITEONBLACK shrinks to one device pixel merges all its source pixels
+// except the last. A source running past its bitmap is drawn only where an
+// unmirrored copy puts its pixels that exist, and a mirrored copy mirrors
+// them there. Pixels off a device are left alone.
+// Linux: which pixels an uneven shrink to more than one pixel merges is the
+// layer's rule.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
@@ -561,9 +571,9 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
 BOOL ResizePalette(HPALETTE palette, UINT entries);
 // Resets the palette's mapping so the next RealizePalette maps it afresh.
 BOOL UnrealizeObject(HGDIOBJ object);
-// A screen without a palette answers the static colours at both ends of
-// its 256 entries.
-// Linux: there the entries between them are black.
+// A screen without a palette fills in the static colours at both ends of
+// its 256 entries, black between, but answers 0 (for a NULL entries
+// pointer too).
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 UINT SetSystemPaletteUse(HDC dc, UINT use);
 UINT GetSystemPaletteUse(HDC dc);

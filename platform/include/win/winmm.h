@@ -268,7 +268,9 @@ using LPKEYARRAY = WORD*;
 WIN_CALLS_BEGIN
 // The caps calls copy min(size, 52) bytes; a bad id gives
 // MMSYSERR_BADDEVICEID, a null record MMSYSERR_INVALPARAM.
-// Linux: the desktop's outputs (listed once, at the first call), then a null device, so at least 1.
+// Linux: the desktop's outputs (listed once, at the first call), then a null device where it was
+// chosen (VELMOR_HEADLESS=1 or VELMOR_NULL_AUDIO=1): 0 when the desktop has no output and the null
+// device was not chosen.
 UINT waveOutGetNumDevs();
 // Linux: the desktop's name cut to 31 characters, every format; WAVE_MAPPER is no device.
 MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSize);
@@ -276,8 +278,9 @@ MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT capsSiz
 // MIDI output. Linux: one General MIDI software synthesizer (FluidSynth over
 // the General MIDI sound font setup installs), mixed into the output wave
 // device 0 plays on (the desktop's, or the null device when it is the only
-// one), so music and sound share one clock and one mix. Messages take effect
-// at the output's next mix. Bad handles give MMSYSERR_INVALHANDLE.
+// one), so music and sound share one clock and one mix; with no wave device
+// midiOutOpen answers MMSYSERR_BADDEVICEID. Messages take effect at the
+// output's next mix. Bad handles give MMSYSERR_INVALHANDLE.
 UINT midiOutGetNumDevs();
 // Linux: the synthesizer's caps (MOD_SWSYNTH, its polyphony as voices and
 // notes, every channel, left and right volume, no patch caching);

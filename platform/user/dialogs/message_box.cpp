@@ -3,6 +3,7 @@
 // on the thread's message pump. Headless, the null desktop may answer it
 // without showing it, as tests say.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "common/trace.h"
@@ -125,6 +126,12 @@ int ShowInWindow(HWND owner, const char* text, const char* caption, UINT type) {
   HWND window = CreateDialogFromTemplate(nullptr, dialog, TemplateUnits::kPixels, owner, MessageBoxProcedure,
                                          reinterpret_cast<LPARAM>(&buttons), true);
   if (window == nullptr) return 0;
+  // The desktop could not show the box (the first window the program
+  // showed): the desktop's own box stands in.
+  if (platform::desktop::CannotShowWindows()) {
+    DestroyWindow(window);
+    return 0;
+  }
   const INT_PTR answer = RunModalDialog(window, owner);
   // Gone without a button (its window destroyed, or the program quitting).
   return IsButtonOf(buttons, static_cast<int>(answer)) ? static_cast<int>(answer) : buttons.escape;
@@ -182,10 +189,14 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // A cooperative thread cannot run the modal loop (it would hold the
   // others); nor can a thread whose owner window lies elsewhere. The
   // desktop's own box stands in there.
-  if (user::OnThreadsOwnStack()) {
+  if (user::OnThreadsOwnStack() && !desktop::CannotShowWindows()) {
     VELMOR_TRACE_AT(trace::kDesktop, "  drawn in the program's window");
     if (const int answer = user::ShowInWindow(owner, text, caption, type); answer != 0) return answer;
   }
+  // Drawn in the program's windows, the box could not be seen: the user
+  // reads it on standard error too, whether or not the desktop shows its
+  // own box.
+  if (desktop::CannotShowWindows()) std::fprintf(stderr, "%s: %s\n", caption, text);
   VELMOR_TRACE_AT(trace::kDesktop, "  shown by the desktop");
   return desktop::ShowMessageBox(owner, text, caption, type);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "user/input/desktop_input.h"
+#include "user/painting/paint.h"
 #include "user/windows/owned_popups.h"
 #include "user/windows/process_windows.h"
 #include "user/windows/user_state.h"
@@ -45,6 +46,12 @@ void ActivateWindow(HWND window) {
     focusInside = focus != nullptr && (focus == topLevel || IsDescendant(focus, topLevel));
   }
   SendToAll(applicationWindows, WM_ACTIVATEAPP, TRUE);
+  // The application comes back in front of the others, whose windows may
+  // have covered all of its own: they are painted again, as what another
+  // application's window uncovers is. Activation is the moment a program
+  // blanks its windows (a display mode changed meanwhile), so the paint
+  // comes after that.
+  for (HWND each : applicationWindows) InvalidateForNewLook(each);
   if (previous != nullptr) SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(topLevel));
   SendMessageA(topLevel, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
   if (!focusInside) SetFocus(topLevel);

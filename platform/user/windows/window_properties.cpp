@@ -126,6 +126,7 @@ BOOL ShowWindow(HWND window, int command) {
   bool topLevel = false;
   bool composed = false;
   bool wasActive = false;
+  bool seen = true;
   {
     std::lock_guard lock(State().mutex);
     Window* record = FindWindowRecord(window);
@@ -145,7 +146,7 @@ BOOL ShowWindow(HWND window, int command) {
   }
   if (topLevel && !composed) {
     if (show) {
-      platform::desktop::ShowTopLevel(window, title.c_str(), Width(rect), Height(rect));
+      seen = platform::desktop::ShowTopLevel(window, title.c_str(), Width(rect), Height(rect));
     } else {
       platform::desktop::HideTopLevel(window);
     }
@@ -154,7 +155,9 @@ BOOL ShowWindow(HWND window, int command) {
   // Showing a top-level window activates it; hiding the active one leaves
   // the thread without an active window.
   if (show && topLevel && owned) ActivateWindow(window);
-  if (show && topLevel && owned) OfferWindowsToOtherProcesses();
+  // A window no one can see is not offered: a copy of the program started
+  // next would hand over to it and end.
+  if (show && topLevel && owned && seen) OfferWindowsToOtherProcesses();
   if (wasActive) {
     DeactivateWindow(window);
     DeactivateApplicationIfNoneActive();

@@ -1,6 +1,7 @@
 // The mixer's handle of a channel and the calls the game makes on the
-// channel of an open wave object (audioGetChannel): its left and right
-// volumes, and holding remixing off while a whole set of sounds changes.
+// channel of an open wave object (audioGetChannel) and the movie layer on a
+// movie's: its left and right volumes, its gain and routes, and holding
+// remixing off while a whole set of sounds changes.
 #pragma once
 
 #include "win/winmm.h"
@@ -20,8 +21,15 @@ inline constexpr DWORD kMixOwnFlags = kMixShortMessages | kMixNativeOrder | kMix
 
 }  // namespace vorlak::audio::mixer
 
-// Left in the low word, right in the high word, 0xFFFF full.
+// Left in the low word, right in the high word, 0xFFFF full. They share out
+// the channel's gain over its two routes; a mono source on a mono output
+// has one route, which the gain alone scales.
 MMRESULT dadoRezSetVolume(vorlak::audio::mixer::HWMIX channel, DWORD volume);
+// 16.16; not negative.
+MMRESULT dadoRezSetGain(vorlak::audio::mixer::HWMIX channel, DWORD gain);
+// 1 or 2; MMSYSERR_NOTSUPPORTED for a channel that goes straight to the
+// wave device.
+MMRESULT dadoRezGetRouteCount(vorlak::audio::mixer::HWMIX channel, UINT* routes);
 // Off while several sounds are started, so that on again they all start at
 // the same sample. Returns the previous setting.
 BOOL dadoRezEnableRemix(BOOL enable);

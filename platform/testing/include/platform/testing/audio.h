@@ -9,7 +9,10 @@ namespace platform::test_hooks {
 #pragma GCC visibility push(default)
 
 // Replaces the desktop's sound outputs in the wave device list (the null
-// device still follows them); UseDesktopWaveOutputs lists the desktop's again.
+// device still follows them, chosen by the test); UseDesktopWaveOutputs lists
+// the desktop's again, and the null device only where the environment
+// chooses it (VELMOR_HEADLESS=1, which the test programs set, or
+// VELMOR_NULL_AUDIO=1), read again at the next call.
 void UseWaveOutputs(const std::vector<std::string>& names);
 void UseDesktopWaveOutputs();
 

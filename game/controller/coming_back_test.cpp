@@ -1,0 +1,72 @@
+// The program losing the desktop's attention and getting it back, headless,
+// on the sample world: it comes back to the picture it left, its water still
+// running.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/testing/desktop.h"
+#include "program_test_support.h"
+
+namespace {
+
+namespace hooks = platform::test_hooks;
+
+using ComingBackTest = game::test_support::ProgramTest;
+
+constexpr int kViewWidth = 608;
+constexpr int kViewHeight = 392;
+
+// The card view of a shown frame.
+std::vector<std::uint32_t> ViewOf(const hooks::PresentedFrame& frame) {
+  std::vector<std::uint32_t> view;
+  for (int y = 0; y < kViewHeight; ++y) {
+    const auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
+    view.insert(view.end(), row, row + kViewWidth);
+  }
+  return view;
+}
+
+int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  int count = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i] ? 1 : 0;
+  return count;
+}
+
+int Black(const std::vector<std::uint32_t>& view) {
+  int count = 0;
+  for (std::uint32_t pixel : view) count += pixel == 0 ? 1 : 0;
+  return count;
+}
+
+TEST_F(ComingBackTest, TheCardComesBackAsItWasWithItsWaterRunning) {
+  Click(480, 250);  // the lever opens the door
+  Click(300, 150);  // into the hall
+  Click(300, 150);  // on to the tower, over water
+  ASSERT_EQ(CardIndex(), 3);
+  Play(400);
+  const std::vector<std::uint32_t> before = ViewOf(ShownFrame());
+  Play(200);
+  // The water moves the picture from one moment to the next, a small part
+  // of it.
+  const int rippled = Differing(before, ViewOf(ShownFrame()));
+  ASSERT_GT(rippled, 0);
+  ASSERT_LT(rippled, kViewWidth * kViewHeight / 4);
+
+  hooks::ScriptFocus(frame_, false);
+  Play(300);
+  ASSERT_EQ(application_->IsSuspended(), 1);
+  hooks::ScriptFocus(frame_, true);
+  Play(400);
+  ASSERT_EQ(application_->IsSuspended(), 0);
+
+  const std::vector<std::uint32_t> back = ViewOf(ShownFrame());
+  EXPECT_LE(Black(back), Black(before) + kViewWidth) << "the view came back black";
+  EXPECT_LT(Differing(before, back), kViewWidth * kViewHeight / 4) << "not the picture the program left";
+  Play(200);
+  EXPECT_GT(Differing(back, ViewOf(ShownFrame())), 0) << "the water stands still";
+}
+
+}  // namespace

@@ -1,0 +1,426 @@
+// The program on a real X display (an X server of the test's own), as a
+// player runs it: the display going away under it, a display of 256
+// colours, switching to another window and back, the menu bar shown by a
+// click at the display's top edge, and the game's cursors at the screen's
+// scale; and the session's end while a script plays a movie.
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/testing/xvfb_server.h"
+#include "testing/program_process_test_support.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::test_hooks::XvfbServer;
+using test_support::CopyProgramFolder;
+using test_support::OnXDisplay;
+using test_support::RunningProgram;
+using test_support::RunOptions;
+using test_support::ScratchFolder;
+using namespace std::chrono_literals;
+
+// What the X server's screen shows: 0x00RRGGBB, top row first.
+struct Screen {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// The program run on the server's display, with more settings.
+RunOptions On(const XvfbServer& server, const std::vector<std::string>& more = {}) {
+  RunOptions options{OnXDisplay(server.Display()), ""};
+  options.environment.insert(options.environment.end(), more.begin(), more.end());
+  return options;
+}
+
+// Runs the X client of the tests on the server; its exit code.
+int Probe(const XvfbServer& server, const std::vector<std::string>& arguments) {
+  std::string command = "DISPLAY=" + server.Display() + " '" + X_DESKTOP_PROBE + "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Screen Snapshot(const XvfbServer& server, const fs::path& folder) {
+  const fs::path file = folder / "screen.ppm";
+  Screen screen;
+  if (Probe(server, {"snapshot", file.string()}) != 0) return screen;
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int maximum = 0;
+  in >> magic >> screen.width >> screen.height >> maximum;
+  in.get();
+  if (magic != "P6" || screen.width <= 0 || screen.height <= 0) return Screen{};
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(screen.width) * screen.height * 3);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+    screen.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+  return screen;
+}
+
+int Lit(const Screen& screen) {
+  int count = 0;
+  for (std::uint32_t pixel : screen.pixels) count += pixel != 0 ? 1 : 0;
+  return count;
+}
+
+int Differing(const Screen& a, const Screen& b) {
+  if (a.pixels.size() != b.pixels.size()) return static_cast<int>(std::max(a.pixels.size(), b.pixels.size()));
+  int count = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+  return count;
+}
+
+// Waits until the game shows its first card (most of a 608 x 392 view lit)
+// and the screen stays the same for a moment.
+bool WaitForTheCard(const XvfbServer& server, const fs::path& folder, RunningProgram& program, Screen* shown) {
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  Screen last;
+  while (std::chrono::steady_clock::now() < deadline && program.running()) {
+    Screen now = Snapshot(server, folder);
+    if (Lit(now) > 608 * 392 / 2 && Differing(now, last) == 0) {
+      *shown = std::move(now);
+      return true;
+    }
+    last = std::move(now);
+    program.WaitForEnd(500ms);
+  }
+  return false;
+}
+
+bool HasAutomaticSave(const fs::path& folder) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (strcasecmp(entry.path().filename().c_str(), "AutoSave.VLM") == 0 && entry.file_size() > 0) return true;
+  }
+  return false;
+}
+
+// The game started on an X server of its own and showing its first card;
+// Started() says why not.
+class GameOnDisplay {
+ public:
+  explicit GameOnDisplay(XvfbServer::Screen screen, const std::vector<std::string>& environment = {},
+                         bool keepUserResolution = false)
+      : server_(screen) {
+    if (!server_.Running()) {
+      problem_ = server_.Error();
+      return;
+    }
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch_.root() / "program", {});
+    if (keepUserResolution) {
+      const fs::path overlay = scratch_.root() / "XDG_DATA_HOME" / "velmor";
+      fs::create_directories(overlay);
+      std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
+    }
+    program_.emplace(scratch_.root() / "program", scratch_.root(), On(server_, environment));
+    if (!program_->started()) {
+      problem_ = "the program did not start";
+      return;
+    }
+    if (!WaitForTheCard(server_, scratch_.root(), *program_, &card_)) problem_ = "no card shown\n" + program_->Errors();
+  }
+
+  ::testing::AssertionResult Started() const {
+    if (problem_.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problem_;
+  }
+  XvfbServer& server() { return server_; }
+  RunningProgram& program() { return *program_; }
+  const fs::path& folder() const { return scratch_.root(); }
+  // The screen as the first card showed it.
+  const Screen& card() const { return card_; }
+
+ private:
+  XvfbServer server_;
+  ScratchFolder scratch_;
+  std::optional<RunningProgram> program_;
+  Screen card_;
+  std::string problem_;
+};
+
+TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame) {
+  struct Case {
+    const char* what;
+    bool interrupted;  // Ctrl+C right after the display went
+  };
+  for (const Case& c : {Case{"the display went away", false}, Case{"and Ctrl+C came", true}}) {
+    GameOnDisplay game({1024, 768, 24});
+    ASSERT_TRUE(game.Started()) << c.what;
+    RunningProgram& program = game.program();
+
+    game.server().Kill();
+    const auto lost = std::chrono::steady_clock::now();
+    if (c.interrupted) program.Signal(SIGINT);
+    const bool ended = program.WaitForEnd(2s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost);
+    EXPECT_TRUE(ended) << c.what << ": still running after " << took.count() << " ms\n" << program.Errors();
+    if (!ended) continue;
+    EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
+    EXPECT_NE(program.Errors().find("went away"), std::string::npos) << c.what << "\n" << program.Errors();
+    EXPECT_TRUE(HasAutomaticSave(game.folder() / "XDG_DATA_HOME")) << c.what;
+  }
+}
+
+TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds) {
+  XvfbServer server({640, 480, 8});
+  ASSERT_TRUE(server.Running()) << server.Error();
+  ScratchFolder scratch;
+  CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
+  // The second started while the first may still be there: neither hands
+  // over to the other, which shows nothing.
+  RunningProgram first(scratch.root() / "program", scratch.root(), On(server));
+  ASSERT_TRUE(first.started());
+  first.WaitForError("cannot be shown", 60s);
+  RunningProgram second(scratch.root() / "program", scratch.root(), On(server));
+  ASSERT_TRUE(second.started());
+  for (RunningProgram* program : {&first, &second}) {
+    ASSERT_TRUE(program->WaitForEnd(60s)) << program->Errors();
+    EXPECT_EQ(program->status(), 1) << program->Errors();
+    EXPECT_NE(program->Errors().find("The game needs a display of thousands of colours or more."), std::string::npos)
+        << program->Errors();
+    EXPECT_EQ(program->Errors().find("already running"), std::string::npos) << program->Errors();
+  }
+}
+
+TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
+  struct Case {
+    const char* what;
+    XvfbServer::Screen screen;
+    std::vector<std::string> environment;
+    bool keepUserResolution;
+  };
+  const Case cases[] = {
+      {"full screen at twice the size", {1280, 960, 24}, {}, false},
+      {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false},
+      {"keeping the user's resolution", {1024, 768, 24}, {}, true},
+  };
+  for (const Case& c : cases) {
+    GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
+    ASSERT_TRUE(game.Started()) << c.what;
+    RunningProgram& program = game.program();
+    const Screen& before = game.card();
+
+    ASSERT_EQ(Probe(game.server(), {"away-and-back", "1500"}), 0) << c.what;
+    // The repaint follows the activation through the program's queue; a
+    // loaded machine may take a moment, but a picture left black stays so.
+    Screen after;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    do {
+      program.WaitForEnd(250ms);
+      ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
+      after = Snapshot(game.server(), game.folder());
+    } while (std::chrono::steady_clock::now() < deadline &&
+             (Lit(after) <= Lit(before) * 9 / 10 || Differing(before, after) >= 608 * 392 / 20));
+    EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
+    EXPECT_LT(Differing(before, after), 608 * 392 / 20) << c.what << ": not the picture the program left";
+  }
+}
+
+// Where the game's screen lies on the display (scaled by the largest whole
+// factor that fits, centred) and the 608 x 436 picture in its middle.
+struct Placed {
+  int x, y, factor;
+  int pictureLeft, pictureTop;
+};
+
+Placed PlaceOn(const XvfbServer::Screen& display, bool keepUserResolution) {
+  const int screenWidth = keepUserResolution ? display.width : 640;
+  const int screenHeight = keepUserResolution ? display.height : 480;
+  const int factor = std::min(display.width / screenWidth, display.height / screenHeight);
+  Placed placed{(display.width - screenWidth * factor) / 2, (display.height - screenHeight * factor) / 2, factor, 0, 0};
+  placed.pictureLeft = placed.x + (screenWidth - 608) / 2 * factor;
+  placed.pictureTop = placed.y + (screenHeight - 436) / 2 * factor;
+  return placed;
+}
+
+// The lit pixels of the rows and columns (display pixels).
+int LitIn(const Screen& screen, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += screen.pixels[static_cast<std::size_t>(y) * screen.width + x] != 0;
+  return count;
+}
+
+int DifferingIn(const Screen& a, const Screen& b, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * a.width + x;
+      count += a.pixels[at] != b.pixels[at] ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// The player pushes the pointer up against the display's top edge, where it
+// stops, and clicks: the menu bar shows, one menu bar high across the top of
+// the game's screen, over the black band above the picture, not over the
+// picture; whether the screen is scaled up with black bars around it, shown
+// as it is, or the player's own resolution is kept.
+TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveThePicture) {
+  struct Case {
+    const char* what;
+    XvfbServer::Screen screen;
+    bool keepUserResolution;
+  };
+  const Case cases[] = {
+      {"twice the size with black bars", {1920, 1080, 24}, false},
+      {"as it is", {640, 480, 24}, false},
+      {"keeping the user's resolution", {1280, 720, 24}, true},
+  };
+  constexpr int kMenuBarHeight = 19;
+  for (const Case& c : cases) {
+    GameOnDisplay game(c.screen, {}, c.keepUserResolution);
+    ASSERT_TRUE(game.Started()) << c.what;
+    RunningProgram& program = game.program();
+    const Screen& before = game.card();
+    const Placed placed = PlaceOn(c.screen, c.keepUserResolution);
+    // The band's rows left of the display's middle, where the pointer stops.
+    const int barTop = placed.y;
+    const int barBottom = placed.y + kMenuBarHeight * placed.factor;
+    const int barLeft = placed.x;
+    const int barRight = c.screen.width / 2 - 40;
+    const int pictureRight = placed.pictureLeft + 608 * placed.factor;
+    const int pictureBottom = placed.pictureTop + 436 * placed.factor;
+    ASSERT_EQ(LitIn(before, barLeft, barTop, barRight, barBottom), 0) << c.what << ": the band is black";
+
+    ASSERT_EQ(Probe(game.server(), {"top-edge-click", std::to_string(c.screen.width / 2)}), 0)
+        << c.what << ": the pointer stops at the display's top edge";
+    Screen after;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do {
+      program.WaitForEnd(200ms);
+      after = Snapshot(game.server(), game.folder());
+    } while (LitIn(after, barLeft, barTop, barRight, barBottom) == 0 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_GT(LitIn(after, barLeft, barTop, barRight, barBottom), (barRight - barLeft) * (barBottom - barTop) / 2)
+        << c.what << ": no menu bar after a click at the display's top edge";
+    EXPECT_EQ(DifferingIn(before, after, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom), 0)
+        << c.what << ": the bar covers the picture";
+  }
+}
+
+// The game's cursors keep their size against the picture: on a screen
+// scaled twice, the 16 x 12 arrow of a way on covers 32 x 24 display
+// pixels, its hot spot at its tip, as it covered 16 x 12 pixels of a
+// 640 x 480 screen.
+TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
+  struct Case {
+    const char* what;
+    XvfbServer::Screen screen;
+  };
+  for (const Case& c : {Case{"twice the size", {1920, 1080, 24}}, Case{"as it is", {640, 480, 24}}}) {
+    GameOnDisplay game(c.screen);
+    ASSERT_TRUE(game.Started()) << c.what;
+    const Placed placed = PlaceOn(c.screen, false);
+    // Over the entrance's door: a way on (cursor 2002, 16 x 12, hot spot 7, 0).
+    ASSERT_EQ(Probe(game.server(), {"move-to", std::to_string(placed.pictureLeft + 300 * placed.factor),
+                                    std::to_string(placed.pictureTop + 150 * placed.factor)}),
+              0);
+    const fs::path file = game.folder() / "cursor.txt";
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do {
+      game.program().WaitForEnd(200ms);
+      ASSERT_EQ(Probe(game.server(), {"cursor", file.string()}), 0) << c.what;
+      std::ifstream(file) >> width >> height >> hotX >> hotY;
+    } while (width != 16 * placed.factor && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(width, 16 * placed.factor) << c.what;
+    EXPECT_EQ(height, 12 * placed.factor) << c.what;
+    EXPECT_EQ(hotX, 7 * placed.factor) << c.what;
+    EXPECT_EQ(hotY, 0) << c.what;
+  }
+}
+
+// The player clicks to the tower's pool, whose flame plays to its end before
+// the script goes on, and the desktop ends the session (TERM) while it
+// plays: the game asks with its own box, drawn in its window, so on its main
+// thread, not a script's. Killed then, it leaves no process behind: the X
+// desktop's own box would run in a process the program forks, which would
+// outlive it holding the game's files.
+TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+  constexpr char kSaveQuestion[] = "Do you want to save the changes to your game?";
+  const XvfbServer::Screen display{640, 480, 24};
+  GameOnDisplay game(display);
+  ASSERT_TRUE(game.Started());
+  RunningProgram& program = game.program();
+  const Placed placed = PlaceOn(display, false);
+  // The view above the game's panel. A card without movement stands still
+  // once shown; a click then goes to the next card, whose picture the test
+  // waits for. A click the game ignored (its scripts still running) changed
+  // nothing, and is given again.
+  const auto view = [&] {
+    const Screen screen = Snapshot(game.server(), game.folder());
+    if (screen.pixels.empty()) return Screen{};
+    Screen part{608, 392, {}};
+    for (int y = 0; y < 392; ++y) {
+      const auto row = screen.pixels.begin() + (placed.pictureTop + y) * screen.width + placed.pictureLeft;
+      part.pixels.insert(part.pixels.end(), row, row + 608);
+    }
+    return part;
+  };
+  const auto waitUntil = [&](auto condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline || !program.running()) return false;
+      program.WaitForEnd(50ms);
+    }
+    return true;
+  };
+  const auto stillFor = [&](std::chrono::milliseconds quiet) {
+    return waitUntil(
+        [&] {
+          const Screen before = view();
+          program.WaitForEnd(quiet);
+          return Lit(before) > 0 && Differing(before, view()) == 0;
+        },
+        60s);
+  };
+  const auto click = [&](int x, int y) {
+    return Probe(game.server(),
+                 {"click", std::to_string(placed.pictureLeft + x), std::to_string(placed.pictureTop + y)}) == 0;
+  };
+  const auto goTo = [&](int x, int y) {
+    if (!stillFor(1s)) return false;
+    const Screen before = view();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (!click(x, y)) return false;
+      if (waitUntil([&] { return Differing(before, view()) > 0; }, 10s)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(goTo(480, 250)) << "the lever opens the door\n" << program.Errors();
+  ASSERT_TRUE(goTo(300, 150)) << "the hall\n" << program.Errors();
+  ASSERT_TRUE(goTo(300, 200)) << "the tower\n" << program.Errors();
+  program.WaitForEnd(2s);
+  // The pool's flame plays for a second (the tower's water moves all the
+  // while: its picture tells nothing).
+  ASSERT_TRUE(click(300, 200));
+  program.WaitForEnd(400ms);
+  program.Signal(SIGTERM);
+
+  ASSERT_TRUE(program.WaitForError(kSaveQuestion, 10s)) << program.Errors();
+  program.WaitForEnd(500ms);
+  const std::string errors = program.Errors();
+  const std::size_t asked = errors.find(kSaveQuestion);
+  EXPECT_NE(errors.find("drawn in the program's window", asked), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("shown by the desktop"), std::string::npos) << errors;
+  program.Kill();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(program.GroupRemains()) << "a process the program started outlives it";
+}
+
+}  // namespace
+}  // namespace game
