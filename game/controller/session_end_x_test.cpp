@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/testing/build_paths.h"
+#include "platform/testing/environment.h"
 #include "platform/testing/xvfb_server.h"
 #include "session_end_test_support.h"
 
@@ -25,6 +26,7 @@ namespace game {
 namespace {
 
 using platform::test_hooks::XvfbServer;
+using platform::test_support::ScopedEnvironment;
 using test_support::FindInPlayersFolder;
 using test_support::PlayerKeyboard;
 using test_support::SessionEndTest;
@@ -35,26 +37,6 @@ XvfbServer& Server() {
   static XvfbServer server({640, 480, 24});
   return server;
 }
-
-// An environment variable set (or removed) for the object's life.
-class EnvironmentSetting {
- public:
-  EnvironmentSetting(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~EnvironmentSetting() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  EnvironmentSetting(const EnvironmentSetting&) = delete;
-  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The keys as the X desktop delivers them to SDL.
 class SdlKeyboard : public PlayerKeyboard {
@@ -163,9 +145,9 @@ class XDesktopSessionEndTest : public SessionEndTest {
   ForkedHelpers helpers_;
 
  private:
-  std::optional<EnvironmentSetting> display_;
-  std::optional<EnvironmentSetting> videoDriver_;
-  std::optional<EnvironmentSetting> headless_;
+  std::optional<ScopedEnvironment> display_;
+  std::optional<ScopedEnvironment> videoDriver_;
+  std::optional<ScopedEnvironment> headless_;
   SdlKeyboard keyboard_;
 };
 

@@ -172,8 +172,10 @@ int PointerPicture(Display* display, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || ((std::strcmp(argv[1], "move-to") == 0 || std::strcmp(argv[1], "click") == 0) && argc < 4)) {
-    std::fprintf(stderr, "usage: %s snapshot FILE | away-and-back MS | move-to X Y | click X Y | top-edge-click X | cursor FILE\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s snapshot FILE | away-and-back MS | move-to X Y | click X Y | top-edge-click X | cursor FILE\n",
+        argv[0]);
     return 1;
   }
   Display* display = XOpenDisplay(nullptr);

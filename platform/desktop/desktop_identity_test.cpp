@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "common/environment_test_support.h"
 #include "desktop/desktop_identity.h"
+#include "platform/testing/environment.h"
 
 namespace platform::desktop::test {
 namespace {
@@ -27,8 +27,7 @@ TEST(DesktopIdentity, OneNamePerDisplay) {
       {"an X display", std::nullopt, std::nullopt, ":0", std::nullopt, "x:0"},
       {"another X display", "0", std::nullopt, ":1", std::nullopt, "x:1"},
       {"a screen of an X display", std::nullopt, std::nullopt, ":0.1", std::nullopt, "x:0"},
-      {"an X display of another host", std::nullopt, std::nullopt, "host.example:2.0", std::nullopt,
-       "xhost_example:2"},
+      {"an X display of another host", std::nullopt, std::nullopt, "host.example:2.0", std::nullopt, "xhost_example:2"},
       {"only Wayland", std::nullopt, std::nullopt, std::nullopt, "wayland-0", "wayland-wayland-0"},
       {"X and Wayland, SDL picks X", std::nullopt, std::nullopt, ":0", "wayland-0", "x:0"},
       {"X and Wayland, asked for Wayland", std::nullopt, "wayland", ":0", "wayland-0", "wayland-wayland-0"},

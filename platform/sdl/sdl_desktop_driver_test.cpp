@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <optional>
@@ -14,6 +13,7 @@
 
 #include "desktop/screen_fit.h"
 #include "platform/testing/desktop.h"
+#include "platform/testing/environment.h"
 #include "sdl/sdl_cursors.h"
 #include "sdl/sdl_windows.h"
 #include "user/input/key_characters.h"
@@ -23,38 +23,18 @@
 namespace platform::sdl {
 namespace {
 
+using platform::test_support::ScopedEnvironment;
 using platform::user::test::DrainQueue;
 using platform::user::test::ReceivedLog;
 using platform::user::test::ScopedClass;
 using platform::user::test::ScopedWindow;
-
-// The layer's setting for a window instead of the full screen, set for
-// the test's time.
-class WindowedSetting {
- public:
-  explicit WindowedSetting(const char* value) {
-    if (const char* old = getenv(kName)) old_ = old;
-    if (value != nullptr) setenv(kName, value, 1);
-    else unsetenv(kName);
-  }
-  ~WindowedSetting() {
-    if (old_) setenv(kName, old_->c_str(), 1);
-    else unsetenv(kName);
-  }
-  WindowedSetting(const WindowedSetting&) = delete;
-  WindowedSetting& operator=(const WindowedSetting&) = delete;
-
- private:
-  static constexpr const char* kName = "VELMOR_WINDOWED";
-  std::optional<std::string> old_;
-};
 
 class SdlDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
     // In a window, which the tests size as a display of their choice.
-    windowed_.emplace("1");
+    windowed_.emplace("VELMOR_WINDOWED", "1");
     window_.emplace(CreateWindowExA(0, class_.name(), "sdl test", WS_OVERLAPPEDWINDOW, 100, 50, 320, 200, nullptr,
                                     nullptr, nullptr, nullptr));
     ShowWindow(*window_, SW_SHOW);
@@ -147,7 +127,7 @@ class SdlDriverTest : public ::testing::Test {
   }
 
   ScopedClass class_{"SdlDriverTest", platform::user::test::RecordingProcedure};
-  std::optional<WindowedSetting> windowed_;
+  std::optional<ScopedEnvironment> windowed_;
   std::optional<ScopedWindow> window_;
   SDL_Window* desktopWindow_ = nullptr;
 };
@@ -241,7 +221,7 @@ TEST(SdlScreenTest, FullScreenUnlessTheSettingAsksForAWindow) {
   const Case cases[] = {{nullptr, true}, {"0", true}, {"1", false}, {"yes", false}};
   platform::user::test::ScopedClass windowClass{"SdlScreenTest", platform::user::test::RecordingProcedure};
   for (const Case& c : cases) {
-    WindowedSetting setting(c.setting);
+    ScopedEnvironment setting("VELMOR_WINDOWED", c.setting);
     ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
     {
       ScopedWindow window(CreateWindowExA(0, windowClass.name(), "screen", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/testing/desktop.h"
+#include "platform/testing/environment.h"
 #include "platform/testing/xvfb_server.h"
 #include "user/user_test_support.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::test_hooks::XvfbServer;
+using platform::test_support::ScopedEnvironment;
 using platform::user::test::DrainQueue;
 using platform::user::test::ScopedClass;
 using platform::user::test::ScopedWindow;
@@ -38,25 +40,6 @@ XvfbServer& Server() {
   static XvfbServer server({640, 480, 24});
   return server;
 }
-
-class Environment {
- public:
-  Environment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~Environment() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  Environment(const Environment&) = delete;
-  Environment& operator=(const Environment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // From another thread: the desktop asks the program's windows to close, as
 // the server tells it (the window manager's close button).
@@ -136,10 +119,10 @@ class SdlDisplayWaitTest : public ::testing::Test {
                   VoluntarySwitches() - before};
   }
 
-  std::optional<Environment> display_;
-  std::optional<Environment> videoDriver_;
-  std::optional<Environment> headless_;
-  std::optional<Environment> windowed_;
+  std::optional<ScopedEnvironment> display_;
+  std::optional<ScopedEnvironment> videoDriver_;
+  std::optional<ScopedEnvironment> headless_;
+  std::optional<ScopedEnvironment> windowed_;
   ScopedClass class_{"SdlDisplayWait"};
   std::optional<ScopedWindow> window_;
 };

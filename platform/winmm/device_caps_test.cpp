@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "common/environment_test_support.h"
 #include "platform/testing/audio.h"
+#include "platform/testing/environment.h"
 #include "win/advapi.h"
 #include "win/winmm.h"
 

@@ -1,5 +1,5 @@
-// Tests of the layer's switches in the environment: a variable set (or,
-// with no value, cleared) for one scope, and put back as it was after.
+// An environment variable set (or, with no value, cleared) for one scope,
+// and put back as it was after: the layer's switches, the display to use.
 #pragma once
 
 #include <cstdlib>
@@ -25,6 +25,9 @@ class ScopedEnvironment {
       unsetenv(name_);
     }
   }
+  // A null value clears the variable.
+  ScopedEnvironment(const char* name, const char* value)
+      : ScopedEnvironment(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt) {}
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
