@@ -18,25 +18,16 @@
 #include <thread>
 
 #include "platform/testing/build_paths.h"
-#include "platform/testing/environment.h"
-#include "platform/testing/xvfb_server.h"
+#include "platform/testing/sdl_desktop_on_x.h"
 #include "session_end_test_support.h"
 
 namespace game {
 namespace {
 
-using platform::test_hooks::XvfbServer;
-using platform::test_support::ScopedEnvironment;
+using platform::test_support::SdlDesktopOnX;
 using test_support::FindInPlayersFolder;
 using test_support::PlayerKeyboard;
 using test_support::SessionEndTest;
-
-// One server for the test program's life: SDL keeps its connection to the
-// display it started on.
-XvfbServer& Server() {
-  static XvfbServer server({640, 480, 24});
-  return server;
-}
 
 // The keys as the X desktop delivers them to SDL.
 class SdlKeyboard : public PlayerKeyboard {
@@ -125,29 +116,22 @@ class ForkedHelpers {
 class XDesktopSessionEndTest : public SessionEndTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Server().Running()) << Server().Error();
-    display_.emplace("DISPLAY", Server().Display().c_str());
-    videoDriver_.emplace("SDL_VIDEODRIVER", "x11");
-    headless_.emplace("VELMOR_HEADLESS", nullptr);
-    ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
+    desktop_.emplace();
+    ASSERT_EQ(desktop_->Problem(), "");
     SessionEndTest::SetUp();
-    ASSERT_FALSE(platform::test_hooks::IsHeadless()) << "the SDL desktop opened on " << Server().Display();
+    ASSERT_FALSE(platform::test_hooks::IsHeadless())
+        << "the SDL desktop opened on " << SdlDesktopOnX::Server().Display();
   }
   void TearDown() override {
     SessionEndTest::TearDown();
-    EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));
-    headless_.reset();
-    videoDriver_.reset();
-    display_.reset();
+    desktop_.reset();
   }
   PlayerKeyboard& Keyboard() override { return keyboard_; }
 
   ForkedHelpers helpers_;
 
  private:
-  std::optional<ScopedEnvironment> display_;
-  std::optional<ScopedEnvironment> videoDriver_;
-  std::optional<ScopedEnvironment> headless_;
+  std::optional<SdlDesktopOnX> desktop_;
   SdlKeyboard keyboard_;
 };
 

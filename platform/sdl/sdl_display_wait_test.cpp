@@ -15,15 +15,15 @@
 
 #include "platform/testing/desktop.h"
 #include "platform/testing/environment.h"
-#include "platform/testing/xvfb_server.h"
+#include "platform/testing/sdl_desktop_on_x.h"
 #include "user/user_test_support.h"
 
 namespace platform::sdl {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::test_hooks::XvfbServer;
 using platform::test_support::ScopedEnvironment;
+using platform::test_support::SdlDesktopOnX;
 using platform::user::test::DrainQueue;
 using platform::user::test::ScopedClass;
 using platform::user::test::ScopedWindow;
@@ -32,13 +32,6 @@ long VoluntarySwitches() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
   return usage.ru_nvcsw;
-}
-
-// One server for the test program's life: SDL keeps its connection to the
-// display it started on.
-XvfbServer& Server() {
-  static XvfbServer server({640, 480, 24});
-  return server;
 }
 
 // From another thread: the desktop asks the program's windows to close, as
@@ -79,16 +72,14 @@ void DropMessages() {
 class SdlDisplayWaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Server().Running()) << Server().Error();
-    display_.emplace("DISPLAY", Server().Display().c_str());
-    videoDriver_.emplace("SDL_VIDEODRIVER", "x11");
-    headless_.emplace("VELMOR_HEADLESS", nullptr);
     windowed_.emplace("VELMOR_WINDOWED", "1");
-    ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
+    desktop_.emplace();
+    ASSERT_EQ(desktop_->Problem(), "");
     window_.emplace(CreateWindowExA(0, class_.name(), "wait test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
                                     nullptr, nullptr, nullptr));
     ShowWindow(*window_, SW_SHOW);
-    ASSERT_FALSE(platform::test_hooks::IsHeadless()) << "the SDL desktop opened on " << Server().Display();
+    ASSERT_FALSE(platform::test_hooks::IsHeadless())
+        << "the SDL desktop opened on " << SdlDesktopOnX::Server().Display();
     // What the server says of the new window comes in the first moments.
     for (int i = 0; i < 20; ++i) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -98,11 +89,8 @@ class SdlDisplayWaitTest : public ::testing::Test {
   void TearDown() override {
     window_.reset();
     DrainQueue();
-    EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));
+    desktop_.reset();
     windowed_.reset();
-    headless_.reset();
-    videoDriver_.reset();
-    display_.reset();
   }
 
   struct Waited {
@@ -119,10 +107,8 @@ class SdlDisplayWaitTest : public ::testing::Test {
                   VoluntarySwitches() - before};
   }
 
-  std::optional<ScopedEnvironment> display_;
-  std::optional<ScopedEnvironment> videoDriver_;
-  std::optional<ScopedEnvironment> headless_;
   std::optional<ScopedEnvironment> windowed_;
+  std::optional<SdlDesktopOnX> desktop_;
   ScopedClass class_{"SdlDisplayWait"};
   std::optional<ScopedWindow> window_;
 };
@@ -135,7 +121,7 @@ TEST_F(SdlDisplayWaitTest, SleepsOnTheDisplayUntilItsTimeIsUp) {
 }
 
 TEST_F(SdlDisplayWaitTest, WakesForWhatTheDisplaySendsAndForAnotherThreadsPost) {
-  const std::string name = Server().Display();
+  const std::string name = SdlDesktopOnX::Server().Display();
   for (const bool fromTheDisplay : {true, false}) {
     std::thread other([&, window = window_->get()] {
       std::this_thread::sleep_for(150ms);
