@@ -71,10 +71,13 @@ void StartWakeRelay() {
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
     gWriteEnd.store(ends[1]);
-    std::thread(Relay, ends[0]).detach();
-    // The relay watches from now on; a connection made before it started
-    // wakes it at once.
+    // Cleared before the relay runs: a connection already waiting is then
+    // seen by its first look and stays seen. Cleared after, it could wipe
+    // out what the relay just saw, and the relay, which then watches no
+    // more until the connections are taken, would leave the question
+    // unanswered for good.
     gConnectionSeen.store(false);
+    std::thread(Relay, ends[0]).detach();
     return true;
   }();
   (void)started;
