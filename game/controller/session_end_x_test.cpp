@@ -118,6 +118,9 @@ class XDesktopSessionEndTest : public SessionEndTest {
   void SetUp() override {
     desktop_.emplace();
     ASSERT_EQ(desktop_->Problem(), "");
+    // Watched from now on: the X server, just started, is a child of this
+    // program too, and bears its name between its fork and its exec.
+    helpers_.emplace();
     SessionEndTest::SetUp();
     ASSERT_FALSE(platform::test_hooks::IsHeadless())
         << "the SDL desktop opened on " << SdlDesktopOnX::Server().Display();
@@ -128,7 +131,7 @@ class XDesktopSessionEndTest : public SessionEndTest {
   }
   PlayerKeyboard& Keyboard() override { return keyboard_; }
 
-  ForkedHelpers helpers_;
+  std::optional<ForkedHelpers> helpers_;
 
  private:
   std::optional<SdlDesktopOnX> desktop_;
@@ -144,7 +147,7 @@ TEST_F(XDesktopSessionEndTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesOw
   // The script's turn comes first: its wait looks at the messages.
   osYield();
   EXPECT_GE(PlayUntilTheProgramEnds(), 0) << "the session ends";
-  EXPECT_EQ(helpers_.Seen(), 0) << "the question was asked by a forked desktop box";
+  EXPECT_EQ(helpers_->Seen(), 0) << "the question was asked by a forked desktop box";
   EXPECT_TRUE(Player().OutOfSteps()) << "the game's own box and dialog took the player's keys";
   EXPECT_FALSE(FindInPlayersFolder("xloggedout.vlm").empty()) << "saved where the player said";
   ExpectEveryQuestionOnTheMainThread();

@@ -41,6 +41,11 @@ class SdlDesktopOnX {
   ScopedEnvironment display_{"DISPLAY", Server().Display().c_str()};
   ScopedEnvironment videoDriver_{"SDL_VIDEODRIVER", "x11"};
   ScopedEnvironment headless_{"VELMOR_HEADLESS", nullptr};
+  // A session bus that is known, as in a player's session, though nobody
+  // answers there: where none is known, SDL has D-Bus start one, which
+  // forks this program, and the fork runs for a while before it becomes
+  // the launcher (tests watch what this program forks).
+  ScopedEnvironment sessionBus_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmor-test-session-bus"};
   std::string problem_;
 };
 
