@@ -363,7 +363,7 @@ TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLe
   // nothing, and is given again.
   const auto view = [&] {
     const Screen screen = Snapshot(game.server(), game.folder());
-    if (screen.pixels.empty()) return Screen{};
+    if (screen.width < placed.pictureLeft + 608 || screen.height < placed.pictureTop + 392) return Screen{};
     Screen part{608, 392, {}};
     for (int y = 0; y < 392; ++y) {
       const auto row = screen.pixels.begin() + (placed.pictureTop + y) * screen.width + placed.pictureLeft;

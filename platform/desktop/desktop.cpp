@@ -23,7 +23,6 @@
 #include "desktop/present.h"
 #include "desktop/session_end.h"
 #include "desktop/wake_relay.h"
-#include "platform/lock_order.h"
 #include "platform/testing/desktop.h"
 #include "user/input/desktop_input.h"
 #include "user/messages/modal_loop.h"
