@@ -189,13 +189,13 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
 void PumpEvents() {
   const Uint64 now = SDL_GetTicks64();
   if (!gWaitsOnTheDisplay || now - gDisplayReadMs >= kDisplayFreshMs) {
-    SDL_PumpEvents();
+    PumpDisplayEvents();
     gDisplayReadMs = now;
   }
   SDL_Event event;
   const Uint32 wake = gWakeEvent.load();
-  for (int handled = 0;
-       handled < kEventsPerPump && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  int handled = 0;
+  for (; handled < kEventsPerPump && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
        ++handled) {
     // The desktop thread has been woken: the event itself says nothing.
     if (event.type == wake) continue;
@@ -223,28 +223,42 @@ void PumpEvents() {
         break;
     }
   }
+  // Handling them may have drawn, and the display is busy.
+  if (handled != 0) NoteDisplayTalkedTo();
   desktop::EndOfEvents();
 }
 
 void WarpPointer(HWND window, int x, int y) { WarpPointerOnScreen(window, x, y); }
 
+// An entry that has SDL talk to the display: the sleep that follows first
+// takes what SDL may have read from the connection meanwhile.
+template <auto Entry>
+struct TalksToDisplay;
+template <typename Result, typename... Args, Result (*Entry)(Args...)>
+struct TalksToDisplay<Entry> {
+  static Result Call(Args... args) {
+    NoteDisplayTalkedTo();
+    return Entry(args...);
+  }
+};
+
 constexpr desktop::DesktopDriver kSdlDriver{
     .version = desktop::kDesktopDriverVersion,
     .name = "sdl",
     .start = Start,
-    .show = Show,
-    .hide = Hide,
-    .setTitle = SetTitle,
-    .setSize = SetSize,
+    .show = TalksToDisplay<Show>::Call,
+    .hide = TalksToDisplay<Hide>::Call,
+    .setTitle = TalksToDisplay<SetTitle>::Call,
+    .setSize = TalksToDisplay<SetSize>::Call,
     .getSize = GetSize,
-    .present = Present,
+    .present = TalksToDisplay<Present>::Call,
     .pumpEvents = PumpEvents,
     .waitForEvents = WaitForEvents,
     .wakeWait = WakeWait,
-    .messageBox = ShowMessageBox,
-    .showCursor = ShowPointer,
-    .forgetCursor = ForgetPointer,
-    .warpCursor = WarpPointer,
+    .messageBox = TalksToDisplay<ShowMessageBox>::Call,
+    .showCursor = TalksToDisplay<ShowPointer>::Call,
+    .forgetCursor = TalksToDisplay<ForgetPointer>::Call,
+    .warpCursor = TalksToDisplay<WarpPointer>::Call,
     .displayMode = DisplayMode,
 };
 

@@ -17,6 +17,20 @@ std::atomic<int> gDisplayFd{-2};
 // Written by wakers, read by the desktop thread; -1 until made.
 std::atomic<int> gWakeFd{-1};
 
+// Whether the client's buffer may hold what poll() cannot see. Only a pump
+// empties it, and pumping costs several reads of the connection, so a sleep
+// pumps first only when SDL talked to the display since the last pump (it
+// reads the connection whenever it waits for a reply), and at least once a
+// second for SDL's own timed work in its pump (keeping the screen saver
+// off). A still card then sleeps without reading the connection at all.
+std::atomic<bool> gTalkedSincePump{true};
+std::atomic<Uint64> gPumpedMs{0};
+constexpr Uint64 kPumpAtLeastEveryMs = 1000;
+
+bool BufferMayHoldEvents(Uint64 now) {
+  return gTalkedSincePump.load() || now - gPumpedMs.load() >= kPumpAtLeastEveryMs;
+}
+
 int DisplayFd(SDL_Window* shown) {
   const int known = gDisplayFd.load();
   if (known != -2 || shown == nullptr) return known;
@@ -39,9 +53,7 @@ int DisplayFd(SDL_Window* shown) {
 DisplayWait WaitOnDisplay(SDL_Window* shown, int timeoutMs) {
   const int display = DisplayFd(shown);
   if (display < 0) return DisplayWait::kUnavailable;
-  // What the display sent meanwhile may already lie in the client's buffer,
-  // where poll() would not see it.
-  SDL_PumpEvents();
+  if (BufferMayHoldEvents(SDL_GetTicks64())) PumpDisplayEvents();
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return DisplayWait::kNothingSent;
   const int wake = gWakeFd.load();
   pollfd fds[2] = {{display, POLLIN, 0}, {wake, POLLIN, 0}};
@@ -55,6 +67,14 @@ DisplayWait WaitOnDisplay(SDL_Window* shown, int timeoutMs) {
   if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) gDisplayFd.store(-1);
   return fds[0].revents != 0 ? DisplayWait::kDisplaySent : DisplayWait::kNothingSent;
 }
+
+void PumpDisplayEvents() {
+  gTalkedSincePump.store(false);
+  SDL_PumpEvents();
+  gPumpedMs.store(SDL_GetTicks64());
+}
+
+void NoteDisplayTalkedTo() { gTalkedSincePump.store(true); }
 
 bool WakeDisplayWait() {
   const int wake = gWakeFd.load();

@@ -2,11 +2,15 @@
 // the windows, waiting for its messages, sleeps on the display's connection
 // until the display sends something (a request to close the window),
 // another thread posts to it, or its time is up; it does not look at the
-// display every few milliseconds meanwhile.
+// display every few milliseconds meanwhile, nor leaves what the display
+// sent waiting in the client's buffer.
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -16,6 +20,8 @@
 #include "platform/testing/desktop.h"
 #include "platform/testing/environment.h"
 #include "platform/testing/sdl_desktop_on_x.h"
+#include "sdl/sdl_display_wait.h"
+#include "sdl/sdl_windows.h"
 #include "user/user_test_support.h"
 
 namespace platform::sdl {
@@ -61,11 +67,23 @@ void AskTheWindowsToClose(const std::string& displayName) {
   XCloseDisplay(display);
 }
 
+// SDL's own connection to the display.
+Display* ConnectionOf(HWND window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_Window* shown = DesktopWindowOf(window);
+  if (shown == nullptr || SDL_GetWindowWMInfo(shown, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  return info.info.x11.display;
+}
+
 // Takes the messages waiting without handing them to the window (a close
-// request would end it).
+// request would end it); a window asked to paint counts as painted.
 void DropMessages() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
   }
 }
 
@@ -136,6 +154,52 @@ TEST_F(SdlDisplayWaitTest, WakesForWhatTheDisplaySendsAndForAnotherThreadsPost) 
     EXPECT_LE(waited.switches, 5);
     DropMessages();
   }
+}
+
+}  // namespace
+}  // namespace platform::sdl
+
+namespace platform::sdl {
+namespace {
+
+// The display's sleep itself, as the desktop thread takes it between its
+// looks at SDL's queue: each case starts quiet, a while after the last look.
+class DisplaySleepTest : public SdlDisplayWaitTest {
+ protected:
+  void StartQuiet() {
+    PumpDisplayEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // Shorter than the longest the sleeps go without a look.
+    std::this_thread::sleep_for(300ms);
+  }
+  SDL_Window* Shown() const { return DesktopWindowOf(*window_); }
+  static bool Queued(Uint8 windowEvent) {
+    SDL_Event events[64];
+    const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    return std::any_of(events, events + std::max(count, 0),
+                       [&](const SDL_Event& event) { return event.window.event == windowEvent; });
+  }
+};
+
+// The close request reaches SDL's connection while the program talks to the
+// display: SDL reads its replies (as when it puts a picture on the display)
+// and the request lands in the client's buffer, where poll() does not see
+// it. The sleep that follows must take it from there rather than sleep.
+TEST_F(DisplaySleepTest, WhatTheProgramReadWhileItTalkedToTheDisplayIsTakenBeforeTheSleep) {
+  Display* connection = ConnectionOf(*window_);
+  ASSERT_NE(connection, nullptr);
+  StartQuiet();
+  AskTheWindowsToClose(SdlDesktopOnX::Server().Display());
+  std::this_thread::sleep_for(50ms);
+  XSync(connection, False);
+  ASSERT_GT(XEventsQueued(connection, QueuedAlready), 0) << "the request is not in the client's buffer";
+  SetWindowTextA(*window_, "wait test, retitled");
+
+  const auto began = std::chrono::steady_clock::now();
+  WaitOnDisplay(Shown(), 3000);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms) << "the request waited in the client's buffer";
+  EXPECT_TRUE(Queued(SDL_WINDOWEVENT_CLOSE));
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 }  // namespace
