@@ -43,8 +43,10 @@ std::atomic<Uint32> gWakeEvent{0};
 bool gWaitsOnTheDisplay = false;
 // When SDL last read the display's connection (a pump, or a wait for its
 // events), on the desktop thread. A look at the messages right after one
-// takes what SDL already holds without reading the connection again: the
-// thread's next wait reads it before it sleeps, so nothing waits longer.
+// takes what SDL already holds without reading the connection again: what
+// came since is still in the connection, where the thread's next wait sees
+// it, or was read by SDL talking to the display, after which that wait
+// pumps first; so nothing waits longer.
 Uint64 gDisplayReadMs = 0;
 constexpr Uint64 kDisplayFreshMs = 2;
 
@@ -223,7 +225,7 @@ void PumpEvents() {
         break;
     }
   }
-  // Handling them may have drawn, and the display is busy.
+  // Handling them may have drawn (an exposed window).
   if (handled != 0) NoteDisplayTalkedTo();
   desktop::EndOfEvents();
 }
