@@ -88,14 +88,15 @@ std::int16_t ACluster::Init(const Rect& frameRect, const Rect& viewRect) {
 
 void ACluster::Tick() {
   ++ticksHandled_;
-  // The settings may give no interval (or a useless one): the threads still
-  // get their turn every few ticks.
-  const std::int16_t interval = movieInterrupt_ >= 1 ? movieInterrupt_ : kDefaultMovieInterrupt;
-  if (tickCount_ >= interval) {
+  // The forced turn comes when the count meets the setting: every n ticks
+  // for n >= 1. With none (0) it comes on the first tick and then only when
+  // the 16-bit count has come round; the threads still have every idle pass
+  // of the run loop.
+  if (tickCount_ == movieInterrupt_) {
     osYield();
     tickCount_ = 0;
   }
-  ++tickCount_;
+  tickCount_ = static_cast<std::int16_t>(tickCount_ + 1);
   if (gTimer != nullptr) gTimer->Schedule(this, kTickDelayMs, kEventGameTick, kEventGameTick, 0, nullptr);
   MainThreadTurn();
   if (stack_ != nullptr) stack_->Idle();

@@ -39,9 +39,6 @@ class AStateMgr;
 // The window item's command id.
 inline constexpr std::int16_t kClusterCommand = 131;
 inline constexpr std::uint32_t kGameTickMs = 25;
-// The cooperative threads' forced turn comes every this many ticks when the
-// settings give no positive interval.
-inline constexpr std::int16_t kDefaultMovieInterrupt = 4;
 // The inventory strip under the view.
 inline constexpr Rect kInventoryRect{0, 392, 608, 436};
 
@@ -106,7 +103,7 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   Point GetMousePoint() const { return mousePoint_; }
   std::int16_t GetMovieInterrupt() const { return movieInterrupt_; }
   // Every this many ticks the cooperative threads get a forced turn, as the
-  // settings give it at Init.
+  // settings give it at Init; the tick count starts again from 0.
   void SetMovieInterrupt(std::int16_t ticks) {
     movieInterrupt_ = ticks;
     tickCount_ = 0;
