@@ -98,9 +98,12 @@ void ACluster::Tick() {
   }
   tickCount_ = static_cast<std::int16_t>(tickCount_ + 1);
   if (gTimer != nullptr) gTimer->Schedule(this, kTickDelayMs, kEventGameTick, kEventGameTick, 0, nullptr);
-  MainThreadTurn();
+  // The movies and sounds are polled last: the stack's idle step sees them
+  // as the last tick's poll left them, and what it changed is served in
+  // this same tick.
   if (stack_ != nullptr) stack_->Idle();
   if (console_ != nullptr) console_->BlinkCursor();
+  MainThreadTurn();
 }
 
 void ACluster::MainThreadTurn() {

@@ -5,14 +5,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cluster/cluster_movies.h"
+#include "movies/movie_manager.h"
 #include "os/os.h"
 #include "platform/testing/files.h"
 #include "platform/testing/temp_folder.h"
+#include "precheck/game_precheck.h"
 #include "program_test_support.h"
+#include "settings/system_info.h"
+#include "sound/sound_manager.h"
+#include "stack_table.h"
 #include "timed/timer.h"
 
 namespace game {
@@ -127,6 +134,128 @@ TEST_F(NoMovieInterruptTest, TheScriptsStillRunOnTheRunLoopsIdlePasses) {
   Click(300, 150);  // through it
   EXPECT_EQ(CardIndex(), 2);
   EXPECT_EQ(Variables().GetValue("doorOpen").Get(), 1);
+}
+
+// The entrance's lantern, movie code 1 of the movie 401, and a tone of two
+// seconds.
+constexpr std::int16_t kLanternMovie = 1;
+constexpr std::int16_t kLanternMovieId = 401;
+constexpr std::int16_t kLongTone = 201;
+
+// What a stack's idle step saw of the opens other threads had asked for.
+struct OpensSeen {
+  bool moviePending;
+  bool soundPending;
+  bool operator==(const OpensSeen&) const = default;
+};
+
+void PrintTo(const OpensSeen& seen, std::ostream* out) {
+  *out << "movie pending " << seen.moviePending << ", sound pending " << seen.soundPending;
+}
+
+OpensSeen SeeOpens(ACluster& cluster) {
+  AMovie* movie = cluster.GetMovies().GetManager()->FindMovie(kLanternMovie);
+  ASound* sound = cluster.GetSounds().GetManager()->GetForegroundSound();
+  return OpensSeen{movie != nullptr && movie->IsOpenPending(), sound != nullptr && sound->IsOpenPending()};
+}
+
+// The starting stack without its cards, whose idle step notes what it saw.
+class WatchingStack : public AStack {
+ public:
+  explicit WatchingStack(ACluster& cluster) : AStack(cluster, "astak", 8), cluster_(cluster) {}
+  void Idle() override {
+    seen.push_back(SeeOpens(cluster_));
+    AStack::Idle();
+  }
+  std::vector<OpensSeen> seen;
+
+ private:
+  ACluster& cluster_;
+};
+
+class WatchingStackController : public QuarnController {
+ public:
+  AStack* MakeStack(std::int16_t number) override {
+    if (!watch) return QuarnController::MakeStack(number);
+    watching = new WatchingStack(*GetCluster());
+    return watching;
+  }
+  bool watch = false;
+  WatchingStack* watching = nullptr;
+};
+
+class ClusterTickStepsTest : public ProgramTest {
+ protected:
+  std::int16_t MakeController() override {
+    const GameStartSteps steps{
+        .makeController = [] { return new WatchingStackController; },
+        .hasWaveOut = [] { return SystemInfo().HasWaveOut(); },
+    };
+    return GameStart(&gController, steps);
+  }
+  WatchingStackController& Watching() { return static_cast<WatchingStackController&>(Controller()); }
+};
+
+// A cooperative thread that makes one call, started at once.
+class CallingThread {
+ public:
+  explicit CallingThread(void (*call)(ACluster&), ACluster& cluster) : call_(call), cluster_(cluster) {
+    thread_ = osCreateThread(
+        [](void* self) {
+          auto* calling = static_cast<CallingThread*>(self);
+          calling->call_(calling->cluster_);
+        },
+        this, 0x8000, 1);
+    if (thread_ != nullptr) osResumeThread(thread_);
+  }
+  // Whatever the test saw, the call is let finish: the main thread's turn
+  // opens what it waits for.
+  ~CallingThread() {
+    if (thread_ == nullptr) return;
+    for (int turn = 0; turn < 1000 && osWaitForObject(thread_, 0) != 0; ++turn) {
+      cluster_.MainThreadTurn();
+      osSleep(0);
+    }
+    osDeleteObject(thread_);
+  }
+  CallingThread(const CallingThread&) = delete;
+  CallingThread& operator=(const CallingThread&) = delete;
+  bool Started() const { return thread_ != nullptr; }
+
+ private:
+  void (*call_)(ACluster&);
+  ACluster& cluster_;
+  OsThread* thread_ = nullptr;
+};
+
+TEST_F(ClusterTickStepsTest, TheStacksIdleStepComesBeforeTheMoviesAndSoundsArePolled) {
+  Cluster().UnloadStack(true);
+  Watching().watch = true;
+  ASSERT_EQ(Cluster().LoadStack(kStarterStackNumber, false), 0);
+  WatchingStack& stack = *Watching().watching;
+  // Another thread asks for the lantern and for the tone in the
+  // foreground: both open at the main thread's poll.
+  CallingThread movie(
+      [](ACluster& cluster) {
+        cluster.GetMovies().GetManager()->GetMovie(kLanternMovie)->Assign(kLanternMovieId, 60, 120, "");
+      },
+      Cluster());
+  CallingThread sound([](ACluster& cluster) { cluster.GetSounds().GetManager()->PlayForeground(kLongTone, 256, 0); },
+                      Cluster());
+  ASSERT_TRUE(movie.Started() && sound.Started());
+  osSleep(0);
+  const OpensSeen asked = SeeOpens(Cluster());
+  ASSERT_EQ(asked, (OpensSeen{true, true})) << "both wait for the poll";
+
+  TMessage tick;
+  tick.code = kEventGameTick;
+  Cluster().HandleMessage(&tick);
+  ASSERT_EQ(stack.seen.size(), 1u);
+  EXPECT_EQ(stack.seen[0], asked) << "the idle step saw both still waiting";
+  EXPECT_EQ(SeeOpens(Cluster()), (OpensSeen{false, false})) << "the same tick's poll opened both";
+  EXPECT_TRUE(Cluster().GetMovies().GetManager()->FindMovie(kLanternMovie)->IsOpen());
+  EXPECT_TRUE(Cluster().GetSounds().GetManager()->GetForegroundSound()->IsOpened());
+  Cluster().GetSounds().GetManager()->StopForeground();
 }
 
 }  // namespace
