@@ -53,10 +53,11 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   static ACluster* Get();
 
   using TWindowItem::Init;
-  // Covers the frame (the view and the strip below it) and makes the
-  // display and the parser,
-  // then starts the tick. 1 (reported at "ACluster::Init") on failure, with
-  // what was made so far kept.
+  // Covers the frame (the view and the strip below it), makes the display,
+  // the sounds, the parser, the movies, the variables and the inventory
+  // strip, then starts the tick. 1 (reported at "ACluster::Init", save when
+  // the movie layer does not start) on failure, with what was made so far
+  // kept.
   std::int16_t Init(const Rect& frameRect, const Rect& viewRect);
 
   std::int16_t HandleMessage(TMessage* message) override;
@@ -135,6 +136,8 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
 
  private:
   void Tick();
+  // Reports the failure of Init at its place; 1.
+  std::int16_t InitFailed(std::int32_t code, const char* message);
 
   // Mouse moves: the arrow outside the view, the card's cursor again inside.
   void TrackPointer(Point point);

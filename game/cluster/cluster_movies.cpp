@@ -1,13 +1,13 @@
 #include "cluster/cluster_movies.h"
 
+#include <utility>
+
 #include "app/application.h"
 #include "cluster/cluster.h"
 #include "display/display.h"
 #include "gfx/gfx.h"
 #include "menus/menu_bar.h"
 #include "pages/page.h"
-#include "report/game_report.h"
-#include "settings/ini_file.h"
 #include "script/command.h"
 #include "utilities/blocking_media.h"
 #include "window/window.h"
@@ -26,15 +26,9 @@ void ClusterMovies::Stop() {
   display_ = nullptr;
 }
 
-bool ClusterMovies::Start(const AIniFile& settings, ADisplay* display) {
+void ClusterMovies::Start(std::unique_ptr<AMovieManager> manager, ADisplay* display) {
   display_ = display;
-  try {
-    manager_ = std::make_unique<AMovieManager>(ReadMovieSettings(settings), this);
-  } catch (const AMovieManager::tError& error) {
-    ReportError("ACluster::Init", error.code, "Can't create movie manager; the game plays without movies");
-    return false;
-  }
-  return true;
+  manager_ = std::move(manager);
 }
 
 void ClusterMovies::Poll() {

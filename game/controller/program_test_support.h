@@ -37,14 +37,8 @@ namespace game::test_support {
 class ProgramTest : public framework::test_support::ApplicationTest {
  protected:
   void SetUp() override {
-    // The game's sounds play on the null device, which follows the test's
-    // clock: a script waiting for a sound to end goes on when it has.
-    platform::test_hooks::UseWaveOutputs({});
-    ApplicationTest::SetUp();
-    KeepMovieControllerInOverlay();
-    application_ = std::make_unique<TApplication>();
-    ASSERT_EQ(MakeController(), 0);
-    ASSERT_EQ(application_->Init(), 0);
+    PrepareProgram();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(gController->Init(0), 0) << StartReports();
     ASSERT_NE(application_->GetMainWindow(), nullptr);
     frame_ = application_->GetMainWindow()->GetWin32Window();
@@ -58,6 +52,19 @@ class ProgramTest : public framework::test_support::ApplicationTest {
     ApplicationTest::TearDown();
     platform::test_hooks::WaitForWaveCallbacks();
     platform::test_hooks::UseDesktopWaveOutputs();
+  }
+
+  // The program up to its controller's Init: the application started and
+  // the controller made.
+  void PrepareProgram() {
+    // The game's sounds play on the null device, which follows the test's
+    // clock: a script waiting for a sound to end goes on when it has.
+    platform::test_hooks::UseWaveOutputs({});
+    ApplicationTest::SetUp();
+    KeepMovieControllerInOverlay();
+    application_ = std::make_unique<TApplication>();
+    ASSERT_EQ(MakeController(), 0);
+    ASSERT_EQ(application_->Init(), 0);
   }
 
   // What the game reported while it started, one line each.
