@@ -267,13 +267,21 @@ class MovieMusicPlayback : public MoviePlaybackWorld {
   std::vector<std::int16_t> PlayStoppingAt(std::uint32_t ms, StopsAt stopsAt, TaskAt taskAt) {
     platform::test_hooks::SetClock(kStartMs);
     SetMovieRate(movie_, 0x10000);
+    doneAt_.reset();
     for (std::uint32_t t = 0; t <= ms; ++t) {
       const bool task = taskAt(t);
       if (!task && !stopsAt(t)) continue;
       platform::test_hooks::SetClock(kStartMs + t);
       platform::test_hooks::WaitForDueTimers();
       platform::test_hooks::CatchUpNullAudio();
-      if (task) RunMovieTask(movie_);
+      if (!task) continue;
+      RunMovieTask(movie_);
+      if (stopWhenDone_ && IsMovieDone(movie_) != 0) {
+        // As a player does: a movie that is done is stopped.
+        SetMovieRate(movie_, 0);
+        doneAt_ = t;
+        break;
+      }
     }
     return platform::test_hooks::TakeNullAudio();
   }
@@ -325,6 +333,9 @@ class MovieMusicPlayback : public MoviePlaybackWorld {
   }
 
   CinMovie movie_ = 0;
+  // Play stops the movie at the first task that finds it done, and notes when.
+  bool stopWhenDone_ = false;
+  std::optional<std::uint32_t> doneAt_;
 };
 
 TEST_F(MovieMusicPlayback, NotesReachTheMapperInStepWithTheMoviesClock) {
@@ -418,6 +429,44 @@ TEST_F(MovieMusicPlayback, NotesKeepTheirExactTimeForTwentyMinutesAtAnyTimeScale
     PlayWatching(1199 * 1000, Times(expected));
     ExpectChannelZeroNotes(expected);
     SetMovieRate(movie_, 0);
+    DisposeMovie(movie_);
+    movie_ = 0;
+  }
+}
+
+// A movie's clock keeps to real time at any time scale, so the music is all
+// heard before the movie is done: a clock that ran ahead reached the end
+// early, and the player's stop there cut off the last notes. The tune
+// lasts four minutes and ten seconds, its last notes in its final quarter
+// of a second; every note sounds at its exact time and the movie is done
+// at the first task from the track's end on.
+TEST_F(MovieMusicPlayback, EveryNoteIsHeardBeforeALongMovieIsDoneAtAnyTimeScale) {
+  music::UseMusicMidiCalls(&kRecording);
+  stopWhenDone_ = true;
+  constexpr std::uint32_t kEndMs = 250000;
+  // In 600ths of a second: notes at 249.8 s and 249.92 s, ending at 249.86 s
+  // and 249.97 s, and the track's end at 250 s.
+  const std::vector<std::uint32_t> words{moview::music::Rest(149880), moview::music::Note(1, 40, 100, 36),
+                                         moview::music::Rest(72), moview::music::Note(1, 41, 100, 30),
+                                         moview::music::Rest(48)};
+  const std::vector<ExpectedNote> expected{
+      {{249800, 1}, NoteOn(40)}, {{249860, 1}, NoteOff(40)}, {{249920, 1}, NoteOn(41)}, {{249970, 1}, NoteOff(41)}};
+  for (const std::uint32_t movieScale : {1u, 15u, 30u, 600u, 90000u}) {
+    SCOPED_TRACE(::testing::Message() << "movie time scale " << movieScale);
+    gHeard.clear();
+    Tune tune = TuneOf(words, 150000);
+    tune.movieScale = movieScale;
+    Open(TuneMovie(tune));
+    ASSERT_NE(movie_, 0u);
+    ASSERT_EQ(ValidateMovie(movie_)->duration, static_cast<std::int32_t>(250 * movieScale));
+    // The tasks come every 35 ms until one finds the movie done.
+    std::vector<std::uint32_t> watched = Times(expected);
+    watched.push_back(kEndMs + kTaskMs);
+    PlayWatching(kEndMs + 1000, watched);
+    ExpectChannelZeroNotes(expected);
+    ASSERT_TRUE(doneAt_.has_value());
+    EXPECT_GE(*doneAt_, kEndMs);
+    EXPECT_LT(*doneAt_, kEndMs + kTaskMs);
     DisposeMovie(movie_);
     movie_ = 0;
   }
