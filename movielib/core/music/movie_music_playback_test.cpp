@@ -474,13 +474,16 @@ TEST_F(MovieMusicPlayback, EveryNoteIsHeardBeforeALongMovieIsDoneAtAnyTimeScale)
 
 // Through an edit list every note plays at the time its edit gives it and
 // for its length at the edit's rate, also when play starts within an edit;
-// none is left sounding.
+// every edit plays, also after the tune's words have run out in an earlier
+// one. None is left sounding.
 TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
   music::UseMusicMidiCalls(&kRecording);
   struct Case {
     const char* what;
     std::vector<moview::Edit> edits;
-    std::int32_t from = 0;  // the movie time play starts at
+    std::int32_t from = 0;        // the movie time play starts at
+    std::uint32_t notes = 18;     // a sixth of a second apart
+    std::uint32_t finalRest = 0;  // after the last note
   };
   const Case cases[] = {
       {"two plain edits", {{900, 0, 0x10000}, {900, 900, 0x10000}}},
@@ -491,11 +494,21 @@ TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
       {"after a second of nothing", {{600, -1, 0x10000}, {1200, 0, 0x10000}}},
       {"then nothing", {{900, 0, 0x10000}, {900, -1, 0x10000}}},
       {"from within a note at half speed", {{600, 0, 0x10000}, {1200, 600, 0x8000}}, 1050},
+      {"a tune twice, no rest after its last note", {{900, 0, 0x10000}, {900, 0, 0x10000}}, 0, 9},
+      {"a tune twice, its rests short of the edit", {{900, 0, 0x10000}, {900, 0, 0x10000}}, 0, 9, 50},
+      {"from within the last note", {{900, 0, 0x10000}}, 810, 9},
+      {"a tune twice, from its last note", {{900, 0, 0x10000}, {900, 0, 0x10000}}, 810, 9},
+      {"a tune's last note on into an edit that goes on, then the tune again",
+       {{830, 0, 0x10000}, {70, 830, 0x10000}, {900, 0, 0x10000}},
+       0,
+       9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gHeard.clear();
-    Tune tune = TuneOf(Scale(18, 100, 50), 1800);
+    std::vector<std::uint32_t> words = Scale(c.notes, 100, 50);
+    if (c.finalRest != 0) words.push_back(moview::music::Rest(c.finalRest));
+    Tune tune = TuneOf(words, 1800);
     tune.edits = c.edits;
     Open(TuneMovie(tune));
     ASSERT_NE(movie_, 0u);
@@ -504,8 +517,9 @@ TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
       GoToMovieTime(movie_, &at);
     }
     const std::vector<ExpectedNote> expected =
-        HeardFrom(ScaleThroughEdits(18, 100, 50, c.edits, 600, 600), c.from, 600);
-    PlayWatching(3300, Times(expected));
+        HeardFrom(ScaleThroughEdits(c.notes, 100, 50, c.edits, 600, 600), c.from, 600);
+    ASSERT_FALSE(expected.empty());
+    PlayWatching(Times(expected).back() + 300, Times(expected));
     ExpectChannelZeroNotes(expected);
     ExpectNoNoteLeftOn();
     SetMovieRate(movie_, 0);
