@@ -159,25 +159,46 @@ void SortByTime(std::vector<ExpectedNote>& notes) {
   });
 }
 
+// The movie time at which the music edit `first` plays stops going on: the
+// end of the last edit from it on each of which goes on in the media where
+// the one before it ends, without a gap.
+std::int64_t EndOfRun(const std::vector<moview::Edit>& edits, std::size_t first, std::int64_t mediaScale,
+                      std::int64_t movieScale) {
+  std::int64_t end = 0;
+  for (std::size_t i = 0; i <= first; ++i) end += edits[i].duration;
+  for (std::size_t i = first; i + 1 < edits.size(); ++i) {
+    // The media time at the edit's end: mediaTime + duration x mediaScale x rate / (movieScale x 2^16).
+    const std::int64_t played = std::int64_t{edits[i].duration} * mediaScale * edits[i].rate;
+    const std::int64_t per = movieScale * 0x10000;
+    const moview::Edit& next = edits[i + 1];
+    if (next.mediaTime < 0 || played % per != 0 || edits[i].mediaTime + played / per != next.mediaTime) break;
+    end += next.duration;
+  }
+  return end;
+}
+
 // When the notes of Scale() play through the edits, worked out from the
 // edits' own words: an edit plays media time from its media time on at its
 // rate, for its duration in movie time; its notes sound for their length
-// at that rate. Movie time becomes ms at the movie's scale and rate 1.
+// at that rate, but no longer than the music goes on (EndOfRun). Movie
+// time becomes ms at the movie's scale and rate 1.
 std::vector<ExpectedNote> ScaleThroughEdits(std::uint32_t notes, std::uint32_t step, std::uint32_t length,
                                             const std::vector<moview::Edit>& edits, std::int64_t mediaScale,
                                             std::int64_t movieScale) {
   std::vector<ExpectedNote> expected;
   std::int64_t start = 0;  // the edit's start in movie time
-  for (const moview::Edit& edit : edits) {
+  for (std::size_t e = 0; e < edits.size(); ++e) {
+    const moview::Edit& edit = edits[e];
     // Movie time = start + (media - mediaTime) x movieScale x 2^16 / (mediaScale x rate).
     const std::int64_t perMedia = movieScale * 0x10000;
     const std::int64_t den = mediaScale * edit.rate;
+    const std::int64_t cut = EndOfRun(edits, e, mediaScale, movieScale) * den;
     for (std::uint32_t i = 0; i < notes && edit.mediaTime >= 0; ++i) {
       const std::int64_t media = std::int64_t{i} * step - edit.mediaTime;
       // Within the edit: 0 <= media x perMedia / den < duration.
       if (media < 0 || media * perMedia >= std::int64_t{edit.duration} * den) continue;
       const std::int64_t on = start * den + media * perMedia;
-      const std::int64_t off = on + std::int64_t{length} * perMedia;
+      const std::int64_t off = std::min(on + std::int64_t{length} * perMedia, cut);
       expected.push_back({{on * 1000, den * movieScale}, NoteOn(40 + i)});
       expected.push_back({{off * 1000, den * movieScale}, NoteOff(40 + i)});
     }
@@ -474,8 +495,10 @@ TEST_F(MovieMusicPlayback, EveryNoteIsHeardBeforeALongMovieIsDoneAtAnyTimeScale)
 
 // Through an edit list every note plays at the time its edit gives it and
 // for its length at the edit's rate, also when play starts within an edit;
-// every edit plays, also after the tune's words have run out in an earlier
-// one. None is left sounding.
+// a note still sounding where its edit's music stops (an empty edit, a jump
+// elsewhere in the media, the track's end) is cut there. Every edit plays,
+// also after the tune's words have run out in an earlier one. None is left
+// sounding.
 TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
   music::UseMusicMidiCalls(&kRecording);
   struct Case {
@@ -502,6 +525,10 @@ TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
        {{830, 0, 0x10000}, {70, 830, 0x10000}, {900, 0, 0x10000}},
        0,
        9},
+      {"a note cut by nothing", {{830, 0, 0x10000}, {600, -1, 0x10000}, {600, 0, 0x10000}}},
+      {"a note cut by a jump", {{830, 0, 0x10000}, {900, 900, 0x10000}}},
+      {"a note cut at the track's end", {{830, 0, 0x10000}}},
+      {"a note whole into half speed", {{830, 0, 0x10000}, {1940, 830, 0x8000}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

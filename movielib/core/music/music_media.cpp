@@ -320,8 +320,12 @@ void MusicMedia::GenerateUntil(std::int64_t limit) {
       case EventKind::kNote:
       case EventKind::kExtendedNote: {
         if (event.duration <= consumed) break;
-        // The note sounds for its length at the rate of the edit it starts in.
+        // The note sounds for its length at the rate of the edit it starts
+        // in, but not past the end of its music: not into an empty edit,
+        // over another part of the tune or beyond the track.
         std::uint32_t end = line.ClockAtMedia(eventMedia + event.duration);
+        const std::uint32_t musicEnd = line.ClockAtMovieTime(editList[LastEditOfMusic()].End());
+        if (Before(musicEnd, end)) end = musicEnd;
         if (Before(end, c)) end = c;
         std::uint32_t pitch = event.pitch;
         std::uint32_t fraction = 0;
