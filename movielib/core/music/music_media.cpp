@@ -262,10 +262,12 @@ void MusicMedia::ResumeAtNextEdit() {
   resumeEdit = editIndex + 1;
 }
 
-std::size_t MusicMedia::LastEditOfMusic() const {
-  std::size_t last = editIndex;
-  while (NextEditContinues(last)) ++last;
-  return last;
+std::size_t MusicMedia::LastEditOfMusic() {
+  if (editIndex < runFirst || editIndex > runLast) {
+    runFirst = runLast = editIndex;
+    while (NextEditContinues(runLast)) ++runLast;
+  }
+  return runLast;
 }
 
 void MusicMedia::FollowEdits() {

@@ -124,6 +124,9 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   bool resuming = false;
   std::int64_t resumeTime = 0;
   std::size_t resumeEdit = 0;
+  // The edits from runFirst to runLast play on from each other: the last
+  // run LastEditOfMusic found, kept so that a long run is walked once.
+  std::size_t runFirst = 1, runLast = 0;
   // The words ran out with no later edit to play them again, or no edit
   // plays from here: nothing more comes until the output stops and the
   // medium is positioned again.
@@ -150,7 +153,7 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   void ResumeAtNextEdit();
   // The last of the edits that play on from the one in force without a
   // jump: where its music stops.
-  std::size_t LastEditOfMusic() const;
+  std::size_t LastEditOfMusic();
   // Media time to the clock through an edit (the one in force) and the movie's clock.
   music::MusicTimeLine TimeLine() const { return TimeLine(editIndex); }
   music::MusicTimeLine TimeLine(std::size_t edit) const;
