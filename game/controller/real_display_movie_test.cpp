@@ -3,7 +3,8 @@
 // card's repaint leaves the movie's place to the movie, which covers all of
 // it, so no black band is left over it; and the movie lies over its own
 // place, as does the frame it leaves in the card. Full screen at twice the
-// size, in a window of its own and at the player's own resolution.
+// size and as it is, in a window of its own and at the player's own
+// resolution.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,6 +49,7 @@ TEST(RealDisplayMovieTest, ComingBackWhileAMoviePlaysLeavesNoBlackBandOverIt) {
   };
   const Case cases[] = {
       {"full screen at twice the size", {1280, 960, 24}, {}, false},
+      {"full screen as it is", {640, 480, 24}, {}, false},
       {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false},
       {"keeping the user's resolution", {1024, 768, 24}, {}, true},
   };
