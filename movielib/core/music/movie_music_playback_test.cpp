@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -230,6 +231,19 @@ std::vector<ExpectedNote> HeardFrom(const std::vector<ExpectedNote>& expected, s
   return heard;
 }
 
+// The same times with the movie playing at `rate` (16.16) instead of 1.
+std::vector<ExpectedNote> AtMovieRate(std::vector<ExpectedNote> notes, std::int64_t rate) {
+  const std::int64_t common = std::gcd(std::int64_t{0x10000}, rate);
+  for (ExpectedNote& note : notes) {
+    note.at.num *= 0x10000 / common;
+    note.at.den *= rate / common;
+    const std::int64_t reduce = std::gcd(note.at.num, note.at.den);
+    note.at.num /= reduce;
+    note.at.den /= reduce;
+  }
+  return notes;
+}
+
 // The ms at which each expected note falls, for the clock to stop at.
 std::vector<std::uint32_t> Times(const std::vector<ExpectedNote>& expected) {
   std::vector<std::uint32_t> times;
@@ -287,7 +301,7 @@ class MovieMusicPlayback : public MoviePlaybackWorld {
   template <typename StopsAt, typename TaskAt>
   std::vector<std::int16_t> PlayStoppingAt(std::uint32_t ms, StopsAt stopsAt, TaskAt taskAt) {
     platform::test_hooks::SetClock(kStartMs);
-    SetMovieRate(movie_, 0x10000);
+    SetMovieRate(movie_, rate_);
     doneAt_.reset();
     for (std::uint32_t t = 0; t <= ms; ++t) {
       const bool task = taskAt(t);
@@ -354,6 +368,8 @@ class MovieMusicPlayback : public MoviePlaybackWorld {
   }
 
   CinMovie movie_ = 0;
+  // The rate play starts at.
+  std::int32_t rate_ = 0x10000;
   // Play stops the movie at the first task that finds it done, and notes when.
   bool stopWhenDone_ = false;
   std::optional<std::uint32_t> doneAt_;
@@ -497,8 +513,9 @@ TEST_F(MovieMusicPlayback, EveryNoteIsHeardBeforeALongMovieIsDoneAtAnyTimeScale)
 // for its length at the edit's rate, also when play starts within an edit;
 // a note still sounding where its edit's music stops (an empty edit, a jump
 // elsewhere in the media, the track's end) is cut there. Every edit plays,
-// also after the tune's words have run out in an earlier one. None is left
-// sounding.
+// also after the tune's words have run out in an earlier one; so too with
+// the movie playing faster or slower, where the clock time of each note and
+// each cut is its movie time over the rate. None is left sounding.
 TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
   music::UseMusicMidiCalls(&kRecording);
   struct Case {
@@ -507,6 +524,7 @@ TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
     std::int32_t from = 0;        // the movie time play starts at
     std::uint32_t notes = 18;     // a sixth of a second apart
     std::uint32_t finalRest = 0;  // after the last note
+    std::int32_t rate = 0x10000;  // the movie's
   };
   const Case cases[] = {
       {"two plain edits", {{900, 0, 0x10000}, {900, 900, 0x10000}}},
@@ -529,6 +547,19 @@ TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
       {"a note cut by a jump", {{830, 0, 0x10000}, {900, 900, 0x10000}}},
       {"a note cut at the track's end", {{830, 0, 0x10000}}},
       {"a note whole into half speed", {{830, 0, 0x10000}, {1940, 830, 0x8000}}},
+      {"a note cut by a jump, the movie at double speed", {{830, 0, 0x10000}, {900, 900, 0x10000}}, 0, 18, 0, 0x20000},
+      {"a note cut by nothing, the movie at half speed",
+       {{830, 0, 0x10000}, {600, -1, 0x10000}, {600, 0, 0x10000}},
+       0,
+       18,
+       0,
+       0x8000},
+      {"a tune twice from its last note, the movie at one and a half",
+       {{900, 0, 0x10000}, {900, 0, 0x10000}},
+       810,
+       9,
+       0,
+       0x18000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -544,8 +575,9 @@ TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
       GoToMovieTime(movie_, &at);
     }
     const std::vector<ExpectedNote> expected =
-        HeardFrom(ScaleThroughEdits(c.notes, 100, 50, c.edits, 600, 600), c.from, 600);
+        AtMovieRate(HeardFrom(ScaleThroughEdits(c.notes, 100, 50, c.edits, 600, 600), c.from, 600), c.rate);
     ASSERT_FALSE(expected.empty());
+    rate_ = c.rate;
     PlayWatching(Times(expected).back() + 300, Times(expected));
     ExpectChannelZeroNotes(expected);
     ExpectNoNoteLeftOn();
