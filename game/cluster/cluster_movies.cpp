@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include "app/application.h"
 #include "cluster/cluster.h"
 #include "display/display.h"
 #include "gfx/gfx.h"
-#include "menus/menu_bar.h"
 #include "pages/page.h"
 #include "script/command.h"
 #include "utilities/blocking_media.h"
@@ -120,12 +118,6 @@ HWND ClusterMovies::MovieWindow() { return display_ != nullptr ? display_->GetWi
 Point ClusterMovies::ViewToWindow(Point point) {
   if (display_ != nullptr) display_->BufferToWindowPoint(&point);
   return point;
-}
-
-std::int16_t ClusterMovies::MenuBarOffset() {
-  const TApplication* application = TApplication::Get();
-  const TMenuBar* menuBar = application != nullptr ? application->GetMenuBar() : nullptr;
-  return menuBar != nullptr ? static_cast<std::int16_t>(menuBar->GetHeight() / 2) : 0;
 }
 
 void ClusterMovies::CopyView(const Rect& rect, bool fromWindow) {

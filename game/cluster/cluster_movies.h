@@ -47,7 +47,6 @@ class ClusterMovies final : public MovieServices, public MovieStage {
   // ---- MovieStage ----
   HWND MovieWindow() override;
   Point ViewToWindow(Point point) override;
-  std::int16_t MenuBarOffset() override;
   void KeepInCard(const Rect& rect) override;
   void ExcludeFromScreen(GfxRegion movies) override;
 

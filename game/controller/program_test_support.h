@@ -159,8 +159,8 @@ class ProgramTest : public framework::test_support::ApplicationTest {
     return shownFrame_;
   }
   static std::uint32_t ShownIn(const platform::test_hooks::PresentedFrame& frame, int x, int y) {
-    const POINT at = framework::test_support::OnFrame(x, y);
-    if (x < 0 || y < 0 || x >= 608 || y >= 436 || at.x >= frame.width || at.y >= frame.height) {
+    const POINT at = framework::test_support::OnShown(frame.width, frame.height, x, y);
+    if (x < 0 || y < 0 || x >= 608 || y >= 436 || at.x < 0 || at.y < 0 || at.x >= frame.width || at.y >= frame.height) {
       ADD_FAILURE() << "no picture point " << x << "," << y << " in a frame of " << frame.width << " x "
                     << frame.height;
       return 0xFFFFFFFF;

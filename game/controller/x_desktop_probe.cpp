@@ -4,9 +4,12 @@
 // that Xlib's names stay out of the test sources.
 //
 //   x_desktop_probe snapshot FILE     the whole screen as a binary PPM
-//   x_desktop_probe away-and-back MS  another window takes the focus (over
-//                                     the whole screen) for MS milliseconds,
-//                                     then the program's window gets it back
+//   x_desktop_probe away-and-back MS [SETTLE]
+//                                     the program's window has the focus for
+//                                     SETTLE milliseconds (300), then another
+//                                     window takes it (over the whole screen)
+//                                     for MS milliseconds, then the program's
+//                                     window gets it back
 //   x_desktop_probe move-to X Y       the pointer goes to the screen point
 //   x_desktop_probe click X Y         the pointer goes there and clicks
 //   x_desktop_probe top-edge-click X  the pointer pushed up from the screen's
@@ -15,6 +18,8 @@
 //                                     code 2 when it stopped elsewhere)
 //   x_desktop_probe cursor FILE       the pointer's picture as it shows now:
 //                                     "WIDTH HEIGHT HOTX HOTY" in FILE
+//   x_desktop_probe window FILE       where the program's window lies on the
+//                                     screen: "X Y WIDTH HEIGHT" in FILE
 //
 // The pointer and its button are the server's own (its test extension), so
 // the program gets them as it gets the player's. Exit code 0 when done, 1
@@ -88,13 +93,13 @@ Window ProgramWindow(Display* display) {
   return found;
 }
 
-int AwayAndBack(Display* display, int milliseconds) {
+int AwayAndBack(Display* display, int milliseconds, int settleMilliseconds) {
   const Window program = ProgramWindow(display);
   if (program == 0) return 1;
   // The program has the focus first, as when the user was playing.
   XSetInputFocus(display, program, RevertToParent, CurrentTime);
   XSync(display, False);
-  usleep(300 * 1000);
+  usleep(static_cast<useconds_t>(settleMilliseconds) * 1000);
 
   const int screen = DefaultScreen(display);
   const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
@@ -111,6 +116,24 @@ int AwayAndBack(Display* display, int milliseconds) {
   XDestroyWindow(display, other);
   XSetInputFocus(display, program, RevertToParent, CurrentTime);
   XSync(display, False);
+  return 0;
+}
+
+int WindowPlace(Display* display, const char* path) {
+  const Window program = ProgramWindow(display);
+  if (program == 0) return 1;
+  XWindowAttributes attributes{};
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (XGetWindowAttributes(display, program, &attributes) == 0 ||
+      XTranslateCoordinates(display, program, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0) {
+    return 1;
+  }
+  FILE* file = std::fopen(path, "w");
+  if (file == nullptr) return 1;
+  std::fprintf(file, "%d %d %d %d\n", x, y, attributes.width, attributes.height);
+  std::fclose(file);
   return 0;
 }
 
@@ -172,10 +195,10 @@ int PointerPicture(Display* display, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || ((std::strcmp(argv[1], "move-to") == 0 || std::strcmp(argv[1], "click") == 0) && argc < 4)) {
-    std::fprintf(
-        stderr,
-        "usage: %s snapshot FILE | away-and-back MS | move-to X Y | click X Y | top-edge-click X | cursor FILE\n",
-        argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s snapshot FILE | away-and-back MS [SETTLE] | move-to X Y | click X Y | top-edge-click X | "
+                 "cursor FILE | window FILE\n",
+                 argv[0]);
     return 1;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -185,11 +208,14 @@ int main(int argc, char** argv) {
   }
   int result = 1;
   if (std::strcmp(argv[1], "snapshot") == 0) result = Snapshot(display, argv[2]);
-  if (std::strcmp(argv[1], "away-and-back") == 0) result = AwayAndBack(display, std::atoi(argv[2]));
+  if (std::strcmp(argv[1], "away-and-back") == 0) {
+    result = AwayAndBack(display, std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 300);
+  }
   if (std::strcmp(argv[1], "move-to") == 0) result = MoveTo(display, std::atoi(argv[2]), std::atoi(argv[3]));
   if (std::strcmp(argv[1], "click") == 0) result = ClickAt(display, std::atoi(argv[2]), std::atoi(argv[3]));
   if (std::strcmp(argv[1], "top-edge-click") == 0) result = TopEdgeClick(display, std::atoi(argv[2]));
   if (std::strcmp(argv[1], "cursor") == 0) result = PointerPicture(display, argv[2]);
+  if (std::strcmp(argv[1], "window") == 0) result = WindowPlace(display, argv[2]);
   XCloseDisplay(display);
   return result;
 }
