@@ -162,7 +162,7 @@ OpensSeen SeeOpens(ACluster& cluster) {
 // The starting stack without its cards, whose idle step notes what it saw.
 class WatchingStack : public AStack {
  public:
-  explicit WatchingStack(ACluster& cluster) : AStack(cluster, "astak", 8), cluster_(cluster) {}
+  explicit WatchingStack(ACluster& cluster) : AStack(cluster, "astak", kStarterStackNumber), cluster_(cluster) {}
   void Idle() override {
     seen.push_back(SeeOpens(cluster_));
     AStack::Idle();
@@ -233,28 +233,30 @@ TEST_F(ClusterTickStepsTest, TheStacksIdleStepComesBeforeTheMoviesAndSoundsArePo
   Watching().watch = true;
   ASSERT_EQ(Cluster().LoadStack(kStarterStackNumber, false), 0);
   WatchingStack& stack = *Watching().watching;
-  // Another thread asks for the lantern and for the tone in the
-  // foreground: both open at the main thread's poll.
-  CallingThread movie(
-      [](ACluster& cluster) {
-        cluster.GetMovies().GetManager()->GetMovie(kLanternMovie)->Assign(kLanternMovieId, 60, 120, "");
-      },
-      Cluster());
-  CallingThread sound([](ACluster& cluster) { cluster.GetSounds().GetManager()->PlayForeground(kLongTone, 256, 0); },
-                      Cluster());
-  ASSERT_TRUE(movie.Started() && sound.Started());
-  osSleep(0);
-  const OpensSeen asked = SeeOpens(Cluster());
-  ASSERT_EQ(asked, (OpensSeen{true, true})) << "both wait for the poll";
+  {
+    // Another thread asks for the lantern and for the tone in the
+    // foreground: both open at the main thread's poll.
+    CallingThread movie(
+        [](ACluster& cluster) {
+          cluster.GetMovies().GetManager()->GetMovie(kLanternMovie)->Assign(kLanternMovieId, 60, 120, "");
+        },
+        Cluster());
+    CallingThread sound([](ACluster& cluster) { cluster.GetSounds().GetManager()->PlayForeground(kLongTone, 256, 0); },
+                        Cluster());
+    ASSERT_TRUE(movie.Started() && sound.Started());
+    osSleep(0);
+    const OpensSeen asked = SeeOpens(Cluster());
+    ASSERT_EQ(asked, (OpensSeen{true, true})) << "both wait for the poll";
 
-  TMessage tick;
-  tick.code = kEventGameTick;
-  Cluster().HandleMessage(&tick);
-  ASSERT_EQ(stack.seen.size(), 1u);
-  EXPECT_EQ(stack.seen[0], asked) << "the idle step saw both still waiting";
-  EXPECT_EQ(SeeOpens(Cluster()), (OpensSeen{false, false})) << "the same tick's poll opened both";
-  EXPECT_TRUE(Cluster().GetMovies().GetManager()->FindMovie(kLanternMovie)->IsOpen());
-  EXPECT_TRUE(Cluster().GetSounds().GetManager()->GetForegroundSound()->IsOpened());
+    TMessage tick;
+    tick.code = kEventGameTick;
+    Cluster().HandleMessage(&tick);
+    ASSERT_EQ(stack.seen.size(), 1u);
+    EXPECT_EQ(stack.seen[0], asked) << "the idle step saw both still waiting";
+    EXPECT_EQ(SeeOpens(Cluster()), (OpensSeen{false, false})) << "the same tick's poll opened both";
+    EXPECT_TRUE(Cluster().GetMovies().GetManager()->FindMovie(kLanternMovie)->IsOpen());
+    EXPECT_TRUE(Cluster().GetSounds().GetManager()->GetForegroundSound()->IsOpened());
+  }
   Cluster().GetSounds().GetManager()->StopForeground();
 }
 
