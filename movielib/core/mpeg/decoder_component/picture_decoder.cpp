@@ -13,39 +13,78 @@ namespace {
 
 mpeg2dec_t* Handle(void* decoder) { return reinterpret_cast<mpeg2dec_t*>(decoder); }
 
+// Black: the lowest luma and neutral chroma.
+constexpr std::uint8_t kBlackLuma = 16, kNeutralChroma = 128;
+
 }  // namespace
 
 PictureDecoder::PictureDecoder() { decoder_ = mpeg2_init(); }
 
 PictureDecoder::~PictureDecoder() {
   if (decoder_ != nullptr) mpeg2_close(Handle(decoder_));
+  ReleaseSequenceBuffers();
 }
 
 void PictureDecoder::Reset() {
   if (decoder_ != nullptr) mpeg2_reset(Handle(decoder_), 1);
   ForgetReferences();
+  ReleaseSequenceBuffers();
 }
 
-void PictureDecoder::ForgetReferences() { olderReference_ = newerReference_ = PictureBuffer{}; }
+void PictureDecoder::ForgetReferences() { olderReference_ = newerReference_ = lastBidirectional_ = PictureBuffer{}; }
+
+void PictureDecoder::ReleaseSequenceBuffers() {
+  for (PictureBuffer& buffer : sequenceBuffers_) {
+    for (std::uint8_t*& plane : buffer.planes) {
+      mpeg2_free(plane);
+      plane = nullptr;
+    }
+  }
+}
+
+void PictureDecoder::GiveSequenceBuffers(std::size_t lumaBytes, std::size_t chromaBytes) {
+  ReleaseSequenceBuffers();
+  const std::size_t bytes[3] = {lumaBytes, chromaBytes, chromaBytes};
+  const std::uint8_t fill[3] = {kBlackLuma, kNeutralChroma, kNeutralChroma};
+  for (PictureBuffer& buffer : sequenceBuffers_) {
+    for (int plane = 0; plane < 3; ++plane) {
+      auto* block = static_cast<std::uint8_t*>(mpeg2_malloc(static_cast<unsigned>(bytes[plane]), MPEG2_ALLOC_YUV));
+      if (block == nullptr) {
+        // The decoder allocates its own.
+        ReleaseSequenceBuffers();
+        return;
+      }
+      std::memset(block, fill[plane], bytes[plane]);
+      buffer.planes[plane] = block;
+    }
+  }
+  for (PictureBuffer& buffer : sequenceBuffers_) mpeg2_set_buf(Handle(decoder_), buffer.planes, nullptr);
+}
 
 void PictureDecoder::PrepareBuffer(const PictureBuffer& buffer, bool bidirectional, std::size_t lumaBytes,
                                    std::size_t chromaBytes) {
-  // A picture predicted both ways takes the earlier of its two references,
-  // the one shown just before it; any other the newest reference.
-  const PictureBuffer& source =
-      bidirectional && olderReference_.planes[0] != nullptr ? olderReference_ : newerReference_;
+  // A picture predicted both ways takes the picture shown just before it:
+  // the bidirectional one before it, still in its buffer, or else the
+  // earlier of its two references. Any other picture takes the newest
+  // reference.
+  const bool followsBidirectional = bidirectional && lastBidirectional_.planes[0] == buffer.planes[0];
+  const PictureBuffer& source = followsBidirectional                                    ? buffer
+                                : bidirectional && olderReference_.planes[0] != nullptr ? olderReference_
+                                                                                        : newerReference_;
   const std::size_t bytes[3] = {lumaBytes, chromaBytes, chromaBytes};
   if (source.planes[0] == nullptr) {
-    // Black: the lowest luma and neutral chroma.
-    std::memset(buffer.planes[0], 16, lumaBytes);
-    std::memset(buffer.planes[1], 128, chromaBytes);
-    std::memset(buffer.planes[2], 128, chromaBytes);
+    std::memset(buffer.planes[0], kBlackLuma, lumaBytes);
+    std::memset(buffer.planes[1], kNeutralChroma, chromaBytes);
+    std::memset(buffer.planes[2], kNeutralChroma, chromaBytes);
   } else if (source.planes[0] != buffer.planes[0]) {
     for (int plane = 0; plane < 3; ++plane) std::memcpy(buffer.planes[plane], source.planes[plane], bytes[plane]);
   }
-  if (!bidirectional) {
+  if (bidirectional) {
+    lastBidirectional_ = buffer;
+  } else {
     olderReference_ = newerReference_;
     newerReference_ = buffer;
+    lastBidirectional_ = PictureBuffer{};
   }
 }
 
@@ -72,9 +111,17 @@ void PictureDecoder::Parse(const PictureSink& sink) {
     if (state == STATE_BUFFER) return;
     const mpeg2_sequence_t* sequence = info->sequence;
     // A new sequence header releases the buffers of the sequence before
-    // it, though the decoder may still name one of them as shown.
-    if (state == STATE_SEQUENCE) shapes_.clear();
-    if (state == STATE_SEQUENCE || state == STATE_SEQUENCE_MODIFIED) ForgetReferences();
+    // it, though the decoder may still name one of them as shown. A
+    // repeated one, even when it differs in what does not touch the
+    // pictures (such as the bit rate), keeps them and the pictures in them.
+    if (state == STATE_SEQUENCE) {
+      shapes_.clear();
+      ForgetReferences();
+      if (sequence != nullptr) {
+        GiveSequenceBuffers(std::size_t{sequence->width} * sequence->height,
+                            std::size_t{sequence->chroma_width} * sequence->chroma_height);
+      }
+    }
     const mpeg2_fbuf_t* decoding = info->current_fbuf;
     // A picture's buffer is known when its header has been read, before
     // any of its slices is decoded; its second field goes into the same.

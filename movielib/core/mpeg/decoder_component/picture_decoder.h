@@ -56,21 +56,34 @@ class PictureDecoder {
   // The decoder writes only what a picture's data holds: slices that are
   // missing or cut short leave their part of the picture's buffer as it
   // was, memory never written when the buffer is new. So before a picture
-  // is decoded its buffer takes the picture it is predicted from (for a
-  // picture coded on its own, the reference picture before it), or black
-  // when the sequence has none yet: what the data lacks shows the last good
-  // picture, the same on every run.
+  // is decoded its buffer takes the picture shown before it when that is
+  // known (for a bidirectional picture, the one before it or the earlier
+  // reference), else the reference it is predicted from (for a picture
+  // coded on its own, the reference picture before it), or black when the
+  // sequence has none yet: what the data lacks shows the last good picture,
+  // the same on every run.
   struct PictureBuffer {
     std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
   };
   void PrepareBuffer(const PictureBuffer& buffer, bool bidirectional, std::size_t lumaBytes, std::size_t chromaBytes);
   void ForgetReferences();
+  // A picture can be predicted from a reference the stream never gave (the
+  // first pictures of a stream cut or damaged at its start, the
+  // bidirectional pictures that open a group predicted from the group
+  // before): the decoder then reads a buffer no picture was decoded into.
+  // So each sequence decodes into three buffers given to the decoder,
+  // black when the sequence starts.
+  void GiveSequenceBuffers(std::size_t lumaBytes, std::size_t chromaBytes);
+  void ReleaseSequenceBuffers();
 
   void* decoder_ = nullptr;  // libmpeg2's decoder
   std::vector<BufferShape> shapes_;  // newest last
   // The buffers of the last two reference pictures of the sequence, older
-  // first; empty until there are such.
-  PictureBuffer olderReference_, newerReference_;
+  // first; empty until there are such. And the buffer of the picture
+  // before, when that was bidirectional: the next bidirectional picture
+  // goes into the same buffer and finds it there.
+  PictureBuffer olderReference_, newerReference_, lastBidirectional_;
+  PictureBuffer sequenceBuffers_[3];
 };
 
 }  // namespace mpeg_component
