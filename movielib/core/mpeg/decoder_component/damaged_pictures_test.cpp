@@ -4,7 +4,9 @@
 // lacks shows the last good picture, or black at the stream's start, never
 // what the decoder's buffers held before. Each copy is decoded twice, the
 // decoder's buffers filled first with 0x00 and then with 0xFF: every picture
-// shown must be the same both times.
+// shown must be the same both times. A picture with no data at all keeps its
+// own place in display order, showing the last good picture, so that the
+// pictures after it keep theirs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,7 +72,10 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-std::vector<Shown> ShownPictures(const std::vector<std::uint8_t>& elementary, std::uint8_t fill) {
+// In packet-sized pieces, as the demultiplexer hands them over, unless
+// given smaller ones.
+std::vector<Shown> ShownPictures(const std::vector<std::uint8_t>& elementary, std::uint8_t fill,
+                                 std::size_t piece = 2048) {
   FilledPictureBuffers buffers(fill);
   PictureDecoder decoder;
   std::vector<Shown> shown;
@@ -85,10 +90,8 @@ std::vector<Shown> ShownPictures(const std::vector<std::uint8_t>& elementary, st
                      {packed.u, packed.u + chroma},
                      {packed.v, packed.v + chroma}});
   };
-  // In packet-sized pieces, as the demultiplexer hands them over.
-  constexpr std::size_t kPiece = 2048;
-  for (std::size_t at = 0; at < elementary.size(); at += kPiece) {
-    decoder.Feed(elementary.data() + at, std::min(kPiece, elementary.size() - at), sink);
+  for (std::size_t at = 0; at < elementary.size(); at += piece) {
+    decoder.Feed(elementary.data() + at, std::min(piece, elementary.size() - at), sink);
   }
   decoder.Finish(sink);
   return shown;
@@ -265,8 +268,14 @@ std::vector<DamagedCopy> DamagedCopies() {
     copies.push_back({"a picture's slices overwritten", Joined(overwritten),
                       [](const std::vector<Shown>& shown) { EXPECT_EQ(shown.size(), kToneMovie.pictures); }});
   }
-  // The first picture gone with its header: the pictures predicted from
-  // it are predicted from black.
+  // The first picture with no data, and gone with its header: the pictures
+  // predicted from it are predicted from black.
+  copies.push_back({"the first picture without data",
+                    Joined(Without(units, [](const Unit& u) { return u.picture == 0 && IsSlice(u); })),
+                    [](const std::vector<Shown>& shown) {
+                      ASSERT_EQ(shown.size(), kToneMovie.pictures);
+                      EXPECT_TRUE(BlackRows(shown[0], 0, kToneMovie.height));
+                    }});
   copies.push_back({"the first picture gone",
                     Joined(Without(units, [](const Unit& u) { return u.picture == 0 && u.code <= 0xAF; })),
                     [](const std::vector<Shown>& shown) { EXPECT_EQ(shown.size(), kToneMovie.pictures - 1); }});
@@ -358,7 +367,98 @@ TEST(DamagedPictures, ShowDefinedPixelsWhateverTheBuffersHeld) {
     for (std::size_t n = 0; n < zeros.size(); ++n) {
       EXPECT_TRUE(zeros[n] == ones[n]) << "picture " << n << " shows what its buffer held";
     }
+    // Start codes split between pieces make no difference.
+    EXPECT_TRUE(ShownPictures(copy.stream, 0x00, 1) == zeros) << "fed a byte at a time";
     copy.check(zeros);
+  }
+}
+
+enum class GoneKind { kIntra, kPredicted, kBidirectional, kSecondBidirectional, kLast };
+
+// Decodes the movie whole and with the first picture of the kind without
+// its data, and compares.
+void ExpectHeldInPlace(const TestMovie& movie, GoneKind kind) {
+  const std::vector<Unit> units = UnitsOf(ReadFile(PathOf(movie, ".m1v")));
+  ASSERT_FALSE(units.empty());
+  const std::vector<std::size_t> places = DisplayPlaces(units);
+  ASSERT_EQ(places.size(), movie.pictures);
+  // The picture that loses its data, in stream order.
+  int gone = -1;
+  int before = 0;  // the coding type of the picture before it in the stream
+  for (const Unit& unit : units) {
+    if (!IsPicture(unit) || gone >= 0) continue;
+    const int type = CodingType(unit);
+    const bool wanted = kind == GoneKind::kIntra           ? type == 1
+                        : kind == GoneKind::kPredicted     ? type == 2
+                        : kind == GoneKind::kLast          ? unit.picture == static_cast<int>(movie.pictures) - 1
+                        : kind == GoneKind::kBidirectional ? type == kBidirectional && before != kBidirectional
+                                                           : type == kBidirectional && before == kBidirectional;
+    if (wanted) gone = unit.picture;
+    before = type;
+  }
+  ASSERT_GE(gone, 0);
+  const std::size_t place = places[static_cast<std::size_t>(gone)];
+
+  const std::vector<Shown> whole = ShownPictures(Joined(units), 0x00);
+  std::vector<Unit> damaged = units;
+  std::erase_if(damaged, [gone](const Unit& u) { return u.picture == gone && IsSlice(u); });
+  const std::vector<Shown> held = ShownPictures(Joined(damaged), 0x00);
+  ASSERT_EQ(whole.size(), movie.pictures);
+  ASSERT_EQ(held.size(), movie.pictures) << "every picture keeps its place";
+  switch (kind) {
+    case GoneKind::kIntra:
+      EXPECT_TRUE(BlackRows(held[place], 0, movie.height));
+      break;
+    case GoneKind::kPredicted: {
+      // The reference picture before it in the stream.
+      std::size_t reference = 0;
+      for (const Unit& unit : units) {
+        if (IsPicture(unit) && unit.picture < gone && CodingType(unit) != kBidirectional) {
+          reference = places[static_cast<std::size_t>(unit.picture)];
+        }
+      }
+      EXPECT_TRUE(held[place] == whole[reference]) << "place " << place << " shows picture " << reference;
+      break;
+    }
+    default:
+      EXPECT_TRUE(held[place] == whole[place - 1]) << "place " << place << " shows the picture before";
+      break;
+  }
+  // From the next intra picture on in display order, the whole stream's pictures.
+  std::size_t next = movie.pictures;
+  for (const Unit& unit : units) {
+    const std::size_t at = IsPicture(unit) ? places[static_cast<std::size_t>(unit.picture)] : 0;
+    if (IsPicture(unit) && CodingType(unit) == 1 && at > place) next = std::min(next, at);
+  }
+  for (std::size_t n = next; n < movie.pictures; ++n) {
+    EXPECT_TRUE(held[n] == whole[n]) << "picture " << n;
+  }
+}
+
+// A picture whose data is gone, its header left, keeps its place in display
+// order and shows the last good picture: the picture before it for an
+// intra or predicted picture in a stream of those (black for the first),
+// the reference picture it is predicted from for a reference picture among
+// bidirectional ones (those between show before it), and the picture
+// before it for a bidirectional picture. The pictures after it keep their
+// places: from the next intra picture on in display order they are the
+// whole stream's.
+TEST(DamagedPictures, APictureWithoutDataHoldsTheLastGoodPictureInItsPlace) {
+  const struct {
+    const char* name;
+    const TestMovie& movie;
+    GoneKind kind;
+  } cases[] = {
+      {"the first picture", kToneMovie, GoneKind::kIntra},
+      {"a predicted picture", kToneMovie, GoneKind::kPredicted},
+      {"the last picture", kToneMovie, GoneKind::kLast},
+      {"a reference picture among bidirectional ones", kBidirectionalMovie, GoneKind::kPredicted},
+      {"a bidirectional picture after a reference picture", kBidirectionalMovie, GoneKind::kBidirectional},
+      {"a bidirectional picture after another", kBidirectionalMovie, GoneKind::kSecondBidirectional},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectHeldInPlace(c.movie, c.kind);
   }
 }
 

@@ -13,8 +13,15 @@ namespace {
 
 mpeg2dec_t* Handle(void* decoder) { return reinterpret_cast<mpeg2dec_t*>(decoder); }
 
+constexpr std::uint8_t kPictureCode = 0x00, kLastSliceCode = 0xAF, kUserDataCode = 0xB2, kExtensionCode = 0xB5;
+
 // Black: the lowest luma and neutral chroma.
 constexpr std::uint8_t kBlackLuma = 16, kNeutralChroma = 128;
+
+// A slice of the first row whose macroblocks cannot be read (its first
+// address increment is all zero bits): the decoder takes the picture as
+// having data and leaves its buffer as it is.
+constexpr std::uint8_t kEmptySlice[] = {0x00, 0x00, 0x01, 0x01, 0x08, 0x00};
 
 }  // namespace
 
@@ -29,6 +36,8 @@ void PictureDecoder::Reset() {
   if (decoder_ != nullptr) mpeg2_reset(Handle(decoder_), 1);
   ForgetReferences();
   ReleaseSequenceBuffers();
+  waiting_.clear();
+  pictureAwaitsSlice_ = false;
 }
 
 void PictureDecoder::ForgetReferences() { olderReference_ = newerReference_ = lastBidirectional_ = PictureBuffer{}; }
@@ -151,10 +160,61 @@ void PictureDecoder::Parse(const PictureSink& sink) {
   }
 }
 
-void PictureDecoder::Feed(const std::uint8_t* data, std::size_t size, const PictureSink& sink) {
-  if (decoder_ == nullptr || size == 0) return;
+void PictureDecoder::Decode(const std::uint8_t* data, std::size_t size, const PictureSink& sink) {
+  if (size == 0) return;
   mpeg2_buffer(Handle(decoder_), const_cast<std::uint8_t*>(data), const_cast<std::uint8_t*>(data) + size);
   Parse(sink);
+}
+
+void PictureDecoder::Watch(const std::uint8_t* data, std::size_t size, const PictureSink& sink) {
+  std::size_t passed = 0;  // bytes handed to the decoder
+  // Each start code: 00 00 01 and its code byte, whose prefix starts after
+  // the code byte before (as the decoder reads them). The search is for the
+  // 01 of a prefix that has its code byte in the data.
+  std::size_t from = 2;
+  std::size_t afterCode = 0;
+  while (from + 1 < size) {
+    const auto* one = static_cast<const std::uint8_t*>(std::memchr(data + from, 1, size - 1 - from));
+    if (one == nullptr) break;
+    const auto at = static_cast<std::size_t>(one - data);
+    from = at + 1;
+    if (data[at - 1] != 0 || data[at - 2] != 0) continue;
+    const std::uint8_t code = data[at + 1];
+    afterCode = at + 2;
+    from = at + 4;
+    if (code != kPictureCode && code <= kLastSliceCode) {
+      pictureAwaitsSlice_ = false;
+    } else if (code != kUserDataCode && code != kExtensionCode) {
+      if (pictureAwaitsSlice_) {
+        const std::size_t prefix = at - 2;
+        Decode(data + passed, prefix - passed, sink);
+        Decode(kEmptySlice, sizeof kEmptySlice, sink);
+        passed = prefix;
+      }
+      pictureAwaitsSlice_ = code == kPictureCode;
+    }
+  }
+  // The start of a prefix whose code byte is still to come waits.
+  std::size_t waiting = 0;
+  if (size >= 3 && data[size - 3] == 0 && data[size - 2] == 0 && data[size - 1] == 1) {
+    waiting = 3;
+  } else {
+    while (waiting < 2 && waiting < size && data[size - 1 - waiting] == 0) ++waiting;
+  }
+  waiting = std::min(waiting, size - std::max(passed, afterCode));
+  Decode(data + passed, size - waiting - passed, sink);
+  waiting_.assign(data + size - waiting, data + size);
+}
+
+void PictureDecoder::Feed(const std::uint8_t* data, std::size_t size, const PictureSink& sink) {
+  if (decoder_ == nullptr || size == 0) return;
+  if (waiting_.empty()) {
+    Watch(data, size, sink);
+    return;
+  }
+  joined_.assign(waiting_.begin(), waiting_.end());
+  joined_.insert(joined_.end(), data, data + size);
+  Watch(joined_.data(), joined_.size(), sink);
 }
 
 void PictureDecoder::Finish(const PictureSink& sink) {

@@ -39,6 +39,7 @@ class PictureDecoder {
 
  private:
   void Parse(const PictureSink& sink);
+  void Decode(const std::uint8_t* data, std::size_t size, const PictureSink& sink);
 
   // The size of a buffer's picture, noted when a picture is decoded into
   // it, for the buffers of the current sequence. After a new sequence
@@ -76,6 +77,16 @@ class PictureDecoder {
   void GiveSequenceBuffers(std::size_t lumaBytes, std::size_t chromaBytes);
   void ReleaseSequenceBuffers();
 
+  // A picture whose data is gone altogether (its header followed by no
+  // slice) would be dropped by the decoder, and every later picture would
+  // show one place early in display order. The bytes are watched for
+  // start codes on their way in, and such a picture gets an empty slice
+  // before the next start code: it keeps its place and shows what its
+  // buffer was prepared with. The bytes of a start code's prefix at the end
+  // of a feed wait for the next (the decoder could not finish a unit on
+  // them anyway).
+  void Watch(const std::uint8_t* data, std::size_t size, const PictureSink& sink);
+
   void* decoder_ = nullptr;  // libmpeg2's decoder
   std::vector<BufferShape> shapes_;  // newest last
   // The buffers of the last two reference pictures of the sequence, older
@@ -84,6 +95,9 @@ class PictureDecoder {
   // goes into the same buffer and finds it there.
   PictureBuffer olderReference_, newerReference_, lastBidirectional_;
   PictureBuffer sequenceBuffers_[3];
+  std::vector<std::uint8_t> waiting_;  // a start code's prefix from the end of the last feed
+  std::vector<std::uint8_t> joined_;   // those and the next feed
+  bool pictureAwaitsSlice_ = false;    // a picture header came, and no slice since
 };
 
 }  // namespace mpeg_component
