@@ -42,4 +42,24 @@ mpeg_test_movie(second 96 64 50 25 440)
 mpeg_test_movie(sif 352 240 100 25 440)
 mpeg_test_movie(wide 608 392 50 25 440)
 mpeg_test_movie(narrow 90 62 10 25 440)
+
+# A picture stream alone with bidirectional pictures, two between reference
+# pictures, in open groups of twelve (the movie writer muxes none of it):
+# "<name>.m1v" only.
+function(mpeg_test_bidirectional_video name width height pictures rate)
+  set(base ${MPEG_TEST_MOVIE_DIR}/${name})
+  add_custom_command(OUTPUT ${base}.m1v
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MPEG_TEST_MOVIE_DIR}
+    COMMAND $<TARGET_FILE:moview> pictures ${base}.rgb --frames ${pictures} --size ${width}x${height}
+    COMMAND ${VELMOR_FFMPEG} -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24
+            -video_size ${width}x${height} -framerate ${rate} -i ${base}.rgb
+            -c:v mpeg1video -q:v 2 -bf 2 -g 12 -sc_threshold 1000000000 -flags:v +bitexact -f mpeg1video ${base}.m1v
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${base}.rgb
+    DEPENDS moview
+    COMMENT "Encoding the MPEG test picture stream ${name}"
+    VERBATIM)
+  set(MPEG_TEST_MOVIES ${MPEG_TEST_MOVIES} ${base}.m1v PARENT_SCOPE)
+endfunction()
+
+mpeg_test_bidirectional_video(bidirectional 160 120 50 25)
 add_custom_target(mpeg_test_movies DEPENDS ${MPEG_TEST_MOVIES})

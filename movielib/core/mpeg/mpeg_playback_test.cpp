@@ -29,6 +29,7 @@
 #include "imaging/picture_dib.h"
 #include "picture/picture_at_time.h"
 #include "picture/picture_objects.h"
+#include "mpeg_elementary_mux.h"
 #include "mpeg_test_movies.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
@@ -240,6 +241,83 @@ TEST_F(MpegPlayback, EveryPictureAndEverySoundSampleIsFfmpegsDecode) {
     }
   }
   EXPECT_LE(worst, kSameDecodeSteps) << "at frame " << worstAt / 2 << " of " << expected.size() / 2;
+}
+
+// A copy of the tone movie whose picture 2 has lost its data (its header
+// is left): that picture's time shows picture 1, and every later picture
+// keeps its own time (from picture 12, the next intra picture, on they are
+// ffmpeg's pictures of the whole stream), and the sound is the whole
+// stream's.
+TEST_F(MpegPlayback, APictureWithoutDataLeavesTheLaterPicturesAtTheirTimes) {
+  const TestMovie& source = kToneMovie;
+  std::vector<std::uint8_t> video = ReadFile(PathOf(source, ".m1v"));
+  const std::vector<std::uint8_t> audio = ReadFile(PathOf(source, ".mp2"));
+  // Picture 2's slices: from the first slice start code after its header
+  // to the next picture's start code.
+  const auto startCode = [&](std::size_t from, auto isCode) {
+    for (std::size_t i = from; i + 3 < video.size(); ++i) {
+      if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && isCode(video[i + 3])) return i;
+    }
+    return video.size();
+  };
+  const auto isPicture = [](std::uint8_t code) { return code == 0x00; };
+  std::size_t header = 0;
+  for (int n = 0; n <= 2; ++n) header = startCode(n == 0 ? 0 : header + 4, isPicture);
+  const std::size_t slices = startCode(header + 4, [](std::uint8_t code) { return code >= 0x01 && code <= 0xAF; });
+  const std::size_t next = startCode(header + 4, isPicture);
+  ASSERT_LT(slices, next);
+  ASSERT_LT(next, video.size());
+  video.erase(video.begin() + static_cast<std::ptrdiff_t>(slices), video.begin() + static_cast<std::ptrdiff_t>(next));
+  moview::ElementaryStreams streams;
+  streams.video = video;
+  streams.audio = audio;
+  const std::optional<moview::Bytes> stream = moview::MuxMpegSystemStream(streams);
+  ASSERT_TRUE(stream.has_value());
+
+  const std::vector<std::uint8_t> decoded = ReadFile(PathOf(source, ".decoded.rgb"));
+  const std::size_t pictureBytes = std::size_t{source.width} * source.height * 3;
+  ASSERT_EQ(decoded.size(), pictureBytes * source.pictures);
+  const auto picture = [&](std::uint32_t n) {
+    const auto* at = decoded.data() + pictureBytes * n;
+    return std::vector<std::uint8_t>(at, at + pictureBytes);
+  };
+  const CinMovie movie = Open(std::vector<std::uint8_t>(stream->begin(), stream->end()));
+  ASSERT_NE(movie, 0u);
+  EXPECT_EQ(Medium(movie).frameTotal, source.pictures);
+  const auto shownAt = [&](std::uint32_t n) {
+    CinTimeRecord at{(2 * n + 1) * 300 / source.picturesPerSecond, 0, 600, 0};
+    GoToMovieTime(movie, &at);
+    PlayBetween(movie, n, n);
+    return WindowPixels(window_, source.width, source.height);
+  };
+  EXPECT_GT(Psnr(shownAt(2), picture(1)), kSameDecodeDb) << "picture 2's time shows picture 1";
+  for (std::uint32_t n : {12u, 13u, 30u, source.pictures - 1}) {
+    SCOPED_TRACE(n);
+    const std::vector<std::uint8_t> shown = shownAt(n);
+    const double own = Psnr(shown, picture(n));
+    EXPECT_GT(own, kSameDecodeDb);
+    EXPECT_GT(own, Psnr(shown, picture(n - 1)) + 3.0);
+    if (n + 1 < source.pictures) {
+      EXPECT_GT(own, Psnr(shown, picture(n + 1)) + 3.0);
+    }
+  }
+
+  platform::test_hooks::TakeNullAudio();
+  CinTimeRecord start{0, 0, 600, 0};
+  GoToMovieTime(movie, &start);
+  platform::test_hooks::SetClock(kStartMs);
+  SetMovieRate(movie, 0x10000);
+  PlayBetween(movie, 0, 3000);
+  SetMovieRate(movie, 0);
+  const std::vector<std::int16_t> sound = platform::test_hooks::TakeNullAudio();
+  const std::vector<std::uint8_t> pcm = ReadFile(PathOf(source, ".decoded.pcm"));
+  ASSERT_GE(sound.size(), pcm.size() / 2);
+  int worst = 0;
+  for (std::size_t i = 0; i < pcm.size() / 2; ++i) {
+    worst =
+        std::max(worst, std::abs(int{sound[i]} - int{static_cast<std::int16_t>(pcm[2 * i] | (pcm[2 * i + 1] << 8))}));
+  }
+  EXPECT_LE(worst, kSameDecodeSteps);
 }
 
 TEST_F(MpegPlayback, SeekingAndRatesMoveThePicture) {

@@ -1,23 +1,28 @@
 // Damaged copies of an encoder's picture stream (slices missing, a picture
-// with no data, a stream cut inside a picture, slices overwritten) show
-// defined pixels: what a picture's data lacks shows the picture it is
-// predicted from, or black at the stream's start, never what the decoder's
-// buffers held before. Each copy is decoded twice, the decoder's buffers
-// filled first with 0x00 and then with 0xFF: every picture shown must be
-// the same both times.
+// with no data, a stream cut inside a picture or starting without its first
+// pictures, slices overwritten) show defined pixels: what a picture's data
+// lacks shows the last good picture, or black at the stream's start, never
+// what the decoder's buffers held before. Each copy is decoded twice, the
+// decoder's buffers filled first with 0x00 and then with 0xFF: every picture
+// shown must be the same both times. A picture with no data at all keeps its
+// own place in display order, showing the last good picture, so that the
+// pictures after it keep theirs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "elementary_stream_test_support.h"
 #include "kept_picture.h"
 #include "mpeg_test_movies.h"
 #include "picture_decoder.h"
+#include "picture_pixels.h"
 
 extern "C" {
 #include <mpeg2dec/mpeg2.h>
@@ -67,7 +72,10 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-std::vector<Shown> ShownPictures(const std::vector<std::uint8_t>& elementary, std::uint8_t fill) {
+// In packet-sized pieces, as the demultiplexer hands them over, unless
+// given smaller ones.
+std::vector<Shown> ShownPictures(const std::vector<std::uint8_t>& elementary, std::uint8_t fill,
+                                 std::size_t piece = 2048) {
   FilledPictureBuffers buffers(fill);
   PictureDecoder decoder;
   std::vector<Shown> shown;
@@ -82,13 +90,23 @@ std::vector<Shown> ShownPictures(const std::vector<std::uint8_t>& elementary, st
                      {packed.u, packed.u + chroma},
                      {packed.v, packed.v + chroma}});
   };
-  // In packet-sized pieces, as the demultiplexer hands them over.
-  constexpr std::size_t kPiece = 2048;
-  for (std::size_t at = 0; at < elementary.size(); at += kPiece) {
-    decoder.Feed(elementary.data() + at, std::min(kPiece, elementary.size() - at), sink);
+  for (std::size_t at = 0; at < elementary.size(); at += piece) {
+    decoder.Feed(elementary.data() + at, std::min(piece, elementary.size() - at), sink);
   }
   decoder.Finish(sink);
   return shown;
+}
+
+// The picture as 24-bit RGB rows, top first.
+std::vector<std::uint8_t> RgbOf(const Shown& picture) {
+  const PicturePlanes planes{picture.y.data(),        picture.u.data(), picture.v.data(), picture.width,
+                             (picture.width + 1) / 2, picture.width,    picture.height};
+  std::vector<std::uint8_t> pixels;  // B, G, R, 0
+  PlanesToPixels(planes, ScreenFormat{}, &pixels);
+  std::vector<std::uint8_t> rgb;
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+    rgb.insert(rgb.end(), {pixels[i + 2], pixels[i + 1], pixels[i]});
+  return rgb;
 }
 
 // ---- Damaging a picture stream ----------------------------------------------
@@ -101,6 +119,12 @@ struct Unit {
 };
 
 bool IsSlice(const Unit& unit) { return unit.code >= 0x01 && unit.code <= 0xAF; }
+bool IsPicture(const Unit& unit) { return unit.code == 0x00; }
+constexpr std::uint8_t kSequenceHeader = 0xB3, kGroupHeader = 0xB8;
+
+// The picture's coding type (1 I, 2 P, 3 B) from its header.
+int CodingType(const Unit& picture) { return picture.bytes.size() > 5 ? picture.bytes[5] >> 3 & 7 : 0; }
+constexpr int kBidirectional = 3;
 
 std::vector<Unit> UnitsOf(const std::vector<std::uint8_t>& stream) {
   static const std::uint8_t kPrefix[] = {0, 0, 1};
@@ -128,6 +152,32 @@ std::vector<Unit> Without(std::vector<Unit> units, bool (*dropped)(const Unit&))
   return units;
 }
 
+// Each picture's place in display order, by its place in the stream: its
+// group's first place plus its temporal reference.
+std::vector<std::size_t> DisplayPlaces(const std::vector<Unit>& units) {
+  std::vector<std::size_t> places;
+  std::size_t groupStart = 0, inGroup = 0;
+  for (const Unit& unit : units) {
+    if (unit.code == kGroupHeader) {
+      groupStart += inGroup;
+      inGroup = 0;
+    } else if (IsPicture(unit) && unit.bytes.size() > 5) {
+      places.push_back(groupStart + (std::size_t{unit.bytes[4]} << 2 | unit.bytes[5] >> 6));
+      ++inGroup;
+    }
+  }
+  return places;
+}
+
+// The stream from its nth sequence header on.
+std::vector<Unit> FromSequenceHeader(const std::vector<Unit>& units, int n) {
+  auto at = units.begin();
+  for (int seen = -1; at != units.end(); ++at) {
+    if (at->code == kSequenceHeader && ++seen == n) break;
+  }
+  return {at, units.end()};
+}
+
 // Black as the planes hold it.
 constexpr std::uint8_t kBlackLuma = 16;
 constexpr std::uint8_t kNeutralChroma = 128;
@@ -149,7 +199,7 @@ struct DamagedCopy {
   std::vector<std::uint8_t> stream;  // the pictures' elementary stream
   // What the shown pictures must be besides being the same whatever the
   // buffers held.
-  void (*check)(const std::vector<Shown>& shown);
+  std::function<void(const std::vector<Shown>& shown)> check;
 };
 
 std::vector<DamagedCopy> DamagedCopies() {
@@ -218,6 +268,78 @@ std::vector<DamagedCopy> DamagedCopies() {
     copies.push_back({"a picture's slices overwritten", Joined(overwritten),
                       [](const std::vector<Shown>& shown) { EXPECT_EQ(shown.size(), kToneMovie.pictures); }});
   }
+  // The first picture with no data, and gone with its header: the pictures
+  // predicted from it are predicted from black.
+  copies.push_back({"the first picture without data",
+                    Joined(Without(units, [](const Unit& u) { return u.picture == 0 && IsSlice(u); })),
+                    [](const std::vector<Shown>& shown) {
+                      ASSERT_EQ(shown.size(), kToneMovie.pictures);
+                      EXPECT_TRUE(BlackRows(shown[0], 0, kToneMovie.height));
+                    }});
+  copies.push_back({"the first picture gone",
+                    Joined(Without(units, [](const Unit& u) { return u.picture == 0 && u.code <= 0xAF; })),
+                    [](const std::vector<Shown>& shown) { EXPECT_EQ(shown.size(), kToneMovie.pictures - 1); }});
+  // A repeated sequence header that differs from the first in its bit rate
+  // keeps the pictures before it: the intra picture after it keeps only its
+  // top row, and the picture before shows below.
+  {
+    std::vector<Unit> modified = units;
+    bool repeated = false;
+    for (Unit& unit : modified) {
+      if (unit.code == kSequenceHeader && std::exchange(repeated, true)) unit.bytes[8] ^= 0x10;
+    }
+    std::erase_if(modified, [](const Unit& u) { return u.picture == 12 && IsSlice(u) && u.code > 1; });
+    copies.push_back({"an intra picture after a modified sequence header with its lower slices missing",
+                      Joined(modified), [](const std::vector<Shown>& shown) {
+                        ASSERT_EQ(shown.size(), kToneMovie.pictures);
+                        const std::size_t below = std::size_t{kMacroblock} * kToneMovie.width;
+                        EXPECT_TRUE(
+                            std::equal(shown[12].y.begin() + below, shown[12].y.end(), shown[11].y.begin() + below));
+                      }});
+  }
+  // A stream with bidirectional pictures: whole; a bidirectional picture
+  // after another with its lower slices missing (the one before shows
+  // below it); from its second group on, whose first two pictures are
+  // predicted from a picture the stream no longer has; and without its
+  // first picture, so that it starts with a predicted picture.
+  const std::vector<Unit> bidirectional = UnitsOf(ReadFile(PathOf(kBidirectionalMovie, ".m1v")));
+  EXPECT_FALSE(bidirectional.empty());
+  copies.push_back({"a stream with bidirectional pictures", Joined(bidirectional), [](const std::vector<Shown>& shown) {
+                      ASSERT_EQ(shown.size(), kBidirectionalMovie.pictures);
+                      for (std::uint32_t n = 0; n < kBidirectionalMovie.pictures; ++n) {
+                        EXPECT_GT(Psnr(RgbOf(shown[n]), SourcePicture(kBidirectionalMovie, n)), 30.0)
+                            << "picture " << n;
+                      }
+                    }});
+  {
+    // The second of two bidirectional pictures in a row, in stream order.
+    int second = -1;
+    for (std::size_t i = 1; i < bidirectional.size() && second < 0; ++i) {
+      const Unit& unit = bidirectional[i];
+      if (!IsPicture(unit) || CodingType(unit) != kBidirectional) continue;
+      const auto before = std::find_if(bidirectional.rbegin() + static_cast<std::ptrdiff_t>(bidirectional.size() - i),
+                                       bidirectional.rend(), IsPicture);
+      if (before != bidirectional.rend() && CodingType(*before) == kBidirectional) second = unit.picture;
+    }
+    EXPECT_GE(second, 0);
+    std::vector<Unit> damaged = bidirectional;
+    std::erase_if(damaged, [second](const Unit& u) { return u.picture == second && IsSlice(u) && u.code > 1; });
+    const std::vector<std::size_t> places = DisplayPlaces(bidirectional);
+    const std::size_t place = second > 0 ? places.at(static_cast<std::size_t>(second)) : 1;
+    copies.push_back({"the second of two bidirectional pictures with its lower slices missing", Joined(damaged),
+                      [place](const std::vector<Shown>& shown) {
+                        ASSERT_EQ(shown.size(), kBidirectionalMovie.pictures);
+                        const std::size_t below = std::size_t{kMacroblock} * kBidirectionalMovie.width;
+                        EXPECT_TRUE(std::equal(shown[place].y.begin() + below, shown[place].y.end(),
+                                               shown[place - 1].y.begin() + below));
+                      }});
+  }
+  copies.push_back({"a stream with bidirectional pictures from its second group",
+                    Joined(FromSequenceHeader(bidirectional, 1)),
+                    [](const std::vector<Shown>& shown) { EXPECT_GT(shown.size(), 30u); }});
+  copies.push_back({"a stream with bidirectional pictures without its first",
+                    Joined(Without(bidirectional, [](const Unit& u) { return u.picture == 0 && u.code <= 0xAF; })),
+                    [](const std::vector<Shown>& shown) { EXPECT_GT(shown.size(), 40u); }});
   // The system stream with garbage over a stretch, and cut at its middle:
   // the picture bytes its demultiplexer hands on.
   const auto picturesOf = [](const std::vector<std::uint8_t>& stream) {
@@ -245,7 +367,98 @@ TEST(DamagedPictures, ShowDefinedPixelsWhateverTheBuffersHeld) {
     for (std::size_t n = 0; n < zeros.size(); ++n) {
       EXPECT_TRUE(zeros[n] == ones[n]) << "picture " << n << " shows what its buffer held";
     }
+    // Start codes split between pieces make no difference.
+    EXPECT_TRUE(ShownPictures(copy.stream, 0x00, 1) == zeros) << "fed a byte at a time";
     copy.check(zeros);
+  }
+}
+
+enum class GoneKind { kIntra, kPredicted, kBidirectional, kSecondBidirectional, kLast };
+
+// Decodes the movie whole and with the first picture of the kind without
+// its data, and compares.
+void ExpectHeldInPlace(const TestMovie& movie, GoneKind kind) {
+  const std::vector<Unit> units = UnitsOf(ReadFile(PathOf(movie, ".m1v")));
+  ASSERT_FALSE(units.empty());
+  const std::vector<std::size_t> places = DisplayPlaces(units);
+  ASSERT_EQ(places.size(), movie.pictures);
+  // The picture that loses its data, in stream order.
+  int gone = -1;
+  int before = 0;  // the coding type of the picture before it in the stream
+  for (const Unit& unit : units) {
+    if (!IsPicture(unit) || gone >= 0) continue;
+    const int type = CodingType(unit);
+    const bool wanted = kind == GoneKind::kIntra           ? type == 1
+                        : kind == GoneKind::kPredicted     ? type == 2
+                        : kind == GoneKind::kLast          ? unit.picture == static_cast<int>(movie.pictures) - 1
+                        : kind == GoneKind::kBidirectional ? type == kBidirectional && before != kBidirectional
+                                                           : type == kBidirectional && before == kBidirectional;
+    if (wanted) gone = unit.picture;
+    before = type;
+  }
+  ASSERT_GE(gone, 0);
+  const std::size_t place = places[static_cast<std::size_t>(gone)];
+
+  const std::vector<Shown> whole = ShownPictures(Joined(units), 0x00);
+  std::vector<Unit> damaged = units;
+  std::erase_if(damaged, [gone](const Unit& u) { return u.picture == gone && IsSlice(u); });
+  const std::vector<Shown> held = ShownPictures(Joined(damaged), 0x00);
+  ASSERT_EQ(whole.size(), movie.pictures);
+  ASSERT_EQ(held.size(), movie.pictures) << "every picture keeps its place";
+  switch (kind) {
+    case GoneKind::kIntra:
+      EXPECT_TRUE(BlackRows(held[place], 0, movie.height));
+      break;
+    case GoneKind::kPredicted: {
+      // The reference picture before it in the stream.
+      std::size_t reference = 0;
+      for (const Unit& unit : units) {
+        if (IsPicture(unit) && unit.picture < gone && CodingType(unit) != kBidirectional) {
+          reference = places[static_cast<std::size_t>(unit.picture)];
+        }
+      }
+      EXPECT_TRUE(held[place] == whole[reference]) << "place " << place << " shows picture " << reference;
+      break;
+    }
+    default:
+      EXPECT_TRUE(held[place] == whole[place - 1]) << "place " << place << " shows the picture before";
+      break;
+  }
+  // From the next intra picture on in display order, the whole stream's pictures.
+  std::size_t next = movie.pictures;
+  for (const Unit& unit : units) {
+    const std::size_t at = IsPicture(unit) ? places[static_cast<std::size_t>(unit.picture)] : 0;
+    if (IsPicture(unit) && CodingType(unit) == 1 && at > place) next = std::min(next, at);
+  }
+  for (std::size_t n = next; n < movie.pictures; ++n) {
+    EXPECT_TRUE(held[n] == whole[n]) << "picture " << n;
+  }
+}
+
+// A picture whose data is gone, its header left, keeps its place in display
+// order and shows the last good picture: the picture before it for an
+// intra or predicted picture in a stream of those (black for the first),
+// the reference picture it is predicted from for a reference picture among
+// bidirectional ones (those between show before it), and the picture
+// before it for a bidirectional picture. The pictures after it keep their
+// places: from the next intra picture on in display order they are the
+// whole stream's.
+TEST(DamagedPictures, APictureWithoutDataHoldsTheLastGoodPictureInItsPlace) {
+  const struct {
+    const char* name;
+    const TestMovie& movie;
+    GoneKind kind;
+  } cases[] = {
+      {"the first picture", kToneMovie, GoneKind::kIntra},
+      {"a predicted picture", kToneMovie, GoneKind::kPredicted},
+      {"the last picture", kToneMovie, GoneKind::kLast},
+      {"a reference picture among bidirectional ones", kBidirectionalMovie, GoneKind::kPredicted},
+      {"a bidirectional picture after a reference picture", kBidirectionalMovie, GoneKind::kBidirectional},
+      {"a bidirectional picture after another", kBidirectionalMovie, GoneKind::kSecondBidirectional},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectHeldInPlace(c.movie, c.kind);
   }
 }
 

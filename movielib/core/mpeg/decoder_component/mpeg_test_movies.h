@@ -30,6 +30,12 @@ inline constexpr TestMovie kSecondMovie{"second", 96, 64, 50, 25, 440.0};
 // 0.4 s of 90 x 62: rows of three bytes a pixel that are no multiple of 4.
 inline constexpr TestMovie kNarrowMovie{"narrow", 90, 62, 10, 25, 440.0};
 
+// 2 s of 160 x 120 at 25 pictures a second, pictures only: two
+// bidirectional pictures between reference pictures, in open groups of
+// twelve, so that a group's first two pictures in display order are
+// predicted from the group before.
+inline constexpr TestMovie kBidirectionalMovie{"bidirectional", 160, 120, 50, 25, 0.0};
+
 inline std::string PathOf(const TestMovie& movie, const char* extension) {
   return std::string(MPEG_TEST_MOVIE_DIR) + "/" + movie.name + extension;
 }

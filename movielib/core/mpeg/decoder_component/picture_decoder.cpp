@@ -13,39 +13,87 @@ namespace {
 
 mpeg2dec_t* Handle(void* decoder) { return reinterpret_cast<mpeg2dec_t*>(decoder); }
 
+constexpr std::uint8_t kPictureCode = 0x00, kLastSliceCode = 0xAF, kUserDataCode = 0xB2, kExtensionCode = 0xB5;
+
+// Black: the lowest luma and neutral chroma.
+constexpr std::uint8_t kBlackLuma = 16, kNeutralChroma = 128;
+
+// A slice of the first row whose macroblocks cannot be read (its first
+// address increment is all zero bits): the decoder takes the picture as
+// having data and leaves its buffer as it is.
+constexpr std::uint8_t kEmptySlice[] = {0x00, 0x00, 0x01, 0x01, 0x08, 0x00};
+
 }  // namespace
 
 PictureDecoder::PictureDecoder() { decoder_ = mpeg2_init(); }
 
 PictureDecoder::~PictureDecoder() {
   if (decoder_ != nullptr) mpeg2_close(Handle(decoder_));
+  ReleaseSequenceBuffers();
 }
 
 void PictureDecoder::Reset() {
   if (decoder_ != nullptr) mpeg2_reset(Handle(decoder_), 1);
   ForgetReferences();
+  ReleaseSequenceBuffers();
+  waiting_.clear();
+  pictureAwaitsSlice_ = false;
 }
 
-void PictureDecoder::ForgetReferences() { olderReference_ = newerReference_ = PictureBuffer{}; }
+void PictureDecoder::ForgetReferences() { olderReference_ = newerReference_ = lastBidirectional_ = PictureBuffer{}; }
+
+void PictureDecoder::ReleaseSequenceBuffers() {
+  for (PictureBuffer& buffer : sequenceBuffers_) {
+    for (std::uint8_t*& plane : buffer.planes) {
+      mpeg2_free(plane);
+      plane = nullptr;
+    }
+  }
+}
+
+void PictureDecoder::GiveSequenceBuffers(std::size_t lumaBytes, std::size_t chromaBytes) {
+  ReleaseSequenceBuffers();
+  const std::size_t bytes[3] = {lumaBytes, chromaBytes, chromaBytes};
+  const std::uint8_t fill[3] = {kBlackLuma, kNeutralChroma, kNeutralChroma};
+  for (PictureBuffer& buffer : sequenceBuffers_) {
+    for (int plane = 0; plane < 3; ++plane) {
+      auto* block = static_cast<std::uint8_t*>(mpeg2_malloc(static_cast<unsigned>(bytes[plane]), MPEG2_ALLOC_YUV));
+      if (block == nullptr) {
+        // The decoder allocates its own.
+        ReleaseSequenceBuffers();
+        return;
+      }
+      std::memset(block, fill[plane], bytes[plane]);
+      buffer.planes[plane] = block;
+    }
+  }
+  for (PictureBuffer& buffer : sequenceBuffers_) mpeg2_set_buf(Handle(decoder_), buffer.planes, nullptr);
+}
 
 void PictureDecoder::PrepareBuffer(const PictureBuffer& buffer, bool bidirectional, std::size_t lumaBytes,
                                    std::size_t chromaBytes) {
-  // A picture predicted both ways takes the earlier of its two references,
-  // the one shown just before it; any other the newest reference.
-  const PictureBuffer& source =
-      bidirectional && olderReference_.planes[0] != nullptr ? olderReference_ : newerReference_;
+  // A picture predicted both ways takes the picture shown just before it:
+  // the bidirectional one before it, still in its buffer, or else the
+  // earlier of its two references. Any other picture takes the newest
+  // reference.
+  const bool followsBidirectional = bidirectional && lastBidirectional_.planes[0] == buffer.planes[0];
+  const PictureBuffer& source = followsBidirectional                                    ? buffer
+                                : bidirectional && olderReference_.planes[0] != nullptr ? olderReference_
+                                                                                        : newerReference_;
   const std::size_t bytes[3] = {lumaBytes, chromaBytes, chromaBytes};
   if (source.planes[0] == nullptr) {
-    // Black: the lowest luma and neutral chroma.
-    std::memset(buffer.planes[0], 16, lumaBytes);
-    std::memset(buffer.planes[1], 128, chromaBytes);
-    std::memset(buffer.planes[2], 128, chromaBytes);
+    std::memset(buffer.planes[0], kBlackLuma, lumaBytes);
+    std::memset(buffer.planes[1], kNeutralChroma, chromaBytes);
+    std::memset(buffer.planes[2], kNeutralChroma, chromaBytes);
   } else if (source.planes[0] != buffer.planes[0]) {
     for (int plane = 0; plane < 3; ++plane) std::memcpy(buffer.planes[plane], source.planes[plane], bytes[plane]);
   }
-  if (!bidirectional) {
+  if (bidirectional) {
+    lastBidirectional_ = buffer;
+  } else {
     olderReference_ = newerReference_;
     newerReference_ = buffer;
+    lastBidirectional_ = PictureBuffer{};
   }
 }
 
@@ -72,9 +120,17 @@ void PictureDecoder::Parse(const PictureSink& sink) {
     if (state == STATE_BUFFER) return;
     const mpeg2_sequence_t* sequence = info->sequence;
     // A new sequence header releases the buffers of the sequence before
-    // it, though the decoder may still name one of them as shown.
-    if (state == STATE_SEQUENCE) shapes_.clear();
-    if (state == STATE_SEQUENCE || state == STATE_SEQUENCE_MODIFIED) ForgetReferences();
+    // it, though the decoder may still name one of them as shown. A
+    // repeated one, even when it differs in what does not touch the
+    // pictures (such as the bit rate), keeps them and the pictures in them.
+    if (state == STATE_SEQUENCE) {
+      shapes_.clear();
+      ForgetReferences();
+      if (sequence != nullptr) {
+        GiveSequenceBuffers(std::size_t{sequence->width} * sequence->height,
+                            std::size_t{sequence->chroma_width} * sequence->chroma_height);
+      }
+    }
     const mpeg2_fbuf_t* decoding = info->current_fbuf;
     // A picture's buffer is known when its header has been read, before
     // any of its slices is decoded; its second field goes into the same.
@@ -104,10 +160,61 @@ void PictureDecoder::Parse(const PictureSink& sink) {
   }
 }
 
-void PictureDecoder::Feed(const std::uint8_t* data, std::size_t size, const PictureSink& sink) {
-  if (decoder_ == nullptr || size == 0) return;
+void PictureDecoder::Decode(const std::uint8_t* data, std::size_t size, const PictureSink& sink) {
+  if (size == 0) return;
   mpeg2_buffer(Handle(decoder_), const_cast<std::uint8_t*>(data), const_cast<std::uint8_t*>(data) + size);
   Parse(sink);
+}
+
+void PictureDecoder::Watch(const std::uint8_t* data, std::size_t size, const PictureSink& sink) {
+  std::size_t passed = 0;  // bytes handed to the decoder
+  // Each start code: 00 00 01 and its code byte, whose prefix starts after
+  // the code byte before (as the decoder reads them). The search is for the
+  // 01 of a prefix that has its code byte in the data.
+  std::size_t from = 2;
+  std::size_t afterCode = 0;
+  while (from + 1 < size) {
+    const auto* one = static_cast<const std::uint8_t*>(std::memchr(data + from, 1, size - 1 - from));
+    if (one == nullptr) break;
+    const auto at = static_cast<std::size_t>(one - data);
+    from = at + 1;
+    if (data[at - 1] != 0 || data[at - 2] != 0) continue;
+    const std::uint8_t code = data[at + 1];
+    afterCode = at + 2;
+    from = at + 4;
+    if (code != kPictureCode && code <= kLastSliceCode) {
+      pictureAwaitsSlice_ = false;
+    } else if (code != kUserDataCode && code != kExtensionCode) {
+      if (pictureAwaitsSlice_) {
+        const std::size_t prefix = at - 2;
+        Decode(data + passed, prefix - passed, sink);
+        Decode(kEmptySlice, sizeof kEmptySlice, sink);
+        passed = prefix;
+      }
+      pictureAwaitsSlice_ = code == kPictureCode;
+    }
+  }
+  // The start of a prefix whose code byte is still to come waits.
+  std::size_t waiting = 0;
+  if (size >= 3 && data[size - 3] == 0 && data[size - 2] == 0 && data[size - 1] == 1) {
+    waiting = 3;
+  } else {
+    while (waiting < 2 && waiting < size && data[size - 1 - waiting] == 0) ++waiting;
+  }
+  waiting = std::min(waiting, size - std::max(passed, afterCode));
+  Decode(data + passed, size - waiting - passed, sink);
+  waiting_.assign(data + size - waiting, data + size);
+}
+
+void PictureDecoder::Feed(const std::uint8_t* data, std::size_t size, const PictureSink& sink) {
+  if (decoder_ == nullptr || size == 0) return;
+  if (waiting_.empty()) {
+    Watch(data, size, sink);
+    return;
+  }
+  joined_.assign(waiting_.begin(), waiting_.end());
+  joined_.insert(joined_.end(), data, data + size);
+  Watch(joined_.data(), joined_.size(), sink);
 }
 
 void PictureDecoder::Finish(const PictureSink& sink) {
