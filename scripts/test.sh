@@ -17,6 +17,11 @@ cmake --build "$build" -j "$jobs"
 source scripts/lib/fuzz_build.sh
 build_fuzz_targets build/fuzz "$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# The leak check at exit now and then crashed in the sanitizer's own walk of
+# dynamic thread-local storage (a block of a loaded library it no longer
+# describes rightly; seen a few times in a hundred runs of a program that
+# loads the movie components): it is not told of such blocks, so it does not
+# walk them.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
