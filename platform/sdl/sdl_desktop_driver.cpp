@@ -153,6 +153,12 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
       return;
   }
   if (!IsScreenWindow(event.windowID)) return;
+  // A press on the screen while the program is in the background brings it
+  // to the front first, as the desktop's word that it has the focus would
+  // (which may come later, or never without a window manager): coming back
+  // may switch the screen to another mode, and the press lands where the
+  // pointer lies over the screen the program comes back to.
+  if (event.state == SDL_PRESSED && GetActiveWindow() == nullptr) desktop::FocusEvent(MainScreenWindow(), true);
   POINT client{};
   HWND window = WindowUnderPointer(event.x, event.y, &client);
   desktop::MouseButtonEvent(window, button, event.state == SDL_PRESSED, client.x, client.y);

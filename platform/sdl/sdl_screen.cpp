@@ -171,9 +171,13 @@ bool Draw() {
   return true;
 }
 
-// The screen's size as last drawn (before the first draw, the display's).
-SIZE ShownScreenSize(const Screen& screen) {
-  return screen.width > 0 ? SIZE{screen.width, screen.height} : EmulatedScreenSize();
+// The screen's size as the windows now lie on it. A display mode changed
+// since the last draw (the program switched back to its own as it came to
+// the front) is taken on at once, a window of the screen resized with it,
+// so that the pointer maps onto the screen the next draw shows.
+SIZE CurrentScreenSize(Screen& screen) {
+  if (screen.renderer != nullptr && FitToEmulatedScreen(screen)) return SIZE{screen.width, screen.height};
+  return EmulatedScreenSize();
 }
 
 // Where the screen lies in the SDL window, in the window's own (pointer)
@@ -284,7 +288,7 @@ HWND MainScreenWindow() {
 HWND WindowUnderPointer(int x, int y, POINT* client) {
   Screen& screen = TheScreen();
   if (screen.window == nullptr || screen.layers.empty()) return nullptr;
-  const SIZE size = ShownScreenSize(screen);
+  const SIZE size = CurrentScreenSize(screen);
   const POINT point = desktop::DisplayToScreen(PlacementInWindow(screen, size), size.cx, size.cy, x, y);
   // The topmost window there; off every window, the main one, which passes
   // it on to a window holding the capture.
@@ -307,7 +311,7 @@ void WarpPointerOnScreen(HWND window, int x, int y) {
   Screen& screen = TheScreen();
   RECT rect{};
   if (LayerOf(window) == nullptr || !GetWindowRect(window, &rect)) return;
-  const SIZE size = ShownScreenSize(screen);
+  const SIZE size = CurrentScreenSize(screen);
   const Placement placed = PlacementInWindow(screen, size);
   // The middle of the display pixels that show that screen pixel.
   const auto shown = [](int point, int origin, int extent, int screenSize) {
