@@ -117,7 +117,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
   // The procedure may have ended or destroyed the dialog already.
   if (!IsWindow(window)) return nullptr;
   if (modal || (dialog.style & WS_VISIBLE) != 0) ShowWindow(window, SW_SHOW);
-  if (setFocus != 0 && first != nullptr && IsWindow(first)) SetFocus(first);
+  if (setFocus != 0 && first != nullptr && IsWindow(first)) FocusDialogControl(first);
   return window;
 }
 

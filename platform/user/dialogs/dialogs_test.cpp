@@ -370,8 +370,16 @@ std::string& TypedName() {
   static std::string name;
   return name;
 }
-INT_PTR NameProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
+// The field may start with a text, selected as the save dialog's pattern
+// is: what the player types takes its place.
+INT_PTR NameProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    if (lParam == 0) return TRUE;
+    SetDlgItemTextA(dialog, 5, reinterpret_cast<const char*>(lParam));
+    SetFocus(GetDlgItem(dialog, 5));
+    SendDlgItemMessageA(dialog, 5, EM_SETSEL, 0, -1);
+    return FALSE;
+  }
   if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL)) return FALSE;
   char text[32] = {};
   GetDlgItemTextA(dialog, 5, text, sizeof text);
@@ -389,7 +397,7 @@ TEST_F(Dialogs, ABoxTakesTheKeysAgainAtItsFocusedControlWhenTheProgramComesBack)
   struct Case {
     const char* what;
     std::function<INT_PTR()> run;
-    const char* typedBefore;  // before the program goes away (a letter, or Tab)
+    const char* typedBefore;  // before the program goes away (letters, Tab)
     int focused;              // the control with the focus after it came back
     const char* typedAfter;   // then, and Enter
     INT_PTR answer;
@@ -400,14 +408,22 @@ TEST_F(Dialogs, ABoxTakesTheKeysAgainAtItsFocusedControlWhenTheProgramComesBack)
        IDNO},
       {"a dialog's name field",
        [&] { return DialogBoxParamA(Program(), MAKEINTRESOURCEA(202), owner_, NameProcedure, 0); }, "a", 5, "o", IDOK},
+      {"a dialog's name field, its text selected",
+       [&] {
+         return DialogBoxParamA(Program(), MAKEINTRESOURCEA(202), owner_, NameProcedure,
+                                reinterpret_cast<LPARAM>("*.vlm"));
+       },
+       "", 5, "ao", IDOK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TypedName().clear();
     HWND focusedAfter = nullptr;
     HWND expected = nullptr;
-    OnIdle() = [&](HWND) {
+    OnIdle() = [&](HWND modal) {
       Type(c.typedBefore);
+      // The loop looks again, whatever was typed.
+      PostMessageA(modal, WM_NULL, 0, 0);
       OnIdle() = [&](HWND) {
         platform::test_hooks::ScriptFocus(owner_, false);
         platform::test_hooks::ScriptFocus(owner_, true);
