@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/testing/xvfb_server.h"
-#include "testing/program_process_test_support.h"
+#include "real_display_test_support.h"
 
 namespace game {
 namespace {
@@ -26,80 +26,20 @@ namespace {
 namespace fs = std::filesystem;
 using platform::test_hooks::XvfbServer;
 using test_support::CopyProgramFolder;
-using test_support::OnXDisplay;
+using test_support::Differing;
+using test_support::DifferingIn;
+using test_support::GameOnDisplay;
+using test_support::Lit;
+using test_support::LitIn;
+using test_support::On;
+using test_support::Placed;
+using test_support::PlaceOn;
+using test_support::Probe;
 using test_support::RunningProgram;
-using test_support::RunOptions;
 using test_support::ScratchFolder;
+using test_support::Screen;
+using test_support::Snapshot;
 using namespace std::chrono_literals;
-
-// What the X server's screen shows: 0x00RRGGBB, top row first.
-struct Screen {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-
-// The program run on the server's display, with more settings.
-RunOptions On(const XvfbServer& server, const std::vector<std::string>& more = {}) {
-  RunOptions options{OnXDisplay(server.Display()), ""};
-  options.environment.insert(options.environment.end(), more.begin(), more.end());
-  return options;
-}
-
-// Runs the X client of the tests on the server; its exit code.
-int Probe(const XvfbServer& server, const std::vector<std::string>& arguments) {
-  std::string command = "DISPLAY=" + server.Display() + " '" + X_DESKTOP_PROBE + "'";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-Screen Snapshot(const XvfbServer& server, const fs::path& folder) {
-  const fs::path file = folder / "screen.ppm";
-  Screen screen;
-  if (Probe(server, {"snapshot", file.string()}) != 0) return screen;
-  std::ifstream in(file, std::ios::binary);
-  std::string magic;
-  int maximum = 0;
-  in >> magic >> screen.width >> screen.height >> maximum;
-  in.get();
-  if (magic != "P6" || screen.width <= 0 || screen.height <= 0) return Screen{};
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(screen.width) * screen.height * 3);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-    screen.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
-  return screen;
-}
-
-int Lit(const Screen& screen) {
-  int count = 0;
-  for (std::uint32_t pixel : screen.pixels) count += pixel != 0 ? 1 : 0;
-  return count;
-}
-
-int Differing(const Screen& a, const Screen& b) {
-  if (a.pixels.size() != b.pixels.size()) return static_cast<int>(std::max(a.pixels.size(), b.pixels.size()));
-  int count = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i] ? 1 : 0;
-  return count;
-}
-
-// Waits until the game shows its first card (most of a 608 x 392 view lit)
-// and the screen stays the same for a moment.
-bool WaitForTheCard(const XvfbServer& server, const fs::path& folder, RunningProgram& program, Screen* shown) {
-  const auto deadline = std::chrono::steady_clock::now() + 90s;
-  Screen last;
-  while (std::chrono::steady_clock::now() < deadline && program.running()) {
-    Screen now = Snapshot(server, folder);
-    if (Lit(now) > 608 * 392 / 2 && Differing(now, last) == 0) {
-      *shown = std::move(now);
-      return true;
-    }
-    last = std::move(now);
-    program.WaitForEnd(500ms);
-  }
-  return false;
-}
 
 bool HasAutomaticSave(const fs::path& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -107,49 +47,6 @@ bool HasAutomaticSave(const fs::path& folder) {
   }
   return false;
 }
-
-// The game started on an X server of its own and showing its first card;
-// Started() says why not.
-class GameOnDisplay {
- public:
-  explicit GameOnDisplay(XvfbServer::Screen screen, const std::vector<std::string>& environment = {},
-                         bool keepUserResolution = false)
-      : server_(screen) {
-    if (!server_.Running()) {
-      problem_ = server_.Error();
-      return;
-    }
-    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch_.root() / "program", {});
-    if (keepUserResolution) {
-      const fs::path overlay = scratch_.root() / "XDG_DATA_HOME" / "velmor";
-      fs::create_directories(overlay);
-      std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
-    }
-    program_.emplace(scratch_.root() / "program", scratch_.root(), On(server_, environment));
-    if (!program_->started()) {
-      problem_ = "the program did not start";
-      return;
-    }
-    if (!WaitForTheCard(server_, scratch_.root(), *program_, &card_)) problem_ = "no card shown\n" + program_->Errors();
-  }
-
-  ::testing::AssertionResult Started() const {
-    if (problem_.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << problem_;
-  }
-  XvfbServer& server() { return server_; }
-  RunningProgram& program() { return *program_; }
-  const fs::path& folder() const { return scratch_.root(); }
-  // The screen as the first card showed it.
-  const Screen& card() const { return card_; }
-
- private:
-  XvfbServer server_;
-  ScratchFolder scratch_;
-  std::optional<RunningProgram> program_;
-  Screen card_;
-  std::string problem_;
-};
 
 TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame) {
   struct Case {
@@ -227,42 +124,6 @@ TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
     EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
     EXPECT_LT(Differing(before, after), 608 * 392 / 20) << c.what << ": not the picture the program left";
   }
-}
-
-// Where the game's screen lies on the display (scaled by the largest whole
-// factor that fits, centred) and the 608 x 436 picture in its middle.
-struct Placed {
-  int x, y, factor;
-  int pictureLeft, pictureTop;
-};
-
-Placed PlaceOn(const XvfbServer::Screen& display, bool keepUserResolution) {
-  const int screenWidth = keepUserResolution ? display.width : 640;
-  const int screenHeight = keepUserResolution ? display.height : 480;
-  const int factor = std::min(display.width / screenWidth, display.height / screenHeight);
-  Placed placed{(display.width - screenWidth * factor) / 2, (display.height - screenHeight * factor) / 2, factor, 0, 0};
-  placed.pictureLeft = placed.x + (screenWidth - 608) / 2 * factor;
-  placed.pictureTop = placed.y + (screenHeight - 436) / 2 * factor;
-  return placed;
-}
-
-// The lit pixels of the rows and columns (display pixels).
-int LitIn(const Screen& screen, int left, int top, int right, int bottom) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) count += screen.pixels[static_cast<std::size_t>(y) * screen.width + x] != 0;
-  return count;
-}
-
-int DifferingIn(const Screen& a, const Screen& b, int left, int top, int right, int bottom) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * a.width + x;
-      count += a.pixels[at] != b.pixels[at] ? 1 : 0;
-    }
-  }
-  return count;
 }
 
 // The player pushes the pointer up against the display's top edge, where it

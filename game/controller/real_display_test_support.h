@@ -1,0 +1,179 @@
+// The program run on an X server of the test's own, as a player runs it,
+// and watched and played through the tests' X client
+// (x_desktop_probe.cpp): what the screen shows, where the game's screen and
+// picture lie on the display, the game started and showing its first card.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/testing/xvfb_server.h"
+#include "testing/program_process_test_support.h"
+
+namespace game::test_support {
+
+// What the X server's screen shows: 0x00RRGGBB, top row first.
+struct Screen {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// The program run on the server's display, with more settings.
+inline RunOptions On(const platform::test_hooks::XvfbServer& server, const std::vector<std::string>& more = {}) {
+  RunOptions options{OnXDisplay(server.Display()), ""};
+  options.environment.insert(options.environment.end(), more.begin(), more.end());
+  return options;
+}
+
+// Runs the X client of the tests on the server; its exit code.
+inline int Probe(const platform::test_hooks::XvfbServer& server, const std::vector<std::string>& arguments) {
+  std::string command = "DISPLAY=" + server.Display() + " '" + X_DESKTOP_PROBE + "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A binary PPM the probe wrote; an empty screen when there is none.
+inline Screen ReadScreenFile(const std::filesystem::path& file) {
+  Screen screen;
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int maximum = 0;
+  in >> magic >> screen.width >> screen.height >> maximum;
+  in.get();
+  if (magic != "P6" || screen.width <= 0 || screen.height <= 0) return Screen{};
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(screen.width) * screen.height * 3);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+    screen.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+  return screen;
+}
+
+inline Screen Snapshot(const platform::test_hooks::XvfbServer& server, const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / "screen.ppm";
+  if (Probe(server, {"snapshot", file.string()}) != 0) return Screen{};
+  return ReadScreenFile(file);
+}
+
+inline int Lit(const Screen& screen) {
+  int count = 0;
+  for (std::uint32_t pixel : screen.pixels) count += pixel != 0 ? 1 : 0;
+  return count;
+}
+
+inline int Differing(const Screen& a, const Screen& b) {
+  if (a.pixels.size() != b.pixels.size()) return static_cast<int>(std::max(a.pixels.size(), b.pixels.size()));
+  int count = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+  return count;
+}
+
+// The lit pixels of the rows and columns (display pixels).
+inline int LitIn(const Screen& screen, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += screen.pixels[static_cast<std::size_t>(y) * screen.width + x] != 0;
+  return count;
+}
+
+inline int DifferingIn(const Screen& a, const Screen& b, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * a.width + x;
+      count += a.pixels[at] != b.pixels[at] ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// Where the game's screen lies on the display (scaled by the largest whole
+// factor that fits, centred) and the 608 x 436 picture in its middle.
+struct Placed {
+  int x, y, factor;
+  int pictureLeft, pictureTop;
+};
+
+inline Placed PlaceOn(const platform::test_hooks::XvfbScreen& display, bool keepUserResolution) {
+  const int screenWidth = keepUserResolution ? display.width : 640;
+  const int screenHeight = keepUserResolution ? display.height : 480;
+  const int factor = std::min(display.width / screenWidth, display.height / screenHeight);
+  Placed placed{(display.width - screenWidth * factor) / 2, (display.height - screenHeight * factor) / 2, factor, 0, 0};
+  placed.pictureLeft = placed.x + (screenWidth - 608) / 2 * factor;
+  placed.pictureTop = placed.y + (screenHeight - 436) / 2 * factor;
+  return placed;
+}
+
+// Waits until the game shows its first card (most of a 608 x 392 view lit)
+// and the screen stays the same for a moment.
+inline bool WaitForTheCard(const platform::test_hooks::XvfbServer& server, const std::filesystem::path& folder,
+                           RunningProgram& program, Screen* shown) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  Screen last;
+  while (std::chrono::steady_clock::now() < deadline && program.running()) {
+    Screen now = Snapshot(server, folder);
+    if (Lit(now) > 608 * 392 / 2 && Differing(now, last) == 0) {
+      *shown = std::move(now);
+      return true;
+    }
+    last = std::move(now);
+    program.WaitForEnd(500ms);
+  }
+  return false;
+}
+
+// The game started on an X server of its own and showing its first card;
+// Started() says why not.
+class GameOnDisplay {
+ public:
+  explicit GameOnDisplay(platform::test_hooks::XvfbScreen screen, const std::vector<std::string>& environment = {},
+                         bool keepUserResolution = false)
+      : server_(screen) {
+    if (!server_.Running()) {
+      problem_ = server_.Error();
+      return;
+    }
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch_.root() / "program", {});
+    if (keepUserResolution) {
+      const std::filesystem::path overlay = scratch_.root() / "XDG_DATA_HOME" / "velmor";
+      std::filesystem::create_directories(overlay);
+      std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
+    }
+    program_.emplace(scratch_.root() / "program", scratch_.root(), On(server_, environment));
+    if (!program_->started()) {
+      problem_ = "the program did not start";
+      return;
+    }
+    if (!WaitForTheCard(server_, scratch_.root(), *program_, &card_)) problem_ = "no card shown\n" + program_->Errors();
+  }
+
+  ::testing::AssertionResult Started() const {
+    if (problem_.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problem_;
+  }
+  platform::test_hooks::XvfbServer& server() { return server_; }
+  RunningProgram& program() { return *program_; }
+  const std::filesystem::path& folder() const { return scratch_.root(); }
+  // The screen as the first card showed it.
+  const Screen& card() const { return card_; }
+
+ private:
+  platform::test_hooks::XvfbServer server_;
+  ScratchFolder scratch_;
+  std::optional<RunningProgram> program_;
+  Screen card_;
+  std::string problem_;
+};
+
+}  // namespace game::test_support
