@@ -339,11 +339,12 @@ TEST_F(SdlDriverTest, DrawnCursorsAreMadeAtTheScreensScaleAndAgainWhenItChanges)
 }
 
 // A program that wants 640 x 480 while it is in front and gives the player
-// back a 1024 x 768 screen when it is not, as the game does, shown full
-// screen: the two screens lie differently on the display. The click that
-// brings the program back lands where the pointer lies over the screen it
-// comes back to, whether it comes alone or after the desktop's word that
-// the program has the focus, handled in the same look.
+// back a 1024 x 768 screen when it is not, and drops the input waiting for
+// it when it comes back, as the game does, shown full screen: the two
+// screens lie differently on the display. The click that brings the
+// program back, press and release, lands where the pointer lies over the
+// screen it comes back to, whether it comes alone or after the desktop's
+// word that the program has the focus, handled in the same look.
 namespace switching {
 
 void SwitchTo(int width, int height) {
@@ -357,8 +358,14 @@ void SwitchTo(int width, int height) {
 
 LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ACTIVATEAPP) {
-    if (wParam != 0) SwitchTo(640, 480);
-    else SwitchTo(1024, 768);
+    if (wParam == 0) {
+      SwitchTo(1024, 768);
+      return 0;
+    }
+    SwitchTo(640, 480);
+    MSG waiting;
+    while (PeekMessageA(&waiting, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+    }
     return 0;
   }
   return platform::user::test::RecordingProcedure(window, message, wParam, lParam);
@@ -417,16 +424,20 @@ TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheS
       button.button.x = x;
       button.button.y = y;
       push(button);
-      std::vector<LPARAM> downs;
+      button.type = SDL_MOUSEBUTTONUP;
+      button.button.state = SDL_RELEASED;
+      push(button);
+      std::vector<std::pair<UINT, LPARAM>> clicks;
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
-        if (msg.message == WM_LBUTTONDOWN && msg.hwnd == window.get()) downs.push_back(msg.lParam);
+        if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP) && msg.hwnd == window.get())
+          clicks.emplace_back(msg.message, msg.lParam);
       }
       EXPECT_EQ(GetActiveWindow(), window.get()) << c.what;
-      ASSERT_EQ(downs.size(), 1u) << c.what;
-      EXPECT_EQ(LOWORD(downs[0]), 100) << c.what;
-      EXPECT_EQ(HIWORD(downs[0]), 100) << c.what;
+      const std::vector<std::pair<UINT, LPARAM>> expected = {{WM_LBUTTONDOWN, MAKELONG(100, 100)},
+                                                             {WM_LBUTTONUP, MAKELONG(100, 100)}};
+      EXPECT_EQ(clicks, expected) << c.what;
     }
     DrainQueue();
     EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));

@@ -94,6 +94,9 @@ bool Open(Screen& screen, const char* title) {
     SayScreenCannotBeShown();
     return false;
   }
+  // The click that brings the screen's window to the front reaches the
+  // program as any click does; SDL would drop it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Frames follow the display's refresh where the renderer can wait for it.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
