@@ -66,16 +66,27 @@ std::vector<std::string> At(const Placed& placed, int x, int y) {
           std::to_string(placed.pictureTop + y * placed.factor)};
 }
 
-int DifferingInPicture(const Screen& a, const Screen& b, const Placed& placed) {
-  if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 608 * 436 * placed.factor * placed.factor;
-  return DifferingIn(a, b, placed.pictureLeft, placed.pictureTop, placed.pictureLeft + 608 * placed.factor,
-                     placed.pictureTop + 436 * placed.factor);
+// A part of the game's picture, in its own pixels.
+struct Part {
+  int left, top, right, bottom;
+};
+
+// Display pixels of a part of the picture that differ between two screens:
+// all of them when the screens differ in size.
+int DifferingInPart(const Screen& a, const Screen& b, const Placed& placed, const Part& part) {
+  const int area = (part.right - part.left) * (part.bottom - part.top) * placed.factor * placed.factor;
+  if (a.width != b.width || a.height != b.height || a.pixels.empty()) return area;
+  return DifferingIn(a, b, placed.pictureLeft + part.left * placed.factor, placed.pictureTop + part.top * placed.factor,
+                     placed.pictureLeft + part.right * placed.factor, placed.pictureTop + part.bottom * placed.factor);
 }
 
-// The entrance's lever opens the door: most of a tenth of the picture
-// changes.
-bool TheDoorOpened(const Screen& before, const Screen& now, const Placed& placed) {
-  return DifferingInPicture(before, now, placed) > 608 * 436 * placed.factor * placed.factor / 30;
+// The entrance's lever has opened the door: the game shows its picture
+// where it shows it in front (the sky as before), the doorway now dark.
+bool TheDoorOpened(const Screen& card, const Screen& now, const Placed& placed) {
+  constexpr Part kSky{0, 0, 608, 100};
+  constexpr Part kDoor{260, 120, 350, 320};
+  const int doorArea = (kDoor.right - kDoor.left) * (kDoor.bottom - kDoor.top) * placed.factor * placed.factor;
+  return DifferingInPart(card, now, placed, kSky) == 0 && DifferingInPart(card, now, placed, kDoor) > doorArea * 9 / 10;
 }
 
 // The game in front, then another window has the focus for a moment: the
