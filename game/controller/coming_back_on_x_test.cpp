@@ -101,41 +101,52 @@ Screen AwayForAMoment(GameOnDisplay& game) {
 
 // The player clicks the game's window, which another window's had the focus
 // meanwhile, right on the entrance's lever: the click that brings the game
-// back pulls it, as the same click in the foreground would; whether the
-// game switches the display's mode as it comes back (twice the size) or
-// not, and whether the window manager gives the game the focus with the
+// back pulls it, as the same click in the foreground would.
+struct ClickBack {
+  const char* what;
+  XvfbScreen screen;
+  std::vector<std::string> environment;
+  bool keepUserResolution;
+  const char* click;  // the probe's command
+};
+
+void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
+  GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
+  ASSERT_TRUE(game.Started()) << c.what;
+  // In a window: without a window manager the window stays where it was
+  // made, at the display's corner, the screen in it as it is.
+  const bool windowed = !c.environment.empty();
+  const Placed placed =
+      windowed ? Placed{0, 0, 1, (640 - 608) / 2, (480 - 436) / 2} : PlaceOn(c.screen, c.keepUserResolution);
+  AwayForAMoment(game);
+  std::vector<std::string> click = {c.click};
+  for (const std::string& word : At(placed, 480, 250)) click.push_back(word);
+  ASSERT_EQ(Probe(game.server(), click), 0) << c.what;
+  EXPECT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
+      << c.what << ": the click did not reach the lever\n"
+      << game.program().Errors();
+}
+
+// The game switches the display's mode as it comes back (its screen twice
+// the size on the display, the player's own screen as it is while the game
+// is away); whether the window manager gives the game the focus with the
 // click or the click comes alone.
-TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePointer) {
-  struct Case {
-    const char* what;
-    XvfbScreen screen;
-    std::vector<std::string> environment;
-    bool keepUserResolution;
-    const char* click;  // the probe's command
+TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackToItsModeHitsWhatLiesUnderThePointer) {
+  const ClickBack cases[] = {
+      {"the click alone", {1920, 1080, 24}, {}, false, "click"},
+      {"with the focus", {1920, 1080, 24}, {}, false, "focus-click"},
   };
-  const Case cases[] = {
-      {"twice the size, the click alone", {1920, 1080, 24}, {}, false, "click"},
-      {"twice the size, with the focus", {1920, 1080, 24}, {}, false, "focus-click"},
+  for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
+}
+
+// The game's screen lies on the display as it did while the game was away.
+TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePointer) {
+  const ClickBack cases[] = {
       {"as it is", {640, 480, 24}, {}, false, "click"},
       {"keeping the user's resolution", {1280, 720, 24}, {}, true, "click"},
       {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false, "click"},
   };
-  for (const Case& c : cases) {
-    GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
-    ASSERT_TRUE(game.Started()) << c.what;
-    // In a window: without a window manager the window stays where it was
-    // made, at the display's corner, the screen in it as it is.
-    const bool windowed = !c.environment.empty();
-    const Placed placed =
-        windowed ? Placed{0, 0, 1, (640 - 608) / 2, (480 - 436) / 2} : PlaceOn(c.screen, c.keepUserResolution);
-    AwayForAMoment(game);
-    std::vector<std::string> click = {c.click};
-    for (const std::string& word : At(placed, 480, 250)) click.push_back(word);
-    ASSERT_EQ(Probe(game.server(), click), 0) << c.what;
-    EXPECT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
-        << c.what << ": the click did not reach the lever\n"
-        << game.program().Errors();
-  }
+  for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
 }
 
 // The game with a changed game (the lever pulled), asking whether to save
