@@ -175,9 +175,8 @@ int Away(Display* display, int milliseconds, const char* path) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = WhitePixel(display, screen);
-  const Window other =
-      XCreateWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, CopyFromParent, InputOutput, CopyFromParent,
-                    CWOverrideRedirect | CWBackPixel, &attributes);
+  const Window other = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(display, other);
   XSync(display, False);
   XSetInputFocus(display, other, RevertToNone, CurrentTime);
