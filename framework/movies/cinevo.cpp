@@ -5,7 +5,6 @@
 #include "app/application.h"
 #include "app/event_codes.h"
 #include "entity/object_stream.h"
-#include "menus/menu_bar.h"
 #include "messages/message_queue.h"
 #include "movie/movie_binding.h"
 #include "movies/cinevo_list.h"
@@ -26,11 +25,7 @@ TWindow* CinevoFrameWindow() {
   return application != nullptr ? application->GetMainWindow() : nullptr;
 }
 
-TCinevo::TCinevo(TEntity* parent) : TWindowItem(parent, kCinevoCommand) {
-  TApplication* application = TApplication::Get();
-  const TMenuBar* menuBar = application != nullptr ? application->GetMenuBar() : nullptr;
-  if (menuBar != nullptr && menuBar->IsShown() != 0) menuShifted_ = 1;
-}
+TCinevo::TCinevo(TEntity* parent) : TWindowItem(parent, kCinevoCommand) {}
 
 TCinevo::~TCinevo() {
   RemoveFromWindowRegion();
@@ -151,7 +146,8 @@ std::int16_t TCinevo::Load() {
     CinMCRectArgs getBounds{controller_, &barBounds};
     if (MovieControllerCall(kMCGetBoundsRect, &getBounds) == 0) {
       const Point origin = PageToWindow(0, 0);
-      Rect itemRect{static_cast<std::int16_t>(barBounds.left - origin.x), static_cast<std::int16_t>(barBounds.top - origin.y),
+      Rect itemRect{static_cast<std::int16_t>(barBounds.left - origin.x),
+                    static_cast<std::int16_t>(barBounds.top - origin.y),
                     static_cast<std::int16_t>(barBounds.right - origin.x),
                     static_cast<std::int16_t>(barBounds.bottom - origin.y)};
       SetBounds(&itemRect);

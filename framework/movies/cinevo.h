@@ -121,7 +121,6 @@ class TCinevo : public TWindowItem {
   virtual bool IsLoaded() const { return movie_ != 0; }
   bool IsShown() const { return shown_ != 0; }
   bool IsInRegion() const { return inRegion_ != 0; }
-  bool IsMenuShifted() const { return menuShifted_ != 0; }
   bool IsTimerArmed() const { return timerArmed_ != 0; }
   bool IsOffScreen() const { return x_ > kCinevoAway - 1 || y_ > kCinevoAway - 1; }
   // The point (window coordinates) lies in the movie.
@@ -160,7 +159,6 @@ class TCinevo : public TWindowItem {
   Rect WindowRegionRect();
   // Moves the movie to x, y (page coordinates) with the region kept right.
   void PlaceAt(std::int32_t x, std::int32_t y);
-  void ShiftForMenuBar();
   std::int32_t Action(int action, std::uintptr_t parameter) const;
   std::int32_t TimeScale() const;
   // Draws the poster picture of that index at the item's position.
@@ -183,7 +181,6 @@ class TCinevo : public TWindowItem {
   CinMovie movie_ = 0;
   std::int16_t shown_ = 0;
   std::int16_t inRegion_ = 0;
-  std::int16_t menuShifted_ = 0;
   std::string path_;
   std::int16_t firstOption_ = 0;
   std::int16_t secondOption_ = 0;

@@ -1,8 +1,6 @@
 // Where the movie item's movie shows: its place in the window and in the
 // window's update region, moving it (away and back), showing and hiding it,
 // and whether a point lies in it.
-#include "app/application.h"
-#include "menus/menu_bar.h"
 #include "movie/movie_binding.h"
 #include "movies/cinevo.h"
 #include "pages/page.h"
@@ -11,12 +9,6 @@
 namespace {
 
 std::int32_t CoreCall(std::int16_t selector, void* args) { return MovieCoreCall(selector, args); }
-
-std::int16_t MenuBarHeightShown() {
-  TApplication* application = TApplication::Get();
-  const TMenuBar* menuBar = application != nullptr ? application->GetMenuBar() : nullptr;
-  return menuBar != nullptr && menuBar->IsShown() != 0 ? menuBar->GetHeight() : 0;
-}
 
 }  // namespace
 
@@ -27,16 +19,16 @@ void TCinevo::Position(std::int32_t x, std::int32_t y, std::uint32_t flags) {
   MovieControllerCall(kMCPositionController, &position);
 }
 
-// The movie's rectangle as the frame window's page sees it: less the
-// window's origin and, with the menu bar shown, its height.
+// The movie's rectangle as the frame window's page sees it: the movie lies
+// in the window's client area, the page's picture (its port) in the middle
+// of it. The menu bar is a window of its own over the band above the
+// picture: the picture does not move while it shows.
 Rect TCinevo::WindowRegionRect() {
   TWindow* frame = CinevoFrameWindow();
-  const Point origin = frame != nullptr ? *frame->GetPosition() : Point{0, 0};
-  const std::int16_t menu = MenuBarHeightShown();
-  return Rect{static_cast<std::int16_t>(movieRect_.left - origin.x),
-              static_cast<std::int16_t>(movieRect_.top - origin.y - menu),
-              static_cast<std::int16_t>(movieRect_.right - origin.x),
-              static_cast<std::int16_t>(movieRect_.bottom - origin.y - menu)};
+  const Rect port = frame != nullptr ? frame->GetPortRect() : Rect{0, 0, 0, 0};
+  return Rect{
+      static_cast<std::int16_t>(movieRect_.left - port.left), static_cast<std::int16_t>(movieRect_.top - port.top),
+      static_cast<std::int16_t>(movieRect_.right - port.left), static_cast<std::int16_t>(movieRect_.bottom - port.top)};
 }
 
 void TCinevo::AddToWindowRegion() {
@@ -72,20 +64,6 @@ void TCinevo::PlaceAt(std::int32_t x, std::int32_t y) {
 void TCinevo::Move(std::int32_t dx, std::int32_t dy) { PlaceAt(x_ + dx, y_ + dy); }
 
 void TCinevo::MoveTo(std::int32_t x, std::int32_t y) { PlaceAt(x, y); }
-
-// The movie counts as moved up by the menu bar while the bar shows.
-void TCinevo::ShiftForMenuBar() {
-  TApplication* application = TApplication::Get();
-  const TMenuBar* menuBar = application != nullptr ? application->GetMenuBar() : nullptr;
-  if (menuBar == nullptr) return;
-  if (menuBar->IsShown() != 0 && menuShifted_ == 0) {
-    Move(0, -menuBar->GetHeight());
-    menuShifted_ = 1;
-  } else if (menuBar->IsShown() == 0 && menuShifted_ != 0) {
-    Move(0, menuBar->GetHeight());
-    menuShifted_ = 0;
-  }
-}
 
 void TCinevo::HideMovie() {
   if (x_ > kCinevoAway - 1) return;

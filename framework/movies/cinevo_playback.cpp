@@ -43,7 +43,6 @@ std::int16_t TCinevo::Play(std::int16_t preroll, std::int16_t timed) {
   Action(mcActionSetLooping, (movieFlags_ & kCinevoLoop) != 0 ? 1 : 0);
   effectiveRate_ = RateToPlay();
   if (TWindow* frame = CinevoFrameWindow()) frame->SaveSystemPalette();
-  ShiftForMenuBar();
   if (preroll != 0) {
     CinPrepareArgs prepare{movie_, 0, effectiveRate_};
     CoreCall(kCorePrepareMoviePlayback, &prepare);
@@ -87,7 +86,9 @@ void TCinevo::Pause() {
 
 std::int16_t TCinevo::Resume(std::int16_t timed) {
   if (movie_ == 0 || controller_ == 0 || state_ != kCinevoPaused) {
-    const char* why = movie_ == 0 ? "No movie to play" : controller_ == 0 ? "No movie controller" : "Movie is not paused";
+    const char* why = movie_ == 0        ? "No movie to play"
+                      : controller_ == 0 ? "No movie controller"
+                                         : "Movie is not paused";
     ReportError("TCinevo::Resume", 0, 0, why);
     return 0;
   }

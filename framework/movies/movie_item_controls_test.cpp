@@ -14,6 +14,7 @@
 #include "entity/entity.h"
 #include "entity/object_stream.h"
 #include "gfx/gfx.h"
+#include "items/items_test_support.h"
 #include "menus/menu_bar.h"
 #include "movie/movie_binding.h"
 #include "movies/cinevo.h"
@@ -44,13 +45,14 @@ TCinevo* LoadedItem(TEntity* parent, const std::string& path, Point at) {
   return item;
 }
 
-// Whether the window point lies in the window's update region (which
-// counts from below the menu bar while the bar shows).
+// Whether the window point lies in the window's update region, which counts
+// from the picture's top-left corner (the window's port in the middle of
+// the screen).
 bool InUpdateRegion(TWindow* window, int x, int y) {
-  const TMenuBar* menuBar = TApplication::Get()->GetMenuBar();
-  if (menuBar != nullptr && menuBar->IsShown() != 0) y -= menuBar->GetHeight();
+  const POINT origin = framework::test_support::PictureOrigin();
   const GfxRegion region = window->GetUpdateRegion();
-  return region != 0 && rgnContainsPoint(region, Point{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}) != 0;
+  const Point inPicture{static_cast<std::int16_t>(x - origin.x), static_cast<std::int16_t>(y - origin.y)};
+  return region != 0 && rgnContainsPoint(region, inPicture) != 0;
 }
 
 TEST_F(MovieItemControlsTest, AnItemReadFromAnObjectStreamTakesItsPlaceRatePathAndTheMarkedFlags) {
@@ -201,6 +203,110 @@ TEST_F(MovieItemControlsTest, MovesKeepTheMoviesRectangleInTheWindowsUpdateRegio
   delete item;
   EXPECT_FALSE(InUpdateRegion(window, 60, 80)) << "a deleted item takes its rectangle out";
 }
+
+// The frame window covers screens of other sizes with the picture in its
+// middle; the menu bar, when it shows, is a window of its own over the band
+// above the picture. A movie item on a page of the picture shows over its
+// place there, and that place, no other, waits in the window's update
+// region; playing while the bar shows moves neither the picture nor the
+// movie.
+struct MovieItemScreen {
+  const char* what;
+  int width, height;
+};
+
+void PrintTo(const MovieItemScreen& c, std::ostream* out) { *out << c.what; }
+
+class MovieItemOnScreenTest : public MovieItemsPlayingTest, public ::testing::WithParamInterface<MovieItemScreen> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(hooks::SetDisplayMode(GetParam().width, GetParam().height, 16));
+    MovieItemsPlayingTest::SetUp();
+  }
+  void TearDown() override {
+    MovieItemsPlayingTest::TearDown();
+    hooks::SetDisplayMode(640, 480, 16);
+    hooks::ClearDisplayModeChanges();
+  }
+};
+
+TEST_P(MovieItemOnScreenTest, TheMovieShowsAndWaitsForRedrawOverItsPlaceInThePictureWithTheMenuBarShownOrNot) {
+  constexpr std::uint32_t kGround = 0x00FF00;
+  TWindow* window = application_->GetMainWindow();
+  ASSERT_EQ(application_->CreateMenuBarFromLibrary("TESTMENUS.DLL", 1000), 0);
+  TMenuBar* menuBar = application_->GetMenuBar();
+  TPage* page = controller_->MakePage(&kPage, window, 0);
+  ASSERT_NE(page, nullptr);
+  auto* ground = new framework::test_support::SolidItem(page, 1, Rect{0, 0, 200, 100}, kGround, 100);
+  ground->SetPage(page, 1);
+  // The movie at (10, 10) of the page, 32 x 24: its place in the picture.
+  const Point at{10, 10};
+  const Rect place{kPage.left + 10, kPage.top + 10, kPage.left + 42, kPage.top + 34};
+  const auto waiting = [&](int x, int y) {
+    const Point point{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+    return rgnContainsPoint(window->GetUpdateRegion(), point) != 0;
+  };
+  struct Bar {
+    const char* what;
+    bool atLoad;
+    bool atPlay;
+  };
+  for (const Bar& bar : {Bar{"the menu bar hidden", false, false}, Bar{"the menu bar shown", true, true},
+                         Bar{"the menu bar shown after the movie loaded", false, true},
+                         Bar{"the menu bar hidden after the movie loaded", true, false}}) {
+    SCOPED_TRACE(bar.what);
+    menuBar->ShowPopup(0);
+    window->InvalidateRect(nullptr, 2);
+    Drain();
+    ASSERT_EQ(Shown(place.left, place.bottom - 1), kGround);
+
+    menuBar->ShowPopup(bar.atLoad ? 1 : 0);
+    auto* item = new TCinevo(controller_.get());
+    item->SetVisible(1);
+    item->SetSource(&at, path_.c_str(), 0, 0);
+    item->SetPage(page, 1);
+    ASSERT_TRUE(item->IsShown());
+    menuBar->ShowPopup(bar.atPlay ? 1 : 0);
+    ASSERT_EQ(menuBar->IsShown() != 0, bar.atPlay);
+    ASSERT_EQ(item->Play(0, 0), 1);
+    Drain();
+    const POINT corner = framework::test_support::OnFrame(place.left, place.top);
+    EXPECT_EQ(item->GetMovieRect().left, corner.x);
+    EXPECT_EQ(item->GetMovieRect().top, corner.y);
+    for (const Point& inside : {Point{place.left, place.top}, Point{static_cast<std::int16_t>(place.right - 1),
+                                                                    static_cast<std::int16_t>(place.bottom - 1)}}) {
+      EXPECT_NE(Shown(inside.x, inside.y), kGround) << "the movie's corner " << inside.x << "," << inside.y;
+    }
+    EXPECT_EQ(Shown(place.left, place.top - 1), kGround) << "above the movie";
+    EXPECT_EQ(Shown(place.left, place.bottom), kGround) << "below the movie";
+
+    // Its place, and only that, comes out of the area waiting to be drawn
+    // and goes back into it.
+    window->InvalidateRect(nullptr, 1);
+    item->HideMovieNow();
+    EXPECT_FALSE(waiting(place.left, place.top));
+    EXPECT_FALSE(waiting(place.right - 1, place.bottom - 1));
+    EXPECT_TRUE(waiting(place.left, place.top - 1));
+    EXPECT_TRUE(waiting(place.left, place.bottom));
+    window->ValidateRegion(0);
+    item->ShowMovieNow();
+    Rect marked{};
+    ASSERT_EQ(rgnGetBounds(window->GetUpdateRegion(), &marked), 0);
+    EXPECT_EQ(marked.left, place.left);
+    EXPECT_EQ(marked.top, place.top);
+    EXPECT_EQ(marked.right, place.right);
+    EXPECT_EQ(marked.bottom, place.bottom);
+    item->Stop();
+    delete item;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MovieItemOnScreenTest,
+                         ::testing::Values(MovieItemScreen{"Screen640x480", 640, 480},
+                                           MovieItemScreen{"Screen1024x768", 1024, 768}),
+                         [](const ::testing::TestParamInfo<MovieItemScreen>& info) {
+                           return std::string(info.param.what);
+                         });
 
 TEST_F(MovieItemControlsTest, HitTestsAndTheListFindTheMovieUnderAPoint) {
   TCinevo* item = LoadedItem(controller_.get(), path_, Point{20, 20});

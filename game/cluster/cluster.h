@@ -39,9 +39,6 @@ class AStateMgr;
 // The window item's command id.
 inline constexpr std::int16_t kClusterCommand = 131;
 inline constexpr std::uint32_t kGameTickMs = 25;
-// The cooperative threads' forced turn comes every this many ticks when the
-// settings give no positive interval.
-inline constexpr std::int16_t kDefaultMovieInterrupt = 4;
 // The inventory strip under the view.
 inline constexpr Rect kInventoryRect{0, 392, 608, 436};
 
@@ -56,10 +53,11 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   static ACluster* Get();
 
   using TWindowItem::Init;
-  // Covers the frame (the view and the strip below it) and makes the
-  // display and the parser,
-  // then starts the tick. 1 (reported at "ACluster::Init") on failure, with
-  // what was made so far kept.
+  // Covers the frame (the view and the strip below it), makes the display,
+  // the sounds, the parser, the movies, the variables and the inventory
+  // strip, then starts the tick. 1 (reported at "ACluster::Init", save when
+  // the movie layer does not start) on failure, with what was made so far
+  // kept.
   std::int16_t Init(const Rect& frameRect, const Rect& viewRect);
 
   std::int16_t HandleMessage(TMessage* message) override;
@@ -106,7 +104,7 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   Point GetMousePoint() const { return mousePoint_; }
   std::int16_t GetMovieInterrupt() const { return movieInterrupt_; }
   // Every this many ticks the cooperative threads get a forced turn, as the
-  // settings give it at Init.
+  // settings give it at Init; the tick count starts again from 0.
   void SetMovieInterrupt(std::int16_t ticks) {
     movieInterrupt_ = ticks;
     tickCount_ = 0;
@@ -138,6 +136,8 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
 
  private:
   void Tick();
+  // Reports the failure of Init at its place; 1.
+  std::int16_t InitFailed(std::int32_t code, const char* message);
 
   // Mouse moves: the arrow outside the view, the card's cursor again inside.
   void TrackPointer(Point point);

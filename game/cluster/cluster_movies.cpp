@@ -1,13 +1,11 @@
 #include "cluster/cluster_movies.h"
 
-#include "app/application.h"
+#include <utility>
+
 #include "cluster/cluster.h"
 #include "display/display.h"
 #include "gfx/gfx.h"
-#include "menus/menu_bar.h"
 #include "pages/page.h"
-#include "report/game_report.h"
-#include "settings/ini_file.h"
 #include "script/command.h"
 #include "utilities/blocking_media.h"
 #include "window/window.h"
@@ -26,15 +24,9 @@ void ClusterMovies::Stop() {
   display_ = nullptr;
 }
 
-bool ClusterMovies::Start(const AIniFile& settings, ADisplay* display) {
+void ClusterMovies::Start(std::unique_ptr<AMovieManager> manager, ADisplay* display) {
   display_ = display;
-  try {
-    manager_ = std::make_unique<AMovieManager>(ReadMovieSettings(settings), this);
-  } catch (const AMovieManager::tError& error) {
-    ReportError("ACluster::Init", error.code, "Can't create movie manager; the game plays without movies");
-    return false;
-  }
-  return true;
+  manager_ = std::move(manager);
 }
 
 void ClusterMovies::Poll() {
@@ -126,12 +118,6 @@ HWND ClusterMovies::MovieWindow() { return display_ != nullptr ? display_->GetWi
 Point ClusterMovies::ViewToWindow(Point point) {
   if (display_ != nullptr) display_->BufferToWindowPoint(&point);
   return point;
-}
-
-std::int16_t ClusterMovies::MenuBarOffset() {
-  const TApplication* application = TApplication::Get();
-  const TMenuBar* menuBar = application != nullptr ? application->GetMenuBar() : nullptr;
-  return menuBar != nullptr ? static_cast<std::int16_t>(menuBar->GetHeight() / 2) : 0;
 }
 
 void ClusterMovies::CopyView(const Rect& rect, bool fromWindow) {

@@ -1,7 +1,6 @@
 // The cluster's movie service: the game's movie manager behind the calls
-// scripts make, and the display as the movies see it. Until the manager is
-// made (or when the movie library cannot start) scripts play on without
-// movies.
+// scripts make, and the display as the movies see it. Until the cluster has
+// made the manager scripts play on without movies.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +14,14 @@ namespace game {
 
 class ACluster;
 class ADisplay;
-class AIniFile;
 
 class ClusterMovies final : public MovieServices, public MovieStage {
  public:
   explicit ClusterMovies(ACluster& cluster) : cluster_(cluster) {}
   ~ClusterMovies() override;
 
-  // Makes the manager over the display; false (reported once) when the
-  // movie layer cannot start: the game goes on without movies.
-  bool Start(const AIniFile& settings, ADisplay* display);
+  // The manager the cluster made, with this as its stage, over the display.
+  void Start(std::unique_ptr<AMovieManager> manager, ADisplay* display);
   AMovieManager* GetManager() const { return manager_.get(); }
   // Closes every movie and stops the movie layer (before the display goes).
   void Stop();
@@ -50,7 +47,6 @@ class ClusterMovies final : public MovieServices, public MovieStage {
   // ---- MovieStage ----
   HWND MovieWindow() override;
   Point ViewToWindow(Point point) override;
-  std::int16_t MenuBarOffset() override;
   void KeepInCard(const Rect& rect) override;
   void ExcludeFromScreen(GfxRegion movies) override;
 

@@ -1,19 +1,6 @@
 #include "cluster/cluster_sounds.h"
 
-#include "report/game_report.h"
-#include "settings/ini_file.h"
-
 namespace game {
-
-bool ClusterSounds::Start(const AIniFile& settings) {
-  try {
-    manager_ = std::make_unique<ASoundManager>(ReadSoundSettings(settings));
-  } catch (const ASoundManager::tError& error) {
-    ReportError("ACluster::Init", error.code, "Can't create sound manager");
-    return false;
-  }
-  return true;
-}
 
 void ClusterSounds::PlaySoundSet(const SoundSet& set) {
   if (manager_ == nullptr || set.Count() == 0) return;

@@ -1,23 +1,21 @@
 // The cluster's sound service: the game's sound manager behind the calls
-// scripts make. Until the manager is made (or when it cannot be) scripts
-// play on in silence.
+// scripts make. Until the cluster has made the manager scripts play on in
+// silence.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "script/sound_services.h"
 #include "sound/sound_manager.h"
 
 namespace game {
 
-class AIniFile;
-
 class ClusterSounds final : public SoundServices {
  public:
-  // Makes the manager with the settings' sound values; false (reported) when
-  // it cannot be made.
-  bool Start(const AIniFile& settings);
+  // The manager the cluster made.
+  void Start(std::unique_ptr<ASoundManager> manager) { manager_ = std::move(manager); }
   ASoundManager* GetManager() const { return manager_.get(); }
 
   void PlaySoundSet(const SoundSet& set) override;

@@ -1,6 +1,6 @@
 // The state service the cluster hands out: the game's variables, which the
-// cluster owns and a new or loaded game replaces, and the main controller's
-// zip list.
+// cluster makes at Init and a new or loaded game replaces, and the main
+// controller's zip list.
 #pragma once
 
 #include <memory>
@@ -22,11 +22,13 @@ class ClusterState final : public StateServices {
 
   AStateMgr* GetManager() const { return state_.get(); }
   void Replace(std::unique_ptr<AStateMgr> state) { state_ = std::move(state); }
-  std::unique_ptr<AStateMgr> Exchange(std::unique_ptr<AStateMgr> state) { return std::exchange(state_, std::move(state)); }
+  std::unique_ptr<AStateMgr> Exchange(std::unique_ptr<AStateMgr> state) {
+    return std::exchange(state_, std::move(state));
+  }
 
  private:
   ZipList& zipList_;
-  std::unique_ptr<AStateMgr> state_ = std::make_unique<AStateMgr>();
+  std::unique_ptr<AStateMgr> state_;
 };
 
 }  // namespace game

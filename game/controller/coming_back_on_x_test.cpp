@@ -26,8 +26,10 @@ using test_support::Count;
 using test_support::DifferingIn;
 using test_support::GameOnDisplay;
 using test_support::Placed;
+using test_support::PlaceIn;
 using test_support::PlaceOn;
 using test_support::Probe;
+using test_support::ProgramWindowPlace;
 using test_support::ReadScreenFile;
 using test_support::Screen;
 using test_support::Snapshot;
@@ -113,11 +115,10 @@ struct ClickBack {
 void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
   GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
   ASSERT_TRUE(game.Started()) << c.what;
-  // In a window: without a window manager the window stays where it was
-  // made, at the display's corner, the screen in it as it is.
+  // In a window, the screen fills the window where it lies.
   const bool windowed = !c.environment.empty();
-  const Placed placed =
-      windowed ? Placed{0, 0, 1, (640 - 608) / 2, (480 - 436) / 2} : PlaceOn(c.screen, c.keepUserResolution);
+  const Placed placed = windowed ? PlaceIn(ProgramWindowPlace(game.server(), game.folder()), 640, 480)
+                                 : PlaceOn(c.screen, c.keepUserResolution);
   AwayForAMoment(game);
   std::vector<std::string> click = {c.click};
   for (const std::string& word : At(placed, 480, 250)) click.push_back(word);

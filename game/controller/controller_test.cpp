@@ -17,8 +17,8 @@
 #include "os/os.h"
 #include "parser/command_parser.h"
 #include "precheck/game_precheck.h"
-#include "res/res.h"
 #include "program_test_support.h"
+#include "res/res.h"
 #include "script/command.h"
 #include "script/commands.h"
 #include "settings/system_info.h"
@@ -519,8 +519,7 @@ TEST_F(StartingQuitTest, TheSessionsEndWhileAStartingScriptWaitsForItsSoundEndsT
 // or by the window closed from outside.
 enum class BackgroundQuitWay { kSessionEnd, kWindowClosed };
 
-class BackgroundStartingQuitTest : public StartingQuitTest,
-                                   public ::testing::WithParamInterface<BackgroundQuitWay> {};
+class BackgroundStartingQuitTest : public StartingQuitTest, public ::testing::WithParamInterface<BackgroundQuitWay> {};
 
 TEST_P(BackgroundStartingQuitTest, AQuitWhileAStartingScriptWaitsForItsSoundEndsTheProgram) {
   ASSERT_TRUE(UntilTheEntryCardWaitsForItsSound());
@@ -641,62 +640,6 @@ TEST_F(ControllerTest, TheHiddenKeySequenceTogglesTheConsoleAndEnterBreaksIt) {
   Cluster().HandleMessage(&enter);
   EXPECT_EQ(Cluster().GetConsoleKeyDetector().Shift(), 0u);
   EXPECT_EQ(Cluster().GetConsoleKeyDetector().Running(), 0u);
-}
-
-TEST_F(ControllerTest, TheTickComesEvery25MsAfterTheLastOneWasHandledAndNeverPilesUp) {
-  // Passes a millisecond apart: a tick falls due 25 ms after the last one
-  // was handled and is taken at the first pass after that.
-  const std::uint32_t start = Cluster().GetTicksHandled();
-  for (int ms = 0; ms < 1000; ++ms) {
-    hooks::AdvanceClock(1);
-    application_->RunPass();
-  }
-  const std::uint32_t inASecond = Cluster().GetTicksHandled() - start;
-  EXPECT_GE(inASecond, 37u);
-  EXPECT_LE(inASecond, 40u);
-  // A loop held up for a while finds one tick due, not a pile of them.
-  hooks::AdvanceClock(500);
-  const std::uint32_t beforeStall = Cluster().GetTicksHandled();
-  application_->RunPass();
-  application_->RunPass();
-  EXPECT_EQ(Cluster().GetTicksHandled() - beforeStall, 1u);
-}
-
-// A cooperative thread that counts its turns.
-struct TurnCounter {
-  static void Run(void* self) {
-    for (;;) {
-      ++static_cast<TurnCounter*>(self)->turns;
-      osSleep(0);
-    }
-  }
-  int turns = 0;
-};
-
-TEST_F(ControllerTest, TheCooperativeThreadsGetATurnEveryMovieInterruptTicksAndStillWithoutOne) {
-  struct Case {
-    std::int16_t interrupt;
-    int every;  // ticks between forced turns
-  };
-  constexpr int kTicks = 40;
-  for (const Case& c : {Case{2, 2}, Case{1, 1}, Case{0, kDefaultMovieInterrupt}, Case{-3, kDefaultMovieInterrupt}}) {
-    Cluster().SetMovieInterrupt(c.interrupt);
-    TurnCounter counter;
-    OsThread* thread = osCreateThread(&TurnCounter::Run, &counter, 0x8000, 1);
-    ASSERT_NE(thread, nullptr);
-    osResumeThread(thread);
-    // The ticks alone, handed to the cluster without the run loop's idle
-    // turns: the first forced turn comes once the count reaches the interval.
-    for (int tick = 0; tick < kTicks; ++tick) {
-      TMessage message;
-      message.code = kEventGameTick;
-      Cluster().HandleMessage(&message);
-    }
-    const int forced = (kTicks - 1) / c.every;
-    EXPECT_GE(counter.turns, forced) << "interrupt " << c.interrupt;
-    EXPECT_LE(counter.turns, forced + 1) << "interrupt " << c.interrupt;
-    osDeleteObject(thread);
-  }
 }
 
 // An inventory strip that takes the messages it is told to.

@@ -37,14 +37,8 @@ namespace game::test_support {
 class ProgramTest : public framework::test_support::ApplicationTest {
  protected:
   void SetUp() override {
-    // The game's sounds play on the null device, which follows the test's
-    // clock: a script waiting for a sound to end goes on when it has.
-    platform::test_hooks::UseWaveOutputs({});
-    ApplicationTest::SetUp();
-    KeepMovieControllerInOverlay();
-    application_ = std::make_unique<TApplication>();
-    ASSERT_EQ(MakeController(), 0);
-    ASSERT_EQ(application_->Init(), 0);
+    PrepareProgram();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(gController->Init(0), 0) << StartReports();
     ASSERT_NE(application_->GetMainWindow(), nullptr);
     frame_ = application_->GetMainWindow()->GetWin32Window();
@@ -58,6 +52,19 @@ class ProgramTest : public framework::test_support::ApplicationTest {
     ApplicationTest::TearDown();
     platform::test_hooks::WaitForWaveCallbacks();
     platform::test_hooks::UseDesktopWaveOutputs();
+  }
+
+  // The program up to its controller's Init: the application started and
+  // the controller made.
+  void PrepareProgram() {
+    // The game's sounds play on the null device, which follows the test's
+    // clock: a script waiting for a sound to end goes on when it has.
+    platform::test_hooks::UseWaveOutputs({});
+    ApplicationTest::SetUp();
+    KeepMovieControllerInOverlay();
+    application_ = std::make_unique<TApplication>();
+    ASSERT_EQ(MakeController(), 0);
+    ASSERT_EQ(application_->Init(), 0);
   }
 
   // What the game reported while it started, one line each.
@@ -152,8 +159,8 @@ class ProgramTest : public framework::test_support::ApplicationTest {
     return shownFrame_;
   }
   static std::uint32_t ShownIn(const platform::test_hooks::PresentedFrame& frame, int x, int y) {
-    const POINT at = framework::test_support::OnFrame(x, y);
-    if (x < 0 || y < 0 || x >= 608 || y >= 436 || at.x >= frame.width || at.y >= frame.height) {
+    const POINT at = framework::test_support::OnShown(frame.width, frame.height, x, y);
+    if (x < 0 || y < 0 || x >= 608 || y >= 436 || at.x < 0 || at.y < 0 || at.x >= frame.width || at.y >= frame.height) {
       ADD_FAILURE() << "no picture point " << x << "," << y << " in a frame of " << frame.width << " x "
                     << frame.height;
       return 0xFFFFFFFF;

@@ -6,18 +6,14 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/testing/xvfb_server.h"
 #include "real_display_test_support.h"
 
 namespace game {

@@ -1,10 +1,12 @@
-// The program run on an X server of the test's own, as a player runs it,
-// and watched and played through the tests' X client
-// (x_desktop_probe.cpp): what the screen shows, where the game's screen and
-// picture lie on the display, the game started and showing its first card.
+// The built program on an X server of the test's own, as a player runs it:
+// the server and the program started on it showing its first card, the
+// tests' X client (x_desktop_probe.cpp) that reads the screen, moves the
+// focus and plays the pointer, and where the game's screen and picture lie
+// on the display.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,8 @@
 
 namespace game::test_support {
 
+using platform::test_hooks::XvfbServer;
+
 // What the X server's screen shows: 0x00RRGGBB, top row first.
 struct Screen {
   int width = 0;
@@ -29,14 +33,14 @@ struct Screen {
 };
 
 // The program run on the server's display, with more settings.
-inline RunOptions On(const platform::test_hooks::XvfbServer& server, const std::vector<std::string>& more = {}) {
+inline RunOptions On(const XvfbServer& server, const std::vector<std::string>& more = {}) {
   RunOptions options{OnXDisplay(server.Display()), ""};
   options.environment.insert(options.environment.end(), more.begin(), more.end());
   return options;
 }
 
 // Runs the X client of the tests on the server; its exit code.
-inline int Probe(const platform::test_hooks::XvfbServer& server, const std::vector<std::string>& arguments) {
+inline int Probe(const XvfbServer& server, const std::vector<std::string>& arguments) {
   std::string command = "DISPLAY=" + server.Display() + " '" + X_DESKTOP_PROBE + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
   const int status = std::system(command.c_str());
@@ -44,7 +48,7 @@ inline int Probe(const platform::test_hooks::XvfbServer& server, const std::vect
 }
 
 // A binary PPM the probe wrote; an empty screen when there is none.
-inline Screen ReadScreenFile(const std::filesystem::path& file) {
+inline Screen ReadScreenFile(const fs::path& file) {
   Screen screen;
   std::ifstream in(file, std::ios::binary);
   std::string magic;
@@ -59,8 +63,8 @@ inline Screen ReadScreenFile(const std::filesystem::path& file) {
   return screen;
 }
 
-inline Screen Snapshot(const platform::test_hooks::XvfbServer& server, const std::filesystem::path& folder) {
-  const std::filesystem::path file = folder / "screen.ppm";
+inline Screen Snapshot(const XvfbServer& server, const fs::path& folder) {
+  const fs::path file = folder / "screen.ppm";
   if (Probe(server, {"snapshot", file.string()}) != 0) return Screen{};
   return ReadScreenFile(file);
 }
@@ -76,6 +80,110 @@ inline int Differing(const Screen& a, const Screen& b) {
   int count = 0;
   for (std::size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i] ? 1 : 0;
   return count;
+}
+
+// Waits until the game shows its first card (most of a 608 x 392 view lit)
+// and the screen stays the same for a moment.
+inline bool WaitForTheCard(const XvfbServer& server, const fs::path& folder, RunningProgram& program, Screen* shown) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  Screen last;
+  while (std::chrono::steady_clock::now() < deadline && program.running()) {
+    Screen now = Snapshot(server, folder);
+    if (Lit(now) > 608 * 392 / 2 && Differing(now, last) == 0) {
+      *shown = std::move(now);
+      return true;
+    }
+    last = std::move(now);
+    program.WaitForEnd(500ms);
+  }
+  return false;
+}
+
+// The game started on an X server of its own and showing its first card;
+// Started() says why not.
+class GameOnDisplay {
+ public:
+  explicit GameOnDisplay(XvfbServer::Screen screen, const std::vector<std::string>& environment = {},
+                         bool keepUserResolution = false)
+      : server_(screen) {
+    if (!server_.Running()) {
+      problem_ = server_.Error();
+      return;
+    }
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch_.root() / "program", {});
+    if (keepUserResolution) {
+      const fs::path overlay = scratch_.root() / "XDG_DATA_HOME" / "velmor";
+      fs::create_directories(overlay);
+      std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
+    }
+    program_.emplace(scratch_.root() / "program", scratch_.root(), On(server_, environment));
+    if (!program_->started()) {
+      problem_ = "the program did not start";
+      return;
+    }
+    if (!WaitForTheCard(server_, scratch_.root(), *program_, &card_)) problem_ = "no card shown\n" + program_->Errors();
+  }
+
+  ::testing::AssertionResult Started() const {
+    if (problem_.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problem_;
+  }
+  XvfbServer& server() { return server_; }
+  RunningProgram& program() { return *program_; }
+  const fs::path& folder() const { return scratch_.root(); }
+  // The screen as the first card showed it.
+  const Screen& card() const { return card_; }
+
+ private:
+  XvfbServer server_;
+  ScratchFolder scratch_;
+  std::optional<RunningProgram> program_;
+  Screen card_;
+  std::string problem_;
+};
+
+// Where the game's screen lies on the display (scaled by the largest whole
+// factor that fits its window, centred) and the 608 x 436 picture in its
+// middle.
+struct Placed {
+  int x, y, factor;
+  int pictureLeft, pictureTop;
+};
+
+// Where a window lies on the display.
+struct WindowPlace {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The game's screen of that size in the window.
+inline Placed PlaceIn(const WindowPlace& window, int screenWidth, int screenHeight) {
+  const int factor = std::min(window.width / screenWidth, window.height / screenHeight);
+  Placed placed{window.x + (window.width - screenWidth * factor) / 2,
+                window.y + (window.height - screenHeight * factor) / 2, factor, 0, 0};
+  placed.pictureLeft = placed.x + (screenWidth - 608) / 2 * factor;
+  placed.pictureTop = placed.y + (screenHeight - 436) / 2 * factor;
+  return placed;
+}
+
+// The game full screen: its window covers the display.
+inline Placed PlaceOn(const XvfbServer::Screen& display, bool keepUserResolution) {
+  return PlaceIn(WindowPlace{0, 0, display.width, display.height}, keepUserResolution ? display.width : 640,
+                 keepUserResolution ? display.height : 480);
+}
+
+// Where the program's window lies on the display, as the tests' X client
+// finds it (a window of its own need not be where it asked to be); empty
+// when it finds none.
+inline WindowPlace ProgramWindowPlace(const XvfbServer& server, const fs::path& folder) {
+  const fs::path file = folder / "window.txt";
+  WindowPlace place;
+  if (Probe(server, {"window", file.string()}) != 0) return WindowPlace{};
+  std::ifstream(file) >> place.x >> place.y >> place.width >> place.height;
+  return place;
 }
 
 // The lit pixels of the rows and columns (display pixels).
@@ -96,84 +204,5 @@ inline int DifferingIn(const Screen& a, const Screen& b, int left, int top, int 
   }
   return count;
 }
-
-// Where the game's screen lies on the display (scaled by the largest whole
-// factor that fits, centred) and the 608 x 436 picture in its middle.
-struct Placed {
-  int x, y, factor;
-  int pictureLeft, pictureTop;
-};
-
-inline Placed PlaceOn(const platform::test_hooks::XvfbScreen& display, bool keepUserResolution) {
-  const int screenWidth = keepUserResolution ? display.width : 640;
-  const int screenHeight = keepUserResolution ? display.height : 480;
-  const int factor = std::min(display.width / screenWidth, display.height / screenHeight);
-  Placed placed{(display.width - screenWidth * factor) / 2, (display.height - screenHeight * factor) / 2, factor, 0, 0};
-  placed.pictureLeft = placed.x + (screenWidth - 608) / 2 * factor;
-  placed.pictureTop = placed.y + (screenHeight - 436) / 2 * factor;
-  return placed;
-}
-
-// Waits until the game shows its first card (most of a 608 x 392 view lit)
-// and the screen stays the same for a moment.
-inline bool WaitForTheCard(const platform::test_hooks::XvfbServer& server, const std::filesystem::path& folder,
-                           RunningProgram& program, Screen* shown) {
-  using namespace std::chrono_literals;
-  const auto deadline = std::chrono::steady_clock::now() + 90s;
-  Screen last;
-  while (std::chrono::steady_clock::now() < deadline && program.running()) {
-    Screen now = Snapshot(server, folder);
-    if (Lit(now) > 608 * 392 / 2 && Differing(now, last) == 0) {
-      *shown = std::move(now);
-      return true;
-    }
-    last = std::move(now);
-    program.WaitForEnd(500ms);
-  }
-  return false;
-}
-
-// The game started on an X server of its own and showing its first card;
-// Started() says why not.
-class GameOnDisplay {
- public:
-  explicit GameOnDisplay(platform::test_hooks::XvfbScreen screen, const std::vector<std::string>& environment = {},
-                         bool keepUserResolution = false)
-      : server_(screen) {
-    if (!server_.Running()) {
-      problem_ = server_.Error();
-      return;
-    }
-    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch_.root() / "program", {});
-    if (keepUserResolution) {
-      const std::filesystem::path overlay = scratch_.root() / "XDG_DATA_HOME" / "velmor";
-      std::filesystem::create_directories(overlay);
-      std::ofstream(overlay / "velmor.usr") << "[ScreenInfo]\nfKeepUserRes=true\n";
-    }
-    program_.emplace(scratch_.root() / "program", scratch_.root(), On(server_, environment));
-    if (!program_->started()) {
-      problem_ = "the program did not start";
-      return;
-    }
-    if (!WaitForTheCard(server_, scratch_.root(), *program_, &card_)) problem_ = "no card shown\n" + program_->Errors();
-  }
-
-  ::testing::AssertionResult Started() const {
-    if (problem_.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << problem_;
-  }
-  platform::test_hooks::XvfbServer& server() { return server_; }
-  RunningProgram& program() { return *program_; }
-  const std::filesystem::path& folder() const { return scratch_.root(); }
-  // The screen as the first card showed it.
-  const Screen& card() const { return card_; }
-
- private:
-  platform::test_hooks::XvfbServer server_;
-  ScratchFolder scratch_;
-  std::optional<RunningProgram> program_;
-  Screen card_;
-  std::string problem_;
-};
 
 }  // namespace game::test_support

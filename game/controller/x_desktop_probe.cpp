@@ -4,9 +4,12 @@
 // that Xlib's names stay out of the test sources.
 //
 //   x_desktop_probe snapshot FILE     the whole screen as a binary PPM
-//   x_desktop_probe away-and-back MS  another window takes the focus (over
-//                                     the whole screen) for MS milliseconds,
-//                                     then the program's window gets it back
+//   x_desktop_probe away-and-back MS [SETTLE]
+//                                     the program's window has the focus for
+//                                     SETTLE milliseconds (300), then another
+//                                     window takes it (over the whole screen)
+//                                     for MS milliseconds, then the program's
+//                                     window gets it back
 //   x_desktop_probe move-to X Y       the pointer goes to the screen point
 //   x_desktop_probe click X Y         the pointer goes there and clicks
 //   x_desktop_probe top-edge-click X  the pointer pushed up from the screen's
@@ -15,6 +18,8 @@
 //                                     code 2 when it stopped elsewhere)
 //   x_desktop_probe cursor FILE       the pointer's picture as it shows now:
 //                                     "WIDTH HEIGHT HOTX HOTY" in FILE
+//   x_desktop_probe window FILE       where the program's window lies on the
+//                                     screen: "X Y WIDTH HEIGHT" in FILE
 //   x_desktop_probe away MS FILE      a small window in the screen's corner
 //                                     takes the focus for MS milliseconds;
 //                                     the screen as it then shows goes to
@@ -102,13 +107,13 @@ Window ProgramWindow(Display* display) {
   return found;
 }
 
-int AwayAndBack(Display* display, int milliseconds) {
+int AwayAndBack(Display* display, int milliseconds, int settleMilliseconds) {
   const Window program = ProgramWindow(display);
   if (program == 0) return 1;
   // The program has the focus first, as when the user was playing.
   XSetInputFocus(display, program, RevertToParent, CurrentTime);
   XSync(display, False);
-  usleep(300 * 1000);
+  usleep(static_cast<useconds_t>(settleMilliseconds) * 1000);
 
   const int screen = DefaultScreen(display);
   const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
@@ -125,6 +130,24 @@ int AwayAndBack(Display* display, int milliseconds) {
   XDestroyWindow(display, other);
   XSetInputFocus(display, program, RevertToParent, CurrentTime);
   XSync(display, False);
+  return 0;
+}
+
+int WindowPlace(Display* display, const char* path) {
+  const Window program = ProgramWindow(display);
+  if (program == 0) return 1;
+  XWindowAttributes attributes{};
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (XGetWindowAttributes(display, program, &attributes) == 0 ||
+      XTranslateCoordinates(display, program, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0) {
+    return 1;
+  }
+  FILE* file = std::fopen(path, "w");
+  if (file == nullptr) return 1;
+  std::fprintf(file, "%d %d %d %d\n", x, y, attributes.width, attributes.height);
+  std::fclose(file);
   return 0;
 }
 
@@ -258,11 +281,15 @@ struct Command {
 };
 constexpr Command kCommands[] = {
     {"snapshot", 1, [](Display* d, int, char** w) { return Snapshot(d, w[0]); }},
-    {"away-and-back", 1, [](Display* d, int, char** w) { return AwayAndBack(d, std::atoi(w[0])); }},
+    {"away-and-back", 1,
+     [](Display* d, int count, char** w) {
+       return AwayAndBack(d, std::atoi(w[0]), count > 1 ? std::atoi(w[1]) : 300);
+     }},
     {"move-to", 2, [](Display* d, int, char** w) { return MoveTo(d, std::atoi(w[0]), std::atoi(w[1])); }},
     {"click", 2, [](Display* d, int, char** w) { return ClickAt(d, std::atoi(w[0]), std::atoi(w[1])); }},
     {"top-edge-click", 1, [](Display* d, int, char** w) { return TopEdgeClick(d, std::atoi(w[0])); }},
     {"cursor", 1, [](Display* d, int, char** w) { return PointerPicture(d, w[0]); }},
+    {"window", 1, [](Display* d, int, char** w) { return WindowPlace(d, w[0]); }},
     {"away", 2, [](Display* d, int, char** w) { return Away(d, std::atoi(w[0]), w[1]); }},
     {"focus", 0, [](Display* d, int, char**) { return Focus(d); }},
     {"focus-click", 2, [](Display* d, int, char** w) { return FocusClick(d, std::atoi(w[0]), std::atoi(w[1])); }},
@@ -279,8 +306,8 @@ int main(int argc, char** argv) {
   }
   if (command == nullptr) {
     std::fprintf(stderr,
-                 "usage: %s snapshot FILE | away-and-back MS | move-to X Y | click X Y | top-edge-click X | "
-                 "cursor FILE | away MS FILE | focus | focus-click X Y | key KEY... | close\n",
+                 "usage: %s snapshot FILE | away-and-back MS [SETTLE] | move-to X Y | click X Y | top-edge-click X | "
+                 "cursor FILE | window FILE | away MS FILE | focus | focus-click X Y | key KEY... | close\n",
                  argv[0]);
     return 1;
   }

@@ -17,6 +17,8 @@ std::int16_t Clamp(std::int32_t sample) {
 }  // namespace
 
 void AudioOutput::Attach(AudioVoice* voice) {
+  // The time already due is mixed without the newcomer: it is heard from now.
+  Settle();
   {
     std::lock_guard lock(mutex_);
     if (std::find(voices_.begin(), voices_.end(), voice) != voices_.end()) return;
@@ -26,6 +28,8 @@ void AudioOutput::Attach(AudioVoice* voice) {
 }
 
 void AudioOutput::Detach(AudioVoice* voice) {
+  // The voice is heard up to now, and not after.
+  Settle();
   {
     std::lock_guard lock(mutex_);
     const auto found = std::find(voices_.begin(), voices_.end(), voice);

@@ -53,7 +53,9 @@ class AudioOutput {
     return std::unique_lock(mutex_);
   }
 
-  // Both take the lock themselves. After Detach the voice is never mixed again.
+  // Both take the lock themselves, having first mixed what is due by now
+  // (Settle): a voice attached is heard from now on, one detached up to now
+  // and never again. Call them without the lock held.
   void Attach(AudioVoice* voice);
   void Detach(AudioVoice* voice);
 

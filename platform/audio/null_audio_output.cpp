@@ -112,7 +112,11 @@ class NullOutput final : public AudioOutput {
       StopPacer();
     }
   }
-  void Settle() override { CatchUp(); }
+  // With nothing attached nothing is owed: the first voice to come starts
+  // the count afresh.
+  void Settle() override {
+    if (HasVoices()) CatchUp();
+  }
 
  private:
   // With controlMutex_ held.

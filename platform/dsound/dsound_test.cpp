@@ -323,6 +323,96 @@ TEST_F(DirectSoundTest, BuffersAndWaveStreamsShareTheOneOutput) {
   ASSERT_EQ(waveOutClose(stream), MMSYSERR_NOERROR);
 }
 
+// The first frame whose left sample is not `value`, or the frame count.
+std::size_t FirstFrameUnlike(const std::vector<std::int16_t>& stereo, std::int16_t value) {
+  std::size_t frame = 0;
+  while (2 * frame < stereo.size() && stereo[2 * frame] == value) ++frame;
+  return frame;
+}
+
+// While only sound buffers are attached the output mixes when one is read.
+// A voice that comes meanwhile is heard from the moment it came: the time
+// since the last read is mixed with the voices that were there then.
+TEST_F(DirectSoundTest, AVoiceThatComesBesideSoundBuffersIsHeardFromThen) {
+  enum class Newcomer { kWaveStream, kSynthesizer };
+  struct Case {
+    const char* name;
+    bool bufferPlays;
+    std::uint32_t sinceReadMs;
+    Newcomer newcomer;
+  };
+  const Case cases[] = {
+      {"a wave stream beside a playing buffer read 60 ms before", true, 60, Newcomer::kWaveStream},
+      {"a wave stream beside a stopped buffer read 1.5 s before", false, 1500, Newcomer::kWaveStream},
+      {"the synthesizer beside a playing buffer read 60 ms before", true, 60, Newcomer::kSynthesizer},
+  };
+  const WAVEFORMATEX format = PcmFormat(2, 16, kRate);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Held<IDirectSoundBuffer> buffer;
+    ASSERT_EQ(MakeBuffer(buffer.out(), 2), DS_OK);
+    WriteRing(buffer.get(), 0, {100, 100, 100, 100});
+    if (c.bufferPlays) {
+      ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    }
+    Cursors(buffer.get());
+    platform::test_hooks::TakeNullAudio();
+    platform::test_hooks::AdvanceClock(c.sinceReadMs);
+
+    HWAVEOUT stream = nullptr;
+    HMIDIOUT synth = nullptr;
+    std::vector<std::int16_t> samples = StereoFrames(1000, 400);
+    WAVEHDR header{};
+    if (c.newcomer == Newcomer::kWaveStream) {
+      ASSERT_EQ(waveOutOpen(&stream, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+      header.lpData = reinterpret_cast<LPSTR>(samples.data());
+      header.dwBufferLength = static_cast<DWORD>(samples.size() * sizeof(std::int16_t));
+      ASSERT_EQ(waveOutPrepareHeader(stream, &header, sizeof header), MMSYSERR_NOERROR);
+      ASSERT_EQ(waveOutWrite(stream, &header, sizeof header), MMSYSERR_NOERROR);
+    } else {
+      ASSERT_EQ(midiOutOpen(&synth, 0, 0, 0, 0), MMSYSERR_NOERROR);
+      ASSERT_EQ(midiOutShortMsg(synth, 0xC0 | 73 << 8), MMSYSERR_NOERROR);  // a flute
+      ASSERT_EQ(midiOutShortMsg(synth, 0x90 | 69 << 8 | 112 << 16), MMSYSERR_NOERROR);
+    }
+    platform::test_hooks::AdvanceClock(40);
+    platform::test_hooks::CatchUpNullAudio();
+    const std::vector<std::int16_t> heard = platform::test_hooks::TakeNullAudio();
+
+    const std::int16_t bufferAlone = c.bufferPlays ? 100 : 0;
+    const std::size_t came = c.sinceReadMs * kRate / 1000;
+    ASSERT_EQ(heard.size(), 2 * (came + 40 * kRate / 1000));
+    if (c.newcomer == Newcomer::kWaveStream) {
+      EXPECT_EQ(FirstFrameUnlike(heard, bufferAlone), came);
+      EXPECT_EQ(heard[2 * came], bufferAlone + 1000);
+      ASSERT_EQ(waveOutReset(stream), MMSYSERR_NOERROR);
+      ASSERT_EQ(waveOutUnprepareHeader(stream, &header, sizeof header), MMSYSERR_NOERROR);
+      ASSERT_EQ(waveOutClose(stream), MMSYSERR_NOERROR);
+    } else {
+      // The note sounds from the first mix after it.
+      EXPECT_GE(FirstFrameUnlike(heard, bufferAlone), came);
+      EXPECT_LT(FirstFrameUnlike(heard, bufferAlone), came + kRate / 100);
+      ASSERT_EQ(midiOutReset(synth), MMSYSERR_NOERROR);
+      ASSERT_EQ(midiOutClose(synth), MMSYSERR_NOERROR);
+    }
+  }
+}
+
+// A sound buffer released while it plays is heard up to its release, though
+// nothing read it since.
+TEST_F(DirectSoundTest, ABufferReleasedWhileItPlaysIsHeardUpToItsRelease) {
+  {
+    Held<IDirectSoundBuffer> buffer;
+    ASSERT_EQ(MakeBuffer(buffer.out(), 2), DS_OK);
+    WriteRing(buffer.get(), 0, {100, 100, 100, 100});
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    Cursors(buffer.get());
+    platform::test_hooks::TakeNullAudio();
+    platform::test_hooks::AdvanceClock(60);
+  }
+  platform::test_hooks::CatchUpNullAudio();
+  EXPECT_EQ(platform::test_hooks::TakeNullAudio(), std::vector<std::int16_t>(2 * 60 * kRate / 1000, 100));
+}
+
 TEST_F(DirectSoundTest, BadRequestsAreRefused) {
   Held<IDirectSoundBuffer> refused;
   WAVEFORMATEX adpcm = PcmFormat(1, 8, kRate);

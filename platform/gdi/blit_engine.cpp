@@ -542,10 +542,14 @@ void RunBlit(const BlitSpec& spec) {
     if (xLo >= xHi || yLo >= yHi) return;
     const bool shrinking = spec.sourceX.count > spec.destX.count || spec.sourceY.count > spec.destY.count;
     merge = shrinking && spec.stretchMode != COLORONCOLOR;
-    const bool leavesLastOut =
-        spec.onePixelLeavesLastOut && (spec.stretchMode == BLACKONWHITE || spec.stretchMode == WHITEONBLACK);
-    xs = MapAxis(spec.destX, SourceAxis{spec.sourceX, source->width, merge, leavesLastOut}, xLo, xHi);
-    ys = MapAxis(spec.destY, SourceAxis{spec.sourceY, source->height, merge, leavesLastOut}, yLo, yHi);
+    // A source axis walked backwards (a negative extent on the source's
+    // side only) merges all its pixels into one.
+    const auto leavesLastOut = [&](const Span& sourceAxis) {
+      return spec.onePixelLeavesLastOut && !sourceAxis.reversed &&
+             (spec.stretchMode == BLACKONWHITE || spec.stretchMode == WHITEONBLACK);
+    };
+    xs = MapAxis(spec.destX, SourceAxis{spec.sourceX, source->width, merge, leavesLastOut(spec.sourceX)}, xLo, xHi);
+    ys = MapAxis(spec.destY, SourceAxis{spec.sourceY, source->height, merge, leavesLastOut(spec.sourceY)}, yLo, yHi);
   }
   const PixelConverter* convert = spec.convert;
   // The destination pixel value a destination offset takes from the

@@ -76,7 +76,8 @@ struct BlitSpec {
   std::uint8_t rop = 0xCC;
   int stretchMode = COLORONCOLOR;
   // StretchBlt's AND and OR shrinks of an axis to one pixel merge every
-  // source pixel of it but the last; StretchDIBits' merge them all.
+  // source pixel of it but the last, unless the source runs backwards
+  // along it; StretchDIBits' merge them all.
   bool onePixelLeavesLastOut = false;
   const Pattern* pattern = nullptr;
 };

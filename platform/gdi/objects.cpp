@@ -51,8 +51,11 @@ int BitmapInfo(const BitmapObject& bitmap, int size, void* buffer) {
     ds.dsBm = bm;
     ds.dsBmih = bitmap.header;
     ds.dsBmih.biSizeImage = static_cast<DWORD>(s.stride) * static_cast<DWORD>(s.height);
-    // The masks are there only when the section was made with them.
-    if (bitmap.header.biCompression == BI_BITFIELDS) {
+    // The masks are there when the section was made with them, and for a
+    // 16-bit BI_RGB section, whose format is 5-5-5 masks by definition; a
+    // 32-bit BI_RGB section reports none.
+    if (bitmap.header.biCompression == BI_BITFIELDS ||
+        (bitmap.header.biCompression == BI_RGB && s.bitsPerPixel == 16)) {
       ds.dsBitfields[0] = s.redMask;
       ds.dsBitfields[1] = s.greenMask;
       ds.dsBitfields[2] = s.blueMask;

@@ -109,7 +109,8 @@ TEST(StretchBltGeometry, EveryOrientationOfSourceAndDestination) {
 // AND in BLACKONWHITE, OR in WHITEONBLACK, the average colour in HALFTONE;
 // COLORONCOLOR keeps the one under the destination pixel's centre. An axis
 // shrunk to one pixel by AND or OR merges all of its pixels but the last,
-// counted from the source's low end.
+// counted from the source's low end, or all of them when the source alone
+// is mirrored along it.
 TEST(StretchBltGeometry, ShrinkingMergesAsTheStretchModeSays) {
   constexpr std::uint32_t kAll = kA & kB & kC & kD;  // 0x42441000
   constexpr std::uint32_t kAny = kA | kB | kC | kD;
@@ -130,7 +131,7 @@ TEST(StretchBltGeometry, ShrinkingMergesAsTheStretchModeSays) {
       {"OR of each column", WHITEONBLACK, {0, 0, 2, 1}, {0, 0, 2, 3}, {{0, 0, kA | kC}, {1, 0, kB | kD}}},
       {"the lower row of each column", COLORONCOLOR, {0, 0, 2, 1}, {0, 0, 2, 2}, {{0, 0, kC}, {1, 0, kD}}},
       {"the centre of a mirrored source", COLORONCOLOR, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kD}}},
-      {"AND through a mirrored source", BLACKONWHITE, {0, 0, 1, 1}, {2, 2, -3, -3}, {{0, 0, kAll}}},
+      {"AND through a mirrored source, nothing left out", BLACKONWHITE, {0, 0, 1, 1}, {1, 1, -2, -2}, {{0, 0, kAll}}},
       {"AND of the pixels on the bitmap", BLACKONWHITE, {0, 0, 1, 1}, {-1, -1, 4, 4}, {{0, 0, kAll}}},
   };
   for (const auto& c : cases) {

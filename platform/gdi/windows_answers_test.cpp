@@ -140,11 +140,14 @@ Outcome Read(int answer, int pictureRows, int firstPictureRow, int zeroRows) {
 
 // ---- GetObject and the system palette --------------------------------------
 
-Outcome MasksOfPlainSection() {
-  DibDc section(4, 4, 32);
-  DIBSECTION ds{};
-  EXPECT_EQ(GetObjectA(section.bitmap(), sizeof ds, &ds), static_cast<int>(sizeof ds));
-  return Outcome{std::nullopt, {ds.dsBitfields[0], ds.dsBitfields[1], ds.dsBitfields[2]}};
+// The masks GetObject reports for a BI_RGB section of the depth.
+std::function<Outcome()> MasksOfPlainSection(int bits) {
+  return [=] {
+    DibDc section(4, 4, bits);
+    DIBSECTION ds{};
+    EXPECT_EQ(GetObjectA(section.bitmap(), sizeof ds, &ds), static_cast<int>(sizeof ds));
+    return Outcome{std::nullopt, {ds.dsBitfields[0], ds.dsBitfields[1], ds.dsBitfields[2]}};
+  };
 }
 
 std::uint32_t EntryWord(const PALETTEENTRY& e) {
@@ -186,6 +189,8 @@ std::vector<AnswerRow> Rows() {
       {"StretchBlt 0,0,1,1 from 0,0,2,1", Stretch(kGreenRow, {0, 0, 1, 1}, {0, 0, 2, 1}), Pixels256({{0, 0x0000FF00}})},
       {"StretchBlt 0,0,1,1 from 0,0,3,1", Stretch(kGreenRow, {0, 0, 1, 1}, {0, 0, 3, 1}), Pixels256({{0, 0x0000F000}})},
       {"StretchBlt 0,0,1,1 from 0,0,4,1", Stretch(kGreenRow, {0, 0, 1, 1}, {0, 0, 4, 1}), Pixels256({{0, 0x0000C000}})},
+      {"StretchBlt 0,0,1,1 from 2,0,-2,1", Stretch(kGreenRow, {0, 0, 1, 1}, {2, 0, -2, 1}),
+       Pixels256({{0, 0x0000C0C0}})},
       {"StretchBlt 0,0,2,1 from 0,0,4,1", Stretch(kGreenRow, {0, 0, 2, 1}, {0, 0, 4, 1}),
        Pixels256({{0, 0x0000F000}, {1, 0x00008888}})},
       {"StretchBlt 0,0,1,1 from 0,0,1,2", Stretch(kGreenRow, {0, 0, 1, 1}, {0, 0, 1, 2}), Pixels256({{0, 0x0000FF00}})},
@@ -206,7 +211,9 @@ std::vector<AnswerRow> Rows() {
       {"StretchDIBits 1,1,-2,-2 from 1,1,-2,-2", StretchDib({1, 1, -2, -2}, {1, 1, -2, -2}), Outcome{0, {0, 0, 0, 0}}},
       {"StretchDIBits 1,1,-2,-2 from 1,1,2,2", StretchDib({1, 1, -2, -2}, {1, 1, 2, 2}), Outcome{2, {0, 0, kB, 0}}},
 
-      {"GetObject of a 32-bit BI_RGB section: dsBitfields", MasksOfPlainSection, Outcome{std::nullopt, {0, 0, 0}}},
+      {"GetObject of a 32-bit BI_RGB section: dsBitfields", MasksOfPlainSection(32), Outcome{std::nullopt, {0, 0, 0}}},
+      {"GetObject of a 16-bit BI_RGB section: dsBitfields", MasksOfPlainSection(16),
+       Outcome{std::nullopt, {0x7C00, 0x03E0, 0x001F}}},
       {"GetSystemPaletteEntries 0, 256 without a palette", SystemEntries(0, 256), StaticColoursAnswer(0, 256)},
       {"GetSystemPaletteEntries 246, 10 without a palette", SystemEntries(246, 10), StaticColoursAnswer(246, 10)},
   };

@@ -112,13 +112,15 @@ DWORD FedOutputDriver::FeederPass() {
   if (!open_ || !playing_) return feeding_.periodMs;
   ReadDevicePosition();
   if (play_ != seenPlay_ || write_ != seenWrite_) PostFeed();
-  // Asleep until the mixer's next need, from where the device plays now;
-  // never so long that its positions go stale for those who read them.
+  // Asleep until the mixer's next need or the device's, from where the
+  // device plays now; never so long that its positions go stale for those
+  // who read them.
   const std::uint32_t rate = std::max<std::uint32_t>(format_.wf.nSamplesPerSec, 1);
-  const Frame ahead = feedBy_ == kNoFeedWanted ? Frame{kMostFeedWaitMs} * rate / 1000 : feedBy_ - play_;
-  const DWORD waitMs = static_cast<DWORD>(std::clamp<Frame>(ahead * 1000 / rate, feeding_.periodMs, kMostFeedWaitMs));
-  sleepingUntil_ = play_ + Frame{waitMs} * rate / 1000;
-  return waitMs;
+  Frame due = feedBy_ == kNoFeedWanted ? play_ + Frame{kMostFeedWaitMs} * rate / 1000 : feedBy_;
+  if (const std::optional<Frame> low = DeviceRunsLowAt()) due = std::min(due, *low);
+  const Frame waitMs = std::clamp<Frame>((due - play_) * 1000 / rate, feeding_.periodMs, kMostFeedWaitMs);
+  sleepingUntil_ = play_ + waitMs * rate / 1000;
+  return static_cast<DWORD>(waitMs);
 }
 
 void FedOutputDriver::RunFeed() {

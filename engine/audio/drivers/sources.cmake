@@ -16,5 +16,6 @@ list(APPEND VORLAK_TESTS
   audio/drivers/direct_sound_driver_test.cpp
   audio/drivers/output_drivers_test.cpp
   audio/drivers/position_counters_test.cpp
+  audio/drivers/real_clock_feed_test.cpp
   audio/drivers/wave_out_driver_test.cpp
 )

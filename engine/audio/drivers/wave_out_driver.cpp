@@ -185,6 +185,17 @@ MMRESULT WaveOutDriver::TakeRegion(Frame position, void** first, std::uint32_t* 
   return MMSYSERR_NOERROR;
 }
 
+// The device holds only what was committed, the write-ahead and less than
+// a header more: the feeder commits again once half of it has played, so
+// that it is awake in time whatever the rate and write-ahead (a tenth of a
+// second, the feeder's longest sleep, outlasts 4,096 frames at 44,100 Hz).
+// A lead shorter than two of the feeder's periods is still fed only every
+// period.
+std::optional<Frame> WaveOutDriver::DeviceRunsLowAt() const {
+  if (write_ <= play_) return std::nullopt;  // nothing handed over: nothing to run out of
+  return play_ + (write_ - play_) / 2;
+}
+
 std::size_t WaveOutDriver::HeaderAt(Frame position) const {
   return static_cast<std::size_t>(position / framesPerHeader_ % static_cast<Frame>(headers_.size()));
 }

@@ -37,6 +37,7 @@ class WaveOutDriver final : public FedOutputDriver {
   MMRESULT TakeRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
                       std::uint32_t* secondFrames) override;
   MMRESULT GiveRegionBack() override { return MMSYSERR_NOERROR; }
+  std::optional<Frame> DeviceRunsLowAt() const override;
 
   static void DeviceCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR);
   // Hands headers to the device from the write position on while it is

@@ -186,7 +186,9 @@ void MixerDevice::RenderFrom(Frame from) {
 
 // A buffer that ends is due back to its owner then (a stream refills, a
 // sound's end is told), and a loop's pass is told as it ends; with half the
-// ring still rendered ahead the device is far from running dry.
+// ring still rendered ahead the mixer is far from falling behind. A driver
+// that hands its device less than that at a time (waveOut's write-ahead)
+// wakes its feeder for the device itself.
 void MixerDevice::TellNextFeed(Frame play) {
   Frame next = mixedTo_ - ringFrames_ / 2;
   for (const MixingChannel* channel : channels_)

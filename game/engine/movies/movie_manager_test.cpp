@@ -16,8 +16,8 @@
 #include "os/os.h"
 #include "platform/testing/clock.h"
 #include "report/game_report.h"
-#include "settings/ini_file.h"
 #include "sample_movies.h"
+#include "settings/ini_file.h"
 #include "testing/game_test_support.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -55,7 +55,6 @@ class WindowStage final : public MovieStage {
 
   HWND MovieWindow() override { return window; }
   Point ViewToWindow(Point point) override { return point; }
-  std::int16_t MenuBarOffset() override { return 0; }
   void KeepInCard(const Rect& rect) override { kept.push_back(rect); }
   void ExcludeFromScreen(GfxRegion movies) override { rgnGetBounds(movies, &excludedBounds); }
 };

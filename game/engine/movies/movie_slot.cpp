@@ -254,17 +254,19 @@ void AMovie::SetPosition(std::int16_t x, std::int16_t y) {
   x_ = x;
   y_ = y;
   if (attached_ == 0) return;
+  // The movie is shown exactly over its rectangle of the view, where its
+  // picture, its hotspot, the movie region and the frame it leaves in the
+  // card lie. The frame window holds no menu of its own (the menu bar is a
+  // window over the band above the picture), so nothing moves the picture
+  // down from under the movie while the bar shows.
   const Rect bounds = GetBounds();
   Point topLeft{bounds.left, bounds.top};
   Point bottomRight{bounds.right, bounds.bottom};
-  std::int16_t down = 0;
   if (MovieStage* stage = manager_.Stage()) {
     topLeft = stage->ViewToWindow(topLeft);
     bottomRight = stage->ViewToWindow(bottomRight);
-    down = stage->MenuBarOffset();
   }
-  movieSetBounds(handle_, MovieRect{topLeft.x, static_cast<std::int16_t>(topLeft.y + down), bottomRight.x,
-                                    static_cast<std::int16_t>(bottomRight.y + down)});
+  movieSetBounds(handle_, MovieRect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
 }
 
 void AMovie::OffsetPosition(std::int16_t dx, std::int16_t dy) {
@@ -315,9 +317,7 @@ void AMovie::SetRateFixed(std::int32_t rate) {
   if (old == 0) movieStart(handle_, 0);
 }
 
-bool AMovie::IsLooping() {
-  return handle_ != nullptr && (movieGetStatus(handle_) & kMovieStatusLoop) != 0;
-}
+bool AMovie::IsLooping() { return handle_ != nullptr && (movieGetStatus(handle_) & kMovieStatusLoop) != 0; }
 
 void AMovie::SetLoop(bool loop) {
   loop_ = loop ? 1 : 0;

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "gfx/region/region.h"
 #include "gfx/rect.h"
+#include "gfx/region/region.h"
 #include "win/user.h"
 
 namespace game {
@@ -20,8 +20,6 @@ class MovieStage {
   virtual HWND MovieWindow() = 0;
   // A point of the card view (the buffer page) in the window's client area.
   virtual Point ViewToWindow(Point point) = 0;
-  // Half the menu bar's height, which movies are moved down by.
-  virtual std::int16_t MenuBarOffset() = 0;
   // The pixels of the window under the rectangle (view coordinates) are
   // kept in the card picture.
   virtual void KeepInCard(const Rect& rect) = 0;

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -159,25 +160,46 @@ void SortByTime(std::vector<ExpectedNote>& notes) {
   });
 }
 
+// The movie time at which the music edit `first` plays stops going on: the
+// end of the last edit from it on each of which goes on in the media where
+// the one before it ends, without a gap.
+std::int64_t EndOfRun(const std::vector<moview::Edit>& edits, std::size_t first, std::int64_t mediaScale,
+                      std::int64_t movieScale) {
+  std::int64_t end = 0;
+  for (std::size_t i = 0; i <= first; ++i) end += edits[i].duration;
+  for (std::size_t i = first; i + 1 < edits.size(); ++i) {
+    // The media time at the edit's end: mediaTime + duration x mediaScale x rate / (movieScale x 2^16).
+    const std::int64_t played = std::int64_t{edits[i].duration} * mediaScale * edits[i].rate;
+    const std::int64_t per = movieScale * 0x10000;
+    const moview::Edit& next = edits[i + 1];
+    if (next.mediaTime < 0 || played % per != 0 || edits[i].mediaTime + played / per != next.mediaTime) break;
+    end += next.duration;
+  }
+  return end;
+}
+
 // When the notes of Scale() play through the edits, worked out from the
 // edits' own words: an edit plays media time from its media time on at its
 // rate, for its duration in movie time; its notes sound for their length
-// at that rate. Movie time becomes ms at the movie's scale and rate 1.
+// at that rate, but no longer than the music goes on (EndOfRun). Movie
+// time becomes ms at the movie's scale and rate 1.
 std::vector<ExpectedNote> ScaleThroughEdits(std::uint32_t notes, std::uint32_t step, std::uint32_t length,
                                             const std::vector<moview::Edit>& edits, std::int64_t mediaScale,
                                             std::int64_t movieScale) {
   std::vector<ExpectedNote> expected;
   std::int64_t start = 0;  // the edit's start in movie time
-  for (const moview::Edit& edit : edits) {
+  for (std::size_t e = 0; e < edits.size(); ++e) {
+    const moview::Edit& edit = edits[e];
     // Movie time = start + (media - mediaTime) x movieScale x 2^16 / (mediaScale x rate).
     const std::int64_t perMedia = movieScale * 0x10000;
     const std::int64_t den = mediaScale * edit.rate;
+    const std::int64_t cut = EndOfRun(edits, e, mediaScale, movieScale) * den;
     for (std::uint32_t i = 0; i < notes && edit.mediaTime >= 0; ++i) {
       const std::int64_t media = std::int64_t{i} * step - edit.mediaTime;
       // Within the edit: 0 <= media x perMedia / den < duration.
       if (media < 0 || media * perMedia >= std::int64_t{edit.duration} * den) continue;
       const std::int64_t on = start * den + media * perMedia;
-      const std::int64_t off = on + std::int64_t{length} * perMedia;
+      const std::int64_t off = std::min(on + std::int64_t{length} * perMedia, cut);
       expected.push_back({{on * 1000, den * movieScale}, NoteOn(40 + i)});
       expected.push_back({{off * 1000, den * movieScale}, NoteOff(40 + i)});
     }
@@ -207,6 +229,19 @@ std::vector<ExpectedNote> HeardFrom(const std::vector<ExpectedNote>& expected, s
   }
   SortByTime(heard);
   return heard;
+}
+
+// The same times with the movie playing at `rate` (16.16) instead of 1.
+std::vector<ExpectedNote> AtMovieRate(std::vector<ExpectedNote> notes, std::int64_t rate) {
+  const std::int64_t common = std::gcd(std::int64_t{0x10000}, rate);
+  for (ExpectedNote& note : notes) {
+    note.at.num *= 0x10000 / common;
+    note.at.den *= rate / common;
+    const std::int64_t reduce = std::gcd(note.at.num, note.at.den);
+    note.at.num /= reduce;
+    note.at.den /= reduce;
+  }
+  return notes;
 }
 
 // The ms at which each expected note falls, for the clock to stop at.
@@ -266,14 +301,22 @@ class MovieMusicPlayback : public MoviePlaybackWorld {
   template <typename StopsAt, typename TaskAt>
   std::vector<std::int16_t> PlayStoppingAt(std::uint32_t ms, StopsAt stopsAt, TaskAt taskAt) {
     platform::test_hooks::SetClock(kStartMs);
-    SetMovieRate(movie_, 0x10000);
+    SetMovieRate(movie_, rate_);
+    doneAt_.reset();
     for (std::uint32_t t = 0; t <= ms; ++t) {
       const bool task = taskAt(t);
       if (!task && !stopsAt(t)) continue;
       platform::test_hooks::SetClock(kStartMs + t);
       platform::test_hooks::WaitForDueTimers();
       platform::test_hooks::CatchUpNullAudio();
-      if (task) RunMovieTask(movie_);
+      if (!task) continue;
+      RunMovieTask(movie_);
+      if (stopWhenDone_ && IsMovieDone(movie_) != 0) {
+        // As a player does: a movie that is done is stopped.
+        SetMovieRate(movie_, 0);
+        doneAt_ = t;
+        break;
+      }
     }
     return platform::test_hooks::TakeNullAudio();
   }
@@ -325,6 +368,11 @@ class MovieMusicPlayback : public MoviePlaybackWorld {
   }
 
   CinMovie movie_ = 0;
+  // The rate play starts at.
+  std::int32_t rate_ = 0x10000;
+  // Play stops the movie at the first task that finds it done, and notes when.
+  bool stopWhenDone_ = false;
+  std::optional<std::uint32_t> doneAt_;
 };
 
 TEST_F(MovieMusicPlayback, NotesReachTheMapperInStepWithTheMoviesClock) {
@@ -423,15 +471,60 @@ TEST_F(MovieMusicPlayback, NotesKeepTheirExactTimeForTwentyMinutesAtAnyTimeScale
   }
 }
 
+// A movie's clock keeps to real time at any time scale, so the music is all
+// heard before the movie is done: a clock that ran ahead reached the end
+// early, and the player's stop there cut off the last notes. The tune
+// lasts four minutes and ten seconds, its last notes in its final quarter
+// of a second; every note sounds at its exact time and the movie is done
+// at the first task from the track's end on.
+TEST_F(MovieMusicPlayback, EveryNoteIsHeardBeforeALongMovieIsDoneAtAnyTimeScale) {
+  music::UseMusicMidiCalls(&kRecording);
+  stopWhenDone_ = true;
+  constexpr std::uint32_t kEndMs = 250000;
+  // In 600ths of a second: notes at 249.8 s and 249.92 s, ending at 249.86 s
+  // and 249.97 s, and the track's end at 250 s.
+  const std::vector<std::uint32_t> words{moview::music::Rest(149880), moview::music::Note(1, 40, 100, 36),
+                                         moview::music::Rest(72), moview::music::Note(1, 41, 100, 30),
+                                         moview::music::Rest(48)};
+  const std::vector<ExpectedNote> expected{
+      {{249800, 1}, NoteOn(40)}, {{249860, 1}, NoteOff(40)}, {{249920, 1}, NoteOn(41)}, {{249970, 1}, NoteOff(41)}};
+  for (const std::uint32_t movieScale : {1u, 15u, 30u, 600u, 90000u}) {
+    SCOPED_TRACE(::testing::Message() << "movie time scale " << movieScale);
+    gHeard.clear();
+    Tune tune = TuneOf(words, 150000);
+    tune.movieScale = movieScale;
+    Open(TuneMovie(tune));
+    ASSERT_NE(movie_, 0u);
+    ASSERT_EQ(ValidateMovie(movie_)->duration, static_cast<std::int32_t>(250 * movieScale));
+    // The tasks come every 35 ms until one finds the movie done.
+    std::vector<std::uint32_t> watched = Times(expected);
+    watched.push_back(kEndMs + kTaskMs);
+    PlayWatching(kEndMs + 1000, watched);
+    ExpectChannelZeroNotes(expected);
+    ASSERT_TRUE(doneAt_.has_value());
+    EXPECT_GE(*doneAt_, kEndMs);
+    EXPECT_LT(*doneAt_, kEndMs + kTaskMs);
+    DisposeMovie(movie_);
+    movie_ = 0;
+  }
+}
+
 // Through an edit list every note plays at the time its edit gives it and
 // for its length at the edit's rate, also when play starts within an edit;
-// none is left sounding.
+// a note still sounding where its edit's music stops (an empty edit, a jump
+// elsewhere in the media, the track's end) is cut there. Every edit plays,
+// also after the tune's words have run out in an earlier one; so too with
+// the movie playing faster or slower, where the clock time of each note and
+// each cut is its movie time over the rate. None is left sounding.
 TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
   music::UseMusicMidiCalls(&kRecording);
   struct Case {
     const char* what;
     std::vector<moview::Edit> edits;
-    std::int32_t from = 0;  // the movie time play starts at
+    std::int32_t from = 0;        // the movie time play starts at
+    std::uint32_t notes = 18;     // a sixth of a second apart
+    std::uint32_t finalRest = 0;  // after the last note
+    std::int32_t rate = 0x10000;  // the movie's
   };
   const Case cases[] = {
       {"two plain edits", {{900, 0, 0x10000}, {900, 900, 0x10000}}},
@@ -442,11 +535,38 @@ TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
       {"after a second of nothing", {{600, -1, 0x10000}, {1200, 0, 0x10000}}},
       {"then nothing", {{900, 0, 0x10000}, {900, -1, 0x10000}}},
       {"from within a note at half speed", {{600, 0, 0x10000}, {1200, 600, 0x8000}}, 1050},
+      {"a tune twice, no rest after its last note", {{900, 0, 0x10000}, {900, 0, 0x10000}}, 0, 9},
+      {"a tune twice, its rests short of the edit", {{900, 0, 0x10000}, {900, 0, 0x10000}}, 0, 9, 50},
+      {"from within the last note", {{900, 0, 0x10000}}, 810, 9},
+      {"a tune twice, from its last note", {{900, 0, 0x10000}, {900, 0, 0x10000}}, 810, 9},
+      {"a tune's last note on into an edit that goes on, then the tune again",
+       {{830, 0, 0x10000}, {70, 830, 0x10000}, {900, 0, 0x10000}},
+       0,
+       9},
+      {"a note cut by nothing", {{830, 0, 0x10000}, {600, -1, 0x10000}, {600, 0, 0x10000}}},
+      {"a note cut by a jump", {{830, 0, 0x10000}, {900, 900, 0x10000}}},
+      {"a note cut at the track's end", {{830, 0, 0x10000}}},
+      {"a note whole into half speed", {{830, 0, 0x10000}, {1940, 830, 0x8000}}},
+      {"a note cut by a jump, the movie at double speed", {{830, 0, 0x10000}, {900, 900, 0x10000}}, 0, 18, 0, 0x20000},
+      {"a note cut by nothing, the movie at half speed",
+       {{830, 0, 0x10000}, {600, -1, 0x10000}, {600, 0, 0x10000}},
+       0,
+       18,
+       0,
+       0x8000},
+      {"a tune twice from its last note, the movie at one and a half",
+       {{900, 0, 0x10000}, {900, 0, 0x10000}},
+       810,
+       9,
+       0,
+       0x18000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gHeard.clear();
-    Tune tune = TuneOf(Scale(18, 100, 50), 1800);
+    std::vector<std::uint32_t> words = Scale(c.notes, 100, 50);
+    if (c.finalRest != 0) words.push_back(moview::music::Rest(c.finalRest));
+    Tune tune = TuneOf(words, 1800);
     tune.edits = c.edits;
     Open(TuneMovie(tune));
     ASSERT_NE(movie_, 0u);
@@ -455,8 +575,10 @@ TEST_F(MovieMusicPlayback, NotesPlayAtTheirTimesThroughEachEdit) {
       GoToMovieTime(movie_, &at);
     }
     const std::vector<ExpectedNote> expected =
-        HeardFrom(ScaleThroughEdits(18, 100, 50, c.edits, 600, 600), c.from, 600);
-    PlayWatching(3300, Times(expected));
+        AtMovieRate(HeardFrom(ScaleThroughEdits(c.notes, 100, 50, c.edits, 600, 600), c.from, 600), c.rate);
+    ASSERT_FALSE(expected.empty());
+    rate_ = c.rate;
+    PlayWatching(Times(expected).back() + 300, Times(expected));
     ExpectChannelZeroNotes(expected);
     ExpectNoNoteLeftOn();
     SetMovieRate(movie_, 0);

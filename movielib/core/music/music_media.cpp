@@ -168,9 +168,9 @@ void MusicMedia::Generate() {
   RegisterRingTask();
 }
 
-music::MusicTimeLine MusicMedia::TimeLine() const {
+music::MusicTimeLine MusicMedia::TimeLine(std::size_t edit) const {
   return music::MusicTimeLine({movie->anchorMs, movie->anchorTime, movie->timeScale, movie->rate}, mediaTimeScale,
-                              editList[editIndex]);
+                              editList[edit]);
 }
 
 void MusicMedia::MoveClock(std::uint32_t& clock, std::uint32_t to) {
@@ -222,7 +222,9 @@ MusicMedia::Positioning MusicMedia::PositionAt(std::int64_t m, std::uint32_t& cl
   if (sampleTable.empty()) return Positioning::kNothingPlays;
   if (!LoadSample(index)) return Positioning::kUnreadable;
   // The walk passes every rest that ends by the target; the events after
-  // the last of them fall at the time it reached.
+  // the last of them fall at the time it reached, also where no rest
+  // follows them before the words end: a note still sounding at the target
+  // sounds on from there.
   std::int64_t reached = sampleTable[static_cast<std::size_t>(index)].startTime;
   std::size_t at = 0;
   std::size_t after = 0;  // the word after the last rest passed
@@ -238,7 +240,7 @@ MusicMedia::Positioning MusicMedia::PositionAt(std::int64_t m, std::uint32_t& cl
     }
     at += event.words;
   }
-  position = at >= words.size() ? words.size() : after;
+  position = after;
   eventMedia = reached;
   consumed = std::max<std::int64_t>(target - reached, 0);
   positioned = true;
@@ -247,17 +249,32 @@ MusicMedia::Positioning MusicMedia::PositionAt(std::int64_t m, std::uint32_t& cl
   return Positioning::kPositioned;
 }
 
+bool MusicMedia::NextEditContinues(std::size_t i) const {
+  if (i + 1 >= editList.size()) return false;
+  const music::MusicEdit& next = editList[i + 1];
+  return !next.Empty() && next.mediaTime == TimeLine(i).MediaAtMovieTime(editList[i].End());
+}
+
+void MusicMedia::ResumeAtNextEdit() {
+  positioned = false;
+  resuming = true;
+  resumeTime = editList[editIndex].End();
+  resumeEdit = editIndex + 1;
+}
+
+std::size_t MusicMedia::LastEditOfMusic() {
+  if (editIndex < runFirst || editIndex > runLast) {
+    runFirst = runLast = editIndex;
+    while (NextEditContinues(runLast)) ++runLast;
+  }
+  return runLast;
+}
+
 void MusicMedia::FollowEdits() {
   while (editIndex + 1 < editList.size()) {
-    const music::MusicTimeLine line = TimeLine();
-    if (!line.MediaAtOrPastEnd(eventMedia)) return;
-    const music::MusicEdit& ending = editList[editIndex];
-    const music::MusicEdit& next = editList[editIndex + 1];
-    if (next.Empty() || next.mediaTime != line.MediaAtMovieTime(ending.End())) {
-      positioned = false;
-      resuming = true;
-      resumeTime = ending.End();
-      resumeEdit = editIndex + 1;
+    if (!TimeLine().MediaAtOrPastEnd(eventMedia)) return;
+    if (!NextEditContinues(editIndex)) {
+      ResumeAtNextEdit();
       return;
     }
     ++editIndex;
@@ -278,8 +295,18 @@ void MusicMedia::GenerateUntil(std::int64_t limit) {
     if (!line.MediaBefore(eventMedia + consumed, limit)) break;
     if (position >= words.size()) {
       const std::int32_t next = loadedSample + 1;
-      if (static_cast<std::size_t>(next) >= sampleTable.size()) exhausted = true;
-      if (exhausted || !LoadSample(next)) break;  // an unreadable sample is tried again at the next pass
+      if (static_cast<std::size_t>(next) < sampleTable.size()) {
+        if (!LoadSample(next)) break;  // an unreadable sample is tried again at the next pass
+        continue;
+      }
+      // The words have run out: nothing more plays until the edits jump
+      // elsewhere in the tune, and the edit that does may play it again.
+      editIndex = LastEditOfMusic();
+      if (editIndex + 1 >= editList.size()) {
+        exhausted = true;
+        break;
+      }
+      ResumeAtNextEdit();
       continue;
     }
     const MusicEvent event = DecodeEvent(words, position);
@@ -295,8 +322,12 @@ void MusicMedia::GenerateUntil(std::int64_t limit) {
       case EventKind::kNote:
       case EventKind::kExtendedNote: {
         if (event.duration <= consumed) break;
-        // The note sounds for its length at the rate of the edit it starts in.
+        // The note sounds for its length at the rate of the edit it starts
+        // in, but not past the end of its music: not into an empty edit,
+        // over another part of the tune or beyond the track.
         std::uint32_t end = line.ClockAtMedia(eventMedia + event.duration);
+        const std::uint32_t musicEnd = line.ClockAtMovieTime(editList[LastEditOfMusic()].End());
+        if (Before(musicEnd, end)) end = musicEnd;
         if (Before(end, c)) end = c;
         std::uint32_t pitch = event.pitch;
         std::uint32_t fraction = 0;

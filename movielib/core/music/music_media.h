@@ -124,8 +124,12 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   bool resuming = false;
   std::int64_t resumeTime = 0;
   std::size_t resumeEdit = 0;
-  // The words ran out, or no edit plays from here: nothing more comes until
-  // the output stops and the medium is positioned again.
+  // The edits from runFirst to runLast play on from each other: the last
+  // run LastEditOfMusic found, kept so that a long run is walked once.
+  std::size_t runFirst = 1, runLast = 0;
+  // The words ran out with no later edit to play them again, or no edit
+  // plays from here: nothing more comes until the output stops and the
+  // medium is positioned again.
   bool exhausted = false;
 
  private:
@@ -143,8 +147,16 @@ class MusicMedia final : public MediaRecord, private music::StampedSink {
   // that goes on in the media where this one ends is taken as it stands;
   // any other is to be entered at its start, as a jump there would.
   void FollowEdits();
-  // Media time to the clock through the edit in force and the movie's clock.
-  music::MusicTimeLine TimeLine() const;
+  // Whether the edit after edit i plays on in the media where i ends.
+  bool NextEditContinues(std::size_t i) const;
+  // The next positioning enters the edit after the one in force at its start.
+  void ResumeAtNextEdit();
+  // The last of the edits that play on from the one in force without a
+  // jump: where its music stops.
+  std::size_t LastEditOfMusic();
+  // Media time to the clock through an edit (the one in force) and the movie's clock.
+  music::MusicTimeLine TimeLine() const { return TimeLine(editIndex); }
+  music::MusicTimeLine TimeLine(std::size_t edit) const;
   // Stamps the clock's move to `to`, when later.
   void MoveClock(std::uint32_t& clock, std::uint32_t to);
   void GenerateUntil(std::int64_t limit);

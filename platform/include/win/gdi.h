@@ -78,8 +78,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // succeed and stay.
 BOOL DeleteObject(HGDIOBJ object);
 // Fills BITMAP, DIBSECTION, LOGBRUSH, LOGPEN, LOGFONTA or a WORD entry count.
-// A DIB section's dsBitfields hold its masks only when it was made with
-// BI_BITFIELDS, else 0.
+// A DIB section's dsBitfields hold its masks when it was made with
+// BI_BITFIELDS, 7C00, 03E0, 001F for a 16-bit BI_RGB one, else 0.
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 DWORD GetObjectType(HGDIOBJ object);
 
@@ -438,7 +438,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc,
 // floor((t + 1/2) * m / n) of m); BLACKONWHITE, WHITEONBLACK and HALFTONE
 // shrinks merge the pixels falling on it, but an axis that BLACKONWHITE or
 // WHITEONBLACK shrinks to one device pixel merges all its source pixels
-// except the last. A source running past its bitmap is drawn only where an
+// except the last (all of them when only the source's extent is negative
+// along it). A source running past its bitmap is drawn only where an
 // unmirrored copy puts its pixels that exist, and a mirrored copy mirrors
 // them there. Pixels off a device are left alone.
 // Linux: which pixels an uneven shrink to more than one pixel merges is the

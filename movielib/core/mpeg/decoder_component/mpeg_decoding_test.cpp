@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "elementary_stream_test_support.h"
 #include "kept_picture.h"
 #include "mpeg_test_movies.h"
 #include "picture_decoder.h"
@@ -21,21 +22,8 @@ namespace mpeg_component {
 namespace {
 
 using namespace mpeg_test_movies;
-
-StreamReader MemoryReader(const std::vector<std::uint8_t>& bytes) {
-  return [&bytes](std::uint32_t offset, void* buffer, std::uint32_t count) {
-    if (offset > bytes.size() || count > bytes.size() - offset) return false;
-    std::memcpy(buffer, bytes.data() + offset, count);
-    return true;
-  };
-}
-
-std::vector<std::uint8_t> Payloads(const std::vector<std::uint8_t>& stream, PacketKind kind) {
-  SystemDemux demux(MemoryReader(stream), static_cast<std::uint32_t>(stream.size()), kind);
-  std::vector<std::uint8_t> all;
-  while (auto payload = demux.Next()) all.insert(all.end(), payload->bytes.begin(), payload->bytes.end());
-  return all;
-}
+using test_support::MemoryReader;
+using test_support::Payloads;
 
 // The pictures of a stream, in display order, as 24-bit RGB.
 std::vector<std::vector<std::uint8_t>> DecodePictures(const std::vector<std::uint8_t>& stream) {

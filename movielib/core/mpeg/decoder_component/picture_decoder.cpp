@@ -1,6 +1,7 @@
 #include "picture_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 extern "C" {
 #include <mpeg2dec/mpeg2.h>
@@ -22,6 +23,30 @@ PictureDecoder::~PictureDecoder() {
 
 void PictureDecoder::Reset() {
   if (decoder_ != nullptr) mpeg2_reset(Handle(decoder_), 1);
+  ForgetReferences();
+}
+
+void PictureDecoder::ForgetReferences() { olderReference_ = newerReference_ = PictureBuffer{}; }
+
+void PictureDecoder::PrepareBuffer(const PictureBuffer& buffer, bool bidirectional, std::size_t lumaBytes,
+                                   std::size_t chromaBytes) {
+  // A picture predicted both ways takes the earlier of its two references,
+  // the one shown just before it; any other the newest reference.
+  const PictureBuffer& source =
+      bidirectional && olderReference_.planes[0] != nullptr ? olderReference_ : newerReference_;
+  const std::size_t bytes[3] = {lumaBytes, chromaBytes, chromaBytes};
+  if (source.planes[0] == nullptr) {
+    // Black: the lowest luma and neutral chroma.
+    std::memset(buffer.planes[0], 16, lumaBytes);
+    std::memset(buffer.planes[1], 128, chromaBytes);
+    std::memset(buffer.planes[2], 128, chromaBytes);
+  } else if (source.planes[0] != buffer.planes[0]) {
+    for (int plane = 0; plane < 3; ++plane) std::memcpy(buffer.planes[plane], source.planes[plane], bytes[plane]);
+  }
+  if (!bidirectional) {
+    olderReference_ = newerReference_;
+    newerReference_ = buffer;
+  }
 }
 
 void PictureDecoder::NoteBufferShape(const BufferShape& shape) {
@@ -49,7 +74,17 @@ void PictureDecoder::Parse(const PictureSink& sink) {
     // A new sequence header releases the buffers of the sequence before
     // it, though the decoder may still name one of them as shown.
     if (state == STATE_SEQUENCE) shapes_.clear();
+    if (state == STATE_SEQUENCE || state == STATE_SEQUENCE_MODIFIED) ForgetReferences();
     const mpeg2_fbuf_t* decoding = info->current_fbuf;
+    // A picture's buffer is known when its header has been read, before
+    // any of its slices is decoded; its second field goes into the same.
+    if (state == STATE_PICTURE && sequence != nullptr && decoding != nullptr && decoding->buf[0] != nullptr &&
+        decoding->buf[1] != nullptr && decoding->buf[2] != nullptr && info->current_picture != nullptr) {
+      const bool bidirectional = (info->current_picture->flags & PIC_MASK_CODING_TYPE) == PIC_FLAG_CODING_TYPE_B;
+      PrepareBuffer({{decoding->buf[0], decoding->buf[1], decoding->buf[2]}}, bidirectional,
+                    std::size_t{sequence->width} * sequence->height,
+                    std::size_t{sequence->chroma_width} * sequence->chroma_height);
+    }
     if ((state == STATE_PICTURE || state == STATE_SLICE_1ST) && sequence != nullptr && decoding != nullptr &&
         decoding->buf[0] != nullptr) {
       NoteBufferShape({decoding->buf[0], sequence->width, sequence->chroma_width,

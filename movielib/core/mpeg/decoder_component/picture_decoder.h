@@ -53,8 +53,24 @@ class PictureDecoder {
   void NoteBufferShape(const BufferShape& shape);
   const BufferShape* ShapeOf(const std::uint8_t* y) const;
 
+  // The decoder writes only what a picture's data holds: slices that are
+  // missing or cut short leave their part of the picture's buffer as it
+  // was, memory never written when the buffer is new. So before a picture
+  // is decoded its buffer takes the picture it is predicted from (for a
+  // picture coded on its own, the reference picture before it), or black
+  // when the sequence has none yet: what the data lacks shows the last good
+  // picture, the same on every run.
+  struct PictureBuffer {
+    std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+  };
+  void PrepareBuffer(const PictureBuffer& buffer, bool bidirectional, std::size_t lumaBytes, std::size_t chromaBytes);
+  void ForgetReferences();
+
   void* decoder_ = nullptr;  // libmpeg2's decoder
   std::vector<BufferShape> shapes_;  // newest last
+  // The buffers of the last two reference pictures of the sequence, older
+  // first; empty until there are such.
+  PictureBuffer olderReference_, newerReference_;
 };
 
 }  // namespace mpeg_component
