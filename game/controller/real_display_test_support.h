@@ -47,10 +47,9 @@ inline int Probe(const XvfbServer& server, const std::vector<std::string>& argum
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline Screen Snapshot(const XvfbServer& server, const fs::path& folder) {
-  const fs::path file = folder / "screen.ppm";
+// A binary PPM the probe wrote; an empty screen when there is none.
+inline Screen ReadScreenFile(const fs::path& file) {
   Screen screen;
-  if (Probe(server, {"snapshot", file.string()}) != 0) return screen;
   std::ifstream in(file, std::ios::binary);
   std::string magic;
   int maximum = 0;
@@ -62,6 +61,12 @@ inline Screen Snapshot(const XvfbServer& server, const fs::path& folder) {
   for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
     screen.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
   return screen;
+}
+
+inline Screen Snapshot(const XvfbServer& server, const fs::path& folder) {
+  const fs::path file = folder / "screen.ppm";
+  if (Probe(server, {"snapshot", file.string()}) != 0) return Screen{};
+  return ReadScreenFile(file);
 }
 
 inline int Lit(const Screen& screen) {

@@ -20,6 +20,20 @@
 //                                     "WIDTH HEIGHT HOTX HOTY" in FILE
 //   x_desktop_probe window FILE       where the program's window lies on the
 //                                     screen: "X Y WIDTH HEIGHT" in FILE
+//   x_desktop_probe away MS FILE      a small window in the screen's corner
+//                                     takes the focus for MS milliseconds;
+//                                     the screen as it then shows goes to
+//                                     FILE (a PPM) before the window goes,
+//                                     leaving the focus to no window
+//   x_desktop_probe focus-click X Y   the program's window gets the focus
+//                                     and a click at the point, as a window
+//                                     manager gives a click on a window in
+//                                     the background
+//   x_desktop_probe focus             the program's window gets the focus
+//   x_desktop_probe key KEY...        each key (an X key name: Tab, n,
+//                                     Return...) pressed and let go
+//   x_desktop_probe close             the program's window is asked to close
+//                                     as a window manager asks
 //
 // The pointer and its button are the server's own (its test extension), so
 // the program gets them as it gets the player's. Exit code 0 when done, 1
@@ -177,6 +191,73 @@ int TopEdgeClick(Display* display, int x) {
   return atY == 0 ? 0 : 2;
 }
 
+int Away(Display* display, int milliseconds, const char* path) {
+  const Window program = ProgramWindow(display);
+  if (program == 0) return 1;
+  const int screen = DefaultScreen(display);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(display, screen);
+  const Window other = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, other);
+  XSync(display, False);
+  XSetInputFocus(display, other, RevertToNone, CurrentTime);
+  XSync(display, False);
+  usleep(static_cast<useconds_t>(milliseconds) * 1000);
+  const int shot = Snapshot(display, path);
+  XDestroyWindow(display, other);
+  XSetInputFocus(display, None, RevertToNone, CurrentTime);
+  XSync(display, False);
+  return shot;
+}
+
+int FocusClick(Display* display, int x, int y) {
+  const Window program = ProgramWindow(display);
+  if (program == 0 || !HasTestExtension(display)) return 1;
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XSetInputFocus(display, program, RevertToParent, CurrentTime);
+  ClickHere(display);
+  return 0;
+}
+
+int Focus(Display* display) {
+  const Window program = ProgramWindow(display);
+  if (program == 0) return 1;
+  XSetInputFocus(display, program, RevertToParent, CurrentTime);
+  XSync(display, False);
+  return 0;
+}
+
+int Keys(Display* display, int count, char** names) {
+  if (!HasTestExtension(display)) return 1;
+  for (int i = 0; i < count; ++i) {
+    const KeySym symbol = XStringToKeysym(names[i]);
+    const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(display, symbol) : 0;
+    if (code == 0) return 1;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    usleep(50 * 1000);
+  }
+  return 0;
+}
+
+int AskToClose(Display* display) {
+  const Window program = ProgramWindow(display);
+  if (program == 0) return 1;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = program;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, program, False, NoEventMask, &event);
+  XSync(display, False);
+  return 0;
+}
+
 int PointerPicture(Display* display, const char* path) {
   int event = 0, error = 0;
   if (XFixesQueryExtension(display, &event, &error) == 0) return 1;
@@ -191,13 +272,42 @@ int PointerPicture(Display* display, const char* path) {
   return file != nullptr ? 0 : 1;
 }
 
+// Each command: its name, the least number of words after it, and what it
+// does with them.
+struct Command {
+  const char* name;
+  int words;
+  int (*run)(Display* display, int count, char** words);
+};
+constexpr Command kCommands[] = {
+    {"snapshot", 1, [](Display* d, int, char** w) { return Snapshot(d, w[0]); }},
+    {"away-and-back", 1,
+     [](Display* d, int count, char** w) {
+       return AwayAndBack(d, std::atoi(w[0]), count > 1 ? std::atoi(w[1]) : 300);
+     }},
+    {"move-to", 2, [](Display* d, int, char** w) { return MoveTo(d, std::atoi(w[0]), std::atoi(w[1])); }},
+    {"click", 2, [](Display* d, int, char** w) { return ClickAt(d, std::atoi(w[0]), std::atoi(w[1])); }},
+    {"top-edge-click", 1, [](Display* d, int, char** w) { return TopEdgeClick(d, std::atoi(w[0])); }},
+    {"cursor", 1, [](Display* d, int, char** w) { return PointerPicture(d, w[0]); }},
+    {"window", 1, [](Display* d, int, char** w) { return WindowPlace(d, w[0]); }},
+    {"away", 2, [](Display* d, int, char** w) { return Away(d, std::atoi(w[0]), w[1]); }},
+    {"focus", 0, [](Display* d, int, char**) { return Focus(d); }},
+    {"focus-click", 2, [](Display* d, int, char** w) { return FocusClick(d, std::atoi(w[0]), std::atoi(w[1])); }},
+    {"key", 1, [](Display* d, int count, char** w) { return Keys(d, count, w); }},
+    {"close", 0, [](Display* d, int, char**) { return AskToClose(d); }},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || ((std::strcmp(argv[1], "move-to") == 0 || std::strcmp(argv[1], "click") == 0) && argc < 4)) {
+  const Command* command = nullptr;
+  for (const Command& each : kCommands) {
+    if (argc >= 2 && std::strcmp(argv[1], each.name) == 0 && argc - 2 >= each.words) command = &each;
+  }
+  if (command == nullptr) {
     std::fprintf(stderr,
                  "usage: %s snapshot FILE | away-and-back MS [SETTLE] | move-to X Y | click X Y | top-edge-click X | "
-                 "cursor FILE | window FILE\n",
+                 "cursor FILE | window FILE | away MS FILE | focus | focus-click X Y | key KEY... | close\n",
                  argv[0]);
     return 1;
   }
@@ -206,16 +316,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no X display\n", argv[0]);
     return 1;
   }
-  int result = 1;
-  if (std::strcmp(argv[1], "snapshot") == 0) result = Snapshot(display, argv[2]);
-  if (std::strcmp(argv[1], "away-and-back") == 0) {
-    result = AwayAndBack(display, std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 300);
-  }
-  if (std::strcmp(argv[1], "move-to") == 0) result = MoveTo(display, std::atoi(argv[2]), std::atoi(argv[3]));
-  if (std::strcmp(argv[1], "click") == 0) result = ClickAt(display, std::atoi(argv[2]), std::atoi(argv[3]));
-  if (std::strcmp(argv[1], "top-edge-click") == 0) result = TopEdgeClick(display, std::atoi(argv[2]));
-  if (std::strcmp(argv[1], "cursor") == 0) result = PointerPicture(display, argv[2]);
-  if (std::strcmp(argv[1], "window") == 0) result = WindowPlace(display, argv[2]);
+  const int result = command->run(display, argc - 2, argv + 2);
   XCloseDisplay(display);
   return result;
 }

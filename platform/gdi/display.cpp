@@ -276,8 +276,13 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
   platform::gdi::DisplayMode switched{0, 0, 0};
   const LONG result = SwitchDisplay(mode, flags, switched);
   // Told outside the drawing lock: window procedures draw.
-  if (result == DISP_CHANGE_SUCCESSFUL && switched.bitsPerPixel != 0)
+  if (result == DISP_CHANGE_SUCCESSFUL && switched.bitsPerPixel != 0) {
     EnumWindows(TellWindow, reinterpret_cast<LPARAM>(&switched));
+    // Nothing of the old mode's picture stays: every window paints itself
+    // again, the children in its frame (a dialog box over the program's
+    // window) as well, whose surfaces a new depth has cleared.
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
   return result;
 }
 

@@ -71,6 +71,54 @@ TEST_F(DisplayChangeTest, ARefusedChangeChangesNothing) {
   EXPECT_EQ(Change(800, 600, 8), DISP_CHANGE_SUCCESSFUL);
 }
 
+// A window that paints itself red.
+LRESULT PaintsRed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client{};
+  GetClientRect(window, &client);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &client, red);
+  DeleteObject(red);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+// A mode of another depth leaves nothing of what the windows showed: each
+// window paints itself again, a child standing in another window's frame
+// (a dialog box in the program's window) as well as the window itself.
+TEST_F(DisplayChangeTest, EveryWindowPaintsItselfAgainInTheNewMode) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = PaintsRed;
+  windowClass.lpszClassName = "PaintsRed";
+  RegisterClassA(&windowClass);
+  HWND frame =
+      CreateWindowA("PaintsRed", "frame", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  HWND box = CreateWindowA("PaintsRed", "box", WS_CHILD | WS_VISIBLE, 20, 20, 40, 30, frame, nullptr, nullptr, nullptr);
+  const auto paintAll = [] {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  };
+  const auto shown = [](HWND window) {
+    HDC dc = GetDC(window);
+    const COLORREF colour = GetPixel(dc, 5, 5);
+    ReleaseDC(window, dc);
+    return colour;
+  };
+  paintAll();
+  ASSERT_EQ(shown(frame), RGB(255, 0, 0));
+  ASSERT_EQ(shown(box), RGB(255, 0, 0));
+  for (const int bits : {32, 8, 16}) {
+    ASSERT_EQ(Change(640, 480, bits), DISP_CHANGE_SUCCESSFUL) << bits;
+    paintAll();
+    EXPECT_EQ(shown(frame), RGB(255, 0, 0)) << bits;
+    EXPECT_EQ(shown(box), RGB(255, 0, 0)) << bits;
+  }
+  DestroyWindow(frame);
+  UnregisterClassA("PaintsRed", nullptr);
+}
+
 TEST(EnumWindows, ReachesTheWindowsOfEveryThread) {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = DefWindowProcA;

@@ -153,6 +153,12 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
       return;
   }
   if (!IsScreenWindow(event.windowID)) return;
+  // A press on the screen while the program is in the background brings it
+  // to the front first, as the desktop's word that it has the focus would
+  // (which may come later, or never without a window manager): coming back
+  // may switch the screen to another mode, and the press lands where the
+  // pointer lies over the screen the program comes back to.
+  if (event.state == SDL_PRESSED && GetActiveWindow() == nullptr) desktop::FocusEvent(MainScreenWindow(), true);
   POINT client{};
   HWND window = WindowUnderPointer(event.x, event.y, &client);
   desktop::MouseButtonEvent(window, button, event.state == SDL_PRESSED, client.x, client.y);
@@ -194,11 +200,16 @@ void PumpEvents() {
     PumpDisplayEvents();
     gDisplayReadMs = now;
   }
-  SDL_Event event;
+  // What the desktop delivered so far is taken at once and handled in its
+  // order. Handling one event may look at the messages again (an activation,
+  // on which the program drops the input waiting for it): that look must
+  // not take the events after it, the click that brought the program back
+  // among them, before their turn. What comes meanwhile it does take.
+  SDL_Event events[kEventsPerPump];
+  const int taken = SDL_PeepEvents(events, kEventsPerPump, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
   const Uint32 wake = gWakeEvent.load();
-  int handled = 0;
-  for (; handled < kEventsPerPump && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-       ++handled) {
+  for (int i = 0; i < taken; ++i) {
+    const SDL_Event& event = events[i];
     // The desktop thread has been woken: the event itself says nothing.
     if (event.type == wake) continue;
     switch (event.type) {
@@ -226,7 +237,7 @@ void PumpEvents() {
     }
   }
   // Handling them may have drawn (an exposed window).
-  if (handled != 0) NoteDisplayTalkedTo();
+  if (taken > 0) NoteDisplayTalkedTo();
   desktop::EndOfEvents();
 }
 

@@ -338,5 +338,112 @@ TEST_F(SdlDriverTest, DrawnCursorsAreMadeAtTheScreensScaleAndAgainWhenItChanges)
   DestroyCursor(drawn);
 }
 
+// A program that wants 640 x 480 while it is in front and gives the player
+// back a 1024 x 768 screen when it is not, and drops the input waiting for
+// it when it comes back, as the game does, shown full screen: the two
+// screens lie differently on the display. The click that brings the
+// program back, press and release, lands where the pointer lies over the
+// screen it comes back to, whether it comes alone or after the desktop's
+// word that the program has the focus, handled in the same look.
+namespace switching {
+
+void SwitchTo(int width, int height) {
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  ASSERT_EQ(ChangeDisplaySettingsA(&mode, 0), DISP_CHANGE_SUCCESSFUL) << width << " x " << height;
+}
+
+LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ACTIVATEAPP) {
+    if (wParam == 0) {
+      SwitchTo(1024, 768);
+      return 0;
+    }
+    SwitchTo(640, 480);
+    MSG waiting;
+    while (PeekMessageA(&waiting, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+    }
+    return 0;
+  }
+  return platform::user::test::RecordingProcedure(window, message, wParam, lParam);
+}
+
+}  // namespace switching
+
+TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheScreenItComesBackTo) {
+  struct Case {
+    const char* what;
+    bool focusFirst;
+  };
+  const Case cases[] = {{"the click alone", false}, {"the desktop's focus, then the click", true}};
+  DEVMODEA found{};
+  found.dmSize = sizeof found;
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &found));
+  ScopedClass windowClass{"SdlComingBack", switching::Procedure};
+  for (const Case& c : cases) {
+    ScopedEnvironment fullScreen("VELMOR_WINDOWED", nullptr);
+    ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
+    {
+      switching::SwitchTo(640, 480);
+      ScopedWindow window(CreateWindowExA(0, windowClass.name(), "switching", WS_POPUP, 0, 0, 640, 480, nullptr,
+                                          nullptr, nullptr, nullptr));
+      ShowWindow(window, SW_SHOW);
+      SDL_Window* screen = DesktopWindowOf(window);
+      ASSERT_NE(screen, nullptr);
+      int width = 0;
+      int height = 0;
+      SDL_GetWindowSize(screen, &width, &height);
+      // The middle of the display pixels that show the screen's (100, 100).
+      const desktop::Placement placed = desktop::FitScreen(640, 480, width, height);
+      const int x = placed.x + (2 * 100 + 1) * placed.width / (2 * 640);
+      const int y = placed.y + (2 * 100 + 1) * placed.height / (2 * 480);
+      const Uint32 id = SDL_GetWindowID(screen);
+      auto push = [id](SDL_Event event) {
+        event.window.windowID = id;  // the same place in every event kind
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+      };
+      SDL_Event focus{};
+      focus.type = SDL_WINDOWEVENT;
+      focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      push(focus);
+      DrainQueue();
+      ASSERT_EQ(GetActiveWindow(), nullptr) << c.what;
+
+      if (c.focusFirst) {
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        push(focus);
+      }
+      SDL_Event button{};
+      button.type = SDL_MOUSEBUTTONDOWN;
+      button.button.button = SDL_BUTTON_LEFT;
+      button.button.state = SDL_PRESSED;
+      button.button.clicks = 1;
+      button.button.x = x;
+      button.button.y = y;
+      push(button);
+      button.type = SDL_MOUSEBUTTONUP;
+      button.button.state = SDL_RELEASED;
+      push(button);
+      std::vector<std::pair<UINT, LPARAM>> clicks;
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
+        if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP) && msg.hwnd == window.get())
+          clicks.emplace_back(msg.message, msg.lParam);
+      }
+      EXPECT_EQ(GetActiveWindow(), window.get()) << c.what;
+      const std::vector<std::pair<UINT, LPARAM>> expected = {{WM_LBUTTONDOWN, MAKELONG(100, 100)},
+                                                             {WM_LBUTTONUP, MAKELONG(100, 100)}};
+      EXPECT_EQ(clicks, expected) << c.what;
+    }
+    DrainQueue();
+    EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));
+  }
+  ASSERT_EQ(ChangeDisplaySettingsA(&found, 0), DISP_CHANGE_SUCCESSFUL);
+}
+
 }  // namespace
 }  // namespace platform::sdl

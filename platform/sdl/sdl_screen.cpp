@@ -94,6 +94,9 @@ bool Open(Screen& screen, const char* title) {
     SayScreenCannotBeShown();
     return false;
   }
+  // The click that brings the screen's window to the front reaches the
+  // program as any click does; SDL would drop it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Frames follow the display's refresh where the renderer can wait for it.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -171,9 +174,13 @@ bool Draw() {
   return true;
 }
 
-// The screen's size as last drawn (before the first draw, the display's).
-SIZE ShownScreenSize(const Screen& screen) {
-  return screen.width > 0 ? SIZE{screen.width, screen.height} : EmulatedScreenSize();
+// The screen's size as the windows now lie on it. A display mode changed
+// since the last draw (the program switched back to its own as it came to
+// the front) is taken on at once, a window of the screen resized with it,
+// so that the pointer maps onto the screen the next draw shows.
+SIZE CurrentScreenSize(Screen& screen) {
+  if (screen.renderer != nullptr && FitToEmulatedScreen(screen)) return SIZE{screen.width, screen.height};
+  return EmulatedScreenSize();
 }
 
 // Where the screen lies in the SDL window, in the window's own (pointer)
@@ -284,7 +291,7 @@ HWND MainScreenWindow() {
 HWND WindowUnderPointer(int x, int y, POINT* client) {
   Screen& screen = TheScreen();
   if (screen.window == nullptr || screen.layers.empty()) return nullptr;
-  const SIZE size = ShownScreenSize(screen);
+  const SIZE size = CurrentScreenSize(screen);
   const POINT point = desktop::DisplayToScreen(PlacementInWindow(screen, size), size.cx, size.cy, x, y);
   // The topmost window there; off every window, the main one, which passes
   // it on to a window holding the capture.
@@ -307,7 +314,7 @@ void WarpPointerOnScreen(HWND window, int x, int y) {
   Screen& screen = TheScreen();
   RECT rect{};
   if (LayerOf(window) == nullptr || !GetWindowRect(window, &rect)) return;
-  const SIZE size = ShownScreenSize(screen);
+  const SIZE size = CurrentScreenSize(screen);
   const Placement placed = PlacementInWindow(screen, size);
   // The middle of the display pixels that show that screen pixel.
   const auto shown = [](int point, int origin, int extent, int screenSize) {

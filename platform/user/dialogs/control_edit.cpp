@@ -1,8 +1,9 @@
 // Single-line edit fields: typed characters go in at the caret,
 // Backspace and Delete take them out, Left, Right, Home and End move the
 // caret; every change tells the parent EN_CHANGE. The whole text may be
-// selected (as the dialog selects a field it moves to): typing then
-// replaces it, Backspace and Delete clear it.
+// selected (as the dialog selects a field it moves to), and stays so while
+// the field is without the focus: typing then replaces it, Backspace and
+// Delete clear it.
 #include <algorithm>
 
 #include "user/dialogs/controls.h"
@@ -134,7 +135,9 @@ LRESULT EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_LBUTTONDOWN:
+      // A click puts the caret at the end of the text.
       if (GetFocus() != edit) SetFocus(edit);
+      MoveCaret(edit, ControlText(edit).size());
       return 0;
     case WM_KEYDOWN:
       KeyDown(edit, wParam);
@@ -143,9 +146,9 @@ LRESULT EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
       Character(edit, static_cast<char>(wParam));
       return 0;
     case WM_SETFOCUS:
-      // The caret goes to the end, as when the dialog selects the field.
-      MoveCaret(edit, ControlText(edit).size());
-      return 0;
+      // The field shows again the selection or the caret it had: one that
+      // gets the focus back (its window coming back from behind another)
+      // takes what is typed as it would have before.
     case WM_KILLFOCUS:
     case WM_ENABLE:
       InvalidateRect(edit, nullptr, FALSE);

@@ -1,6 +1,7 @@
 // DialogBoxParamA, CreateDialogParamA and EndDialog, and the modal loop.
 #include "user/dialogs/dialog_records.h"
 #include "user/dialogs/dialogs.h"
+#include "user/input/focus_return.h"
 #include "user/messages/modal_loop.h"
 #include "user/resources/module_resource_table.h"
 #include "win/kernel.h"
@@ -24,6 +25,13 @@ bool TemplateOf(HINSTANCE instance, LPCSTR name, DialogTemplate* out) {
 
 INT_PTR RunModalDialog(HWND dialog, HWND owner) {
   if (dialog == nullptr) return -1;
+  const auto made = DialogRecordOf(dialog);
+  // However the dialog goes, the window that had the focus before it gets
+  // it back: a box over a box gives it to the first box's control.
+  struct FocusBack {
+    HWND window;
+    ~FocusBack() { ReturnFocusTo(window); }
+  } const focusBack{made ? made->focusBefore : nullptr};
   INT_PTR result = IDCANCEL;
   while (true) {
     const auto record = DialogRecordOf(dialog);

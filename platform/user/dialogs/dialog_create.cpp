@@ -78,6 +78,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
                               DLGPROC procedure, LPARAM param, bool modal) {
   HWND host = nullptr;
   if (!HostOf(owner, &host)) return nullptr;
+  const HWND focusBefore = modal ? GetFocus() : nullptr;
   EnsureDialogClasses();
   const Converter to{units};
   const RECT placed = Placement(dialog, to, host);
@@ -95,6 +96,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
   record.procedure = procedure;
   record.instance = instance;
   record.modal = modal;
+  record.focusBefore = focusBefore;
   record.defaultId = DefaultButtonOf(dialog);
   record.clientOrigin = DialogClientOrigin(dialog.style);
   AddDialogRecord(window, record);
@@ -115,7 +117,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
   // The procedure may have ended or destroyed the dialog already.
   if (!IsWindow(window)) return nullptr;
   if (modal || (dialog.style & WS_VISIBLE) != 0) ShowWindow(window, SW_SHOW);
-  if (setFocus != 0 && first != nullptr && IsWindow(first)) SetFocus(first);
+  if (setFocus != 0 && first != nullptr && IsWindow(first)) FocusDialogControl(first);
   return window;
 }
 

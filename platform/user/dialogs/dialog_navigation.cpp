@@ -23,11 +23,6 @@ void Press(HWND dialog, int id) {
                reinterpret_cast<LPARAM>(button));
 }
 
-void Focus(HWND control) {
-  SetFocus(control);
-  if ((SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) SendMessageA(control, EM_SETSEL, 0, -1);
-}
-
 void Enter(HWND dialog) {
   HWND focus = GetFocus();
   if (focus != nullptr && IsWithin(focus, dialog) &&
@@ -51,19 +46,19 @@ bool Mnemonic(HWND dialog, char letter) {
     if (ui::ParseMnemonic(ControlText(control)).letter != letter) continue;
     const LRESULT code = DialogCode(control, MSG{});
     if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0) {
-      Focus(control);
+      FocusDialogControl(control);
       Press(dialog, GetDlgCtrlID(control));
     } else if ((code & DLGC_STATIC) != 0) {
       // A label names the control made after it.
       for (std::size_t j = i + 1; j < children.size(); ++j) {
         HWND next = children[j];
         if (IsWindowVisible(next) && IsWindowEnabled(next) && (DialogCode(next, MSG{}) & DLGC_STATIC) == 0) {
-          Focus(next);
+          FocusDialogControl(next);
           break;
         }
       }
     } else {
-      Focus(control);
+      FocusDialogControl(control);
     }
     return true;
   }
@@ -76,7 +71,8 @@ bool DialogKey(HWND dialog, const MSG& msg, LRESULT code) {
   switch (msg.wParam) {
     case VK_TAB:
       if ((code & DLGC_WANTTAB) != 0) return false;
-      if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), shift ? TRUE : FALSE); next != nullptr) Focus(next);
+      if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), shift ? TRUE : FALSE); next != nullptr)
+        FocusDialogControl(next);
       return true;
     case VK_LEFT:
     case VK_UP:
@@ -84,7 +80,7 @@ bool DialogKey(HWND dialog, const MSG& msg, LRESULT code) {
     case VK_DOWN: {
       if ((code & DLGC_WANTARROWS) != 0) return false;
       const BOOL back = msg.wParam == VK_LEFT || msg.wParam == VK_UP ? TRUE : FALSE;
-      if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), back); next != nullptr) Focus(next);
+      if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), back); next != nullptr) FocusDialogControl(next);
       return true;
     }
     case VK_RETURN:
@@ -99,6 +95,11 @@ bool DialogKey(HWND dialog, const MSG& msg, LRESULT code) {
 }
 
 }  // namespace
+
+void FocusDialogControl(HWND control) {
+  SetFocus(control);
+  if ((SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) SendMessageA(control, EM_SETSEL, 0, -1);
+}
 
 }  // namespace platform::user
 

@@ -14,6 +14,9 @@ struct DialogRecord {
   DLGPROC procedure = nullptr;
   HINSTANCE instance = nullptr;  // where its controls find their icons
   bool modal = false;
+  // A modal dialog's: the window that had the focus before the dialog took
+  // it, which gets it back when the dialog ends.
+  HWND focusBefore = nullptr;
   bool ended = false;
   INT_PTR result = 0;
   int defaultId = IDOK;

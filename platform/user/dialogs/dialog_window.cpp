@@ -6,6 +6,7 @@
 #include "user/dialogs/controls.h"
 #include "user/dialogs/dialog_layout.h"
 #include "user/dialogs/dialog_records.h"
+#include "user/dialogs/dialogs.h"
 #include "user/painting/ui_drawing.h"
 
 namespace platform::user {
@@ -98,7 +99,7 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       return 0;
     }
     case WM_SETFOCUS:
-      if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE); first != nullptr) SetFocus(first);
+      if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE); first != nullptr) FocusDialogControl(first);
       return 0;
     case DM_GETDEFID: {
       const auto record = DialogRecordOf(dialog);

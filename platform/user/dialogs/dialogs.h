@@ -24,6 +24,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
 // or the loop got WM_QUIT, which is posted again).
 INT_PTR RunModalDialog(HWND dialog, HWND owner);
 
+// Gives a dialog's control the focus as the dialog moves it there: an edit
+// field's whole text selected, so that what is typed takes its place.
+void FocusDialogControl(HWND control);
+
 // The dialog's child windows in the order they were made.
 std::vector<HWND> DialogChildren(HWND dialog);
 // Whether window lies inside ancestor (a child, or a child's child...).

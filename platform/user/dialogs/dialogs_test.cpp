@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "desktop/desktop_test_support.h"
@@ -67,6 +68,17 @@ class Dialogs : public ::testing::Test {
   void Press(const ScriptedKey& key) {
     Key(key, true);
     Key(key, false);
+  }
+  // Lower-case letters and tabs typed as the keyboard types them.
+  void Type(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+      if (*c == '\t') {
+        Press(kTab);
+        continue;
+      }
+      Press(ScriptedKey{static_cast<std::uint8_t>(*c - 'a' + 'A'), 0});
+      platform::test_hooks::ScriptText(std::string(1, *c).c_str());
+    }
   }
   // A click at the middle of the window, in the owner's client coordinates.
   POINT MiddleOf(HWND window) {
@@ -351,6 +363,108 @@ TEST_F(Dialogs, ModelessDialogTakesTabsAndTypingThroughIsDialogMessage) {
   EXPECT_TRUE(EndDialog(dialog, 1));
   EXPECT_FALSE(IsWindowVisible(dialog));
   EXPECT_TRUE(DestroyWindow(dialog));
+}
+
+// A name asked for: OK gives what was typed.
+std::string& TypedName() {
+  static std::string name;
+  return name;
+}
+// The field may start with a text, selected as the save dialog's pattern
+// is: what the player types takes its place.
+INT_PTR NameProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    if (lParam == 0) return TRUE;
+    SetDlgItemTextA(dialog, 5, reinterpret_cast<const char*>(lParam));
+    SetFocus(GetDlgItem(dialog, 5));
+    SendDlgItemMessageA(dialog, 5, EM_SETSEL, 0, -1);
+    return FALSE;
+  }
+  if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL)) return FALSE;
+  char text[32] = {};
+  GetDlgItemTextA(dialog, 5, text, sizeof text);
+  TypedName() = text;
+  EndDialog(dialog, LOWORD(wParam));
+  return TRUE;
+}
+
+// The program goes behind another window and comes back while a box waits
+// for the player: the control that had the focus has it again and takes
+// the keys, wherever the focus was when the program went away. Each step
+// runs when the box's loop waits; a box that does not end as it should is
+// ended by the last one with -2.
+TEST_F(Dialogs, ABoxTakesTheKeysAgainAtItsFocusedControlWhenTheProgramComesBack) {
+  struct Case {
+    const char* what;
+    std::function<INT_PTR()> run;
+    const char* typedBefore;  // before the program goes away (letters, Tab)
+    int focused;              // the control with the focus after it came back
+    const char* typedAfter;   // then, and Enter
+    INT_PTR answer;
+  };
+  const Case cases[] = {
+      {"a question on its second button",
+       [&] { return static_cast<INT_PTR>(MessageBoxA(owner_, "Save?", "Velmor", MB_YESNOCANCEL)); }, "\t", IDNO, "",
+       IDNO},
+      {"a dialog's name field",
+       [&] { return DialogBoxParamA(Program(), MAKEINTRESOURCEA(202), owner_, NameProcedure, 0); }, "a", 5, "o", IDOK},
+      {"a dialog's name field, its text selected",
+       [&] {
+         return DialogBoxParamA(Program(), MAKEINTRESOURCEA(202), owner_, NameProcedure,
+                                reinterpret_cast<LPARAM>("*.vlm"));
+       },
+       "", 5, "ao", IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TypedName().clear();
+    HWND focusedAfter = nullptr;
+    HWND expected = nullptr;
+    OnIdle() = [&](HWND modal) {
+      Type(c.typedBefore);
+      // The loop looks again, whatever was typed.
+      PostMessageA(modal, WM_NULL, 0, 0);
+      OnIdle() = [&](HWND) {
+        platform::test_hooks::ScriptFocus(owner_, false);
+        platform::test_hooks::ScriptFocus(owner_, true);
+        OnIdle() = [&](HWND modal) {
+          focusedAfter = GetFocus();
+          expected = GetDlgItem(modal, c.focused);
+          Type(c.typedAfter);
+          Press(kEnter);
+          OnIdle() = [](HWND modal) { EndDialog(modal, -2); };
+        };
+      };
+    };
+    EXPECT_EQ(c.run(), c.answer);
+    EXPECT_EQ(focusedAfter, expected);
+    EXPECT_NE(expected, nullptr);
+    EXPECT_EQ(TypedName(), c.answer == IDOK ? std::string(c.typedBefore) + c.typedAfter : "");
+  }
+}
+
+// A second box over the first (the session ends while the program asks
+// whether to quit) gives the focus back to the first box's control when
+// it is answered; the first then takes the keys as before.
+TEST_F(Dialogs, ABoxOverABoxGivesTheFocusBackToTheFirstBoxWhenItEnds) {
+  int second = 0;
+  HWND focusedAfter = nullptr;
+  HWND firstNo = nullptr;
+  OnIdle() = [&](HWND) {
+    Press(kTab);
+    OnIdle() = [&](HWND first) {
+      firstNo = GetDlgItem(first, IDNO);
+      OnIdle() = [&](HWND) { Press(kEscape); };
+      second = MessageBoxA(owner_, "End the session?", "Velmor", MB_YESNOCANCEL);
+      focusedAfter = GetFocus();
+      Press(kEnter);
+      OnIdle() = [](HWND modal) { EndDialog(modal, -2); };
+    };
+  };
+  EXPECT_EQ(MessageBoxA(owner_, "Save?", "Velmor", MB_YESNOCANCEL), IDNO);
+  EXPECT_EQ(second, IDCANCEL);
+  EXPECT_EQ(focusedAfter, firstNo);
+  EXPECT_NE(firstNo, nullptr);
 }
 
 LPARAM gInitParam = 0;

@@ -1,9 +1,11 @@
 // Activation and keyboard focus: SetFocus, GetFocus, GetActiveWindow,
 // SetForegroundWindow, GetForegroundWindow, and the activation changes the
 // desktop reports.
+#include <utility>
 #include <vector>
 
 #include "user/input/desktop_input.h"
+#include "user/input/focus_return.h"
 #include "user/painting/paint.h"
 #include "user/windows/owned_popups.h"
 #include "user/windows/process_windows.h"
@@ -20,12 +22,18 @@ void SendToAll(const std::vector<HWND>& windows, UINT message, WPARAM wParam) {
   for (HWND window : windows) SendMessageA(window, message, wParam, 0);
 }
 
+// Without the mutex: a window still there, shown and enabled.
+bool CanTakeFocus(HWND window) {
+  return window != nullptr && IsWindow(window) && IsWindowVisible(window) && IsWindowEnabled(window);
+}
+
 }  // namespace
 
 void ActivateWindow(HWND window) {
   HWND topLevel = nullptr;
   HWND previous = nullptr;
   bool focusInside = false;
+  HWND focusBack = nullptr;
   std::vector<HWND> applicationWindows;
   {
     UserState& state = State();
@@ -44,6 +52,8 @@ void ActivateWindow(HWND window) {
     }
     const HWND focus = Live(queue.focus);
     focusInside = focus != nullptr && (focus == topLevel || IsDescendant(focus, topLevel));
+    const HWND remembered = Live(std::exchange(queue.focusWhenInactive, nullptr));
+    if (remembered != nullptr && FrameHostLocked(remembered) == topLevel) focusBack = remembered;
   }
   SendToAll(applicationWindows, WM_ACTIVATEAPP, TRUE);
   // The application comes back in front of the others, whose windows may
@@ -54,7 +64,12 @@ void ActivateWindow(HWND window) {
   for (HWND each : applicationWindows) InvalidateForNewLook(each);
   if (previous != nullptr) SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(topLevel));
   SendMessageA(topLevel, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
-  if (!focusInside) SetFocus(topLevel);
+  if (focusInside) return;
+  // The control that had the focus when the window went away has it again,
+  // as a dialog box gives it back to its control: a box the window shows
+  // takes the keys again.
+  if (!CanTakeFocus(focusBack)) focusBack = topLevel;
+  SetFocus(focusBack);
 }
 
 void DeactivateWindow(HWND window) {
@@ -70,6 +85,7 @@ void DeactivateWindow(HWND window) {
     if (state.foreground == topLevel) state.foreground = nullptr;
     focus = Live(queue.focus);
     queue.focus = nullptr;
+    queue.focusWhenInactive = focus;
   }
   SendMessageA(topLevel, WM_ACTIVATE, WA_INACTIVE, 0);
   if (focus != nullptr) SendMessageA(focus, WM_KILLFOCUS, 0, 0);
@@ -88,6 +104,22 @@ void DeactivateApplicationIfNoneActive() {
     applicationWindows = TopLevelWindowsOf(CurrentQueue().threadId);
   }
   SendToAll(applicationWindows, WM_ACTIVATEAPP, FALSE);
+}
+
+void ReturnFocusTo(HWND window) {
+  {
+    std::lock_guard lock(State().mutex);
+    ThreadQueue& queue = CurrentQueue();
+    if (Live(window) == nullptr || Live(queue.focus) != nullptr) return;
+    const HWND active = Live(queue.active);
+    if (active == nullptr || FrameHostLocked(window) != active) {
+      // Away: it gets the focus when the program comes back, unless a
+      // window still there had it when the program went.
+      if (Live(queue.focusWhenInactive) == nullptr) queue.focusWhenInactive = window;
+      return;
+    }
+  }
+  if (CanTakeFocus(window)) SetFocus(window);
 }
 
 HWND KeyboardTargetWithin(HWND topLevel) {

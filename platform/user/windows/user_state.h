@@ -101,6 +101,9 @@ struct ThreadQueue {
   std::vector<Timer> timers;
   HWND focus = nullptr;
   HWND active = nullptr;
+  // The window that had the focus when the active window was deactivated:
+  // the activation that brings the window back gives it the focus again.
+  HWND focusWhenInactive = nullptr;
   HWND capture = nullptr;  // gets the thread's mouse messages (SetCapture)
 };
 

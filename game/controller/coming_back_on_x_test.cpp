@@ -1,0 +1,286 @@
+// The program on a real X display (an X server of the test's own) going
+// behind another window and coming back, as a player switches away and
+// back: the click that brings it back, and a box or dialog of the game that
+// was waiting for the player meanwhile.
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/testing/xvfb_server.h"
+#include "real_display_test_support.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::test_hooks::XvfbScreen;
+using test_support::Count;
+using test_support::DifferingIn;
+using test_support::GameOnDisplay;
+using test_support::Placed;
+using test_support::PlaceIn;
+using test_support::PlaceOn;
+using test_support::Probe;
+using test_support::ProgramWindowPlace;
+using test_support::ReadScreenFile;
+using test_support::Screen;
+using test_support::Snapshot;
+using namespace std::chrono_literals;
+
+constexpr char kSaveQuestion[] = "Do you want to save the changes to your game?";
+
+// Checks what the screen shows until the condition holds or the bound
+// passes; false then.
+bool ShowsWithin(GameOnDisplay& game, std::chrono::milliseconds bound,
+                 const std::function<bool(const Screen&)>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    if (holds(Snapshot(game.server(), game.folder()))) return true;
+    if (std::chrono::steady_clock::now() > deadline || !game.program().running()) return false;
+    game.program().WaitForEnd(200ms);
+  }
+}
+
+// The screen once it has stood still for a moment.
+Screen StillScreen(GameOnDisplay& game) {
+  Screen last;
+  Screen now = Snapshot(game.server(), game.folder());
+  for (int looks = 0; looks < 50 && (last.pixels.empty() || now.pixels != last.pixels); ++looks) {
+    game.program().WaitForEnd(300ms);
+    last = std::move(now);
+    now = Snapshot(game.server(), game.folder());
+  }
+  return now;
+}
+
+// A display point of the game's picture, as the display shows it while the
+// game is in front.
+std::vector<std::string> At(const Placed& placed, int x, int y) {
+  return {std::to_string(placed.pictureLeft + x * placed.factor),
+          std::to_string(placed.pictureTop + y * placed.factor)};
+}
+
+// A part of the game's picture, in its own pixels.
+struct Part {
+  int left, top, right, bottom;
+};
+
+// Display pixels of a part of the picture that differ between two screens:
+// all of them when the screens differ in size.
+int DifferingInPart(const Screen& a, const Screen& b, const Placed& placed, const Part& part) {
+  const int area = (part.right - part.left) * (part.bottom - part.top) * placed.factor * placed.factor;
+  if (a.width != b.width || a.height != b.height || a.pixels.empty()) return area;
+  return DifferingIn(a, b, placed.pictureLeft + part.left * placed.factor, placed.pictureTop + part.top * placed.factor,
+                     placed.pictureLeft + part.right * placed.factor, placed.pictureTop + part.bottom * placed.factor);
+}
+
+// The entrance's lever has opened the door: the game shows its picture
+// where it shows it in front (the sky as before), the doorway now dark.
+bool TheDoorOpened(const Screen& card, const Screen& now, const Placed& placed) {
+  constexpr Part kSky{0, 0, 608, 100};
+  constexpr Part kDoor{260, 120, 350, 320};
+  const int doorArea = (kDoor.right - kDoor.left) * (kDoor.bottom - kDoor.top) * placed.factor * placed.factor;
+  return DifferingInPart(card, now, placed, kSky) == 0 && DifferingInPart(card, now, placed, kDoor) > doorArea * 9 / 10;
+}
+
+// The game in front, then another window has the focus for a moment: the
+// screen as it showed then.
+Screen AwayForAMoment(GameOnDisplay& game) {
+  const fs::path file = game.folder() / "away.ppm";
+  EXPECT_EQ(Probe(game.server(), {"focus"}), 0);
+  game.program().WaitForEnd(300ms);
+  EXPECT_EQ(Probe(game.server(), {"away", "1500", file.string()}), 0);
+  return ReadScreenFile(file);
+}
+
+// The player clicks the game's window, which another window's had the focus
+// meanwhile, right on the entrance's lever: the click that brings the game
+// back pulls it, as the same click in the foreground would.
+struct ClickBack {
+  const char* what;
+  XvfbScreen screen;
+  std::vector<std::string> environment;
+  bool keepUserResolution;
+  const char* click;  // the probe's command
+};
+
+void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
+  GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
+  ASSERT_TRUE(game.Started()) << c.what;
+  // In a window, the screen fills the window where it lies.
+  const bool windowed = !c.environment.empty();
+  const Placed placed = windowed ? PlaceIn(ProgramWindowPlace(game.server(), game.folder()), 640, 480)
+                                 : PlaceOn(c.screen, c.keepUserResolution);
+  AwayForAMoment(game);
+  std::vector<std::string> click = {c.click};
+  for (const std::string& word : At(placed, 480, 250)) click.push_back(word);
+  ASSERT_EQ(Probe(game.server(), click), 0) << c.what;
+  EXPECT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
+      << c.what << ": the click did not reach the lever\n"
+      << game.program().Errors();
+}
+
+// The game switches the display's mode as it comes back (its screen twice
+// the size on the display, the player's own screen as it is while the game
+// is away); whether the window manager gives the game the focus with the
+// click or the click comes alone.
+TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackToItsModeHitsWhatLiesUnderThePointer) {
+  const ClickBack cases[] = {
+      {"the click alone", {1920, 1080, 24}, {}, false, "click"},
+      {"with the focus", {1920, 1080, 24}, {}, false, "focus-click"},
+  };
+  for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
+}
+
+// The game's screen lies on the display as it did while the game was away.
+TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePointer) {
+  const ClickBack cases[] = {
+      {"as it is", {640, 480, 24}, {}, false, "click"},
+      {"keeping the user's resolution", {1280, 720, 24}, {}, true, "click"},
+      {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false, "click"},
+  };
+  for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
+}
+
+// The game with a changed game (the lever pulled), asking whether to save
+// it as its window is closed: the question as the screen shows it.
+struct AskedToSave {
+  bool asked = false;
+  Screen question;
+};
+AskedToSave AskToSave(GameOnDisplay& game, const Placed& placed) {
+  AskedToSave result;
+  std::vector<std::string> lever = {"click"};
+  for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
+  if (Probe(game.server(), {"focus"}) != 0 || Probe(game.server(), lever) != 0) return result;
+  if (!ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
+    return result;
+  if (Probe(game.server(), {"close"}) != 0 || !game.program().WaitForError(kSaveQuestion, 15s)) return result;
+  result.question = StillScreen(game);
+  result.asked = true;
+  return result;
+}
+
+// The pixels near the face of the boxes' buttons and frames (within what a
+// 16-bit display keeps of each channel).
+int BoxFace(const Screen& screen) {
+  int count = 0;
+  for (std::uint32_t pixel : screen.pixels) {
+    bool near = true;
+    for (int shift : {0, 8, 16}) {
+      const int channel = static_cast<int>((pixel >> shift) & 0xFF);
+      near = near && channel >= 0xC0 - 8 && channel <= 0xC0 + 8;
+    }
+    count += near ? 1 : 0;
+  }
+  return count;
+}
+
+// While the game is away the question stays whole, at the game's own
+// scale then (the player's display mode is back); when the game comes
+// back, by the desktop's focus or by a click on its window, the question
+// shows as it did, its first button with the focus, and N answers it: the
+// game ends without saving.
+TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysWhenItComesBack) {
+  const XvfbScreen display{1920, 1080, 24};
+  const Placed placed = PlaceOn(display, false);
+  struct Case {
+    const char* what;
+    std::vector<std::string> comeBack;  // the probe's command
+  };
+  const Case cases[] = {
+      {"the focus given back", {"focus"}},
+      {"a click on the picture beside the box", {"focus-click", At(placed, 20, 20)[0], At(placed, 20, 20)[1]}},
+  };
+  for (const Case& c : cases) {
+    GameOnDisplay game(display);
+    ASSERT_TRUE(game.Started()) << c.what;
+    const AskedToSave asked = AskToSave(game, placed);
+    ASSERT_TRUE(asked.asked) << c.what << "\n" << game.program().Errors();
+    const int face = BoxFace(asked.question);
+    ASSERT_GT(face, 4 * 100 * 40) << c.what << ": a box is shown";
+
+    const Screen away = AwayForAMoment(game);
+    // Shown at half the scale: a quarter of the pixels.
+    EXPECT_NEAR(BoxFace(away) * 4, face, face / 10) << c.what << ": the box is not whole while the game is away";
+
+    ASSERT_EQ(Probe(game.server(), c.comeBack), 0) << c.what;
+    EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == asked.question.pixels; }))
+        << c.what << ": the question is not back as it was, its button with the focus";
+    ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0) << c.what;
+    ASSERT_TRUE(game.program().WaitForEnd(10s)) << c.what << ": N did not answer the question\n"
+                                                << game.program().Errors();
+    EXPECT_EQ(game.program().status(), 0) << c.what;
+  }
+}
+
+bool SavedAs(const fs::path& folder, const std::string& name) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0 && entry.file_size() > 0) return true;
+  return false;
+}
+
+// The player answers Yes, the save dialog opens, and the game goes away
+// and comes back before the player types a name: the name goes into the
+// dialog's field and Enter saves the game under it.
+TEST(DialogComingBackOnXTest, TheSaveDialogTakesTheNameTypedWhenTheGameComesBack) {
+  const XvfbScreen display{1920, 1080, 24};
+  const Placed placed = PlaceOn(display, false);
+  GameOnDisplay game(display);
+  ASSERT_TRUE(game.Started());
+  const AskedToSave asked = AskToSave(game, placed);
+  ASSERT_TRUE(asked.asked) << game.program().Errors();
+  ASSERT_EQ(Probe(game.server(), {"key", "y"}), 0);
+  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
+      << "no save dialog";
+  const Screen dialog = StillScreen(game);
+
+  AwayForAMoment(game);
+  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
+  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == dialog.pixels; }))
+      << "the save dialog is not back as it was";
+  ASSERT_EQ(Probe(game.server(), {"key", "c", "o", "m", "e", "b", "a", "c", "k", "Return"}), 0);
+  ASSERT_TRUE(game.program().WaitForEnd(10s)) << "the name and Enter did not save\n" << game.program().Errors();
+  EXPECT_EQ(game.program().status(), 0);
+  EXPECT_TRUE(SavedAs(game.folder() / "XDG_DATA_HOME", "comeback.vlm"));
+}
+
+// The desktop ends the session while the game asks whether to save as its
+// window closes: a second question comes over the first. Once the second is
+// cancelled, the first shows as it was, the focus on the button the player
+// had moved it to, and Enter presses that button: No, and the game ends.
+TEST(DialogComingBackOnXTest, AQuestionOverAQuestionLeavesTheFirstTakingTheKeys) {
+  const XvfbScreen display{1920, 1080, 24};
+  const Placed placed = PlaceOn(display, false);
+  GameOnDisplay game(display);
+  ASSERT_TRUE(game.Started());
+  const AskedToSave asked = AskToSave(game, placed);
+  ASSERT_TRUE(asked.asked) << game.program().Errors();
+  ASSERT_EQ(Probe(game.server(), {"key", "Tab"}), 0);
+  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
+      << "Tab moved the focus to No";
+  const Screen onNo = StillScreen(game);
+
+  game.program().Signal(SIGTERM);
+  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen&) { return Count(game.program().Errors(), kSaveQuestion) == 2; }))
+      << game.program().Errors();
+  // The second question has the focus on its first button.
+  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == asked.question.pixels; }));
+  ASSERT_EQ(Probe(game.server(), {"key", "Escape"}), 0);
+  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == onNo.pixels; }))
+      << "the first question lost the focus";
+  ASSERT_EQ(Probe(game.server(), {"key", "Return"}), 0);
+  ASSERT_TRUE(game.program().WaitForEnd(10s)) << "Enter did not answer the first question\n" << game.program().Errors();
+  EXPECT_EQ(game.program().status(), 0);
+}
+
+}  // namespace
+}  // namespace game
