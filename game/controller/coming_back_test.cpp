@@ -9,6 +9,7 @@
 
 #include "platform/testing/desktop.h"
 #include "program_test_support.h"
+#include "window/frame_picture_test_support.h"
 
 namespace {
 
@@ -19,12 +20,19 @@ using ComingBackTest = game::test_support::ProgramTest;
 constexpr int kViewWidth = 608;
 constexpr int kViewHeight = 392;
 
-// The card view of a shown frame.
+// The card view of a shown frame: the top of the picture, which lies in the
+// middle of the screen.
 std::vector<std::uint32_t> ViewOf(const hooks::PresentedFrame& frame) {
   std::vector<std::uint32_t> view;
   for (int y = 0; y < kViewHeight; ++y) {
-    const auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
-    view.insert(view.end(), row, row + kViewWidth);
+    for (int x = 0; x < kViewWidth; ++x) {
+      const POINT at = framework::test_support::OnShown(frame.width, frame.height, x, y);
+      const bool inFrame = at.x >= 0 && at.y >= 0 && at.x < frame.width && at.y < frame.height;
+      EXPECT_TRUE(inFrame) << "no picture point " << x << "," << y << " in a frame of " << frame.width << " x "
+                           << frame.height;
+      if (!inFrame) return view;
+      view.push_back(frame.pixels[static_cast<std::size_t>(at.y) * frame.width + static_cast<std::size_t>(at.x)]);
+    }
   }
   return view;
 }
