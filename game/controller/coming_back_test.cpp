@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "movies/movie_manager.h"
 #include "platform/testing/desktop.h"
 #include "program_test_support.h"
+#include "window/frame_picture_test_support.h"
 
 namespace {
 
@@ -19,12 +21,19 @@ using ComingBackTest = game::test_support::ProgramTest;
 constexpr int kViewWidth = 608;
 constexpr int kViewHeight = 392;
 
-// The card view of a shown frame.
+// The card view of a shown frame: the top of the picture, which lies in the
+// middle of the screen.
 std::vector<std::uint32_t> ViewOf(const hooks::PresentedFrame& frame) {
   std::vector<std::uint32_t> view;
   for (int y = 0; y < kViewHeight; ++y) {
-    const auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
-    view.insert(view.end(), row, row + kViewWidth);
+    for (int x = 0; x < kViewWidth; ++x) {
+      const POINT at = framework::test_support::OnShown(frame.width, frame.height, x, y);
+      const bool inFrame = at.x >= 0 && at.y >= 0 && at.x < frame.width && at.y < frame.height;
+      EXPECT_TRUE(inFrame) << "no picture point " << x << "," << y << " in a frame of " << frame.width << " x "
+                           << frame.height;
+      if (!inFrame) return view;
+      view.push_back(frame.pixels[static_cast<std::size_t>(at.y) * frame.width + static_cast<std::size_t>(at.x)]);
+    }
   }
   return view;
 }
@@ -67,6 +76,33 @@ TEST_F(ComingBackTest, TheCardComesBackAsItWasWithItsWaterRunning) {
   EXPECT_LT(Differing(before, back), kViewWidth * kViewHeight / 4) << "not the picture the program left";
   Play(200);
   EXPECT_GT(Differing(back, ViewOf(ShownFrame())), 0) << "the water stands still";
+}
+
+// The desktop takes the focus while a movie of the card runs its time slice:
+// the movie library, waiting for its next frame, looks at the program's
+// messages, and the deactivation that the desktop sends then reaches the
+// game there, the movie's time slice still running. The game goes into the
+// background (its movies and sounds paused), and comes back with its movie
+// playing on.
+TEST_F(ComingBackTest, TheFocusTakenWhileAMovieRunsItsTimeSliceSuspendsTheGameAndItComesBack) {
+  ScriptMoveTo(90, 160);  // the entrance's lantern
+  ScriptButton(true, 90, 160);
+  ScriptButton(false, 90, 160);
+  Play(100);
+  game::AMovieManager* movies = Cluster().GetMovies().GetManager();
+  ASSERT_NE(movies, nullptr);
+  game::AMovie* lantern = movies->FindMovie(1);
+  ASSERT_NE(lantern, nullptr);
+  ASSERT_TRUE(lantern->IsPlaying());
+
+  hooks::ScriptFocus(frame_, false);
+  Cluster().GetMovies().Poll();
+  ASSERT_EQ(application_->IsSuspended(), 1) << "the deactivation came in the movie's time slice";
+  Play(300);
+  hooks::ScriptFocus(frame_, true);
+  Play(100);
+  ASSERT_EQ(application_->IsSuspended(), 0);
+  EXPECT_TRUE(lantern->IsPlaying()) << "the movie plays on";
 }
 
 }  // namespace

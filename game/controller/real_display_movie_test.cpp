@@ -101,7 +101,7 @@ TEST(RealDisplayMovieTest, ComingBackWhileAMoviePlaysLeavesNoBlackBandOverIt) {
       program.WaitForEnd(10ms);
     }
     ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
-    ASSERT_EQ(Probe(game.server(), {"away-and-back", "1500", "0"}), 0) << c.what;
+    ASSERT_EQ(Probe(game.server(), {"away-and-back", "1500", "0"}), 0) << c.what << "\n" << program.Errors();
 
     // The picture shows again, the movie over all of its place: playing on
     // where it was paused, or, had it ended before, its last frame in the
