@@ -29,6 +29,11 @@ TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
       // The hardware checks read the movie library's version from the
       // loaded library: without it the program says the library is too old.
       {"no movie library", "CINCORE.so", false, {"The game's movie library is out of date."}, 1},
+      // Nor does a movie library whose registry is missing or damaged stay
+      // loaded: the player is told so here, before the game's movies would
+      // fail to start without a word.
+      {"no movie registry", "CINREG.so", false, {"The game's movie library is out of date."}, 1},
+      {"a damaged movie registry", "CINREG.so", true, {"The game's movie library is out of date."}, 1},
       // The menus library cannot be loaded: the controller does not start.
       {"a damaged menus library", "menus.so", true, {}, 1},
       // The starting stack's archive cannot be read: the player is told its
