@@ -94,16 +94,20 @@ function(_velmor_test_headers)
   target_precompile_headers(velmor_test_headers PRIVATE ${VELMOR_TEST_HEADERS})
 endfunction()
 
-# velmor_tests(name SOURCES ... LIBS ... [OWN_PRECOMPILED_HEADERS]): one
-# GoogleTest executable per library, each of its test suites registered with
-# CTest as one entry (see test_suites.cmake) so the suites run in parallel.
+# velmor_tests(name SOURCES ... LIBS ... [OWN_PRECOMPILED_HEADERS]
+#              [CASES_APART suite ...]): one GoogleTest executable per
+# library, each of its test suites registered with CTest as one entry (see
+# test_suites.cmake) so the suites run in parallel.
+# CASES_APART: suites whose cases are long (a program started and played on
+# an X server of their own, say), each case an entry of its own named
+# Suite.Case, so that they run side by side and none holds the run up.
 # OWN_PRECOMPILED_HEADERS: the libraries bring definitions that change the
 # standard headers (SDL2's and FluidSynth's feature macros), so the shared
 # precompiled header does not fit and the compiler says so
 # ("not used because `_XOPEN_SOURCE' not defined"); the executable
 # precompiles its own.
 function(velmor_tests name)
-  cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADERS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADERS" "" "SOURCES;LIBS;CASES_APART" ${ARGN})
   if(NOT VELMOR_TESTS OR NOT ARG_SOURCES)
     return()
   endif()
@@ -120,7 +124,7 @@ function(velmor_tests name)
     target_precompile_headers(${name} REUSE_FROM velmor_test_headers)
   endif()
   # The program itself makes every run headless (see headless_test_main.cpp).
-  velmor_test_suite_entries(${name})
+  velmor_test_suite_entries(${name} CASES_APART ${ARG_CASES_APART})
   # Sources may still be added to the executable elsewhere: its batches are
   # made once every folder has been read.
   cmake_language(EVAL CODE
@@ -233,19 +237,24 @@ function(_velmor_test_batches target)
   set_property(TARGET ${target} PROPERTY SOURCES ${kept})
 endfunction()
 
-# velmor_test_suite_entries(target): when CTest runs, the executable's suites
-# are listed (again whenever it was rebuilt) and each becomes an entry.
+# velmor_test_suite_entries(target [CASES_APART suite ...]): when CTest runs,
+# the executable's suites are listed (again whenever it or this list was
+# changed) and each becomes an entry, or each of its cases for the suites
+# named.
 function(velmor_test_suite_entries target)
+  cmake_parse_arguments(ARG "" "" "CASES_APART" ${ARGN})
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
   set(script "${VELMOR_CMAKE_DIR}/test_suites.cmake")
   file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
 "if(EXISTS [==[$<TARGET_FILE:${target}>]==])
   if(NOT EXISTS [==[${base}.cmake]==] OR
      NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
-     NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[${script}]==])
+     NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[${script}]==] OR
+     NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[${base}_include.cmake]==])
     include([==[${script}]==])
     velmor_write_suite_entries(TARGET [==[${target}]==] EXECUTABLE [==[$<TARGET_FILE:${target}>]==]
-      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] OUTPUT [==[${base}.cmake]==])
+      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] OUTPUT [==[${base}.cmake]==]
+      CASES_APART [==[${ARG_CASES_APART}]==])
   endif()
   include([==[${base}.cmake]==])
 else()

@@ -10,9 +10,22 @@
 # its own suite's entry only; the "[ RUN      ]" line before the crash names
 # it. `ctest -R Suite` runs one suite; one case runs with the executable's
 # own --gtest_filter=Suite.Case.
+#
+# The suites named in CASES_APART have an entry per case instead, named
+# Suite.Case: their cases are long, and as one entry they would run one
+# after the other while the other entries have long ended.
+
+# Appends to the caller's script an entry of that name running the cases the
+# filter names.
+macro(_velmor_add_entry name filter)
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${ARG_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY "
+    "[==[${ARG_WORKING_DIRECTORY}]==] LABELS [==[${ARG_TARGET}]==])\n")
+endmacro()
 
 function(velmor_write_suite_entries)
-  cmake_parse_arguments(ARG "" "TARGET;EXECUTABLE;WORKING_DIRECTORY;OUTPUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;EXECUTABLE;WORKING_DIRECTORY;OUTPUT" "CASES_APART" ${ARGN})
   execute_process(
     COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
@@ -35,21 +48,41 @@ function(velmor_write_suite_entries)
   endif()
 
   # Suites are the unindented lines ("Suite." or "Prefix/Suite/0.  # TypeParam
-  # = ..."); their cases follow indented.
+  # = ..."); their cases follow indented ("  Case" or "  Case/0  # GetParam()
+  # = ...").
   string(REPLACE ";" "\\;" listing "${listing}")
   string(REPLACE "\n" ";" lines "${listing}")
+  set(suite "")
+  set(apart FALSE)
   foreach(line IN LISTS lines)
-    if(line STREQUAL "" OR line MATCHES "^[ \t]")
+    if(line STREQUAL "")
+      continue()
+    endif()
+    if(line MATCHES "^[ \t]")
+      if(NOT apart)
+        continue()
+      endif()
+      string(STRIP "${line}" case)
+      string(REGEX REPLACE "[ \t].*$" "" case "${case}")
+      if(case MATCHES "^DISABLED_")
+        continue()
+      endif()
+      _velmor_add_entry("${suite}.${case}" "${suite}.${case}")
       continue()
     endif()
     string(REGEX REPLACE "\\.( .*)?$" "" suite "${line}")
     if(suite MATCHES "^DISABLED_" OR suite MATCHES "/DISABLED_")
+      set(apart FALSE)
       continue()
     endif()
-    string(APPEND script
-      "add_test([==[${suite}]==] [==[${ARG_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY "
-      "[==[${ARG_WORKING_DIRECTORY}]==] LABELS [==[${ARG_TARGET}]==])\n")
+    # list(FIND): CTest reads this file without the project's policies.
+    list(FIND ARG_CASES_APART "${suite}" index)
+    if(NOT index EQUAL -1)
+      set(apart TRUE)
+    else()
+      set(apart FALSE)
+      _velmor_add_entry("${suite}" "${suite}.*")
+    endif()
   endforeach()
   file(WRITE "${ARG_OUTPUT}" "${script}")
 endfunction()
