@@ -210,6 +210,10 @@ class TApplication : public TEntity {
   std::int16_t displayPrompt_ = 0;
   std::int16_t dragCursorCount_ = 0;
   std::int16_t closing_ = 0;  // the frame window is being destroyed: activation is ignored
+  // The session's end was agreed to; the box last sent away for it or for
+  // Ctrl+C.
+  std::int16_t sessionEnded_ = 0;
+  HWND dismissedBox_ = nullptr;
   // A screen saver took the desktop: the deactivation it brings leaves the
   // display mode and the window as they are.
   std::int16_t screenSaver_ = 0;

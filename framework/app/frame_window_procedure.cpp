@@ -3,6 +3,7 @@
 // requests go to the controller, and activation suspends and resumes the
 // program.
 #include "app/application.h"
+#include "app/close_on_signal.h"
 #include "app/event_codes.h"
 #include "controllers/main_controller.h"
 #include "gfx/gfx.h"
@@ -120,12 +121,25 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       return controller_ != nullptr ? controller_->CanQuit() : TRUE;
     case WM_ENDSESSION:
       if (wparam == FALSE) return 0;
+      sessionEnded_ = 1;
       if (quitting_ == 0 && controller_ != nullptr && gMessageQueue != nullptr) {
         askController();
       } else if (mainWindow_ != nullptr) {
         delete mainWindow_;  // clears mainWindow_; its window's end ends the run loop
       }
       return 0;
+    case WM_ENTERIDLE: {
+      // A box over the frame window waits for its answer, and the program
+      // was asked to end meanwhile (Ctrl+C, or the session's end agreed
+      // to): the box goes as with Escape, once, so that the request is
+      // taken; before the run loop, the start ends there.
+      const auto box = reinterpret_cast<HWND>(lparam);
+      if (wparam == MSGF_DIALOGBOX && box != dismissedBox_ && (CloseSignalPending() || sessionEnded_ != 0)) {
+        dismissedBox_ = box;
+        PostMessageA(box, WM_COMMAND, IDCANCEL | (WPARAM{BN_CLICKED} << 16), 0);
+      }
+      return 0;
+    }
     case WM_SETCURSOR: {
       if (mainWindow_ == nullptr) return 1;
       HWND frame = mainWindow_->GetWin32Window();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -444,6 +446,58 @@ TEST_P(SleepingRunLoopTest, ASignalWakesTheSleepingLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SleepingRunLoopTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
+
+// A box over the frame window goes, as with Escape, when the program is
+// asked to end while it waits for its answer: from the terminal (SIGINT)
+// or by the session's end (SIGTERM). The request then stands for the run
+// loop; at start-up, before the run loop, the box's answer ends the start.
+class BoxAskedToEndTest : public FrameWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BoxAskedToEndTest, TheBoxGoesAndTheRequestStays) {
+  using namespace std::chrono_literals;
+  const int signal = GetParam();
+  if (signal == SIGINT) CloseFrameWindowOnSignals();
+  hooks::AnswerMessageBoxesByInput(true);
+  std::thread terminal([signal] {
+    std::this_thread::sleep_for(200ms);  // the box waits by now
+    std::raise(signal);
+  });
+  // Should the box stay, the thread's quit ends it, and the test says so.
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  std::thread guard([&, self = GetCurrentThreadId()] {
+    std::unique_lock lock(mutex);
+    if (!answered.wait_for(lock, 5s, [&] { return done; })) PostThreadMessageA(self, WM_QUIT, 0, 0);
+  });
+  const int answer = MessageBoxA(frame_, "Keep going?", "Game", MB_YESNOCANCEL);
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  answered.notify_one();
+  guard.join();
+  terminal.join();
+  hooks::AnswerMessageBoxesByInput(false);
+  MSG quit{};
+  EXPECT_FALSE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the box stayed";
+  EXPECT_EQ(answer, IDCANCEL);
+  if (signal == SIGINT) {
+    EXPECT_TRUE(CloseSignalPending());
+  } else {
+    // Asked whether the session may end, then to quit.
+    Drain();
+    const std::vector<std::string> asked = Asked();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "can quit?");
+    EXPECT_EQ(asked[1], "controller:123");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BoxAskedToEndTest, ::testing::Values(SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
                          });

@@ -1,6 +1,6 @@
 // The program on a real X display (an X server of the test's own), as a
 // player runs it: the display going away under it, a display of 256
-// colours, switching to another window and back, the menu bar shown by a
+// colours (its box, answered or signalled), switching to another window and back, the menu bar shown by a
 // click at the display's top edge, and the game's cursors at the screen's
 // scale; and the session's end while a script plays a movie.
 #include <gtest/gtest.h>
@@ -67,24 +67,149 @@ TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame)
   }
 }
 
+constexpr char kNeedsMoreColours[] = "The game needs a display of thousands of colours or more.";
+
+// The box the screen shows over the black around it: the bounds of what is
+// lit, how many of its pixels are light (its face), and how many are dark
+// among the light (its writing, not the dark of its title bar).
+struct ShownBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int light = 0;
+  int dark = 0;
+};
+
+ShownBox BoxOn(const Screen& screen) {
+  ShownBox box{screen.width, screen.height, 0, 0};
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      if (screen.pixels[static_cast<std::size_t>(y) * screen.width + x] == 0) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x + 1);
+      box.bottom = std::max(box.bottom, y + 1);
+    }
+  }
+  for (int y = box.top; y < box.bottom; ++y) {
+    int light = 0;
+    int dark = 0;
+    for (int x = box.left; x < box.right; ++x) {
+      const std::uint32_t pixel = screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
+      const int brightness = static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3;
+      light += brightness >= 160 ? 1 : 0;
+      dark += brightness < 64 ? 1 : 0;
+    }
+    box.light += light;
+    if (light > (box.right - box.left) / 2) box.dark += dark;
+  }
+  return box;
+}
+
+// The program started on a display of 256 colours, showing the box that
+// says it needs more: a light box with dark writing on the screen, the
+// message traced as drawn in the program's own window.
+class ProgramShowingItsBox {
+ public:
+  ProgramShowingItsBox() : server_({640, 480, 8}) {
+    if (!server_.Running()) {
+      problem_ = server_.Error();
+      return;
+    }
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch_.root() / "program", {});
+    program_.emplace(scratch_.root() / "program", scratch_.root(), On(server_));
+    if (!program_->started()) {
+      problem_ = "the program did not start";
+      return;
+    }
+    if (!program_->WaitForError(kNeedsMoreColours, 60s)) {
+      problem_ = "no message\n" + program_->Errors();
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do {
+      program_->WaitForEnd(200ms);
+      box_ = BoxOn(Snapshot(server_, scratch_.root()));
+    } while (program_->running() && (box_.light < 5000 || box_.dark < 300) &&
+             std::chrono::steady_clock::now() < deadline);
+    if (box_.light < 5000 || box_.dark < 300) {
+      problem_ = "no box on the screen: " + std::to_string(box_.light) + " light pixels, " + std::to_string(box_.dark) +
+                 " dark ones\n" + program_->Errors();
+    }
+  }
+
+  ::testing::AssertionResult Showing() const {
+    if (problem_.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problem_;
+  }
+  XvfbServer& server() { return server_; }
+  RunningProgram& program() { return *program_; }
+  const fs::path& folder() const { return scratch_.root(); }
+
+ private:
+  XvfbServer server_;
+  ScratchFolder scratch_;
+  std::optional<RunningProgram> program_;
+  ShownBox box_;
+  std::string problem_;
+};
+
+// Whether the message went into a box drawn in the program's own window
+// (not the desktop's, which the program would run in a process of its own).
+::testing::AssertionResult ToldInItsOwnBox(const std::string& errors) {
+  const std::size_t told = errors.find(kNeedsMoreColours);
+  if (told == std::string::npos) return ::testing::AssertionFailure() << "not told\n" << errors;
+  if (errors.find("drawn in the program's window", told) == std::string::npos ||
+      errors.find("shown by the desktop") != std::string::npos) {
+    return ::testing::AssertionFailure() << "not in the program's own box\n" << errors;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// On a display of 256 colours the game says in its own box, drawn in its
+// window in the display's own colours, that it needs more, and ends with 1
+// once the player answers the box (Return, its OK button being the
+// default), leaving no process behind. A second copy started meanwhile
+// does not wait on the first: it hands over to it at once.
 TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds) {
-  XvfbServer server({640, 480, 8});
-  ASSERT_TRUE(server.Running()) << server.Error();
-  ScratchFolder scratch;
-  CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-  // The second started while the first may still be there: neither hands
-  // over to the other, which shows nothing.
-  RunningProgram first(scratch.root() / "program", scratch.root(), On(server));
-  ASSERT_TRUE(first.started());
-  first.WaitForError("cannot be shown", 60s);
-  RunningProgram second(scratch.root() / "program", scratch.root(), On(server));
+  ProgramShowingItsBox first;
+  ASSERT_TRUE(first.Showing());
+
+  RunningProgram second(first.folder() / "program", first.folder(), On(first.server()));
   ASSERT_TRUE(second.started());
-  for (RunningProgram* program : {&first, &second}) {
-    ASSERT_TRUE(program->WaitForEnd(60s)) << program->Errors();
-    EXPECT_EQ(program->status(), 1) << program->Errors();
-    EXPECT_NE(program->Errors().find("The game needs a display of thousands of colours or more."), std::string::npos)
-        << program->Errors();
-    EXPECT_EQ(program->Errors().find("already running"), std::string::npos) << program->Errors();
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(second.WaitForEnd(30s)) << second.Errors();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the second copy waited on the first";
+  EXPECT_EQ(second.status(), 0) << second.Errors();
+  EXPECT_NE(second.Errors().find("already running"), std::string::npos) << second.Errors();
+  ASSERT_TRUE(first.program().running()) << first.program().Errors();
+
+  // The program's window has the focus, as a window manager gives it.
+  ASSERT_EQ(Probe(first.server(), {"focus"}), 0);
+  ASSERT_EQ(Probe(first.server(), {"key", "Return"}), 0);
+  ASSERT_TRUE(first.program().WaitForEnd(20s)) << "the box was answered\n" << first.program().Errors();
+  EXPECT_EQ(first.program().status(), 1) << first.program().Errors();
+  EXPECT_TRUE(ToldInItsOwnBox(first.program().Errors()));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(first.program().GroupRemains()) << "a process the program started outlives it";
+}
+
+// Asked to end while its box is up, from the terminal (Ctrl+C) or by the
+// desktop's session's end (TERM), the program ends at once as when the box
+// was answered, leaving no process behind.
+TEST(RealDisplayTest, OnA256ColourDisplayASignalEndsTheProgramWhileItsBoxIsUp) {
+  struct Case {
+    const char* what;
+    int signal;
+  };
+  for (const Case& c : {Case{"Ctrl+C", SIGINT}, Case{"the session's end", SIGTERM}}) {
+    ProgramShowingItsBox shown;
+    ASSERT_TRUE(shown.Showing()) << c.what;
+    RunningProgram& program = shown.program();
+    program.Signal(c.signal);
+    ASSERT_TRUE(program.WaitForEnd(10s)) << c.what << ": still running\n" << program.Errors();
+    EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
+    EXPECT_TRUE(ToldInItsOwnBox(program.Errors())) << c.what;
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(program.GroupRemains()) << c.what << ": a process the program started outlives it";
   }
 }
 

@@ -35,6 +35,10 @@
 //   x_desktop_probe close             the program's window is asked to close
 //                                     as a window manager asks
 //
+// A snapshot gives the colours the screen shows, whatever its visual: on a
+// display of 256 colours, those its pixels stand for in the colour map the
+// server has installed.
+//
 // The pointer and its button are the server's own (its test extension), so
 // the program gets them as it gets the player's. Exit code 0 when done, 1
 // when it could not be.
@@ -47,8 +51,55 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
+
+// The colour a pixel of the screen shows, as 0xRRGGBB.
+class ScreenColours {
+ public:
+  ScreenColours(Display* display, const XImage& image) : display_(display) {
+    const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    direct_ = visual->c_class == TrueColor || visual->c_class == DirectColor;
+    red_ = image.red_mask;
+    green_ = image.green_mask;
+    blue_ = image.blue_mask;
+    if (direct_) return;
+    // The colour map the screen shows its pixels through.
+    int count = 0;
+    Colormap* installed = XListInstalledColormaps(display, DefaultRootWindow(display), &count);
+    map_ = count > 0 ? installed[0] : DefaultColormap(display, DefaultScreen(display));
+    if (installed != nullptr) XFree(installed);
+  }
+
+  unsigned long Of(unsigned long pixel) {
+    if (direct_) return Channel(pixel, red_) << 16 | Channel(pixel, green_) << 8 | Channel(pixel, blue_);
+    if (const auto known = known_.find(pixel); known != known_.end()) return known->second;
+    XColor colour{};
+    colour.pixel = pixel;
+    XQueryColor(display_, map_, &colour);
+    const unsigned long rgb = static_cast<unsigned long>(colour.red >> 8) << 16 |
+                              static_cast<unsigned long>(colour.green >> 8) << 8 | (colour.blue >> 8);
+    known_.emplace(pixel, rgb);
+    return rgb;
+  }
+
+ private:
+  // The channel's value scaled to 8 bits, whatever its mask.
+  static unsigned long Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long top = mask >> shift;
+    return ((pixel & mask) >> shift) * 255 / top;
+  }
+
+  Display* display_;
+  bool direct_ = true;
+  unsigned long red_ = 0, green_ = 0, blue_ = 0;
+  Colormap map_ = 0;
+  std::unordered_map<unsigned long, unsigned long> known_;
+};
 
 int Snapshot(Display* display, const char* path) {
   const Window root = DefaultRootWindow(display);
@@ -63,24 +114,13 @@ int Snapshot(Display* display, const char* path) {
     return 1;
   }
   std::fprintf(file, "P6\n%d %d\n255\n", attributes.width, attributes.height);
-  const unsigned long red = image->red_mask;
-  const unsigned long green = image->green_mask;
-  const unsigned long blue = image->blue_mask;
-  // The channel's value scaled to 8 bits, whatever its mask.
-  auto channel = [](unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (((mask >> shift) & 1) == 0) ++shift;
-    const unsigned long top = mask >> shift;
-    return static_cast<int>(((pixel & mask) >> shift) * 255 / top);
-  };
+  ScreenColours colours(display, *image);
   for (int y = 0; y < attributes.height; ++y) {
     for (int x = 0; x < attributes.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      const unsigned char rgb[3] = {static_cast<unsigned char>(channel(pixel, red)),
-                                    static_cast<unsigned char>(channel(pixel, green)),
-                                    static_cast<unsigned char>(channel(pixel, blue))};
-      std::fwrite(rgb, 1, 3, file);
+      const unsigned long rgb = colours.Of(XGetPixel(image, x, y));
+      const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                                      static_cast<unsigned char>(rgb)};
+      std::fwrite(bytes, 1, 3, file);
     }
   }
   std::fclose(file);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "desktop/screen_fit.h"
 #include "gdi/display.h"
 #include "sdl/sdl_cursors.h"
+#include "sdl/sdl_palette_output.h"
 
 namespace platform::sdl {
 namespace {
@@ -35,6 +38,9 @@ struct Screen {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  // In the renderer's place on a display whose pixels SDL draws in no
+  // format of.
+  std::unique_ptr<PaletteOutput> palette;
   int width = 0;  // the emulated screen the texture holds
   int height = 0;
   std::vector<Layer> layers;  // bottom first
@@ -59,6 +65,7 @@ SIZE EmulatedScreenSize() {
 }
 
 void Close(Screen& screen) {
+  screen.palette.reset();
   if (screen.texture != nullptr) SDL_DestroyTexture(screen.texture);
   if (screen.renderer != nullptr) SDL_DestroyRenderer(screen.renderer);
   if (screen.window != nullptr) SDL_DestroyWindow(screen.window);
@@ -103,10 +110,23 @@ bool Open(Screen& screen, const char* title) {
   screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
   if (screen.renderer == nullptr) screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
   if (screen.renderer == nullptr) {
-    // An 8-bit X display: SDL makes the window, but draws in no format of it.
-    SayScreenCannotBeShown();
-    Close(screen);
-    return false;
+    // An 8-bit X display: SDL makes the window, but draws in no format of
+    // it. The layer draws it, on the display's own visual.
+    if (const std::optional<std::string> visual = PaletteOutput::OwnVisualOf(screen.window)) {
+      SDL_DestroyWindow(screen.window);
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual->c_str());
+      screen.window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags);
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
+      if (screen.window != nullptr) screen.palette = PaletteOutput::Attach(screen.window);
+    }
+    if (screen.palette == nullptr) {
+      SayScreenCannotBeShown();
+      Close(screen);
+      return false;
+    }
+    VELMOR_TRACE_AT(trace::kDesktop, "screen %ld x %ld %s drawn in the display's own colours",
+                    static_cast<long>(size.cx), static_cast<long>(size.cy), windowed ? "in a window" : "full screen");
+    return true;
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(screen.renderer, &info);
@@ -119,11 +139,14 @@ bool Open(Screen& screen, const char* title) {
 // the screen takes that size too, as a monitor would.
 bool FitToEmulatedScreen(Screen& screen) {
   const SIZE size = EmulatedScreenSize();
-  if (screen.texture != nullptr && screen.width == size.cx && screen.height == size.cy) return true;
-  if (screen.texture != nullptr) SDL_DestroyTexture(screen.texture);
-  screen.texture =
-      SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.cx, size.cy);
-  if (screen.texture == nullptr) return false;
+  const bool fitted = screen.texture != nullptr || screen.palette != nullptr;
+  if (fitted && screen.width == size.cx && screen.height == size.cy) return true;
+  if (screen.palette == nullptr) {
+    if (screen.texture != nullptr) SDL_DestroyTexture(screen.texture);
+    screen.texture =
+        SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.cx, size.cy);
+    if (screen.texture == nullptr) return false;
+  }
   if (screen.width != 0 && WindowedBySetting()) SDL_SetWindowSize(screen.window, size.cx, size.cy);
   screen.width = size.cx;
   screen.height = size.cy;
@@ -155,10 +178,31 @@ void RecordShown(Screen& screen, int width, int height) {
   for (const Layer& layer : screen.layers) desktop::RecordFrame(layer.window, width, height, pixels);
 }
 
+// The canvas drawn by the layer itself, on a display SDL draws in no
+// format of.
+bool DrawInDisplaysOwnColours(Screen& screen) {
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(screen.window, &windowWidth, &windowHeight);
+  const Placement placed = desktop::FitScreen(screen.width, screen.height, windowWidth, windowHeight);
+  ScalePointers(placed.width, screen.width, placed.height, screen.height);
+  const bool recording = desktop::RecordingRequested();
+  std::vector<std::uint32_t> shown;
+  if (!screen.palette->Draw(screen.canvas.data(), screen.width, screen.height, placed, windowWidth, windowHeight,
+                            recording ? &shown : nullptr)) {
+    return false;
+  }
+  if (recording) {
+    for (const Layer& layer : screen.layers) desktop::RecordFrame(layer.window, windowWidth, windowHeight, shown);
+  }
+  return true;
+}
+
 bool Draw() {
   Screen& screen = TheScreen();
-  if (screen.renderer == nullptr || !FitToEmulatedScreen(screen)) return false;
+  if ((screen.renderer == nullptr && screen.palette == nullptr) || !FitToEmulatedScreen(screen)) return false;
   Compose(screen);
+  if (screen.palette != nullptr) return DrawInDisplaysOwnColours(screen);
   if (SDL_UpdateTexture(screen.texture, nullptr, screen.canvas.data(), screen.width * 4) != 0) return false;
   int outputWidth = 0;
   int outputHeight = 0;

@@ -10,6 +10,7 @@ list(APPEND PLATFORM_SDL_SOURCES
   sdl/sdl_key_table.cpp
   sdl/sdl_lost_display.cpp
   sdl/sdl_message_box.cpp
+  sdl/sdl_palette_output.cpp
   sdl/sdl_screen.cpp
 )
 list(APPEND PLATFORM_TESTS
