@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/application.h"
+#include "app/close_on_signal.h"
 #include "controllers/main_controller.h"
 #include "support/report_error.h"
 #include "win/user.h"
@@ -12,11 +13,20 @@ int RunProgram(HINSTANCE instance, LPSTR commandLine, StartupCheck check) {
   int status = 0;
   if (HWND running = FindWindowA(kFrameWindowClass, nullptr)) {
     ShowWindow(running, SW_SHOWNORMAL);
-    SetForegroundWindow(running);
     // Ending at once with 0 would look like a program that did nothing.
-    std::fputs("The program is already running on this display: its window was brought to the front.\n", stderr);
+    if (SetForegroundWindow(running)) {
+      std::fputs("The program is already running on this display: its window was brought to the front.\n", stderr);
+    } else {
+      std::fputs(
+          "The program is already running on this display, but it does not answer: its window could not be "
+          "brought to the front.\n",
+          stderr);
+    }
     return 0;
   }
+  // Ctrl+C while the program looked for a copy of itself: it ends, as a
+  // closed program does, before it starts anything.
+  if (CloseSignalPending()) return 0;
   gInstance = instance;
   TApplication* application = new TApplication;
   gCommandLine = commandLine;

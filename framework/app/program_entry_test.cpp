@@ -2,9 +2,11 @@
 // ending gives as the program's exit code.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
 
 #include "app/application.h"
+#include "app/close_on_signal.h"
 #include "app/program_entry.h"
 #include "controllers/main_controller.h"
 #include "win/kernel.h"
@@ -12,6 +14,11 @@
 namespace {
 
 std::int16_t Refuses(TMController**) { return 1; }
+bool gChecked = false;
+std::int16_t NotesItRan(TMController**) {
+  gChecked = true;
+  return 1;
+}
 std::int16_t ThrowsAStandardException(TMController**) { throw std::runtime_error("out of luck"); }
 std::int16_t ThrowsSomethingElse(TMController**) { throw 7; }
 
@@ -52,6 +59,19 @@ TEST_F(ProgramEntryTest, AnExceptionThatEscapesEndsWithAFailureCodeAfterAnOrderl
     EXPECT_EQ(TApplication::Get(), nullptr);
     EXPECT_EQ(gController, nullptr);
   }
+}
+
+// Ctrl+C while the program looked for a copy of itself already running
+// (which may take a few seconds when one does not answer): it ends at once
+// with 0, as a closed program does, without starting.
+TEST_F(ProgramEntryTest, AnInterruptBeforeTheStartEndsTheProgramWithoutStartingIt) {
+  CloseFrameWindowOnSignals();
+  std::raise(SIGINT);
+  gChecked = false;
+  EXPECT_EQ(Run(NotesItRan), 0);
+  StopClosingFrameWindowOnSignals();
+  EXPECT_FALSE(gChecked);
+  EXPECT_EQ(started_, 0);
 }
 
 }  // namespace

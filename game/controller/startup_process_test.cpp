@@ -1,9 +1,15 @@
 // The program's start with a step made to fail, run as its own process from
 // a copy of its folder: the message the player sees and the exit code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/program_process_test_support.h"
@@ -13,6 +19,7 @@ namespace {
 
 using test_support::CopyProgramFolder;
 using test_support::Count;
+using test_support::RunningProgram;
 using test_support::RunProgram;
 using test_support::RunResult;
 using test_support::ScratchFolder;
@@ -20,8 +27,8 @@ using test_support::ScratchFolder;
 TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
   struct Case {
     const char* what;
-    const char* file;     // left out, or replaced by bytes that are no such file
-    bool damaged;         // replaced rather than left out
+    const char* file;                   // left out, or replaced by bytes that are no such file
+    bool damaged;                       // replaced rather than left out
     std::vector<const char*> messages;  // the message boxes, in order
     int status;
   };
@@ -59,6 +66,57 @@ TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
       at = run.errors.find(message, at);
       EXPECT_NE(at, std::string::npos) << c.what << ": " << message << "\n" << run.errors;
     }
+  }
+}
+
+// A first copy that stops answering (frozen while it starts, or with its
+// window up) keeps a later start waiting a few seconds at most: the later
+// copy says the program runs but does not answer, and ends with 0 as a
+// second copy does. Ctrl+C ends a later copy while it waits.
+TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsAtMost) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* what;
+    bool withItsWindow;  // frozen once its window shows, else as soon as it is known
+  };
+  for (const Case& c : {Case{"frozen while it starts", false}, Case{"frozen with its window up", true}}) {
+    ScratchFolder scratch;
+    const auto folder = scratch.root() / "program";
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {});
+    RunningProgram first(folder, scratch.root());
+    ASSERT_TRUE(first.started()) << c.what;
+    // Where the copies of one desktop make themselves known.
+    const std::filesystem::path known =
+        scratch.root() / "XDG_RUNTIME_DIR" / ("velmor-windows-" + std::to_string(getuid())) / "headless";
+    const auto frozenWhen = [&] {
+      std::error_code none;
+      for (const auto& entry : std::filesystem::directory_iterator(known, none)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const bool starting = std::filesystem::exists(known / (name + ".starting"));
+        if (!c.withItsWindow || !starting) return true;
+      }
+      return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!frozenWhen() && first.running() && std::chrono::steady_clock::now() < deadline) first.WaitForEnd(10ms);
+    ASSERT_TRUE(frozenWhen()) << c.what << "\n" << first.Errors();
+    first.Signal(SIGSTOP);
+
+    RunningProgram second(folder, scratch.root());
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(second.WaitForEnd(60s)) << c.what << "\n" << second.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 15s) << c.what << ": the second copy waited unseen";
+    EXPECT_EQ(second.status(), 0) << c.what << "\n" << second.Errors();
+    EXPECT_NE(second.Errors().find("does not answer"), std::string::npos) << c.what << "\n" << second.Errors();
+
+    RunningProgram third(folder, scratch.root());
+    std::this_thread::sleep_for(1s);  // it waits for the first by now
+    ASSERT_TRUE(third.running()) << c.what << "\n" << third.Errors();
+    third.Signal(SIGINT);
+    EXPECT_TRUE(third.WaitForEnd(3s)) << c.what << ": Ctrl+C did not end the waiting copy";
+    EXPECT_EQ(third.status(), 0) << c.what << "\n" << third.Errors();
+    first.Kill();
   }
 }
 

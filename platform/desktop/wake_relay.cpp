@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <thread>
 
 #include "desktop/desktop.h"
@@ -23,6 +24,9 @@ constexpr char kWatchAgain = 2;
 std::atomic<int> gWriteEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> gListener{-1};
+// Counted by the handlers from the start, relay or none.
+std::atomic<std::uint64_t> gSignals{0};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 // Whether the relay has seen a connection that the desktop thread has not
 // taken yet; set until the relay is started, so that the thread looks.
 std::atomic<bool> gConnectionSeen{true};
@@ -95,10 +99,13 @@ void WatchConnectionsAgain() {
 
 bool ConnectionSeen() { return gConnectionSeen.load(std::memory_order_relaxed); }
 
+std::uint64_t SignalsSoFar() { return gSignals.load(); }
+
 }  // namespace platform::desktop
 
 void platformWakeForSignal() {
   const int saved = errno;
+  platform::desktop::gSignals.fetch_add(1);
   platform::desktop::Write(platform::desktop::kSignalled);
   errno = saved;
 }

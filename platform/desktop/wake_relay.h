@@ -5,6 +5,8 @@
 // signal handler itself may take no lock.
 #pragma once
 
+#include <cstdint>
+
 namespace platform::desktop {
 
 // Makes the relay once; from then on signals and connections wake the
@@ -19,5 +21,10 @@ void WatchConnectionsAgain();
 // Whether the relay saw a connection waiting since the last
 // WatchConnectionsAgain: only then is the socket worth looking at.
 bool ConnectionSeen();
+// How many times a signal handler asked for the program's attention
+// (platformWakeForSignal) since the program started, the relay made or
+// not: a wait of the program's own that sees the count change ends, as a
+// wait for the desktop would.
+std::uint64_t SignalsSoFar();
 
 }  // namespace platform::desktop

@@ -55,15 +55,16 @@ for _ in $(seq 600); do
 done
 [[ -S $socket ]] || fail "the first program never offered its window"
 
-# The first program may be busy for seconds before it answers (loading its
-# first scene on a loaded machine): the second waits for it, as it knows the
-# first is there. A second program that started a game of its own instead
-# runs until the timeout.
+# The first program may be busy for a moment before it answers (loading its
+# first scene): the second waits for it a few seconds at most, as it knows
+# the first is there, and hands over (or, when the first does not answer in
+# time, says so and ends all the same). A second program that started a
+# game of its own instead runs until the timeout.
 start=$SECONDS
 timeout 90 "$velmor" 2>"$runtime/second.err"
 second=$?
 [[ $second == 0 ]] || fail "the second program ended with $second"
-((SECONDS - start <= 70)) || fail "the second program took $((SECONDS - start))s to hand over"
+((SECONDS - start <= 20)) || fail "the second program took $((SECONDS - start))s to hand over"
 handed_over "$runtime/second.err" || fail "the second program did not say that it handed over: $(cat "$runtime/second.err")"
 kill -0 "$first" 2>/dev/null || fail "the first program did not survive the hand-over"
 handed_over "$runtime/first.err" && fail "the first program said it handed over"
@@ -75,7 +76,8 @@ a=$!
 "$velmor" 2>"$runtime/b.err" &
 b=$!
 running+=("$a" "$b")
-# The later one waits until the earlier shows its window, then hands over.
+# The later one waits until the earlier shows its window, a few seconds at
+# most, then hands over.
 ended=
 for _ in $(seq 900); do
   if ! kill -0 "$a" 2>/dev/null; then ended=$a stays=$b err=$runtime/a.err; break; fi

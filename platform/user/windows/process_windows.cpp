@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -34,16 +35,18 @@ namespace {
 constexpr std::uintptr_t kForeignBit = std::uintptr_t{1} << 62;
 // A program that holds a listening socket is there: a connection to it is
 // taken at once, even while the program is busy. It answers between its
-// messages, which can be many seconds apart on a loaded machine (a game
-// loading its first scene), so its answer is waited for generously. A
+// messages, and a starting one once it has shown its first window; a
 // socket nobody listens on any more refuses the connection at once, so a
-// program that is gone costs no wait.
-constexpr int kPresentPeerAnswerWaitMs = 20000;
-// A program still starting answers a starting program's question once it
-// has shown its first window: its start-up on a loaded machine is waited
-// for longer still. One that ends meanwhile ends the wait at once.
-constexpr int kStartingPeerAnswerWaitMs = 60000;
-constexpr int kRequestWaitMs = 200;
+// program that is gone costs no wait. The answers of all are waited for a
+// few seconds at most: a program that stopped answering (frozen, or stuck
+// before it shows its window) must not keep a later copy waiting unseen.
+// Such a program counts as there, as the window of a program that does
+// not respond would be found.
+constexpr std::chrono::milliseconds kAnswerWait{5000};
+// How often a wait for an answer looks whether a signal asked the program
+// to stop waiting (the signal may land on another thread).
+constexpr std::chrono::milliseconds kSignalLook{50};
+constexpr std::chrono::milliseconds kRequestWait{200};
 // Questions a starting program keeps for later; past that it answers at once.
 constexpr std::size_t kMaxHeldQuestions = 16;
 constexpr std::size_t kMaxLine = 1024;
@@ -51,7 +54,7 @@ constexpr std::chrono::milliseconds kLookInterval{5};
 
 struct ForeignWindow {
   pid_t pid;
-  unsigned long long remote;
+  unsigned long long remote;  // 0 when the program did not answer
 };
 
 // A question a starting program answers once it has shown its first window.
@@ -161,19 +164,34 @@ bool SameUser(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
 }
 
-// One line, up to kMaxLine bytes, within the wait.
-std::optional<std::string> ReadLine(int fd, int waitMs) {
-  std::string line;
-  while (line.size() < kMaxLine) {
+using Clock = std::chrono::steady_clock;
+
+enum class LineEnd { kLine, kClosed, kTimedOut, kInterrupted };
+
+// One line, up to kMaxLine bytes, before the deadline. With
+// stopOnSignal, a signal that asks for the program's attention meanwhile
+// ends the wait.
+LineEnd ReadLine(int fd, Clock::time_point deadline, std::string* line, bool stopOnSignal = false) {
+  const std::uint64_t signals = platform::desktop::SignalsSoFar();
+  line->clear();
+  while (line->size() < kMaxLine) {
     pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, waitMs) <= 0) return std::nullopt;
+    for (;;) {
+      if (stopOnSignal && platform::desktop::SignalsSoFar() != signals) return LineEnd::kInterrupted;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto slice = stopOnSignal ? std::min(left, kSignalLook) : left;
+      const int got = poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(slice.count(), 0)));
+      if (got > 0) break;
+      if (got < 0 && errno != EINTR) return LineEnd::kClosed;
+      if (got == 0 && left <= slice) return LineEnd::kTimedOut;
+    }
     char c = 0;
     const ssize_t got = read(fd, &c, 1);
-    if (got <= 0) return std::nullopt;
-    if (c == '\n') return line;
-    line.push_back(c);
+    if (got <= 0) return LineEnd::kClosed;
+    if (c == '\n') return LineEnd::kLine;
+    line->push_back(c);
   }
-  return std::nullopt;
+  return LineEnd::kClosed;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -200,25 +218,49 @@ std::optional<std::string> Unfield(const std::string& field) {
   return field.substr(1);
 }
 
-// Asks the program behind the socket; its answer, or nothing (no program
-// there, it ended meanwhile, or it gave no answer within the generous wait).
-std::optional<std::string> Ask(const std::string& path, const std::string& request, int answerWaitMs) {
+// What asking the program behind a socket came to.
+struct Reply {
+  enum Kind {
+    kAnswered,     // text holds the answer
+    kNone,         // no program there, or it ended meanwhile
+    kSilent,       // there, but no answer before the deadline
+    kInterrupted,  // a signal asked the program to stop waiting
+  } kind = kNone;
+  std::string text;
+};
+
+Reply Ask(const std::string& path, const std::string& request, Clock::time_point deadline) {
   sockaddr_un address{};
-  if (!AddressOf(path, &address)) return std::nullopt;
+  if (!AddressOf(path, &address)) return {};
   platform::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return std::nullopt;
+  if (fd.get() < 0) return {};
   if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     // Nobody answers there any more: a program that ended without clearing up.
     if (errno == ECONNREFUSED) {
       unlink(path.c_str());
       unlink((path + ".starting").c_str());
     }
-    return std::nullopt;
+    return {};
   }
-  if (!SameUser(fd.get()) || !WriteAll(fd.get(), request + "\n")) return std::nullopt;
+  if (!SameUser(fd.get()) || !WriteAll(fd.get(), request + "\n")) return {};
   // The program is there; only its answer may be slow. When it ends
   // meanwhile, the connection is reset and the read ends at once.
-  return ReadLine(fd.get(), answerWaitMs);
+  Reply reply;
+  switch (ReadLine(fd.get(), deadline, &reply.text, true)) {
+    case LineEnd::kLine:
+      reply.kind = Reply::kAnswered;
+      break;
+    case LineEnd::kClosed:
+      reply.kind = Reply::kNone;
+      break;
+    case LineEnd::kTimedOut:
+      reply.kind = Reply::kSilent;
+      break;
+    case LineEnd::kInterrupted:
+      reply.kind = Reply::kInterrupted;
+      break;
+  }
+  return reply;
 }
 
 std::string Answer(const std::string& request) {
@@ -320,9 +362,7 @@ std::vector<Peer> PeersOf(const std::string& folder) {
 // A question to answer at once, or one a program that shows no window yet
 // keeps until it does: a copy starting after this one asks whether this
 // one has its window, which is not there yet.
-bool AnswersNow(const std::string& request, bool shown) {
-  return shown || request.rfind("find\t", 0) != 0;
-}
+bool AnswersNow(const std::string& request, bool shown) { return shown || request.rfind("find\t", 0) != 0; }
 
 }  // namespace
 
@@ -370,8 +410,9 @@ bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
       return asked;
     }
     if (!SameUser(peer.get())) continue;
-    std::optional<std::string> request = ReadLine(peer.get(), kRequestWaitMs);
-    if (!request) continue;
+    std::string line;
+    if (ReadLine(peer.get(), Clock::now() + kRequestWait, &line) != LineEnd::kLine) continue;
+    std::optional<std::string> request = std::move(line);
     {
       std::lock_guard lock(offer.mutex);
       if (!AnswersNow(*request, offer.shown) && offer.held.size() < kMaxHeldQuestions) {
@@ -398,27 +439,32 @@ HWND FindWindowInOtherProcesses(LPCSTR className, LPCSTR windowName) {
   if (folder.empty()) return nullptr;
   const std::vector<Peer> peers = PeersOf(folder);
   const std::string request = "find\t" + Field(className) + "\t" + Field(windowName);
+  const Clock::time_point deadline = Clock::now() + kAnswerWait;
+  std::optional<pid_t> silent;
+  const auto foreign = [&offer](pid_t pid, unsigned long long remote) {
+    std::lock_guard lock(offer.mutex);
+    offer.foreign.push_back(ForeignWindow{pid, remote});
+    return reinterpret_cast<HWND>(kForeignBit | offer.foreign.size());
+  };
   for (const Peer& peer : peers) {
     const std::string path = folder + "/" + peer.pid;
     // A program that shows no window yet answers once it does. Of two
     // starting programs only the later asks the earlier, so they never
     // wait for each other; a program with windows asks none that is
     // starting, whose windows are not there to be found yet.
-    int answerWaitMs = kPresentPeerAnswerWaitMs;
-    if (peer.startingTicket) {
-      if (shown || (ticket && *peer.startingTicket >= *ticket)) continue;
-      answerWaitMs = kStartingPeerAnswerWaitMs;
-    }
-    const std::optional<std::string> answer = Ask(path, request, answerWaitMs);
-    if (!answer) continue;
+    if (peer.startingTicket && (shown || (ticket && *peer.startingTicket >= *ticket))) continue;
+    const Reply reply = Ask(path, request, deadline);
+    // Asked to stop (Ctrl+C): nothing found, and the program ends.
+    if (reply.kind == Reply::kInterrupted) return nullptr;
+    if (reply.kind == Reply::kSilent && !silent) silent = static_cast<pid_t>(std::stol(peer.pid));
+    if (reply.kind != Reply::kAnswered) continue;
     char* end = nullptr;
-    const unsigned long long remote = std::strtoull(answer->c_str(), &end, 10);
-    if (end == answer->c_str() || *end != '\0' || remote == 0 || (remote & kForeignBit) != 0) continue;
-    std::lock_guard lock(offer.mutex);
-    offer.foreign.push_back(ForeignWindow{static_cast<pid_t>(std::stol(peer.pid)), remote});
-    return reinterpret_cast<HWND>(kForeignBit | offer.foreign.size());
+    const unsigned long long remote = std::strtoull(reply.text.c_str(), &end, 10);
+    if (end == reply.text.c_str() || *end != '\0' || remote == 0 || (remote & kForeignBit) != 0) continue;
+    return foreign(static_cast<pid_t>(std::stol(peer.pid)), remote);
   }
-  return nullptr;
+  // A program that did not answer may have the window: it is there.
+  return silent ? foreign(*silent, 0) : nullptr;
 }
 
 bool IsForeignWindow(HWND window) {
@@ -438,11 +484,13 @@ bool RaiseForeignWindow(HWND window) {
     std::lock_guard lock(offer.mutex);
     target = offer.foreign[(reinterpret_cast<std::uintptr_t>(window) & ~kForeignBit) - 1];
   }
+  // A program that did not answer is not asked again.
+  if (target.remote == 0) return false;
   const std::string folder = Folder(false);
   if (folder.empty()) return false;
-  const std::optional<std::string> answer = Ask(folder + "/" + std::to_string(target.pid),
-                                                "raise\t" + std::to_string(target.remote), kPresentPeerAnswerWaitMs);
-  return answer && *answer == "1";
+  const Reply reply = Ask(folder + "/" + std::to_string(target.pid), "raise\t" + std::to_string(target.remote),
+                          Clock::now() + kAnswerWait);
+  return reply.kind == Reply::kAnswered && reply.text == "1";
 }
 
 }  // namespace platform::user

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/signal_wake.h"
 #include "platform/unique_fd.h"
 #include "user/user_test_support.h"
 #include "win/user.h"
@@ -28,8 +29,8 @@ namespace {
 // programs show their windows on no desktop.
 std::string PeerWindowsFolder(const std::string& desktop = "headless") {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string user = std::string(runtime != nullptr ? runtime : "/tmp") + "/velmor-windows-" +
-                           std::to_string(getuid());
+  const std::string user =
+      std::string(runtime != nullptr ? runtime : "/tmp") + "/velmor-windows-" + std::to_string(getuid());
   mkdir(user.c_str(), 0700);
   const std::string folder = user + "/" + desktop;
   mkdir(folder.c_str(), 0700);
@@ -115,6 +116,68 @@ TEST(PeerWindows, AProgramThatIsThereButSlowToAnswerIsWaitedFor) {
   if (questions.size() == 2) {
     EXPECT_EQ(questions[1], "raise\t4242");
   }
+}
+
+// A program that is there but does not answer (frozen, or stuck before it
+// can answer) is waited for a few seconds at most: it counts as found, as a
+// window of a program that does not respond would be, and bringing it to
+// the front fails at once instead of asking it again.
+TEST(PeerWindows, AProgramThatDoesNotAnswerIsFoundAfterAFewSecondsAndNotAskedAgain) {
+  struct Case {
+    const char* what;
+    bool takesTheQuestion;
+  };
+  for (const Case& c : {Case{"never takes the question", false}, Case{"takes it and never answers", true}}) {
+    SCOPED_TRACE(c.what);
+    PeerWindowsSocket peer(5);
+    ASSERT_TRUE(peer.Bound());
+    std::atomic<int> taken{0};
+    std::thread silent([&] {
+      if (!c.takesTheQuestion) return;
+      // Kept open, unanswered, until the test ends.
+      std::vector<platform::UniqueFd> askers;
+      for (;;) {
+        platform::UniqueFd asker = peer.Accept();
+        if (asker.get() < 0) return;
+        ++taken;
+        askers.push_back(std::move(asker));
+      }
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const HWND found = FindWindowA("PeerWindowsSilentFrame", nullptr);
+    const auto looked = std::chrono::steady_clock::now();
+    const BOOL raised = found != nullptr ? SetForegroundWindow(found) : FALSE;
+    const auto raisedAt = std::chrono::steady_clock::now();
+    peer.StopListening();
+    silent.join();
+
+    EXPECT_TRUE(found != nullptr && IsForeignWindow(found)) << "the silent program was not found";
+    EXPECT_LT(looked - began, std::chrono::seconds(10)) << "waited too long for the answer";
+    EXPECT_FALSE(raised);
+    EXPECT_LT(raisedAt - looked, std::chrono::seconds(1)) << "asked the silent program again";
+    if (c.takesTheQuestion) {
+      EXPECT_EQ(taken, 1);
+    }
+  }
+}
+
+// A signal that asks for the program's attention (Ctrl+C) ends the wait for
+// a program's answer at once: nothing is found, and the program that asked
+// can end as the signal asks.
+TEST(PeerWindows, ASignalEndsTheWaitForAnAnswer) {
+  PeerWindowsSocket peer(6);
+  ASSERT_TRUE(peer.Bound());
+  std::thread terminal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the wait has begun
+    platformWakeForSignal();
+  });
+  const auto began = std::chrono::steady_clock::now();
+  const HWND found = FindWindowA("PeerWindowsInterruptedFrame", nullptr);
+  const auto ended = std::chrono::steady_clock::now();
+  terminal.join();
+  peer.StopListening();
+  EXPECT_EQ(found, nullptr);
+  EXPECT_LT(ended - began, std::chrono::seconds(2)) << "the signal did not end the wait";
 }
 
 // Programs that are there and answer, or are gone: what the second copy
