@@ -11,6 +11,11 @@
 
 int RunProgram(HINSTANCE instance, LPSTR commandLine, StartupCheck check) {
   int status = 0;
+  // No display device (the display named cannot be reached, which the
+  // layer said on standard error): nothing of the program could be seen.
+  DEVMODEA display{};
+  display.dmSize = sizeof display;
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &display)) return kExitNoDisplay;
   if (HWND running = FindWindowA(kFrameWindowClass, nullptr)) {
     ShowWindow(running, SW_SHOWNORMAL);
     // Ending at once with 0 would look like a program that did nothing.

@@ -1,8 +1,9 @@
 // The program on a real X display (an X server of the test's own), as a
-// player runs it: the display going away under it, a display of 256
-// colours (its box, answered or signalled), switching to another window and back, the menu bar shown by a
-// click at the display's top edge, and the game's cursors at the screen's
-// scale; and the session's end while a script plays a movie.
+// player runs it: the display going away under it or never reached, a
+// display of 256 colours (its box, answered or signalled), switching to
+// another window and back, the menu bar shown by a click at the display's
+// top edge, and the game's cursors at the screen's scale; and the
+// session's end while a script plays a movie.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,7 @@ using test_support::Placed;
 using test_support::PlaceOn;
 using test_support::Probe;
 using test_support::RunningProgram;
+using test_support::RunOptions;
 using test_support::ScratchFolder;
 using test_support::Screen;
 using test_support::Snapshot;
@@ -64,6 +67,55 @@ TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame)
     EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
     EXPECT_NE(program.Errors().find("went away"), std::string::npos) << c.what << "\n" << program.Errors();
     EXPECT_TRUE(HasAutomaticSave(game.folder() / "XDG_DATA_HOME")) << c.what;
+  }
+}
+
+// A display the program cannot reach (a stale DISPLAY, or a server gone as
+// the program starts) ends it at once with 1, saying so: the program never
+// runs on unseen. Only where running without a screen is chosen does it.
+TEST(RealDisplayTest, ADisplayThatCannotBeReachedEndsTheProgramSayingSo) {
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds serverGoesAfter;  // negative: no server from the start
+    bool headless;                              // VELMOR_HEADLESS=1 chosen
+  };
+  const Case cases[] = {
+      {"a display no server serves", -1ms, false},
+      {"a server gone as the program starts", 300ms, false},
+      {"no screen, as chosen", -1ms, true},
+  };
+  for (const Case& c : cases) {
+    XvfbServer server({640, 480, 24});
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ScratchFolder scratch;
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
+    // The setting the player's session left: the display's name, SDL's
+    // choice of driver left to it.
+    RunOptions options{
+        {"DISPLAY=" + server.Display(), "VELMOR_HEADLESS=" + std::string(c.headless ? "1" : "0"), "SDL_VIDEODRIVER="},
+        ""};
+    if (c.serverGoesAfter < 0ms) server.Kill();
+    RunningProgram program(scratch.root() / "program", scratch.root(), options);
+    ASSERT_TRUE(program.started()) << c.what;
+    if (c.serverGoesAfter >= 0ms) {
+      program.WaitForEnd(c.serverGoesAfter);
+      server.Kill();
+    }
+    if (c.headless) {
+      // It runs its game: its frame window is shown on no screen, and it
+      // closes when asked.
+      ASSERT_TRUE(program.WaitForError("show ", 60s)) << c.what << "\n" << program.Errors();
+      program.Signal(SIGTERM);
+      ASSERT_TRUE(program.WaitForEnd(30s)) << c.what << "\n" << program.Errors();
+      EXPECT_EQ(program.status(), 0) << c.what << "\n" << program.Errors();
+      continue;
+    }
+    ASSERT_TRUE(program.WaitForEnd(20s)) << c.what << ": runs on unseen\n" << program.Errors();
+    EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
+    const std::string errors = program.Errors();
+    EXPECT_TRUE(errors.find("cannot be reached") != std::string::npos || errors.find("went away") != std::string::npos)
+        << c.what << "\n"
+        << errors;
   }
 }
 

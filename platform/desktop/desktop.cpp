@@ -82,6 +82,10 @@ void StartDriver(Desktop& desktop) {
   if (desktop.started) return;
   const DesktopDriver& driver = ChosenDriver(desktop);
   if (!driver.start()) {
+    // The display the environment names could not be opened now: it went
+    // away since the program found it, and nothing could be seen. Without
+    // one chosen, the program would run on unseen.
+    if (!HeadlessByEnvironment()) DisplayLost();
     // No desktop could be opened: run on without one.
     VELMOR_TRACE_AT(trace::kDesktop, "the %s desktop did not open; the null desktop stands in", driver.name);
     desktop.fellBack.store(true);
@@ -235,6 +239,13 @@ bool RealDisplayMode(int* width, int* height, int* bitsPerPixel) {
   *height = mode.height;
   *bitsPerPixel = mode.bits;
   return true;
+}
+
+bool DisplayUnreachable() {
+  int width = 0;
+  int height = 0;
+  int bits = 0;
+  return !HeadlessByEnvironment() && !RealDisplayMode(&width, &height, &bits);
 }
 
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {

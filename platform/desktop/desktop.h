@@ -63,6 +63,9 @@ bool CannotShowWindows();
 // bits per pixel (0 when its pixels are of no format the desktop draws in);
 // none headless. Read once, on any thread, before or after the desktop opens.
 bool RealDisplayMode(int* width, int* height, int* bitsPerPixel);
+// True when the environment names a display (not headless) that could not
+// be reached: nothing of the program could be seen.
+bool DisplayUnreachable();
 
 // Key and button state as the desktop last reported it (bit 15: down).
 SHORT AsyncKeyState(int virtualKey);

@@ -34,6 +34,9 @@ struct DisplayState {
   SIZE userSize{640, 480};
   // The deepest mode offered: what the real display can show.
   int deepestBits = 32;
+  // The display the environment names cannot be reached: there is no
+  // display device to read or offer modes of.
+  bool unreachable = false;
   std::uint64_t generation = 1;
   Surface screen;
   std::vector<test_hooks::DisplayModeChange> changes;
@@ -80,6 +83,8 @@ DisplayState& State() {
       // offers nothing deeper, as a 256-colour monitor would.
       if (bits < kLeastDirectColourBits) s.deepestBits = 8;
       s.mode.bitsPerPixel = std::min(s.mode.bitsPerPixel, s.deepestBits);
+    } else {
+      s.unreachable = platform::desktop::DisplayUnreachable();
     }
     s.screen = MakeSurfaceForMode(s.mode, s.mode.width, s.mode.height);
     return s;
@@ -209,6 +214,7 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode) {
     return FALSE;
   }
   auto lock = LockGdi();
+  if (State().unreachable) return FALSE;
   if (modeNumber == ENUM_CURRENT_SETTINGS) {
     FillDevMode(mode, CurrentDisplayMode());
     return TRUE;

@@ -55,6 +55,7 @@ bool Start() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Asked for while headless (a test of this driver): never a real window.
   if (EnvironmentIs("VELMOR_HEADLESS", "1")) UseDummyDriver();
+  else KeepToTheNamedDisplay();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* video = SDL_GetCurrentVideoDriver();
   gWaitsOnTheDisplay = video != nullptr && (strcasecmp(video, "x11") == 0 || strcasecmp(video, "wayland") == 0);

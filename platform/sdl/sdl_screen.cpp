@@ -244,10 +244,28 @@ bool WindowedBySetting() {
          (std::strcmp(value, "1") == 0 || strcasecmp(value, "yes") == 0 || strcasecmp(value, "true") == 0);
 }
 
+void KeepToTheNamedDisplay() {
+  // The user's own choice stands.
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen != nullptr && chosen[0] != '\0') return;
+  std::string drivers;
+  if (const char* x = std::getenv("DISPLAY"); x != nullptr && x[0] != '\0') drivers = "x11";
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland != nullptr && wayland[0] != '\0')
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  // Over SDL_VIDEODRIVER set empty, which SDL would take for its own.
+  if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+}
+
 std::optional<RealDisplay> RealDisplayMode() {
   static const std::optional<RealDisplay> display = []() -> std::optional<RealDisplay> {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::nullopt;
+    KeepToTheNamedDisplay();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      const char* named = std::getenv("DISPLAY");
+      if (named == nullptr || named[0] == '\0') named = std::getenv("WAYLAND_DISPLAY");
+      std::fprintf(stderr, "%s: the display %s cannot be reached: %s\n", program_invocation_short_name,
+                   named != nullptr ? named : "", SDL_GetError());
+      return std::nullopt;
+    }
     SDL_DisplayMode mode{};
     const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -20,7 +20,14 @@ namespace platform::sdl {
 // The setting: VELMOR_WINDOWED=1 shows the screen in a window instead.
 bool WindowedBySetting();
 
-// The real display as SDL finds it, read once; none when SDL cannot open it.
+// Keeps SDL to the video drivers of the display the environment names (X's
+// for DISPLAY, Wayland's for WAYLAND_DISPLAY), unless the user chose SDL's
+// driver: SDL would otherwise fall back to a driver that shows nothing
+// when the display cannot be reached, and the program would run unseen.
+void KeepToTheNamedDisplay();
+
+// The real display as SDL finds it, read once; none when SDL cannot open it
+// (said on standard error with SDL's reason).
 struct RealDisplay {
   int width = 0;
   int height = 0;
