@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "real_display_test_support.h"
@@ -179,7 +180,8 @@ class ProgramShowingItsBox {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     do {
       program_->WaitForEnd(200ms);
-      box_ = BoxOn(Snapshot(server_, scratch_.root()));
+      screen_ = Snapshot(server_, scratch_.root());
+      box_ = BoxOn(screen_);
     } while (program_->running() && (box_.light < 5000 || box_.dark < 300) &&
              std::chrono::steady_clock::now() < deadline);
     if (box_.light < 5000 || box_.dark < 300) {
@@ -196,10 +198,26 @@ class ProgramShowingItsBox {
   RunningProgram& program() { return *program_; }
   const fs::path& folder() const { return scratch_.root(); }
 
+  // A point on the box's button, as the screen shows it: up the box's
+  // middle from its bottom, past its frame and the light face below the
+  // button, just inside the button's lower edge.
+  std::pair<int, int> ButtonPoint() const {
+    const int x = (box_.left + box_.right) / 2;
+    const auto light = [&](int y) {
+      const std::uint32_t pixel = screen_.pixels[static_cast<std::size_t>(y) * screen_.width + x];
+      return ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3 >= 160;
+    };
+    int y = box_.bottom - 1;
+    while (y > box_.top && !light(y)) --y;  // the frame
+    while (y > box_.top && light(y)) --y;   // the face below the button
+    return {x, y - 6};
+  }
+
  private:
   XvfbServer server_;
   ScratchFolder scratch_;
   std::optional<RunningProgram> program_;
+  Screen screen_;
   ShownBox box_;
   std::string problem_;
 };
@@ -219,29 +237,39 @@ class ProgramShowingItsBox {
 // On a display of 256 colours the game says in its own box, drawn in its
 // window in the display's own colours, that it needs more, and ends with 1
 // once the player answers the box (Return, its OK button being the
-// default), leaving no process behind. A second copy started meanwhile
-// does not wait on the first: it hands over to it at once.
+// default, or a click on that button), leaving no process behind. A second
+// copy started meanwhile does not wait on the first: it hands over to it
+// at once.
 TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds) {
-  ProgramShowingItsBox first;
-  ASSERT_TRUE(first.Showing());
+  for (const bool clicked : {false, true}) {
+    const char* what = clicked ? "a click on OK" : "Return";
+    ProgramShowingItsBox first;
+    ASSERT_TRUE(first.Showing()) << what;
 
-  RunningProgram second(first.folder() / "program", first.folder(), On(first.server()));
-  ASSERT_TRUE(second.started());
-  const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(second.WaitForEnd(30s)) << second.Errors();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the second copy waited on the first";
-  EXPECT_EQ(second.status(), 0) << second.Errors();
-  EXPECT_NE(second.Errors().find("already running"), std::string::npos) << second.Errors();
-  ASSERT_TRUE(first.program().running()) << first.program().Errors();
+    RunningProgram second(first.folder() / "program", first.folder(), On(first.server()));
+    ASSERT_TRUE(second.started()) << what;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(second.WaitForEnd(30s)) << what << "\n" << second.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << what << ": the second copy waited on the first";
+    EXPECT_EQ(second.status(), 0) << what << "\n" << second.Errors();
+    EXPECT_NE(second.Errors().find("already running"), std::string::npos) << what << "\n" << second.Errors();
+    ASSERT_TRUE(first.program().running()) << what << "\n" << first.program().Errors();
 
-  // The program's window has the focus, as a window manager gives it.
-  ASSERT_EQ(Probe(first.server(), {"focus"}), 0);
-  ASSERT_EQ(Probe(first.server(), {"key", "Return"}), 0);
-  ASSERT_TRUE(first.program().WaitForEnd(20s)) << "the box was answered\n" << first.program().Errors();
-  EXPECT_EQ(first.program().status(), 1) << first.program().Errors();
-  EXPECT_TRUE(ToldInItsOwnBox(first.program().Errors()));
-  std::this_thread::sleep_for(200ms);
-  EXPECT_FALSE(first.program().GroupRemains()) << "a process the program started outlives it";
+    const auto [x, y] = first.ButtonPoint();
+    // The program's window has the focus, as a window manager gives it.
+    if (!clicked) {
+      ASSERT_EQ(Probe(first.server(), {"focus"}), 0);
+    }
+    ASSERT_EQ(Probe(first.server(), clicked ? std::vector<std::string>{"click", std::to_string(x), std::to_string(y)}
+                                            : std::vector<std::string>{"key", "Return"}),
+              0)
+        << what;
+    ASSERT_TRUE(first.program().WaitForEnd(20s)) << what << ": the box was answered\n" << first.program().Errors();
+    EXPECT_EQ(first.program().status(), 1) << what << "\n" << first.program().Errors();
+    EXPECT_TRUE(ToldInItsOwnBox(first.program().Errors())) << what;
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(first.program().GroupRemains()) << what << ": a process the program started outlives it";
+  }
 }
 
 // Asked to end while its box is up, from the terminal (Ctrl+C) or by the
