@@ -1,5 +1,7 @@
 #include "platform/lock_order.h"
 
+#include "common/lock_order_record.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -159,6 +161,9 @@ void NoteReleased(const void* mutex) {
 }
 
 }  // namespace
+
+void ForgetHeldLocks() { tHeldCount = 0; }
+
 }  // namespace platform
 
 extern "C" {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/lock_order_record.h"
 #include "platform/display_loss.h"
 
 namespace platform::desktop {
@@ -54,6 +55,10 @@ void DisplayLost() {
                                    program_invocation_short_name, display != nullptr ? display : "");
   if (length > 0) Say(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
   EndSoonWhatever();
+  // The call that met the loss (a present, holding the presenter's lock)
+  // never goes on: the last call is checked as from a fresh start. A lock
+  // it truly needs that the interrupted call holds ends in the bound above.
+  ForgetHeldLocks();
   if (void (*lastCall)() = gLastCall.load()) lastCall();
   _exit(kExitDisplayLost);
 }
