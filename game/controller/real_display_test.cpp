@@ -71,52 +71,74 @@ TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame)
   }
 }
 
-// A display the program cannot reach (a stale DISPLAY, or a server gone as
-// the program starts) ends it at once with 1, saying so: the program never
-// runs on unseen. Only where running without a screen is chosen does it.
+// The settings the player's session left: the display's name, SDL's
+// choice of driver left to it, a screen or none as chosen.
+RunOptions SessionSettings(const XvfbServer& server, bool headless) {
+  return RunOptions{
+      {"DISPLAY=" + server.Display(), "VELMOR_HEADLESS=" + std::string(headless ? "1" : "0"), "SDL_VIDEODRIVER="}, ""};
+}
+
+// Whether the program ended at once with 1, saying itself that its display
+// cannot be reached or went away (not Xlib for it, with an exit of its
+// own).
+::testing::AssertionResult EndsSayingTheDisplayIsGone(RunningProgram& program) {
+  if (!program.WaitForEnd(20s)) return ::testing::AssertionFailure() << "runs on unseen\n" << program.Errors();
+  const std::string errors = program.Errors();
+  if (program.status() != 1)
+    return ::testing::AssertionFailure() << "ended with " << program.status() << "\n" << errors;
+  if ((errors.find("cannot be reached") == std::string::npos && errors.find("went away") == std::string::npos) ||
+      errors.find("XIO") != std::string::npos) {
+    return ::testing::AssertionFailure() << "did not say so itself\n" << errors;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A display the program cannot reach (a stale DISPLAY) ends it at once
+// with 1, saying so: the program never runs on unseen. Only where running
+// without a screen is chosen does it.
 TEST(RealDisplayTest, ADisplayThatCannotBeReachedEndsTheProgramSayingSo) {
-  struct Case {
-    const char* what;
-    std::chrono::milliseconds serverGoesAfter;  // negative: no server from the start
-    bool headless;                              // VELMOR_HEADLESS=1 chosen
-  };
-  const Case cases[] = {
-      {"a display no server serves", -1ms, false},
-      {"a server gone as the program starts", 300ms, false},
-      {"no screen, as chosen", -1ms, true},
-  };
-  for (const Case& c : cases) {
+  for (const bool headless : {false, true}) {
+    const char* what = headless ? "no screen, as chosen" : "a display no server serves";
+    XvfbServer server({640, 480, 24});
+    ASSERT_TRUE(server.Running()) << server.Error();
+    server.KillKeepingTheNumber();
+    ScratchFolder scratch;
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
+    RunningProgram program(scratch.root() / "program", scratch.root(), SessionSettings(server, headless));
+    ASSERT_TRUE(program.started()) << what;
+    if (!headless) {
+      EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << what;
+      continue;
+    }
+    // It runs its game: its frame window is shown on no screen, and it
+    // closes when asked.
+    ASSERT_TRUE(program.WaitForError("show ", 60s)) << what << "\n" << program.Errors();
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.WaitForEnd(30s)) << what << "\n" << program.Errors();
+    EXPECT_EQ(program.status(), 0) << what << "\n" << program.Errors();
+  }
+}
+
+// A server that goes away while the program starts, whatever it is doing
+// then (looking at the display, opening its screen, showing its first
+// window): the program ends at once with 1, saying so. (Drawn without
+// OpenGL, through SDL's software renderer and a window surface of its own,
+// as a player may choose: the OpenGL library reads a reply it never got
+// when the server goes while it makes its context, and crashes.)
+TEST(RealDisplayTest, AServerGoneAsTheProgramStartsEndsItSayingSo) {
+  for (auto after = 0ms; after <= 450ms; after += 30ms) {
     XvfbServer server({640, 480, 24});
     ASSERT_TRUE(server.Running()) << server.Error();
     ScratchFolder scratch;
     CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    // The setting the player's session left: the display's name, SDL's
-    // choice of driver left to it.
-    RunOptions options{
-        {"DISPLAY=" + server.Display(), "VELMOR_HEADLESS=" + std::string(c.headless ? "1" : "0"), "SDL_VIDEODRIVER="},
-        ""};
-    if (c.serverGoesAfter < 0ms) server.Kill();
-    RunningProgram program(scratch.root() / "program", scratch.root(), options);
-    ASSERT_TRUE(program.started()) << c.what;
-    if (c.serverGoesAfter >= 0ms) {
-      program.WaitForEnd(c.serverGoesAfter);
-      server.Kill();
-    }
-    if (c.headless) {
-      // It runs its game: its frame window is shown on no screen, and it
-      // closes when asked.
-      ASSERT_TRUE(program.WaitForError("show ", 60s)) << c.what << "\n" << program.Errors();
-      program.Signal(SIGTERM);
-      ASSERT_TRUE(program.WaitForEnd(30s)) << c.what << "\n" << program.Errors();
-      EXPECT_EQ(program.status(), 0) << c.what << "\n" << program.Errors();
-      continue;
-    }
-    ASSERT_TRUE(program.WaitForEnd(20s)) << c.what << ": runs on unseen\n" << program.Errors();
-    EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
-    const std::string errors = program.Errors();
-    EXPECT_TRUE(errors.find("cannot be reached") != std::string::npos || errors.find("went away") != std::string::npos)
-        << c.what << "\n"
-        << errors;
+    RunOptions settings = SessionSettings(server, false);
+    settings.environment.insert(settings.environment.end(),
+                                {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+    RunningProgram program(scratch.root() / "program", scratch.root(), settings);
+    ASSERT_TRUE(program.started());
+    program.WaitForEnd(after);
+    server.KillKeepingTheNumber();
+    EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << "the server gone after " << after.count() << " ms";
   }
 }
 

@@ -56,6 +56,7 @@ bool Start() {
   // Asked for while headless (a test of this driver): never a real window.
   if (EnvironmentIs("VELMOR_HEADLESS", "1")) UseDummyDriver();
   else KeepToTheNamedDisplay();
+  WatchForLostDisplay();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* video = SDL_GetCurrentVideoDriver();
   gWaitsOnTheDisplay = video != nullptr && (strcasecmp(video, "x11") == 0 || strcasecmp(video, "wayland") == 0);

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "desktop/display_loss.h"
@@ -22,17 +23,30 @@ using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler handler);
 
 int OnConnectionLost(void*) { desktop::DisplayLost(); }
 
+// Before SDL's video starts: whether it may open an X display.
+bool MayOpenX() {
+  const char* display = std::getenv("DISPLAY");
+  const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return display != nullptr && display[0] != '\0' &&
+         (drivers == nullptr || drivers[0] == '\0' || std::strstr(drivers, "x11") != nullptr);
+}
+
 }  // namespace
 
 void WatchForLostDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
-  // The Xlib SDL loaded, not a copy of our own: its handler is the one that
-  // counts. Without it loaded there is no X connection to lose.
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  const bool opening = driver == nullptr;
+  if (opening ? !MayOpenX() : std::strcmp(driver, "x11") != 0) return;
+  // The Xlib SDL loads, not a copy of our own: its handler is the one that
+  // counts. Before SDL opens the display it is loaded here, so that the
+  // display going away while SDL opens it (or while the program looks at
+  // it before its first window) ends the program the same way; that
+  // reference is kept, and with it the handler, when SDL lets go of its
+  // own. Once SDL runs, without it loaded there is no X connection to lose.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | (opening ? 0 : RTLD_NOLOAD));
   if (xlib == nullptr) return;
   if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnConnectionLost);
-  dlclose(xlib);  // only this look's reference: SDL keeps its own
+  if (!opening) dlclose(xlib);  // only this look's reference: SDL keeps its own
 }
 
 }  // namespace platform::sdl

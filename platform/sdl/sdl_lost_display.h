@@ -3,7 +3,8 @@
 
 namespace platform::sdl {
 
-// Once SDL has opened an X display: its loss ends the program through the
+// Before SDL's video starts, when it may open an X display, and again once
+// SDL has opened one: the display's loss ends the program through the
 // desktop (desktop/display_loss.h) instead of Xlib's own exit.
 void WatchForLostDisplay();
 

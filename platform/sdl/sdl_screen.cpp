@@ -18,6 +18,7 @@
 #include "desktop/screen_fit.h"
 #include "gdi/display.h"
 #include "sdl/sdl_cursors.h"
+#include "sdl/sdl_lost_display.h"
 #include "sdl/sdl_palette_output.h"
 
 namespace platform::sdl {
@@ -259,6 +260,7 @@ std::optional<RealDisplay> RealDisplayMode() {
   static const std::optional<RealDisplay> display = []() -> std::optional<RealDisplay> {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     KeepToTheNamedDisplay();
+    WatchForLostDisplay();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       const char* named = std::getenv("DISPLAY");
       if (named == nullptr || named[0] == '\0') named = std::getenv("WAYLAND_DISPLAY");
@@ -266,6 +268,7 @@ std::optional<RealDisplay> RealDisplayMode() {
                    named != nullptr ? named : "", SDL_GetError());
       return std::nullopt;
     }
+    WatchForLostDisplay();
     SDL_DisplayMode mode{};
     const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

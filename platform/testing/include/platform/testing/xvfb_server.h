@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,7 +36,13 @@ class XvfbServer {
   using Screen = XvfbScreen;
 
   explicit XvfbServer(Screen screen = {}) : screen_(screen) { Start(); }
-  ~XvfbServer() { Stop(SIGTERM); }
+  ~XvfbServer() {
+    Stop(SIGTERM);
+    if (holdsNumber_) {
+      unlink(LockPath().c_str());
+      unlink(SocketPath().c_str());
+    }
+  }
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 
@@ -51,6 +58,23 @@ class XvfbServer {
   // display drops: every client's connection breaks.
   void Kill() { Stop(SIGKILL); }
 
+  // As Kill, but the display's number stays taken until the object goes:
+  // its lock names this process, so no other server (another test's, run
+  // beside this one) starts on it, and a program that looks for the
+  // display later finds none, as a stale setting names none.
+  void KillKeepingTheNumber() {
+    if (number_ >= 0) {
+      // Written while the server still runs: no other server can take the
+      // number in between. X servers write their lock so.
+      if (FILE* lock = std::fopen(LockPath().c_str(), "w")) {
+        std::fprintf(lock, "%10d\n", static_cast<int>(getpid()));
+        std::fclose(lock);
+        holdsNumber_ = true;
+      }
+    }
+    Stop(SIGKILL);
+  }
+
   // Whether a client could connect to it now (its local socket accepts).
   bool Accepting() const {
     if (number_ < 0) return false;
@@ -58,7 +82,7 @@ class XvfbServer {
     if (fd < 0) return false;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number_);
+    const std::string path = SocketPath();
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
     const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     close(fd);
@@ -155,7 +179,11 @@ class XvfbServer {
     if (error_.empty()) error_ = "the server was stopped";
   }
 
+  std::string LockPath() const { return "/tmp/.X" + std::to_string(number_) + "-lock"; }
+  std::string SocketPath() const { return "/tmp/.X11-unix/X" + std::to_string(number_); }
+
   Screen screen_;
+  bool holdsNumber_ = false;
   pid_t pid_ = -1;
   int number_ = -1;
   std::string display_;
