@@ -224,7 +224,8 @@ bool Draw() {
 // the front) is taken on at once, a window of the screen resized with it,
 // so that the pointer maps onto the screen the next draw shows.
 SIZE CurrentScreenSize(Screen& screen) {
-  if (screen.renderer != nullptr && FitToEmulatedScreen(screen)) return SIZE{screen.width, screen.height};
+  if ((screen.renderer != nullptr || screen.palette != nullptr) && FitToEmulatedScreen(screen))
+    return SIZE{screen.width, screen.height};
   return EmulatedScreenSize();
 }
 
