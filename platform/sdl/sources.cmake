@@ -17,4 +17,5 @@ list(APPEND PLATFORM_TESTS
   sdl/sdl_desktop_driver_test.cpp
   sdl/sdl_display_wait_test.cpp
   sdl/sdl_key_table_test.cpp
+  sdl/sdl_lost_display_test.cpp
 )
