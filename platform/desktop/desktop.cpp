@@ -93,6 +93,7 @@ void StartDriver(Desktop& desktop) {
     NullDesktopDriver().start();
   }
   desktop.started = true;
+  NoteDesktopProcess();
   StartWakeRelay();
   ListenForSessionEnd();
   VELMOR_TRACE_AT(trace::kDesktop, "%s desktop open", desktop.driver.load()->name);
@@ -122,11 +123,19 @@ bool CompleteDriver(DesktopDriver& driver) {
   return CompleteDriverTable(driver, NullDesktopDriver(), kDesktopDriverVersion, kDesktopDriverCalls);
 }
 
+DWORD DesktopThreadId() { return TheDesktop().thread.load(std::memory_order_acquire); }
+
 bool IsDesktopThread() {
-  // A display that went away is called no more: nothing is the desktop's.
-  if (IsDisplayLost()) return false;
   const DWORD owner = TheDesktop().thread.load(std::memory_order_acquire);
-  return owner != 0 && owner == GetCurrentThreadId();
+  const bool owns = owner != 0 && owner == GetCurrentThreadId();
+  // A display that went away is called no more: nothing is the desktop's.
+  // When another thread met the loss, the thread that shows the windows
+  // makes the program's last call at its first look at the desktop after.
+  if (IsDisplayLost()) {
+    if (owns) TakeOverLastCall();
+    return false;
+  }
+  return owns;
 }
 
 bool IsShown(HWND window) { return IsDesktopThread() && TheDesktop().shown.count(window) != 0; }

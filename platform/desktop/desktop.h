@@ -50,8 +50,11 @@ void WakeDesktopWait();
 // wait for its messages ends as when one arrives, and it looks again.
 void WakeDesktopThread();
 
-// True on the thread that opened the desktop.
+// True on the thread that opened the desktop, while its display is there.
 bool IsDesktopThread();
+// The thread that opened the desktop (0 before it opened), whether its
+// display is there or not.
+DWORD DesktopThreadId();
 // Whether the window has a desktop window (on the desktop thread).
 bool IsShown(HWND window);
 

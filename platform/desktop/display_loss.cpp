@@ -11,13 +11,20 @@
 #include <thread>
 
 #include "common/lock_order_record.h"
+#include "desktop/desktop.h"
 #include "platform/display_loss.h"
+#include "win/kernel.h"
 
 namespace platform::desktop {
 namespace {
 
 std::atomic<bool> gLost{false};
 std::atomic<void (*)()> gLastCall{nullptr};
+std::atomic<pid_t> gDesktopProcess{0};
+// Another thread met the loss: the thread that shows the windows makes the
+// last call at its next look at the desktop.
+std::atomic<bool> gLastCallOwed{false};
+thread_local bool tMakingLastCall = false;
 
 void Say(const char* text, std::size_t length) {
   while (length > 0) {
@@ -42,25 +49,60 @@ void EndSoonWhatever() {
   }
 }
 
+// A thread that met the loss while another makes the last call: ending the
+// process now would cut the game's save short. It never goes back to the
+// display either.
+[[noreturn]] void WaitForTheEnd() {
+  for (;;) pause();
+}
+
+// On the thread that shows the windows, the game's own: no other thread
+// changes the game while it is kept. The call that met the loss (a present,
+// holding the presenter's lock) never goes on: the last call is checked as
+// from a fresh start. A lock it truly needs that the interrupted call holds
+// ends in the bound above.
+[[noreturn]] void MakeLastCall() {
+  tMakingLastCall = true;
+  ForgetHeldLocks();
+  if (void (*lastCall)() = gLastCall.load()) lastCall();
+  _exit(kExitDisplayLost);
+}
+
+bool OnTheWindowsThread() {
+  const DWORD windows = DesktopThreadId();
+  return windows == 0 || windows == GetCurrentThreadId();
+}
+
 }  // namespace
 
-bool IsDisplayLost() { return gLost.load(std::memory_order_relaxed); }
+void NoteDesktopProcess() { gDesktopProcess.store(getpid()); }
+
+bool IsDisplayLost() { return gLost.load(std::memory_order_acquire); }
 
 void DisplayLost() {
-  // The last call met the loss again (it drew, or pumped): it is over.
-  if (gLost.exchange(true)) _exit(kExitDisplayLost);
+  // A copy of the program the desktop forked: the program keeps the game and
+  // says what happened.
+  if (const pid_t desktop = gDesktopProcess.load(); desktop != 0 && desktop != getpid()) _exit(kExitDisplayLost);
+  if (gLost.exchange(true)) {
+    // The last call met the loss again (it drew, or pumped): it is over.
+    if (tMakingLastCall) _exit(kExitDisplayLost);
+    TakeOverLastCall();
+    WaitForTheEnd();
+  }
   const char* display = std::getenv("DISPLAY");
   char line[256];
   const int length = std::snprintf(line, sizeof line, "%s: the display %s went away; the program ends.\n",
                                    program_invocation_short_name, display != nullptr ? display : "");
   if (length > 0) Say(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
   EndSoonWhatever();
-  // The call that met the loss (a present, holding the presenter's lock)
-  // never goes on: the last call is checked as from a fresh start. A lock
-  // it truly needs that the interrupted call holds ends in the bound above.
-  ForgetHeldLocks();
-  if (void (*lastCall)() = gLastCall.load()) lastCall();
-  _exit(kExitDisplayLost);
+  if (OnTheWindowsThread()) MakeLastCall();
+  gLastCallOwed.store(true);
+  WakeDesktopWait();
+  WaitForTheEnd();
+}
+
+void TakeOverLastCall() {
+  if (OnTheWindowsThread() && gLastCallOwed.exchange(false)) MakeLastCall();
 }
 
 }  // namespace platform::desktop

@@ -21,6 +21,7 @@ list(APPEND PLATFORM_TESTS
   desktop/desktop_identity_test.cpp
   desktop/desktop_wait_test.cpp
   desktop/display_loss_test.cpp
+  desktop/display_loss_threads_test.cpp
   desktop/keyboard_events_test.cpp
   desktop/mouse_and_window_events_test.cpp
   desktop/pointer_and_session_test.cpp
