@@ -33,6 +33,7 @@ using test_support::LitIn;
 using test_support::On;
 using test_support::Placed;
 using test_support::PlaceOn;
+using test_support::PlayerOnDisplay;
 using test_support::Probe;
 using test_support::RunningProgram;
 using test_support::RunOptions;
@@ -440,58 +441,14 @@ TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLe
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
   RunningProgram& program = game.program();
-  const Placed placed = PlaceOn(display, false);
-  // The view above the game's panel. A card without movement stands still
-  // once shown; a click then goes to the next card, whose picture the test
-  // waits for. A click the game ignored (its scripts still running) changed
-  // nothing, and is given again.
-  const auto view = [&] {
-    const Screen screen = Snapshot(game.server(), game.folder());
-    if (screen.width < placed.pictureLeft + 608 || screen.height < placed.pictureTop + 392) return Screen{};
-    Screen part{608, 392, {}};
-    for (int y = 0; y < 392; ++y) {
-      const auto row = screen.pixels.begin() + (placed.pictureTop + y) * screen.width + placed.pictureLeft;
-      part.pixels.insert(part.pixels.end(), row, row + 608);
-    }
-    return part;
-  };
-  const auto waitUntil = [&](auto condition, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline || !program.running()) return false;
-      program.WaitForEnd(50ms);
-    }
-    return true;
-  };
-  const auto stillFor = [&](std::chrono::milliseconds quiet) {
-    return waitUntil(
-        [&] {
-          const Screen before = view();
-          program.WaitForEnd(quiet);
-          return Lit(before) > 0 && Differing(before, view()) == 0;
-        },
-        60s);
-  };
-  const auto click = [&](int x, int y) {
-    return Probe(game.server(),
-                 {"click", std::to_string(placed.pictureLeft + x), std::to_string(placed.pictureTop + y)}) == 0;
-  };
-  const auto goTo = [&](int x, int y) {
-    if (!stillFor(1s)) return false;
-    const Screen before = view();
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      if (!click(x, y)) return false;
-      if (waitUntil([&] { return Differing(before, view()) > 0; }, 10s)) return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(goTo(480, 250)) << "the lever opens the door\n" << program.Errors();
-  ASSERT_TRUE(goTo(300, 150)) << "the hall\n" << program.Errors();
-  ASSERT_TRUE(goTo(300, 200)) << "the tower\n" << program.Errors();
+  PlayerOnDisplay player(game, PlaceOn(display, false));
+  ASSERT_TRUE(player.GoTo(480, 250)) << "the lever opens the door\n" << program.Errors();
+  ASSERT_TRUE(player.GoTo(300, 150)) << "the hall\n" << program.Errors();
+  ASSERT_TRUE(player.GoTo(300, 200)) << "the tower\n" << program.Errors();
   program.WaitForEnd(2s);
   // The pool's flame plays for a second (the tower's water moves all the
   // while: its picture tells nothing).
-  ASSERT_TRUE(click(300, 200));
+  ASSERT_TRUE(player.Click(300, 200));
   program.WaitForEnd(400ms);
   program.Signal(SIGTERM);
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -204,5 +205,77 @@ inline int DifferingIn(const Screen& a, const Screen& b, int left, int top, int 
   }
   return count;
 }
+
+// The player before the game on the display, playing with the pointer and
+// watching the 608 x 392 view above the game's panel. A card without
+// movement stands still once shown; a click then goes to the next card,
+// whose picture the player waits for. A click the game ignored (its scripts
+// still running) changed nothing, and is given again.
+class PlayerOnDisplay {
+ public:
+  PlayerOnDisplay(GameOnDisplay& game, const Placed& placed) : game_(game), placed_(placed) {}
+
+  // The view as the display shows it, in the picture's own pixels (the
+  // middle of the square each became); empty when the display is smaller.
+  Screen View() {
+    const Screen screen = Snapshot(game_.server(), game_.folder());
+    const int factor = placed_.factor;
+    if (screen.width < placed_.pictureLeft + 608 * factor || screen.height < placed_.pictureTop + 392 * factor)
+      return Screen{};
+    Screen part{608, 392, {}};
+    for (int y = 0; y < 392; ++y) {
+      for (int x = 0; x < 608; ++x) {
+        const int displayX = placed_.pictureLeft + x * factor + factor / 2;
+        const int displayY = placed_.pictureTop + y * factor + factor / 2;
+        part.pixels.push_back(screen.pixels[static_cast<std::size_t>(displayY) * screen.width + displayX]);
+      }
+    }
+    return part;
+  }
+
+  // Checks until the condition holds or the bound passes (or the program
+  // ended); false then.
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline || !game_.program().running()) return false;
+      game_.program().WaitForEnd(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
+  // Waits until the view stays the same for the quiet time.
+  bool StillFor(std::chrono::milliseconds quiet) {
+    return WaitUntil(
+        [&] {
+          const Screen before = View();
+          game_.program().WaitForEnd(quiet);
+          return Lit(before) > 0 && Differing(before, View()) == 0;
+        },
+        std::chrono::seconds(60));
+  }
+
+  // A click at a point of the picture.
+  bool Click(int x, int y) {
+    return Probe(game_.server(), {"click", std::to_string(placed_.pictureLeft + x * placed_.factor),
+                                  std::to_string(placed_.pictureTop + y * placed_.factor)}) == 0;
+  }
+
+  // Once the view stands still, clicks the point until the view changes.
+  bool GoTo(int x, int y) {
+    using namespace std::chrono_literals;
+    if (!StillFor(1s)) return false;
+    const Screen before = View();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (!Click(x, y)) return false;
+      if (WaitUntil([&] { return Differing(before, View()) > 0; }, 10s)) return true;
+    }
+    return false;
+  }
+
+ private:
+  GameOnDisplay& game_;
+  Placed placed_;
+};
 
 }  // namespace game::test_support
