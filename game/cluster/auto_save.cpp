@@ -11,7 +11,7 @@ constexpr char kSavePlace[] = "SaveAutomatically";
 
 }  // namespace
 
-int SaveAutomatically() {
+int SaveAutomatically(EarlierSave earlier) {
   const FileSpec file(kAutoSaveName);
   if (file.IsEmpty()) {
     ReportError(kSavePlace, 0, "the automatic save has no place to go");
@@ -19,10 +19,10 @@ int SaveAutomatically() {
   }
   SaveLoad save;
   if (save.Save(file, 0) == SaveLoad::kSaved) return 0;
+  ReportError(kSavePlace, save.GetStatus(), "the automatic save failed");
   // The save left from an earlier card is not this game: "undo" must find
   // nothing rather than take it for the game as it stood.
-  ReportError(kSavePlace, save.GetStatus(), "the automatic save failed");
-  fileDelete(file);
+  if (earlier == EarlierSave::kRemovedOnFailure) fileDelete(file);
   return 1;
 }
 

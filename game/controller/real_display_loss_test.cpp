@@ -12,6 +12,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +191,32 @@ TEST(RealDisplayLossTest, WhileAScriptWaitsForItsMovie) {
   ASSERT_TRUE(player.Click(300, 200));
   game.program().WaitForEnd(300ms);
   ExpectTheGameKeptAsTheDisplayGoes(game, "a script waiting for the pool's flame");
+}
+
+// The game cannot be written as the display goes (where the new save is
+// written before it replaces the old one, a folder stands that no file can
+// be made over): the program still ends at once, and the automatic save of
+// an earlier session, the player's game as that one ended, is left as it
+// was. No "undo" follows in this session that could take it for the game
+// as it stood.
+TEST(RealDisplayLossTest, AGameThatCannotBeSavedAsTheDisplayGoesLeavesTheEarlierSaveAsItWas) {
+  GameOnDisplay game(kDisplay);
+  ASSERT_TRUE(game.Started());
+  RunningProgram& program = game.program();
+  const fs::path overlay = game.folder() / "XDG_DATA_HOME" / "velmor";
+  const fs::path earlier = overlay / "AutoSave.VLM";
+  constexpr char kEarlierGame[] = "the game as an earlier session ended";
+  fs::create_directories(overlay / "AutoSave.VLM.saving" / "inside");
+  ASSERT_TRUE(std::ofstream(earlier, std::ios::binary) << kEarlierGame);
+
+  game.server().Kill();
+  ASSERT_TRUE(program.WaitForEnd(2s)) << program.Errors();
+  EXPECT_EQ(program.status(), 1) << program.Errors();
+  EXPECT_NE(program.Errors().find("went away"), std::string::npos) << program.Errors();
+  ASSERT_TRUE(fs::exists(earlier)) << "the earlier game was thrown away\n" << program.Errors();
+  std::ifstream kept(earlier, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, kEarlierGame);
 }
 
 }  // namespace real_display_loss
