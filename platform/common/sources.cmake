@@ -4,5 +4,6 @@ list(APPEND PLATFORM_SOURCES
 )
 list(APPEND PLATFORM_TESTS
   common/lock_order_test.cpp
+  common/test_program_folders_test.cpp
   common/trace_test.cpp
 )

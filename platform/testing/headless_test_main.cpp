@@ -11,11 +11,17 @@
 // meanwhile) must never see each other's windows, nor read a settings file
 // another test wrote into a shared overlay; nor do tests touch the
 // developer's own files.
+//
+// A death test's child of the "threadsafe" style runs the test program anew
+// from its start and ends without the exit handlers: folders of its own
+// beside the parent's would stay behind. It makes them inside the parent's
+// (named by VELMOR_TEST_FOLDERS), which go with the parent's at its exit.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -32,11 +38,21 @@ void RemoveUserFolders() {
   std::filesystem::remove_all(gUserFolders, ignored);
 }
 
-void UsePrivateUserFolders() {
-  char folder[] = "/tmp/velmor-test-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return;
+bool IsDeathTestChild(int argc, char** argv) {
+  constexpr char kChildFlag[] = "--gtest_internal_run_death_test";
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], kChildFlag, sizeof kChildFlag - 1) == 0) return true;
+  return false;
+}
+
+void UsePrivateUserFolders(bool deathTestChild) {
+  const char* parent = deathTestChild ? std::getenv("VELMOR_TEST_FOLDERS") : nullptr;
+  std::string folder =
+      parent != nullptr && parent[0] == '/' ? std::string(parent) + "/child-XXXXXX" : "/tmp/velmor-test-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) return;
   gUserFolders = folder;
   gOwner = getpid();
+  setenv("VELMOR_TEST_FOLDERS", folder.c_str(), 1);
   const std::filesystem::path root(folder);
   const std::filesystem::path runtime = root / "runtime";
   std::error_code ignored;
@@ -60,7 +76,7 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 #endif
 
 int main(int argc, char** argv) {
-  UsePrivateUserFolders();
+  UsePrivateUserFolders(IsDeathTestChild(argc, argv));
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("VELMOR_HEADLESS", "1", 0);
