@@ -1,10 +1,13 @@
 // The X server the desktop tests run the SDL desktop on: it must really be
 // there (a machine without Xvfb fails here, it does not skip), at the depths
 // the tests ask for, beside another test's server, and a killed server must
-// be gone for its clients.
+// be gone for its clients, leaving nothing of it in /tmp.
 #include "platform/testing/xvfb_server.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -23,13 +26,19 @@ TEST(XvfbServerTest, StartsAtEachDepthTheTestsUseBesideAnotherServer) {
   }
 }
 
-TEST(XvfbServerTest, AKilledServerRefusesItsClients) {
+// Nor does it leave the name of its socket behind in /tmp, as a server
+// killed outright does.
+TEST(XvfbServerTest, AKilledServerRefusesItsClientsAndLeavesNothingBehind) {
   XvfbServer server({640, 480, 24});
   ASSERT_TRUE(server.Running()) << server.Error();
   ASSERT_TRUE(server.Accepting());
+  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(server.Number());
+  ASSERT_EQ(access(socket.c_str(), F_OK), 0) << socket;
   server.Kill();
   EXPECT_FALSE(server.Running());
   EXPECT_FALSE(server.Accepting());
+  EXPECT_NE(access(socket.c_str(), F_OK), 0) << socket << " left behind";
+  EXPECT_NE(access(("/tmp/.X" + std::to_string(server.Number()) + "-lock").c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -38,10 +38,7 @@ class XvfbServer {
   explicit XvfbServer(Screen screen = {}) : screen_(screen) { Start(); }
   ~XvfbServer() {
     Stop(SIGTERM);
-    if (holdsNumber_) {
-      unlink(LockPath().c_str());
-      unlink(SocketPath().c_str());
-    }
+    LetGoOfTheNumber();
   }
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
@@ -55,15 +52,21 @@ class XvfbServer {
   const Screen& Size() const { return screen_; }
 
   // The server vanishes at once, as when the display crashes or a remote
-  // display drops: every client's connection breaks.
-  void Kill() { Stop(SIGKILL); }
+  // display drops: every client's connection breaks. The name of its
+  // socket, which a killed server leaves in /tmp, goes too, while a lock of
+  // this process's own keeps any other server off the number.
+  void Kill() {
+    KillKeepingTheNumber();
+    LetGoOfTheNumber();
+  }
 
   // As Kill, but the display's number stays taken until the object goes:
   // its lock names this process, so no other server (another test's, run
   // beside this one) starts on it, and a program that looks for the
   // display later finds none, as a stale setting names none.
   void KillKeepingTheNumber() {
-    if (number_ >= 0) {
+    // A server already gone may have left the number to another.
+    if (pid_ > 0 && number_ >= 0) {
       // Written while the server still runs: no other server can take the
       // number in between. X servers write their lock so.
       if (FILE* lock = std::fopen(LockPath().c_str(), "w")) {
@@ -177,6 +180,15 @@ class XvfbServer {
     }
     pid_ = -1;
     if (error_.empty()) error_ = "the server was stopped";
+  }
+
+  // Its socket's name and the lock this process wrote for it go; the lock
+  // last, so that no other server takes the number before.
+  void LetGoOfTheNumber() {
+    if (!holdsNumber_) return;
+    unlink(SocketPath().c_str());
+    unlink(LockPath().c_str());
+    holdsNumber_ = false;
   }
 
   std::string LockPath() const { return "/tmp/.X" + std::to_string(number_) + "-lock"; }
