@@ -1,5 +1,6 @@
 #include "desktop/display_loss.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,18 @@ void EndSoonWhatever() {
   }
 }
 
+// The display's end often takes the program's terminal with it (a terminal
+// window on that display, a remote session): its hangup, a write to a
+// reader that went and the session's end would each end the process at
+// once, cutting the last call short (the game's save half written). The
+// process ends within the bound whatever comes.
+void IgnoreTheSignalsOfTheEnd() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (const int signal : {SIGHUP, SIGPIPE, SIGTERM}) sigaction(signal, &ignore, nullptr);
+}
+
 // A thread that met the loss while another makes the last call: ending the
 // process now would cut the game's save short. It never goes back to the
 // display either.
@@ -83,6 +96,7 @@ void DisplayLost() {
   // A copy of the program the desktop forked: the program keeps the game and
   // says what happened.
   if (const pid_t desktop = gDesktopProcess.load(); desktop != 0 && desktop != getpid()) _exit(kExitDisplayLost);
+  IgnoreTheSignalsOfTheEnd();
   if (gLost.exchange(true)) {
     // The last call met the loss again (it drew, or pumped): it is over.
     if (tMakingLastCall) _exit(kExitDisplayLost);
