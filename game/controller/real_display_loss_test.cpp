@@ -123,6 +123,22 @@ bool PlaysIn(PlayerOnDisplay& player, int left, int top, int right, int bottom) 
       [&] { return test_support::DifferingIn(before, player.View(), left, top, right, bottom) > 0; }, 10s);
 }
 
+// A click at the point plays a short movie over the part of the view, which
+// then shows its last frame: the part differs from what it showed before
+// the click (a loaded machine may read the view only after the movie's
+// end). A click the game ignored (its scripts still running) is given
+// again.
+bool ClickPlaysIn(PlayerOnDisplay& player, int x, int y, int left, int top, int right, int bottom) {
+  const test_support::Screen before = player.View();
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!player.Click(x, y)) return false;
+    if (player.WaitUntil([&] { return test_support::DifferingIn(before, player.View(), left, top, right, bottom) > 0; },
+                         10s))
+      return true;
+  }
+  return false;
+}
+
 // The session ends while the tower's water moves.
 TEST(RealDisplayLossTest, WhileTheGameAsksWhetherToSaveAtTheTower) {
   GameOnDisplay game(kDisplay);
@@ -146,8 +162,7 @@ TEST(RealDisplayLossTest, WhileTheGameAsksWhetherToSaveAsTheLanternPlays) {
   PullTheLever(game, player);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(player.StillFor(1s));
-  ASSERT_TRUE(player.Click(90, 160));
-  ASSERT_TRUE(PlaysIn(player, 60, 120, 120, 210)) << "the lantern's flame\n" << game.program().Errors();
+  ASSERT_TRUE(ClickPlaysIn(player, 90, 160, 60, 120, 120, 210)) << "the lantern's flame\n" << game.program().Errors();
   EndTheSession(game);
   if (HasFatalFailure()) return;
   ExpectTheGameKeptAsTheDisplayGoes(game, "the question up, the lantern playing");
