@@ -57,7 +57,7 @@ void ExpectTheGameKeptAsTheDisplayGoes(GameOnDisplay& game, const char* what) {
   ASSERT_TRUE(program.running()) << what << "\n" << program.Errors();
   game.server().Kill();
   const auto lost = std::chrono::steady_clock::now();
-  const bool ended = program.WaitForEnd(2s);
+  const bool ended = program.WaitForEnd(test_support::kEndAfterDisplayLoss);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost);
   ASSERT_TRUE(ended) << what << ": still running after " << took.count() << " ms\n" << program.Errors();
   const std::string errors = program.Errors();
@@ -225,7 +225,7 @@ TEST(RealDisplayLossTest, AGameThatCannotBeSavedAsTheDisplayGoesLeavesTheEarlier
   ASSERT_TRUE(std::ofstream(earlier, std::ios::binary) << kEarlierGame);
 
   game.server().Kill();
-  ASSERT_TRUE(program.WaitForEnd(2s)) << program.Errors();
+  ASSERT_TRUE(program.WaitForEnd(test_support::kEndAfterDisplayLoss)) << program.Errors();
   EXPECT_EQ(program.status(), 1) << program.Errors();
   EXPECT_NE(program.Errors().find("went away"), std::string::npos) << program.Errors();
   ASSERT_TRUE(fs::exists(earlier)) << "the earlier game was thrown away\n" << program.Errors();

@@ -62,7 +62,7 @@ TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame)
     game.server().Kill();
     const auto lost = std::chrono::steady_clock::now();
     if (c.interrupted) program.Signal(SIGINT);
-    const bool ended = program.WaitForEnd(2s);
+    const bool ended = program.WaitForEnd(test_support::kEndAfterDisplayLoss);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost);
     EXPECT_TRUE(ended) << c.what << ": still running after " << took.count() << " ms\n" << program.Errors();
     if (!ended) continue;

@@ -26,6 +26,11 @@ namespace game::test_support {
 
 using platform::test_hooks::XvfbServer;
 
+// How long a test waits for the program to end once its display went away.
+// The program's own watchdog ends it a second and a half after the loss at
+// the latest; the rest is room for a loaded machine, where a hang still fails.
+inline constexpr std::chrono::seconds kEndAfterDisplayLoss{5};
+
 // What the X server's screen shows: 0x00RRGGBB, top row first.
 struct Screen {
   int width = 0;
