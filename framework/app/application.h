@@ -210,10 +210,13 @@ class TApplication : public TEntity {
   std::int16_t displayPrompt_ = 0;
   std::int16_t dragCursorCount_ = 0;
   std::int16_t closing_ = 0;  // the frame window is being destroyed: activation is ignored
-  // The session's end was agreed to; the box last sent away for it or for
-  // Ctrl+C.
-  std::int16_t sessionEnded_ = 0;
-  HWND dismissedBox_ = nullptr;
+  // Requests to end while a box waits: the session's ends agreed to, and
+  // the Ctrl+C (counted by the signal handler) and session's end that
+  // last sent a box away. Each request sends one box away: the box it
+  // found waiting, not every box that follows from its answer.
+  std::uint32_t sessionEnds_ = 0;
+  std::uint32_t closeSignalsTaken_ = 0;
+  std::uint32_t sessionEndsTaken_ = 0;
   // A screen saver took the desktop: the deactivation it brings leaves the
   // display mode and the window as they are.
   std::int16_t screenSaver_ = 0;

@@ -14,6 +14,10 @@ namespace {
 // both safe to write from a handler and seen by the main thread.
 std::atomic<std::sig_atomic_t> gCloseSignalled{0};
 static_assert(std::atomic<std::sig_atomic_t>::is_always_lock_free);
+// Counted before the flag is raised: whoever sees the flag then counts
+// the signal that raised it.
+std::atomic<std::uint32_t> gCloseSignals{0};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
 struct SavedHandlers {
   bool installed = false;
@@ -22,7 +26,8 @@ struct SavedHandlers {
 SavedHandlers gSaved;
 
 void OnCloseSignal(int) {
-  gCloseSignalled.store(1, std::memory_order_relaxed);
+  gCloseSignals.fetch_add(1);
+  gCloseSignalled.store(1);
   // The run loop may be asleep until its next timer: it looks now.
   platformWakeForSignal();
 }
@@ -46,7 +51,9 @@ void StopClosingFrameWindowOnSignals() {
   gCloseSignalled.store(0, std::memory_order_relaxed);
 }
 
-bool CloseSignalPending() { return gCloseSignalled.load(std::memory_order_relaxed) != 0; }
+bool CloseSignalPending() { return gCloseSignalled.load() != 0; }
+
+std::uint32_t CloseSignalsSoFar() { return gCloseSignals.load(); }
 
 bool PassCloseSignalTo(HWND frame) {
   if (frame == nullptr || !CloseSignalPending()) return false;

@@ -10,6 +10,8 @@
 // program's end.
 #pragma once
 
+#include <cstdint>
+
 #include "win/types.h"
 
 // Call first in main.
@@ -20,6 +22,9 @@ void StopClosingFrameWindowOnSignals();
 // Whether a signal asked the program to close since the last request was
 // handed on.
 bool CloseSignalPending();
+// How many signals asked the program to close since it started: tells one
+// request from the next while one is pending.
+std::uint32_t CloseSignalsSoFar();
 // Hands a pending request to the frame window as WM_CLOSE. Without a frame
 // window (start-up has not made it yet) the request stays pending. True
 // when a request was handed on.

@@ -121,7 +121,7 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
       return controller_ != nullptr ? controller_->CanQuit() : TRUE;
     case WM_ENDSESSION:
       if (wparam == FALSE) return 0;
-      sessionEnded_ = 1;
+      ++sessionEnds_;
       if (quitting_ == 0 && controller_ != nullptr && gMessageQueue != nullptr) {
         askController();
       } else if (mainWindow_ != nullptr) {
@@ -131,11 +131,17 @@ LRESULT TApplication::DispatchWin32Message(HWND window, UINT message, WPARAM wpa
     case WM_ENTERIDLE: {
       // A box over the frame window waits for its answer, and the program
       // was asked to end meanwhile (Ctrl+C, or the session's end agreed
-      // to): the box goes as with Escape, once, so that the request is
-      // taken; before the run loop, the start ends there.
+      // to): the box goes as with Escape, so that the request is taken;
+      // before the run loop, the start ends there. The boxes its answer
+      // brings (a question that follows a cancelled one) are the
+      // player's: sent away too, they could bring each other forever.
       const auto box = reinterpret_cast<HWND>(lparam);
-      if (wparam == MSGF_DIALOGBOX && box != dismissedBox_ && (CloseSignalPending() || sessionEnded_ != 0)) {
-        dismissedBox_ = box;
+      const bool interrupted = CloseSignalPending();
+      const std::uint32_t signals = CloseSignalsSoFar();
+      if (wparam == MSGF_DIALOGBOX &&
+          ((interrupted && signals != closeSignalsTaken_) || sessionEnds_ != sessionEndsTaken_)) {
+        closeSignalsTaken_ = signals;
+        sessionEndsTaken_ = sessionEnds_;
         PostMessageA(box, WM_COMMAND, IDCANCEL | (WPARAM{BN_CLICKED} << 16), 0);
       }
       return 0;

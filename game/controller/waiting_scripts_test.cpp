@@ -9,10 +9,14 @@
 // cluster, parser and media managers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "cluster/cluster_movies.h"
 #include "contents/archive_sets.h"
@@ -109,8 +113,36 @@ class OpensTheSecondDiscsSet : public ACommand {
 // the window when the test asks.
 WNDPROC gFrameProcedure = nullptr;
 bool gCloseOverTheDialog = false;
+// Or the program is asked to end (the signal, from elsewhere, while the
+// first dialog waits), and every dialog is left to the game's own
+// procedure; the dialogs that waited are counted, and one the game leaves
+// to the player is answered with Return, its first button.
+int gSignalOverTheDialog = 0;
+std::set<LPARAM> gDialogsSeen;
+std::thread gSignaller;
 
 LRESULT CancellingFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENTERIDLE && gSignalOverTheDialog != 0) {
+    if (gDialogsSeen.empty()) {
+      gSignaller = std::thread([signal = gSignalOverTheDialog] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the dialog waits by now
+        std::raise(signal);
+      });
+    }
+    gDialogsSeen.insert(lParam);
+    // Far more dialogs than a player could have seen: the game has been
+    // answering them itself, and the test leaves it no more to answer.
+    const bool answeringItself = gDialogsSeen.size() >= 50;
+    const LRESULT result = answeringItself ? 0 : CallWindowProcA(gFrameProcedure, window, message, wParam, lParam);
+    MSG answered;
+    if (gDialogsSeen.size() > 1 &&
+        !PeekMessageA(&answered, reinterpret_cast<HWND>(lParam), WM_COMMAND, WM_COMMAND, PM_NOREMOVE)) {
+      hooks::ScriptKey(window, hooks::ScriptedKey{VK_RETURN, 0x1C}, true);
+      hooks::ScriptKey(window, hooks::ScriptedKey{VK_RETURN, 0x1C}, false);
+    }
+    return result;
+  }
+  if (gSignalOverTheDialog != 0) return CallWindowProcA(gFrameProcedure, window, message, wParam, lParam);
   if (message == WM_ENTERIDLE && gCloseOverTheDialog) {
     gCloseOverTheDialog = false;
     PostMessageA(window, WM_CLOSE, 0, 0);
@@ -149,6 +181,9 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
       SetWindowLongPtrA(frame_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gFrameProcedure));
     gFrameProcedure = nullptr;
     gCloseOverTheDialog = false;
+    gSignalOverTheDialog = 0;
+    gDialogsSeen.clear();
+    if (gSignaller.joinable()) gSignaller.join();
     ProgramTest::TearDown();
     hooks::UseVolumeTable("");
   }
@@ -370,6 +405,30 @@ TEST_F(WaitingScriptTest, TheWindowClosedWhileAScriptAsksForADiscEndsWithinTwoSe
   EXPECT_EQ(Cluster().GetStack(), nullptr);
   EXPECT_TRUE(listEnded_) << "the script was stopped, not dropped";
 }
+
+// The game asks for the second disc, which is not in its drive, and the
+// program is asked to end while the request waits (Ctrl+C, or the session's
+// end, which the game agrees to): the request goes as cancelled, and the
+// game asks whether to quit without its disc, as for a request the player
+// cancelled. That question is the player's to answer (Yes ends the game),
+// not sent away as well, and the request after it, and so on.
+class AskedToEndOverADiscRequestTest : public WaitingScriptTest {
+ protected:
+  void AskToEnd(int signal) {
+    TakeOutTheSecondDisc();
+    ASSERT_TRUE(Play(100));
+    if (signal == SIGINT) CloseFrameWindowOnSignals();
+    gSignalOverTheDialog = signal;
+    hooks::AnswerMessageBoxesByInput(true);
+    OpenArchiveSet(kSetOnTheSecondDisc);
+    hooks::AnswerMessageBoxesByInput(false);
+    EXPECT_EQ(gDialogsSeen.size(), 2u) << "dialogs the game answered itself, one after the other";
+    EXPECT_GE(PlayUntilTheProgramEnds(), 0) << "Yes to quitting without the disc ends the game";
+  }
+};
+
+TEST_F(AskedToEndOverADiscRequestTest, CtrlC) { AskToEnd(SIGINT); }
+TEST_F(AskedToEndOverADiscRequestTest, TheSessionsEnd) { AskToEnd(SIGTERM); }
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
