@@ -96,27 +96,36 @@ RunOptions SessionSettings(const XvfbServer& server, bool headless) {
 
 // A display the program cannot reach (a stale DISPLAY) ends it at once
 // with 1, saying so: the program never runs on unseen. Only where running
-// without a screen is chosen does it.
+// without a screen is chosen, or no display is named (the setting left
+// empty), does it: on no screen, not on one of SDL's that shows nothing.
 TEST(RealDisplayTest, ADisplayThatCannotBeReachedEndsTheProgramSayingSo) {
-  for (const bool headless : {false, true}) {
-    const char* what = headless ? "no screen, as chosen" : "a display no server serves";
+  struct Case {
+    const char* what;
+    bool headless;
+    bool named;  // DISPLAY names the server's number, else it is empty
+  };
+  for (const Case& c : {Case{"a display no server serves", false, true}, Case{"no screen, as chosen", true, true},
+                        Case{"the display's setting left empty", false, false}}) {
     XvfbServer server({640, 480, 24});
     ASSERT_TRUE(server.Running()) << server.Error();
     server.KillKeepingTheNumber();
     ScratchFolder scratch;
     CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    RunningProgram program(scratch.root() / "program", scratch.root(), SessionSettings(server, headless));
-    ASSERT_TRUE(program.started()) << what;
-    if (!headless) {
-      EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << what;
+    RunOptions settings = SessionSettings(server, c.headless);
+    if (!c.named) settings.environment.push_back("DISPLAY=");
+    RunningProgram program(scratch.root() / "program", scratch.root(), settings);
+    ASSERT_TRUE(program.started()) << c.what;
+    if (!c.headless && c.named) {
+      EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << c.what;
       continue;
     }
     // It runs its game: its frame window is shown on no screen, and it
     // closes when asked.
-    ASSERT_TRUE(program.WaitForError("show ", 60s)) << what << "\n" << program.Errors();
+    ASSERT_TRUE(program.WaitForError("show ", 60s)) << c.what << "\n" << program.Errors();
+    EXPECT_NE(program.Errors().find("null desktop open"), std::string::npos) << c.what << "\n" << program.Errors();
     program.Signal(SIGTERM);
-    ASSERT_TRUE(program.WaitForEnd(30s)) << what << "\n" << program.Errors();
-    EXPECT_EQ(program.status(), 0) << what << "\n" << program.Errors();
+    ASSERT_TRUE(program.WaitForEnd(30s)) << c.what << "\n" << program.Errors();
+    EXPECT_EQ(program.status(), 0) << c.what << "\n" << program.Errors();
   }
 }
 

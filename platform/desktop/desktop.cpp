@@ -51,7 +51,14 @@ Desktop& TheDesktop() {
   return *desktop;
 }
 
-bool NoDisplayToOpen() { return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr; }
+// The display a variable names; none when it is unset or empty (an empty
+// DISPLAY names no display for Xlib either).
+const char* Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+bool NoDisplayToOpen() { return Named("DISPLAY") == nullptr && Named("WAYLAND_DISPLAY") == nullptr; }
 
 bool HeadlessByEnvironment() {
   return EnvironmentIs("VELMOR_HEADLESS", "1") || EnvironmentIs("SDL_VIDEODRIVER", "dummy") || NoDisplayToOpen();
@@ -291,8 +298,8 @@ bool CancelsFileDialogs() {
 
 std::string DesktopIdentity() {
   if (HeadlessByEnvironment()) return "headless";
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x = Named("DISPLAY");
+  const char* wayland = Named("WAYLAND_DISPLAY");
   std::string name;
   if (wayland != nullptr && (x == nullptr || EnvironmentIs("SDL_VIDEODRIVER", "wayland"))) {
     name = std::string("wayland-") + wayland;

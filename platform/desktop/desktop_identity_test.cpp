@@ -31,6 +31,10 @@ TEST(DesktopIdentity, OneNamePerDisplay) {
       {"only Wayland", std::nullopt, std::nullopt, std::nullopt, "wayland-0", "wayland-wayland-0"},
       {"X and Wayland, SDL picks X", std::nullopt, std::nullopt, ":0", "wayland-0", "x:0"},
       {"X and Wayland, asked for Wayland", std::nullopt, "wayland", ":0", "wayland-0", "wayland-wayland-0"},
+      // A setting left empty names no display, as for Xlib.
+      {"both settings empty", std::nullopt, std::nullopt, "", "", "headless"},
+      {"an empty X setting beside Wayland", std::nullopt, std::nullopt, "", "wayland-0", "wayland-wayland-0"},
+      {"an empty Wayland setting beside X", std::nullopt, std::nullopt, ":0", "", "x:0"},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.what);
