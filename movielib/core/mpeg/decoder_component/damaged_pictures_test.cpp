@@ -2,9 +2,10 @@
 // with no data, a stream cut inside a picture or starting without its first
 // pictures, slices overwritten) show defined pixels: what a picture's data
 // lacks shows the last good picture, or black at the stream's start, never
-// what the decoder's buffers held before. Each copy is decoded twice, the
-// decoder's buffers filled first with 0x00 and then with 0xFF: every picture
-// shown must be the same both times. A picture with no data at all keeps its
+// what the decoder's memory held before. Each copy is decoded twice, the
+// decoder's memory (its picture buffers, the buffer it gathers a stream's
+// units in) filled first with 0x00 and then with 0xFF: every picture shown
+// must be the same both times. A picture with no data at all keeps its
 // own place in display order, showing the last good picture, so that the
 // pictures after it keep theirs.
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,36 +34,52 @@ namespace {
 
 using namespace mpeg_test_movies;
 
-// While it stands, every picture buffer the decoder allocates starts
-// filled with one byte. Decoders must be made and gone within its life:
-// it alone frees the blocks it handed out.
-class FilledPictureBuffers {
+// While it stands, every block the decoder allocates (its picture buffers,
+// the buffer it gathers a stream's units in, its own state) starts filled
+// with one byte. Decoders must be made and gone within its life: it alone
+// frees the blocks it handed out. A block given back is kept for the next
+// of its size, filled again (a decoder's unit buffer is a megabyte).
+class FilledDecoderMemory {
  public:
-  explicit FilledPictureBuffers(std::uint8_t fill) {
+  explicit FilledDecoderMemory(std::uint8_t fill) {
     fill_ = fill;
     mpeg2_malloc_hooks(Allocate, Release);
   }
-  ~FilledPictureBuffers() { mpeg2_malloc_hooks(nullptr, nullptr); }
-  FilledPictureBuffers(const FilledPictureBuffers&) = delete;
-  FilledPictureBuffers& operator=(const FilledPictureBuffers&) = delete;
+  // For the blocks allocated from now on.
+  void Refill(std::uint8_t fill) { fill_ = fill; }
+  ~FilledDecoderMemory() {
+    mpeg2_malloc_hooks(nullptr, nullptr);
+    for (const auto& [size, block] : kept_) std::free(block);
+    kept_.clear();
+  }
+  FilledDecoderMemory(const FilledDecoderMemory&) = delete;
+  FilledDecoderMemory& operator=(const FilledDecoderMemory&) = delete;
 
  private:
-  static void* Allocate(unsigned size, mpeg2_alloc_t reason) {
-    if (reason != MPEG2_ALLOC_YUV) return nullptr;  // the decoder's own allocation
-    constexpr std::size_t kAlignment = 64;
-    void* block = std::aligned_alloc(kAlignment, (std::size_t{size} + kAlignment - 1) / kAlignment * kAlignment);
-    if (block == nullptr) return nullptr;
+  static void* Allocate(unsigned size, mpeg2_alloc_t /*reason*/) {
+    void* block = nullptr;
+    if (const auto kept = kept_.find(size); kept != kept_.end()) {
+      block = kept->second;
+      kept_.erase(kept);
+    } else {
+      constexpr std::size_t kAlignment = 64;
+      block = std::aligned_alloc(kAlignment, (std::size_t{size} + kAlignment - 1) / kAlignment * kAlignment);
+      if (block == nullptr) return nullptr;
+    }
     std::memset(block, fill_, size);
-    blocks_.insert(block);
+    given_.emplace(block, size);
     return block;
   }
   static int Release(void* block) {
-    if (blocks_.erase(block) == 0) return 0;  // not one of ours
-    std::free(block);
+    const auto given = given_.find(block);
+    if (given == given_.end()) return 0;  // not one of ours
+    kept_.emplace(given->second, block);
+    given_.erase(given);
     return 1;
   }
   static inline std::uint8_t fill_ = 0;
-  static inline std::set<void*> blocks_;
+  static inline std::map<void*, unsigned> given_;
+  static inline std::multimap<unsigned, void*> kept_;
 };
 
 // A picture as shown: its planes, packed.
@@ -73,10 +90,8 @@ struct Shown {
 };
 
 // In packet-sized pieces, as the demultiplexer hands them over, unless
-// given smaller ones.
-std::vector<Shown> ShownPictures(const std::vector<std::uint8_t>& elementary, std::uint8_t fill,
-                                 std::size_t piece = 2048) {
-  FilledPictureBuffers buffers(fill);
+// given smaller ones; with the decoder's memory as it stands.
+std::vector<Shown> DecodedPictures(const std::vector<std::uint8_t>& elementary, std::size_t piece = 2048) {
   PictureDecoder decoder;
   std::vector<Shown> shown;
   const auto sink = [&](const PicturePlanes& planes) {
@@ -95,6 +110,12 @@ std::vector<Shown> ShownPictures(const std::vector<std::uint8_t>& elementary, st
   }
   decoder.Finish(sink);
   return shown;
+}
+
+std::vector<Shown> ShownPictures(const std::vector<std::uint8_t>& elementary, std::uint8_t fill,
+                                 std::size_t piece = 2048) {
+  FilledDecoderMemory memory(fill);
+  return DecodedPictures(elementary, piece);
 }
 
 // The picture as 24-bit RGB rows, top first.
@@ -370,6 +391,44 @@ TEST(DamagedPictures, ShowDefinedPixelsWhateverTheBuffersHeld) {
     // Start codes split between pieces make no difference.
     EXPECT_TRUE(ShownPictures(copy.stream, 0x00, 1) == zeros) << "fed a byte at a time";
     copy.check(zeros);
+  }
+}
+
+// A stream cut at any byte, or with a few bytes overwritten from any byte:
+// a slice or header cut short, or whose damaged fields ask for more than is
+// there, reads nothing the stream did not give, so its picture is the same
+// whatever the decoder's memory held.
+TEST(DamagedPictures, AStreamDamagedAtAnyByteShowsTheSamePicturesWhateverTheMemoryHeld) {
+  const std::vector<std::uint8_t> whole = ReadFile(PathOf(kNarrowMovie, ".m1v"));
+  ASSERT_FALSE(whole.empty());
+  using Damage = std::vector<std::uint8_t> (*)(const std::vector<std::uint8_t>&, std::size_t at);
+  const struct {
+    const char* name;
+    Damage damage;
+  } damages[] = {
+      {"cut at byte",
+       [](const std::vector<std::uint8_t>& stream, std::size_t at) {
+         return std::vector<std::uint8_t>(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(at));
+       }},
+      {"eight bytes overwritten from byte",
+       [](const std::vector<std::uint8_t>& stream, std::size_t at) {
+         std::vector<std::uint8_t> overwritten = stream;
+         for (std::size_t i = at; i < at + 8 && i < stream.size(); ++i)
+           overwritten[i] = static_cast<std::uint8_t>(i * 37 + 11);
+         return overwritten;
+       }},
+  };
+  FilledDecoderMemory memory(0x00);
+  for (const auto& d : damages) {
+    std::size_t differing = 0;
+    for (std::size_t at = 0; at <= whole.size(); ++at) {
+      const std::vector<std::uint8_t> damaged = d.damage(whole, at);
+      memory.Refill(0x00);
+      const std::vector<Shown> zeros = DecodedPictures(damaged);
+      memory.Refill(0xFF);
+      if (DecodedPictures(damaged) != zeros && ++differing <= 3) ADD_FAILURE() << d.name << " " << at;
+    }
+    EXPECT_EQ(differing, 0u) << d.name << ": the pictures show what the memory held";
   }
 }
 

@@ -23,6 +23,16 @@ constexpr std::uint8_t kBlackLuma = 16, kNeutralChroma = 128;
 // having data and leaves its buffer as it is.
 constexpr std::uint8_t kEmptySlice[] = {0x00, 0x00, 0x01, 0x01, 0x08, 0x00};
 
+// Zero bytes before a start code are stuffing: they change nothing of a
+// whole stream. The decoder reads a unit's bits from the buffer it gathers
+// units in, and a slice or header cut short (or whose damaged fields ask
+// for more than is there) reads on past the next start code into what that
+// buffer held from earlier units, or never held. Each start code is handed
+// over behind this many zeros, longer than the most a header can ask for
+// beyond its data (two quantiser matrices) and than what a slice's
+// unfinished bits go on to read from zeros: a damaged unit ends within them.
+constexpr std::uint8_t kStuffing[128] = {};
+
 }  // namespace
 
 PictureDecoder::PictureDecoder() { decoder_ = mpeg2_init(); }
@@ -182,14 +192,16 @@ void PictureDecoder::Watch(const std::uint8_t* data, std::size_t size, const Pic
     const std::uint8_t code = data[at + 1];
     afterCode = at + 2;
     from = at + 4;
+    const std::size_t prefix = at - 2;
+    Decode(data + passed, prefix - passed, sink);
+    Decode(kStuffing, sizeof kStuffing, sink);
+    passed = prefix;
     if (code != kPictureCode && code <= kLastSliceCode) {
       pictureAwaitsSlice_ = false;
     } else if (code != kUserDataCode && code != kExtensionCode) {
       if (pictureAwaitsSlice_) {
-        const std::size_t prefix = at - 2;
-        Decode(data + passed, prefix - passed, sink);
         Decode(kEmptySlice, sizeof kEmptySlice, sink);
-        passed = prefix;
+        Decode(kStuffing, sizeof kStuffing, sink);
       }
       pictureAwaitsSlice_ = code == kPictureCode;
     }

@@ -82,9 +82,10 @@ class PictureDecoder {
   // show one place early in display order. The bytes are watched for
   // start codes on their way in, and such a picture gets an empty slice
   // before the next start code: it keeps its place and shows what its
-  // buffer was prepared with. The bytes of a start code's prefix at the end
-  // of a feed wait for the next (the decoder could not finish a unit on
-  // them anyway).
+  // buffer was prepared with. Every start code goes to the decoder behind
+  // zero stuffing, so that a unit cut short ends in defined bits. The bytes
+  // of a start code's prefix at the end of a feed wait for the next (the
+  // decoder could not finish a unit on them anyway).
   void Watch(const std::uint8_t* data, std::size_t size, const PictureSink& sink);
 
   void* decoder_ = nullptr;  // libmpeg2's decoder
