@@ -215,6 +215,18 @@ bool BlackRows(const Shown& picture, std::uint32_t top, std::uint32_t bottom) {
          all(picture.v.begin() + top / 2 * chromaWidth, picture.v.begin() + bottom / 2 * chromaWidth, kNeutralChroma);
 }
 
+// Whether rows [top, bottom) of two pictures of the same size are the same.
+bool SameRows(const Shown& a, const Shown& b, std::uint32_t top, std::uint32_t bottom) {
+  const std::size_t chromaWidth = (a.width + 1) / 2;
+  const auto same = [](const std::vector<std::uint8_t>& x, const std::vector<std::uint8_t>& y, std::size_t from,
+                       std::size_t to) {
+    return x.size() >= to && y.size() >= to && std::equal(x.begin() + from, x.begin() + to, y.begin() + from);
+  };
+  return a.width == b.width && a.height == b.height && same(a.y, b.y, top * a.width, bottom * a.width) &&
+         same(a.u, b.u, top / 2 * chromaWidth, bottom / 2 * chromaWidth) &&
+         same(a.v, b.v, top / 2 * chromaWidth, bottom / 2 * chromaWidth);
+}
+
 struct DamagedCopy {
   const char* name;
   std::vector<std::uint8_t> stream;  // the pictures' elementary stream
@@ -434,9 +446,12 @@ TEST(DamagedPictures, AStreamDamagedAtAnyByteShowsTheSamePicturesWhateverTheMemo
 
 enum class GoneKind { kIntra, kPredicted, kBidirectional, kSecondBidirectional, kLast };
 
+// What of the picture's data is gone.
+enum class Gone { kAllSlices, kTopRowsSlice };
+
 // Decodes the movie whole and with the first picture of the kind without
-// its data, and compares.
-void ExpectHeldInPlace(const TestMovie& movie, GoneKind kind) {
+// its data, or without the slice of its top row, and compares.
+void ExpectHeldInPlace(const TestMovie& movie, GoneKind kind, Gone what) {
   const std::vector<Unit> units = UnitsOf(ReadFile(PathOf(movie, ".m1v")));
   ASSERT_FALSE(units.empty());
   const std::vector<std::size_t> places = DisplayPlaces(units);
@@ -460,13 +475,19 @@ void ExpectHeldInPlace(const TestMovie& movie, GoneKind kind) {
 
   const std::vector<Shown> whole = ShownPictures(Joined(units), 0x00);
   std::vector<Unit> damaged = units;
-  std::erase_if(damaged, [gone](const Unit& u) { return u.picture == gone && IsSlice(u); });
+  std::erase_if(damaged, [gone, what](const Unit& u) {
+    return u.picture == gone && IsSlice(u) && (what == Gone::kAllSlices || u.code == 1);
+  });
   const std::vector<Shown> held = ShownPictures(Joined(damaged), 0x00);
   ASSERT_EQ(whole.size(), movie.pictures);
   ASSERT_EQ(held.size(), movie.pictures) << "every picture keeps its place";
+  // The rows whose data is gone show the last good picture; the others
+  // their own.
+  const std::uint32_t lost = what == Gone::kAllSlices ? movie.height : kMacroblock;
+  EXPECT_TRUE(SameRows(held[place], whole[place], lost, movie.height)) << "place " << place << " below its top row";
   switch (kind) {
     case GoneKind::kIntra:
-      EXPECT_TRUE(BlackRows(held[place], 0, movie.height));
+      EXPECT_TRUE(BlackRows(held[place], 0, lost));
       break;
     case GoneKind::kPredicted: {
       // The reference picture before it in the stream.
@@ -476,11 +497,12 @@ void ExpectHeldInPlace(const TestMovie& movie, GoneKind kind) {
           reference = places[static_cast<std::size_t>(unit.picture)];
         }
       }
-      EXPECT_TRUE(held[place] == whole[reference]) << "place " << place << " shows picture " << reference;
+      EXPECT_TRUE(SameRows(held[place], whole[reference], 0, lost))
+          << "place " << place << " shows picture " << reference;
       break;
     }
     default:
-      EXPECT_TRUE(held[place] == whole[place - 1]) << "place " << place << " shows the picture before";
+      EXPECT_TRUE(SameRows(held[place], whole[place - 1], 0, lost)) << "place " << place << " shows the picture before";
       break;
   }
   // From the next intra picture on in display order, the whole stream's pictures.
@@ -494,15 +516,17 @@ void ExpectHeldInPlace(const TestMovie& movie, GoneKind kind) {
   }
 }
 
-// A picture whose data is gone, its header left, keeps its place in display
-// order and shows the last good picture: the picture before it for an
+// A picture whose data is gone, its header left, or whose top row's slice
+// is gone (the decoder takes a picture's data only from a slice of its top
+// row on), keeps its place in display order and shows, where its data is
+// gone, the last good picture: the picture before it for an
 // intra or predicted picture in a stream of those (black for the first),
 // the reference picture it is predicted from for a reference picture among
 // bidirectional ones (those between show before it), and the picture
 // before it for a bidirectional picture. The pictures after it keep their
 // places: from the next intra picture on in display order they are the
 // whole stream's.
-TEST(DamagedPictures, APictureWithoutDataHoldsTheLastGoodPictureInItsPlace) {
+TEST(DamagedPictures, APictureWithoutDataOrItsTopRowHoldsTheLastGoodPictureInItsPlace) {
   const struct {
     const char* name;
     const TestMovie& movie;
@@ -517,7 +541,14 @@ TEST(DamagedPictures, APictureWithoutDataHoldsTheLastGoodPictureInItsPlace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectHeldInPlace(c.movie, c.kind);
+    {
+      SCOPED_TRACE("without data");
+      ExpectHeldInPlace(c.movie, c.kind, Gone::kAllSlices);
+    }
+    {
+      SCOPED_TRACE("without its top row's slice");
+      ExpectHeldInPlace(c.movie, c.kind, Gone::kTopRowsSlice);
+    }
   }
 }
 

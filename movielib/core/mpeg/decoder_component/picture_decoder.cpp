@@ -13,7 +13,7 @@ namespace {
 
 mpeg2dec_t* Handle(void* decoder) { return reinterpret_cast<mpeg2dec_t*>(decoder); }
 
-constexpr std::uint8_t kPictureCode = 0x00, kLastSliceCode = 0xAF, kUserDataCode = 0xB2, kExtensionCode = 0xB5;
+constexpr std::uint8_t kPictureCode = 0x00, kTopRowSliceCode = 0x01, kUserDataCode = 0xB2, kExtensionCode = 0xB5;
 
 // Black: the lowest luma and neutral chroma.
 constexpr std::uint8_t kBlackLuma = 16, kNeutralChroma = 128;
@@ -164,8 +164,8 @@ void PictureDecoder::Parse(const PictureSink& sink) {
     // has no size to trust.
     const BufferShape* shape = ShapeOf(shown->buf[0]);
     if (shape == nullptr) continue;
-    const PicturePlanes planes{shown->buf[0], shown->buf[1],  shown->buf[2], shape->yStride,
-                               shape->chromaStride, shape->width, shape->height};
+    const PicturePlanes planes{shown->buf[0],       shown->buf[1], shown->buf[2], shape->yStride,
+                               shape->chromaStride, shape->width,  shape->height};
     sink(planes);
   }
 }
@@ -196,15 +196,12 @@ void PictureDecoder::Watch(const std::uint8_t* data, std::size_t size, const Pic
     Decode(data + passed, prefix - passed, sink);
     Decode(kStuffing, sizeof kStuffing, sink);
     passed = prefix;
-    if (code != kPictureCode && code <= kLastSliceCode) {
-      pictureAwaitsSlice_ = false;
-    } else if (code != kUserDataCode && code != kExtensionCode) {
-      if (pictureAwaitsSlice_) {
-        Decode(kEmptySlice, sizeof kEmptySlice, sink);
-        Decode(kStuffing, sizeof kStuffing, sink);
-      }
-      pictureAwaitsSlice_ = code == kPictureCode;
+    if (code == kUserDataCode || code == kExtensionCode) continue;
+    if (pictureAwaitsSlice_ && code != kTopRowSliceCode) {
+      Decode(kEmptySlice, sizeof kEmptySlice, sink);
+      Decode(kStuffing, sizeof kStuffing, sink);
     }
+    pictureAwaitsSlice_ = code == kPictureCode;
   }
   // The start of a prefix whose code byte is still to come waits.
   std::size_t waiting = 0;

@@ -78,11 +78,12 @@ class PictureDecoder {
   void ReleaseSequenceBuffers();
 
   // A picture whose data is gone altogether (its header followed by no
-  // slice) would be dropped by the decoder, and every later picture would
-  // show one place early in display order. The bytes are watched for
-  // start codes on their way in, and such a picture gets an empty slice
-  // before the next start code: it keeps its place and shows what its
-  // buffer was prepared with. Every start code goes to the decoder behind
+  // slice), or whose first slice is not of its top row (that slice gone),
+  // would be dropped by the decoder, and every later picture would show
+  // one place early in display order. The bytes are watched for start
+  // codes on their way in, and such a picture gets an empty slice of its
+  // top row before the next start code: it keeps its place and shows what
+  // its buffer was prepared with where its slices do not reach. Every start code goes to the decoder behind
   // zero stuffing, so that a unit cut short ends in defined bits. The bytes
   // of a start code's prefix at the end of a feed wait for the next (the
   // decoder could not finish a unit on them anyway).
