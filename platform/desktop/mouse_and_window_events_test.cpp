@@ -161,6 +161,37 @@ TEST_F(WindowEventsTest, FocusChangesActivateAndDeactivate) {
   EXPECT_EQ(GetForegroundWindow(), window_.get());
 }
 
+// A pop-up the window owns (the game's menu bar) is drawn in the window's
+// frame and may be the active window: the desktop's window losing the focus
+// deactivates it and the application, and the focus coming back returns to
+// it.
+TEST_F(WindowEventsTest, APopUpInTheWindowsFrameIsDeactivatedWithIt) {
+  ScopedWindow popup(
+      CreateWindowExA(0, class_.name(), "menu", WS_POPUP, 0, 0, 320, 20, window_, nullptr, nullptr, nullptr));
+  ShowWindow(popup, SW_SHOW);
+  SetFocus(popup);
+  ASSERT_EQ(GetActiveWindow(), popup.get());
+  TakeMessages();
+  ReceivedLog::Take();
+
+  Focus(false);
+  TakeMessages();
+  std::vector<std::pair<HWND, UINT>> got;
+  for (const auto& received : ReceivedLog::Take()) {
+    if (received.message == WM_ACTIVATE || received.message == WM_ACTIVATEAPP)
+      got.emplace_back(received.window, received.message);
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<HWND, UINT>>{
+                     {popup.get(), WM_ACTIVATE}, {window_.get(), WM_ACTIVATEAPP}, {popup.get(), WM_ACTIVATEAPP}}));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+
+  Focus(true);
+  TakeMessages();
+  EXPECT_EQ(GetActiveWindow(), popup.get());
+  EXPECT_EQ(GetFocus(), popup.get());
+}
+
 TEST_F(WindowEventsTest, ClosingTheDesktopWindowClosesTheWindow) {
   platform::test_hooks::ScriptClose(window_);
   MSG msg;

@@ -79,8 +79,12 @@ void DeactivateWindow(HWND window) {
     UserState& state = State();
     std::lock_guard lock(state.mutex);
     ThreadQueue& queue = CurrentQueue();
-    topLevel = TopLevelOf(window);
-    if (topLevel == nullptr || Live(queue.active) != topLevel) return;
+    // The desktop's window shows the pop-ups drawn in its frame as well (a
+    // menu bar's window): the active one among them goes with it.
+    const HWND active = Live(queue.active);
+    const HWND host = FrameHostLocked(window);
+    if (host == nullptr || active == nullptr || FrameHostLocked(active) != host) return;
+    topLevel = active;
     queue.active = nullptr;
     if (state.foreground == topLevel) state.foreground = nullptr;
     focus = Live(queue.focus);
