@@ -28,10 +28,18 @@ class Tracker {
   // none.
   UINT Run(HWND captureWindow) {
     SetCapture(captureWindow);
+    const bool startedActive = GetActiveWindow() != nullptr;
     MSG msg;
     while (!ended_) {
       if (!IsWindow(owner_) || !IsWindow(captureWindow)) break;
       if (!NextModalMessage(owner_, MSGF_MENU, captureWindow, &msg)) break;
+      // The program went behind another window: the menu closes, and the
+      // click that brings the program back is not spent closing it. What
+      // the look took that is not input still goes where it was meant.
+      if (startedActive && GetActiveWindow() == nullptr) {
+        if (!IsInputMessage(msg.message) && msg.hwnd != nullptr) DispatchMessageA(&msg);
+        break;
+      }
       if (msg.message == WM_NULL && msg.hwnd == nullptr) continue;
       // Something else took the mouse: the menu gives way.
       if (GetCapture() != captureWindow) break;

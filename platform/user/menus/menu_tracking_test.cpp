@@ -210,6 +210,51 @@ TEST_F(MenuBar, BarAndDropDownAreDrawnInTheWindow) {
   EXPECT_FALSE(near(pixel(options.left + 2, barHeight + dropDown.size.cy + 4), 0xC0C0C0u));
 }
 
+// The program goes behind another window while a menu is open: the menu
+// closes without a command, so the click that brings the program back
+// lands on what lies under it instead of closing the menu. A menu still
+// open at the next look is closed from outside.
+TEST_F(MenuBar, TheProgramGoingBehindAnotherWindowClosesItsMenu) {
+  struct Case {
+    const char* what;
+    std::function<UINT()> open;
+  };
+  const HMENU speed = GetSubMenu(GetSubMenu(menu_, 1), 1);
+  const Case cases[] = {
+      {"the bar's menu",
+       [&] {
+         Click(BarItem(0).left + 5, 5);
+         const std::vector<WPARAM> commands = Commands();
+         return commands.empty() ? 0u : static_cast<UINT>(commands[0]);
+       }},
+      {"a menu of its own",
+       [&] {
+         POINT at{100, 80};
+         ClientToScreen(window_, &at);
+         return static_cast<UINT>(TrackPopupMenu(speed, TPM_RETURNCMD, at.x, at.y, 0, window_, nullptr));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool stillOpen = false;
+    OnIdle() = [&] {
+      platform::test_hooks::ScriptFocus(window_, false);
+      PostMessageA(window_, WM_NULL, 0, 0);
+      OnIdle() = [&] {
+        stillOpen = true;
+        EndMenu();
+      };
+    };
+    EXPECT_EQ(c.open(), 0u);
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(GetCapture(), nullptr);
+    OnIdle() = nullptr;
+    platform::test_hooks::ScriptFocus(window_, true);
+    DrainQueue();
+    ReceivedLog::Take();
+  }
+}
+
 TEST_F(MenuBar, AHiddenWindowsBarIsNotTracked) {
   // Nobody could see the menu or click it away: the keys after SC_KEYMENU
   // stay the window's.
