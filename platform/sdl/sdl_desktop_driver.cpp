@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/environment.h"
@@ -138,6 +140,18 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
                     key.repeat != 0, ModifiersOf(key.keysym.mod));
 }
 
+// The press that is bringing the program back, while it does: the program
+// may look at its messages meanwhile and so take events the desktop
+// delivered after the press. The release of its button among them waits
+// for the press, which it follows; dropped with the input waiting for the
+// program, it would leave the press alone, the button held down.
+struct ActivatingPress {
+  bool underWay = false;
+  Uint8 button = 0;
+  std::optional<SDL_MouseButtonEvent> release;
+};
+ActivatingPress gActivatingPress;
+
 void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
   desktop::MouseButton button;
   switch (event.button) {
@@ -155,15 +169,28 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
       return;
   }
   if (!IsScreenWindow(event.windowID)) return;
+  if (event.state == SDL_RELEASED && gActivatingPress.underWay && event.button == gActivatingPress.button &&
+      !gActivatingPress.release) {
+    gActivatingPress.release = event;
+    return;
+  }
   // A press on the screen while the program is in the background brings it
   // to the front first, as the desktop's word that it has the focus would
   // (which may come later, or never without a window manager): coming back
   // may switch the screen to another mode, and the press lands where the
   // pointer lies over the screen the program comes back to.
-  if (event.state == SDL_PRESSED && GetActiveWindow() == nullptr) desktop::FocusEvent(MainScreenWindow(), true);
+  const bool activates = event.state == SDL_PRESSED && GetActiveWindow() == nullptr && !gActivatingPress.underWay;
+  if (activates) {
+    gActivatingPress = ActivatingPress{true, event.button, std::nullopt};
+    desktop::FocusEvent(MainScreenWindow(), true);
+    gActivatingPress.underWay = false;
+  }
   POINT client{};
   HWND window = WindowUnderPointer(event.x, event.y, &client);
   desktop::MouseButtonEvent(window, button, event.state == SDL_PRESSED, client.x, client.y);
+  if (!activates) return;
+  if (const std::optional<SDL_MouseButtonEvent> release = std::exchange(gActivatingPress.release, std::nullopt))
+    TranslateMouseButton(*release);
 }
 
 void TranslateMouseMotion(const SDL_MouseMotionEvent& event) {

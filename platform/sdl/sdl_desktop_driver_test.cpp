@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -344,8 +345,15 @@ TEST_F(SdlDriverTest, DrawnCursorsAreMadeAtTheScreensScaleAndAgainWhenItChanges)
 // screens lie differently on the display. The click that brings the
 // program back, press and release, lands where the pointer lies over the
 // screen it comes back to, whether it comes alone or after the desktop's
-// word that the program has the focus, handled in the same look.
+// word that the program has the focus, handled in the same look, or its
+// release comes while the program is coming back (a quick tap).
 namespace switching {
+
+// Run as the program comes back, before it drops its waiting input.
+std::function<void()>& WhileComingBack() {
+  static std::function<void()> run;
+  return run;
+}
 
 void SwitchTo(int width, int height) {
   DEVMODEA mode{};
@@ -363,6 +371,7 @@ LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     SwitchTo(640, 480);
+    if (WhileComingBack()) std::exchange(WhileComingBack(), nullptr)();
     MSG waiting;
     while (PeekMessageA(&waiting, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {
     }
@@ -377,8 +386,11 @@ TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheS
   struct Case {
     const char* what;
     bool focusFirst;
+    bool releaseMeanwhile;
   };
-  const Case cases[] = {{"the click alone", false}, {"the desktop's focus, then the click", true}};
+  const Case cases[] = {{"the click alone", false, false},
+                        {"the desktop's focus, then the click", true, false},
+                        {"the release coming while the program comes back", false, true}};
   DEVMODEA found{};
   found.dmSize = sizeof found;
   ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &found));
@@ -426,7 +438,11 @@ TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheS
       push(button);
       button.type = SDL_MOUSEBUTTONUP;
       button.button.state = SDL_RELEASED;
-      push(button);
+      if (c.releaseMeanwhile) {
+        switching::WhileComingBack() = [&] { push(button); };
+      } else {
+        push(button);
+      }
       std::vector<std::pair<UINT, LPARAM>> clicks;
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -438,6 +454,7 @@ TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheS
       const std::vector<std::pair<UINT, LPARAM>> expected = {{WM_LBUTTONDOWN, MAKELONG(100, 100)},
                                                              {WM_LBUTTONUP, MAKELONG(100, 100)}};
       EXPECT_EQ(clicks, expected) << c.what;
+      EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << c.what << ": the button is left down";
     }
     DrainQueue();
     EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));
