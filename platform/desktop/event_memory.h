@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,10 @@ struct EventMemory {
   std::optional<LastClick> lastClick;
   // A window lost the desktop's focus in this batch of events.
   bool focusLost = false;
+  // A change of the focus is being carried out (the program's windows
+  // told), and the changes the desktop reported meanwhile, in their order.
+  bool changingFocus = false;
+  std::deque<std::pair<HWND, bool>> laterFocus;
 };
 
 EventMemory& TheEventMemory();

@@ -1,5 +1,9 @@
 // Desktop pointer and window events become mouse messages, activation and
 // closing.
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include "desktop/desktop_test_support.h"
 
 namespace platform::desktop::test {
@@ -190,6 +194,80 @@ TEST_F(WindowEventsTest, APopUpInTheWindowsFrameIsDeactivatedWithIt) {
   TakeMessages();
   EXPECT_EQ(GetActiveWindow(), popup.get());
   EXPECT_EQ(GetFocus(), popup.get());
+}
+
+// The desktop takes the focus away again while the program is still coming
+// back (its windows being told, the program looking at its messages then,
+// as it drops the input waiting for it): the later word waits until the
+// program has come back, and stands. The program stays in the background,
+// every window told so last, and comes back again when the desktop says
+// so, its control with the focus.
+std::function<void()>& WhileComingBack() {
+  static std::function<void()> run;
+  return run;
+}
+
+// Set when the window was told of a change of activation while it was still
+// being told of the one before.
+bool& ToldWhileBeingTold() {
+  static bool told = false;
+  return told;
+}
+
+LRESULT ComingBackProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = platform::user::test::RecordingProcedure(window, message, wParam, lParam);
+  if (message != WM_ACTIVATEAPP) return result;
+  static bool beingTold = false;
+  ToldWhileBeingTold() = ToldWhileBeingTold() || beingTold;
+  beingTold = true;
+  if (wParam != FALSE && WhileComingBack()) {
+    std::exchange(WhileComingBack(), nullptr)();
+    MSG waiting;
+    while (PeekMessageA(&waiting, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+    }
+  }
+  beingTold = false;
+  return result;
+}
+
+TEST_F(WindowEventsTest, LeavingAgainWhileComingBackLeavesTheProgramInTheBackground) {
+  ScopedClass comingBack{"ComingBack", ComingBackProcedure};
+  ScopedWindow window(CreateWindowExA(0, comingBack.name(), "coming back", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                      nullptr, nullptr));
+  ShowWindow(window, SW_SHOW);
+  ScopedWindow control(class_, "", WS_CHILD | WS_VISIBLE, window);
+  SetFocus(control);
+  target_ = window;
+  ASSERT_EQ(GetActiveWindow(), window.get());
+  Focus(false);
+  TakeMessages();
+  ReceivedLog::Take();
+
+  WhileComingBack() = [&] { Focus(false); };
+  ToldWhileBeingTold() = false;
+  Focus(true);
+  TakeMessages();
+  EXPECT_EQ(WhileComingBack(), nullptr);
+  // The program has come back, whole, before it is told it went again.
+  EXPECT_FALSE(ToldWhileBeingTold());
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+  std::vector<std::pair<HWND, WPARAM>> lastSaid;
+  for (const auto& received : ReceivedLog::Take()) {
+    if (received.message != WM_ACTIVATEAPP) continue;
+    std::erase_if(lastSaid, [&](const auto& said) { return said.first == received.window; });
+    lastSaid.emplace_back(received.window, received.wParam);
+  }
+  std::sort(lastSaid.begin(), lastSaid.end());
+  std::vector<std::pair<HWND, WPARAM>> away = {{window_.get(), FALSE}, {window.get(), FALSE}};
+  std::sort(away.begin(), away.end());
+  EXPECT_EQ(lastSaid, away);
+
+  // The control that had the focus when the program went has it again.
+  Focus(true);
+  TakeMessages();
+  EXPECT_EQ(GetActiveWindow(), window.get());
+  EXPECT_EQ(GetFocus(), control.get());
 }
 
 TEST_F(WindowEventsTest, ClosingTheDesktopWindowClosesTheWindow) {

@@ -12,16 +12,38 @@ EventMemory& TheEventMemory() {
   return memory;
 }
 
-void FocusEvent(HWND window, bool gained) {
-  EventMemory& memory = TheEventMemory();
-  memory.textKey.reset();
+namespace {
+
+void ChangeFocus(HWND window, bool gained) {
   if (!IsShown(window)) return;
   if (gained) {
     platform::user::ActivateWindow(window);
   } else {
     platform::user::DeactivateWindow(window);
-    memory.focusLost = true;
+    TheEventMemory().focusLost = true;
   }
+}
+
+}  // namespace
+
+void FocusEvent(HWND window, bool gained) {
+  EventMemory& memory = TheEventMemory();
+  memory.textKey.reset();
+  // The windows told of a change may look at their messages (the program
+  // drops the input waiting for it as it comes back) and so take the
+  // desktop's next word: it waits until they have been told, and follows.
+  if (memory.changingFocus) {
+    memory.laterFocus.emplace_back(window, gained);
+    return;
+  }
+  memory.changingFocus = true;
+  ChangeFocus(window, gained);
+  while (!memory.laterFocus.empty()) {
+    const auto [later, laterGained] = memory.laterFocus.front();
+    memory.laterFocus.pop_front();
+    ChangeFocus(later, laterGained);
+  }
+  memory.changingFocus = false;
 }
 
 void CloseEvent(HWND window) {
