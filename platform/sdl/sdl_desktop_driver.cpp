@@ -152,6 +152,23 @@ struct ActivatingPress {
 };
 ActivatingPress gActivatingPress;
 
+// The program comes back in front, its windows now over those that covered
+// them: as Windows does when the windows under the pointer may have
+// changed, it is told where the pointer lies (a move to its place), so that
+// what shows under the pointer (the game's inventory strip) is there for a
+// click, as it is when the pointer moved there while the program was in
+// front.
+// Where the pointer last moved over the screen's window, in the window's
+// pointer coordinates, while it is there.
+std::optional<SDL_Point> gPointerOverScreen;
+
+void ReportPointerAfterActivation(int x, int y) {
+  if (GetActiveWindow() == nullptr) return;
+  POINT client{};
+  HWND window = WindowUnderPointer(x, y, &client);
+  desktop::MouseMotionEvent(window, client.x, client.y);
+}
+
 void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
   desktop::MouseButton button;
   switch (event.button) {
@@ -184,6 +201,7 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
     gActivatingPress = ActivatingPress{true, event.button, std::nullopt};
     desktop::FocusEvent(MainScreenWindow(), true);
     gActivatingPress.underWay = false;
+    ReportPointerAfterActivation(event.x, event.y);
   }
   POINT client{};
   HWND window = WindowUnderPointer(event.x, event.y, &client);
@@ -195,6 +213,7 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
 
 void TranslateMouseMotion(const SDL_MouseMotionEvent& event) {
   if (!IsScreenWindow(event.windowID)) return;
+  gPointerOverScreen = SDL_Point{event.x, event.y};
   POINT client{};
   HWND window = WindowUnderPointer(event.x, event.y, &client);
   desktop::MouseMotionEvent(window, client.x, client.y);
@@ -204,14 +223,21 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
   HWND window = WindowForDesktopId(event.windowID);
   const Uint8 what = window != nullptr ? event.event : static_cast<Uint8>(SDL_WINDOWEVENT_NONE);
   switch (what) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED: {
+      const bool wasActive = GetActiveWindow() != nullptr;
       desktop::FocusEvent(window, true);
+      if (!wasActive && gPointerOverScreen) ReportPointerAfterActivation(gPointerOverScreen->x, gPointerOverScreen->y);
       return;
+    }
     case SDL_WINDOWEVENT_FOCUS_LOST:
       desktop::FocusEvent(window, false);
       return;
     case SDL_WINDOWEVENT_CLOSE:
       desktop::CloseEvent(window);
+      return;
+    case SDL_WINDOWEVENT_LEAVE:
+      gPointerOverScreen.reset();
+      desktop::OtherEvent();
       return;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:

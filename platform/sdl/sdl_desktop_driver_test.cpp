@@ -424,6 +424,12 @@ TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheS
       DrainQueue();
       ASSERT_EQ(GetActiveWindow(), nullptr) << c.what;
 
+      // The player moves the pointer to the click's place meanwhile.
+      SDL_Event motion{};
+      motion.type = SDL_MOUSEMOTION;
+      motion.motion.x = x;
+      motion.motion.y = y;
+      push(motion);
       if (c.focusFirst) {
         focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
         push(focus);
@@ -447,11 +453,16 @@ TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheS
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
-        if ((msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP) && msg.hwnd == window.get())
+        if (msg.message >= WM_MOUSEMOVE && msg.message <= WM_LBUTTONUP && msg.hwnd == window.get())
           clicks.emplace_back(msg.message, msg.lParam);
       }
       EXPECT_EQ(GetActiveWindow(), window.get()) << c.what;
-      const std::vector<std::pair<UINT, LPARAM>> expected = {{WM_LBUTTONDOWN, MAKELONG(100, 100)},
+      // The program back in front first sees where the pointer lies, as if
+      // it had moved there while the program was in front: what shows
+      // under the pointer (the game's inventory strip) is there for the
+      // click.
+      const std::vector<std::pair<UINT, LPARAM>> expected = {{WM_MOUSEMOVE, MAKELONG(100, 100)},
+                                                             {WM_LBUTTONDOWN, MAKELONG(100, 100)},
                                                              {WM_LBUTTONUP, MAKELONG(100, 100)}};
       EXPECT_EQ(clicks, expected) << c.what;
       EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << c.what << ": the button is left down";
