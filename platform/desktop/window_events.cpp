@@ -16,6 +16,7 @@ namespace {
 
 void ChangeFocus(HWND window, bool gained) {
   if (!IsShown(window)) return;
+  platform::user::NoteDesktopFocus(gained);
   if (gained) {
     platform::user::ActivateWindow(window);
   } else {

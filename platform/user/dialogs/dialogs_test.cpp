@@ -3,6 +3,7 @@
 // results, their controls' states and a few of their pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -441,6 +442,43 @@ TEST_F(Dialogs, ABoxTakesTheKeysAgainAtItsFocusedControlWhenTheProgramComesBack)
     EXPECT_NE(expected, nullptr);
     EXPECT_EQ(TypedName(), c.answer == IDOK ? std::string(c.typedBefore) + c.typedAfter : "");
   }
+}
+
+// The program asks with a box while it is behind another window (the
+// session ends meanwhile): the box does not bring the program to the front,
+// the desktop's focus being elsewhere; it takes the keys at its default
+// button when the program comes back.
+TEST_F(Dialogs, ABoxShownWhileTheProgramIsAwayWaitsForItToComeBack) {
+  platform::test_hooks::ScriptFocus(owner_, false);
+  DrainQueue();
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  ReceivedLog::Take();
+  HWND activeMeanwhile = owner_;
+  HWND focusedAfter = nullptr;
+  HWND yes = nullptr;
+  OnIdle() = [&](HWND modal) {
+    activeMeanwhile = GetActiveWindow();
+    platform::test_hooks::ScriptFocus(owner_, true);
+    // The loop looks again.
+    PostMessageA(modal, WM_NULL, 0, 0);
+    OnIdle() = [&](HWND box) {
+      focusedAfter = GetFocus();
+      yes = GetDlgItem(box, IDYES);
+      Press(kEnter);
+      OnIdle() = [](HWND modal) { EndDialog(modal, -2); };
+    };
+  };
+  EXPECT_EQ(MessageBoxA(owner_, "Save?", "Velmor", MB_YESNOCANCEL), IDYES);
+  EXPECT_EQ(activeMeanwhile, nullptr);
+  EXPECT_EQ(focusedAfter, yes);
+  EXPECT_NE(yes, nullptr);
+  // Told it came to the front once, when the desktop gave it the focus.
+  const auto log = ReceivedLog::Take();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [&](const Received& r) {
+                            return r.window == owner_.get() && r.message == WM_ACTIVATEAPP && r.wParam != FALSE;
+                          }),
+            1);
 }
 
 // A second box over the first (the session ends while the program asks

@@ -32,6 +32,10 @@ POINT ClientOriginOf(HWND window);
 void ActivateWindow(HWND window);
 void DeactivateWindow(HWND window);
 void DeactivateApplicationIfNoneActive();
+// Whether the desktop's focus is on a window of the program (given) or went
+// to another program's: while it is elsewhere and no window of the program
+// is active, SetFocus does not bring the program to the front.
+void NoteDesktopFocus(bool onProgram);
 
 // The desktop wants the thread to look at its messages (something it
 // noticed outside its events): its wait ends as when a message arrives.

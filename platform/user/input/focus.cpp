@@ -110,6 +110,11 @@ void DeactivateApplicationIfNoneActive() {
   SendToAll(applicationWindows, WM_ACTIVATEAPP, FALSE);
 }
 
+void NoteDesktopFocus(bool onProgram) {
+  std::lock_guard lock(State().mutex);
+  State().desktopFocusElsewhere = !onProgram;
+}
+
 void ReturnFocusTo(HWND window) {
   {
     std::lock_guard lock(State().mutex);
@@ -150,6 +155,13 @@ HWND SetFocus(HWND window) {
       if (FindOwnWindowOrFail(window) == nullptr) return nullptr;
       topLevel = TopLevelOf(window);
       activate = Live(queue.active) != topLevel;
+      // The program is behind another program's window: the focus does not
+      // bring it to the front (a box it shows meanwhile, the session
+      // ending). The window gets the focus when the program comes back.
+      if (activate && Live(queue.active) == nullptr && State().desktopFocusElsewhere) {
+        queue.focusWhenInactive = window;
+        return previous;
+      }
     }
   }
   if (window == previous) return previous;

@@ -123,6 +123,9 @@ struct UserState {
   std::uint64_t nextOrder = 1;
   HWND foreground = nullptr;
   bool applicationActive = false;
+  // The desktop's focus went to another program's window and has not come
+  // back to one of this program's.
+  bool desktopFocusElsewhere = false;
   // Counts changes to which windows exist, where they lie and which are
   // shown or clip their children; what was worked out from them is stale
   // once it moves.
