@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::test_hooks::XvfbScreen;
 using test_support::Count;
+using test_support::Differing;
 using test_support::DifferingIn;
 using test_support::GameOnDisplay;
 using test_support::Placed;
@@ -110,6 +111,8 @@ struct ClickBack {
   std::vector<std::string> environment;
   bool keepUserResolution;
   const char* click;  // the probe's command
+  // What the player does in the game before it goes (the probe's commands).
+  std::vector<std::vector<std::string>> beforeLeaving = {};
 };
 
 void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
@@ -119,6 +122,13 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
   const bool windowed = !c.environment.empty();
   const Placed placed = windowed ? PlaceIn(ProgramWindowPlace(game.server(), game.folder()), 640, 480)
                                  : PlaceOn(c.screen, c.keepUserResolution);
+  if (!c.beforeLeaving.empty()) {
+    for (const std::vector<std::string>& command : c.beforeLeaving)
+      ASSERT_EQ(Probe(game.server(), command), 0) << c.what;
+    ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return Differing(now, game.card()) > 0; }))
+        << c.what << ": nothing the player did shows";
+    StillScreen(game);
+  }
   AwayForAMoment(game);
   std::vector<std::string> click = {c.click};
   for (const std::string& word : At(placed, 480, 250)) click.push_back(word);
@@ -131,11 +141,19 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
 // The game switches the display's mode as it comes back (its screen twice
 // the size on the display, the player's own screen as it is while the game
 // is away); whether the window manager gives the game the focus with the
-// click or the click comes alone.
+// click or the click comes alone; and when the player had opened the game's
+// menu (a lone Alt and Down) before going, which closes as the game goes
+// instead of taking the click that brings it back.
 TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackToItsModeHitsWhatLiesUnderThePointer) {
   const ClickBack cases[] = {
       {"the click alone", {1920, 1080, 24}, {}, false, "click"},
       {"with the focus", {1920, 1080, 24}, {}, false, "focus-click"},
+      {"the menu open when the game went",
+       {1920, 1080, 24},
+       {},
+       false,
+       "click",
+       {{"focus"}, {"key", "Alt_L"}, {"key", "Down"}}},
   };
   for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
 }
@@ -148,6 +166,100 @@ TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnd
       {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false, "click"},
   };
   for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
+}
+
+constexpr Part kView{0, 0, 608, 392};
+constexpr int kViewArea = 608 * 392;
+
+// Clicks the point of the picture and waits for the next card: most of the
+// view changed, then settled but for what moves on it (water, fireflies):
+// whether it came.
+bool ClickOnTo(GameOnDisplay& game, const Placed& placed, int x, int y) {
+  const Screen before = Snapshot(game.server(), game.folder());
+  std::vector<std::string> click = {"click"};
+  for (const std::string& word : At(placed, x, y)) click.push_back(word);
+  if (Probe(game.server(), click) != 0) return false;
+  const int factors = placed.factor * placed.factor;
+  if (!ShowsWithin(game, 15s, [&](const Screen& now) {
+        return DifferingInPart(before, now, placed, kView) > kViewArea * factors / 2;
+      })) {
+    return false;
+  }
+  Screen last = Snapshot(game.server(), game.folder());
+  return ShowsWithin(game, 15s, [&](const Screen& now) {
+    const bool settled = DifferingInPart(last, now, placed, kView) < kViewArea * factors / 20;
+    last = now;
+    return settled;
+  });
+}
+
+// The pixels of a part of the picture that are of one colour.
+int OfColour(const Screen& screen, const Placed& placed, const Part& part, std::uint32_t colour) {
+  int count = 0;
+  for (int y = part.top * placed.factor; y < part.bottom * placed.factor; ++y) {
+    for (int x = part.left * placed.factor; x < part.right * placed.factor; ++x) {
+      const std::size_t at = static_cast<std::size_t>(placed.pictureTop + y) * screen.width + placed.pictureLeft + x;
+      count += at < screen.pixels.size() && screen.pixels[at] == colour ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// The player has picked up the marsh's items; the inventory strip under the
+// view shows them when the pointer comes down to it. The game goes behind
+// another window, the pointer comes down to the strip meanwhile, and the
+// click that brings the game back lands on the rebel's token: the strip is
+// there for it and the token's close view opens, as in the foreground.
+TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheStripUnderThePointer) {
+  const XvfbScreen display{1920, 1080, 24};
+  const Placed placed = PlaceOn(display, false);
+  GameOnDisplay game(display);
+  ASSERT_TRUE(game.Started());
+  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
+  std::vector<std::string> lever = {"click"};
+  for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
+  ASSERT_EQ(Probe(game.server(), lever), 0);
+  ASSERT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  // Through the door to the hall, on to the tower and the marsh.
+  ASSERT_TRUE(ClickOnTo(game, placed, 300, 220)) << "the hall\n" << game.program().Errors();
+  ASSERT_TRUE(ClickOnTo(game, placed, 300, 220)) << "the tower\n" << game.program().Errors();
+  ASSERT_TRUE(ClickOnTo(game, placed, 550, 120)) << "the marsh\n" << game.program().Errors();
+  // The cage gives the items: the strip shows them when the pointer comes
+  // down to it (a click the game ignored is given again), and hides them
+  // once the pointer goes back up into the view.
+  constexpr Part kStrip{0, 392, 608, 436};
+  constexpr std::uint32_t kTokenRed = 0xFF0000;
+  std::vector<std::string> cage = {"click"};
+  for (const std::string& word : At(placed, 230, 305)) cage.push_back(word);
+  std::vector<std::string> token = {"move-to"};
+  for (const std::string& word : At(placed, 314, 413)) token.push_back(word);
+  std::vector<std::string> view = {"move-to"};
+  for (const std::string& word : At(placed, 300, 200)) view.push_back(word);
+  bool carried = false;
+  for (int attempt = 0; attempt < 3 && !carried; ++attempt) {
+    ASSERT_EQ(Probe(game.server(), view), 0);
+    ASSERT_EQ(Probe(game.server(), cage), 0);
+    game.program().WaitForEnd(500ms);
+    ASSERT_EQ(Probe(game.server(), token), 0);
+    carried = ShowsWithin(game, 5s, [&](const Screen& now) { return OfColour(now, placed, kStrip, kTokenRed) > 0; });
+  }
+  ASSERT_TRUE(carried) << "the strip shows no token\n" << game.program().Errors();
+  ASSERT_EQ(Probe(game.server(), view), 0);
+  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return OfColour(now, placed, kStrip, kTokenRed) == 0; }))
+      << "the strip stays";
+
+  AwayForAMoment(game);
+  ASSERT_EQ(Probe(game.server(), token), 0);
+  token[0] = "click";
+  ASSERT_EQ(Probe(game.server(), token), 0);
+  // The token's close view: its red square over the middle of the view.
+  constexpr Part kMiddle{294, 190, 314, 210};
+  EXPECT_TRUE(ShowsWithin(game, 15s,
+                          [&](const Screen& now) {
+                            return OfColour(now, placed, kMiddle, kTokenRed) == 20 * 20 * placed.factor * placed.factor;
+                          }))
+      << "the click did not open the token\n"
+      << game.program().Errors();
 }
 
 // The game with a changed game (the lever pulled), asking whether to save
@@ -220,6 +332,38 @@ TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysW
                                                 << game.program().Errors();
     EXPECT_EQ(game.program().status(), 0) << c.what;
   }
+}
+
+// The desktop ends the session while the game is behind another window:
+// the game asks whether to save without coming back to the front, its
+// question whole on the player's own screen (the game's screen at its
+// corner, at its own scale, nothing beside it); when the game comes back
+// the question takes the keys, and N answers it.
+TEST(BoxComingBackOnXTest, TheSessionsEndWhileTheGameIsAwayAsksWithoutBringingItBack) {
+  const XvfbScreen display{1920, 1080, 24};
+  const Placed placed = PlaceOn(display, false);
+  GameOnDisplay game(display);
+  ASSERT_TRUE(game.Started());
+  std::vector<std::string> lever = {"click"};
+  for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
+  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
+  ASSERT_EQ(Probe(game.server(), lever), 0);
+  ASSERT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  AwayForAMoment(game);
+
+  game.program().Signal(SIGTERM);
+  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, 15s)) << game.program().Errors();
+  const Screen asked = StillScreen(game);
+  EXPECT_EQ(test_support::LitIn(asked, 640, 0, display.width, display.height), 0)
+      << "the game came back to its own screen by itself";
+  EXPECT_GT(BoxFace(asked), 100 * 40) << "no whole question on the player's screen";
+
+  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
+  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }))
+      << "the question is not back at the game's scale";
+  ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
+  ASSERT_TRUE(game.program().WaitForEnd(10s)) << "N did not answer the question\n" << game.program().Errors();
+  EXPECT_EQ(game.program().status(), 0);
 }
 
 bool SavedAs(const fs::path& folder, const std::string& name) {
