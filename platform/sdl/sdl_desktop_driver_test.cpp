@@ -346,8 +346,15 @@ TEST_F(SdlDriverTest, DrawnCursorsAreMadeAtTheScreensScaleAndAgainWhenItChanges)
 // program back, press and release, lands where the pointer lies over the
 // screen it comes back to, whether it comes alone or after the desktop's
 // word that the program has the focus, handled in the same look, or its
-// release comes while the program is coming back (a quick tap).
+// release comes while the program is coming back (a quick tap); and in a
+// program that does not look at its messages as it comes back, so that
+// nothing shows the new screen before the press is placed on it.
 namespace switching {
+
+bool& DropsWaitingInput() {
+  static bool drops = true;
+  return drops;
+}
 
 // Run as the program comes back, before it drops its waiting input.
 std::function<void()>& WhileComingBack() {
@@ -373,7 +380,7 @@ LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     SwitchTo(640, 480);
     if (WhileComingBack()) std::exchange(WhileComingBack(), nullptr)();
     MSG waiting;
-    while (PeekMessageA(&waiting, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+    while (DropsWaitingInput() && PeekMessageA(&waiting, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {
     }
     return 0;
   }
@@ -387,15 +394,18 @@ TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheS
     const char* what;
     bool focusFirst;
     bool releaseMeanwhile;
+    bool dropsWaitingInput;
   };
-  const Case cases[] = {{"the click alone", false, false},
-                        {"the desktop's focus, then the click", true, false},
-                        {"the release coming while the program comes back", false, true}};
+  const Case cases[] = {{"the click alone", false, false, true},
+                        {"the desktop's focus, then the click", true, false, true},
+                        {"the release coming while the program comes back", false, true, true},
+                        {"a program keeping its waiting input", false, false, false}};
   DEVMODEA found{};
   found.dmSize = sizeof found;
   ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &found));
   ScopedClass windowClass{"SdlComingBack", switching::Procedure};
   for (const Case& c : cases) {
+    switching::DropsWaitingInput() = c.dropsWaitingInput;
     ScopedEnvironment fullScreen("VELMOR_WINDOWED", nullptr);
     ASSERT_TRUE(platform::test_hooks::UseDesktopDriver("sdl"));
     {
@@ -424,12 +434,13 @@ TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheS
       DrainQueue();
       ASSERT_EQ(GetActiveWindow(), nullptr) << c.what;
 
-      // The player moves the pointer to the click's place meanwhile.
+      // The player moves the pointer to the click's place meanwhile (a
+      // program that keeps its input would get that move as well).
       SDL_Event motion{};
       motion.type = SDL_MOUSEMOTION;
       motion.motion.x = x;
       motion.motion.y = y;
-      push(motion);
+      if (c.dropsWaitingInput) push(motion);
       if (c.focusFirst) {
         focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
         push(focus);
@@ -461,15 +472,15 @@ TEST(SdlScreenTest, TheClickThatBringsTheProgramBackLandsWhereThePointerIsOnTheS
       // it had moved there while the program was in front: what shows
       // under the pointer (the game's inventory strip) is there for the
       // click.
-      const std::vector<std::pair<UINT, LPARAM>> expected = {{WM_MOUSEMOVE, MAKELONG(100, 100)},
-                                                             {WM_LBUTTONDOWN, MAKELONG(100, 100)},
-                                                             {WM_LBUTTONUP, MAKELONG(100, 100)}};
+      const std::vector<std::pair<UINT, LPARAM>> expected = {
+          {WM_MOUSEMOVE, MAKELONG(100, 100)}, {WM_LBUTTONDOWN, MAKELONG(100, 100)}, {WM_LBUTTONUP, MAKELONG(100, 100)}};
       EXPECT_EQ(clicks, expected) << c.what;
       EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << c.what << ": the button is left down";
     }
     DrainQueue();
     EXPECT_TRUE(platform::test_hooks::UseDesktopDriver("null"));
   }
+  switching::DropsWaitingInput() = true;
   ASSERT_EQ(ChangeDisplaySettingsA(&found, 0), DISP_CHANGE_SUCCESSFUL);
 }
 
