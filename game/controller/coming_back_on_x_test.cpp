@@ -93,12 +93,13 @@ bool TheDoorOpened(const Screen& card, const Screen& now, const Placed& placed) 
 }
 
 // The game in front, then another window has the focus for a moment: the
-// screen as it showed then.
-Screen AwayForAMoment(GameOnDisplay& game) {
+// screen as it showed once the game had gone (its screen changed and stood
+// still), or when the bound passed.
+Screen AwayForAMoment(GameOnDisplay& game, std::chrono::milliseconds bound = 1500ms) {
   const fs::path file = game.folder() / "away.ppm";
   EXPECT_EQ(Probe(game.server(), {"focus"}), 0);
   game.program().WaitForEnd(300ms);
-  EXPECT_EQ(Probe(game.server(), {"away", "1500", file.string()}), 0);
+  EXPECT_EQ(Probe(game.server(), {"away", std::to_string(bound.count()), file.string()}), 0);
   return ReadScreenFile(file);
 }
 
@@ -141,21 +142,24 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
 // The game switches the display's mode as it comes back (its screen twice
 // the size on the display, the player's own screen as it is while the game
 // is away); whether the window manager gives the game the focus with the
-// click or the click comes alone; and when the player had opened the game's
-// menu (a lone Alt and Down) before going, which closes as the game goes
-// instead of taking the click that brings it back.
+// click or the click comes alone.
 TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackToItsModeHitsWhatLiesUnderThePointer) {
   const ClickBack cases[] = {
       {"the click alone", {1920, 1080, 24}, {}, false, "click"},
       {"with the focus", {1920, 1080, 24}, {}, false, "focus-click"},
-      {"the menu open when the game went",
-       {1920, 1080, 24},
-       {},
-       false,
-       "click",
-       {{"focus"}, {"key", "Alt_L"}, {"key", "Down"}}},
   };
   for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
+}
+
+// The player opened the game's menu (a lone Alt and Down) before going: it
+// closes as the game goes instead of taking the click that brings it back.
+TEST(MenuComingBackOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePointerThoughItsMenuWasOpen) {
+  ExpectTheClickBackPullsTheLever({"the menu open when the game went",
+                                   {1920, 1080, 24},
+                                   {},
+                                   false,
+                                   "click",
+                                   {{"focus"}, {"key", "Alt_L"}, {"key", "Down"}}});
 }
 
 // The game's screen lies on the display as it did while the game was away.
@@ -320,7 +324,8 @@ TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysW
     const int face = BoxFace(asked.question);
     ASSERT_GT(face, 4 * 100 * 40) << c.what << ": a box is shown";
 
-    const Screen away = AwayForAMoment(game);
+    // However long the game takes to go on a loaded machine.
+    const Screen away = AwayForAMoment(game, 15s);
     // Shown at half the scale: a quarter of the pixels.
     EXPECT_NEAR(BoxFace(away) * 4, face, face / 10) << c.what << ": the box is not whole while the game is away";
 
@@ -339,7 +344,7 @@ TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysW
 // question whole on the player's own screen (the game's screen at its
 // corner, at its own scale, nothing beside it); when the game comes back
 // the question takes the keys, and N answers it.
-TEST(BoxComingBackOnXTest, TheSessionsEndWhileTheGameIsAwayAsksWithoutBringingItBack) {
+TEST(SessionEndWhileAwayOnXTest, TheGameAsksWithoutComingBackAndTheQuestionTakesTheKeysOnceItDoes) {
   const XvfbScreen display{1920, 1080, 24};
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);

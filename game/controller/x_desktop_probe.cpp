@@ -21,7 +21,9 @@
 //   x_desktop_probe window FILE       where the program's window lies on the
 //                                     screen: "X Y WIDTH HEIGHT" in FILE
 //   x_desktop_probe away MS FILE      a small window in the screen's corner
-//                                     takes the focus for MS milliseconds;
+//                                     takes the focus until the screen has
+//                                     changed and then stood still (three
+//                                     looks alike), at most MS milliseconds;
 //                                     the screen as it then shows goes to
 //                                     FILE (a PPM) before the window goes,
 //                                     leaving the focus to no window
@@ -52,6 +54,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,12 +105,29 @@ class ScreenColours {
   std::unordered_map<unsigned long, unsigned long> known_;
 };
 
+// The whole screen as the server holds it; null when it cannot be read.
+XImage* ScreenImage(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, root, &attributes);
+  return XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+}
+
+// The screen's pixels as bytes, for telling one look from another.
+std::vector<char> ScreenBytes(Display* display) {
+  XImage* image = ScreenImage(display);
+  if (image == nullptr) return {};
+  std::vector<char> bytes(image->data, image->data + static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  XDestroyImage(image);
+  return bytes;
+}
+
 int Snapshot(Display* display, const char* path) {
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes{};
   XGetWindowAttributes(display, root, &attributes);
-  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XImage* image = ScreenImage(display);
   if (image == nullptr) return 1;
   FILE* file = std::fopen(path, "wb");
   if (file == nullptr) {
@@ -242,9 +263,23 @@ int Away(Display* display, int milliseconds, const char* path) {
                                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(display, other);
   XSync(display, False);
+  const std::vector<char> before = ScreenBytes(display);
   XSetInputFocus(display, other, RevertToNone, CurrentTime);
   XSync(display, False);
-  usleep(static_cast<useconds_t>(milliseconds) * 1000);
+  // The program changes its screen as it goes (its mode, its windows drawn
+  // again), later on a loaded machine: the look waits for that and for the
+  // screen to stand still, within the bound.
+  constexpr int kLookMs = 150;
+  std::vector<char> last;
+  int alike = 0;
+  bool changed = false;
+  for (int waited = 0; waited < milliseconds && !(changed && alike >= 2); waited += kLookMs) {
+    usleep(kLookMs * 1000);
+    std::vector<char> now = ScreenBytes(display);
+    changed = changed || now != before;
+    alike = now == last ? alike + 1 : 0;
+    last = std::move(now);
+  }
   const int shot = Snapshot(display, path);
   XDestroyWindow(display, other);
   XSetInputFocus(display, None, RevertToNone, CurrentTime);
