@@ -38,6 +38,11 @@ using namespace std::chrono_literals;
 
 constexpr char kSaveQuestion[] = "Do you want to save the changes to your game?";
 
+// How long the game may take to end once the player has answered: on a
+// loaded machine its end takes many seconds (the sanitizers look through
+// its memory as it ends); a game that does not end at all still fails.
+constexpr auto kEndBound = 30s;
+
 // Checks what the screen shows until the condition holds or the bound
 // passes; false then.
 bool ShowsWithin(GameOnDisplay& game, std::chrono::milliseconds bound,
@@ -333,8 +338,8 @@ TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysW
     EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == asked.question.pixels; }))
         << c.what << ": the question is not back as it was, its button with the focus";
     ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0) << c.what;
-    ASSERT_TRUE(game.program().WaitForEnd(10s)) << c.what << ": N did not answer the question\n"
-                                                << game.program().Errors();
+    ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << c.what << ": N did not answer the question\n"
+                                                      << game.program().Errors();
     EXPECT_EQ(game.program().status(), 0) << c.what;
   }
 }
@@ -367,7 +372,7 @@ TEST(SessionEndWhileAwayOnXTest, TheGameAsksWithoutComingBackAndTheQuestionTakes
   EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }))
       << "the question is not back at the game's scale";
   ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
-  ASSERT_TRUE(game.program().WaitForEnd(10s)) << "N did not answer the question\n" << game.program().Errors();
+  ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
   EXPECT_EQ(game.program().status(), 0);
 }
 
@@ -397,7 +402,7 @@ TEST(DialogComingBackOnXTest, TheSaveDialogTakesTheNameTypedWhenTheGameComesBack
   EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == dialog.pixels; }))
       << "the save dialog is not back as it was";
   ASSERT_EQ(Probe(game.server(), {"key", "c", "o", "m", "e", "b", "a", "c", "k", "Return"}), 0);
-  ASSERT_TRUE(game.program().WaitForEnd(10s)) << "the name and Enter did not save\n" << game.program().Errors();
+  ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "the name and Enter did not save\n" << game.program().Errors();
   EXPECT_EQ(game.program().status(), 0);
   EXPECT_TRUE(SavedAs(game.folder() / "XDG_DATA_HOME", "comeback.vlm"));
 }
@@ -427,7 +432,8 @@ TEST(DialogComingBackOnXTest, AQuestionOverAQuestionLeavesTheFirstTakingTheKeys)
   EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == onNo.pixels; }))
       << "the first question lost the focus";
   ASSERT_EQ(Probe(game.server(), {"key", "Return"}), 0);
-  ASSERT_TRUE(game.program().WaitForEnd(10s)) << "Enter did not answer the first question\n" << game.program().Errors();
+  ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "Enter did not answer the first question\n"
+                                                    << game.program().Errors();
   EXPECT_EQ(game.program().status(), 0);
 }
 
