@@ -17,26 +17,27 @@ std::int16_t Clamp(std::int32_t sample) {
 }  // namespace
 
 void AudioOutput::Attach(AudioVoice* voice) {
-  // The time already due is mixed without the newcomer: it is heard from now.
-  Settle();
-  {
-    std::lock_guard lock(mutex_);
-    if (std::find(voices_.begin(), voices_.end(), voice) != voices_.end()) return;
-    voices_.push_back(voice);
-  }
-  VoicesChanged();
+  const bool attached = ChangeVoices([voice](std::vector<AudioVoice*>& voices) {
+    if (std::find(voices.begin(), voices.end(), voice) != voices.end()) return false;
+    voices.push_back(voice);
+    return true;
+  });
+  if (attached) VoicesChanged();
 }
 
 void AudioOutput::Detach(AudioVoice* voice) {
-  // The voice is heard up to now, and not after.
-  Settle();
-  {
-    std::lock_guard lock(mutex_);
-    const auto found = std::find(voices_.begin(), voices_.end(), voice);
-    if (found == voices_.end()) return;
-    voices_.erase(found);
-  }
-  VoicesChanged();
+  const bool detached = ChangeVoices([voice](std::vector<AudioVoice*>& voices) {
+    const auto found = std::find(voices.begin(), voices.end(), voice);
+    if (found == voices.end()) return false;
+    voices.erase(found);
+    return true;
+  });
+  if (detached) VoicesChanged();
+}
+
+bool AudioOutput::ChangeVoices(const VoiceChange& change) {
+  std::lock_guard lock(mutex_);
+  return change(voices_);
 }
 
 bool AudioOutput::HasVoices() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -53,9 +54,9 @@ class AudioOutput {
     return std::unique_lock(mutex_);
   }
 
-  // Both take the lock themselves, having first mixed what is due by now
-  // (Settle): a voice attached is heard from now on, one detached up to now
-  // and never again. Call them without the lock held.
+  // Both take the lock themselves, and mix what is due by now in the same
+  // step (ChangeVoices): a voice attached is heard from now on, one detached
+  // up to now and never again. Call them without the lock held.
   void Attach(AudioVoice* voice);
   void Detach(AudioVoice* voice);
 
@@ -66,6 +67,12 @@ class AudioOutput {
   void Render(std::int16_t* out, std::uint32_t frames);
   // An output that mixes only when asked mixes what is due by now.
   virtual void Settle() {}
+  // Runs `change` on the voice list with the lock held; true when it
+  // changed the list. An output that mixes only when asked first mixes what
+  // is due with the voices that were there, in the same step, so that no
+  // other thread sees the new list before that.
+  using VoiceChange = std::function<bool(std::vector<AudioVoice*>&)>;
+  virtual bool ChangeVoices(const VoiceChange& change);
   // Told, without the lock, after a voice came or went.
   virtual void VoicesChanged() {}
   bool HasVoices();

@@ -9,15 +9,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
 #include "audio/audio_output.h"
 #include "audio/wav_recording.h"
-#include "platform/lock_order.h"
 #include "kernel/time/clock.h"
+#include "platform/lock_order.h"
 #include "platform/testing/audio.h"
 
 namespace platform::audio {
@@ -27,6 +27,8 @@ constexpr std::uint32_t kDefaultRate = 44100;
 // The pacing thread's name, as the system lists it.
 constexpr char kPacerName[] = "null audio";
 constexpr std::uint32_t kPaceMs = 10;
+// Tests look at the output the moment a voice came or went.
+std::atomic<void (*)()> voicesChangedHook{nullptr};
 // A clock that leaps further than this (a test's, or a suspended machine)
 // is followed by a jump rather than by minutes of mixing.
 constexpr std::uint32_t kMostSecondsAtOnce = 60;
@@ -48,18 +50,7 @@ class NullOutput final : public AudioOutput {
   // Renders what the clock says is due since the pace began.
   void CatchUp() {
     std::lock_guard lock(renderMutex_);
-    const std::uint32_t now = clock::NowMs();
-    const std::int32_t elapsed = -clock::MsUntil(baseMs_, now);
-    if (elapsed < 0) {
-      Rebase();
-      return;
-    }
-    const std::uint64_t rate = Rate();
-    const std::uint64_t due = baseFrames_ + static_cast<std::uint64_t>(elapsed) * rate / 1000;
-    if (due <= rendered_) return;
-    const std::uint64_t most = rate * kMostSecondsAtOnce;
-    RenderCounted(std::min(due - rendered_, most));
-    if (rendered_ < due) Rebase();
+    CatchUpLocked();
   }
 
   // Renders exactly `frames`, on top of what the clock asks for.
@@ -93,13 +84,8 @@ class NullOutput final : public AudioOutput {
   // passes; the others only when they are looked at or changed (Settle), so
   // a still card's looping sound buffer wakes no thread of the output.
   void VoicesChanged() override {
+    if (void (*hook)() = voicesChangedHook.load()) hook();
     std::lock_guard control(controlMutex_);
-    const bool any = HasVoices();
-    if (any && !hadVoices_) {
-      std::lock_guard lock(renderMutex_);
-      Rebase();  // what played before the first voice came is not owed
-    }
-    hadVoices_ = any;
     if (HasVoicesNeedingPacing()) {
       if (pacer_.joinable() || exiting_) return;
       // The clock exists from here on, so the exit handler runs before it goes.
@@ -113,9 +99,20 @@ class NullOutput final : public AudioOutput {
     }
   }
   // With nothing attached nothing is owed: the first voice to come starts
-  // the count afresh.
+  // the count afresh. Whether anything is attached is read with the mixing
+  // held, as it changes: a look between a first voice's coming and its
+  // fresh count would mix all the time nothing was there.
   void Settle() override {
-    if (HasVoices()) CatchUp();
+    std::lock_guard lock(renderMutex_);
+    if (HasVoices()) CatchUpLocked();
+  }
+  bool ChangeVoices(const VoiceChange& change) override {
+    std::lock_guard lock(renderMutex_);
+    const bool had = HasVoices();
+    if (had) CatchUpLocked();
+    const bool changed = AudioOutput::ChangeVoices(change);
+    if (!had && HasVoices()) Rebase();
+    return changed;
   }
 
  private:
@@ -142,8 +139,24 @@ class NullOutput final : public AudioOutput {
         clock::WaitUntil(lock, paceWake_, true, clock::NowMs() + kPaceMs, [this] { return quit_; });
         if (quit_) return;
       }
-      CatchUp();
+      Settle();
     }
+  }
+
+  // With renderMutex_ held.
+  void CatchUpLocked() {
+    const std::uint32_t now = clock::NowMs();
+    const std::int32_t elapsed = -clock::MsUntil(baseMs_, now);
+    if (elapsed < 0) {
+      Rebase();
+      return;
+    }
+    const std::uint64_t rate = Rate();
+    const std::uint64_t due = baseFrames_ + static_cast<std::uint64_t>(elapsed) * rate / 1000;
+    if (due <= rendered_) return;
+    const std::uint64_t most = rate * kMostSecondsAtOnce;
+    RenderCounted(std::min(due - rendered_, most));
+    if (rendered_ < due) Rebase();
   }
 
   // With renderMutex_ held.
@@ -183,7 +196,6 @@ class NullOutput final : public AudioOutput {
   ConditionVariable paceWake_;
   bool quit_ = false;
   bool exiting_ = false;
-  bool hadVoices_ = false;
 };
 
 NullOutput& TheNullOutput() {
@@ -207,6 +219,8 @@ void SetNullAudioRate(std::uint32_t framesPerSecond) {
 void RenderNullAudio(std::uint32_t frames) { audio::TheNullOutput().RenderFrames(frames); }
 
 void CatchUpNullAudio() { audio::TheNullOutput().CatchUp(); }
+
+void OnNullAudioVoicesChanged(void (*hook)()) { audio::voicesChangedHook = hook; }
 
 void CaptureNullAudio(bool on) { audio::TheNullOutput().SetCapture(on); }
 

@@ -305,6 +305,65 @@ TEST_F(WaveOut, TheNullDeviceFollowsTheManualClock) {
   EXPECT_EQ(PlayedSamples(), 280u);
 }
 
+// What the null device mixes for whoever looks at it the moment a voice
+// came or went: with nothing attached before, nothing was owed, however long
+// nothing played.
+struct LookWhenVoicesChange {
+  static inline void (*act)() = nullptr;
+  static inline std::vector<std::int16_t> mixed;
+
+  static void Once() {
+    platform::test_hooks::OnNullAudioVoicesChanged(nullptr);
+    act();
+    mixed = platform::test_hooks::TakeNullAudio();
+  }
+  explicit LookWhenVoicesChange(void (*what)()) {
+    act = what;
+    mixed.clear();
+    platform::test_hooks::OnNullAudioVoicesChanged(&Once);
+  }
+  ~LookWhenVoicesChange() { platform::test_hooks::OnNullAudioVoicesChanged(nullptr); }
+};
+
+TEST_F(WaveOut, TheFirstVoiceOnTheIdleDeviceOwesNothingToAnyoneLookingAtOnce) {
+  // Five seconds with nothing attached, then a stream comes, and another
+  // thread (a sound buffer read, a second voice coming) looks at once.
+  platform::test_hooks::AdvanceClock(5000);
+  platform::test_hooks::TakeNullAudio();
+  {
+    LookWhenVoicesChange look(&platform::test_hooks::CatchUpNullAudio);
+    Open();
+    EXPECT_EQ(LookWhenVoicesChange::mixed.size() / 2, 0u) << "frames mixed";
+  }
+  auto samples = StereoFrames(10, 100);
+  Write(Prepared(samples));
+  platform::test_hooks::AdvanceClock(5);
+  platform::test_hooks::CatchUpNullAudio();
+  EXPECT_EQ(platform::test_hooks::TakeNullAudio(), StereoFrames(10, 40));
+}
+
+TEST_F(WaveOut, AVoiceComingAsTheLastOneGoesOwesNothingForTheTimeBetween) {
+  Open();
+  EXPECT_EQ(Render(8), Silence(8));
+  // As the stream goes, five seconds pass with nothing attached, and the
+  // synthesizer comes.
+  static HMIDIOUT synth = nullptr;
+  {
+    LookWhenVoicesChange look([] {
+      platform::test_hooks::AdvanceClock(5000);
+      ASSERT_EQ(midiOutOpen(&synth, 0, 0, 0, 0), MMSYSERR_NOERROR);
+    });
+    ASSERT_EQ(waveOutClose(stream_), MMSYSERR_NOERROR);
+    stream_ = nullptr;
+  }
+  platform::test_hooks::AdvanceClock(10);
+  platform::test_hooks::CatchUpNullAudio();
+  const std::vector<std::int16_t> after = Join({LookWhenVoicesChange::mixed, platform::test_hooks::TakeNullAudio()});
+  ASSERT_EQ(after.size() / 2, 80u) << "frames mixed in 10 ms";
+  EXPECT_EQ(after, Silence(80));
+  ASSERT_EQ(midiOutClose(synth), MMSYSERR_NOERROR);
+}
+
 TEST_F(WaveOut, BadOpensAreRefused) {
   const auto open = [](WAVEFORMATEX format, DWORD_PTR callback, DWORD flags, UINT device = 0) {
     HWAVEOUT stream = nullptr;

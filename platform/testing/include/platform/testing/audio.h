@@ -35,6 +35,11 @@ std::vector<std::int16_t> TakeNullAudio();
 // goes back to the installed one. Takes effect at the next open.
 const char* DefaultMidiSoundFont();
 void UseMidiSoundFont(const char* path);
+// Called on the thread that attaches a voice to the null device, or
+// detaches one, once the change is in place and before the call returns:
+// what it finds there is what any other thread may find from then on. Null
+// removes it.
+void OnNullAudioVoicesChanged(void (*hook)());
 // Returns once every wave callback message posted so far has been delivered.
 // Never call it from a wave callback.
 void WaitForWaveCallbacks();
