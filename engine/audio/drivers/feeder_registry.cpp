@@ -52,5 +52,22 @@ namespace test_hooks {
 
 void RunOutputFeedersOnce() { FeederRegistry::RunEveryFeederOnce(); }
 
+void HoldOutputFeeders(bool hold) {
+  FeederThread::Hold(hold);
+  if (hold) return;
+  // Asleep without end, they take up their timed sleeps again.
+  Feeders& feeders = TheFeeders();
+  std::lock_guard lock(feeders.mutex);
+  for (FeederThread* feeder : feeders.alive) feeder->Nudge();
+}
+
+std::optional<FeederSleep> OnlyOutputFeederSleep() {
+  Feeders& feeders = TheFeeders();
+  std::lock_guard lock(feeders.mutex);
+  if (feeders.alive.size() != 1) return std::nullopt;
+  const FeederThread& feeder = *feeders.alive.front();
+  return FeederSleep{feeder.LastWaitMs(), feeder.WakeAsked(), feeder.Passes()};
+}
+
 }  // namespace test_hooks
 }  // namespace vorlak::audio::drivers

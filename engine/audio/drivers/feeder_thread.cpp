@@ -7,6 +7,11 @@
 #include "audio/drivers/feeder_registry.h"
 
 namespace vorlak::audio::drivers {
+namespace {
+
+std::atomic<bool> held{false};
+
+}  // namespace
 
 FeederThread::FeederThread(DWORD periodMs, Pass pass) : periodMs_(periodMs), pass_(std::move(pass)) {}
 
@@ -40,14 +45,24 @@ void FeederThread::Resume() {
     started_ = true;
     ResumeThread(thread_);
   }
-  SetEvent(wake_);
+  Wake();
 }
 
 void FeederThread::Pause() { running_ = false; }
 
 void FeederThread::Nudge() {
-  if (running_) SetEvent(wake_);
+  if (running_) Wake();
 }
+
+void FeederThread::Wake() {
+  if (held) {
+    wakeAsked_ = true;
+  } else {
+    SetEvent(wake_);
+  }
+}
+
+void FeederThread::Hold(bool hold) { held = hold; }
 
 void FeederThread::RunOneTurn() {
   std::unique_lock lock(turnMutex_);
@@ -66,7 +81,7 @@ DWORD FeederThread::Main(LPVOID self) {
 void FeederThread::Loop() {
   DWORD waitMs = periodMs_;
   for (;;) {
-    WaitForSingleObject(wake_, running_ ? waitMs : INFINITE);
+    WaitForSingleObject(wake_, running_ && !held ? waitMs : INFINITE);
     if (quit_) return;
     std::uint64_t asked = 0;
     {
@@ -74,7 +89,12 @@ void FeederThread::Loop() {
       asked = turnsAsked_;
     }
     waitMs = periodMs_;
-    if (running_) waitMs = std::max(pass_(), periodMs_);
+    if (running_) {
+      wakeAsked_ = false;
+      waitMs = std::max(pass_(), periodMs_);
+      lastWaitMs_ = waitMs;
+      ++passes_;
+    }
     {
       std::lock_guard lock(turnMutex_);
       turnsDone_ = asked;

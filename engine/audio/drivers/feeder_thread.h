@@ -41,11 +41,19 @@ class FeederThread {
   // For tests: wakes the thread and returns once it has gone through one
   // turn that began after the call (a pass when it runs, nothing when paused).
   void RunOneTurn();
+  // For tests: while held, every feeder runs only by RunOneTurn; a wake
+  // asked for is noted instead (WakeAsked).
+  static void Hold(bool hold);
+  DWORD LastWaitMs() const { return lastWaitMs_; }
+  bool WakeAsked() const { return wakeAsked_; }
+  std::uint64_t Passes() const { return passes_; }
 
  private:
   FeederThread(DWORD periodMs, Pass pass);
   static DWORD Main(LPVOID self);
   void Loop();
+  // Ends the thread's sleep now, or notes that it was asked to while held.
+  void Wake();
 
   DWORD periodMs_;
   Pass pass_;
@@ -54,6 +62,9 @@ class FeederThread {
   std::atomic<bool> started_{false};
   std::atomic<bool> running_{false};
   std::atomic<bool> quit_{false};
+  std::atomic<DWORD> lastWaitMs_{0};
+  std::atomic<bool> wakeAsked_{false};
+  std::atomic<std::uint64_t> passes_{0};
 
   // Turns asked for by tests and turns done since.
   platform::RankedMutex turnMutex_{platform::LockRank::kEngineFeederTurn};

@@ -14,6 +14,7 @@ list(APPEND VORLAK_SOURCES
 list(APPEND VORLAK_TESTS
   audio/drivers/activation_relay_test.cpp
   audio/drivers/direct_sound_driver_test.cpp
+  audio/drivers/feeder_wake_test.cpp
   audio/drivers/output_drivers_test.cpp
   audio/drivers/position_counters_test.cpp
   audio/drivers/real_clock_feed_test.cpp

@@ -81,10 +81,7 @@ MMRESULT WaveOutDriver::OpenDevice(const PCMWAVEFORMAT& format) {
     headerEnd_[i] = 0;
   }
   wave_ = format;
-  FillSilence();
-  play_ = write_ = 0;
-  played_ = 0;
-  deviceCounter_.Restart();
+  RewindToSilence();
   return MMSYSERR_NOERROR;
 }
 
@@ -111,10 +108,7 @@ void WaveOutDriver::StopDevice() {
   // Every header comes back (their notices delivered before this returns).
   waveOutReset(device_);
   for (std::size_t i = 0; i < headers_.size(); ++i) free_[i] = true;
-  FillSilence();
-  play_ = write_ = 0;
-  played_ = 0;
-  deviceCounter_.Restart();
+  RewindToSilence();
 }
 
 void WaveOutDriver::ReadDevicePosition() {
@@ -149,7 +143,7 @@ void WaveOutDriver::Commit(Frame frames) {
   Frame written = 0;
   while (write_ < play_ + feeding_.writeAheadFrames || written < frames) {
     const std::size_t at = HeaderAt(write_);
-    if (!free_[at]) break;
+    if (!free_[at] || write_ + framesPerHeader_ > renderedTo_) break;
     free_[at] = false;
     headerEnd_[at] = write_ + framesPerHeader_;
     if (waveOutWrite(device_, &headers_[at], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
@@ -160,6 +154,12 @@ void WaveOutDriver::Commit(Frame frames) {
     written += framesPerHeader_;
   }
   if (written > 0) PostFeed();
+}
+
+// The device takes what the mixer has rendered as soon as it has.
+void WaveOutDriver::RenderedUpTo(Frame end) {
+  renderedTo_ = std::max(renderedTo_, end);
+  if (playing()) Commit(0);
 }
 
 MMRESULT WaveOutDriver::TakeRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
@@ -200,8 +200,12 @@ std::size_t WaveOutDriver::HeaderAt(Frame position) const {
   return static_cast<std::size_t>(position / framesPerHeader_ % static_cast<Frame>(headers_.size()));
 }
 
-void WaveOutDriver::FillSilence() {
+void WaveOutDriver::RewindToSilence() {
   std::fill(ring_.begin(), ring_.end(), wave_.wBitsPerSample == 8 ? 128 : 0);
+  play_ = write_ = 0;
+  played_ = 0;
+  renderedTo_ = static_cast<Frame>(headers_.size()) * framesPerHeader_;
+  deviceCounter_.Restart();
 }
 
 void WaveOutDriver::DeviceCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {

@@ -24,6 +24,7 @@ class WaveOutDriver final : public FedOutputDriver {
   std::uint16_t GetOutputFlags() override { return 0; }
   MMRESULT GetOutputFormats(std::uint32_t* baseRate, std::uint32_t* formats) override;
   MMRESULT GetOutputLatency(const PCMWAVEFORMAT& format, std::uint32_t* milliseconds) override;
+  void RenderedUpTo(Frame end) override;
 
   const WaveOutFeeding& feeding() const { return feeding_; }
 
@@ -42,10 +43,12 @@ class WaveOutDriver final : public FedOutputDriver {
   static void DeviceCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR);
   // Hands headers to the device from the write position on while it is
   // less than the write-ahead in front of the played position, and at
-  // least `frames` frames; the feed is posted when any went.
+  // least `frames` frames, as far as the mixer has rendered them since
+  // they last played; the feed is posted when any went.
   void Commit(Frame frames);
   std::size_t HeaderAt(Frame position) const;
-  void FillSilence();
+  // The ring silent, both positions 0, nothing played yet.
+  void RewindToSilence();
 
   UINT deviceId_;
   std::uint32_t deviceFormats_ = 0;
@@ -62,6 +65,10 @@ class WaveOutDriver final : public FedOutputDriver {
   std::unique_ptr<std::atomic<bool>[]> free_;
   std::unique_ptr<std::atomic<Frame>[]> headerEnd_;
   std::atomic<Frame> played_{0};
+  // The mixer has rendered every frame from the write position up to here
+  // since the device last played its place in the ring (a silent ring
+  // counts, for the lap after an open or a stop).
+  Frame renderedTo_ = 0;
   DeviceCounter deviceCounter_;
 };
 

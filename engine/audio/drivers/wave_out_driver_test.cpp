@@ -172,5 +172,47 @@ TEST_F(WaveOutDriverTest, RegionsStayInsideTheRingAndTheMarkIsKeptRight) {
   EXPECT_EQ(write, 0);
 }
 
+// A header the device gave back goes to it again only once the mixer has
+// rendered it anew: a ring not much longer than the write-ahead would
+// otherwise play, a lap later, what it played there a ring before.
+TEST_F(WaveOutDriverTest, AHeaderGoesBackToTheDeviceOnlyRenderedAnew) {
+  WriteSettings("[DadoRez.DeviceInfo]\r\ndefault=4, 256, 512\r\n");
+  test_hooks::HoldOutputFeeders(true);  // positions are read here, nowhere else
+  WaveOutDriver driver(NullDevice());
+  int feeds = 0;
+  ASSERT_EQ(driver.OpenOutput(Pcm(2, 16), &CountFeed, &feeds), MMSYSERR_NOERROR);
+  // The ring is silent after the open: its first lap is the device's.
+  ASSERT_EQ(driver.StartOutput(), MMSYSERR_NOERROR);
+  const auto positions = [&driver] {
+    Frame play = -1;
+    Frame write = -1;
+    EXPECT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
+    return std::pair{play, write};
+  };
+  const auto playHeader = [] {
+    platform::test_hooks::RenderNullAudio(2 * 256);  // 22,050 Hz frames at 44,100 Hz
+    platform::test_hooks::WaitForWaveCallbacks();
+  };
+  EXPECT_EQ(positions(), std::pair(Frame{0}, Frame{512}));
+  playHeader();
+  EXPECT_EQ(positions(), std::pair(Frame{256}, Frame{768}));
+  playHeader();
+  EXPECT_EQ(positions(), std::pair(Frame{512}, Frame{1024}));
+  // The first header, back since the device played 0 to 256, would play
+  // 1,024 to 1,280 next: not before the mixer rendered it.
+  playHeader();
+  EXPECT_EQ(positions(), std::pair(Frame{768}, Frame{1024}));
+  void* first = nullptr;
+  void* second = nullptr;
+  std::uint32_t firstFrames = 0;
+  std::uint32_t secondFrames = 0;
+  ASSERT_EQ(driver.GetWritableRegion(1024, &first, &firstFrames, &second, &secondFrames), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver.ReleaseRegion(), MMSYSERR_NOERROR);
+  driver.RenderedUpTo(1024 + firstFrames + secondFrames);
+  EXPECT_EQ(positions(), std::pair(Frame{768}, Frame{1280}));
+  ASSERT_EQ(driver.CloseOutput(), MMSYSERR_NOERROR);
+  test_hooks::HoldOutputFeeders(false);
+}
+
 }  // namespace
 }  // namespace vorlak::audio::drivers::test_support

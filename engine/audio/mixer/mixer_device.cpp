@@ -167,11 +167,13 @@ void MixerDevice::RenderFrom(Frame from) {
   // Never leave frames between what was rendered and the start unrendered,
   // and never start where the device has taken the data already.
   from = std::max(write, std::min(from, mixedTo_));
+  if (RenderRegion(from)) driver_->RenderedUpTo(mixedTo_);
+  TellNextFeed(play);
+}
+
+bool MixerDevice::RenderRegion(Frame from) {
   OutputRegion region(*driver_, from);
-  if (!region.valid()) {
-    TellNextFeed(play);
-    return;
-  }
+  if (!region.valid()) return false;
   std::uint32_t first = region.firstFrames;
   std::uint32_t second = region.secondFrames;
   if (second > 0)
@@ -181,7 +183,7 @@ void MixerDevice::RenderFrom(Frame from) {
   MixAll(from, static_cast<std::uint8_t*>(region.first), first);
   MixAll(from + first, static_cast<std::uint8_t*>(region.second), second);
   mixedTo_ = from + first + second;
-  TellNextFeed(play);
+  return true;
 }
 
 // A buffer that ends is due back to its owner then (a stream refills, a

@@ -66,6 +66,9 @@ class MixerDevice {
 
  private:
   static void FeedThunk(void* user, Frame play, Frame write);
+  // Renders the driver's writable region from the position on; false when
+  // the driver gave none.
+  bool RenderRegion(Frame from);
   void MixAll(Frame position, std::uint8_t* dest, std::uint32_t frames);
   void FillSilence(void* dest, std::uint32_t frames) const;
   // Tells the driver the play position by which the next feed is needed.

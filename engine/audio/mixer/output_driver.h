@@ -72,6 +72,12 @@ class OutputDriver {
   // runs low). A driver whose feeder sleeps may sleep until then, and
   // wakes sooner when told an earlier one.
   virtual void FeedBy(Frame play) { (void)play; }
+  // With the lock held, once a region is given back: every frame before
+  // `end` (from the write position on) has been rendered since the device
+  // last played its place in the ring. A driver that hands its device the
+  // ring a piece at a time hands over only such frames, never what was
+  // played there a ring before.
+  virtual void RenderedUpTo(Frame end) { (void)end; }
 };
 
 // Makes the drivers for the mixer. MakeDriver gives MMSYSERR_NOTSUPPORTED

@@ -2,6 +2,9 @@
 // Production code never calls these.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 namespace vorlak::audio::drivers::test_hooks {
 
 // Gives every open driver's feeder thread one turn and waits for it: each
@@ -9,5 +12,19 @@ namespace vorlak::audio::drivers::test_hooks {
 // thread, as it does every period. With the manual clock standing still
 // this is the only way the feeders run.
 void RunOutputFeedersOnce();
+
+// While held, a feeder runs only when a test gives it a turn: a wake asked
+// for meanwhile (by its device, the mixer or the start) is noted, and its
+// sleep has no end. A test then plays the device for as long as the feeder
+// would have slept, or until it was asked to wake, and gives it its turn.
+void HoldOutputFeeders(bool hold);
+
+struct FeederSleep {
+  std::uint32_t waitMs = 0;  // what its last pass chose to sleep
+  bool wakeAsked = false;    // since that pass
+  std::uint64_t passes = 0;  // since it was made
+};
+// The feeder of the one driver open, none while there is none or several.
+std::optional<FeederSleep> OnlyOutputFeederSleep();
 
 }  // namespace vorlak::audio::drivers::test_hooks

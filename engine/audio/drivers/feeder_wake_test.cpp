@@ -1,0 +1,162 @@
+// The mixer through each driver onto the null device, the clock moving only
+// as the device plays, in its own steps of 10 ms, and the feeder running
+// exactly when it would wake: once the time it chose to sleep has passed (at
+// the last step before, so it sees the device where it then stood), or as
+// soon as the device or the mixer asked it to. A sound plays through whole,
+// with no gap and nothing of another time, at every rate, layout and sample
+// size the mixer renders, through both drivers and the waveOut driver's
+// settings.
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "audio/drivers/feed_test_support.h"
+#include "platform/testing/audio.h"
+#include "platform/testing/clock.h"
+
+namespace vorlak::audio::drivers::test_support {
+namespace {
+
+// How late each pass of the feeder comes after it would wake: at once, or
+// a period of the waveOut feeder later (a loaded machine).
+using WakeCase = std::tuple<FeedCase, std::uint32_t /*lateMs*/>;
+
+class FeederWakeTest : public OutputDriversTest, public ::testing::WithParamInterface<WakeCase> {
+ protected:
+  static constexpr std::uint32_t kSoundMs = 1200;
+  static constexpr std::uint32_t kDeviceStepMs = 10;  // the null device mixes every 10 ms of the clock
+
+  void SetUp() override {
+    OutputDriversTest::SetUp();
+    test_hooks::HoldOutputFeeders(true);
+  }
+  void TearDown() override {
+    test_hooks::HoldOutputFeeders(false);
+    platform::test_hooks::SetNullAudioRate(44100);
+    OutputDriversTest::TearDown();
+  }
+
+  static bool Done(HWMIX channel) {
+    const std::vector<UINT> heard = Messages().Of(channel);
+    return std::find(heard.begin(), heard.end(), WOM_DONE) != heard.end();
+  }
+
+  static void PlayStep() {
+    platform::test_hooks::AdvanceClock(kDeviceStepMs);
+    platform::test_hooks::CatchUpNullAudio();
+    platform::test_hooks::WaitForWaveCallbacks();
+  }
+
+  // Plays until the channel's buffer came back, at most `limitMs`, each
+  // pass of the feeder `lateMs` after it would wake; the passes meanwhile.
+  static std::uint64_t PlayAsTheFeederWakes(HWMIX channel, std::uint32_t lateMs, std::uint32_t limitMs) {
+    const std::uint64_t passesBefore = test_hooks::OnlyOutputFeederSleep()->passes;
+    std::uint32_t sinceWakeMs = 0;
+    for (std::uint32_t playedMs = 0; playedMs < limitMs && !Done(channel);) {
+      const std::optional<test_hooks::FeederSleep> sleep = test_hooks::OnlyOutputFeederSleep();
+      if (!sleep) {
+        ADD_FAILURE() << "the driver's feeder went away";
+        return 0;
+      }
+      if (sleep->wakeAsked || (sinceWakeMs > 0 && sinceWakeMs + kDeviceStepMs > sleep->waitMs)) {
+        for (std::uint32_t late = 0; late < lateMs; late += kDeviceStepMs, playedMs += kDeviceStepMs) PlayStep();
+        test_hooks::RunOutputFeedersOnce();
+        if (test_hooks::OnlyOutputFeederSleep()->passes == sleep->passes) {
+          ADD_FAILURE() << "the feeder did not run";
+          return 0;
+        }
+        sinceWakeMs = 0;
+        continue;
+      }
+      PlayStep();
+      sinceWakeMs += kDeviceStepMs;
+      playedMs += kDeviceStepMs;
+    }
+    return test_hooks::OnlyOutputFeederSleep()->passes - passesBefore;
+  }
+};
+
+// A channel with one buffer, given back and closed however the test ends.
+class OneBuffer {
+ public:
+  OneBuffer(HWMIX channel, std::vector<std::uint8_t> bytes) : channel_(channel), bytes_(std::move(bytes)) {
+    header_.lpData = reinterpret_cast<LPSTR>(bytes_.data());
+    header_.dwBufferLength = static_cast<DWORD>(bytes_.size());
+    EXPECT_EQ(dadoRezPrepareHeader(channel_, &header_, sizeof header_), MMSYSERR_NOERROR);
+  }
+  ~OneBuffer() {
+    dadoRezReset(channel_);
+    EXPECT_EQ(dadoRezUnprepareHeader(channel_, &header_, sizeof header_), MMSYSERR_NOERROR);
+    EXPECT_EQ(dadoRezClose(channel_), MMSYSERR_NOERROR);
+  }
+  OneBuffer(const OneBuffer&) = delete;
+  OneBuffer& operator=(const OneBuffer&) = delete;
+
+  MMRESULT Write() { return dadoRezWrite(channel_, &header_, sizeof header_); }
+
+ private:
+  HWMIX channel_;
+  std::vector<std::uint8_t> bytes_;
+  WAVEHDR header_{};
+};
+
+TEST_P(FeederWakeTest, ASoundPlaysThroughWithoutAGap) {
+  const auto& [c, lateMs] = GetParam();
+  platform::test_hooks::SetNullAudioRate(c.rate);
+  StartMixer(FeedSettings(c));
+  HWMIX channel = Open(FeedFormat(c));
+  ASSERT_NE(channel, nullptr);
+  const std::size_t frames = std::size_t{c.rate} * kSoundMs / 1000;
+  OneBuffer buffer(channel, FeedSound(c, frames));
+  platform::test_hooks::TakeNullAudio();
+  ASSERT_EQ(buffer.Write(), MMSYSERR_NOERROR);
+  const std::uint64_t passes = PlayAsTheFeederWakes(channel, lateMs, 4 * kSoundMs);
+  ASSERT_TRUE(Done(channel)) << "the sound did not come back";
+  const Hearing heard = Hear(c, platform::test_hooks::TakeNullAudio(), frames);
+  EXPECT_EQ(heard.frames, frames) << ::testing::PrintToString(heard);
+  EXPECT_EQ(heard.gapFrames, 0u) << ::testing::PrintToString(heard);
+  if (lateMs == 0)
+    std::printf("[ feeder   ] %s: %.1f passes a second\n", ::testing::PrintToString(c).c_str(),
+                static_cast<double>(passes) * 1000 / kSoundMs);
+}
+
+std::string NameOf(const ::testing::TestParamInfo<WakeCase>& info) {
+  const auto& [c, lateMs] = info.param;
+  return FeedCaseName(c) + (lateMs == 0 ? "" : "Late" + std::to_string(lateMs) + "ms");
+}
+
+const auto kLate = ::testing::Values(std::uint32_t{0}, std::uint32_t{20});
+
+// Every rate and layout at 16 bits, and the sizes and layouts of 8 bits the
+// game plays in (its default is 8-bit mono at 22,050 Hz).
+std::vector<FeedCase> EachFormat(bool directSound) {
+  std::vector<FeedCase> cases;
+  for (const DWORD rate : {11025, 22050, 44100})
+    for (const WORD channels : {1, 2}) cases.push_back({directSound, nullptr, rate, channels, 16});
+  for (const DWORD rate : {11025, 22050, 44100}) cases.push_back({directSound, nullptr, rate, 1, 8});
+  cases.push_back({directSound, nullptr, 22050, 2, 8});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveOut, FeederWakeTest, ::testing::Combine(::testing::ValuesIn(EachFormat(false)), kLate),
+                         NameOf);
+INSTANTIATE_TEST_SUITE_P(DirectSound, FeederWakeTest, ::testing::Combine(::testing::ValuesIn(EachFormat(true)), kLate),
+                         NameOf);
+// The waveOut driver's device settings: the defaults' examples, shorter and
+// longer write-aheads, rings not much longer than their write-ahead, long
+// headers, and an initial commit.
+INSTANTIATE_TEST_SUITE_P(
+    WaveOutSetting, FeederWakeTest,
+    ::testing::Combine(
+        ::testing::Values(
+            FeedCase{false, "16, 1024, 4096", 22050, 1, 8}, FeedCase{false, "16, 1024, 4096", 44100, 2, 16},
+            FeedCase{false, "8, 2048, 8192", 44100, 1, 16}, FeedCase{false, "8, 2048, 8192", 44100, 2, 16},
+            FeedCase{false, "32, 256, 1024", 11025, 1, 16}, FeedCase{false, "16, 512, 2048", 22050, 2, 16},
+            FeedCase{false, "4, 2048, 4096", 44100, 2, 16}, FeedCase{false, "5, 1024, 4096", 44100, 2, 16},
+            FeedCase{false, "4, 4096, 8192", 44100, 1, 16}, FeedCase{false, "16, 1024, 4096, 2048", 44100, 1, 16}),
+        kLate),
+    NameOf);
+
+}  // namespace
+}  // namespace vorlak::audio::drivers::test_support
