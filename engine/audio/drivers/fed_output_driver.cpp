@@ -60,6 +60,7 @@ MMRESULT FedOutputDriver::StartOutput() {
   PostFeed();
   StartDevice();
   feeder_->Resume();
+  playingFeeder_ = feeder_.get();
   return MMSYSERR_NOERROR;
 }
 
@@ -68,6 +69,7 @@ MMRESULT FedOutputDriver::StopOutput() {
   if (!open_) return MMSYSERR_NODRIVER;
   if (regionOut_) return MMSYSERR_ERROR;
   if (!playing_) return MMSYSERR_NOERROR;
+  playingFeeder_ = nullptr;
   feeder_->Pause();
   StopDevice();
   playing_ = false;
@@ -112,15 +114,18 @@ DWORD FedOutputDriver::FeederPass() {
   if (!open_ || !playing_) return feeding_.periodMs;
   ReadDevicePosition();
   if (play_ != seenPlay_ || write_ != seenWrite_) PostFeed();
-  // Asleep until the mixer's next need or the device's, from where the
-  // device plays now; never so long that its positions go stale for those
-  // who read them.
+  // Asleep until the mixer's next need, from where the device plays now;
+  // never so long that its positions go stale for those who read them. A
+  // device that runs low before then wakes the feeder itself.
   const std::uint32_t rate = std::max<std::uint32_t>(format_.wf.nSamplesPerSec, 1);
-  Frame due = feedBy_ == kNoFeedWanted ? play_ + Frame{kMostFeedWaitMs} * rate / 1000 : feedBy_;
-  if (const std::optional<Frame> low = DeviceRunsLowAt()) due = std::min(due, *low);
+  const Frame due = feedBy_ == kNoFeedWanted ? play_ + Frame{kMostFeedWaitMs} * rate / 1000 : feedBy_;
   const Frame waitMs = std::clamp<Frame>((due - play_) * 1000 / rate, feeding_.periodMs, kMostFeedWaitMs);
   sleepingUntil_ = play_ + waitMs * rate / 1000;
   return static_cast<DWORD>(waitMs);
+}
+
+void FedOutputDriver::WakeFeeder() {
+  if (FeederThread* feeder = playingFeeder_.load()) feeder->Nudge();
 }
 
 void FedOutputDriver::RunFeed() {

@@ -4,6 +4,7 @@
 // play or write position has moved. A driver supplies the device calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,13 +66,11 @@ class FedOutputDriver : public mixer::OutputDriver {
   virtual MMRESULT TakeRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
                               std::uint32_t* secondFrames) = 0;
   virtual MMRESULT GiveRegionBack() = 0;
-  // After the device's position was read: the play position by which the
-  // feeder has to run again so that the device does not run out of what it
-  // was handed (a driver that hands its device the ring a piece at a time);
-  // none for a device that plays the ring round and round.
-  virtual std::optional<Frame> DeviceRunsLowAt() const { return std::nullopt; }
-
   void PostFeed() { lock_.PostFeed(); }
+  // From any thread, the device's own included, without the section: the
+  // feeder runs a pass now if it is playing (the device needs it sooner
+  // than it would wake).
+  void WakeFeeder();
   bool regionOut() const { return regionOut_; }
   bool playing() const { return playing_; }
   const PCMWAVEFORMAT& format() const { return format_; }
@@ -90,6 +89,9 @@ class FedOutputDriver : public mixer::OutputDriver {
   Feeding feeding_;
   DriverLock lock_;
   std::unique_ptr<FeederThread> feeder_;
+  // The feeder while playing, for WakeFeeder: set once it runs, cleared
+  // before it stops (and the device, stopping, has no callback left).
+  std::atomic<FeederThread*> playingFeeder_{nullptr};
   mixer::OutputFeedCallback feed_ = nullptr;
   void* user_ = nullptr;
   PCMWAVEFORMAT format_{};

@@ -1,11 +1,14 @@
-// The mixer through each driver onto the null device, the clock moving only
-// as the device plays, in its own steps of 10 ms, and the feeder running
-// exactly when it would wake: once the time it chose to sleep has passed (at
-// the last step before, so it sees the device where it then stood), or as
-// soon as the device or the mixer asked it to. A sound plays through whole,
-// with no gap and nothing of another time, at every rate, layout and sample
-// size the mixer renders, through both drivers and the waveOut driver's
-// settings.
+// The mixer through each driver onto the null device, and the feeder
+// running exactly when it would wake: once the time it chose to sleep has
+// passed (at the last step of the device before, so it sees the device
+// where it then stood), or as soon as the device or the mixer asked it to.
+// The device plays in steps of its own: the null device's 10 ms of the
+// clock (the clock moves only so), or chunks of 1,024 frames at 44,100 Hz
+// as the desktop's SDL output takes them. A sound plays through whole, with
+// no gap and nothing of another time, at every rate, layout and sample size
+// the mixer renders, through both drivers and the waveOut driver's settings,
+// with each pass on time and, on the null device, a waveOut feeder's period
+// late (a loaded machine).
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -18,14 +21,17 @@
 namespace vorlak::audio::drivers::test_support {
 namespace {
 
-// How late each pass of the feeder comes after it would wake: at once, or
-// a period of the waveOut feeder later (a loaded machine).
-using WakeCase = std::tuple<FeedCase, std::uint32_t /*lateMs*/>;
+struct DevicePace {
+  std::uint32_t chunkAt44100;  // frames a step at 44,100 Hz; 0: the null device's 10 ms of the clock
+  std::uint32_t lateMs;        // how late each pass of the feeder comes
+};
+
+using WakeCase = std::tuple<FeedCase, DevicePace>;
 
 class FeederWakeTest : public OutputDriversTest, public ::testing::WithParamInterface<WakeCase> {
  protected:
   static constexpr std::uint32_t kSoundMs = 1200;
-  static constexpr std::uint32_t kDeviceStepMs = 10;  // the null device mixes every 10 ms of the clock
+  static constexpr std::uint32_t kNullStepMs = 10;  // the null device mixes every 10 ms of the clock
 
   void SetUp() override {
     OutputDriversTest::SetUp();
@@ -42,25 +48,38 @@ class FeederWakeTest : public OutputDriversTest, public ::testing::WithParamInte
     return std::find(heard.begin(), heard.end(), WOM_DONE) != heard.end();
   }
 
-  static void PlayStep() {
-    platform::test_hooks::AdvanceClock(kDeviceStepMs);
-    platform::test_hooks::CatchUpNullAudio();
+  // One step of the device; its length in ms.
+  static double PlayStep(const DevicePace& pace, std::uint32_t rate) {
+    if (pace.chunkAt44100 == 0) {
+      platform::test_hooks::AdvanceClock(kNullStepMs);
+      platform::test_hooks::CatchUpNullAudio();
+    } else {
+      platform::test_hooks::RenderNullAudio(
+          static_cast<std::uint32_t>(std::uint64_t{pace.chunkAt44100} * rate / 44100));
+    }
     platform::test_hooks::WaitForWaveCallbacks();
+    return pace.chunkAt44100 == 0 ? kNullStepMs : pace.chunkAt44100 * 1000.0 / 44100;
   }
 
-  // Plays until the channel's buffer came back, at most `limitMs`, each
-  // pass of the feeder `lateMs` after it would wake; the passes meanwhile.
-  static std::uint64_t PlayAsTheFeederWakes(HWMIX channel, std::uint32_t lateMs, std::uint32_t limitMs) {
+  // Plays until the channel's buffer came back, at most `limitMs`; the
+  // feeder's passes meanwhile.
+  static std::uint64_t PlayAsTheFeederWakes(HWMIX channel, const DevicePace& pace, std::uint32_t rate,
+                                            std::uint32_t limitMs) {
     const std::uint64_t passesBefore = test_hooks::OnlyOutputFeederSleep()->passes;
-    std::uint32_t sinceWakeMs = 0;
-    for (std::uint32_t playedMs = 0; playedMs < limitMs && !Done(channel);) {
+    const double stepMs = pace.chunkAt44100 == 0 ? kNullStepMs : pace.chunkAt44100 * 1000.0 / 44100;
+    double sinceWakeMs = 0;
+    for (double playedMs = 0; playedMs < limitMs && !Done(channel);) {
       const std::optional<test_hooks::FeederSleep> sleep = test_hooks::OnlyOutputFeederSleep();
       if (!sleep) {
         ADD_FAILURE() << "the driver's feeder went away";
         return 0;
       }
-      if (sleep->wakeAsked || (sinceWakeMs > 0 && sinceWakeMs + kDeviceStepMs > sleep->waitMs)) {
-        for (std::uint32_t late = 0; late < lateMs; late += kDeviceStepMs, playedMs += kDeviceStepMs) PlayStep();
+      if (sleep->wakeAsked || (sinceWakeMs > 0 && sinceWakeMs + stepMs > sleep->waitMs)) {
+        for (double late = 0; late < pace.lateMs;) {
+          const double step = PlayStep(pace, rate);
+          late += step;
+          playedMs += step;
+        }
         test_hooks::RunOutputFeedersOnce();
         if (test_hooks::OnlyOutputFeederSleep()->passes == sleep->passes) {
           ADD_FAILURE() << "the feeder did not run";
@@ -69,9 +88,9 @@ class FeederWakeTest : public OutputDriversTest, public ::testing::WithParamInte
         sinceWakeMs = 0;
         continue;
       }
-      PlayStep();
-      sinceWakeMs += kDeviceStepMs;
-      playedMs += kDeviceStepMs;
+      const double step = PlayStep(pace, rate);
+      sinceWakeMs += step;
+      playedMs += step;
     }
     return test_hooks::OnlyOutputFeederSleep()->passes - passesBefore;
   }
@@ -102,7 +121,7 @@ class OneBuffer {
 };
 
 TEST_P(FeederWakeTest, ASoundPlaysThroughWithoutAGap) {
-  const auto& [c, lateMs] = GetParam();
+  const auto& [c, pace] = GetParam();
   platform::test_hooks::SetNullAudioRate(c.rate);
   StartMixer(FeedSettings(c));
   HWMIX channel = Open(FeedFormat(c));
@@ -111,22 +130,25 @@ TEST_P(FeederWakeTest, ASoundPlaysThroughWithoutAGap) {
   OneBuffer buffer(channel, FeedSound(c, frames));
   platform::test_hooks::TakeNullAudio();
   ASSERT_EQ(buffer.Write(), MMSYSERR_NOERROR);
-  const std::uint64_t passes = PlayAsTheFeederWakes(channel, lateMs, 4 * kSoundMs);
+  const std::uint64_t passes = PlayAsTheFeederWakes(channel, pace, c.rate, 4 * kSoundMs);
   ASSERT_TRUE(Done(channel)) << "the sound did not come back";
   const Hearing heard = Hear(c, platform::test_hooks::TakeNullAudio(), frames);
   EXPECT_EQ(heard.frames, frames) << ::testing::PrintToString(heard);
   EXPECT_EQ(heard.gapFrames, 0u) << ::testing::PrintToString(heard);
-  if (lateMs == 0)
+  if (pace.chunkAt44100 == 0 && pace.lateMs == 0)
     std::printf("[ feeder   ] %s: %.1f passes a second\n", ::testing::PrintToString(c).c_str(),
                 static_cast<double>(passes) * 1000 / kSoundMs);
 }
 
 std::string NameOf(const ::testing::TestParamInfo<WakeCase>& info) {
-  const auto& [c, lateMs] = info.param;
-  return FeedCaseName(c) + (lateMs == 0 ? "" : "Late" + std::to_string(lateMs) + "ms");
+  const auto& [c, pace] = info.param;
+  std::string name = FeedCaseName(c);
+  if (pace.chunkAt44100 != 0) name += "InChunksOf" + std::to_string(pace.chunkAt44100);
+  if (pace.lateMs != 0) name += "Late" + std::to_string(pace.lateMs) + "ms";
+  return name;
 }
 
-const auto kLate = ::testing::Values(std::uint32_t{0}, std::uint32_t{20});
+const auto kPaces = ::testing::Values(DevicePace{0, 0}, DevicePace{0, 20}, DevicePace{1024, 0});
 
 // Every rate and layout at 16 bits, and the sizes and layouts of 8 bits the
 // game plays in (its default is 8-bit mono at 22,050 Hz).
@@ -139,13 +161,14 @@ std::vector<FeedCase> EachFormat(bool directSound) {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(WaveOut, FeederWakeTest, ::testing::Combine(::testing::ValuesIn(EachFormat(false)), kLate),
+INSTANTIATE_TEST_SUITE_P(WaveOut, FeederWakeTest, ::testing::Combine(::testing::ValuesIn(EachFormat(false)), kPaces),
                          NameOf);
-INSTANTIATE_TEST_SUITE_P(DirectSound, FeederWakeTest, ::testing::Combine(::testing::ValuesIn(EachFormat(true)), kLate),
+INSTANTIATE_TEST_SUITE_P(DirectSound, FeederWakeTest, ::testing::Combine(::testing::ValuesIn(EachFormat(true)), kPaces),
                          NameOf);
 // The waveOut driver's device settings: the defaults' examples, shorter and
 // longer write-aheads, rings not much longer than their write-ahead, long
-// headers, and an initial commit.
+// headers, an initial commit, and write-aheads the driver raises (40 to 57
+// ms at 44,100 Hz, shorter than a header, 0).
 INSTANTIATE_TEST_SUITE_P(
     WaveOutSetting, FeederWakeTest,
     ::testing::Combine(
@@ -154,8 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
             FeedCase{false, "8, 2048, 8192", 44100, 1, 16}, FeedCase{false, "8, 2048, 8192", 44100, 2, 16},
             FeedCase{false, "32, 256, 1024", 11025, 1, 16}, FeedCase{false, "16, 512, 2048", 22050, 2, 16},
             FeedCase{false, "4, 2048, 4096", 44100, 2, 16}, FeedCase{false, "5, 1024, 4096", 44100, 2, 16},
-            FeedCase{false, "4, 4096, 8192", 44100, 1, 16}, FeedCase{false, "16, 1024, 4096, 2048", 44100, 1, 16}),
-        kLate),
+            FeedCase{false, "4, 4096, 8192", 44100, 1, 16}, FeedCase{false, "16, 1024, 4096, 2048", 44100, 1, 16},
+            FeedCase{false, "16, 1024, 2514", 44100, 1, 16}, FeedCase{false, "16, 1024, 2028", 44100, 1, 16},
+            FeedCase{false, "16, 1024, 1764", 44100, 1, 16}, FeedCase{false, "16, 1024, 512", 44100, 2, 16},
+            FeedCase{false, "64, 256, 256", 44100, 1, 16}, FeedCase{false, "4, 4096, 2048", 44100, 1, 16},
+            FeedCase{false, "16, 1024, 0", 22050, 1, 8}, FeedCase{false, "16, 1024, 0", 44100, 2, 16}),
+        kPaces),
     NameOf);
 
 }  // namespace

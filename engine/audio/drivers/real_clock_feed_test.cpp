@@ -90,12 +90,13 @@ std::string NameOf(const ::testing::TestParamInfo<FeedCase>& info) { return Feed
 
 INSTANTIATE_TEST_SUITE_P(WaveOut, RealClockFeedTest, ::testing::ValuesIn(EachRateAndLayout(false)), NameOf);
 INSTANTIATE_TEST_SUITE_P(DirectSound, RealClockFeedTest, ::testing::ValuesIn(EachRateAndLayout(true)), NameOf);
-// Longer and shorter write-aheads of the waveOut driver at 44,100 Hz, and
-// a ring not much longer than its write-ahead.
+// Longer and shorter write-aheads of the waveOut driver at 44,100 Hz (46
+// ms and 0, raised to 63), and a ring not much longer than its write-ahead.
 INSTANTIATE_TEST_SUITE_P(WaveOutSetting, RealClockFeedTest,
                          ::testing::Values(FeedCase{false, "8, 2048, 8192", 44100, 2, 16},
                                            FeedCase{false, "4, 2048, 4096", 44100, 2, 16},
-                                           FeedCase{false, "16, 1024, 2028", 44100, 1, 16}),
+                                           FeedCase{false, "16, 1024, 2028", 44100, 1, 16},
+                                           FeedCase{false, "16, 1024, 0", 44100, 1, 16}),
                          NameOf);
 
 }  // namespace

@@ -9,7 +9,9 @@
 namespace vorlak::audio::drivers {
 namespace {
 
-constexpr FedOutputDriver::Feeding kWaveOutFeeding{THREAD_PRIORITY_HIGHEST, 20, MMSYSERR_ERROR};
+constexpr FedOutputDriver::Feeding kWaveOutFeeding{THREAD_PRIORITY_HIGHEST, kWaveOutFeederPeriodMs, MMSYSERR_ERROR};
+// No header back yet can ask the feeder to wake.
+constexpr Frame kNoWake = INT64_MAX;
 
 }  // namespace
 
@@ -41,7 +43,8 @@ MMRESULT WaveOutDriver::GetOutputFormats(std::uint32_t* baseRate, std::uint32_t*
 MMRESULT WaveOutDriver::GetOutputLatency(const PCMWAVEFORMAT& format, std::uint32_t* milliseconds) {
   if (milliseconds == nullptr) return MMSYSERR_INVALPARAM;
   const std::uint64_t rate = format.wf.nSamplesPerSec;
-  *milliseconds = rate == 0 ? 0 : static_cast<std::uint32_t>(std::uint64_t{feeding_.writeAheadFrames} * 1000 / rate);
+  const WaveOutLead lead = LeadFor(feeding_, format.wf.nBlockAlign, format.wf.nSamplesPerSec);
+  *milliseconds = rate == 0 ? 0 : static_cast<std::uint32_t>(lead.leadFrames * 1000 / rate);
   return MMSYSERR_NOERROR;
 }
 
@@ -55,9 +58,10 @@ MMRESULT WaveOutDriver::OpenDevice(const PCMWAVEFORMAT& format) {
       opened != MMSYSERR_NOERROR)
     return opened;
 
-  // Headers hold whole kernel granules of 8 bytes.
-  framesPerHeader_ = feeding_.framesPerHeader;
-  if (frameBytes < 8) framesPerHeader_ -= framesPerHeader_ % (8 / frameBytes);
+  const WaveOutLead lead = LeadFor(feeding_, frameBytes, format.wf.nSamplesPerSec);
+  framesPerHeader_ = lead.framesPerHeader;
+  leadFrames_ = static_cast<Frame>(lead.leadFrames);
+  wakeMarkFrames_ = static_cast<Frame>(lead.wakeMarkFrames);
   const std::size_t count = feeding_.headers;
   try {
     headers_.assign(count, WAVEHDR{});
@@ -141,7 +145,7 @@ void WaveOutDriver::Commit(Frame frames) {
   // Headers of a region still out are being written.
   if (regionOut()) return;
   Frame written = 0;
-  while (write_ < play_ + feeding_.writeAheadFrames || written < frames) {
+  while (write_ < play_ + leadFrames_ || written < frames) {
     const std::size_t at = HeaderAt(write_);
     if (!free_[at] || write_ + framesPerHeader_ > renderedTo_) break;
     free_[at] = false;
@@ -153,6 +157,7 @@ void WaveOutDriver::Commit(Frame frames) {
     write_ += framesPerHeader_;
     written += framesPerHeader_;
   }
+  wakeAt_ = write_ - wakeMarkFrames_;
   if (written > 0) PostFeed();
 }
 
@@ -185,17 +190,6 @@ MMRESULT WaveOutDriver::TakeRegion(Frame position, void** first, std::uint32_t* 
   return MMSYSERR_NOERROR;
 }
 
-// The device holds only what was committed, the write-ahead and less than
-// a header more: the feeder commits again once half of it has played, so
-// that it is awake in time whatever the rate and write-ahead (a tenth of a
-// second, the feeder's longest sleep, outlasts 4,096 frames at 44,100 Hz).
-// A lead shorter than two of the feeder's periods is still fed only every
-// period.
-std::optional<Frame> WaveOutDriver::DeviceRunsLowAt() const {
-  if (write_ <= play_) return std::nullopt;  // nothing handed over: nothing to run out of
-  return play_ + (write_ - play_) / 2;
-}
-
 std::size_t WaveOutDriver::HeaderAt(Frame position) const {
   return static_cast<std::size_t>(position / framesPerHeader_ % static_cast<Frame>(headers_.size()));
 }
@@ -204,6 +198,7 @@ void WaveOutDriver::RewindToSilence() {
   std::fill(ring_.begin(), ring_.end(), wave_.wBitsPerSample == 8 ? 128 : 0);
   play_ = write_ = 0;
   played_ = 0;
+  wakeAt_ = kNoWake;
   renderedTo_ = static_cast<Frame>(headers_.size()) * framesPerHeader_;
   deviceCounter_.Restart();
 }
@@ -221,6 +216,9 @@ void WaveOutDriver::DeviceCallback(HWAVEOUT, UINT message, DWORD_PTR instance, D
   while (end > played && !driver->played_.compare_exchange_weak(played, end)) {
   }
   driver->free_[at] = true;
+  // The device is down to the wake mark: the feeder hands it more now,
+  // rather than when a sleep guessed from positions read earlier ends.
+  if (end >= driver->wakeAt_) driver->WakeFeeder();
 }
 
 }  // namespace vorlak::audio::drivers

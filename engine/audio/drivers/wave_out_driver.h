@@ -38,11 +38,10 @@ class WaveOutDriver final : public FedOutputDriver {
   MMRESULT TakeRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
                       std::uint32_t* secondFrames) override;
   MMRESULT GiveRegionBack() override { return MMSYSERR_NOERROR; }
-  std::optional<Frame> DeviceRunsLowAt() const override;
 
   static void DeviceCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR);
   // Hands headers to the device from the write position on while it is
-  // less than the write-ahead in front of the played position, and at
+  // less than the lead in front of the played position, and at
   // least `frames` frames, as far as the mixer has rendered them since
   // they last played; the feed is posted when any went.
   void Commit(Frame frames);
@@ -69,6 +68,13 @@ class WaveOutDriver final : public FedOutputDriver {
   // since the device last played its place in the ring (a silent ring
   // counts, for the lap after an open or a stop).
   Frame renderedTo_ = 0;
+  // What the device is kept ahead (the write-ahead, raised to what the
+  // feeder can keep), and what it holds when a header back wakes the feeder.
+  Frame leadFrames_ = 0;
+  Frame wakeMarkFrames_ = 0;
+  // A header ending here or later wakes the feeder as it comes back: the
+  // write position less the wake mark, read by the device's thread.
+  std::atomic<Frame> wakeAt_{0};
   DeviceCounter deviceCounter_;
 };
 

@@ -44,6 +44,37 @@ TEST(WaveOutFeedingTest, ParsesTheDeviceValue) {
   }
 }
 
+// The write-ahead is a minimum: the device is kept at least a header and
+// the feeder's answer (40 ms) ahead; the feeder wakes when a header back
+// leaves the device half its lead, or a header and the answer if that is
+// more.
+TEST(WaveOutLeadTest, TheWriteAheadIsRaisedToWhatTheFeederCanKeep) {
+  struct Case {
+    const char* setting;
+    std::uint32_t frameBytes;
+    std::uint32_t rate;
+    WaveOutLead expected;
+  };
+  const Case cases[] = {
+      {"16, 1024, 4096", 4, 44100, {1024, 4096, 2788}},  // 1,764 frames answer
+      {"16, 1024, 4096", 1, 22050, {1024, 4096, 2048}},  // 882
+      {"8, 2048, 8192", 4, 44100, {2048, 8192, 4096}},
+      {"32, 256, 1024", 2, 11025, {256, 1024, 697}},     // 441
+      {"16, 1024, 2028", 2, 44100, {1024, 2788, 2788}},  // 46 ms raised to 63
+      {"16, 1024, 512", 4, 44100, {1024, 2788, 2788}},
+      {"16, 1024, 0", 2, 22050, {1024, 1906, 1906}},    // would never play
+      {"6, 1023, 2048", 2, 22050, {1020, 2048, 1902}},  // whole granules of 8-bit stereo
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " at " + std::to_string(c.rate) + " Hz, " + std::to_string(c.frameBytes) +
+                 "-byte frames");
+    const WaveOutLead lead = LeadFor(*ParseWaveOutFeeding(c.setting), c.frameBytes, c.rate);
+    EXPECT_EQ(lead.framesPerHeader, c.expected.framesPerHeader);
+    EXPECT_EQ(lead.leadFrames, c.expected.leadFrames);
+    EXPECT_EQ(lead.wakeMarkFrames, c.expected.wakeMarkFrames);
+  }
+}
+
 // What the last feed told the mixer.
 struct Feed {
   Frame play = -1;
@@ -122,18 +153,18 @@ TEST_F(WaveOutDriverTest, RefusedDeviceGoesStraightToTheWaveDevice) {
 }
 
 TEST_F(WaveOutDriverTest, RegionsStayInsideTheRingAndTheMarkIsKeptRight) {
-  WriteSettings("[DadoRez.DeviceInfo]\r\ndefault=4, 256, 512\r\n");
+  WriteSettings("[DadoRez.DeviceInfo]\r\ndefault=4, 1024, 2048\r\n");
   WaveOutDriver driver(NullDevice());
   int feeds = 0;
   ASSERT_EQ(driver.OpenOutput(Pcm(2, 16), &CountFeed, &feeds), MMSYSERR_NOERROR);
   // Nothing out: giving back is refused, and changes nothing.
   EXPECT_EQ(driver.ReleaseRegion(), MMSYSERR_ERROR);
-  EXPECT_EQ(RegionFrames(driver, 0), 1024);
+  EXPECT_EQ(RegionFrames(driver, 0), 4096);
   // From inside a header: up to one ring past the write position, not round
   // onto the frames at the write position that the device has yet to take.
-  EXPECT_EQ(RegionFrames(driver, 300), 1024 - 300);
+  EXPECT_EQ(RegionFrames(driver, 300), 4096 - 300);
   MMRESULT refused = 0;
-  EXPECT_EQ(RegionFrames(driver, 1024, &refused), -1);  // a whole ring beyond the write position
+  EXPECT_EQ(RegionFrames(driver, 4096, &refused), -1);  // a whole ring beyond the write position
   EXPECT_EQ(refused, MMSYSERR_ERROR);
 
   // Playing: the start hands the write-ahead to the device.
@@ -143,29 +174,29 @@ TEST_F(WaveOutDriverTest, RegionsStayInsideTheRingAndTheMarkIsKeptRight) {
   Frame write = -1;
   ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
   EXPECT_EQ(play, 0);
-  EXPECT_EQ(write, 512);
+  EXPECT_EQ(write, 2048);
   EXPECT_EQ(RegionFrames(driver, 0, &refused), -1);  // before the write position
-  EXPECT_EQ(RegionFrames(driver, 512), 512);          // the two headers not with the device
+  EXPECT_EQ(RegionFrames(driver, 2048), 2048);       // the two headers not with the device
   {
     // A region out blocks the stop, a second region and the commit.
     void* first = nullptr;
     void* second = nullptr;
     std::uint32_t firstFrames = 0;
     std::uint32_t secondFrames = 0;
-    ASSERT_EQ(driver.GetWritableRegion(512, &first, &firstFrames, &second, &secondFrames), MMSYSERR_NOERROR);
-    EXPECT_EQ(driver.GetWritableRegion(512, &first, &firstFrames, &second, &secondFrames), MMSYSERR_ERROR);
+    ASSERT_EQ(driver.GetWritableRegion(2048, &first, &firstFrames, &second, &secondFrames), MMSYSERR_NOERROR);
+    EXPECT_EQ(driver.GetWritableRegion(2048, &first, &firstFrames, &second, &secondFrames), MMSYSERR_ERROR);
     EXPECT_EQ(driver.StopOutput(), MMSYSERR_ERROR);
     ASSERT_EQ(driver.ReleaseRegion(), MMSYSERR_NOERROR);
   }
   // The device plays a header; the feeder hands on the next.
-  platform::test_hooks::RenderNullAudio(2 * 256 * 2);  // 22,050 Hz frames at 44,100 Hz
+  platform::test_hooks::RenderNullAudio(2 * 1024 * 2);  // 22,050 Hz frames at 44,100 Hz
   platform::test_hooks::WaitForWaveCallbacks();
   test_hooks::RunOutputFeedersOnce();
   ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
-  EXPECT_EQ(play, 512);
-  EXPECT_EQ(write, 1024);
-  EXPECT_EQ(lastFeed_.play, 512);  // the mixer was told
-  EXPECT_EQ(lastFeed_.write, 1024);
+  EXPECT_EQ(play, 2048);
+  EXPECT_EQ(write, 4096);
+  EXPECT_EQ(lastFeed_.play, 2048);  // the mixer was told
+  EXPECT_EQ(lastFeed_.write, 4096);
   ASSERT_EQ(driver.StopOutput(), MMSYSERR_NOERROR);
   ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
   EXPECT_EQ(play, 0);
@@ -176,7 +207,7 @@ TEST_F(WaveOutDriverTest, RegionsStayInsideTheRingAndTheMarkIsKeptRight) {
 // rendered it anew: a ring not much longer than the write-ahead would
 // otherwise play, a lap later, what it played there a ring before.
 TEST_F(WaveOutDriverTest, AHeaderGoesBackToTheDeviceOnlyRenderedAnew) {
-  WriteSettings("[DadoRez.DeviceInfo]\r\ndefault=4, 256, 512\r\n");
+  WriteSettings("[DadoRez.DeviceInfo]\r\ndefault=4, 1024, 2048\r\n");
   test_hooks::HoldOutputFeeders(true);  // positions are read here, nowhere else
   WaveOutDriver driver(NullDevice());
   int feeds = 0;
@@ -190,26 +221,92 @@ TEST_F(WaveOutDriverTest, AHeaderGoesBackToTheDeviceOnlyRenderedAnew) {
     return std::pair{play, write};
   };
   const auto playHeader = [] {
-    platform::test_hooks::RenderNullAudio(2 * 256);  // 22,050 Hz frames at 44,100 Hz
+    platform::test_hooks::RenderNullAudio(2 * 1024);  // 22,050 Hz frames at 44,100 Hz
     platform::test_hooks::WaitForWaveCallbacks();
   };
-  EXPECT_EQ(positions(), std::pair(Frame{0}, Frame{512}));
+  EXPECT_EQ(positions(), std::pair(Frame{0}, Frame{2048}));
   playHeader();
-  EXPECT_EQ(positions(), std::pair(Frame{256}, Frame{768}));
+  EXPECT_EQ(positions(), std::pair(Frame{1024}, Frame{3072}));
   playHeader();
-  EXPECT_EQ(positions(), std::pair(Frame{512}, Frame{1024}));
-  // The first header, back since the device played 0 to 256, would play
-  // 1,024 to 1,280 next: not before the mixer rendered it.
+  EXPECT_EQ(positions(), std::pair(Frame{2048}, Frame{4096}));
+  // The first header, back since the device played 0 to 1,024, would play
+  // 4,096 to 5,120 next: not before the mixer rendered it.
   playHeader();
-  EXPECT_EQ(positions(), std::pair(Frame{768}, Frame{1024}));
+  EXPECT_EQ(positions(), std::pair(Frame{3072}, Frame{4096}));
   void* first = nullptr;
   void* second = nullptr;
   std::uint32_t firstFrames = 0;
   std::uint32_t secondFrames = 0;
-  ASSERT_EQ(driver.GetWritableRegion(1024, &first, &firstFrames, &second, &secondFrames), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver.GetWritableRegion(4096, &first, &firstFrames, &second, &secondFrames), MMSYSERR_NOERROR);
   ASSERT_EQ(driver.ReleaseRegion(), MMSYSERR_NOERROR);
-  driver.RenderedUpTo(1024 + firstFrames + secondFrames);
-  EXPECT_EQ(positions(), std::pair(Frame{768}, Frame{1280}));
+  driver.RenderedUpTo(4096 + firstFrames + secondFrames);
+  EXPECT_EQ(positions(), std::pair(Frame{3072}, Frame{5120}));
+  ASSERT_EQ(driver.CloseOutput(), MMSYSERR_NOERROR);
+  test_hooks::HoldOutputFeeders(false);
+}
+
+// The device gets the raised lead from the start, and its latency says so;
+// a write-ahead of 0 plays like any other too short.
+TEST_F(WaveOutDriverTest, TheDeviceIsHandedTheRaisedLead) {
+  struct Case {
+    const char* setting;
+    Frame written;            // after the start: whole headers up to the lead
+    std::uint32_t latencyMs;  // the lead
+  };
+  const Case cases[] = {
+      {"16, 256, 2048", 2048, 92},
+      {"16, 256, 512", 1280, 51},  // raised to 1,138 frames
+      {"16, 256, 0", 1280, 51},
+  };
+  test_hooks::HoldOutputFeeders(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    WriteSettings(std::string("[DadoRez.DeviceInfo]\r\ndefault=") + c.setting + "\r\n");
+    WaveOutDriver driver(NullDevice());
+    std::uint32_t latency = 0;
+    ASSERT_EQ(driver.GetOutputLatency(Pcm(2, 16), &latency), MMSYSERR_NOERROR);
+    EXPECT_EQ(latency, c.latencyMs);
+    int feeds = 0;
+    ASSERT_EQ(driver.OpenOutput(Pcm(2, 16), &CountFeed, &feeds), MMSYSERR_NOERROR);
+    ASSERT_EQ(driver.StartOutput(), MMSYSERR_NOERROR);
+    Frame play = -1;
+    Frame write = -1;
+    ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
+    EXPECT_EQ(write, c.written);
+    ASSERT_EQ(driver.CloseOutput(), MMSYSERR_NOERROR);
+  }
+  test_hooks::HoldOutputFeeders(false);
+}
+
+// A header coming back wakes the feeder once the device holds no more than
+// the wake mark; the headers back before that do not.
+TEST_F(WaveOutDriverTest, AHeaderBackWakesTheFeederAtTheWakeMark) {
+  // 2,048 frames ahead at 22,050 Hz; the mark is 1,138 frames (a header
+  // of 256 and the feeder's answer of 882), more than half the lead.
+  WriteSettings("[DadoRez.DeviceInfo]\r\ndefault=16, 256, 2048\r\n");
+  test_hooks::HoldOutputFeeders(true);
+  WaveOutDriver driver(NullDevice());
+  int feeds = 0;
+  ASSERT_EQ(driver.OpenOutput(Pcm(2, 16), &CountFeed, &feeds), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver.StartOutput(), MMSYSERR_NOERROR);
+  test_hooks::RunOutputFeedersOnce();  // the start's pass
+  const auto headerBack = [] {
+    platform::test_hooks::RenderNullAudio(2 * 256);  // 22,050 Hz frames at 44,100 Hz
+    platform::test_hooks::WaitForWaveCallbacks();
+    return test_hooks::OnlyOutputFeederSleep()->wakeAsked;
+  };
+  EXPECT_FALSE(headerBack()) << "1,792 frames left";
+  EXPECT_FALSE(headerBack()) << "1,536 frames left";
+  EXPECT_FALSE(headerBack()) << "1,280 frames left";
+  EXPECT_TRUE(headerBack()) << "1,024 frames left";
+  // Its pass hands the device the lead again, and the mark moves with it.
+  test_hooks::RunOutputFeedersOnce();
+  Frame play = -1;
+  Frame write = -1;
+  ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
+  EXPECT_EQ(write, 1024 + 2048);
+  EXPECT_FALSE(headerBack()) << "1,792 frames left";
+  EXPECT_FALSE(headerBack()) << "1,536 frames left";
   ASSERT_EQ(driver.CloseOutput(), MMSYSERR_NOERROR);
   test_hooks::HoldOutputFeeders(false);
 }

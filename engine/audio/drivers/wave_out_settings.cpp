@@ -1,8 +1,9 @@
 #include "audio/drivers/wave_out_settings.h"
 
+#include <strings.h>
+#include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "audio/audio.h"
 #include "config/config.h"
@@ -95,6 +96,17 @@ std::uint32_t NarrowFormats(std::uint32_t formats, const WaveOutFeeding& feeding
   if (feeding.onlyBits == 8) formats &= 0x333;
   if (feeding.onlyBits == 16) formats &= 0xCCC;
   return formats;
+}
+
+WaveOutLead LeadFor(const WaveOutFeeding& feeding, std::uint32_t frameBytes, std::uint32_t rate) {
+  WaveOutLead lead{};
+  lead.framesPerHeader = feeding.framesPerHeader;
+  if (frameBytes != 0 && frameBytes < 8) lead.framesPerHeader -= lead.framesPerHeader % (8 / frameBytes);
+  const std::uint64_t answer = (std::uint64_t{kWaveOutAnswerMs} * rate + 999) / 1000;
+  const std::uint64_t least = lead.framesPerHeader + answer;
+  lead.leadFrames = std::max<std::uint64_t>(feeding.writeAheadFrames, least);
+  lead.wakeMarkFrames = std::max(lead.leadFrames / 2, least);
+  return lead;
 }
 
 WaveOutDeviceSettings ReadWaveOutDeviceSettings(const char* deviceName, std::uint32_t driverVersion) {

@@ -31,6 +31,26 @@ std::optional<WaveOutFeeding> ParseWaveOutFeeding(std::string_view text);
 // The formats the settings leave of the device's WAVE_FORMAT_* bits.
 std::uint32_t NarrowFormats(std::uint32_t formats, const WaveOutFeeding& feeding);
 
+// The waveOut feeder's shortest sleep, and what it is given to answer its
+// device when a header comes back: two of them.
+inline constexpr std::uint32_t kWaveOutFeederPeriodMs = 20;
+inline constexpr std::uint32_t kWaveOutAnswerMs = 2 * kWaveOutFeederPeriodMs;
+
+// What the driver keeps with its device in a format (frame size, rate).
+// Headers hold whole kernel granules of 8 bytes. The write-ahead is a
+// minimum: the device is kept at least a header and the feeder's answer
+// ahead, or a header coming back would leave it nothing to play while the
+// feeder wakes (a write-ahead of 0 would never play at all). The feeder is
+// woken when a header comes back and leaves the device at most the wake
+// mark: half the lead, but never less than a header and the answer, so
+// that even the last header back before it still leaves the answer.
+struct WaveOutLead {
+  std::uint32_t framesPerHeader;
+  std::uint64_t leadFrames;
+  std::uint64_t wakeMarkFrames;
+};
+WaveOutLead LeadFor(const WaveOutFeeding& feeding, std::uint32_t frameBytes, std::uint32_t rate);
+
 struct WaveOutDeviceSettings {
   bool supported = true;
   WaveOutFeeding feeding;
