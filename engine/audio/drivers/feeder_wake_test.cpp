@@ -10,6 +10,7 @@
 // with each pass on time and, on the null device, a waveOut feeder's period
 // late (a loaded machine).
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -25,6 +26,15 @@ struct DevicePace {
   std::uint32_t chunkAt44100;  // frames a step at 44,100 Hz; 0: the null device's 10 ms of the clock
   std::uint32_t lateMs;        // how late each pass of the feeder comes
 };
+
+void PrintTo(const DevicePace& pace, std::ostream* out) {
+  if (pace.chunkAt44100 == 0) {
+    *out << "the null device's 10 ms steps";
+  } else {
+    *out << "chunks of " << pace.chunkAt44100 << " frames at 44,100 Hz";
+  }
+  *out << ", each pass " << pace.lateMs << " ms late";
+}
 
 using WakeCase = std::tuple<FeedCase, DevicePace>;
 
