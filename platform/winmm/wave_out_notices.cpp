@@ -51,12 +51,18 @@ class NoticeThread {
     changed_.wait(lock, [&] { return queue_.empty() && delivering_ == nullptr; });
   }
 
+  void Hold(bool hold) {
+    std::lock_guard lock(mutex_);
+    held_ = hold;
+    changed_.notify_all();
+  }
+
  private:
   void Run() {
     std::unique_lock lock(mutex_);
     threadId_ = std::this_thread::get_id();
     for (;;) {
-      changed_.wait(lock, [&] { return !queue_.empty(); });
+      changed_.wait(lock, [&] { return !queue_.empty() && !held_; });
       const WaveNotice notice = queue_.front();
       queue_.pop_front();
       delivering_ = notice.handle;
@@ -74,6 +80,7 @@ class NoticeThread {
   HWAVEOUT delivering_ = nullptr;
   std::thread::id threadId_;
   bool started_ = false;
+  bool held_ = false;  // tests: nothing is delivered from the queue meanwhile
 };
 
 NoticeThread& TheThread() {
@@ -101,5 +108,7 @@ void DeliverWaveNoticesNow(HWAVEOUT handle, std::vector<WaveNotice> notices) {
 namespace platform::test_hooks {
 
 void WaitForWaveCallbacks() { winmm::TheThread().WaitUntilIdle(); }
+
+void HoldWaveCallbacks(bool hold) { winmm::TheThread().Hold(hold); }
 
 }  // namespace platform::test_hooks

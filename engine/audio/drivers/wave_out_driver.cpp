@@ -147,7 +147,14 @@ void WaveOutDriver::Commit(Frame frames) {
   Frame written = 0;
   while (write_ < play_ + leadFrames_ || written < frames) {
     const std::size_t at = HeaderAt(write_);
-    if (!free_[at] || write_ + framesPerHeader_ > renderedTo_) break;
+    if (!free_[at]) break;
+    if (write_ + framesPerHeader_ > renderedTo_) {
+      // Back, but not rendered since it played: the mixer is fed, and the
+      // header goes once it is rendered. Nothing else would feed it while
+      // the device, having played all it had, stands still.
+      PostFeed();
+      break;
+    }
     free_[at] = false;
     headerEnd_[at] = write_ + framesPerHeader_;
     if (waveOutWrite(device_, &headers_[at], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {

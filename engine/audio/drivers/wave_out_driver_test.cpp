@@ -1,4 +1,7 @@
 // The waveOut driver's settings and its ring, on the null device.
+#include <algorithm>
+#include <iterator>
+
 #include "audio/drivers/drivers_test_support.h"
 #include "audio/drivers/wave_out_driver.h"
 #include "audio/mixer/mixer_state.h"
@@ -242,6 +245,42 @@ TEST_F(WaveOutDriverTest, AHeaderGoesBackToTheDeviceOnlyRenderedAnew) {
   driver.RenderedUpTo(4096 + firstFrames + secondFrames);
   EXPECT_EQ(positions(), std::pair(Frame{3072}, Frame{5120}));
   ASSERT_EQ(driver.CloseOutput(), MMSYSERR_NOERROR);
+  test_hooks::HoldOutputFeeders(false);
+}
+
+// On a busy machine a device may play all it was handed before the notices
+// of its headers coming back are delivered, and its feeder may read it dry
+// meanwhile. Once the notices come, the mixer renders the headers anew and
+// the device plays on: every frame of the sound, in order, only silence
+// between.
+TEST_F(WaveOutDriverTest, ADeviceDryBeforeItsHeadersCameBackPlaysOnOnceTheyDo) {
+  StartMixer(std::string(kWideOutput) +
+             "[DirectSound]\r\nfEnable=0\r\n[DadoRez.DeviceInfo]\r\ndefault=4, 1024, 2048\r\n");
+  test_hooks::HoldOutputFeeders(true);
+  HWMIX channel = Open(Stereo16());
+  ASSERT_NE(channel, nullptr);
+  constexpr std::uint32_t kFrames = 16384;
+  std::vector<std::int16_t> tone = Tone(kFrames);
+  const std::vector<std::int16_t> original = tone;
+  platform::test_hooks::TakeNullAudio();
+  WAVEHDR header;
+  Write(channel, header, tone);
+  // The device has three headers (the lead is 2,788 frames at 44,100 Hz);
+  // it plays them and the one its feeder hands on, and nothing comes back.
+  platform::test_hooks::HoldWaveCallbacks(true);
+  for (int round = 0; round < 2; ++round) {
+    platform::test_hooks::RenderNullAudio(4096);
+    test_hooks::RunOutputFeedersOnce();
+  }
+  platform::test_hooks::HoldWaveCallbacks(false);
+  PlayUntilDone(channel, 4 * kFrames);
+  EXPECT_EQ(Messages().Of(channel), (std::vector<UINT>{WOM_OPEN, WOM_DONE}));
+  const std::vector<std::int16_t> played = platform::test_hooks::TakeNullAudio();
+  std::vector<std::int16_t> sounding;
+  std::copy_if(played.begin(), played.end(), std::back_inserter(sounding), [](std::int16_t s) { return s != 0; });
+  EXPECT_TRUE(sounding == original) << sounding.size() / 2 << " frames sounded of " << kFrames;
+  dadoRezReset(channel);
+  ASSERT_EQ(dadoRezUnprepareHeader(channel, &header, sizeof header), MMSYSERR_NOERROR);
   test_hooks::HoldOutputFeeders(false);
 }
 

@@ -41,8 +41,12 @@ void UseMidiSoundFont(const char* path);
 // removes it.
 void OnNullAudioVoicesChanged(void (*hook)());
 // Returns once every wave callback message posted so far has been delivered.
-// Never call it from a wave callback.
+// Never call it from a wave callback, nor while they are held.
 void WaitForWaveCallbacks();
+// While held, the messages streams post as they play (a header done) wait,
+// as they may on a busy machine, and go on once let go; those a reset or a
+// close delivers at once still come.
+void HoldWaveCallbacks(bool hold);
 
 #pragma GCC visibility pop
 }  // namespace platform::test_hooks
