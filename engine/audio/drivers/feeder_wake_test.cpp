@@ -150,7 +150,7 @@ TEST_P(FeederWakeTest, ASoundPlaysThroughWithoutAGap) {
                 static_cast<double>(passes) * 1000 / kSoundMs);
 }
 
-std::string NameOf(const ::testing::TestParamInfo<WakeCase>& info) {
+std::string WakeCaseName(const ::testing::TestParamInfo<WakeCase>& info) {
   const auto& [c, pace] = info.param;
   std::string name = FeedCaseName(c);
   if (pace.chunkAt44100 != 0) name += "InChunksOf" + std::to_string(pace.chunkAt44100);
@@ -172,9 +172,9 @@ std::vector<FeedCase> EachFormat(bool directSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaveOut, FeederWakeTest, ::testing::Combine(::testing::ValuesIn(EachFormat(false)), kPaces),
-                         NameOf);
+                         WakeCaseName);
 INSTANTIATE_TEST_SUITE_P(DirectSound, FeederWakeTest, ::testing::Combine(::testing::ValuesIn(EachFormat(true)), kPaces),
-                         NameOf);
+                         WakeCaseName);
 // The waveOut driver's device settings: the defaults' examples, shorter and
 // longer write-aheads, rings not much longer than their write-ahead, long
 // headers, an initial commit, and write-aheads the driver raises (40 to 57
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
             FeedCase{false, "64, 256, 256", 44100, 1, 16}, FeedCase{false, "4, 4096, 2048", 44100, 1, 16},
             FeedCase{false, "16, 1024, 0", 22050, 1, 8}, FeedCase{false, "16, 1024, 0", 44100, 2, 16}),
         kPaces),
-    NameOf);
+    WakeCaseName);
 
 }  // namespace
 }  // namespace vorlak::audio::drivers::test_support

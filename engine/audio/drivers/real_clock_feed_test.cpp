@@ -86,10 +86,11 @@ std::vector<FeedCase> EachRateAndLayout(bool directSound) {
   return cases;
 }
 
-std::string NameOf(const ::testing::TestParamInfo<FeedCase>& info) { return FeedCaseName(info.param); }
+std::string RealClockCaseName(const ::testing::TestParamInfo<FeedCase>& info) { return FeedCaseName(info.param); }
 
-INSTANTIATE_TEST_SUITE_P(WaveOut, RealClockFeedTest, ::testing::ValuesIn(EachRateAndLayout(false)), NameOf);
-INSTANTIATE_TEST_SUITE_P(DirectSound, RealClockFeedTest, ::testing::ValuesIn(EachRateAndLayout(true)), NameOf);
+INSTANTIATE_TEST_SUITE_P(WaveOut, RealClockFeedTest, ::testing::ValuesIn(EachRateAndLayout(false)), RealClockCaseName);
+INSTANTIATE_TEST_SUITE_P(DirectSound, RealClockFeedTest, ::testing::ValuesIn(EachRateAndLayout(true)),
+                         RealClockCaseName);
 // Longer and shorter write-aheads of the waveOut driver at 44,100 Hz (46
 // ms and 0, raised to 63), and a ring not much longer than its write-ahead.
 INSTANTIATE_TEST_SUITE_P(WaveOutSetting, RealClockFeedTest,
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(WaveOutSetting, RealClockFeedTest,
                                            FeedCase{false, "4, 2048, 4096", 44100, 2, 16},
                                            FeedCase{false, "16, 1024, 2028", 44100, 1, 16},
                                            FeedCase{false, "16, 1024, 0", 44100, 1, 16}),
-                         NameOf);
+                         RealClockCaseName);
 
 }  // namespace
 }  // namespace vorlak::audio::drivers::test_support
