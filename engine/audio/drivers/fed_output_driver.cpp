@@ -114,11 +114,13 @@ DWORD FedOutputDriver::FeederPass() {
   if (!open_ || !playing_) return feeding_.periodMs;
   ReadDevicePosition();
   if (play_ != seenPlay_ || write_ != seenWrite_) PostFeed();
-  // Asleep until the mixer's next need, from where the device plays now;
-  // never so long that its positions go stale for those who read them. A
-  // device that runs low before then wakes the feeder itself.
+  // Asleep until the mixer's next need or the device's, from where the
+  // device plays now; never so long that its positions go stale for those
+  // who read them. A device that runs low before then wakes the feeder
+  // itself as a rule.
   const std::uint32_t rate = std::max<std::uint32_t>(format_.wf.nSamplesPerSec, 1);
-  const Frame due = feedBy_ == kNoFeedWanted ? play_ + Frame{kMostFeedWaitMs} * rate / 1000 : feedBy_;
+  Frame due = feedBy_ == kNoFeedWanted ? play_ + Frame{kMostFeedWaitMs} * rate / 1000 : feedBy_;
+  if (const std::optional<Frame> low = DeviceRunsLowAt()) due = std::min(due, *low);
   const Frame waitMs = std::clamp<Frame>((due - play_) * 1000 / rate, feeding_.periodMs, kMostFeedWaitMs);
   sleepingUntil_ = play_ + waitMs * rate / 1000;
   return static_cast<DWORD>(waitMs);

@@ -66,6 +66,13 @@ class FedOutputDriver : public mixer::OutputDriver {
   virtual MMRESULT TakeRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
                               std::uint32_t* secondFrames) = 0;
   virtual MMRESULT GiveRegionBack() = 0;
+  // After the device's position was read: the play position by which the
+  // feeder runs again even if nothing woke it, so that the device does not
+  // run out of what it was handed (a driver that hands its device the ring
+  // a piece at a time); none for a device that plays the ring round and
+  // round.
+  virtual std::optional<Frame> DeviceRunsLowAt() const { return std::nullopt; }
+
   void PostFeed() { lock_.PostFeed(); }
   // From any thread, the device's own included, without the section: the
   // feeder runs a pass now if it is playing (the device needs it sooner

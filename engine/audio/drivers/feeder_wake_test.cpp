@@ -25,6 +25,9 @@ namespace {
 struct DevicePace {
   std::uint32_t chunkAt44100;  // frames a step at 44,100 Hz; 0: the null device's 10 ms of the clock
   std::uint32_t lateMs;        // how late each pass of the feeder comes
+  // The device's notices of headers done wait until the feeder runs (their
+  // thread held up on a busy machine): it has to wake on its own in time.
+  bool noticesLate = false;
 };
 
 void PrintTo(const DevicePace& pace, std::ostream* out) {
@@ -34,6 +37,7 @@ void PrintTo(const DevicePace& pace, std::ostream* out) {
     *out << "chunks of " << pace.chunkAt44100 << " frames at 44,100 Hz";
   }
   *out << ", each pass " << pace.lateMs << " ms late";
+  if (pace.noticesLate) *out << ", the device's notices late";
 }
 
 using WakeCase = std::tuple<FeedCase, DevicePace>;
@@ -67,8 +71,36 @@ class FeederWakeTest : public OutputDriversTest, public ::testing::WithParamInte
       platform::test_hooks::RenderNullAudio(
           static_cast<std::uint32_t>(std::uint64_t{pace.chunkAt44100} * rate / 44100));
     }
-    platform::test_hooks::WaitForWaveCallbacks();
+    if (!pace.noticesLate) platform::test_hooks::WaitForWaveCallbacks();
     return pace.chunkAt44100 == 0 ? kNullStepMs : pace.chunkAt44100 * 1000.0 / 44100;
+  }
+
+  // The device's notices wait while this lives, but for the feeder's turns.
+  class NoticesHeld {
+   public:
+    explicit NoticesHeld(bool hold) : hold_(hold) {
+      if (hold_) platform::test_hooks::HoldWaveCallbacks(true);
+    }
+    ~NoticesHeld() {
+      if (!hold_) return;
+      platform::test_hooks::HoldWaveCallbacks(false);
+      platform::test_hooks::WaitForWaveCallbacks();
+    }
+    NoticesHeld(const NoticesHeld&) = delete;
+    NoticesHeld& operator=(const NoticesHeld&) = delete;
+
+   private:
+    bool hold_;
+  };
+
+  // The feeder's turn, the notices held back until then delivered first.
+  static void RunFeeder(const DevicePace& pace) {
+    if (pace.noticesLate) {
+      platform::test_hooks::HoldWaveCallbacks(false);
+      platform::test_hooks::WaitForWaveCallbacks();
+    }
+    test_hooks::RunOutputFeedersOnce();
+    if (pace.noticesLate) platform::test_hooks::HoldWaveCallbacks(true);
   }
 
   // Plays until the channel's buffer came back, at most `limitMs`; the
@@ -76,6 +108,7 @@ class FeederWakeTest : public OutputDriversTest, public ::testing::WithParamInte
   static std::uint64_t PlayAsTheFeederWakes(HWMIX channel, const DevicePace& pace, std::uint32_t rate,
                                             std::uint32_t limitMs) {
     const std::uint64_t passesBefore = test_hooks::OnlyOutputFeederSleep()->passes;
+    const NoticesHeld held(pace.noticesLate);
     const double stepMs = pace.chunkAt44100 == 0 ? kNullStepMs : pace.chunkAt44100 * 1000.0 / 44100;
     double sinceWakeMs = 0;
     for (double playedMs = 0; playedMs < limitMs && !Done(channel);) {
@@ -90,7 +123,7 @@ class FeederWakeTest : public OutputDriversTest, public ::testing::WithParamInte
           late += step;
           playedMs += step;
         }
-        test_hooks::RunOutputFeedersOnce();
+        RunFeeder(pace);
         if (test_hooks::OnlyOutputFeederSleep()->passes == sleep->passes) {
           ADD_FAILURE() << "the feeder did not run";
           return 0;
@@ -145,7 +178,7 @@ TEST_P(FeederWakeTest, ASoundPlaysThroughWithoutAGap) {
   const Hearing heard = Hear(c, platform::test_hooks::TakeNullAudio(), frames);
   EXPECT_EQ(heard.frames, frames) << ::testing::PrintToString(heard);
   EXPECT_EQ(heard.gapFrames, 0u) << ::testing::PrintToString(heard);
-  if (pace.chunkAt44100 == 0 && pace.lateMs == 0)
+  if (pace.chunkAt44100 == 0 && pace.lateMs == 0 && !pace.noticesLate)
     std::printf("[ feeder   ] %s: %.1f passes a second\n", ::testing::PrintToString(c).c_str(),
                 static_cast<double>(passes) * 1000 / kSoundMs);
 }
@@ -155,10 +188,11 @@ std::string WakeCaseName(const ::testing::TestParamInfo<WakeCase>& info) {
   std::string name = FeedCaseName(c);
   if (pace.chunkAt44100 != 0) name += "InChunksOf" + std::to_string(pace.chunkAt44100);
   if (pace.lateMs != 0) name += "Late" + std::to_string(pace.lateMs) + "ms";
+  if (pace.noticesLate) name += "NoticesLate";
   return name;
 }
 
-const auto kPaces = ::testing::Values(DevicePace{0, 0}, DevicePace{0, 20}, DevicePace{1024, 0});
+const auto kPaces = ::testing::Values(DevicePace{0, 0}, DevicePace{0, 20}, DevicePace{1024, 0}, DevicePace{0, 0, true});
 
 // Every rate and layout at 16 bits, and the sizes and layouts of 8 bits the
 // game plays in (its default is 8-bit mono at 22,050 Hz).

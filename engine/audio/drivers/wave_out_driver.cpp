@@ -62,6 +62,7 @@ MMRESULT WaveOutDriver::OpenDevice(const PCMWAVEFORMAT& format) {
   framesPerHeader_ = lead.framesPerHeader;
   leadFrames_ = static_cast<Frame>(lead.leadFrames);
   wakeMarkFrames_ = static_cast<Frame>(lead.wakeMarkFrames);
+  answerFrames_ = static_cast<Frame>(lead.answerFrames);
   const std::size_t count = feeding_.headers;
   try {
     headers_.assign(count, WAVEHDR{});
@@ -195,6 +196,14 @@ MMRESULT WaveOutDriver::TakeRegion(Frame position, void** first, std::uint32_t* 
   *first = ring_.data() + (start * framesPerHeader_ + offset) * wave_.wf.nBlockAlign;
   *second = *secondFrames != 0 ? ring_.data() : nullptr;
   return MMSYSERR_NOERROR;
+}
+
+// A header back wakes the feeder in time as a rule; should its notice come
+// late (its thread held up on a busy machine), the feeder wakes on its own
+// once the device is down to the answer.
+std::optional<Frame> WaveOutDriver::DeviceRunsLowAt() const {
+  if (write_ <= play_) return std::nullopt;  // nothing handed over: nothing to run out of
+  return write_ - answerFrames_;
 }
 
 std::size_t WaveOutDriver::HeaderAt(Frame position) const {

@@ -38,6 +38,7 @@ class WaveOutDriver final : public FedOutputDriver {
   MMRESULT TakeRegion(Frame position, void** first, std::uint32_t* firstFrames, void** second,
                       std::uint32_t* secondFrames) override;
   MMRESULT GiveRegionBack() override { return MMSYSERR_NOERROR; }
+  std::optional<Frame> DeviceRunsLowAt() const override;
 
   static void DeviceCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR);
   // Hands headers to the device from the write position on while it is
@@ -72,6 +73,7 @@ class WaveOutDriver final : public FedOutputDriver {
   // feeder can keep), and what it holds when a header back wakes the feeder.
   Frame leadFrames_ = 0;
   Frame wakeMarkFrames_ = 0;
+  Frame answerFrames_ = 0;
   // A header ending here or later wakes the feeder as it comes back: the
   // write position less the wake mark, read by the device's thread.
   std::atomic<Frame> wakeAt_{0};

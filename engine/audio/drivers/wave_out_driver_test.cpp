@@ -50,7 +50,7 @@ TEST(WaveOutFeedingTest, ParsesTheDeviceValue) {
 // The write-ahead is a minimum: the device is kept at least a header and
 // the feeder's answer (40 ms) ahead; the feeder wakes when a header back
 // leaves the device half its lead, or a header and the answer if that is
-// more.
+// more, and on its own when the device is down to the answer.
 TEST(WaveOutLeadTest, TheWriteAheadIsRaisedToWhatTheFeederCanKeep) {
   struct Case {
     const char* setting;
@@ -59,14 +59,14 @@ TEST(WaveOutLeadTest, TheWriteAheadIsRaisedToWhatTheFeederCanKeep) {
     WaveOutLead expected;
   };
   const Case cases[] = {
-      {"16, 1024, 4096", 4, 44100, {1024, 4096, 2788}},  // 1,764 frames answer
-      {"16, 1024, 4096", 1, 22050, {1024, 4096, 2048}},  // 882
-      {"8, 2048, 8192", 4, 44100, {2048, 8192, 4096}},
-      {"32, 256, 1024", 2, 11025, {256, 1024, 697}},     // 441
-      {"16, 1024, 2028", 2, 44100, {1024, 2788, 2788}},  // 46 ms raised to 63
-      {"16, 1024, 512", 4, 44100, {1024, 2788, 2788}},
-      {"16, 1024, 0", 2, 22050, {1024, 1906, 1906}},    // would never play
-      {"6, 1023, 2048", 2, 22050, {1020, 2048, 1902}},  // whole granules of 8-bit stereo
+      {"16, 1024, 4096", 4, 44100, {1024, 4096, 2788, 1764}},
+      {"16, 1024, 4096", 1, 22050, {1024, 4096, 2048, 882}},
+      {"8, 2048, 8192", 4, 44100, {2048, 8192, 4096, 1764}},
+      {"32, 256, 1024", 2, 11025, {256, 1024, 697, 441}},
+      {"16, 1024, 2028", 2, 44100, {1024, 2788, 2788, 1764}},  // 46 ms raised to 63
+      {"16, 1024, 512", 4, 44100, {1024, 2788, 2788, 1764}},
+      {"16, 1024, 0", 2, 22050, {1024, 1906, 1906, 882}},    // would never play
+      {"6, 1023, 2048", 2, 22050, {1020, 2048, 1902, 882}},  // whole granules of 8-bit stereo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.setting) + " at " + std::to_string(c.rate) + " Hz, " + std::to_string(c.frameBytes) +
@@ -75,6 +75,7 @@ TEST(WaveOutLeadTest, TheWriteAheadIsRaisedToWhatTheFeederCanKeep) {
     EXPECT_EQ(lead.framesPerHeader, c.expected.framesPerHeader);
     EXPECT_EQ(lead.leadFrames, c.expected.leadFrames);
     EXPECT_EQ(lead.wakeMarkFrames, c.expected.wakeMarkFrames);
+    EXPECT_EQ(lead.answerFrames, c.expected.answerFrames);
   }
 }
 

@@ -106,6 +106,7 @@ WaveOutLead LeadFor(const WaveOutFeeding& feeding, std::uint32_t frameBytes, std
   const std::uint64_t least = lead.framesPerHeader + answer;
   lead.leadFrames = std::max<std::uint64_t>(feeding.writeAheadFrames, least);
   lead.wakeMarkFrames = std::max(lead.leadFrames / 2, least);
+  lead.answerFrames = answer;
   return lead;
 }
 

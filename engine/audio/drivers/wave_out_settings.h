@@ -43,11 +43,14 @@ inline constexpr std::uint32_t kWaveOutAnswerMs = 2 * kWaveOutFeederPeriodMs;
 // feeder wakes (a write-ahead of 0 would never play at all). The feeder is
 // woken when a header comes back and leaves the device at most the wake
 // mark: half the lead, but never less than a header and the answer, so
-// that even the last header back before it still leaves the answer.
+// that even the last header back before it still leaves the answer. A
+// feeder not woken so (the device's notices held up on a busy machine)
+// wakes on its own when the device is down to the answer.
 struct WaveOutLead {
   std::uint32_t framesPerHeader;
   std::uint64_t leadFrames;
   std::uint64_t wakeMarkFrames;
+  std::uint64_t answerFrames;
 };
 WaveOutLead LeadFor(const WaveOutFeeding& feeding, std::uint32_t frameBytes, std::uint32_t rate);
 
