@@ -4,11 +4,12 @@
 // where it then stood), or as soon as the device or the mixer asked it to.
 // The device plays in steps of its own: the null device's 10 ms of the
 // clock (the clock moves only so), or chunks of 1,024 frames at 44,100 Hz
-// as the desktop's SDL output takes them. A sound plays through whole, with
-// no gap and nothing of another time, at every rate, layout and sample size
-// the mixer renders, through both drivers and the waveOut driver's settings,
-// with each pass on time and, on the null device, a waveOut feeder's period
-// late (a loaded machine).
+// as the desktop's SDL output takes them; or its notices of headers done
+// wait until the feeder runs, which then has to wake on its own in time. A
+// sound plays through whole, with no gap and nothing of another time, at
+// every rate, layout and sample size the mixer renders, through both
+// drivers and the waveOut driver's settings, with each pass on time and, on
+// the null device, a waveOut feeder's period late (a loaded machine).
 #include <cstdio>
 #include <ostream>
 #include <string>
