@@ -86,6 +86,10 @@ class OutputDriversTest : public vorlak::audio::test_support::AudioTest {
   }
 
   void TearDown() override {
+    // A case that failed while it held the feeders or the device's notices
+    // would leave them held for the cases after it in the process.
+    test_hooks::HoldOutputFeeders(false);
+    platform::test_hooks::HoldWaveCallbacks(false);
     dadoRezTerm();
     mixer::UseOutputDriverLayer(nullptr);
     platform::test_hooks::CaptureNullAudio(false);
