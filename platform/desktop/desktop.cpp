@@ -51,14 +51,7 @@ Desktop& TheDesktop() {
   return *desktop;
 }
 
-// The display a variable names; none when it is unset or empty (an empty
-// DISPLAY names no display for Xlib either).
-const char* Named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && value[0] != '\0' ? value : nullptr;
-}
-
-bool NoDisplayToOpen() { return Named("DISPLAY") == nullptr && Named("WAYLAND_DISPLAY") == nullptr; }
+bool NoDisplayToOpen() { return NamedDisplay("DISPLAY") == nullptr && NamedDisplay("WAYLAND_DISPLAY") == nullptr; }
 
 bool HeadlessByEnvironment() {
   return EnvironmentIs("VELMOR_HEADLESS", "1") || EnvironmentIs("SDL_VIDEODRIVER", "dummy") || NoDisplayToOpen();
@@ -123,6 +116,11 @@ bool DesktopOnThisThread() {
 const DesktopDriver& Driver() { return *TheDesktop().driver.load(std::memory_order_acquire); }
 
 }  // namespace
+
+const char* NamedDisplay(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
 
 const DesktopDriver& ActiveDriver() { return Driver(); }
 
@@ -298,8 +296,8 @@ bool CancelsFileDialogs() {
 
 std::string DesktopIdentity() {
   if (HeadlessByEnvironment()) return "headless";
-  const char* x = Named("DISPLAY");
-  const char* wayland = Named("WAYLAND_DISPLAY");
+  const char* x = NamedDisplay("DISPLAY");
+  const char* wayland = NamedDisplay("WAYLAND_DISPLAY");
   std::string name;
   if (wayland != nullptr && (x == nullptr || EnvironmentIs("SDL_VIDEODRIVER", "wayland"))) {
     name = std::string("wayland-") + wayland;

@@ -86,4 +86,9 @@ int AnswerWithoutShowing(HWND owner, const char* text, const char* caption, UINT
 // cancelled without being shown: no one could answer them.
 bool CancelsFileDialogs();
 
+// The display an environment variable (DISPLAY, WAYLAND_DISPLAY) names;
+// none when it is unset or empty (an empty DISPLAY names no display for
+// Xlib either).
+const char* NamedDisplay(const char* variable);
+
 }  // namespace platform::desktop

@@ -9,9 +9,9 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <cstring>
 
+#include "desktop/desktop.h"
 #include "desktop/display_loss.h"
 
 namespace platform::sdl {
@@ -25,9 +25,8 @@ int OnConnectionLost(void*) { desktop::DisplayLost(); }
 
 // Before SDL's video starts: whether it may open an X display.
 bool MayOpenX() {
-  const char* display = std::getenv("DISPLAY");
   const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  return display != nullptr && display[0] != '\0' &&
+  return desktop::NamedDisplay("DISPLAY") != nullptr &&
          (drivers == nullptr || drivers[0] == '\0' || std::strstr(drivers, "x11") != nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/trace.h"
+#include "desktop/desktop.h"
 #include "desktop/frame_record.h"
 #include "desktop/screen_fit.h"
 #include "gdi/display.h"
@@ -250,9 +251,8 @@ void KeepToTheNamedDisplay() {
   // The user's own choice stands.
   if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen != nullptr && chosen[0] != '\0') return;
   std::string drivers;
-  if (const char* x = std::getenv("DISPLAY"); x != nullptr && x[0] != '\0') drivers = "x11";
-  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland != nullptr && wayland[0] != '\0')
-    drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (desktop::NamedDisplay("DISPLAY") != nullptr) drivers = "x11";
+  if (desktop::NamedDisplay("WAYLAND_DISPLAY") != nullptr) drivers += drivers.empty() ? "wayland" : ",wayland";
   // Over SDL_VIDEODRIVER set empty, which SDL would take for its own.
   if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
 }
@@ -263,8 +263,8 @@ std::optional<RealDisplay> RealDisplayMode() {
     KeepToTheNamedDisplay();
     WatchForLostDisplay();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      const char* named = std::getenv("DISPLAY");
-      if (named == nullptr || named[0] == '\0') named = std::getenv("WAYLAND_DISPLAY");
+      const char* named = desktop::NamedDisplay("DISPLAY");
+      if (named == nullptr) named = desktop::NamedDisplay("WAYLAND_DISPLAY");
       std::fprintf(stderr, "%s: the display %s cannot be reached: %s\n", program_invocation_short_name,
                    named != nullptr ? named : "", SDL_GetError());
       return std::nullopt;
