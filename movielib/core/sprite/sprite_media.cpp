@@ -14,6 +14,7 @@
 #include "imaging/blit_paths.h"
 #include "imaging/palette_tracking.h"
 #include "media/displayable_samples.h"
+#include "media/key_samples.h"
 #include "media/sample_preload.h"
 #include "media/track_corners.h"
 #include "movie/movie_record.h"
@@ -55,8 +56,7 @@ void DrawFrame(SpriteMedia& media) {
   info.header.biCompression = BI_RGB;
   info.header.biClrUsed = 256;
   const auto& colours = SpriteWorldColours();
-  for (std::size_t i = 0; i < 256; ++i)
-    info.colours[i] = RGBQUAD{colours[i][2], colours[i][1], colours[i][0], 0};
+  for (std::size_t i = 0; i < 256; ++i) info.colours[i] = RGBQUAD{colours[i][2], colours[i][1], colours[i][0], 0};
   HDC dc = GetDC(movie.window);
   if (dc == nullptr) return;
   const RECT& r = media.displayRect;
@@ -172,9 +172,8 @@ void SpriteMedia::Task() {
 
 std::int32_t SpriteMedia::ReadSample(SampleRead& read) {
   if (movie == nullptr) return kCoreErrNoWindow;
-  const std::int32_t t = mediaTimeScale > 0
-                             ? core::RoundedMulDiv(read.mediaTime, movie->timeScale, mediaTimeScale)
-                             : read.mediaTime;
+  const std::int32_t t =
+      mediaTimeScale > 0 ? core::RoundedMulDiv(read.mediaTime, movie->timeScale, mediaTimeScale) : read.mediaTime;
   const std::int32_t count = EntryCount() - 1;
   const std::int32_t i = SampleIndexAtTime(samples, currentSample, movie->searchWindow, t);
   if (count < 1 || i < 1 || i > count || t == core::kMulDivOverflow) return kCoreErrTimeOutside;
@@ -211,10 +210,6 @@ DisplayableSamples Displayables(const SpriteMedia& media) {
   return {media.samples, media.frameSummary, media.displayableCount, media.movie};
 }
 
-bool IsKeySample(const SpriteMedia& media, std::int32_t i) {
-  return (media.Entry(i).flags & (kSampleSync | kSampleNotDisplayable)) == kSampleSync;
-}
-
 }  // namespace
 
 std::int32_t SpriteMedia::GetDataSize(std::int32_t start, std::int32_t end) {
@@ -234,38 +229,7 @@ std::int32_t SpriteMediaCountFrames(SpriteMedia& media, std::int32_t start, std:
 }
 
 std::int32_t SpriteMediaStepKeyFrames(const SpriteMedia& media, std::int32_t t, std::int32_t n) {
-  const std::int32_t samples = media.EntryCount() - 1;
-  if (samples < 1) return -1;
-  const std::int32_t at = std::clamp(SampleIndexAtTime(media.samples, 0, 0, t), 1, samples);
-  if (n <= 0) {
-    std::int32_t k = at;
-    while (k >= 1 && !IsKeySample(media, k)) --k;
-    if (k < 1) return -1;
-    // k is the first counted; each further one below it moves the result.
-    for (std::int32_t j = k - 1, left = -n - 1; j >= 1 && left > 0; --j) {
-      if (!IsKeySample(media, j)) continue;
-      k = j;
-      --left;
-    }
-    return media.Entry(k).time;
-  }
-  std::int32_t k = at;
-  std::int32_t left = n;
-  if (!(IsKeySample(media, at) && media.Entry(at).time == t)) {
-    // The next key sample: one that starts after t, never the one whose
-    // span t lies in.
-    if (IsKeySample(media, k)) ++k;
-    while (k <= samples && !IsKeySample(media, k)) ++k;
-    if (k > samples) return -1;
-    left = n - 1;
-  }
-  // From k, each further key sample above it moves the result.
-  for (std::int32_t j = k + 1; j <= samples && left > 0; ++j) {
-    if (!IsKeySample(media, j)) continue;
-    k = j;
-    --left;
-  }
-  return media.Entry(k).time;
+  return StepKeySamples(media.samples, t, n);
 }
 
 std::int32_t SpriteMedia::GetSampleDescription(std::int32_t index, BlockHandle) {

@@ -119,9 +119,7 @@ class SpriteMedia final : public VisualMedia {
 std::int32_t SpriteMediaLoad(const MoovTrackSource& track, std::unique_ptr<MediaRecord>* medium);
 
 // The movie's frame routines: stepping, numbering and counting the shown
-// samples, and stepping by key samples (sync samples that are shown): the
-// start time of the n-th key sample from the one at t (n <= 0 counts the
-// one at or before t as the first), or -1 when there is none.
+// samples, and stepping by key samples as video does (media/key_samples.h).
 std::int32_t SpriteMediaStepSamples(const SpriteMedia& media, std::int32_t t, std::int32_t n);
 std::int32_t SpriteMediaGetFrameNumber(const SpriteMedia& media, std::int32_t t);
 std::int32_t SpriteMediaCountFrames(SpriteMedia& media, std::int32_t start, std::int32_t duration);

@@ -212,8 +212,8 @@ TEST_F(SpritePlayback, SpritesWithoutImagesOfTheirOwnTakeTheSharedOnesOrStayOut)
 }
 
 TEST_F(SpritePlayback, FramesAndKeyFramesOfASpriteOnlyMovie) {
-  // Sixteen samples of 60 units; key samples at 0 and 480.
-  const std::vector<moview::SpriteFrame> frames = moview::SampleSpriteFrames(2);
+  // 24 samples of 60 units; key samples at 0, 480 and 960.
+  const std::vector<moview::SpriteFrame> frames = moview::SampleSpriteFrames(3);
   moview::Movie movie;
   movie.tracks.push_back(moview::SpriteTrack(kTrackWidth, kTrackHeight, frames, kStep));
   // Samples 2 and 3 are read when the movie opens.
@@ -245,22 +245,24 @@ TEST_F(SpritePlayback, FramesAndKeyFramesOfASpriteOnlyMovie) {
     std::int32_t n;
     std::int32_t expected;
   };
+  // Counted from the key sample the time starts on, that one included, as
+  // video counts (media/key_samples_test.cpp runs the whole table on both).
   const Case keys[] = {
-      {"forward from a key sample's start", 0, 1, 480},
-      {"forward from inside the first key's span", 100, 1, 480},
-      {"forward from inside the last key's span: none after it", 500, 1, -1},
-      {"the key sample at the time", 500, 0, 480},
-      {"one back counts the key at the time", 500, -1, 480},
-      {"two back", 500, -2, 0},
-      {"more back than there are", 100, -5, 0},
+      {"one forward from a key sample's start is that start", 0, 1, 0},
       {"two forward from the start", 0, 2, 480},
+      {"one forward from a later key sample's start", 480, 1, 480},
+      {"two forward from inside a sample: the next key counts once", 100, 2, 480},
+      {"forward from inside a key's span", 500, 1, 960},
+      {"forward from inside the last key's span: none after it", 1000, 1, -1},
+      {"the key sample at the time", 500, 0, 480},
+      {"two back", 500, -2, 0},
   };
   for (const Case& k : keys) EXPECT_EQ(StepMovieKeyFrames(m, k.time, k.n), k.expected) << k.what;
   EXPECT_EQ(StepMovieFrames(m, 0, 3), 180);
   EXPECT_EQ(StepMovieFrames(m, 200, -1), 120);
   EXPECT_EQ(StepMovieSampleTimes(m, 130, 2), 240);
   EXPECT_EQ(GetMovieFrameNumber(m, 200), 4);
-  EXPECT_EQ(CountMovieFramesInRange(m, -1, 0), 16);
+  EXPECT_EQ(CountMovieFramesInRange(m, -1, 0), 24);
   EXPECT_EQ(CountMovieFramesInRange(m, 0, 120), 2);
   EXPECT_EQ(CountMovieFramesInRange(m, 0, 2000), -1);
 }

@@ -8,6 +8,7 @@
 #include "core/math/byte_swap.h"
 #include "core/math/fixed_math.h"
 #include "media/displayable_samples.h"
+#include "media/key_samples.h"
 #include "movie/movie_record.h"
 #include "movie/validation.h"
 #include "time/sample_index.h"
@@ -23,10 +24,6 @@ const SampleEntry& Entry(const VideoMedia& media, std::int32_t i) {
 }
 bool Displayable(const VideoMedia& media, std::int32_t i) {
   return (Entry(media, i).flags & kSampleNotDisplayable) == 0;
-}
-bool IsKey(const VideoMedia& media, std::int32_t i) {
-  const std::uint16_t flags = Entry(media, i).flags;
-  return (flags & kSampleSync) != 0 && (flags & kSampleNotDisplayable) == 0;
 }
 // The samples, without the end row.
 std::int32_t SampleCount(const VideoMedia& media) { return std::max(media.EntryCount() - 1, 0); }
@@ -148,45 +145,7 @@ std::int32_t VideoMediaStepSamples(const VideoMedia& media, std::int32_t t, std:
 }
 
 std::int32_t VideoMediaStepKeyFrames(const VideoMedia& media, std::int32_t t, std::int32_t n) {
-  const std::int32_t count = SampleCount(media);
-  if (count == 0) return -1;
-  const std::int32_t at = std::clamp(EntryAt(media, t), 1, count);
-  if (n <= 0) {
-    std::int32_t k = at;
-    while (k >= 1 && !IsKey(media, k)) --k;
-    if (k < 1) return -1;
-    std::int32_t counted = 1;
-    std::int32_t last = k;
-    for (std::int32_t j = k - 1; j >= 1 && counted < -n; --j) {
-      if (IsKey(media, j)) {
-        ++counted;
-        last = j;
-      }
-    }
-    return Entry(media, last).time;
-  }
-  std::int32_t startAt;
-  std::int32_t remaining;
-  if (Entry(media, at).time == t && IsKey(media, at)) {
-    startAt = at;
-    remaining = n;
-  } else {
-    std::int32_t k = at + 1;
-    while (k <= count && !IsKey(media, k)) ++k;
-    if (k > count) return -1;
-    if (n - 1 < 1) return Entry(media, k).time;
-    startAt = k;
-    remaining = n - 1;
-  }
-  std::int32_t last = startAt;
-  std::int32_t counted = 1;
-  for (std::int32_t j = startAt + 1; j <= count && counted < remaining; ++j) {
-    if (IsKey(media, j)) {
-      ++counted;
-      last = j;
-    }
-  }
-  return Entry(media, last).time;
+  return StepKeySamples(media.Table(), t, n);
 }
 
 std::int32_t VideoMediaCountFrames(VideoMedia& media, std::int32_t start, std::int32_t duration) {
