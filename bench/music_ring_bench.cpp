@@ -1,13 +1,15 @@
-// The music event ring under load: 20,000 stamped words inserted out of
-// order into a medium's pending list, moved into the ring as far as it has
-// room and sent from it by the ring's task, again and again until all are
-// out; against sorting the same words and copying them out.
+// The music event ring under load: 20,000 stamped words through a
+// medium's pending list, in passes of 400 as the generation makes them
+// (each pass's words out of order within its half second), each pass moved
+// into the ring and sent from it by the ring's task; against sorting the
+// same words and copying them out.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "music/music_channels.h"
 #include "music/music_output.h"
+#include "music/pending_music_events.h"
 #include "platform/testing/clock.h"
 #include "ratio_reporter.h"
 
@@ -16,6 +18,8 @@ namespace {
 using namespace cincore::music;
 
 constexpr std::uint32_t kWords = 20000;
+constexpr std::uint32_t kWordsAPass = 400;
+constexpr std::uint32_t kPassMs = 500;
 std::uint64_t gSent = 0;
 
 const MusicMidiCalls kCounting{
@@ -30,10 +34,14 @@ const MusicMidiCalls kCounting{
     [](HMIDIOUT, DWORD) -> MMRESULT { return MMSYSERR_NOERROR; },
     [](UINT_PTR, LPMIDIOUTCAPSA, UINT) -> MMRESULT { return MMSYSERR_NOERROR; }};
 
-// Clock times spread over ten seconds, out of order, as passes of notes give them.
+// Clock times pass by pass, out of order within each pass's half second, as
+// notes and their ends give them.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> Events() {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> events;
-  for (std::uint32_t i = 0; i < kWords; ++i) events.emplace_back((i * 7919) % 10000, 0x90 | (i % 128) << 8);
+  for (std::uint32_t i = 0; i < kWords; ++i) {
+    const std::uint32_t pass = i / kWordsAPass;
+    events.emplace_back(pass * kPassMs + (i * 7919) % kPassMs, 0x90 | (i % 128) << 8);
+  }
   return events;
 }
 
@@ -42,12 +50,16 @@ void BM_MusicRing(benchmark::State& state) {
   UseMusicMidiCalls(&kCounting);
   MusicEventRing* ring = TakeMusicRing();
   const auto events = Events();
+  PendingMusicEvents pending;
+  pending.MakeBlock();
   for (auto _ : state) {
-    PendingMusicEvents pending;
-    for (const auto& [time, word] : events) pending.Insert(time, word);
-    while (pending.Size() > 0 || !ring->Empty()) {
-      pending.FlushInto(*ring, 20000);
-      MusicTimerCallback(0, 0, kRingTaskOwner, nullptr, 0);
+    for (std::uint32_t first = 0; first < kWords; first += kWordsAPass) {
+      for (std::uint32_t i = first; i < first + kWordsAPass; ++i) pending.Insert(events[i].first, events[i].second);
+      const std::uint32_t passEnd = (first / kWordsAPass + 1) * kPassMs;
+      while (pending.Size() > 0 || !ring->Empty()) {
+        pending.FlushInto(*ring, passEnd);
+        MusicTimerCallback(0, 0, kRingTaskOwner, nullptr, 0);
+      }
     }
     benchmark::DoNotOptimize(gSent);
   }

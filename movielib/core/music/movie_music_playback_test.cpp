@@ -666,6 +666,26 @@ TEST_F(MovieMusicPlayback, ItLooksTwoSecondsAheadInAMovieOfAnyTimeScale) {
   }
 }
 
+// A track's pending words live in the block made when it loads: a note
+// whose end lies beyond the words generated keeps it waiting there, and
+// stopping the movie gives its node back.
+TEST_F(MovieMusicPlayback, ThePendingWordsKeepToTheBlockMadeAtLoadingAndAStopEmptiesIt) {
+  music::UseMusicMidiCalls(&kRecording);
+  // A4 for over three seconds, the tune going on by seconds meanwhile.
+  std::vector<std::uint32_t> words{moview::music::Note(1, 69, 100, 2000)};
+  for (int second = 0; second < 6; ++second) words.push_back(moview::music::Rest(600));
+  Open(TuneMovie(TuneOf(words, 3600)));
+  ASSERT_NE(movie_, 0u);
+  const auto& medium = static_cast<const MusicMedia&>(*ValidateMovie(movie_)->music);
+  EXPECT_EQ(medium.pending.Capacity(), music::kPendingNodes);
+  EXPECT_EQ(medium.pending.Size(), 0u);
+  Play(300);
+  EXPECT_GT(medium.pending.Size(), 0u) << "the note's end waits";
+  SetMovieRate(movie_, 0);
+  EXPECT_EQ(medium.pending.Size(), 0u);
+  EXPECT_EQ(medium.pending.Capacity(), music::kPendingNodes);
+}
+
 TEST_F(MovieMusicPlayback, TheSynthesizerSoundsEachNoteAtItsPitch) {
   const char* font = platform::test_hooks::DefaultMidiSoundFont();
   ASSERT_TRUE(FileExists(font)) << "the General MIDI sound font " << font

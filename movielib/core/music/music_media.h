@@ -19,6 +19,7 @@
 #include "music/music_events.h"
 #include "music/music_output.h"
 #include "music/music_time_line.h"
+#include "music/pending_music_events.h"
 #include "sound/sound_source.h"
 
 namespace cincore {

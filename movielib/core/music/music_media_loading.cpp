@@ -181,6 +181,7 @@ std::int32_t MusicMedia::Load(std::span<std::uint8_t> trackAtoms, MovieRecord* m
   medium->lookAhead = 2 * std::int64_t{movieTimeScale};
   music::BindParts(HeaderWords(description), medium->parts);
   if (mf::AtomData load; FindLoadAtom(trackAtoms, &load)) Preload(load, *medium, fileSize);
+  if (!medium->pending.MakeBlock()) return kNoMemory;
   medium->ring = music::TakeMusicRing();
   if (medium->ring == nullptr) return kNoMemory;
   *out = std::move(medium);

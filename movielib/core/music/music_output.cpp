@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <new>
 
@@ -26,8 +25,6 @@ bool SameLetters(const char* a, const char* b) {
   }
   return *a == *b;
 }
-
-std::size_t Next(std::size_t slot) { return slot + 1 == kRingSlots ? 0 : slot + 1; }
 
 }  // namespace
 
@@ -90,46 +87,6 @@ void RemoveRingTask(MusicEventRing& ring) {
   RemoveSchedulerTask(kRingTaskOwner);
 }
 
-void PendingMusicEvents::Insert(std::uint32_t clockMs, std::uint32_t word) {
-  if (!based_) {
-    base_ = clockMs;
-    based_ = true;
-  }
-  const std::int64_t key = static_cast<std::int32_t>(clockMs - base_);
-  const auto [first, last] = events_.equal_range(key);
-  for (auto at = first; at != last; ++at) {
-    if (at->second == word) return;
-  }
-  events_.emplace_hint(last, key, word);
-}
-
-void PendingMusicEvents::FlushInto(MusicEventRing& ring, std::uint32_t clockMs) {
-  if (!based_) return;
-  MoveInto(ring, static_cast<std::int32_t>(clockMs - base_));
-}
-
-void PendingMusicEvents::FlushAllInto(MusicEventRing& ring) {
-  MoveInto(ring, std::numeric_limits<std::int64_t>::max());
-}
-
-void PendingMusicEvents::MoveInto(MusicEventRing& ring, std::int64_t due) {
-  std::size_t room;
-  std::size_t write;
-  {
-    std::lock_guard hold(ring.lock);
-    room = ring.Room();
-    write = ring.write;
-  }
-  auto at = events_.begin();
-  for (; at != events_.end() && at->first <= due && room > 0; ++at, --room) {
-    ring.slots[write] = at->second;
-    write = Next(write);
-  }
-  events_.erase(events_.begin(), at);
-  std::lock_guard hold(ring.lock);
-  ring.write = write;
-}
-
 void MusicTimerCallback(std::uint32_t, std::uint32_t, std::uint32_t owner, void* taskSlot, std::uintptr_t) {
   MusicEventRing* ring = gRing;
   if (ring == nullptr) return;
@@ -147,11 +104,11 @@ void MusicTimerCallback(std::uint32_t, std::uint32_t, std::uint32_t owner, void*
     const std::uint32_t word = ring->slots[ring->read];
     if ((word & kStampBit) == 0) {
       calls.shortMsg(ring->midiOut, word);
-      ring->read = Next(ring->read);
+      ring->read = MusicEventRing::NextSlot(ring->read);
       continue;
     }
     if (StampDue(word, now)) {
-      ring->read = Next(ring->read);
+      ring->read = MusicEventRing::NextSlot(ring->read);
       continue;
     }
     // Due within the timer's coarsest step: taken now, and what follows
@@ -159,7 +116,8 @@ void MusicTimerCallback(std::uint32_t, std::uint32_t, std::uint32_t owner, void*
     // words moved in behind it later must still wait for its time, and the
     // task stays due then rather than finding the ring empty and going.
     const std::uint32_t ahead = StampAhead(word, now);
-    if (ahead <= ring->timerPeriodMax && Next(ring->read) != ring->write) ring->read = Next(ring->read);
+    const std::size_t behind = MusicEventRing::NextSlot(ring->read);
+    if (ahead <= ring->timerPeriodMax && behind != ring->write) ring->read = behind;
     if (taskSlot != nullptr) {
       // The stamp keeps 31 bits of its time; the task's due time takes the
       // clock's full range, or a clock past 2^31 would make it lie in the past.

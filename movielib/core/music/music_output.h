@@ -1,9 +1,9 @@
-// Music output: the library-wide settings found at start-up, each music
-// medium's time-sorted list of pending MIDI words, and the event ring all
-// music media of the process share. A medium's generation inserts stamped
-// words into its pending list and moves those that fall due into the ring;
-// a scheduler task on the timer thread drains the ring, sending each
-// message to the MIDI mapper when its time comes.
+// Music output: the library-wide settings found at start-up and the event
+// ring all music media of the process share. A medium's generation inserts
+// stamped words into its pending list (pending_music_events.h) and moves
+// those that fall due into the ring; a scheduler task on the timer thread
+// drains the ring, sending each message to the MIDI mapper when its time
+// comes.
 //
 // A ring slot holds a MIDI message word (bit 31 clear) or a time stamp: the
 // clock ms with bit 31 set, before which what follows is not sent. Stamps
@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 
 #include "platform/lock_order.h"
 #include "win/kernel.h"
@@ -67,6 +66,7 @@ struct MusicEventRing {
   std::array<std::uint32_t, kRingSlots> slots{};
 
   bool Empty() const { return read == write; }
+  static std::size_t NextSlot(std::size_t slot) { return slot + 1 == kRingSlots ? 0 : slot + 1; }
   // Slots the writer may still fill: one always stays free.
   std::size_t Room() const { return (read + kRingSlots - write - 1) % kRingSlots; }
 };
@@ -94,28 +94,6 @@ class ReentryGuard {
 
 // Removes the ring's task with the guard raised and the ring's lock held.
 void RemoveRingTask(MusicEventRing& ring);
-
-// A medium's pending words, sorted by clock time; words of one time keep
-// the order they came in, and the same word twice at one time is kept once.
-class PendingMusicEvents {
- public:
-  void Insert(std::uint32_t clockMs, std::uint32_t word);
-  // Moves the words due by clockMs into the ring, as far as it has room.
-  void FlushInto(MusicEventRing& ring, std::uint32_t clockMs);
-  // Moves every word into the ring, as far as it has room.
-  void FlushAllInto(MusicEventRing& ring);
-  void Clear() { events_.clear(); }
-  std::size_t Size() const { return events_.size(); }
-
- private:
-  // Moves the words keyed up to `due`, as far as the ring has room.
-  void MoveInto(MusicEventRing& ring, std::int64_t due);
-  // Keyed by time relative to the first insertion, so that the clock's
-  // wrap keeps the order.
-  std::multimap<std::int64_t, std::uint32_t> events_;
-  bool based_ = false;
-  std::uint32_t base_ = 0;
-};
 
 // The ring's scheduler task (timer thread): sends what is due; a stamp in
 // the future ends the run and sets the task's next due time.

@@ -5,6 +5,7 @@
 
 #include "music/music_channels.h"
 #include "music/music_output.h"
+#include "music/pending_music_events.h"
 #include "platform/testing/clock.h"
 #include "time/scheduler_table.h"
 
@@ -34,11 +35,6 @@ const MusicMidiCalls kRecording{
     [](HMIDIOUT, DWORD) -> MMRESULT { return MMSYSERR_NOERROR; },
     [](UINT_PTR, LPMIDIOUTCAPSA, UINT) -> MMRESULT { return MMSYSERR_BADDEVICEID; }};
 
-// A ring of the test's own, beside the process's.
-struct LocalRing {
-  MusicEventRing ring;
-};
-
 class MusicRing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,41 +55,6 @@ class MusicRing : public ::testing::Test {
 
   MusicEventRing* ring_ = nullptr;
 };
-
-TEST(MusicPending, SortedByTimeInTheOrderGivenAndEachWordOncePerTime) {
-  PendingMusicEvents pending;
-  pending.Insert(100, 1);
-  pending.Insert(50, 2);
-  pending.Insert(100, 3);
-  pending.Insert(100, 1);  // the same word at the same time: once
-  pending.Insert(75, 1);
-  EXPECT_EQ(pending.Size(), 4u);
-  LocalRing local;
-  MusicEventRing& ring = local.ring;
-  pending.FlushInto(ring, 100);
-  EXPECT_EQ(ring.write, 4u);
-  EXPECT_EQ((std::vector<std::uint32_t>(ring.slots.begin(), ring.slots.begin() + 4)),
-            (std::vector<std::uint32_t>{2, 1, 1, 3}));
-}
-
-TEST(MusicPending, ANearlyFullRingTakesWhatLeavesOneSlotFreeAndTheRestWaits) {
-  PendingMusicEvents pending;
-  for (std::uint32_t i = 0; i < 10; ++i) pending.Insert(10 + i, 0x90 + i);
-  LocalRing local;
-  MusicEventRing& ring = local.ring;
-  ring.read = 0;
-  ring.write = kRingSlots - 5;  // 4 slots of room
-  pending.FlushInto(ring, 100);
-  EXPECT_EQ(ring.write, kRingSlots - 1);
-  EXPECT_EQ(ring.slots[kRingSlots - 2], 0x93u);
-  EXPECT_EQ(pending.Size(), 6u);
-  ring.read = 3;  // three slots played
-  pending.FlushInto(ring, 100);
-  EXPECT_EQ(ring.write, 2u) << "wrapped";
-  EXPECT_EQ(ring.slots[kRingSlots - 1], 0x94u);
-  EXPECT_EQ(ring.slots[1], 0x96u);
-  EXPECT_EQ(pending.Size(), 3u);
-}
 
 TEST_F(MusicRing, MessagesGoOutUntilAFutureStampWhichSetsTheTasksNextTime) {
   PendingMusicEvents pending;
