@@ -1,5 +1,6 @@
 // The waveOut driver's settings and its ring, on the null device.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "audio/drivers/drivers_test_support.h"
@@ -348,6 +349,93 @@ TEST_F(WaveOutDriverTest, AHeaderBackWakesTheFeederAtTheWakeMark) {
   EXPECT_FALSE(headerBack()) << "1,792 frames left";
   EXPECT_FALSE(headerBack()) << "1,536 frames left";
   ASSERT_EQ(driver.CloseOutput(), MMSYSERR_NOERROR);
+  test_hooks::HoldOutputFeeders(false);
+}
+
+// Calls the driver refuses, and a stop, change nothing of what the device
+// is handed: after any of them, a ring written whole before the start and
+// a pass of the feeder once the device has played two headers' worth leave
+// the device at least the write-ahead, in whole headers, ahead. The header
+// at the write position is the one the device played there a ring before,
+// so it goes once the feed has rendered it anew, as the mixer's does.
+TEST_F(WaveOutDriverTest, RefusedCallsAndAStopLeaveTheDeviceItsWriteAhead) {
+  // Four headers of 1,020 frames (8-bit stereo), 2,048 frames ahead.
+  WriteSettings("[DadoRez.DeviceInfo]\r\ndefault=4, 1023, 2048\r\n");
+  test_hooks::HoldOutputFeeders(true);
+  // The mixer's part in a feed: the ring rendered from the write position on.
+  struct RenderingFeed {
+    static void Run(void* user, Frame play, Frame write) {
+      lastFeed_ = {play, write};
+      auto& driver = *static_cast<WaveOutDriver*>(user);
+      void* first = nullptr;
+      void* second = nullptr;
+      std::uint32_t firstFrames = 0;
+      std::uint32_t secondFrames = 0;
+      if (driver.GetWritableRegion(write, &first, &firstFrames, &second, &secondFrames) != MMSYSERR_NOERROR) return;
+      ASSERT_EQ(driver.ReleaseRegion(), MMSYSERR_NOERROR);
+      driver.RenderedUpTo(write + firstFrames + secondFrames);
+    }
+  };
+  const auto takeRegion = [](WaveOutDriver& driver, Frame position) {
+    void* first = nullptr;
+    void* second = nullptr;
+    std::uint32_t firstFrames = 0;
+    std::uint32_t secondFrames = 0;
+    EXPECT_EQ(driver.GetWritableRegion(position, &first, &firstFrames, &second, &secondFrames), MMSYSERR_NOERROR);
+    return Frame{firstFrames} + secondFrames;
+  };
+  const auto refusedRelease = [](WaveOutDriver& driver) { EXPECT_EQ(driver.ReleaseRegion(), MMSYSERR_ERROR); };
+  struct Case {
+    const char* name;
+    bool whilePlaying;  // right after the start, else before it
+    std::function<void(WaveOutDriver&)> run;
+  };
+  const Case cases[] = {
+      {"nothing", false, [](WaveOutDriver&) {}},
+      {"a release with no region out", false, refusedRelease},
+      {"a release with no region out", true, refusedRelease},
+      {"a region a whole ring beyond the write position", true,
+       [](WaveOutDriver& driver) { EXPECT_EQ(RegionFrames(driver, 3 * 1020 + 4 * 1020), -1); }},
+      {"a stop while a region is out", true,
+       [&takeRegion](WaveOutDriver& driver) {
+         takeRegion(driver, 3 * 1020);
+         EXPECT_EQ(driver.StopOutput(), MMSYSERR_ERROR);
+         EXPECT_EQ(driver.ReleaseRegion(), MMSYSERR_NOERROR);
+       }},
+      {"a start, a header played and a stop", false,
+       [](WaveOutDriver& driver) {
+         ASSERT_EQ(driver.StartOutput(), MMSYSERR_NOERROR);
+         platform::test_hooks::RenderNullAudio(2 * 1020);  // 22,050 Hz frames at 44,100 Hz
+         platform::test_hooks::WaitForWaveCallbacks();
+         test_hooks::RunOutputFeedersOnce();
+         ASSERT_EQ(driver.StopOutput(), MMSYSERR_NOERROR);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.whilePlaying ? " while playing" : " before the start"));
+    WaveOutDriver driver(NullDevice());
+    ASSERT_EQ(driver.OpenOutput(Pcm(2, 8), &RenderingFeed::Run, &driver), MMSYSERR_NOERROR);
+    if (!c.whilePlaying) c.run(driver);
+    const Frame ring = takeRegion(driver, 0);
+    EXPECT_EQ(ring, 4 * 1020);
+    ASSERT_EQ(driver.ReleaseRegion(), MMSYSERR_NOERROR);
+    driver.RenderedUpTo(ring);
+    ASSERT_EQ(driver.StartOutput(), MMSYSERR_NOERROR);
+    if (c.whilePlaying) c.run(driver);
+    platform::test_hooks::RenderNullAudio(2 * 2048);
+    platform::test_hooks::WaitForWaveCallbacks();
+    lastFeed_ = {};
+    test_hooks::RunOutputFeedersOnce();
+    // What the pass left the device, as the mixer was last told and as read.
+    EXPECT_EQ(lastFeed_.play, 2048);
+    EXPECT_EQ(lastFeed_.write, 5 * 1020) << "the write-ahead is 2,048 frames";
+    Frame play = -1;
+    Frame write = -1;
+    ASSERT_EQ(driver.GetOutputPosition(&play, &write), MMSYSERR_NOERROR);
+    EXPECT_EQ(play, 2048);
+    EXPECT_EQ(write, 5 * 1020);
+    ASSERT_EQ(driver.CloseOutput(), MMSYSERR_NOERROR);
+  }
   test_hooks::HoldOutputFeeders(false);
 }
 
