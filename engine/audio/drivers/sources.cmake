@@ -19,4 +19,5 @@ list(APPEND VORLAK_TESTS
   audio/drivers/position_counters_test.cpp
   audio/drivers/real_clock_feed_test.cpp
   audio/drivers/wave_out_driver_test.cpp
+  audio/drivers/wave_out_write_ahead_test.cpp
 )
