@@ -346,8 +346,10 @@ void ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(int after) {
                                                  << game.program().Errors();
   }
   ASSERT_EQ(Probe(game.server(), {"close"}), 0);
-  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, 15s)) << "the game does not answer after the switches\n"
-                                                               << game.program().Errors();
+  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, 15s))
+      << "the game does not answer after the switches"
+      << (game.program().running() ? "" : ": it ended, status " + std::to_string(game.program().status())) << "\n"
+      << game.program().Errors();
   ASSERT_TRUE(ShowsWithin(game, 10s, [](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }));
   ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
