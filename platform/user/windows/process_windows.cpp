@@ -6,12 +6,12 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -22,6 +22,7 @@
 #include "desktop/wake_relay.h"
 #include "platform/lock_order.h"
 #include "platform/unique_fd.h"
+#include "platform/unix_socket_address.h"
 #include "user/windows/names.h"
 #include "user/windows/user_state.h"
 #include "win/kernel.h"
@@ -98,17 +99,32 @@ bool IsPrivateFolder(const std::string& folder, bool create) {
          (info.st_mode & 077) == 0;
 }
 
+// The user's folder of the desktops' folders.
+std::string UserFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return std::string(runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp") + "/velmor-windows-" +
+         std::to_string(getuid());
+}
+
 // The user's private folder of sockets for the desktop this program's
 // windows go to: a window search finds the windows of one desktop only.
 // Empty when it is not private (not a folder of the user's own, or open to
 // others).
 std::string Folder(bool create) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string user = std::string(runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp") +
-                           "/velmor-windows-" + std::to_string(getuid());
+  const std::string user = UserFolder();
   if (!IsPrivateFolder(user, create)) return {};
   const std::string folder = user + "/" + platform::desktop::DesktopIdentity();
   return IsPrivateFolder(folder, create) ? folder : std::string();
+}
+
+// This program cannot make itself known: a copy started later on this
+// desktop would not find it and would run a game of its own beside it. The
+// player is told why, once.
+void SayOthersCannotFindThisOne(const std::string& why) {
+  std::fprintf(stderr,
+               "%s: a copy of the program started later on this display will not find this one, and will run "
+               "beside it: %s\n",
+               program_invocation_short_name, why.c_str());
 }
 
 std::string StartingMarkOf(const std::string& folder, const std::string& pid) {
@@ -148,14 +164,6 @@ bool WriteMark(const std::string& path, std::uint64_t ticket) {
   platform::UniqueFd mark(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   const std::string text = std::to_string(ticket);
   return mark && write(mark.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
-}
-
-bool AddressOf(const std::string& path, sockaddr_un* address) {
-  if (path.size() >= sizeof address->sun_path) return false;
-  *address = sockaddr_un{};
-  address->sun_family = AF_UNIX;
-  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-  return true;
 }
 
 bool SameUser(int fd) {
@@ -230,11 +238,11 @@ struct Reply {
 };
 
 Reply Ask(const std::string& path, const std::string& request, Clock::time_point deadline) {
-  sockaddr_un address{};
-  if (!AddressOf(path, &address)) return {};
+  const platform::UnixSocketAddress address(path);
+  if (!address.Usable()) return {};
   platform::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return {};
-  if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (connect(fd.get(), address.get(), address.size()) != 0) {
     // Nobody answers there any more: a program that ended without clearing up.
     if (errno == ECONNREFUSED) {
       unlink(path.c_str());
@@ -302,24 +310,37 @@ void AnnounceLocked(Offer& offer, DWORD thread) {
   offer.announced = true;
   offer.thread = thread;
   const std::string folder = Folder(true);
-  if (folder.empty()) return;
+  if (folder.empty()) {
+    SayOthersCannotFindThisOne("no private folder of the user's own for it (" + UserFolder() + ")");
+    return;
+  }
   const std::string pid = std::to_string(getpid());
   const std::string path = folder + "/" + pid;
-  sockaddr_un address{};
-  if (!AddressOf(path, &address)) return;
+  const platform::UnixSocketAddress address(path);
+  if (!address.Usable()) {
+    SayOthersCannotFindThisOne(path + ": " + std::strerror(errno));
+    return;
+  }
   platform::UniqueFd order;
   const std::optional<std::uint64_t> ticket = TakeTicket(folder, order);
-  if (!ticket) return;
+  if (!ticket) {
+    SayOthersCannotFindThisOne(folder + "/order: " + std::strerror(errno));
+    return;
+  }
   // The mark goes first: a program that sees the socket knows whether this
   // one is still starting.
   const std::string mark = StartingMarkOf(folder, pid);
   if (!offer.shown) {
-    if (!WriteMark(mark, *ticket)) return;
+    if (!WriteMark(mark, *ticket)) {
+      SayOthersCannotFindThisOne(mark + ": " + std::strerror(errno));
+      return;
+    }
     offer.startingMark = mark;
   }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   unlink(path.c_str());
-  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+  if (fd < 0 || bind(fd, address.get(), address.size()) != 0 || listen(fd, 8) != 0) {
+    SayOthersCannotFindThisOne(path + ": " + std::strerror(errno));
     if (fd >= 0) close(fd);
     if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
     offer.startingMark.clear();

@@ -4,20 +4,20 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/signal_wake.h"
+#include "platform/testing/environment.h"
 #include "platform/unique_fd.h"
+#include "platform/unix_socket_address.h"
 #include "user/user_test_support.h"
 #include "win/user.h"
 
@@ -44,11 +44,9 @@ class PeerWindowsSocket {
   explicit PeerWindowsSocket(int number, const std::string& desktop = "headless")
       : path_(PeerWindowsFolder(desktop) + "/" + std::to_string(getpid() + number)),
         listener_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+    const platform::UnixSocketAddress address(path_);
     unlink(path_.c_str());
-    bound_ = bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+    bound_ = address.Usable() && bind(listener_.get(), address.get(), address.size()) == 0 &&
              listen(listener_.get(), 4) == 0;
   }
   ~PeerWindowsSocket() { unlink(path_.c_str()); }
@@ -243,6 +241,31 @@ TEST(PeerWindows, OnlyProgramsOfTheSameDesktopAreAsked) {
   }
 }
 
+// However deep the runtime folder lies, its sockets' paths longer than a
+// socket's address holds, a program there is found: two copies must not
+// run side by side because of where the user's folders are.
+TEST(PeerWindows, AProgramIsFoundWhateverTheLengthOfItsSocketsPath) {
+  const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+  for (const std::size_t depth : {std::size_t{1}, std::size_t{60}, std::size_t{180}}) {
+    const std::string deep = runtime + "/" + std::string(depth, 'd');
+    SCOPED_TRACE(deep);
+    mkdir(deep.c_str(), 0700);
+    platform::test_support::ScopedEnvironment deepRuntime("XDG_RUNTIME_DIR", deep.c_str());
+    PeerWindowsSocket peer(7);
+    ASSERT_TRUE(peer.Bound());
+    std::thread answering([&] {
+      platform::UniqueFd asker = peer.Accept();
+      if (asker.get() < 0) return;
+      ReadPeerQuestion(asker.get());
+      WritePeerAnswer(asker.get(), "4242");
+    });
+    const HWND found = FindWindowA("PeerWindowsDeepFrame", nullptr);
+    if (found == nullptr) peer.StopListening();
+    answering.join();
+    EXPECT_TRUE(found != nullptr && IsForeignWindow(found)) << peer.Path().size() << " bytes";
+  }
+}
+
 // This program as the first of two copies started together: it is known
 // from its first window search, before it has a window, and a later copy's
 // question waits until its window is shown, so that the later copy finds
@@ -257,12 +280,9 @@ TEST(StartingProgramWindows, ALaterCopysQuestionIsAnsweredOnceTheWindowIsShown) 
   }
 
   // The later copy asks at once.
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = PeerWindowsFolder() + "/" + std::to_string(getpid());
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const platform::UnixSocketAddress address(PeerWindowsFolder() + "/" + std::to_string(getpid()));
   platform::UniqueFd later(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  ASSERT_EQ(connect(later.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+  ASSERT_EQ(connect(later.get(), address.get(), address.size()), 0)
       << "a program that has only looked for a window is not known to a later copy";
   WritePeerAnswer(later.get(), "find\t1StartingProgramFrame\t0");
   const auto answered = [&later] {
@@ -300,12 +320,9 @@ TEST(SleepingProgramWindows, ALaterCopysQuestionWakesTheSleepingProgram) {
   std::chrono::steady_clock::time_point answeredAt;
   std::thread later([&, self = GetCurrentThreadId()] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the program is asleep by now
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = PeerWindowsFolder() + "/" + std::to_string(getpid());
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const platform::UnixSocketAddress address(PeerWindowsFolder() + "/" + std::to_string(getpid()));
     platform::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+    if (connect(socket.get(), address.get(), address.size()) != 0) return;
     const timeval patience{3, 0};  // a program that never answers fails the test, not hangs it
     setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     asked = std::chrono::steady_clock::now();
