@@ -11,8 +11,9 @@
 
 int RunProgram(HINSTANCE instance, LPSTR commandLine, StartupCheck check) {
   int status = 0;
-  // No display device (the display named cannot be reached, which the
-  // layer said on standard error): nothing of the program could be seen.
+  // No display device (the display named cannot be reached, or none is
+  // named and running without a screen was not chosen, which the layer
+  // said on standard error): nothing of the program could be seen.
   DEVMODEA display{};
   display.dmSize = sizeof display;
   if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &display)) return kExitNoDisplay;

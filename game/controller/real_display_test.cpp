@@ -96,26 +96,22 @@ RunOptions SessionSettings(const XvfbServer& server, bool headless) {
 
 // A display the program cannot reach (a stale DISPLAY) ends it at once
 // with 1, saying so: the program never runs on unseen. Only where running
-// without a screen is chosen, or no display is named (the setting left
-// empty), does it: on no screen, not on one of SDL's that shows nothing.
+// without a screen is chosen does it: on no screen, not on one of SDL's
+// that shows nothing. (No display named at all: StartupProcessTest.)
 TEST(RealDisplayTest, ADisplayThatCannotBeReachedEndsTheProgramSayingSo) {
   struct Case {
     const char* what;
     bool headless;
-    bool named;  // DISPLAY names the server's number, else it is empty
   };
-  for (const Case& c : {Case{"a display no server serves", false, true}, Case{"no screen, as chosen", true, true},
-                        Case{"the display's setting left empty", false, false}}) {
+  for (const Case& c : {Case{"a display no server serves", false}, Case{"no screen, as chosen", true}}) {
     XvfbServer server({640, 480, 24});
     ASSERT_TRUE(server.Running()) << server.Error();
     server.KillKeepingTheNumber();
     ScratchFolder scratch;
     CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    RunOptions settings = SessionSettings(server, c.headless);
-    if (!c.named) settings.environment.push_back("DISPLAY=");
-    RunningProgram program(scratch.root() / "program", scratch.root(), settings);
+    RunningProgram program(scratch.root() / "program", scratch.root(), SessionSettings(server, c.headless));
     ASSERT_TRUE(program.started()) << c.what;
-    if (!c.headless && c.named) {
+    if (!c.headless) {
       EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << c.what;
       continue;
     }

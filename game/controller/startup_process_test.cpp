@@ -69,6 +69,33 @@ TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
   }
 }
 
+// With no display named and running without a screen not chosen, nothing
+// of the program could be seen: it says so and ends with 1 at once, never
+// running unseen (where a later start would take it for a copy with a
+// window and hand over to it).
+TEST(StartupProcessTest, WithNoDisplayNamedTheProgramSaysSoAndEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+  };
+  const Case cases[] = {
+      {"no display named", {"VELMOR_HEADLESS=", "SDL_VIDEODRIVER="}},
+      {"the displays' settings left empty", {"DISPLAY=", "WAYLAND_DISPLAY=", "VELMOR_HEADLESS=0", "SDL_VIDEODRIVER="}},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    const auto folder = scratch.root() / "program";
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {});
+    for (const char* start : {"the first start", "a later start"}) {
+      const RunResult run = RunProgram(folder, scratch.root(), {c.environment, ""});
+      EXPECT_EQ(run.status, 1) << c.what << ", " << start << "\n" << run.errors;
+      EXPECT_NE(run.errors.find("no display is named"), std::string::npos) << c.what << ", " << start << "\n"
+                                                                           << run.errors;
+      EXPECT_EQ(run.errors.find("already running"), std::string::npos) << c.what << ", " << start << "\n" << run.errors;
+    }
+  }
+}
+
 // A first copy that stops answering (frozen while it starts, or with its
 // window up) keeps a later start waiting a few seconds at most: the later
 // copy says the program runs but does not answer, and ends with 0 as a
