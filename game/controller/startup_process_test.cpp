@@ -96,6 +96,19 @@ TEST(StartupProcessTest, WithNoDisplayNamedTheProgramSaysSoAndEnds) {
   }
 }
 
+// A player's folders may lie deep (the data, settings and runtime folders'
+// paths longer than a socket's address or a library's buffers hold): the
+// program runs there as anywhere, and ends well when asked to close.
+TEST(StartupProcessTest, AProgramWhoseUsersFoldersLieDeepRunsAndEndsWell) {
+  ScratchFolder scratch;
+  const auto folder = scratch.root() / "program";
+  CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {});
+  const std::filesystem::path deep = scratch.root() / std::string(150, 'd');
+  std::filesystem::create_directories(deep);
+  const RunResult run = RunProgram(folder, deep, {{}, "show "});
+  EXPECT_EQ(run.status, 0) << run.errors;
+}
+
 // A first copy that stops answering (frozen while it starts, or with its
 // window up) keeps a later start waiting a few seconds at most: the later
 // copy says the program runs but does not answer, and ends with 0 as a
