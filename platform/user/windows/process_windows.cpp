@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/desktop_identity.h"
@@ -48,6 +49,8 @@ constexpr std::chrono::milliseconds kAnswerWait{5000};
 // to stop waiting (the signal may land on another thread).
 constexpr std::chrono::milliseconds kSignalLook{50};
 constexpr std::chrono::milliseconds kRequestWait{200};
+// How often a wait for the order's lock tries it again.
+constexpr std::chrono::milliseconds kLockLook{10};
 // Questions a starting program keeps for later; past that it answers at once.
 constexpr std::size_t kMaxHeldQuestions = 16;
 constexpr std::size_t kMaxLine = 1024;
@@ -132,18 +135,16 @@ std::string StartingMarkOf(const std::string& folder, const std::string& pid) {
 }
 
 // The next place in the order programs announce themselves in, counted in
-// a file of the folder under an exclusive lock, kept locked in `order` until
-// the caller has made itself known: a program that looks after that sees
-// it, and one it did not see comes later in the order.
-std::optional<std::uint64_t> TakeTicket(const std::string& folder, platform::UniqueFd& order) {
-  order = platform::UniqueFd(open((folder + "/order").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!order || flock(order.get(), LOCK_EX) != 0) return std::nullopt;
+// the order file, which the caller holds locked (exclusively) until it has
+// made itself known: a program that looks after that sees it, and one it
+// did not see comes later in the order.
+std::optional<std::uint64_t> TakeTicket(int order) {
   char text[32] = {};
-  const ssize_t got = pread(order.get(), text, sizeof text - 1, 0);
+  const ssize_t got = pread(order, text, sizeof text - 1, 0);
   const std::uint64_t last = got > 0 ? std::strtoull(text, nullptr, 10) : 0;
   const std::string next = std::to_string(last + 1);
-  if (pwrite(order.get(), next.data(), next.size(), 0) != static_cast<ssize_t>(next.size())) return std::nullopt;
-  if (ftruncate(order.get(), static_cast<off_t>(next.size())) != 0) return std::nullopt;
+  if (pwrite(order, next.data(), next.size(), 0) != static_cast<ssize_t>(next.size())) return std::nullopt;
+  if (ftruncate(order, static_cast<off_t>(next.size())) != 0) return std::nullopt;
   return last + 1;
 }
 
@@ -200,6 +201,23 @@ LineEnd ReadLine(int fd, Clock::time_point deadline, std::string* line, bool sto
     line->push_back(c);
   }
   return LineEnd::kClosed;
+}
+
+enum class Locking { kTaken, kNotTaken, kInterrupted };
+
+// A lock of the file (flock's operation) taken before the deadline. A
+// program that holds it while it makes itself known and stops there
+// (frozen, or stopped from its terminal) must not keep a later copy waiting
+// unseen; a signal that asks for the program's attention ends the wait too.
+Locking LockBefore(int fd, int operation, Clock::time_point deadline) {
+  const std::uint64_t signals = platform::desktop::SignalsSoFar();
+  for (;;) {
+    if (flock(fd, operation | LOCK_NB) == 0) return Locking::kTaken;
+    if (errno != EWOULDBLOCK && errno != EINTR) return Locking::kNotTaken;
+    if (platform::desktop::SignalsSoFar() != signals) return Locking::kInterrupted;
+    if (Clock::now() >= deadline) return Locking::kNotTaken;
+    std::this_thread::sleep_for(kLockLook);
+  }
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -303,54 +321,71 @@ std::string Answer(const std::string& request) {
 
 namespace {
 
-// Makes this program known to the others of its desktop: from then on a
-// starting copy of it finds this one, even before it shows a window.
-void AnnounceLocked(Offer& offer, DWORD thread) {
-  if (offer.announced) return;
-  offer.announced = true;
-  offer.thread = thread;
+// Makes this program known to the others of its desktop, once: from then
+// on a starting copy of it finds this one, even before it shows a window.
+// Called without the offer's lock: the files and the lock of the order
+// are waited for outside it. False when a signal asked the program to stop
+// meanwhile.
+bool Announce(Offer& offer, DWORD thread, Clock::time_point deadline) {
+  bool shown = false;
+  {
+    std::lock_guard lock(offer.mutex);
+    if (offer.announced) return true;
+    offer.announced = true;
+    offer.thread = thread;
+    shown = offer.shown;
+  }
   const std::string folder = Folder(true);
   if (folder.empty()) {
     SayOthersCannotFindThisOne("no private folder of the user's own for it (" + UserFolder() + ")");
-    return;
+    return true;
   }
   const std::string pid = std::to_string(getpid());
   const std::string path = folder + "/" + pid;
   const platform::UnixSocketAddress address(path);
   if (!address.Usable()) {
     SayOthersCannotFindThisOne(path + ": " + std::strerror(errno));
-    return;
+    return true;
   }
-  platform::UniqueFd order;
-  const std::optional<std::uint64_t> ticket = TakeTicket(folder, order);
+  // Held until this program is known.
+  platform::UniqueFd order(open((folder + "/order").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  const Locking locked = order ? LockBefore(order.get(), LOCK_EX, deadline) : Locking::kNotTaken;
+  if (locked == Locking::kInterrupted) return false;
+  const std::optional<std::uint64_t> ticket =
+      locked == Locking::kTaken ? TakeTicket(order.get()) : std::optional<std::uint64_t>();
   if (!ticket) {
-    SayOthersCannotFindThisOne(folder + "/order: " + std::strerror(errno));
-    return;
+    SayOthersCannotFindThisOne(
+        folder + "/order: " +
+        (order && locked == Locking::kNotTaken ? "another copy holds it and does not answer" : std::strerror(errno)));
+    return true;
   }
   // The mark goes first: a program that sees the socket knows whether this
   // one is still starting.
-  const std::string mark = StartingMarkOf(folder, pid);
-  if (!offer.shown) {
-    if (!WriteMark(mark, *ticket)) {
-      SayOthersCannotFindThisOne(mark + ": " + std::strerror(errno));
-      return;
-    }
-    offer.startingMark = mark;
+  const std::string mark = shown ? std::string() : StartingMarkOf(folder, pid);
+  if (!mark.empty() && !WriteMark(mark, *ticket)) {
+    SayOthersCannotFindThisOne(mark + ": " + std::strerror(errno));
+    return true;
   }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   unlink(path.c_str());
   if (fd < 0 || bind(fd, address.get(), address.size()) != 0 || listen(fd, 8) != 0) {
     SayOthersCannotFindThisOne(path + ": " + std::strerror(errno));
     if (fd >= 0) close(fd);
-    if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
-    offer.startingMark.clear();
-    return;
+    if (!mark.empty()) unlink(mark.c_str());
+    return true;
   }
-  offer.listener = fd;  // closed by the offer
-  offer.path = path;
-  offer.ticket = ticket;
+  {
+    std::lock_guard lock(offer.mutex);
+    offer.listener = fd;  // closed by the offer
+    offer.path = path;
+    offer.ticket = ticket;
+    // A window shown meanwhile: the program is starting no more.
+    if (offer.shown && !mark.empty()) unlink(mark.c_str());
+    else offer.startingMark = mark;
+  }
   // A question wakes the thread however long it would sleep.
   platform::desktop::WakeOnConnection(fd);
+  return true;
 }
 
 struct Peer {
@@ -361,9 +396,12 @@ struct Peer {
 
 // The other programs of the folder, read under a shared lock of the order
 // file: none is caught between taking its place and making itself known.
-std::vector<Peer> PeersOf(const std::string& folder) {
+// A program that holds the lock past the deadline has stopped there; the
+// folder is read as it stands, where that program is there or not yet.
+// None when a signal asked the program to stop meanwhile.
+std::optional<std::vector<Peer>> PeersOf(const std::string& folder, Clock::time_point deadline) {
   platform::UniqueFd order(open((folder + "/order").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (order) flock(order.get(), LOCK_SH);
+  if (order && LockBefore(order.get(), LOCK_SH, deadline) == Locking::kInterrupted) return std::nullopt;
   std::vector<Peer> peers;
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) return peers;
@@ -392,11 +430,13 @@ void OfferWindowsToOtherProcesses() {
   // under a lock of its own.
   const DWORD thread = GetCurrentThreadId();
   Offer& offer = TheOffer();
-  std::lock_guard lock(offer.mutex);
-  offer.shown = true;
-  AnnounceLocked(offer, thread);
-  if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
-  offer.startingMark.clear();
+  {
+    std::lock_guard lock(offer.mutex);
+    offer.shown = true;
+    if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
+    offer.startingMark.clear();
+  }
+  Announce(offer, thread, Clock::now() + kAnswerWait);
 }
 
 bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
@@ -448,26 +488,29 @@ bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
 HWND FindWindowInOtherProcesses(LPCSTR className, LPCSTR windowName) {
   const DWORD thread = GetCurrentThreadId();
   Offer& offer = TheOffer();
+  // One bound for the whole look: the order's lock and the answers.
+  const Clock::time_point deadline = Clock::now() + kAnswerWait;
+  // Asked to stop (Ctrl+C): nothing found, and the program ends.
+  if (!Announce(offer, thread, deadline)) return nullptr;
   bool shown = false;
   std::optional<std::uint64_t> ticket;
   {
     std::lock_guard lock(offer.mutex);
-    AnnounceLocked(offer, thread);
     shown = offer.shown;
     ticket = offer.ticket;
   }
   const std::string folder = Folder(false);
   if (folder.empty()) return nullptr;
-  const std::vector<Peer> peers = PeersOf(folder);
+  const std::optional<std::vector<Peer>> peers = PeersOf(folder, deadline);
+  if (!peers) return nullptr;
   const std::string request = "find\t" + Field(className) + "\t" + Field(windowName);
-  const Clock::time_point deadline = Clock::now() + kAnswerWait;
   std::optional<pid_t> silent;
   const auto foreign = [&offer](pid_t pid, unsigned long long remote) {
     std::lock_guard lock(offer.mutex);
     offer.foreign.push_back(ForeignWindow{pid, remote});
     return reinterpret_cast<HWND>(kForeignBit | offer.foreign.size());
   };
-  for (const Peer& peer : peers) {
+  for (const Peer& peer : *peers) {
     const std::string path = folder + "/" + peer.pid;
     // A program that shows no window yet answers once it does. Of two
     // starting programs only the later asks the earlier, so they never

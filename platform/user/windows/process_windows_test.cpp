@@ -1,15 +1,19 @@
 #include "user/windows/process_windows.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,6 +180,54 @@ TEST(PeerWindows, ASignalEndsTheWaitForAnAnswer) {
   peer.StopListening();
   EXPECT_EQ(found, nullptr);
   EXPECT_LT(ended - began, std::chrono::seconds(2)) << "the signal did not end the wait";
+}
+
+// A copy frozen (or stopped from its terminal) while it makes itself known
+// holds the order of the copies: a later copy's look waits for it a few
+// seconds at most, and finds it there, not answering; a signal that asks
+// for the program's attention ends the wait at once, finding nothing.
+TEST(PeerWindows, ACopyFrozenWhileItMakesItselfKnownHoldsALaterLookAFewSecondsAtMost) {
+  struct Case {
+    const char* what;
+    bool signalled;
+  };
+  for (const Case& c : {Case{"waited for", false}, Case{"Ctrl+C meanwhile", true}}) {
+    SCOPED_TRACE(c.what);
+    PeerWindowsSocket frozen(9);  // bound, its questions never taken
+    ASSERT_TRUE(frozen.Bound());
+    platform::UniqueFd order(open((PeerWindowsFolder() + "/order").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(flock(order.get(), LOCK_EX), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool looked = false;
+    std::thread meanwhile([&] {
+      std::unique_lock lock(mutex);
+      if (c.signalled) {
+        // Again and again: the look may not have begun at the first.
+        while (!changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return looked; })) platformWakeForSignal();
+      }
+      // The frozen copy goes on at last, should the look still wait.
+      changed.wait_for(lock, std::chrono::seconds(20), [&] { return looked; });
+      flock(order.get(), LOCK_UN);
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const HWND found = FindWindowA("PeerWindowsFrozenFrame", nullptr);
+    const auto took = std::chrono::steady_clock::now() - began;
+    {
+      std::lock_guard lock(mutex);
+      looked = true;
+    }
+    changed.notify_all();
+    meanwhile.join();
+    frozen.StopListening();
+    if (c.signalled) {
+      EXPECT_EQ(found, nullptr);
+      EXPECT_LT(took, std::chrono::seconds(2)) << "the signal did not end the wait";
+    } else {
+      EXPECT_TRUE(found != nullptr && IsForeignWindow(found)) << "the frozen copy was not found";
+      EXPECT_LT(took, std::chrono::seconds(10)) << "waited unseen for the frozen copy";
+    }
+  }
 }
 
 // Programs that are there and answer, or are gone: what the second copy
