@@ -20,6 +20,7 @@
 
 #include "platform/signal_wake.h"
 #include "platform/testing/environment.h"
+#include "platform/testing/peer_windows.h"
 #include "platform/unique_fd.h"
 #include "platform/unix_socket_address.h"
 #include "user/user_test_support.h"
@@ -28,49 +29,8 @@
 namespace platform::user::test {
 namespace {
 
-// The private folder where programs of this user show on one desktop offer
-// their windows; each test program has a runtime folder of its own. Test
-// programs show their windows on no desktop.
-std::string PeerWindowsFolder(const std::string& desktop = "headless") {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string user =
-      std::string(runtime != nullptr ? runtime : "/tmp") + "/velmor-windows-" + std::to_string(getuid());
-  mkdir(user.c_str(), 0700);
-  const std::string folder = user + "/" + desktop;
-  mkdir(folder.c_str(), 0700);
-  return folder;
-}
-
-// Another program's socket in that folder, named by a number that is not
-// this process's id, as a running copy of the game would offer it.
-class PeerWindowsSocket {
- public:
-  explicit PeerWindowsSocket(int number, const std::string& desktop = "headless")
-      : path_(PeerWindowsFolder(desktop) + "/" + std::to_string(getpid() + number)),
-        listener_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    const platform::UnixSocketAddress address(path_);
-    unlink(path_.c_str());
-    bound_ = address.Usable() && bind(listener_.get(), address.get(), address.size()) == 0 &&
-             listen(listener_.get(), 4) == 0;
-  }
-  ~PeerWindowsSocket() { unlink(path_.c_str()); }
-  PeerWindowsSocket(const PeerWindowsSocket&) = delete;
-  PeerWindowsSocket& operator=(const PeerWindowsSocket&) = delete;
-
-  bool Bound() const { return bound_; }
-  const std::string& Path() const { return path_; }
-  // The program ends without clearing up: the socket file stays behind. A
-  // wait for the next question ends too.
-  void StopListening() { shutdown(listener_.get(), SHUT_RDWR); }
-
-  // The next asker's connection; none once the program stopped listening.
-  platform::UniqueFd Accept() { return platform::UniqueFd(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC)); }
-
- private:
-  std::string path_;
-  platform::UniqueFd listener_;
-  bool bound_ = false;
-};
+using platform::test_support::PeerWindowsFolder;
+using platform::test_support::PeerWindowsSocket;
 
 std::string ReadPeerQuestion(int fd) {
   std::string line;
