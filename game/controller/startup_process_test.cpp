@@ -151,7 +151,12 @@ TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsA
     EXPECT_NE(second.Errors().find("does not answer"), std::string::npos) << c.what << "\n" << second.Errors();
 
     RunningProgram third(folder, scratch.root());
-    std::this_thread::sleep_for(1s);  // it waits for the first by now
+    // Once it answers Ctrl+C; by the time it has made itself known, it
+    // waits for the first (unless the first holds the order of the copies).
+    ASSERT_TRUE(third.WaitUntilItCatches(SIGINT, 60s)) << c.what << "\n" << third.Errors();
+    const auto madeKnown = [&] { return std::filesystem::exists(known / std::to_string(third.pid())); };
+    const auto waiting = std::chrono::steady_clock::now() + 5s;
+    while (!madeKnown() && third.running() && std::chrono::steady_clock::now() < waiting) third.WaitForEnd(10ms);
     ASSERT_TRUE(third.running()) << c.what << "\n" << third.Errors();
     third.Signal(SIGINT);
     EXPECT_TRUE(third.WaitForEnd(3s)) << c.what << ": Ctrl+C did not end the waiting copy";

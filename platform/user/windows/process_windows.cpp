@@ -175,20 +175,30 @@ bool SameUser(int fd) {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a look at the other programs waits, for the order's lock and
+// for their answers, in all: until its deadline, or until a signal asks
+// for the program's attention (Ctrl+C), counted from when the look began,
+// so that one that comes between two waits ends the next.
+struct LookBound {
+  Clock::time_point deadline;
+  std::uint64_t signals;
+
+  static LookBound FromNow() { return {Clock::now() + kAnswerWait, platform::desktop::SignalsSoFar()}; }
+  bool Interrupted() const { return platform::desktop::SignalsSoFar() != signals; }
+};
+
 enum class LineEnd { kLine, kClosed, kTimedOut, kInterrupted };
 
-// One line, up to kMaxLine bytes, before the deadline. With
-// stopOnSignal, a signal that asks for the program's attention meanwhile
-// ends the wait.
-LineEnd ReadLine(int fd, Clock::time_point deadline, std::string* line, bool stopOnSignal = false) {
-  const std::uint64_t signals = platform::desktop::SignalsSoFar();
+// One line, up to kMaxLine bytes, before the deadline; within a look's
+// bound, a signal ends the wait too.
+LineEnd ReadLine(int fd, Clock::time_point deadline, std::string* line, const LookBound* look = nullptr) {
   line->clear();
   while (line->size() < kMaxLine) {
     pollfd ready{fd, POLLIN, 0};
     for (;;) {
-      if (stopOnSignal && platform::desktop::SignalsSoFar() != signals) return LineEnd::kInterrupted;
+      if (look != nullptr && look->Interrupted()) return LineEnd::kInterrupted;
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      const auto slice = stopOnSignal ? std::min(left, kSignalLook) : left;
+      const auto slice = look != nullptr ? std::min(left, kSignalLook) : left;
       const int got = poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(slice.count(), 0)));
       if (got > 0) break;
       if (got < 0 && errno != EINTR) return LineEnd::kClosed;
@@ -205,17 +215,16 @@ LineEnd ReadLine(int fd, Clock::time_point deadline, std::string* line, bool sto
 
 enum class Locking { kTaken, kNotTaken, kInterrupted };
 
-// A lock of the file (flock's operation) taken before the deadline. A
+// A lock of the file (flock's operation) taken within the look's bound. A
 // program that holds it while it makes itself known and stops there
 // (frozen, or stopped from its terminal) must not keep a later copy waiting
-// unseen; a signal that asks for the program's attention ends the wait too.
-Locking LockBefore(int fd, int operation, Clock::time_point deadline) {
-  const std::uint64_t signals = platform::desktop::SignalsSoFar();
+// unseen.
+Locking LockWithin(int fd, int operation, const LookBound& look) {
   for (;;) {
     if (flock(fd, operation | LOCK_NB) == 0) return Locking::kTaken;
     if (errno != EWOULDBLOCK && errno != EINTR) return Locking::kNotTaken;
-    if (platform::desktop::SignalsSoFar() != signals) return Locking::kInterrupted;
-    if (Clock::now() >= deadline) return Locking::kNotTaken;
+    if (look.Interrupted()) return Locking::kInterrupted;
+    if (Clock::now() >= look.deadline) return Locking::kNotTaken;
     std::this_thread::sleep_for(kLockLook);
   }
 }
@@ -255,7 +264,7 @@ struct Reply {
   std::string text;
 };
 
-Reply Ask(const std::string& path, const std::string& request, Clock::time_point deadline) {
+Reply Ask(const std::string& path, const std::string& request, const LookBound& look) {
   const platform::UnixSocketAddress address(path);
   if (!address.Usable()) return {};
   platform::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -272,7 +281,7 @@ Reply Ask(const std::string& path, const std::string& request, Clock::time_point
   // The program is there; only its answer may be slow. When it ends
   // meanwhile, the connection is reset and the read ends at once.
   Reply reply;
-  switch (ReadLine(fd.get(), deadline, &reply.text, true)) {
+  switch (ReadLine(fd.get(), look.deadline, &reply.text, &look)) {
     case LineEnd::kLine:
       reply.kind = Reply::kAnswered;
       break;
@@ -326,7 +335,7 @@ namespace {
 // Called without the offer's lock: the files and the lock of the order
 // are waited for outside it. False when a signal asked the program to stop
 // meanwhile.
-bool Announce(Offer& offer, DWORD thread, Clock::time_point deadline) {
+bool Announce(Offer& offer, DWORD thread, const LookBound& look) {
   bool shown = false;
   {
     std::lock_guard lock(offer.mutex);
@@ -349,7 +358,7 @@ bool Announce(Offer& offer, DWORD thread, Clock::time_point deadline) {
   }
   // Held until this program is known.
   platform::UniqueFd order(open((folder + "/order").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  const Locking locked = order ? LockBefore(order.get(), LOCK_EX, deadline) : Locking::kNotTaken;
+  const Locking locked = order ? LockWithin(order.get(), LOCK_EX, look) : Locking::kNotTaken;
   if (locked == Locking::kInterrupted) return false;
   const std::optional<std::uint64_t> ticket =
       locked == Locking::kTaken ? TakeTicket(order.get()) : std::optional<std::uint64_t>();
@@ -399,9 +408,9 @@ struct Peer {
 // A program that holds the lock past the deadline has stopped there; the
 // folder is read as it stands, where that program is there or not yet.
 // None when a signal asked the program to stop meanwhile.
-std::optional<std::vector<Peer>> PeersOf(const std::string& folder, Clock::time_point deadline) {
+std::optional<std::vector<Peer>> PeersOf(const std::string& folder, const LookBound& look) {
   platform::UniqueFd order(open((folder + "/order").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (order && LockBefore(order.get(), LOCK_SH, deadline) == Locking::kInterrupted) return std::nullopt;
+  if (order && LockWithin(order.get(), LOCK_SH, look) == Locking::kInterrupted) return std::nullopt;
   std::vector<Peer> peers;
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) return peers;
@@ -436,7 +445,7 @@ void OfferWindowsToOtherProcesses() {
     if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
     offer.startingMark.clear();
   }
-  Announce(offer, thread, Clock::now() + kAnswerWait);
+  Announce(offer, thread, LookBound::FromNow());
 }
 
 bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
@@ -489,9 +498,9 @@ HWND FindWindowInOtherProcesses(LPCSTR className, LPCSTR windowName) {
   const DWORD thread = GetCurrentThreadId();
   Offer& offer = TheOffer();
   // One bound for the whole look: the order's lock and the answers.
-  const Clock::time_point deadline = Clock::now() + kAnswerWait;
+  const LookBound look = LookBound::FromNow();
   // Asked to stop (Ctrl+C): nothing found, and the program ends.
-  if (!Announce(offer, thread, deadline)) return nullptr;
+  if (!Announce(offer, thread, look)) return nullptr;
   bool shown = false;
   std::optional<std::uint64_t> ticket;
   {
@@ -501,7 +510,7 @@ HWND FindWindowInOtherProcesses(LPCSTR className, LPCSTR windowName) {
   }
   const std::string folder = Folder(false);
   if (folder.empty()) return nullptr;
-  const std::optional<std::vector<Peer>> peers = PeersOf(folder, deadline);
+  const std::optional<std::vector<Peer>> peers = PeersOf(folder, look);
   if (!peers) return nullptr;
   const std::string request = "find\t" + Field(className) + "\t" + Field(windowName);
   std::optional<pid_t> silent;
@@ -517,7 +526,7 @@ HWND FindWindowInOtherProcesses(LPCSTR className, LPCSTR windowName) {
     // wait for each other; a program with windows asks none that is
     // starting, whose windows are not there to be found yet.
     if (peer.startingTicket && (shown || (ticket && *peer.startingTicket >= *ticket))) continue;
-    const Reply reply = Ask(path, request, deadline);
+    const Reply reply = Ask(path, request, look);
     // Asked to stop (Ctrl+C): nothing found, and the program ends.
     if (reply.kind == Reply::kInterrupted) return nullptr;
     if (reply.kind == Reply::kSilent && !silent) silent = static_cast<pid_t>(std::stol(peer.pid));
@@ -552,8 +561,8 @@ bool RaiseForeignWindow(HWND window) {
   if (target.remote == 0) return false;
   const std::string folder = Folder(false);
   if (folder.empty()) return false;
-  const Reply reply = Ask(folder + "/" + std::to_string(target.pid), "raise\t" + std::to_string(target.remote),
-                          Clock::now() + kAnswerWait);
+  const Reply reply =
+      Ask(folder + "/" + std::to_string(target.pid), "raise\t" + std::to_string(target.remote), LookBound::FromNow());
   return reply.kind == Reply::kAnswered && reply.text == "1";
 }
 
