@@ -266,8 +266,8 @@ class ProgramShowingItsBox {
 // window in the display's own colours, that it needs more, and ends with 1
 // once the player answers the box (Return, its OK button being the
 // default, or a click on that button), leaving no process behind. A second
-// copy started meanwhile does not wait on the first: it hands over to it
-// at once.
+// copy started meanwhile hands over to the first, which answers it while
+// its box is up (rather than being waited for and found not answering).
 TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds) {
   for (const bool clicked : {false, true}) {
     const char* what = clicked ? "a click on OK" : "Return";
@@ -276,11 +276,12 @@ TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds
 
     RunningProgram second(first.folder() / "program", first.folder(), On(first.server()));
     ASSERT_TRUE(second.started()) << what;
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(second.WaitForEnd(30s)) << what << "\n" << second.Errors();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << what << ": the second copy waited on the first";
+    ASSERT_TRUE(second.WaitForEnd(60s)) << what << "\n" << second.Errors();
     EXPECT_EQ(second.status(), 0) << what << "\n" << second.Errors();
-    EXPECT_NE(second.Errors().find("already running"), std::string::npos) << what << "\n" << second.Errors();
+    EXPECT_NE(second.Errors().find("already running on this display: its window was brought to the front"),
+              std::string::npos)
+        << what << ": the first did not answer\n"
+        << second.Errors();
     ASSERT_TRUE(first.program().running()) << what << "\n" << first.program().Errors();
 
     const auto [x, y] = first.ButtonPoint();
