@@ -144,6 +144,9 @@ TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsA
     first.Signal(SIGSTOP);
 
     RunningProgram second(folder, scratch.root());
+    // Timed from its own start (its handler of Ctrl+C set), which a loaded
+    // machine delays by many seconds.
+    ASSERT_TRUE(second.WaitUntilItCatches(SIGINT, 60s)) << c.what << "\n" << second.Errors();
     const auto began = std::chrono::steady_clock::now();
     ASSERT_TRUE(second.WaitForEnd(60s)) << c.what << "\n" << second.Errors();
     EXPECT_LT(std::chrono::steady_clock::now() - began, 15s) << c.what << ": the second copy waited unseen";
