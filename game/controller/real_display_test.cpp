@@ -79,11 +79,12 @@ RunOptions SessionSettings(const XvfbServer& server, bool headless) {
       {"DISPLAY=" + server.Display(), "VELMOR_HEADLESS=" + std::string(headless ? "1" : "0"), "SDL_VIDEODRIVER="}, ""};
 }
 
-// Whether the program ended at once with 1, saying itself that its display
-// cannot be reached or went away (not Xlib for it, with an exit of its
-// own).
+// Whether the program ended by itself with 1, saying itself that its
+// display cannot be reached or went away (not Xlib for it, with an exit of
+// its own). A program that runs on unseen never ends; one on a loaded
+// machine may take many seconds to (the sanitizers' look at its memory).
 ::testing::AssertionResult EndsSayingTheDisplayIsGone(RunningProgram& program) {
-  if (!program.WaitForEnd(20s)) return ::testing::AssertionFailure() << "runs on unseen\n" << program.Errors();
+  if (!program.WaitForEnd(60s)) return ::testing::AssertionFailure() << "runs on unseen\n" << program.Errors();
   const std::string errors = program.Errors();
   if (program.status() != 1)
     return ::testing::AssertionFailure() << "ended with " << program.status() << "\n" << errors;
