@@ -79,11 +79,12 @@ RunOptions SessionSettings(const XvfbServer& server, bool headless) {
       {"DISPLAY=" + server.Display(), "VELMOR_HEADLESS=" + std::string(headless ? "1" : "0"), "SDL_VIDEODRIVER="}, ""};
 }
 
-// Whether the program ended at once with 1, saying itself that its display
-// cannot be reached or went away (not Xlib for it, with an exit of its
-// own).
+// Whether the program ended by itself with 1, saying itself that its
+// display cannot be reached or went away (not Xlib for it, with an exit of
+// its own). A program that runs on unseen never ends; one on a loaded
+// machine may take many seconds to (the sanitizers' look at its memory).
 ::testing::AssertionResult EndsSayingTheDisplayIsGone(RunningProgram& program) {
-  if (!program.WaitForEnd(20s)) return ::testing::AssertionFailure() << "runs on unseen\n" << program.Errors();
+  if (!program.WaitForEnd(60s)) return ::testing::AssertionFailure() << "runs on unseen\n" << program.Errors();
   const std::string errors = program.Errors();
   if (program.status() != 1)
     return ::testing::AssertionFailure() << "ended with " << program.status() << "\n" << errors;
@@ -96,26 +97,22 @@ RunOptions SessionSettings(const XvfbServer& server, bool headless) {
 
 // A display the program cannot reach (a stale DISPLAY) ends it at once
 // with 1, saying so: the program never runs on unseen. Only where running
-// without a screen is chosen, or no display is named (the setting left
-// empty), does it: on no screen, not on one of SDL's that shows nothing.
+// without a screen is chosen does it: on no screen, not on one of SDL's
+// that shows nothing. (No display named at all: StartupProcessTest.)
 TEST(RealDisplayTest, ADisplayThatCannotBeReachedEndsTheProgramSayingSo) {
   struct Case {
     const char* what;
     bool headless;
-    bool named;  // DISPLAY names the server's number, else it is empty
   };
-  for (const Case& c : {Case{"a display no server serves", false, true}, Case{"no screen, as chosen", true, true},
-                        Case{"the display's setting left empty", false, false}}) {
+  for (const Case& c : {Case{"a display no server serves", false}, Case{"no screen, as chosen", true}}) {
     XvfbServer server({640, 480, 24});
     ASSERT_TRUE(server.Running()) << server.Error();
     server.KillKeepingTheNumber();
     ScratchFolder scratch;
     CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    RunOptions settings = SessionSettings(server, c.headless);
-    if (!c.named) settings.environment.push_back("DISPLAY=");
-    RunningProgram program(scratch.root() / "program", scratch.root(), settings);
+    RunningProgram program(scratch.root() / "program", scratch.root(), SessionSettings(server, c.headless));
     ASSERT_TRUE(program.started()) << c.what;
-    if (!c.headless && c.named) {
+    if (!c.headless) {
       EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << c.what;
       continue;
     }
@@ -270,8 +267,8 @@ class ProgramShowingItsBox {
 // window in the display's own colours, that it needs more, and ends with 1
 // once the player answers the box (Return, its OK button being the
 // default, or a click on that button), leaving no process behind. A second
-// copy started meanwhile does not wait on the first: it hands over to it
-// at once.
+// copy started meanwhile hands over to the first, which answers it while
+// its box is up (rather than being waited for and found not answering).
 TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds) {
   for (const bool clicked : {false, true}) {
     const char* what = clicked ? "a click on OK" : "Return";
@@ -280,11 +277,12 @@ TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds
 
     RunningProgram second(first.folder() / "program", first.folder(), On(first.server()));
     ASSERT_TRUE(second.started()) << what;
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(second.WaitForEnd(30s)) << what << "\n" << second.Errors();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << what << ": the second copy waited on the first";
+    ASSERT_TRUE(second.WaitForEnd(60s)) << what << "\n" << second.Errors();
     EXPECT_EQ(second.status(), 0) << what << "\n" << second.Errors();
-    EXPECT_NE(second.Errors().find("already running"), std::string::npos) << what << "\n" << second.Errors();
+    EXPECT_NE(second.Errors().find("already running on this display: its window was brought to the front"),
+              std::string::npos)
+        << what << ": the first did not answer\n"
+        << second.Errors();
     ASSERT_TRUE(first.program().running()) << what << "\n" << first.program().Errors();
 
     const auto [x, y] = first.ButtonPoint();

@@ -69,6 +69,46 @@ TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
   }
 }
 
+// With no display named and running without a screen not chosen, nothing
+// of the program could be seen: it says so and ends with 1 at once, never
+// running unseen (where a later start would take it for a copy with a
+// window and hand over to it).
+TEST(StartupProcessTest, WithNoDisplayNamedTheProgramSaysSoAndEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+  };
+  const Case cases[] = {
+      {"no display named", {"VELMOR_HEADLESS=", "SDL_VIDEODRIVER="}},
+      {"the displays' settings left empty", {"DISPLAY=", "WAYLAND_DISPLAY=", "VELMOR_HEADLESS=0", "SDL_VIDEODRIVER="}},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    const auto folder = scratch.root() / "program";
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {});
+    for (const char* start : {"the first start", "a later start"}) {
+      const RunResult run = RunProgram(folder, scratch.root(), {c.environment, ""});
+      EXPECT_EQ(run.status, 1) << c.what << ", " << start << "\n" << run.errors;
+      EXPECT_NE(run.errors.find("no display is named"), std::string::npos) << c.what << ", " << start << "\n"
+                                                                           << run.errors;
+      EXPECT_EQ(run.errors.find("already running"), std::string::npos) << c.what << ", " << start << "\n" << run.errors;
+    }
+  }
+}
+
+// A player's folders may lie deep (the data, settings and runtime folders'
+// paths longer than a socket's address or a library's buffers hold): the
+// program runs there as anywhere, and ends well when asked to close.
+TEST(StartupProcessTest, AProgramWhoseUsersFoldersLieDeepRunsAndEndsWell) {
+  ScratchFolder scratch;
+  const auto folder = scratch.root() / "program";
+  CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {});
+  const std::filesystem::path deep = scratch.root() / std::string(150, 'd');
+  std::filesystem::create_directories(deep);
+  const RunResult run = RunProgram(folder, deep, {{}, "show "});
+  EXPECT_EQ(run.status, 0) << run.errors;
+}
+
 // A first copy that stops answering (frozen while it starts, or with its
 // window up) keeps a later start waiting a few seconds at most: the later
 // copy says the program runs but does not answer, and ends with 0 as a
@@ -104,6 +144,9 @@ TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsA
     first.Signal(SIGSTOP);
 
     RunningProgram second(folder, scratch.root());
+    // Timed from its own start (its handler of Ctrl+C set), which a loaded
+    // machine delays by many seconds.
+    ASSERT_TRUE(second.WaitUntilItCatches(SIGINT, 60s)) << c.what << "\n" << second.Errors();
     const auto began = std::chrono::steady_clock::now();
     ASSERT_TRUE(second.WaitForEnd(60s)) << c.what << "\n" << second.Errors();
     EXPECT_LT(std::chrono::steady_clock::now() - began, 15s) << c.what << ": the second copy waited unseen";
@@ -111,7 +154,12 @@ TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsA
     EXPECT_NE(second.Errors().find("does not answer"), std::string::npos) << c.what << "\n" << second.Errors();
 
     RunningProgram third(folder, scratch.root());
-    std::this_thread::sleep_for(1s);  // it waits for the first by now
+    // Once it answers Ctrl+C; by the time it has made itself known, it
+    // waits for the first (unless the first holds the order of the copies).
+    ASSERT_TRUE(third.WaitUntilItCatches(SIGINT, 60s)) << c.what << "\n" << third.Errors();
+    const auto madeKnown = [&] { return std::filesystem::exists(known / std::to_string(third.pid())); };
+    const auto waiting = std::chrono::steady_clock::now() + 5s;
+    while (!madeKnown() && third.running() && std::chrono::steady_clock::now() < waiting) third.WaitForEnd(10ms);
     ASSERT_TRUE(third.running()) << c.what << "\n" << third.Errors();
     third.Signal(SIGINT);
     EXPECT_TRUE(third.WaitForEnd(3s)) << c.what << ": Ctrl+C did not end the waiting copy";

@@ -152,6 +152,7 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool running() const { return pid_ > 0 && !ended_; }
   void Signal(int signal) const {
     if (running()) kill(pid_, signal);
@@ -183,6 +184,20 @@ class RunningProgram {
     waitpid(pid_, nullptr, 0);
     ended_ = true;
     status_ = -1;
+  }
+  // Waits up to the bound until the program catches the signal (its handler
+  // is set, so the signal no longer ends it outright); false when it did not.
+  bool WaitUntilItCatches(int signal, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    for (;;) {
+      const std::string text = ReadWholeFile(status);
+      const std::size_t at = text.find("SigCgt:");
+      if (at != std::string::npos && (std::stoull(text.substr(at + 7), nullptr, 16) >> (signal - 1) & 1) != 0)
+        return true;
+      if (!running() || std::chrono::steady_clock::now() > deadline) return false;
+      WaitForEnd(std::chrono::milliseconds(10));
+    }
   }
   // Whether any process the program started (or the program) is still there.
   bool GroupRemains() const { return group_ > 0 && killpg(group_, 0) == 0; }
