@@ -3,7 +3,7 @@
 // display of 256 colours (its box, answered or signalled), switching to
 // another window and back, the menu bar shown by a click at the display's
 // top edge, and the game's cursors at the screen's scale; and the
-// session's end while a script plays a movie.
+// session's end, or the terminal's hangup, while a script plays a movie.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -439,12 +439,12 @@ TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
 }
 
 // The player clicks to the tower's pool, whose flame plays to its end before
-// the script goes on, and the desktop ends the session (TERM) while it
-// plays: the game asks with its own box, drawn in its window, so on its main
-// thread, not a script's. Killed then, it leaves no process behind: the X
-// desktop's own box would run in a process the program forks, which would
-// outlive it holding the game's files.
-TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+// the script goes on, and the program is asked to end while it plays (the
+// signals given, in turn): the game asks with its own box, drawn in its
+// window, so on its main thread, not a script's. Killed then, it leaves no
+// process behind: the X desktop's own box would run in a process the
+// program forks, which would outlive it holding the game's files.
+void AskedToEndDuringAScriptsMovie(const std::vector<int>& signals) {
   constexpr char kSaveQuestion[] = "Do you want to save the changes to your game?";
   const XvfbServer::Screen display{640, 480, 24};
   GameOnDisplay game(display);
@@ -459,7 +459,7 @@ TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLe
   // while: its picture tells nothing).
   ASSERT_TRUE(player.Click(300, 200));
   program.WaitForEnd(400ms);
-  program.Signal(SIGTERM);
+  for (const int signal : signals) program.Signal(signal);
 
   ASSERT_TRUE(program.WaitForError(kSaveQuestion, 10s)) << program.Errors();
   program.WaitForEnd(500ms);
@@ -470,6 +470,18 @@ TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLe
   program.Kill();
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(program.GroupRemains()) << "a process the program started outlives it";
+}
+
+// The desktop ends the session (TERM).
+TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+  AskedToEndDuringAScriptsMovie({SIGTERM});
+}
+
+// The terminal the program was started from goes (HUP, told by the kernel
+// and again by the shell): with no terminal to ask on, it is the session's
+// end, and the changed game is not lost.
+TEST(RealDisplayTest, TheTerminalHangingUpDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+  AskedToEndDuringAScriptsMovie({SIGHUP, SIGHUP});
 }
 
 }  // namespace
