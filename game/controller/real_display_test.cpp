@@ -3,7 +3,7 @@
 // display of 256 colours (its box, answered or signalled), switching to
 // another window and back, the menu bar shown by a click at the display's
 // top edge, and the game's cursors at the screen's scale; and the
-// session's end while a script plays a movie.
+// session's end, or the terminal's hangup, while a script plays a movie.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -32,14 +32,17 @@ using test_support::Lit;
 using test_support::LitIn;
 using test_support::On;
 using test_support::Placed;
+using test_support::PlaceIn;
 using test_support::PlaceOn;
 using test_support::PlayerOnDisplay;
 using test_support::Probe;
+using test_support::ProgramWindowPlace;
 using test_support::RunningProgram;
 using test_support::RunOptions;
 using test_support::ScratchFolder;
 using test_support::Screen;
 using test_support::Snapshot;
+using test_support::WindowPlace;
 using namespace std::chrono_literals;
 
 bool HasAutomaticSave(const fs::path& folder) {
@@ -357,6 +360,68 @@ TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
   }
 }
 
+// In a window, the player gave the game's window a size and place of their
+// own (the screen at 1x in its middle). Going to another window, the game
+// puts the display's own mode back for the desktop, and asks for its own
+// again as it comes back: the window keeps the player's size and place all
+// the while, never growing over the window the player went to.
+TEST(RealDisplayTest, InAWindowTheSizeAndPlaceThePlayerGaveItStayWhileTheGameIsAwayAndWhenItComesBack) {
+  const XvfbServer::Screen display{1024, 768, 24};
+  GameOnDisplay game(display, {"VELMOR_WINDOWED=1"});
+  ASSERT_TRUE(game.Started());
+  RunningProgram& program = game.program();
+  const WindowPlace given{70, 50, 720, 540};
+  const Placed placed = PlaceIn(given, 640, 480);
+  const int pictureRight = placed.pictureLeft + 608;
+  const int pictureBottom = placed.pictureTop + 392;
+  // Where the program's window lies, as "X,Y WIDTH x HEIGHT".
+  const auto placeOf = [](const WindowPlace& window) {
+    return std::to_string(window.x) + "," + std::to_string(window.y) + " " + std::to_string(window.width) + " x " +
+           std::to_string(window.height);
+  };
+  const auto placeNow = [&] { return placeOf(ProgramWindowPlace(game.server(), game.folder())); };
+  // Whether the card shows lit in the view where the player's window puts it.
+  const auto cardShown = [&](const Screen& screen) {
+    return screen.width >= pictureRight && screen.height >= pictureBottom &&
+           LitIn(screen, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom) > 608 * 392 / 2;
+  };
+  // Waits until the card shows there and stands still.
+  const auto waitForTheCard = [&](Screen* shown) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    Screen last;
+    for (;;) {
+      program.WaitForEnd(250ms);
+      *shown = Snapshot(game.server(), game.folder());
+      const bool still =
+          cardShown(*shown) && cardShown(last) &&
+          DifferingIn(last, *shown, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom) == 0;
+      if (still || !program.running() || std::chrono::steady_clock::now() > deadline) return still;
+      last = *shown;
+    }
+  };
+
+  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
+  ASSERT_EQ(Probe(game.server(), {"place", std::to_string(given.x), std::to_string(given.y),
+                                  std::to_string(given.width), std::to_string(given.height)}),
+            0);
+  Screen before;
+  ASSERT_TRUE(waitForTheCard(&before)) << "the card in the window the player placed\n" << program.Errors();
+  ASSERT_EQ(placeNow(), placeOf(given));
+
+  // Another window takes the focus; the game, away, shows black.
+  const fs::path away = game.folder() / "away.ppm";
+  ASSERT_EQ(Probe(game.server(), {"away", "5000", away.string()}), 0) << program.Errors();
+  EXPECT_EQ(placeNow(), placeOf(given)) << "while the game is away";
+
+  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
+  Screen after;
+  EXPECT_TRUE(waitForTheCard(&after)) << "the card back where the player's window shows it\n" << program.Errors();
+  EXPECT_LT(DifferingIn(before, after, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom),
+            608 * 392 / 20)
+      << "not the picture the program left";
+  EXPECT_EQ(placeNow(), placeOf(given)) << "when the game came back";
+}
+
 // The player pushes the pointer up against the display's top edge, where it
 // stops, and clicks: the menu bar shows, one menu bar high across the top of
 // the game's screen, over the black band above the picture, not over the
@@ -437,12 +502,12 @@ TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
 }
 
 // The player clicks to the tower's pool, whose flame plays to its end before
-// the script goes on, and the desktop ends the session (TERM) while it
-// plays: the game asks with its own box, drawn in its window, so on its main
-// thread, not a script's. Killed then, it leaves no process behind: the X
-// desktop's own box would run in a process the program forks, which would
-// outlive it holding the game's files.
-TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+// the script goes on, and the program is asked to end while it plays (the
+// signals given, in turn): the game asks with its own box, drawn in its
+// window, so on its main thread, not a script's. Killed then, it leaves no
+// process behind: the X desktop's own box would run in a process the
+// program forks, which would outlive it holding the game's files.
+void AskedToEndDuringAScriptsMovie(const std::vector<int>& signals) {
   constexpr char kSaveQuestion[] = "Do you want to save the changes to your game?";
   const XvfbServer::Screen display{640, 480, 24};
   GameOnDisplay game(display);
@@ -457,7 +522,7 @@ TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLe
   // while: its picture tells nothing).
   ASSERT_TRUE(player.Click(300, 200));
   program.WaitForEnd(400ms);
-  program.Signal(SIGTERM);
+  for (const int signal : signals) program.Signal(signal);
 
   ASSERT_TRUE(program.WaitForError(kSaveQuestion, 10s)) << program.Errors();
   program.WaitForEnd(500ms);
@@ -468,6 +533,18 @@ TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLe
   program.Kill();
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(program.GroupRemains()) << "a process the program started outlives it";
+}
+
+// The desktop ends the session (TERM).
+TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+  AskedToEndDuringAScriptsMovie({SIGTERM});
+}
+
+// The terminal the program was started from goes (HUP, told by the kernel
+// and again by the shell): with no terminal to ask on, it is the session's
+// end, and the changed game is not lost.
+TEST(RealDisplayTest, TheTerminalHangingUpDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+  AskedToEndDuringAScriptsMovie({SIGHUP, SIGHUP});
 }
 
 }  // namespace

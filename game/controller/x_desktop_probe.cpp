@@ -20,6 +20,9 @@
 //                                     "WIDTH HEIGHT HOTX HOTY" in FILE
 //   x_desktop_probe window FILE       where the program's window lies on the
 //                                     screen: "X Y WIDTH HEIGHT" in FILE
+//   x_desktop_probe place X Y WIDTH HEIGHT
+//                                     the program's window moved there and
+//                                     resized, as the player drags its frame
 //   x_desktop_probe away MS FILE      a small window in the screen's corner
 //                                     takes the focus until the screen has
 //                                     changed and then stood still (three
@@ -218,6 +221,14 @@ int WindowPlace(Display* display, const char* path) {
   return 0;
 }
 
+int PlaceWindow(Display* display, int x, int y, int width, int height) {
+  const Window program = ProgramWindow(display);
+  if (program == 0 || width <= 0 || height <= 0) return 1;
+  XMoveResizeWindow(display, program, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display, False);
+  return 0;
+}
+
 bool HasTestExtension(Display* display) {
   int event = 0, error = 0, major = 0, minor = 0;
   return XTestQueryExtension(display, &event, &error, &major, &minor) != 0;
@@ -403,6 +414,10 @@ constexpr Command kCommands[] = {
     {"top-edge-click", 1, [](Display* d, int, char** w) { return TopEdgeClick(d, std::atoi(w[0])); }},
     {"cursor", 1, [](Display* d, int, char** w) { return PointerPicture(d, w[0]); }},
     {"window", 1, [](Display* d, int, char** w) { return WindowPlace(d, w[0]); }},
+    {"place", 4,
+     [](Display* d, int, char** w) {
+       return PlaceWindow(d, std::atoi(w[0]), std::atoi(w[1]), std::atoi(w[2]), std::atoi(w[3]));
+     }},
     {"away", 2, [](Display* d, int, char** w) { return Away(d, std::atoi(w[0]), w[1]); }},
     {"click-away", 4,
      [](Display* d, int, char** w) {
@@ -424,8 +439,8 @@ int main(int argc, char** argv) {
   if (command == nullptr) {
     std::fprintf(stderr,
                  "usage: %s snapshot FILE | away-and-back MS [SETTLE] | move-to X Y | click X Y | top-edge-click X | "
-                 "cursor FILE | window FILE | away MS FILE | click-away X Y AFTER MS | focus | focus-click X Y | "
-                 "key KEY... | close\n",
+                 "cursor FILE | window FILE | place X Y WIDTH HEIGHT | away MS FILE | click-away X Y AFTER MS | focus | "
+                 "focus-click X Y | key KEY... | close\n",
                  argv[0]);
     return 1;
   }

@@ -137,7 +137,13 @@ class RunningProgram {
     // find and for the end of the test to take away.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    // The signals that ask it to end at their defaults, as a terminal
+    // starts it, whatever the test's runner ignores.
+    sigset_t asking;
+    sigemptyset(&asking);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&asking, signal);
+    posix_spawnattr_setsigdefault(&attributes, &asking);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
     if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, envp.data()) != 0) pid_ = 0;
     posix_spawnattr_destroy(&attributes);
