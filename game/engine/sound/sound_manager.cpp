@@ -363,17 +363,23 @@ void ASoundManager::StartDeferredForeground() {
   foreground_->Play(&ASoundManager::ForegroundEnded, reinterpret_cast<std::uintptr_t>(this));
 }
 
+// The count changes under the lock, with the sets: whoever holds the lock
+// finds the game away or back as the sets are. Counted before the lock was
+// taken, the return (whose turn may end on its way into the lock) let a
+// script thread find the game back while the set that joined closed in its
+// absence was not open yet: the script would start it under the lock and
+// wait there for the main thread's poll, which waits for the lock.
 void ASoundManager::Suspend() {
-  if (suspendCount_++ != 0) return;
   vorlak::threads::MutexHold held(lock_);
+  if (suspendCount_++ != 0) return;
   FreeFading();
   StopSet(current_);
   TargetsAtOnce(current_);
 }
 
 void ASoundManager::Resume() {
-  if (suspendCount_ == 0 || --suspendCount_ != 0) return;
   vorlak::threads::MutexHold held(lock_);
+  if (suspendCount_ == 0 || --suspendCount_ != 0) return;
   // Also wakes the sound thread, which waited while the game was away.
   StartRamp(current_);
   StartSet(current_);

@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -420,7 +422,8 @@ TEST_F(SoundManagerTest, ASetStartedFromAnotherThreadOpensThroughThePoll) {
 // call on the manager, which may wait there for the main thread's poll.
 class SoundCallerThread {
  public:
-  SoundCallerThread(ASoundManager& manager, void (*call)(ASoundManager&)) : manager_(manager), call_(call) {
+  SoundCallerThread(ASoundManager& manager, std::function<void(ASoundManager&)> call)
+      : manager_(manager), call_(std::move(call)) {
     thread_ = osCreateThread(
         [](void* self) {
           auto* caller = static_cast<SoundCallerThread*>(self);
@@ -443,7 +446,7 @@ class SoundCallerThread {
 
  private:
   ASoundManager& manager_;
-  void (*call_)(ASoundManager&);
+  std::function<void(ASoundManager&)> call_;
   OsThread* thread_ = nullptr;
   bool done_ = false;
 };
@@ -660,6 +663,59 @@ TEST_F(SoundManagerTest, TheSoundThreadRestsWhileTheGameIsAwayAndFadesOnceItIsBa
   EXPECT_LT(manager.GetFadingVolume(0), away);
   for (int i = 0; i < 200 && manager.GetFadingCount() != 0; ++i) Run(50);
   EXPECT_EQ(manager.GetFadingCount(), 0u);
+}
+
+// The game comes back while the script thread is about to play the set it
+// played while the game was away (the next card has the same sounds), whose
+// sounds joined closed. The main thread, its turn used up, gives the script
+// thread a turn on its way into the manager's lock. The script thread must
+// find the game still away there: finding it back, it would start the closed
+// sounds under the lock and wait for the main thread's poll to open them,
+// while the main thread waits for the lock. A third thread sees that wait
+// and lets it go, so that the test ends either way.
+TEST_F(SoundManagerTest, TheSetPlayedAgainAsTheGameComesBackStartsWithTheReturn) {
+  ASoundManager& manager = Manager();
+  manager.SetActive(false);
+  StartTwoToneSet(manager);
+  ASSERT_EQ(manager.GetCurrentCount(), 2u);
+  ASSERT_FALSE(manager.GetCurrentSound(0).IsOpened());
+
+  bool back = false;
+  SoundCallerThread script(manager, [&back](ASoundManager& m) {
+    while (!back) osSleep(0);
+    StartTwoToneSet(m);
+  });
+  ASSERT_TRUE(script.Started());
+  bool waitedUnderTheLock = false;
+  {
+    SoundCallerThread watch(manager, [&](ASoundManager& m) {
+      for (int turn = 0; turn < 1000 && !script.Done(); ++turn) {
+        osSleep(0);
+        const bool lockHeld = osWaitForObject(m.GetLock(), 0) != 0;
+        if (!lockHeld) osReleaseMutex(m.GetLock());
+        for (std::size_t i = 0; i < m.GetCurrentCount(); ++i) {
+          ASound& sound = m.GetCurrentSound(i);
+          if (!lockHeld || !sound.IsOpenPending()) continue;
+          waitedUnderTheLock = true;
+          sound.ForgoPendingOpen();
+        }
+      }
+    });
+    ASSERT_TRUE(watch.Started());
+    osSleep(0);  // both threads take their first turn
+    back = true;
+    // The main thread's turn is used up as the player comes back.
+    platform::test_hooks::AdvanceClock(30);
+    ComeBackToTheGame(manager);
+    for (int i = 0; i < 20 && !script.Done(); ++i) Run(10);
+  }
+  ASSERT_TRUE(script.Done());
+  EXPECT_FALSE(waitedUnderTheLock) << "the script thread waited for an open under the lock the return waited for";
+  platform::test_hooks::TakeNullAudio();
+  Run(200);
+  EXPECT_TRUE(manager.GetCurrentSound(0).IsPlaying());
+  EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
+  EXPECT_GT(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 4000);
 }
 
 // The sample world's tune, a MIDI piece among its sounds, played as the
