@@ -212,6 +212,10 @@ void ASoundManager::StartSet(Set& set) {
   for (auto& sound : set.sounds) sound->Play(nullptr, 0);
 }
 
+void ASoundManager::OpenSet(Set& set) {
+  for (auto& sound : set.sounds) sound->Open(true);
+}
+
 void ASoundManager::StopSet(Set& set) {
   MixerHold mixer(*this);
   for (auto& sound : set.sounds) sound->Stop();
@@ -380,6 +384,10 @@ void ASoundManager::Suspend() {
 void ASoundManager::Resume() {
   vorlak::threads::MutexHold held(lock_);
   if (suspendCount_ == 0 || --suspendCount_ != 0) return;
+  // What joined while the game was away is closed. It opens here, on the
+  // main thread, even a set that holds: a script that starts it later does
+  // so under the lock, where it could not wait for the poll to open it.
+  OpenSet(current_);
   // Also wakes the sound thread, which waited while the game was away.
   StartRamp(current_);
   StartSet(current_);
