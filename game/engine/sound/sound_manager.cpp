@@ -212,6 +212,10 @@ void ASoundManager::StartSet(Set& set) {
   for (auto& sound : set.sounds) sound->Play(nullptr, 0);
 }
 
+void ASoundManager::OpenSet(Set& set) {
+  for (auto& sound : set.sounds) sound->Open(true);
+}
+
 void ASoundManager::StopSet(Set& set) {
   MixerHold mixer(*this);
   for (auto& sound : set.sounds) sound->Stop();
@@ -363,17 +367,27 @@ void ASoundManager::StartDeferredForeground() {
   foreground_->Play(&ASoundManager::ForegroundEnded, reinterpret_cast<std::uintptr_t>(this));
 }
 
+// The count changes under the lock, with the sets: whoever holds the lock
+// finds the game away or back as the sets are. Counted before the lock was
+// taken, the return (whose turn may end on its way into the lock) let a
+// script thread find the game back while the set that joined closed in its
+// absence was not open yet: the script would start it under the lock and
+// wait there for the main thread's poll, which waits for the lock.
 void ASoundManager::Suspend() {
-  if (suspendCount_++ != 0) return;
   vorlak::threads::MutexHold held(lock_);
+  if (suspendCount_++ != 0) return;
   FreeFading();
   StopSet(current_);
   TargetsAtOnce(current_);
 }
 
 void ASoundManager::Resume() {
-  if (suspendCount_ == 0 || --suspendCount_ != 0) return;
   vorlak::threads::MutexHold held(lock_);
+  if (suspendCount_ == 0 || --suspendCount_ != 0) return;
+  // What joined while the game was away is closed. It opens here, on the
+  // main thread, even a set that holds: a script that starts it later does
+  // so under the lock, where it could not wait for the poll to open it.
+  OpenSet(current_);
   // Also wakes the sound thread, which waited while the game was away.
   StartRamp(current_);
   StartSet(current_);

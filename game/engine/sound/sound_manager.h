@@ -124,6 +124,9 @@ class ASoundManager {
   void AddSounds(Set& set, const SetRequest& request, std::vector<std::unique_ptr<ASound>>& made);
   void SetTargets(Set& set, const SetRequest& request);
   void SetLoop(Set& set, std::int16_t loop);
+  // Opens the set's sounds that are closed; on the main thread only, where
+  // an open waits for nothing.
+  void OpenSet(Set& set);
   void StartSet(Set& set);
   void StopSet(Set& set);
   void TargetsAtOnce(Set& set);

@@ -2,8 +2,9 @@
 // the layer's null device, whose output the tests read back: background
 // sets fading in, crossfading and retargeting, balance, foreground sounds
 // ending by themselves, sounds a script thread waits for while the game
-// goes away and comes back, the sound thread waiting for the manager's lock
-// as the game goes and resting while it is away, and the sample world's
+// goes away and comes back (or plays again, or starts a held set, as it
+// comes back), the sound thread waiting for the manager's lock as the game
+// goes and resting while it is away, and the sample world's
 // tune (a MIDI piece) heard note by note through the synthesizer.
 #include "sound/sound_manager.h"
 
@@ -13,8 +14,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -420,7 +423,8 @@ TEST_F(SoundManagerTest, ASetStartedFromAnotherThreadOpensThroughThePoll) {
 // call on the manager, which may wait there for the main thread's poll.
 class SoundCallerThread {
  public:
-  SoundCallerThread(ASoundManager& manager, void (*call)(ASoundManager&)) : manager_(manager), call_(call) {
+  SoundCallerThread(ASoundManager& manager, std::function<void(ASoundManager&)> call)
+      : manager_(manager), call_(std::move(call)) {
     thread_ = osCreateThread(
         [](void* self) {
           auto* caller = static_cast<SoundCallerThread*>(self);
@@ -443,7 +447,7 @@ class SoundCallerThread {
 
  private:
   ASoundManager& manager_;
-  void (*call_)(ASoundManager&);
+  std::function<void(ASoundManager&)> call_;
   OsThread* thread_ = nullptr;
   bool done_ = false;
 };
@@ -660,6 +664,118 @@ TEST_F(SoundManagerTest, TheSoundThreadRestsWhileTheGameIsAwayAndFadesOnceItIsBa
   EXPECT_LT(manager.GetFadingVolume(0), away);
   for (int i = 0; i < 200 && manager.GetFadingCount() != 0; ++i) Run(50);
   EXPECT_EQ(manager.GetFadingCount(), 0u);
+}
+
+// Watches, on a cooperative thread of its own until the caller is done, for
+// a thread waiting under the manager's lock for a sound of the current set
+// to open: the main thread's poll, which would open it, needs the lock, so
+// the wait would never end. It lets such a wait go and says it saw one, so
+// that the test ends either way.
+class WaitUnderTheLockWatch {
+ public:
+  WaitUnderTheLockWatch(ASoundManager& manager, const SoundCallerThread& caller)
+      : thread_(manager, [this, &caller](ASoundManager& m) {
+          for (int turn = 0; turn < 1000 && !caller.Done(); ++turn) {
+            osSleep(0);
+            if (osWaitForObject(m.GetLock(), 0) == 0) {
+              osReleaseMutex(m.GetLock());
+              continue;
+            }
+            for (std::size_t i = 0; i < m.GetCurrentCount(); ++i) {
+              ASound& sound = m.GetCurrentSound(i);
+              if (!sound.IsOpenPending()) continue;
+              seen_ = true;
+              sound.ForgoPendingOpen();
+            }
+          }
+        }) {}
+
+  bool Started() const { return thread_.Started(); }
+  bool Seen() const { return seen_; }
+
+ private:
+  bool seen_ = false;
+  SoundCallerThread thread_;
+};
+
+// The game comes back while the script thread is about to play the set it
+// played while the game was away (the next card has the same sounds), whose
+// sounds joined closed. The main thread, its turn used up, gives the script
+// thread a turn on its way into the manager's lock. The script thread must
+// find the game still away there: finding it back, it would start the closed
+// sounds under the lock and wait for the main thread's poll to open them,
+// while the main thread waits for the lock.
+TEST_F(SoundManagerTest, TheSetPlayedAgainAsTheGameComesBackStartsWithTheReturn) {
+  ASoundManager& manager = Manager();
+  manager.SetActive(false);
+  StartTwoToneSet(manager);
+  ASSERT_EQ(manager.GetCurrentCount(), 2u);
+  ASSERT_FALSE(manager.GetCurrentSound(0).IsOpened());
+
+  bool back = false;
+  SoundCallerThread script(manager, [&back](ASoundManager& m) {
+    while (!back) osSleep(0);
+    StartTwoToneSet(m);
+  });
+  ASSERT_TRUE(script.Started());
+  WaitUnderTheLockWatch watch(manager, script);
+  ASSERT_TRUE(watch.Started());
+  osSleep(0);  // both threads take their first turn
+  back = true;
+  // The main thread's turn is used up as the player comes back.
+  platform::test_hooks::AdvanceClock(30);
+  ComeBackToTheGame(manager);
+  for (int i = 0; i < 20 && !script.Done(); ++i) Run(10);
+  ASSERT_TRUE(script.Done());
+  EXPECT_FALSE(watch.Seen()) << "the script thread waited for an open under the lock the return waited for";
+  platform::test_hooks::TakeNullAudio();
+  Run(200);
+  EXPECT_TRUE(manager.GetCurrentSound(0).IsPlaying());
+  EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
+  EXPECT_GT(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 4000);
+}
+
+// A set that holds (silent until a script starts it) joins while the game
+// is away, or while the player has the ambient sounds off, its sounds
+// closed; then they are back, and a script starts the same set. The return
+// opens the held set's sounds on the main thread: started unopened by the
+// script, under the lock, they would wait there for the main thread's poll,
+// which waits for the lock.
+TEST_F(SoundManagerTest, AHeldSetThatJoinedClosedIsOpenOnceBackForTheScriptThatStartsIt) {
+  struct Case {
+    const char* what;
+    void (*away)(ASoundManager&);
+    void (*back)(ASoundManager&);
+  };
+  const Case cases[] = {
+      {"the game away", [](ASoundManager& m) { m.SetActive(false); }, ComeBackToTheGame},
+      {"the ambient sounds off", [](ASoundManager& m) { m.Suspend(); }, [](ASoundManager& m) { m.Resume(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager_.reset();
+    ASoundManager& manager = Manager();
+    c.away(manager);
+    const std::int16_t ids[] = {kLeftTone, kOtherTone};
+    ASSERT_EQ(manager.PlaySoundSet(1, 2, ids, 1, 256, kAllVolumes, kCentred, 0), 0);
+    ASSERT_FALSE(manager.GetCurrentSound(0).IsOpened());
+    c.back(manager);
+    Run(50);
+    EXPECT_FALSE(manager.GetCurrentSound(0).IsPlaying()) << "the held set plays";
+
+    SoundCallerThread script(manager, StartTwoToneSet);
+    ASSERT_TRUE(script.Started());
+    WaitUnderTheLockWatch watch(manager, script);
+    ASSERT_TRUE(watch.Started());
+    for (int i = 0; i < 20 && !script.Done(); ++i) Run(10);
+    ASSERT_TRUE(script.Done());
+    EXPECT_FALSE(watch.Seen()) << "the script thread waited for an open under the lock the poll waited for";
+    platform::test_hooks::TakeNullAudio();
+    Run(200);
+    EXPECT_TRUE(manager.GetCurrentSound(0).IsPlaying());
+    EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
+    EXPECT_GT(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 4000);
+  }
 }
 
 // The sample world's tune, a MIDI piece among its sounds, played as the
