@@ -64,8 +64,12 @@ inline Screen ReadScreenFile(const fs::path& file) {
   if (magic != "P6" || screen.width <= 0 || screen.height <= 0) return Screen{};
   std::vector<unsigned char> bytes(static_cast<std::size_t>(screen.width) * screen.height * 3);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-    screen.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+  // Through pointers: the tests compile unoptimised, and a screen is read
+  // many times a test.
+  screen.pixels.resize(bytes.size() / 3);
+  const unsigned char* from = bytes.data();
+  for (std::uint32_t *to = screen.pixels.data(), *end = to + screen.pixels.size(); to != end; ++to, from += 3)
+    *to = std::uint32_t{from[0]} << 16 | std::uint32_t{from[1]} << 8 | from[2];
   return screen;
 }
 
