@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/program_process_test_support.h"
@@ -72,9 +71,11 @@ TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
 // A first copy that stops answering (frozen while it starts, or with its
 // window up) keeps a later start waiting a few seconds at most: the later
 // copy says the program runs but does not answer, and ends with 0 as a
-// second copy does. Ctrl+C ends a later copy while it waits.
+// second copy does. Ctrl+C ends a later copy while it waits, before it
+// would have said so.
 TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsAtMost) {
   using namespace std::chrono_literals;
+  constexpr char kDoesNotAnswer[] = "does not answer";
   struct Case {
     const char* what;
     bool withItsWindow;  // frozen once its window shows, else as soon as it is known
@@ -85,37 +86,50 @@ TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsA
     CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {});
     RunningProgram first(folder, scratch.root());
     ASSERT_TRUE(first.started()) << c.what;
-    // Where the copies of one desktop make themselves known.
+    // Where the copies of one desktop make themselves known: a copy is
+    // known (its socket there, named by its process) once it has begun to
+    // look for the others, its handling of Ctrl+C in place by then; it
+    // shows no window yet while its mark is there too.
     const std::filesystem::path known =
         scratch.root() / "XDG_RUNTIME_DIR" / ("velmor-windows-" + std::to_string(getuid())) / "headless";
-    const auto frozenWhen = [&] {
-      std::error_code none;
-      for (const auto& entry : std::filesystem::directory_iterator(known, none)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const bool starting = std::filesystem::exists(known / (name + ".starting"));
-        if (!c.withItsWindow || !starting) return true;
-      }
-      return false;
+    const auto isKnown = [&](const RunningProgram& copy) {
+      return std::filesystem::exists(known / std::to_string(copy.pid()));
     };
+    const auto showsItsWindow = [&](const RunningProgram& copy) {
+      return !std::filesystem::exists(known / (std::to_string(copy.pid()) + ".starting"));
+    };
+    // Waits until the copy is known (or has ended): whether it is.
+    const auto waitUntilKnown = [&](RunningProgram& copy) {
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (!isKnown(copy) && copy.running() && std::chrono::steady_clock::now() < deadline) copy.WaitForEnd(10ms);
+      return isKnown(copy);
+    };
+    const auto frozenWhen = [&] { return isKnown(first) && (!c.withItsWindow || showsItsWindow(first)); };
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!frozenWhen() && first.running() && std::chrono::steady_clock::now() < deadline) first.WaitForEnd(10ms);
     ASSERT_TRUE(frozenWhen()) << c.what << "\n" << first.Errors();
     first.Signal(SIGSTOP);
 
+    // The wait is timed from the moment the second copy looks, not from
+    // its start, which a loaded machine may take many seconds over.
     RunningProgram second(folder, scratch.root());
-    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntilKnown(second)) << c.what << "\n" << second.Errors();
+    const auto looked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(second.WaitForError(kDoesNotAnswer, 60s)) << c.what << "\n" << second.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - looked, 15s) << c.what << ": the second copy waited unseen";
     ASSERT_TRUE(second.WaitForEnd(60s)) << c.what << "\n" << second.Errors();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 15s) << c.what << ": the second copy waited unseen";
     EXPECT_EQ(second.status(), 0) << c.what << "\n" << second.Errors();
-    EXPECT_NE(second.Errors().find("does not answer"), std::string::npos) << c.what << "\n" << second.Errors();
 
+    // Ctrl+C once the third copy waits for the first: it ends with 0
+    // without having waited its time out.
     RunningProgram third(folder, scratch.root());
-    std::this_thread::sleep_for(1s);  // it waits for the first by now
-    ASSERT_TRUE(third.running()) << c.what << "\n" << third.Errors();
+    ASSERT_TRUE(waitUntilKnown(third)) << c.what << "\n" << third.Errors();
     third.Signal(SIGINT);
-    EXPECT_TRUE(third.WaitForEnd(3s)) << c.what << ": Ctrl+C did not end the waiting copy";
+    ASSERT_TRUE(third.WaitForEnd(60s)) << c.what << ": Ctrl+C did not end the waiting copy";
     EXPECT_EQ(third.status(), 0) << c.what << "\n" << third.Errors();
+    EXPECT_EQ(third.Errors().find(kDoesNotAnswer), std::string::npos)
+        << c.what << ": the waiting copy waited its time out\n"
+        << third.Errors();
     first.Kill();
   }
 }

@@ -152,6 +152,8 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // Its process id, as it names itself to other programs.
+  pid_t pid() const { return pid_; }
   bool running() const { return pid_ > 0 && !ended_; }
   void Signal(int signal) const {
     if (running()) kill(pid_, signal);
