@@ -26,6 +26,7 @@ using test_support::Count;
 using test_support::Differing;
 using test_support::DifferingIn;
 using test_support::GameOnDisplay;
+using test_support::kEndBound;
 using test_support::Placed;
 using test_support::PlaceIn;
 using test_support::PlaceOn;
@@ -37,11 +38,6 @@ using test_support::Snapshot;
 using namespace std::chrono_literals;
 
 constexpr char kSaveQuestion[] = "Do you want to save the changes to your game?";
-
-// How long the game may take to end once the player has answered: on a
-// loaded machine its end takes many seconds (the sanitizers look through
-// its memory as it ends); a game that does not end at all still fails.
-constexpr auto kEndBound = 30s;
 
 // Checks what the screen shows until the condition holds or the bound
 // passes; false then.

@@ -60,14 +60,11 @@ TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame)
     RunningProgram& program = game.program();
 
     game.server().Kill();
-    const auto lost = std::chrono::steady_clock::now();
     if (c.interrupted) program.Signal(SIGINT);
-    const bool ended = program.WaitForEnd(test_support::kEndAfterDisplayLoss);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost);
-    EXPECT_TRUE(ended) << c.what << ": still running after " << took.count() << " ms\n" << program.Errors();
+    const ::testing::AssertionResult ended = test_support::EndsSayingItsDisplayWent(program);
+    EXPECT_TRUE(ended) << c.what;
     if (!ended) continue;
     EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
-    EXPECT_NE(program.Errors().find("went away"), std::string::npos) << c.what << "\n" << program.Errors();
     EXPECT_TRUE(HasAutomaticSave(game.folder() / "XDG_DATA_HOME")) << c.what;
   }
 }
@@ -266,6 +263,17 @@ class ProgramShowingItsBox {
   return ::testing::AssertionSuccess();
 }
 
+// Whether the program, asked to end, ends at once: its window goes within
+// moments, and its process ends after (however long the sanitizers take
+// over the end of a process on a loaded machine).
+::testing::AssertionResult EndsAtOnce(RunningProgram& program) {
+  if (!program.WaitForError("hide ", 10s))
+    return ::testing::AssertionFailure() << "its window stays\n" << program.Errors();
+  if (!program.WaitForEnd(test_support::kEndBound))
+    return ::testing::AssertionFailure() << "its window gone, it runs on\n" << program.Errors();
+  return ::testing::AssertionSuccess();
+}
+
 // On a display of 256 colours the game says in its own box, drawn in its
 // window in the display's own colours, that it needs more, and ends with 1
 // once the player answers the box (Return, its OK button being the
@@ -278,13 +286,16 @@ TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds
     ProgramShowingItsBox first;
     ASSERT_TRUE(first.Showing()) << what;
 
+    // The first answers from its box: the second brings its window to the
+    // front, not waiting its time out for an answer.
     RunningProgram second(first.folder() / "program", first.folder(), On(first.server()));
     ASSERT_TRUE(second.started()) << what;
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(second.WaitForEnd(30s)) << what << "\n" << second.Errors();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << what << ": the second copy waited on the first";
+    ASSERT_TRUE(second.WaitForEnd(test_support::kEndBound)) << what << "\n" << second.Errors();
     EXPECT_EQ(second.status(), 0) << what << "\n" << second.Errors();
-    EXPECT_NE(second.Errors().find("already running"), std::string::npos) << what << "\n" << second.Errors();
+    EXPECT_NE(second.Errors().find("already running on this display: its window was brought to the front"),
+              std::string::npos)
+        << what << ": the second copy waited on the first\n"
+        << second.Errors();
     ASSERT_TRUE(first.program().running()) << what << "\n" << first.program().Errors();
 
     const auto [x, y] = first.ButtonPoint();
@@ -296,7 +307,7 @@ TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds
                                             : std::vector<std::string>{"key", "Return"}),
               0)
         << what;
-    ASSERT_TRUE(first.program().WaitForEnd(20s)) << what << ": the box was answered\n" << first.program().Errors();
+    ASSERT_TRUE(EndsAtOnce(first.program())) << what << ": the box was answered";
     EXPECT_EQ(first.program().status(), 1) << what << "\n" << first.program().Errors();
     EXPECT_TRUE(ToldInItsOwnBox(first.program().Errors())) << what;
     std::this_thread::sleep_for(200ms);
@@ -317,7 +328,7 @@ TEST(RealDisplayTest, OnA256ColourDisplayASignalEndsTheProgramWhileItsBoxIsUp) {
     ASSERT_TRUE(shown.Showing()) << c.what;
     RunningProgram& program = shown.program();
     program.Signal(c.signal);
-    ASSERT_TRUE(program.WaitForEnd(10s)) << c.what << ": still running\n" << program.Errors();
+    ASSERT_TRUE(EndsAtOnce(program)) << c.what;
     EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
     EXPECT_TRUE(ToldInItsOwnBox(program.Errors())) << c.what;
     std::this_thread::sleep_for(200ms);

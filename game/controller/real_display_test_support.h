@@ -26,10 +26,33 @@ namespace game::test_support {
 
 using platform::test_hooks::XvfbServer;
 
-// How long a test waits for the program to end once its display went away.
-// The program's own watchdog ends it a second and a half after the loss at
-// the latest; the rest is room for a loaded machine, where a hang still fails.
-inline constexpr std::chrono::seconds kEndAfterDisplayLoss{5};
+// How long a program may take to say that its display went away: its
+// connection breaks at once; the rest is room for a loaded machine.
+inline constexpr std::chrono::seconds kNoticeDisplayLoss{5};
+
+// How long the program may take to end once asked to (its box answered, a
+// signal): on a loaded machine its end takes many seconds (the sanitizers
+// look through its memory as it ends); a program that does not end at all
+// still fails. Tests of a prompt answer wait for what the program shows
+// first, within bounds of their own.
+inline constexpr std::chrono::seconds kEndBound{30};
+
+// Whether the program, its display gone just now, says so within moments
+// and then ends. Its own watchdog ends it a second and a half after it
+// noticed at the latest; how long the process then takes to go (its memory
+// given back) is the machine's, seconds on a loaded one. A program that
+// does not end at all still fails.
+inline ::testing::AssertionResult EndsSayingItsDisplayWent(RunningProgram& program) {
+  const auto lost = std::chrono::steady_clock::now();
+  const auto since = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost).count();
+  };
+  if (!program.WaitForError("went away", kNoticeDisplayLoss))
+    return ::testing::AssertionFailure() << "not said after " << since() << " ms\n" << program.Errors();
+  if (!program.WaitForEnd(kEndBound))
+    return ::testing::AssertionFailure() << "said so, still running after " << since() << " ms\n" << program.Errors();
+  return ::testing::AssertionSuccess();
+}
 
 // What the X server's screen shows: 0x00RRGGBB, top row first.
 struct Screen {
