@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -127,26 +128,58 @@ TEST(RealDisplayTest, ADisplayThatCannotBeReachedEndsTheProgramSayingSo) {
 }
 
 // A server that goes away while the program starts, whatever it is doing
-// then (looking at the display, opening its screen, showing its first
-// window): the program ends at once with 1, saying so. (Drawn without
-// OpenGL, through SDL's software renderer and a window surface of its own,
-// as a player may choose: the OpenGL library reads a reply it never got
-// when the server goes while it makes its context, and crashes.)
-TEST(RealDisplayTest, AServerGoneAsTheProgramStartsEndsItSayingSo) {
-  for (auto after = 0ms; after <= 450ms; after += 30ms) {
-    XvfbServer server({640, 480, 24});
-    ASSERT_TRUE(server.Running()) << server.Error();
-    ScratchFolder scratch;
-    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    RunOptions settings = SessionSettings(server, false);
-    settings.environment.insert(settings.environment.end(),
-                                {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
-    RunningProgram program(scratch.root() / "program", scratch.root(), settings);
-    ASSERT_TRUE(program.started());
-    program.WaitForEnd(after);
-    server.KillKeepingTheNumber();
-    EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << "the server gone after " << after.count() << " ms";
-  }
+// then (starting SDL's video on it, about to show its first window, making
+// its screen, drawing its first pictures): the program ends at once with 1,
+// saying so. The server is killed once the program is seen at that point
+// (its connection to the server, the desktop's trace), however long a
+// loaded machine takes to get there. (Drawn without OpenGL, through SDL's
+// software renderer and a window surface of its own, as a player may
+// choose: the OpenGL library reads a reply it never got when the server
+// goes while it makes its context, and crashes.)
+void ExpectTheProgramEndsSayingSoWhenTheServerGoes(const std::function<bool(const XvfbServer&, RunningProgram&)>& once,
+                                                   const char* when) {
+  XvfbServer server({640, 480, 24});
+  ASSERT_TRUE(server.Running()) << server.Error();
+  ScratchFolder scratch;
+  CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
+  RunOptions settings = SessionSettings(server, false);
+  settings.environment.insert(settings.environment.end(),
+                              {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+  RunningProgram program(scratch.root() / "program", scratch.root(), settings);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(once(server, program)) << when << "\n" << program.Errors();
+  server.KillKeepingTheNumber();
+  EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << "the server gone " << when;
+}
+
+// Once the program's standard error shows the text.
+std::function<bool(const XvfbServer&, RunningProgram&)> OnceTraced(const char* text) {
+  return [text](const XvfbServer&, RunningProgram& program) { return program.WaitForError(text, 60s); };
+}
+
+TEST(RealDisplayTest, AServerGoneAsTheProgramStartsSdlOnItEndsItSayingSo) {
+  ExpectTheProgramEndsSayingSoWhenTheServerGoes(
+      [](const XvfbServer& server, RunningProgram& program) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (test_support::ClientsOf(server) == 0) {
+          if (!program.running() || std::chrono::steady_clock::now() > deadline) return false;
+          program.WaitForEnd(2ms);
+        }
+        return true;
+      },
+      "as the program connected");
+}
+
+TEST(RealDisplayTest, AServerGoneAsTheProgramIsAboutToShowItsFirstWindowEndsItSayingSo) {
+  ExpectTheProgramEndsSayingSoWhenTheServerGoes(OnceTraced("sdl desktop open"), "once the desktop opened");
+}
+
+TEST(RealDisplayTest, AServerGoneAsTheProgramMakesItsScreenEndsItSayingSo) {
+  ExpectTheProgramEndsSayingSoWhenTheServerGoes(OnceTraced("show "), "as the first window is shown");
+}
+
+TEST(RealDisplayTest, AServerGoneAsTheProgramDrawsItsFirstPicturesEndsItSayingSo) {
+  ExpectTheProgramEndsSayingSoWhenTheServerGoes(OnceTraced("screen "), "once the screen was made");
 }
 
 constexpr char kNeedsMoreColours[] = "The game needs a display of thousands of colours or more.";

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,25 @@ inline RunOptions On(const XvfbServer& server, const std::vector<std::string>& m
   RunOptions options{OnXDisplay(server.Display()), ""};
   options.environment.insert(options.environment.end(), more.begin(), more.end());
   return options;
+}
+
+// How many clients are connected to the server now: the connections its
+// local sockets accepted, which the system lists with the socket's name.
+inline int ClientsOf(const XvfbServer& server) {
+  const std::string name = "/tmp/.X11-unix/X" + std::to_string(server.Number());
+  constexpr unsigned long kListening = 0x10000;
+  std::ifstream sockets("/proc/net/unix");
+  std::string line;
+  std::getline(sockets, line);  // the heading
+  int clients = 0;
+  while (std::getline(sockets, line)) {
+    std::istringstream fields(line);
+    std::string slot, references, protocol, flags, type, state, inode, path;
+    fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> path;
+    if (path != name && path != "@" + name) continue;
+    if ((std::stoul(flags, nullptr, 16) & kListening) == 0) ++clients;
+  }
+  return clients;
 }
 
 // Runs the X client of the tests on the server; its exit code.
