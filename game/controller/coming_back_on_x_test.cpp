@@ -178,18 +178,22 @@ constexpr int kViewArea = 608 * 392;
 
 // Clicks the point of the picture and waits for the next card: most of the
 // view changed, then settled but for what moves on it (water, fireflies):
-// whether it came.
+// whether it came. A click the game ignored (the last card's scripts still
+// running, which its settled picture does not tell) changed nothing, and is
+// given again.
 bool ClickOnTo(GameOnDisplay& game, const Placed& placed, int x, int y) {
   const Screen before = Snapshot(game.server(), game.folder());
   std::vector<std::string> click = {"click"};
   for (const std::string& word : At(placed, x, y)) click.push_back(word);
-  if (Probe(game.server(), click) != 0) return false;
   const int factors = placed.factor * placed.factor;
-  if (!ShowsWithin(game, 15s, [&](const Screen& now) {
-        return DifferingInPart(before, now, placed, kView) > kViewArea * factors / 2;
-      })) {
-    return false;
+  bool went = false;
+  for (int attempt = 0; attempt < 4 && !went; ++attempt) {
+    if (Probe(game.server(), click) != 0) return false;
+    went = ShowsWithin(game, 10s, [&](const Screen& now) {
+      return DifferingInPart(before, now, placed, kView) > kViewArea * factors / 2;
+    });
   }
+  if (!went) return false;
   Screen last = Snapshot(game.server(), game.folder());
   return ShowsWithin(game, 15s, [&](const Screen& now) {
     const bool settled = DifferingInPart(last, now, placed, kView) < kViewArea * factors / 20;

@@ -105,15 +105,20 @@ TEST(RealDisplayMovieTest, ComingBackWhileAMoviePlaysLeavesNoBlackBandOverIt) {
 
     // The picture shows again, the movie over all of its place: playing on
     // where it was paused, or, had it ended before, its last frame in the
-    // card. A loaded machine may take a moment; a band left black stays so.
+    // card. A loaded machine may take a moment, and may show the card
+    // repainted before the movie's frame comes over it; a band left black
+    // stays so.
+    const auto backWhole = [&](const Screen& screen) {
+      return Lit(screen) > Lit(before) * 9 / 10 && blackOverTheMovie(screen) == 0 && flameAt(screen, 90, 199) &&
+             !flameAt(screen, 90, 200);
+    };
     Screen after;
     const auto backBy = std::chrono::steady_clock::now() + 10s;
     do {
       program.WaitForEnd(250ms);
       ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
       after = Snapshot(game.server(), game.folder());
-    } while (std::chrono::steady_clock::now() < backBy &&
-             (Lit(after) <= Lit(before) * 9 / 10 || blackOverTheMovie(after) != 0));
+    } while (std::chrono::steady_clock::now() < backBy && !backWhole(after));
     EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
     EXPECT_EQ(blackOverTheMovie(after), 0) << c.what << ": black display pixels over the movie's place";
     EXPECT_TRUE(flameAt(after, 90, 199)) << c.what << ": the flame's lowest row";

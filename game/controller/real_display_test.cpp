@@ -467,14 +467,19 @@ TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
     ASSERT_EQ(Probe(game.server(), {"move-to", std::to_string(placed.pictureLeft + 300 * placed.factor),
                                     std::to_string(placed.pictureTop + 150 * placed.factor)}),
               0);
+    // The pointer's picture changes once the game has seen the pointer
+    // there; until then it may show another of the game's cursors, as wide.
     const fs::path file = game.folder() / "cursor.txt";
     int width = 0, height = 0, hotX = 0, hotY = 0;
+    const auto theWayOn = [&] {
+      return width == 16 * placed.factor && height == 12 * placed.factor && hotX == 7 * placed.factor && hotY == 0;
+    };
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     do {
       game.program().WaitForEnd(200ms);
       ASSERT_EQ(Probe(game.server(), {"cursor", file.string()}), 0) << c.what;
       std::ifstream(file) >> width >> height >> hotX >> hotY;
-    } while (width != 16 * placed.factor && std::chrono::steady_clock::now() < deadline);
+    } while (!theWayOn() && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(width, 16 * placed.factor) << c.what;
     EXPECT_EQ(height, 12 * placed.factor) << c.what;
     EXPECT_EQ(hotX, 7 * placed.factor) << c.what;
