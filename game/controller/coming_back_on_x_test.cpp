@@ -143,13 +143,14 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
 // The game switches the display's mode as it comes back (its screen twice
 // the size on the display, the player's own screen as it is while the game
 // is away); whether the window manager gives the game the focus with the
-// click or the click comes alone.
-TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackToItsModeHitsWhatLiesUnderThePointer) {
-  const ClickBack cases[] = {
-      {"the click alone", {1920, 1080, 24}, {}, false, "click"},
-      {"with the focus", {1920, 1080, 24}, {}, false, "focus-click"},
-  };
-  for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
+// click or the click comes alone. (Each case is a CTest entry of its own,
+// as are those below: a game played on a loaded machine takes a while.)
+TEST(ClickComingBackOnXTest, TheClickAloneThatBringsTheGameBackToItsModeHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"the click alone", {1920, 1080, 24}, {}, false, "click"});
+}
+
+TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackToItsModeWithTheFocusHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"with the focus", {1920, 1080, 24}, {}, false, "focus-click"});
 }
 
 // The player opened the game's menu (a lone Alt and Down) before going: it
@@ -164,13 +165,16 @@ TEST(MenuComingBackOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePoi
 }
 
 // The game's screen lies on the display as it did while the game was away.
-TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePointer) {
-  const ClickBack cases[] = {
-      {"as it is", {640, 480, 24}, {}, false, "click"},
-      {"keeping the user's resolution", {1280, 720, 24}, {}, true, "click"},
-      {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false, "click"},
-  };
-  for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
+TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackAsItIsHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"as it is", {640, 480, 24}, {}, false, "click"});
+}
+
+TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackAtTheUsersResolutionHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"keeping the user's resolution", {1280, 720, 24}, {}, true, "click"});
+}
+
+TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackInAWindowHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false, "click"});
 }
 
 constexpr Part kView{0, 0, 608, 392};
@@ -307,41 +311,42 @@ int BoxFace(const Screen& screen) {
 
 // While the game is away the question stays whole, at the game's own
 // scale then (the player's display mode is back); when the game comes
-// back, by the desktop's focus or by a click on its window, the question
-// shows as it did, its first button with the focus, and N answers it: the
-// game ends without saving.
-TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysWhenItComesBack) {
+// back, by the desktop's focus or by a click on its window (the probe's
+// command, given the place of the game's picture), the question shows as
+// it did, its first button with the focus, and N answers it: the game ends
+// without saving.
+void ExpectTheQuestionToStayWholeAndTakeTheKeys(
+    const std::function<std::vector<std::string>(const Placed&)>& comeBack) {
   const XvfbScreen display{1920, 1080, 24};
   const Placed placed = PlaceOn(display, false);
-  struct Case {
-    const char* what;
-    std::vector<std::string> comeBack;  // the probe's command
-  };
-  const Case cases[] = {
-      {"the focus given back", {"focus"}},
-      {"a click on the picture beside the box", {"focus-click", At(placed, 20, 20)[0], At(placed, 20, 20)[1]}},
-  };
-  for (const Case& c : cases) {
-    GameOnDisplay game(display);
-    ASSERT_TRUE(game.Started()) << c.what;
-    const AskedToSave asked = AskToSave(game, placed);
-    ASSERT_TRUE(asked.asked) << c.what << "\n" << game.program().Errors();
-    const int face = BoxFace(asked.question);
-    ASSERT_GT(face, 4 * 100 * 40) << c.what << ": a box is shown";
+  GameOnDisplay game(display);
+  ASSERT_TRUE(game.Started());
+  const AskedToSave asked = AskToSave(game, placed);
+  ASSERT_TRUE(asked.asked) << game.program().Errors();
+  const int face = BoxFace(asked.question);
+  ASSERT_GT(face, 4 * 100 * 40) << "a box is shown";
 
-    // However long the game takes to go on a loaded machine.
-    const Screen away = AwayForAMoment(game, 15s);
-    // Shown at half the scale: a quarter of the pixels.
-    EXPECT_NEAR(BoxFace(away) * 4, face, face / 10) << c.what << ": the box is not whole while the game is away";
+  // However long the game takes to go on a loaded machine.
+  const Screen away = AwayForAMoment(game, 15s);
+  // Shown at half the scale: a quarter of the pixels.
+  EXPECT_NEAR(BoxFace(away) * 4, face, face / 10) << "the box is not whole while the game is away";
 
-    ASSERT_EQ(Probe(game.server(), c.comeBack), 0) << c.what;
-    EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == asked.question.pixels; }))
-        << c.what << ": the question is not back as it was, its button with the focus";
-    ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0) << c.what;
-    ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << c.what << ": N did not answer the question\n"
-                                                      << game.program().Errors();
-    EXPECT_EQ(game.program().status(), 0) << c.what;
-  }
+  ASSERT_EQ(Probe(game.server(), comeBack(placed)), 0);
+  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == asked.question.pixels; }))
+      << "the question is not back as it was, its button with the focus";
+  ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
+  ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
+  EXPECT_EQ(game.program().status(), 0);
+}
+
+TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysWhenTheFocusComesBack) {
+  ExpectTheQuestionToStayWholeAndTakeTheKeys([](const Placed&) { return std::vector<std::string>{"focus"}; });
+}
+
+TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysAfterAClickBesideIt) {
+  ExpectTheQuestionToStayWholeAndTakeTheKeys([](const Placed& placed) {
+    return std::vector<std::string>{"focus-click", At(placed, 20, 20)[0], At(placed, 20, 20)[1]};
+  });
 }
 
 // The desktop ends the session while the game is behind another window:

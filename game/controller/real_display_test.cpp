@@ -369,38 +369,47 @@ TEST(RealDisplayTest, OnA256ColourDisplayASignalEndsTheProgramWhileItsBoxIsUp) {
   }
 }
 
-TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
-  struct Case {
-    const char* what;
-    XvfbServer::Screen screen;
-    std::vector<std::string> environment;
-    bool keepUserResolution;
-  };
-  const Case cases[] = {
-      {"full screen at twice the size", {1280, 960, 24}, {}, false},
-      {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false},
-      {"keeping the user's resolution", {1024, 768, 24}, {}, true},
-  };
-  for (const Case& c : cases) {
-    GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
-    ASSERT_TRUE(game.Started()) << c.what;
-    RunningProgram& program = game.program();
-    const Screen& before = game.card();
+// How the game's screen is shown on the display.
+struct ShownAs {
+  const char* what;
+  XvfbServer::Screen screen;
+  std::vector<std::string> environment;
+  bool keepUserResolution;
+};
 
-    ASSERT_EQ(Probe(game.server(), {"away-and-back", "1500"}), 0) << c.what;
-    // The repaint follows the activation through the program's queue; a
-    // loaded machine may take a moment, but a picture left black stays so.
-    Screen after;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    do {
-      program.WaitForEnd(250ms);
-      ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
-      after = Snapshot(game.server(), game.folder());
-    } while (std::chrono::steady_clock::now() < deadline &&
-             (Lit(after) <= Lit(before) * 9 / 10 || Differing(before, after) >= 608 * 392 / 20));
-    EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
-    EXPECT_LT(Differing(before, after), 608 * 392 / 20) << c.what << ": not the picture the program left";
-  }
+void ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus(const ShownAs& c) {
+  GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
+  ASSERT_TRUE(game.Started()) << c.what;
+  RunningProgram& program = game.program();
+  const Screen& before = game.card();
+
+  ASSERT_EQ(Probe(game.server(), {"away-and-back", "1500"}), 0) << c.what;
+  // The repaint follows the activation through the program's queue; a
+  // loaded machine may take a moment, but a picture left black stays so.
+  Screen after;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  do {
+    program.WaitForEnd(250ms);
+    ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
+    after = Snapshot(game.server(), game.folder());
+  } while (std::chrono::steady_clock::now() < deadline &&
+           (Lit(after) <= Lit(before) * 9 / 10 || Differing(before, after) >= 608 * 392 / 20));
+  EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
+  EXPECT_LT(Differing(before, after), 608 * 392 / 20) << c.what << ": not the picture the program left";
+}
+
+// Each case is a CTest entry of its own, as are those below: a game played
+// on a loaded machine takes a while.
+TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgainFullScreenAtTwiceTheSize) {
+  ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus({"full screen at twice the size", {1280, 960, 24}, {}, false});
+}
+
+TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgainInAWindow) {
+  ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus({"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false});
+}
+
+TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgainAtTheUsersResolution) {
+  ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus({"keeping the user's resolution", {1024, 768, 24}, {}, true});
 }
 
 // The player pushes the pointer up against the display's top edge, where it
@@ -408,46 +417,51 @@ TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
 // the game's screen, over the black band above the picture, not over the
 // picture; whether the screen is scaled up with black bars around it, shown
 // as it is, or the player's own resolution is kept.
-TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveThePicture) {
-  struct Case {
-    const char* what;
-    XvfbServer::Screen screen;
-    bool keepUserResolution;
-  };
-  const Case cases[] = {
-      {"twice the size with black bars", {1920, 1080, 24}, false},
-      {"as it is", {640, 480, 24}, false},
-      {"keeping the user's resolution", {1280, 720, 24}, true},
-  };
+void ExpectAClickAtTheDisplaysTopEdgeToShowTheMenuBarOverTheBand(const ShownAs& c) {
   constexpr int kMenuBarHeight = 19;
-  for (const Case& c : cases) {
-    GameOnDisplay game(c.screen, {}, c.keepUserResolution);
-    ASSERT_TRUE(game.Started()) << c.what;
-    RunningProgram& program = game.program();
-    const Screen& before = game.card();
-    const Placed placed = PlaceOn(c.screen, c.keepUserResolution);
-    // The band's rows left of the display's middle, where the pointer stops.
-    const int barTop = placed.y;
-    const int barBottom = placed.y + kMenuBarHeight * placed.factor;
-    const int barLeft = placed.x;
-    const int barRight = c.screen.width / 2 - 40;
-    const int pictureRight = placed.pictureLeft + 608 * placed.factor;
-    const int pictureBottom = placed.pictureTop + 436 * placed.factor;
-    ASSERT_EQ(LitIn(before, barLeft, barTop, barRight, barBottom), 0) << c.what << ": the band is black";
+  GameOnDisplay game(c.screen, {}, c.keepUserResolution);
+  ASSERT_TRUE(game.Started()) << c.what;
+  RunningProgram& program = game.program();
+  const Screen& before = game.card();
+  const Placed placed = PlaceOn(c.screen, c.keepUserResolution);
+  // The band's rows left of the display's middle, where the pointer stops.
+  const int barTop = placed.y;
+  const int barBottom = placed.y + kMenuBarHeight * placed.factor;
+  const int barLeft = placed.x;
+  const int barRight = c.screen.width / 2 - 40;
+  const int pictureRight = placed.pictureLeft + 608 * placed.factor;
+  const int pictureBottom = placed.pictureTop + 436 * placed.factor;
+  ASSERT_EQ(LitIn(before, barLeft, barTop, barRight, barBottom), 0) << c.what << ": the band is black";
 
-    ASSERT_EQ(Probe(game.server(), {"top-edge-click", std::to_string(c.screen.width / 2)}), 0)
-        << c.what << ": the pointer stops at the display's top edge";
-    Screen after;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    do {
-      program.WaitForEnd(200ms);
-      after = Snapshot(game.server(), game.folder());
-    } while (LitIn(after, barLeft, barTop, barRight, barBottom) == 0 && std::chrono::steady_clock::now() < deadline);
-    EXPECT_GT(LitIn(after, barLeft, barTop, barRight, barBottom), (barRight - barLeft) * (barBottom - barTop) / 2)
-        << c.what << ": no menu bar after a click at the display's top edge";
-    EXPECT_EQ(DifferingIn(before, after, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom), 0)
-        << c.what << ": the bar covers the picture";
-  }
+  ASSERT_EQ(Probe(game.server(), {"top-edge-click", std::to_string(c.screen.width / 2)}), 0)
+      << c.what << ": the pointer stops at the display's top edge";
+  // The whole bar, not the first of it drawn.
+  const int barShown = (barRight - barLeft) * (barBottom - barTop) / 2;
+  Screen after;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  do {
+    program.WaitForEnd(200ms);
+    after = Snapshot(game.server(), game.folder());
+  } while (LitIn(after, barLeft, barTop, barRight, barBottom) <= barShown &&
+           std::chrono::steady_clock::now() < deadline);
+  EXPECT_GT(LitIn(after, barLeft, barTop, barRight, barBottom), barShown)
+      << c.what << ": no menu bar after a click at the display's top edge";
+  EXPECT_EQ(DifferingIn(before, after, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom), 0)
+      << c.what << ": the bar covers the picture";
+}
+
+TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveThePictureAtTwiceTheSize) {
+  ExpectAClickAtTheDisplaysTopEdgeToShowTheMenuBarOverTheBand(
+      {"twice the size with black bars", {1920, 1080, 24}, {}, false});
+}
+
+TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveThePictureAsItIs) {
+  ExpectAClickAtTheDisplaysTopEdgeToShowTheMenuBarOverTheBand({"as it is", {640, 480, 24}, {}, false});
+}
+
+TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveThePictureAtTheUsersResolution) {
+  ExpectAClickAtTheDisplaysTopEdgeToShowTheMenuBarOverTheBand(
+      {"keeping the user's resolution", {1280, 720, 24}, {}, true});
 }
 
 // The game's cursors keep their size against the picture: on a screen
