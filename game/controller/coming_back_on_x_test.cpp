@@ -104,6 +104,11 @@ Screen AwayForAMoment(GameOnDisplay& game, std::chrono::milliseconds bound = 150
   return ReadScreenFile(file);
 }
 
+// The display of the cases that come back to the game's mode at twice its
+// size with no bars beside it: a third fewer pixels to draw and to read than
+// on a 1920 x 1080 display, whose bars the click cases above keep.
+constexpr XvfbScreen kTwiceTheSize{1280, 960, 24};
+
 // The player clicks the game's window, which another window's had the focus
 // meanwhile, right on the entrance's lever: the click that brings the game
 // back pulls it, as the same click in the foreground would.
@@ -135,7 +140,8 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
   std::vector<std::string> click = {c.click};
   for (const std::string& word : At(placed, 480, 250)) click.push_back(word);
   ASSERT_EQ(Probe(game.server(), click), 0) << c.what;
-  EXPECT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
+  EXPECT_TRUE(ShowsWithin(game, test_support::kShowBound,
+                          [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
       << c.what << ": the click did not reach the lever\n"
       << game.program().Errors();
 }
@@ -157,7 +163,7 @@ TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackToItsModeWithTheFocusH
 // closes as the game goes instead of taking the click that brings it back.
 TEST(MenuComingBackOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePointerThoughItsMenuWasOpen) {
   ExpectTheClickBackPullsTheLever({"the menu open when the game went",
-                                   {1920, 1080, 24},
+                                   kTwiceTheSize,
                                    {},
                                    false,
                                    "click",
@@ -224,7 +230,7 @@ int OfColour(const Screen& screen, const Placed& placed, const Part& part, std::
 // click that brings the game back lands on the rebel's token: the strip is
 // there for it and the token's close view opens, as in the foreground.
 TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheStripUnderThePointer) {
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
@@ -317,7 +323,7 @@ int BoxFace(const Screen& screen) {
 // without saving.
 void ExpectTheQuestionToStayWholeAndTakeTheKeys(
     const std::function<std::vector<std::string>(const Placed&)>& comeBack) {
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
@@ -355,7 +361,7 @@ TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysA
 // corner, at its own scale, nothing beside it); when the game comes back
 // the question takes the keys, and N answers it.
 TEST(SessionEndWhileAwayOnXTest, TheGameAsksWithoutComingBackAndTheQuestionTakesTheKeysOnceItDoes) {
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
@@ -391,7 +397,7 @@ bool SavedAs(const fs::path& folder, const std::string& name) {
 // and comes back before the player types a name: the name goes into the
 // dialog's field and Enter saves the game under it.
 TEST(DialogComingBackOnXTest, TheSaveDialogTakesTheNameTypedWhenTheGameComesBack) {
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
@@ -417,7 +423,7 @@ TEST(DialogComingBackOnXTest, TheSaveDialogTakesTheNameTypedWhenTheGameComesBack
 // cancelled, the first shows as it was, the focus on the button the player
 // had moved it to, and Enter presses that button: No, and the game ends.
 TEST(DialogComingBackOnXTest, AQuestionOverAQuestionLeavesTheFirstTakingTheKeys) {
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());

@@ -385,9 +385,9 @@ void ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus(const ShownAs& c) {
 
   ASSERT_EQ(Probe(game.server(), {"away-and-back", "1500"}), 0) << c.what;
   // The repaint follows the activation through the program's queue; a
-  // loaded machine may take a moment, but a picture left black stays so.
+  // loaded machine may take a while, but a picture left black stays so.
   Screen after;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + test_support::kShowBound;
   do {
     program.WaitForEnd(250ms);
     ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
@@ -473,7 +473,7 @@ TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
     const char* what;
     XvfbServer::Screen screen;
   };
-  for (const Case& c : {Case{"twice the size", {1920, 1080, 24}}, Case{"as it is", {640, 480, 24}}}) {
+  for (const Case& c : {Case{"twice the size", {1280, 960, 24}}, Case{"as it is", {640, 480, 24}}}) {
     GameOnDisplay game(c.screen);
     ASSERT_TRUE(game.Started()) << c.what;
     const Placed placed = PlaceOn(c.screen, false);

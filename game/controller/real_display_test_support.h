@@ -38,6 +38,13 @@ inline constexpr std::chrono::seconds kNoticeDisplayLoss{5};
 // first, within bounds of their own.
 inline constexpr std::chrono::seconds kEndBound{30};
 
+// How long a test waits for what the program shows next and then keeps (a
+// card repainted, the next card after a click) before it calls it missing:
+// what is shown stays, so the bound only says how long a miss takes to be
+// told. On a machine loaded 45, eight such tests side by side, the program
+// took over 15 seconds to come back to its mode and take the click.
+inline constexpr std::chrono::seconds kShowBound{30};
+
 // Whether the program, its display gone just now, says so within moments
 // and then ends. Its own watchdog ends it a second and a half after it
 // noticed at the latest; how long the process then takes to go (its memory
