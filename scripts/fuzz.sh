@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a while (default
 # 60 s, or the first argument) on a copy of its seed corpus, so the seeds in
-# the repository stay as they are.
+# the repository stay as they are. They run without a screen, as their
+# corpus tests do.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,6 @@ for fuzzer in "$build"/bin/*_fuzz; do
   work=$(mktemp -d)
   cp -r "$seeds"/. "$work"/
   echo "== $name for ${seconds}s"
-  "$fuzzer" -max_total_time="$seconds" "$work"
+  VELMOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$fuzzer" -max_total_time="$seconds" "$work"
   rm -rf "$work"
 done

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -412,9 +413,44 @@ TEST_F(FrameWindowTest, TheSessionsEndAsksTheControllerWhichMayKeepTheProgramRun
   EXPECT_LT(controller_->nullEvents, before + 50);
 }
 
+// Should the thread stay in a wait past the bound (a run loop nothing woke,
+// a box that stays), its quit ends the wait, and the test says what stayed.
+// Gone sooner, it posts nothing: a quit left behind would end a later
+// test's wait.
+class QuitUnlessDoneWithin {
+ public:
+  explicit QuitUnlessDoneWithin(std::chrono::milliseconds bound)
+      : watcher_([this, bound, self = GetCurrentThreadId()] {
+          std::unique_lock lock(mutex_);
+          if (!finished_.wait_for(lock, bound, [this] { return done_; })) PostThreadMessageA(self, WM_QUIT, 0, 0);
+        }) {}
+  ~QuitUnlessDoneWithin() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    finished_.notify_one();
+    watcher_.join();
+  }
+  QuitUnlessDoneWithin(const QuitUnlessDoneWithin&) = delete;
+  QuitUnlessDoneWithin& operator=(const QuitUnlessDoneWithin&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  std::thread watcher_;
+};
+
+// The name of a case of the signals that ask the program to end.
+std::string AskingSignalName(const ::testing::TestParamInfo<int>& info) {
+  return info.param == SIGINT ? "Interrupt" : info.param == SIGTERM ? "Terminate" : "HangUp";
+}
+
 // With nothing due the run loop sleeps until something comes; a signal
-// from the terminal (SIGINT) or the desktop (SIGTERM) is such a thing: it
-// wakes the loop, which closes the program at once.
+// from the terminal (SIGINT), the desktop (SIGTERM) or the terminal going
+// away (SIGHUP) is such a thing: it wakes the loop, which closes the
+// program at once.
 class SleepingRunLoopTest : public FrameWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SleepingRunLoopTest, ASignalWakesTheSleepingLoop) {
@@ -431,29 +467,24 @@ TEST_P(SleepingRunLoopTest, ASignalWakesTheSleepingLoop) {
     raised = std::chrono::steady_clock::now();
     std::raise(signal);
   });
-  // Should nothing wake the loop, it still ends, and the test says so.
-  std::thread guard([self = GetCurrentThreadId()] {
-    std::this_thread::sleep_for(5s);
-    PostThreadMessageA(self, WM_QUIT, 0, 0);
-  });
-  guard.detach();
+  std::optional<QuitUnlessDoneWithin> guard(std::in_place, 5s);
   EXPECT_EQ(application_->Run(), 0);
-  const auto took = std::chrono::steady_clock::now() - raised;
+  const auto ended = std::chrono::steady_clock::now();
+  guard.reset();
   terminal.join();
+  const auto took = ended - raised;
   EXPECT_FALSE(IsWindow(frame_)) << "the program closed";
   EXPECT_LT(took, 1s) << "the signal woke the loop";
   EXPECT_LT(controller_->nullEvents - nullEventsBefore, 10) << "the loop slept meanwhile";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SleepingRunLoopTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, SleepingRunLoopTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP), AskingSignalName);
 
 // A box over the frame window goes, as with Escape, when the program is
 // asked to end while it waits for its answer: from the terminal (SIGINT)
-// or by the session's end (SIGTERM). The request then stands for the run
-// loop; at start-up, before the run loop, the box's answer ends the start.
+// or by the session's end (SIGTERM, or SIGHUP as the terminal goes). The
+// request then stands for the run loop; at start-up, before the run loop,
+// the box's answer ends the start.
 class BoxAskedToEndTest : public FrameWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BoxAskedToEndTest, TheBoxGoesAndTheRequestStays) {
@@ -465,21 +496,9 @@ TEST_P(BoxAskedToEndTest, TheBoxGoesAndTheRequestStays) {
     std::this_thread::sleep_for(200ms);  // the box waits by now
     std::raise(signal);
   });
-  // Should the box stay, the thread's quit ends it, and the test says so.
-  std::mutex mutex;
-  std::condition_variable answered;
-  bool done = false;
-  std::thread guard([&, self = GetCurrentThreadId()] {
-    std::unique_lock lock(mutex);
-    if (!answered.wait_for(lock, 5s, [&] { return done; })) PostThreadMessageA(self, WM_QUIT, 0, 0);
-  });
+  std::optional<QuitUnlessDoneWithin> guard(std::in_place, 5s);
   const int answer = MessageBoxA(frame_, "Keep going?", "Game", MB_YESNOCANCEL);
-  {
-    std::lock_guard lock(mutex);
-    done = true;
-  }
-  answered.notify_one();
-  guard.join();
+  guard.reset();
   terminal.join();
   hooks::AnswerMessageBoxesByInput(false);
   MSG quit{};
@@ -497,10 +516,7 @@ TEST_P(BoxAskedToEndTest, TheBoxGoesAndTheRequestStays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, BoxAskedToEndTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, BoxAskedToEndTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP), AskingSignalName);
 
 TEST_F(FrameWindowTest, TheSessionsEndWithoutAControllerMayEndAndTakesTheWindow) {
   application_->SetController(nullptr);

@@ -11,11 +11,15 @@
 
 int RunProgram(HINSTANCE instance, LPSTR commandLine, StartupCheck check) {
   int status = 0;
-  // No display device (the display named cannot be reached, which the
-  // layer said on standard error): nothing of the program could be seen.
+  // No display device (the display named cannot be reached, or none is
+  // named and running without a screen was not chosen, which the layer
+  // said on standard error): nothing of the program could be seen.
   DEVMODEA display{};
   display.dmSize = sizeof display;
   if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &display)) return kExitNoDisplay;
+  // Ctrl+C before the program looks for a copy of itself: it ends before it
+  // starts anything, rather than wait for a copy that does not answer.
+  if (CloseSignalPending()) return 0;
   if (HWND running = FindWindowA(kFrameWindowClass, nullptr)) {
     ShowWindow(running, SW_SHOWNORMAL);
     // Ending at once with 0 would look like a program that did nothing.

@@ -18,8 +18,8 @@ inline constexpr int kExitEngineDidNotStart = 2;
 // An exception escaped start-up or the run loop: the program still shuts
 // down in order, and says it failed.
 inline constexpr int kExitUnhandledException = 3;
-// The display the program is to show on cannot be reached: 1, as for a
-// display that goes away while the program runs.
+// The display the program is to show on cannot be reached, or none is
+// named: 1, as for a display that goes away while the program runs.
 inline constexpr int kExitNoDisplay = 1;
 
 // The game's start-up check: makes its controller into *slot; 0 to go on.

@@ -2,6 +2,7 @@
 // ending gives as the program's exit code.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "app/close_on_signal.h"
 #include "app/program_entry.h"
 #include "controllers/main_controller.h"
+#include "platform/testing/peer_windows.h"
 #include "win/kernel.h"
 
 namespace {
@@ -61,17 +63,24 @@ TEST_F(ProgramEntryTest, AnExceptionThatEscapesEndsWithAFailureCodeAfterAnOrderl
   }
 }
 
-// Ctrl+C while the program looked for a copy of itself already running
-// (which may take a few seconds when one does not answer): it ends at once
-// with 0, as a closed program does, without starting.
+// Ctrl+C before the program looks for a copy of itself already running,
+// or while it looks (which may take a few seconds when one does not
+// answer): it ends at once with 0, as a closed program does, without
+// starting, and without waiting for a copy that does not answer.
 TEST_F(ProgramEntryTest, AnInterruptBeforeTheStartEndsTheProgramWithoutStartingIt) {
+  platform::test_support::PeerWindowsSocket silentCopy(11);  // its questions never taken
+  ASSERT_TRUE(silentCopy.Bound());
   CloseFrameWindowOnSignals();
   std::raise(SIGINT);
   gChecked = false;
+  const auto began = std::chrono::steady_clock::now();
   EXPECT_EQ(Run(NotesItRan), 0);
+  const auto took = std::chrono::steady_clock::now() - began;
   StopClosingFrameWindowOnSignals();
+  silentCopy.StopListening();
   EXPECT_FALSE(gChecked);
   EXPECT_EQ(started_, 0);
+  EXPECT_LT(took, std::chrono::seconds(2)) << "waited for the copy that does not answer";
 }
 
 }  // namespace

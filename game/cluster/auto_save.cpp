@@ -11,7 +11,7 @@ constexpr char kSavePlace[] = "SaveAutomatically";
 
 }  // namespace
 
-int SaveAutomatically(EarlierSave earlier) {
+int SaveAutomatically() {
   const FileSpec file(kAutoSaveName);
   if (file.IsEmpty()) {
     ReportError(kSavePlace, 0, "the automatic save has no place to go");
@@ -19,10 +19,8 @@ int SaveAutomatically(EarlierSave earlier) {
   }
   SaveLoad save;
   if (save.Save(file, 0) == SaveLoad::kSaved) return 0;
+  // The earlier save is as it was: Save replaces it only with a whole one.
   ReportError(kSavePlace, save.GetStatus(), "the automatic save failed");
-  // The save left from an earlier card is not this game: "undo" must find
-  // nothing rather than take it for the game as it stood.
-  if (earlier == EarlierSave::kRemovedOnFailure) fileDelete(file);
   return 1;
 }
 

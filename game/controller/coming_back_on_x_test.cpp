@@ -315,6 +315,68 @@ int BoxFace(const Screen& screen) {
   return count;
 }
 
+// The player pulls the entrance's lever and walks through the door to the
+// hall and back, again and again, each card's ambient sounds fading into
+// the next's. Right after each click on the way (`after` milliseconds)
+// another window takes the focus, the game going while the sounds fade,
+// and a second later a click on the game beside the view's hotspots brings
+// it back. Then the player closes the game: it asks whether to save, and N
+// ends it.
+void ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(int after) {
+  constexpr int kSwitches = 4;
+  const XvfbScreen display{1920, 1080, 24};
+  const Placed placed = PlaceOn(display, false);
+  GameOnDisplay game(display);
+  ASSERT_TRUE(game.Started());
+  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
+  std::vector<std::string> lever = {"click"};
+  for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
+  ASSERT_EQ(Probe(game.server(), lever), 0);
+  ASSERT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+
+  // The game's screen at twice its size reaches far beyond where it lies,
+  // at its own size, while the game is away.
+  const auto inFront = [&](const Screen& now) {
+    return now.width == display.width && now.height == display.height &&
+           test_support::LitIn(now, placed.pictureLeft + 608 * placed.factor - 100, placed.pictureTop,
+                               placed.pictureLeft + 608 * placed.factor, placed.pictureTop + 392 * placed.factor) > 0;
+  };
+  std::vector<std::string> back = {"focus-click"};
+  for (const std::string& word : At(placed, 20, 20)) back.push_back(word);
+  for (int step = 0; step < kSwitches; ++step) {
+    // Through the door, or the hall's way back. A click the game left, its
+    // script still running, finds the other way where it stands: the walk
+    // stays between the entrance, the hall and the tower.
+    std::vector<std::string> away = {"click-away"};
+    for (const std::string& word : At(placed, 300, step % 2 == 0 ? 220 : 370)) away.push_back(word);
+    away.insert(away.end(), {std::to_string(after), "1000"});
+    ASSERT_EQ(Probe(game.server(), away), 0);
+    ASSERT_EQ(Probe(game.server(), back), 0);
+    ASSERT_TRUE(ShowsWithin(game, 15s, inFront)) << "the game did not come back after switch " << step << "\n"
+                                                 << game.program().Errors();
+  }
+  ASSERT_EQ(Probe(game.server(), {"close"}), 0);
+  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, 15s))
+      << "the game does not answer after the switches"
+      << (game.program().running() ? "" : ": it ended, status " + std::to_string(game.program().status())) << "\n"
+      << game.program().Errors();
+  ASSERT_TRUE(ShowsWithin(game, 10s, [](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }));
+  ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
+  ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
+  EXPECT_EQ(game.program().status(), 0);
+}
+
+// Each case an entry of its own, side by side.
+TEST(CardChangeComingBackOnXTest, FiftyMillisecondsAfterTheClick) {
+  ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(50);
+}
+TEST(CardChangeComingBackOnXTest, SeventyFiveMillisecondsAfterTheClick) {
+  ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(75);
+}
+TEST(CardChangeComingBackOnXTest, ATenthOfASecondAfterTheClick) {
+  ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(100);
+}
+
 // While the game is away the question stays whole, at the game's own
 // scale then (the player's display mode is back); when the game comes
 // back, by the desktop's focus or by a click on its window (the probe's

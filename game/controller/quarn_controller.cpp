@@ -42,16 +42,15 @@ constexpr std::uint16_t kLeastDisplayDepth = 15;
 
 // The display went away: the game as it stands is kept in its automatic
 // save, when a game is running (a card is shown), before the program ends.
-// A save that cannot be written leaves the one already there: nothing
-// undoes after this, and it may be the player's game from a session that
-// ended so too.
+// A save that cannot be written leaves the one already there, which may be
+// the player's game from a session that ended so too.
 void SaveBeforeTheDisplayGoes() {
   const auto* controller = dynamic_cast<const QuarnController*>(gController);
   const ACluster* cluster = controller != nullptr ? controller->GetCluster() : nullptr;
   if (cluster == nullptr || cluster->GetStateMgr() == nullptr) return;
   const AStack* stack = cluster->GetStack();
   if (stack == nullptr || stack->GetCard() == nullptr) return;
-  SaveAutomatically(EarlierSave::kKeptOnFailure);
+  SaveAutomatically();
 }
 
 FileSpec ProgramFolder() {

@@ -1,7 +1,8 @@
 // The built program on a real X display (an X server of the test's own)
 // whose server is killed while the game is busy with the player: a question
 // up while a movie plays, the save dialog up, the menu bar open, a script
-// waiting for its movie while the card's water moves. Wherever the program
+// waiting for its movie while the card's water moves, the terminal hanging
+// up as the display goes. Wherever the program
 // meets the loss (drawing a frame, taking the desktop's events, inside a
 // movie's time slice), it ends at once with 1, says so, leaves no process
 // behind and keeps the game: its automatic save reads back whole, and no
@@ -188,6 +189,21 @@ TEST(RealDisplayLossTest, WhileTheMenuBarIsOpen) {
   OpenTheMenuBar(game, player, placed);
   if (HasFatalFailure()) return;
   ExpectTheGameKeptAsTheDisplayGoes(game, "the menu bar open");
+}
+
+// The terminal the program was started from is a window on that display:
+// it goes with the display and hangs up the program (told by the kernel and
+// by the shell), often just before the program meets the loss. The hangup
+// neither ends the changed game unsaved nor cuts its save short.
+TEST(RealDisplayLossTest, AsTheTerminalOnTheDisplayHangsUp) {
+  GameOnDisplay game(kDisplay);
+  ASSERT_TRUE(game.Started());
+  PlayerOnDisplay player(game, PlaceOn(kDisplay, false));
+  PullTheLever(game, player);
+  if (HasFatalFailure()) return;
+  game.program().Signal(SIGHUP);
+  game.program().Signal(SIGHUP);
+  ExpectTheGameKeptAsTheDisplayGoes(game, "the terminal hung up");
 }
 
 // At the tower's pool, whose flame plays to its end before the script goes

@@ -3,7 +3,7 @@
 // display of 256 colours (its box, answered or signalled), switching to
 // another window and back, the menu bar shown by a click at the display's
 // top edge, and the game's cursors at the screen's scale; and the
-// session's end while a script plays a movie.
+// session's end, or the terminal's hangup, while a script plays a movie.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -33,14 +33,17 @@ using test_support::Lit;
 using test_support::LitIn;
 using test_support::On;
 using test_support::Placed;
+using test_support::PlaceIn;
 using test_support::PlaceOn;
 using test_support::PlayerOnDisplay;
 using test_support::Probe;
+using test_support::ProgramWindowPlace;
 using test_support::RunningProgram;
 using test_support::RunOptions;
 using test_support::ScratchFolder;
 using test_support::Screen;
 using test_support::Snapshot;
+using test_support::WindowPlace;
 using namespace std::chrono_literals;
 
 bool HasAutomaticSave(const fs::path& folder) {
@@ -77,11 +80,12 @@ RunOptions SessionSettings(const XvfbServer& server, bool headless) {
       {"DISPLAY=" + server.Display(), "VELMOR_HEADLESS=" + std::string(headless ? "1" : "0"), "SDL_VIDEODRIVER="}, ""};
 }
 
-// Whether the program ended at once with 1, saying itself that its display
-// cannot be reached or went away (not Xlib for it, with an exit of its
-// own).
+// Whether the program ended by itself with 1, saying itself that its
+// display cannot be reached or went away (not Xlib for it, with an exit of
+// its own). A program that runs on unseen never ends; one on a loaded
+// machine may take many seconds to (the sanitizers' look at its memory).
 ::testing::AssertionResult EndsSayingTheDisplayIsGone(RunningProgram& program) {
-  if (!program.WaitForEnd(20s)) return ::testing::AssertionFailure() << "runs on unseen\n" << program.Errors();
+  if (!program.WaitForEnd(60s)) return ::testing::AssertionFailure() << "runs on unseen\n" << program.Errors();
   const std::string errors = program.Errors();
   if (program.status() != 1)
     return ::testing::AssertionFailure() << "ended with " << program.status() << "\n" << errors;
@@ -94,26 +98,22 @@ RunOptions SessionSettings(const XvfbServer& server, bool headless) {
 
 // A display the program cannot reach (a stale DISPLAY) ends it at once
 // with 1, saying so: the program never runs on unseen. Only where running
-// without a screen is chosen, or no display is named (the setting left
-// empty), does it: on no screen, not on one of SDL's that shows nothing.
+// without a screen is chosen does it: on no screen, not on one of SDL's
+// that shows nothing. (No display named at all: StartupProcessTest.)
 TEST(RealDisplayTest, ADisplayThatCannotBeReachedEndsTheProgramSayingSo) {
   struct Case {
     const char* what;
     bool headless;
-    bool named;  // DISPLAY names the server's number, else it is empty
   };
-  for (const Case& c : {Case{"a display no server serves", false, true}, Case{"no screen, as chosen", true, true},
-                        Case{"the display's setting left empty", false, false}}) {
+  for (const Case& c : {Case{"a display no server serves", false}, Case{"no screen, as chosen", true}}) {
     XvfbServer server({640, 480, 24});
     ASSERT_TRUE(server.Running()) << server.Error();
     server.KillKeepingTheNumber();
     ScratchFolder scratch;
     CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    RunOptions settings = SessionSettings(server, c.headless);
-    if (!c.named) settings.environment.push_back("DISPLAY=");
-    RunningProgram program(scratch.root() / "program", scratch.root(), settings);
+    RunningProgram program(scratch.root() / "program", scratch.root(), SessionSettings(server, c.headless));
     ASSERT_TRUE(program.started()) << c.what;
-    if (!c.headless && c.named) {
+    if (!c.headless) {
       EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << c.what;
       continue;
     }
@@ -311,8 +311,8 @@ class ProgramShowingItsBox {
 // window in the display's own colours, that it needs more, and ends with 1
 // once the player answers the box (Return, its OK button being the
 // default, or a click on that button), leaving no process behind. A second
-// copy started meanwhile does not wait on the first: it hands over to it
-// at once.
+// copy started meanwhile hands over to the first, which answers it while
+// its box is up (rather than being waited for and found not answering).
 TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds) {
   for (const bool clicked : {false, true}) {
     const char* what = clicked ? "a click on OK" : "Return";
@@ -327,7 +327,7 @@ TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds
     EXPECT_EQ(second.status(), 0) << what << "\n" << second.Errors();
     EXPECT_NE(second.Errors().find("already running on this display: its window was brought to the front"),
               std::string::npos)
-        << what << ": the second copy waited on the first\n"
+        << what << ": the first did not answer\n"
         << second.Errors();
     ASSERT_TRUE(first.program().running()) << what << "\n" << first.program().Errors();
 
@@ -410,6 +410,68 @@ TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgainInAWindow) {
 
 TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgainAtTheUsersResolution) {
   ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus({"keeping the user's resolution", {1024, 768, 24}, {}, true});
+}
+
+// In a window, the player gave the game's window a size and place of their
+// own (the screen at 1x in its middle). Going to another window, the game
+// puts the display's own mode back for the desktop, and asks for its own
+// again as it comes back: the window keeps the player's size and place all
+// the while, never growing over the window the player went to.
+TEST(RealDisplayTest, InAWindowTheSizeAndPlaceThePlayerGaveItStayWhileTheGameIsAwayAndWhenItComesBack) {
+  const XvfbServer::Screen display{1024, 768, 24};
+  GameOnDisplay game(display, {"VELMOR_WINDOWED=1"});
+  ASSERT_TRUE(game.Started());
+  RunningProgram& program = game.program();
+  const WindowPlace given{70, 50, 720, 540};
+  const Placed placed = PlaceIn(given, 640, 480);
+  const int pictureRight = placed.pictureLeft + 608;
+  const int pictureBottom = placed.pictureTop + 392;
+  // Where the program's window lies, as "X,Y WIDTH x HEIGHT".
+  const auto placeOf = [](const WindowPlace& window) {
+    return std::to_string(window.x) + "," + std::to_string(window.y) + " " + std::to_string(window.width) + " x " +
+           std::to_string(window.height);
+  };
+  const auto placeNow = [&] { return placeOf(ProgramWindowPlace(game.server(), game.folder())); };
+  // Whether the card shows lit in the view where the player's window puts it.
+  const auto cardShown = [&](const Screen& screen) {
+    return screen.width >= pictureRight && screen.height >= pictureBottom &&
+           LitIn(screen, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom) > 608 * 392 / 2;
+  };
+  // Waits until the card shows there and stands still.
+  const auto waitForTheCard = [&](Screen* shown) {
+    const auto deadline = std::chrono::steady_clock::now() + test_support::kShowBound;
+    Screen last;
+    for (;;) {
+      program.WaitForEnd(250ms);
+      *shown = Snapshot(game.server(), game.folder());
+      const bool still =
+          cardShown(*shown) && cardShown(last) &&
+          DifferingIn(last, *shown, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom) == 0;
+      if (still || !program.running() || std::chrono::steady_clock::now() > deadline) return still;
+      last = *shown;
+    }
+  };
+
+  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
+  ASSERT_EQ(Probe(game.server(), {"place", std::to_string(given.x), std::to_string(given.y),
+                                  std::to_string(given.width), std::to_string(given.height)}),
+            0);
+  Screen before;
+  ASSERT_TRUE(waitForTheCard(&before)) << "the card in the window the player placed\n" << program.Errors();
+  ASSERT_EQ(placeNow(), placeOf(given));
+
+  // Another window takes the focus; the game, away, shows black.
+  const fs::path away = game.folder() / "away.ppm";
+  ASSERT_EQ(Probe(game.server(), {"away", "5000", away.string()}), 0) << program.Errors();
+  EXPECT_EQ(placeNow(), placeOf(given)) << "while the game is away";
+
+  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
+  Screen after;
+  EXPECT_TRUE(waitForTheCard(&after)) << "the card back where the player's window shows it\n" << program.Errors();
+  EXPECT_LT(DifferingIn(before, after, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom),
+            608 * 392 / 20)
+      << "not the picture the program left";
+  EXPECT_EQ(placeNow(), placeOf(given)) << "when the game came back";
 }
 
 // The player pushes the pointer up against the display's top edge, where it
@@ -502,12 +564,12 @@ TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
 }
 
 // The player clicks to the tower's pool, whose flame plays to its end before
-// the script goes on, and the desktop ends the session (TERM) while it
-// plays: the game asks with its own box, drawn in its window, so on its main
-// thread, not a script's. Killed then, it leaves no process behind: the X
-// desktop's own box would run in a process the program forks, which would
-// outlive it holding the game's files.
-TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+// the script goes on, and the program is asked to end while it plays (the
+// signals given, in turn): the game asks with its own box, drawn in its
+// window, so on its main thread, not a script's. Killed then, it leaves no
+// process behind: the X desktop's own box would run in a process the
+// program forks, which would outlive it holding the game's files.
+void AskedToEndDuringAScriptsMovie(const std::vector<int>& signals) {
   constexpr char kSaveQuestion[] = "Do you want to save the changes to your game?";
   const XvfbServer::Screen display{640, 480, 24};
   GameOnDisplay game(display);
@@ -522,7 +584,7 @@ TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLe
   // while: its picture tells nothing).
   ASSERT_TRUE(player.Click(300, 200));
   program.WaitForEnd(400ms);
-  program.Signal(SIGTERM);
+  for (const int signal : signals) program.Signal(signal);
 
   ASSERT_TRUE(program.WaitForError(kSaveQuestion, 10s)) << program.Errors();
   program.WaitForEnd(500ms);
@@ -533,6 +595,18 @@ TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLe
   program.Kill();
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(program.GroupRemains()) << "a process the program started outlives it";
+}
+
+// The desktop ends the session (TERM).
+TEST(RealDisplayTest, TheSessionsEndDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+  AskedToEndDuringAScriptsMovie({SIGTERM});
+}
+
+// The terminal the program was started from goes (HUP, told by the kernel
+// and again by the shell): with no terminal to ask on, it is the session's
+// end, and the changed game is not lost.
+TEST(RealDisplayTest, TheTerminalHangingUpDuringAScriptsMovieAsksInTheGamesWindowAndLeavesNoProcessBehind) {
+  AskedToEndDuringAScriptsMovie({SIGHUP, SIGHUP});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The program's start with a step made to fail, run as its own process from
 // a copy of its folder: the message the player sees and the exit code.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "testing/program_process_test_support.h"
 
 namespace game {
@@ -68,6 +71,63 @@ TEST(StartupProcessTest, EachStepThatFailsShowsItsMessageAndEndsTheProgram) {
   }
 }
 
+// With no display named and running without a screen not chosen, nothing
+// of the program could be seen: it says so and ends with 1 at once, never
+// running unseen (where a later start would take it for a copy with a
+// window and hand over to it).
+TEST(StartupProcessTest, WithNoDisplayNamedTheProgramSaysSoAndEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+  };
+  const Case cases[] = {
+      {"no display named", {"VELMOR_HEADLESS=", "SDL_VIDEODRIVER="}},
+      {"the displays' settings left empty", {"DISPLAY=", "WAYLAND_DISPLAY=", "VELMOR_HEADLESS=0", "SDL_VIDEODRIVER="}},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    const auto folder = scratch.root() / "program";
+    CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {});
+    for (const char* start : {"the first start", "a later start"}) {
+      const RunResult run = RunProgram(folder, scratch.root(), {c.environment, ""});
+      EXPECT_EQ(run.status, 1) << c.what << ", " << start << "\n" << run.errors;
+      EXPECT_NE(run.errors.find("no display is named"), std::string::npos) << c.what << ", " << start << "\n"
+                                                                           << run.errors;
+      EXPECT_EQ(run.errors.find("already running"), std::string::npos) << c.what << ", " << start << "\n" << run.errors;
+    }
+  }
+}
+
+// A player's folders may lie deep (the data, settings and runtime folders'
+// paths longer than a socket's address or a library's buffers hold): the
+// program runs there as anywhere, and ends well when asked to close.
+TEST(StartupProcessTest, AProgramWhoseUsersFoldersLieDeepRunsAndEndsWell) {
+  ScratchFolder scratch;
+  const auto folder = scratch.root() / "program";
+  CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {});
+  const std::filesystem::path deep = scratch.root() / std::string(150, 'd');
+  std::filesystem::create_directories(deep);
+  const RunResult run = RunProgram(folder, deep, {{}, "show "});
+  EXPECT_EQ(run.status, 0) << run.errors;
+}
+
+// Freezes the copy while no copy holds the order of the copies (each holds
+// it for moments as it makes itself known and reads the others): a copy
+// frozen holding it keeps later ones from making themselves known, which
+// the window search's own tests cover. False when it could not be frozen.
+bool FreezeHoldingNoOrder(RunningProgram& copy, const std::filesystem::path& order) {
+  using namespace std::chrono_literals;
+  const platform::UniqueFd file(open(order.c_str(), O_RDWR | O_CLOEXEC));
+  if (!file) return false;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (!copy.running() || std::chrono::steady_clock::now() > deadline) return false;
+    copy.WaitForEnd(1ms);
+  }
+  // Held until the copy is stopped; closing the file lets it go.
+  return copy.Freeze(60s);
+}
+
 // A first copy that stops answering (frozen while it starts, or with its
 // window up) keeps a later start waiting a few seconds at most: the later
 // copy says the program runs but does not answer, and ends with 0 as a
@@ -108,7 +168,7 @@ TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsA
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!frozenWhen() && first.running() && std::chrono::steady_clock::now() < deadline) first.WaitForEnd(10ms);
     ASSERT_TRUE(frozenWhen()) << c.what << "\n" << first.Errors();
-    first.Signal(SIGSTOP);
+    ASSERT_TRUE(FreezeHoldingNoOrder(first, known / "order")) << c.what << "\n" << first.Errors();
 
     // The wait is timed from the moment the second copy looks, not from
     // its start, which a loaded machine may take many seconds over.

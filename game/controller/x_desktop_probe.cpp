@@ -20,12 +20,21 @@
 //                                     "WIDTH HEIGHT HOTX HOTY" in FILE
 //   x_desktop_probe window FILE       where the program's window lies on the
 //                                     screen: "X Y WIDTH HEIGHT" in FILE
+//   x_desktop_probe place X Y WIDTH HEIGHT
+//                                     the program's window moved there and
+//                                     resized, as the player drags its frame
 //   x_desktop_probe away MS FILE      a small window in the screen's corner
 //                                     takes the focus until the screen has
 //                                     changed and then stood still (three
 //                                     looks alike), at most MS milliseconds;
 //                                     the screen as it then shows goes to
 //                                     FILE (a PPM) before the window goes,
+//                                     leaving the focus to no window
+//   x_desktop_probe click-away X Y AFTER MS
+//                                     a click at the point, and AFTER
+//                                     milliseconds later a small window in
+//                                     the screen's corner takes the focus
+//                                     for MS milliseconds, then goes,
 //                                     leaving the focus to no window
 //   x_desktop_probe focus-click X Y   the program's window gets the focus
 //                                     and a click at the point, as a window
@@ -223,6 +232,14 @@ int WindowPlace(Display* display, const char* path) {
   return 0;
 }
 
+int PlaceWindow(Display* display, int x, int y, int width, int height) {
+  const Window program = ProgramWindow(display);
+  if (program == 0 || width <= 0 || height <= 0) return 1;
+  XMoveResizeWindow(display, program, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display, False);
+  return 0;
+}
+
 bool HasTestExtension(Display* display) {
   int event = 0, error = 0, major = 0, minor = 0;
   return XTestQueryExtension(display, &event, &error, &major, &minor) != 0;
@@ -263,20 +280,43 @@ int TopEdgeClick(Display* display, int x) {
   return atY == 0 ? 0 : 2;
 }
 
+// A small window of the probe's own in the screen's corner, shown while it
+// lives; when it goes, no window has the focus.
+class CornerWindow {
+ public:
+  explicit CornerWindow(Display* display) : display_(display) {
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, screen);
+    window_ = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, window_);
+    XSync(display, False);
+  }
+  ~CornerWindow() {
+    XDestroyWindow(display_, window_);
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XSync(display_, False);
+  }
+  CornerWindow(const CornerWindow&) = delete;
+  CornerWindow& operator=(const CornerWindow&) = delete;
+
+  void TakeFocus() {
+    XSetInputFocus(display_, window_, RevertToNone, CurrentTime);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
 int Away(Display* display, int milliseconds, const char* path) {
-  const Window program = ProgramWindow(display);
-  if (program == 0) return 1;
-  const int screen = DefaultScreen(display);
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  attributes.background_pixel = WhitePixel(display, screen);
-  const Window other = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, CopyFromParent, InputOutput,
-                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-  XMapRaised(display, other);
-  XSync(display, False);
+  if (ProgramWindow(display) == 0) return 1;
+  CornerWindow other(display);
   const std::vector<char> before = ScreenBytes(display);
-  XSetInputFocus(display, other, RevertToNone, CurrentTime);
-  XSync(display, False);
+  other.TakeFocus();
   // The program changes its screen as it goes (its mode, its windows drawn
   // again), later on a loaded machine: the look waits for that and for the
   // screen to stand still, within the bound.
@@ -291,11 +331,20 @@ int Away(Display* display, int milliseconds, const char* path) {
     alike = now == last ? alike + 1 : 0;
     last = std::move(now);
   }
-  const int shot = Snapshot(display, path);
-  XDestroyWindow(display, other);
-  XSetInputFocus(display, None, RevertToNone, CurrentTime);
-  XSync(display, False);
-  return shot;
+  return Snapshot(display, path);
+}
+
+// The player clicks and switches to another window at once: the corner
+// window is made before the click, so that nothing but the wait lies
+// between the two.
+int ClickAway(Display* display, int x, int y, int afterMilliseconds, int milliseconds) {
+  if (ProgramWindow(display) == 0) return 1;
+  CornerWindow other(display);
+  if (ClickAt(display, x, y) != 0) return 1;
+  usleep(static_cast<useconds_t>(afterMilliseconds) * 1000);
+  other.TakeFocus();
+  usleep(static_cast<useconds_t>(milliseconds) * 1000);
+  return 0;
 }
 
 int FocusClick(Display* display, int x, int y) {
@@ -376,7 +425,15 @@ constexpr Command kCommands[] = {
     {"top-edge-click", 1, [](Display* d, int, char** w) { return TopEdgeClick(d, std::atoi(w[0])); }},
     {"cursor", 1, [](Display* d, int, char** w) { return PointerPicture(d, w[0]); }},
     {"window", 1, [](Display* d, int, char** w) { return WindowPlace(d, w[0]); }},
+    {"place", 4,
+     [](Display* d, int, char** w) {
+       return PlaceWindow(d, std::atoi(w[0]), std::atoi(w[1]), std::atoi(w[2]), std::atoi(w[3]));
+     }},
     {"away", 2, [](Display* d, int, char** w) { return Away(d, std::atoi(w[0]), w[1]); }},
+    {"click-away", 4,
+     [](Display* d, int, char** w) {
+       return ClickAway(d, std::atoi(w[0]), std::atoi(w[1]), std::atoi(w[2]), std::atoi(w[3]));
+     }},
     {"focus", 0, [](Display* d, int, char**) { return Focus(d); }},
     {"focus-click", 2, [](Display* d, int, char** w) { return FocusClick(d, std::atoi(w[0]), std::atoi(w[1])); }},
     {"key", 1, [](Display* d, int count, char** w) { return Keys(d, count, w); }},
@@ -393,7 +450,8 @@ int main(int argc, char** argv) {
   if (command == nullptr) {
     std::fprintf(stderr,
                  "usage: %s snapshot FILE | away-and-back MS [SETTLE] | move-to X Y | click X Y | top-edge-click X | "
-                 "cursor FILE | window FILE | away MS FILE | focus | focus-click X Y | key KEY... | close\n",
+                 "cursor FILE | window FILE | place X Y WIDTH HEIGHT | away MS FILE | click-away X Y AFTER MS | focus | "
+                 "focus-click X Y | key KEY... | close\n",
                  argv[0]);
     return 1;
   }

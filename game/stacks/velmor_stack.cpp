@@ -42,7 +42,8 @@ void VelmorStack::InitVariables() { SetInitialVariables(Variables()); }
 
 std::int16_t VelmorStack::LoadCard(std::int16_t cardIndex) {
   // The save holds the game as it stood on the card being left; the first
-  // card of a stack leaves none.
+  // card of a stack leaves none. One that fails is reported, leaves the
+  // earlier save whole, and the card changes all the same.
   if (GetCard() != nullptr && GetAutoSaveEnabled()) SaveAutomatically();
   return AStack::LoadCard(cardIndex);
 }

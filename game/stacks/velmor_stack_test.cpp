@@ -7,6 +7,9 @@
 #include <bitset>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <strings.h>
 
@@ -176,10 +179,10 @@ TEST_F(StackBaseTest, AutosaveWritesTheCardBeingLeftAndNeverTheFirstCardOfAStack
   EXPECT_TRUE(files_.HostExists("overlay/AutoSave.vlm") || files_.HostExists("overlay/AutoSave.VLM"));
 }
 
-// A save that cannot be written is reported, and takes the older save with
-// it: "undo" then finds nothing to load rather than a game from an earlier
-// card.
-TEST_F(StackBaseTest, AFailedAutosaveIsReportedAndUndoNeverLoadsTheOlderSave) {
+// A save that cannot be written is reported, leaves the earlier save whole
+// and the card changes all the same: "undo" then takes the game back to the
+// card that save was made on.
+TEST_F(StackBaseTest, AFailedAutosaveIsReportedAndLeavesTheEarlierSaveWhole) {
   SetAutoSaveEnabled(true);
   SetVar("doorOpen", 1);
   Click(300, 150);  // to the hall: the entry card saved
@@ -188,6 +191,12 @@ TEST_F(StackBaseTest, AFailedAutosaveIsReportedAndUndoNeverLoadsTheOlderSave) {
   for (const auto& entry : std::filesystem::directory_iterator(files_.Host("overlay")))
     if (strcasecmp(entry.path().filename().c_str(), kAutoSaveName) == 0) saved = entry.path();
   ASSERT_FALSE(saved.empty()) << "the first automatic save";
+  const auto bytesOf = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string earlier = bytesOf(saved);
+  ASSERT_FALSE(earlier.empty());
 
   // Where the save is written before it replaces the old one, a folder
   // that no file can be made over.
@@ -196,17 +205,19 @@ TEST_F(StackBaseTest, AFailedAutosaveIsReportedAndUndoNeverLoadsTheOlderSave) {
   reports_.Clear();
   Click(300, 150);  // on to the tower: the hall's save fails
   SetAutoSaveEnabled(false);
+  std::filesystem::remove_all(blocked);
   ASSERT_EQ(CardIndex(), 3) << "the card change goes on";
   EXPECT_TRUE(reports_.Has("SaveAutomatically", "the automatic save failed"));
-  EXPECT_FALSE(std::filesystem::exists(saved)) << "no older save left behind";
+  ASSERT_TRUE(std::filesystem::exists(saved)) << "the earlier save was thrown away";
+  EXPECT_EQ(bytesOf(saved), earlier) << "the earlier save was changed";
 
-  // The console's "undo".
-  EXPECT_EQ(LoadAutomaticSave(), 1);
+  // The console's "undo": back to the entry card, as that save holds it.
+  SetVar("doorOpen", 0);
+  EXPECT_EQ(LoadAutomaticSave(), 0);
   Play(400);
   WaitForScripts();
-  EXPECT_EQ(CardIndex(), 3) << "the game stays where it is";
+  EXPECT_EQ(CardIndex(), 1);
   EXPECT_EQ(Var("doorOpen"), 1);
-  std::filesystem::remove_all(blocked);
 }
 
 // Timers kept on the game's own clock: a loaded game's clock goes on from

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -53,8 +55,19 @@ Desktop& TheDesktop() {
 
 bool NoDisplayToOpen() { return NamedDisplay("DISPLAY") == nullptr && NamedDisplay("WAYLAND_DISPLAY") == nullptr; }
 
-bool HeadlessByEnvironment() {
-  return EnvironmentIs("VELMOR_HEADLESS", "1") || EnvironmentIs("SDL_VIDEODRIVER", "dummy") || NoDisplayToOpen();
+// Running without a screen was chosen: nothing is to be seen.
+bool NoScreenChosen() { return EnvironmentIs("VELMOR_HEADLESS", "1") || EnvironmentIs("SDL_VIDEODRIVER", "dummy"); }
+
+// No real desktop is used: none was chosen, or none is named. Without a
+// screen chosen, a program that finds no display named has none to show
+// on (RealDisplayMode) and ends, rather than run on unseen.
+bool HeadlessByEnvironment() { return NoScreenChosen() || NoDisplayToOpen(); }
+
+void SayNoDisplayIsNamed() {
+  std::fprintf(stderr,
+               "%s: no display is named (DISPLAY and WAYLAND_DISPLAY are unset or empty), so nothing could be "
+               "seen; run it in an X or Wayland session, or set VELMOR_HEADLESS=1 to run it without a screen\n",
+               program_invocation_short_name);
 }
 
 // The SDL driver as the core calls it: completed from the null driver, or
@@ -244,6 +257,10 @@ bool RealDisplayMode(int* width, int* height, int* bitsPerPixel) {
   };
   static const Mode mode = [] {
     Mode m;
+    if (!NoScreenChosen() && NoDisplayToOpen()) {
+      SayNoDisplayIsNamed();
+      return m;
+    }
     const DesktopDriver& driver = HeadlessByEnvironment() ? NullDesktopDriver() : UsableSdlDriver();
     if (!driver.displayMode(&m.width, &m.height, &m.bits)) m = Mode{};
     return m;
@@ -259,7 +276,7 @@ bool DisplayUnreachable() {
   int width = 0;
   int height = 0;
   int bits = 0;
-  return !HeadlessByEnvironment() && !RealDisplayMode(&width, &height, &bits);
+  return !NoScreenChosen() && !RealDisplayMode(&width, &height, &bits);
 }
 
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {

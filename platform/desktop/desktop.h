@@ -65,9 +65,13 @@ bool CannotShowWindows();
 // The size of the real display the emulated screen is shown on, and its
 // bits per pixel (0 when its pixels are of no format the desktop draws in);
 // none headless. Read once, on any thread, before or after the desktop opens.
+// Without a screen chosen (VELMOR_HEADLESS=1, SDL_VIDEODRIVER=dummy) and with
+// no display named, there is none, and the first reading says so on
+// standard error.
 bool RealDisplayMode(int* width, int* height, int* bitsPerPixel);
-// True when the environment names a display (not headless) that could not
-// be reached: nothing of the program could be seen.
+// True when no screen was chosen and the display the environment names
+// could not be reached, or none is named: nothing of the program could be
+// seen.
 bool DisplayUnreachable();
 
 // Key and button state as the desktop last reported it (bit 15: down).

@@ -207,6 +207,32 @@ TEST_F(SessionEndTest, TerminationAsksTheWindowsInTurnAndTellsThemWhetherTheSess
   EXPECT_TRUE(IsWindow(window_));
 }
 
+// The terminal the program was started from went away: with no terminal
+// to ask on, its hangup is the session's end. A hangup is often told twice
+// (the kernel and the shell each hang up the terminal's jobs), and may come
+// beside a termination: each pair is one request, asked once, and never
+// ends the program by itself.
+TEST_F(SessionEndTest, AHangupAsksTheWindowsAsTheSessionsEndOnceHoweverOftenItIsTold) {
+  struct Case {
+    const char* what;
+    int first, second;
+  };
+  for (const Case& c :
+       {Case{"a hangup told twice", SIGHUP, SIGHUP}, Case{"a hangup, then a termination", SIGHUP, SIGTERM},
+        Case{"a termination, then a hangup", SIGTERM, SIGHUP}}) {
+    std::raise(c.first);
+    std::raise(c.second);
+    TakeMessages();
+    auto log = ReceivedLog::Take();
+    EXPECT_EQ(Of(log, WM_QUERYENDSESSION).size(), 1u) << c.what;
+    const auto ended = Of(log, WM_ENDSESSION);
+    ASSERT_EQ(ended.size(), 1u) << c.what;
+    EXPECT_EQ(ended[0].wParam, static_cast<WPARAM>(TRUE)) << c.what;
+    TakeMessages();
+    EXPECT_TRUE(Of(ReceivedLog::Take(), WM_QUERYENDSESSION).empty()) << c.what << ": asked again";
+  }
+}
+
 // A cooperative thread switched in by hand (a script waiting for its movie)
 // looks at the messages too. The desktop's events wait for the thread's own
 // look: nothing is asked, activated or closed from inside such a wait.

@@ -10,17 +10,27 @@
 namespace platform::desktop {
 namespace {
 
-// Written by the handler on whichever thread the signal lands, read by the
-// desktop thread.
+// Which signals asked since the desktop thread last took a request: written
+// by the handler on whichever thread the signal lands, read by the desktop
+// thread.
+constexpr std::sig_atomic_t kTerminated = 1;
+constexpr std::sig_atomic_t kHungUp = 2;
 std::atomic<std::sig_atomic_t> gAsked{0};
 static_assert(std::atomic<std::sig_atomic_t>::is_always_lock_free);
 std::atomic<bool> gListening{false};
 
-void OnTerminate(int) {
-  if (gAsked.exchange(1) == 0) {
+constexpr int kSessionEndSignals[] = {SIGTERM, SIGHUP};
+
+void OnSessionEnd(int signal) {
+  const std::sig_atomic_t came = signal == SIGTERM ? kTerminated : kHungUp;
+  const std::sig_atomic_t before = gAsked.fetch_or(came);
+  if (before == 0) {
     platformWakeForSignal();
     return;
   }
+  // Only a termination asked again ends the program; a hangup told twice is
+  // one request.
+  if (signal != SIGTERM || (before & kTerminated) == 0) return;
   // The first request was never taken: nothing is left to ask. SIGTERM is
   // blocked while this handler runs, so the raised one is delivered to the
   // default action as the handler returns.
@@ -35,15 +45,18 @@ void OnTerminate(int) {
 
 void ListenForSessionEnd() {
   if (gListening.exchange(true)) return;
-  struct sigaction current {};
-  if (sigaction(SIGTERM, nullptr, &current) != 0) return;
-  // A program that took SIGTERM for itself keeps it.
-  if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
   struct sigaction action {};
-  action.sa_handler = OnTerminate;
+  action.sa_handler = OnSessionEnd;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : kSessionEndSignals) sigaddset(&action.sa_mask, signal);
+  for (const int signal : kSessionEndSignals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0) continue;
+    // A program that took the signal for itself, or ignores it, keeps it.
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 bool TakeSessionEndRequest() {

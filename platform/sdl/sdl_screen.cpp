@@ -45,6 +45,8 @@ struct Screen {
   std::unique_ptr<PaletteOutput> palette;
   int width = 0;  // the emulated screen the texture holds
   int height = 0;
+  // In a window: the emulated screen's size the window was last made for.
+  SIZE windowFor{0, 0};
   std::vector<Layer> layers;  // bottom first
   std::vector<std::uint32_t> canvas;
 };
@@ -75,6 +77,7 @@ void Close(Screen& screen) {
   screen.renderer = nullptr;
   screen.window = nullptr;
   screen.width = screen.height = 0;
+  screen.windowFor = SIZE{0, 0};
 }
 
 // The screen will not open on this display: the user hears why, once, for
@@ -103,6 +106,7 @@ bool Open(Screen& screen, const char* title) {
     SayScreenCannotBeShown();
     return false;
   }
+  screen.windowFor = size;
   // The click that brings the screen's window to the front reaches the
   // program as any click does; SDL would drop it.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -137,8 +141,24 @@ bool Open(Screen& screen, const char* title) {
   return true;
 }
 
+// Whether a window of the screen takes the emulated screen's new size, as a
+// monitor shows a mode the program asks for. Not when the program only goes
+// to the background and comes back: going, it gives the desktop back the
+// display's own mode (a window of that size would cover the window the
+// player went to), and coming back it asks again for the screen the window
+// was made for, which the player may have resized and moved since.
+bool WindowTakesScreenSize(const Screen& screen, SIZE size) {
+  if (size.cx == screen.windowFor.cx && size.cy == screen.windowFor.cy) return false;
+  // The display's own mode as the emulated display offers it.
+  int width = 0;
+  int height = 0;
+  int bits = 0;
+  if (!desktop::RealDisplayMode(&width, &height, &bits)) return true;
+  return size.cx != width || size.cy != height;
+}
+
 // The texture and canvas follow the emulated screen's size; a window of
-// the screen takes that size too, as a monitor would.
+// the screen follows it as WindowTakesScreenSize says.
 bool FitToEmulatedScreen(Screen& screen) {
   const SIZE size = EmulatedScreenSize();
   const bool fitted = screen.texture != nullptr || screen.palette != nullptr;
@@ -149,7 +169,10 @@ bool FitToEmulatedScreen(Screen& screen) {
         SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size.cx, size.cy);
     if (screen.texture == nullptr) return false;
   }
-  if (screen.width != 0 && WindowedBySetting()) SDL_SetWindowSize(screen.window, size.cx, size.cy);
+  if (WindowedBySetting() && WindowTakesScreenSize(screen, size)) {
+    SDL_SetWindowSize(screen.window, size.cx, size.cy);
+    screen.windowFor = size;
+  }
   screen.width = size.cx;
   screen.height = size.cy;
   screen.canvas.assign(static_cast<std::size_t>(size.cx) * size.cy, 0);

@@ -12,6 +12,10 @@
 // another test wrote into a shared overlay; nor do tests touch the
 // developer's own files.
 //
+// The session's end (SIGTERM, SIGHUP) is met as by a program started from a
+// terminal: a runner that ignores hangups (nohup) would leave the layer deaf
+// to the ones the tests raise.
+//
 // A death test's child of the "threadsafe" style runs the test program anew
 // from its start and ends without the exit handlers: folders of its own
 // beside the parent's would stay behind. It makes them inside the parent's
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +81,7 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 #endif
 
 int main(int argc, char** argv) {
+  for (const int signal : {SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   UsePrivateUserFolders(IsDeathTestChild(argc, argv));
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);

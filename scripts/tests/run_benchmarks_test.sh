@@ -71,4 +71,18 @@ if [[ -z $used || $used == "$player_data" || -e $used || -n $(ls -A "$player_dat
   echo "FAIL: the benchmarks' data folder: used '$used', the player's holds: $(ls -A "$player_data")" >&2
   failures=$((failures + 1))
 fi
+
+# Every benchmark runs without a screen, as chosen, whatever display the
+# session names: the game would not start without one otherwise.
+stand_in "$build/bin/b_bench" 0
+printf '#!/usr/bin/env bash\necho "$VELMOR_HEADLESS $SDL_VIDEODRIVER $SDL_AUDIODRIVER"\n' >"$build/bin/a_bench"
+output=$(
+  export DISPLAY= WAYLAND_DISPLAY= VELMOR_HEADLESS=0 SDL_VIDEODRIVER=x11
+  run_benchmarks "$build"
+)
+chosen=$(sed -n 2p <<<"$output")
+if [[ $chosen != "1 dummy dummy" ]]; then
+  echo "FAIL: the benchmarks run with VELMOR_HEADLESS, SDL_VIDEODRIVER, SDL_AUDIODRIVER: '$chosen'" >&2
+  failures=$((failures + 1))
+fi
 exit "$failures"

@@ -4,7 +4,8 @@
 # front, says so on stderr and ends with 0 at once; the first goes on
 # running until asked to close. Two started at the same moment end the
 # same way: one runs, the other hands over to it, although neither had a
-# window when the other looked.
+# window when the other looked. A program that cannot make itself known to
+# later copies says so.
 # Usage: single_instance_test.sh PATH_TO_VELMOR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,12 +16,16 @@ velmor=$1
 # out of it. The data folder too: what the program writes into its own
 # folder (the movie controller's renames at start and exit among it) lands
 # there, not in the player's, where another build would find this build's
-# files.
-runtime=$(mktemp -d)
+# files. The runtime folder lies deep, as a user's may: the paths of the
+# programs' sockets are longer than a socket's address holds, and the
+# programs still find each other.
+scratch=$(mktemp -d)
+runtime=$scratch/$(printf 'r%.0s' {1..100})
+mkdir -m 700 "$runtime"
 running=()
 cleanup() {
   for pid in "${running[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  rm -rf "$runtime"
+  rm -rf "$scratch"
 }
 trap cleanup EXIT
 export XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$runtime/data VELMOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -91,4 +96,21 @@ wait "$ended" || status=$?
 handed_over "$err" || fail "the program that gave way did not say that it handed over: $(cat "$err")"
 kill -0 "$stays" 2>/dev/null || fail "neither program runs after the hand-over"
 stop_game "$stays" "the velmor that stayed"
+
+# ---- A program that cannot make itself known -------------------------------
+# The folder of its desktops is open to others: the program does not offer
+# its window there, and says that a later copy will not find it.
+# It is stopped once its window shows (the desktop's trace says so).
+chmod 755 "$runtime/velmor-windows-$(id -u)"
+VELMOR_TRACE=desktop "$velmor" 2>"$runtime/unknown.err" &
+unknown=$!
+running+=("$unknown")
+for _ in $(seq 600); do
+  grep -q "show " "$runtime/unknown.err" && break
+  kill -0 "$unknown" 2>/dev/null || fail "the program that cannot make itself known ended early: $(cat "$runtime/unknown.err")"
+  sleep 0.1
+done
+grep -q "will not find this one" "$runtime/unknown.err" ||
+  fail "the program that cannot make itself known did not say so: $(cat "$runtime/unknown.err")"
+stop_game "$unknown" "the velmor that cannot make itself known"
 exit 0

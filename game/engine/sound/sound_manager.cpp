@@ -63,12 +63,17 @@ void ASoundManager::ThreadProc(void* self) { static_cast<ASoundManager*>(self)->
 
 void ASoundManager::ThreadLoop() {
   for (;;) {
-    if (IsRampPending()) {
+    if (suspendCount_ == 0 && IsRampPending()) {
       RampStep();
       osSleep(kSoundRampPeriodMs);
     } else {
-      // Nothing moves: a still card's sounds cost no turns until a ramp
-      // starts.
+      // Nothing moves, or the game is away: the thread waits here, holding
+      // nothing, until a ramp starts or the game comes back. Stopped from
+      // outside instead, it could be stopped in its step's wait for the
+      // lock, which the lock's release then hands to it, and nobody else
+      // could take the lock again. A step that was waiting so as the game
+      // went finds nothing to ramp: the game stopped its sounds at their
+      // targets before letting go of the lock.
       osWaitForObject(rampStarted_, -1);
       osResetEvent(rampStarted_);
     }
@@ -364,15 +369,14 @@ void ASoundManager::Suspend() {
   FreeFading();
   StopSet(current_);
   TargetsAtOnce(current_);
-  osSuspendThread(thread_);
 }
 
 void ASoundManager::Resume() {
   if (suspendCount_ == 0 || --suspendCount_ != 0) return;
   vorlak::threads::MutexHold held(lock_);
+  // Also wakes the sound thread, which waited while the game was away.
   StartRamp(current_);
   StartSet(current_);
-  osResumeThread(thread_);
 }
 
 void ASoundManager::SetActive(bool active) {

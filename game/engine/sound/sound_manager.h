@@ -77,6 +77,8 @@ class ASoundManager {
   const SoundSettings& GetSettings() const { return settings_; }
   // Sounds another thread waits to see opened by the main thread's poll.
   std::size_t GetAwaitedOpenCount() const { return opening_.size(); }
+  // "SoundMutex", for a test that holds it as the script thread does.
+  OsMutex* GetLock() const { return lock_; }
 
  private:
   struct Set {

@@ -2,8 +2,9 @@
 // the layer's null device, whose output the tests read back: background
 // sets fading in, crossfading and retargeting, balance, foreground sounds
 // ending by themselves, sounds a script thread waits for while the game
-// goes away and comes back, and the sample world's tune (a MIDI piece)
-// heard note by note through the synthesizer.
+// goes away and comes back, the sound thread waiting for the manager's lock
+// as the game goes and resting while it is away, and the sample world's
+// tune (a MIDI piece) heard note by note through the synthesizer.
 #include "sound/sound_manager.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "config/config.h"
 #include "file/file.h"
 #include "os/os.h"
+#include "os/threads/os_lock_holds.h"
 #include "os/threads/os_yield_at.h"
 #include "platform/testing/audio.h"
 #include "platform/testing/clock.h"
@@ -592,6 +594,72 @@ TEST_F(SoundManagerTest, AForegroundSoundAskedForWhileTheGameIsAwayIsLetGoUnhear
   Run(300);
   EXPECT_EQ(manager.GetForegroundSound(), nullptr);
   EXPECT_EQ(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 0);
+}
+
+// The player switches away while the sound thread waits for the manager's
+// lock to take its ramp's next step (the script thread, or the main thread
+// itself, held the lock when the step fell due). The lock goes to the
+// waiting thread once the game has gone; the thread takes no step while the
+// game is away and lets go of the lock, so that the game's return (or its
+// end) can take it, and the sounds play again once the game is back.
+TEST_F(SoundManagerTest, TheSoundThreadWaitingForTheLockAsTheGameGoesAwayLetsGoOfIt) {
+  ASoundManager& manager = Manager();
+  OsMutex* const lock = manager.GetLock();
+  const std::int16_t ids[] = {kLeftTone, kOtherTone};
+  ASSERT_EQ(manager.PlaySoundSet(0, 2, ids, 1, 256, kAllVolumes, kCentred, kFadeInNew), 0);
+  Run(100);
+  ASSERT_TRUE(manager.IsRampPending());
+  {
+    vorlak::threads::MutexHold script(lock);
+    // The thread's next step falls due: it comes to the lock and waits.
+    platform::test_hooks::AdvanceClock(kSoundRampPeriodMs);
+    osSleep(0);
+    manager.SetActive(false);
+  }
+  ASSERT_EQ(osWaitForObject(lock, 0), kThreadErrTimedOut) << "the sound thread was not waiting for the lock";
+  // The threads' turns, without the poll (which takes the lock).
+  for (int turn = 0; turn < 10; ++turn) {
+    platform::test_hooks::AdvanceClock(10);
+    osSleep(0);
+  }
+  if (osWaitForObject(lock, 0) != 0) {
+    // Every later call on the manager would wait for the lock for good: the
+    // manager is left as it is, and the test ends without it.
+    static_cast<void>(manager_.release());
+    FAIL() << "a thread that does not run keeps the manager's lock";
+  }
+  osReleaseMutex(lock);
+
+  ComeBackToTheGame(manager);
+  platform::test_hooks::TakeNullAudio();
+  Run(200);
+  EXPECT_TRUE(manager.GetCurrentSound(0).IsPlaying());
+  EXPECT_TRUE(manager.GetCurrentSound(1).IsPlaying());
+  EXPECT_GT(PeaksOf(platform::test_hooks::TakeNullAudio()).left, 4000);
+}
+
+// While the game is away the sound thread takes no turns, even for a fade
+// asked for meanwhile (the background stopped with a fade): the fade goes
+// on once the game is back, and the faded set is freed.
+TEST_F(SoundManagerTest, TheSoundThreadRestsWhileTheGameIsAwayAndFadesOnceItIsBack) {
+  ASoundManager& manager = Manager();
+  const std::int16_t ids[] = {kLeftTone, kOtherTone};
+  ASSERT_EQ(manager.PlaySoundSet(0, 2, ids, 1, 256, kAllVolumes, kCentred, kFadeInNew), 0);
+  Run(100);
+  manager.SetActive(false);
+  manager.StopBackground(1);
+  ASSERT_EQ(manager.GetFadingCount(), 2u);
+  ASSERT_TRUE(manager.IsRampPending());
+  const std::int16_t away = manager.GetFadingVolume(0);
+  Run(500);
+  EXPECT_EQ(manager.GetFadingVolume(0), away) << "the fade went on while the game was away";
+  EXPECT_EQ(osTimeToNextWork(osGetTime()), std::nullopt) << "a thread is due while the game is away";
+
+  ComeBackToTheGame(manager);
+  Run(100);
+  EXPECT_LT(manager.GetFadingVolume(0), away);
+  for (int i = 0; i < 200 && manager.GetFadingCount() != 0; ++i) Run(50);
+  EXPECT_EQ(manager.GetFadingCount(), 0u);
 }
 
 // The sample world's tune, a MIDI piece among its sounds, played as the

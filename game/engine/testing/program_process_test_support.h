@@ -137,7 +137,13 @@ class RunningProgram {
     // find and for the end of the test to take away.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    // The signals that ask it to end at their defaults, as a terminal
+    // starts it, whatever the test's runner ignores.
+    sigset_t asking;
+    sigemptyset(&asking);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&asking, signal);
+    posix_spawnattr_setsigdefault(&attributes, &asking);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
     if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, envp.data()) != 0) pid_ = 0;
     posix_spawnattr_destroy(&attributes);
@@ -185,6 +191,34 @@ class RunningProgram {
     waitpid(pid_, nullptr, 0);
     ended_ = true;
     status_ = -1;
+  }
+  // Waits up to the bound until the program catches the signal (its handler
+  // is set, so the signal no longer ends it outright); false when it did not.
+  bool WaitUntilItCatches(int signal, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    for (;;) {
+      const std::string text = ReadWholeFile(status);
+      const std::size_t at = text.find("SigCgt:");
+      if (at != std::string::npos && (std::stoull(text.substr(at + 7), nullptr, 16) >> (signal - 1) & 1) != 0)
+        return true;
+      if (!running() || std::chrono::steady_clock::now() > deadline) return false;
+      WaitForEnd(std::chrono::milliseconds(10));
+    }
+  }
+  // Stops the program (SIGSTOP) and waits up to the bound until it is
+  // stopped, no longer running on another core: true when it is.
+  bool Freeze(std::chrono::milliseconds bound) {
+    Signal(SIGSTOP);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    for (;;) {
+      const std::string text = ReadWholeFile(status);
+      const std::size_t at = text.find("State:");
+      if (at != std::string::npos && text.compare(text.find_first_not_of(" \t", at + 6), 1, "T") == 0) return true;
+      if (!running() || std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   // Whether any process the program started (or the program) is still there.
   bool GroupRemains() const { return group_ > 0 && killpg(group_, 0) == 0; }

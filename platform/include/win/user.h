@@ -24,11 +24,12 @@ inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 // Linux: the session ends when the program gets SIGTERM (a desktop logging
-// out, a service manager stopping it): each top-level window of the thread
-// that shows the desktop is asked with WM_QUERYENDSESSION until one answers
-// FALSE, then those asked get WM_ENDSESSION (wParam TRUE when it ends). The
-// layer does not end the program: it ends itself. A second SIGTERM that
-// comes before the first was taken ends the program at once.
+// out, a service manager stopping it) or SIGHUP (the terminal it was started
+// from went away): each top-level window of the thread that shows the
+// desktop is asked with WM_QUERYENDSESSION until one answers FALSE, then
+// those asked get WM_ENDSESSION (wParam TRUE when it ends). The layer does
+// not end the program: it ends itself. A second SIGTERM that comes before
+// the first was taken ends the program at once; a repeated SIGHUP does not.
 inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ENDSESSION = 0x0016;

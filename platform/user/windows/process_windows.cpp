@@ -6,22 +6,24 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/desktop_identity.h"
 #include "desktop/wake_relay.h"
 #include "platform/lock_order.h"
 #include "platform/unique_fd.h"
+#include "platform/unix_socket_address.h"
 #include "user/windows/names.h"
 #include "user/windows/user_state.h"
 #include "win/kernel.h"
@@ -47,6 +49,8 @@ constexpr std::chrono::milliseconds kAnswerWait{5000};
 // to stop waiting (the signal may land on another thread).
 constexpr std::chrono::milliseconds kSignalLook{50};
 constexpr std::chrono::milliseconds kRequestWait{200};
+// How often a wait for the order's lock tries it again.
+constexpr std::chrono::milliseconds kLockLook{10};
 // Questions a starting program keeps for later; past that it answers at once.
 constexpr std::size_t kMaxHeldQuestions = 16;
 constexpr std::size_t kMaxLine = 1024;
@@ -98,17 +102,32 @@ bool IsPrivateFolder(const std::string& folder, bool create) {
          (info.st_mode & 077) == 0;
 }
 
+// The user's folder of the desktops' folders.
+std::string UserFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return std::string(runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp") + "/velmor-windows-" +
+         std::to_string(getuid());
+}
+
 // The user's private folder of sockets for the desktop this program's
 // windows go to: a window search finds the windows of one desktop only.
 // Empty when it is not private (not a folder of the user's own, or open to
 // others).
 std::string Folder(bool create) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string user = std::string(runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp") +
-                           "/velmor-windows-" + std::to_string(getuid());
+  const std::string user = UserFolder();
   if (!IsPrivateFolder(user, create)) return {};
   const std::string folder = user + "/" + platform::desktop::DesktopIdentity();
   return IsPrivateFolder(folder, create) ? folder : std::string();
+}
+
+// This program cannot make itself known: a copy started later on this
+// desktop would not find it and would run a game of its own beside it. The
+// player is told why, once.
+void SayOthersCannotFindThisOne(const std::string& why) {
+  std::fprintf(stderr,
+               "%s: a copy of the program started later on this display will not find this one, and will run "
+               "beside it: %s\n",
+               program_invocation_short_name, why.c_str());
 }
 
 std::string StartingMarkOf(const std::string& folder, const std::string& pid) {
@@ -116,18 +135,16 @@ std::string StartingMarkOf(const std::string& folder, const std::string& pid) {
 }
 
 // The next place in the order programs announce themselves in, counted in
-// a file of the folder under an exclusive lock, kept locked in `order` until
-// the caller has made itself known: a program that looks after that sees
-// it, and one it did not see comes later in the order.
-std::optional<std::uint64_t> TakeTicket(const std::string& folder, platform::UniqueFd& order) {
-  order = platform::UniqueFd(open((folder + "/order").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!order || flock(order.get(), LOCK_EX) != 0) return std::nullopt;
+// the order file, which the caller holds locked (exclusively) until it has
+// made itself known: a program that looks after that sees it, and one it
+// did not see comes later in the order.
+std::optional<std::uint64_t> TakeTicket(int order) {
   char text[32] = {};
-  const ssize_t got = pread(order.get(), text, sizeof text - 1, 0);
+  const ssize_t got = pread(order, text, sizeof text - 1, 0);
   const std::uint64_t last = got > 0 ? std::strtoull(text, nullptr, 10) : 0;
   const std::string next = std::to_string(last + 1);
-  if (pwrite(order.get(), next.data(), next.size(), 0) != static_cast<ssize_t>(next.size())) return std::nullopt;
-  if (ftruncate(order.get(), static_cast<off_t>(next.size())) != 0) return std::nullopt;
+  if (pwrite(order, next.data(), next.size(), 0) != static_cast<ssize_t>(next.size())) return std::nullopt;
+  if (ftruncate(order, static_cast<off_t>(next.size())) != 0) return std::nullopt;
   return last + 1;
 }
 
@@ -150,14 +167,6 @@ bool WriteMark(const std::string& path, std::uint64_t ticket) {
   return mark && write(mark.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
-bool AddressOf(const std::string& path, sockaddr_un* address) {
-  if (path.size() >= sizeof address->sun_path) return false;
-  *address = sockaddr_un{};
-  address->sun_family = AF_UNIX;
-  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
 bool SameUser(int fd) {
   ucred peer{};
   socklen_t size = sizeof peer;
@@ -166,20 +175,30 @@ bool SameUser(int fd) {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a look at the other programs waits, for the order's lock and
+// for their answers, in all: until its deadline, or until a signal asks
+// for the program's attention (Ctrl+C), counted from when the look began,
+// so that one that comes between two waits ends the next.
+struct LookBound {
+  Clock::time_point deadline;
+  std::uint64_t signals;
+
+  static LookBound FromNow() { return {Clock::now() + kAnswerWait, platform::desktop::SignalsSoFar()}; }
+  bool Interrupted() const { return platform::desktop::SignalsSoFar() != signals; }
+};
+
 enum class LineEnd { kLine, kClosed, kTimedOut, kInterrupted };
 
-// One line, up to kMaxLine bytes, before the deadline. With
-// stopOnSignal, a signal that asks for the program's attention meanwhile
-// ends the wait.
-LineEnd ReadLine(int fd, Clock::time_point deadline, std::string* line, bool stopOnSignal = false) {
-  const std::uint64_t signals = platform::desktop::SignalsSoFar();
+// One line, up to kMaxLine bytes, before the deadline; within a look's
+// bound, a signal ends the wait too.
+LineEnd ReadLine(int fd, Clock::time_point deadline, std::string* line, const LookBound* look = nullptr) {
   line->clear();
   while (line->size() < kMaxLine) {
     pollfd ready{fd, POLLIN, 0};
     for (;;) {
-      if (stopOnSignal && platform::desktop::SignalsSoFar() != signals) return LineEnd::kInterrupted;
+      if (look != nullptr && look->Interrupted()) return LineEnd::kInterrupted;
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      const auto slice = stopOnSignal ? std::min(left, kSignalLook) : left;
+      const auto slice = look != nullptr ? std::min(left, kSignalLook) : left;
       const int got = poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(slice.count(), 0)));
       if (got > 0) break;
       if (got < 0 && errno != EINTR) return LineEnd::kClosed;
@@ -192,6 +211,22 @@ LineEnd ReadLine(int fd, Clock::time_point deadline, std::string* line, bool sto
     line->push_back(c);
   }
   return LineEnd::kClosed;
+}
+
+enum class Locking { kTaken, kNotTaken, kInterrupted };
+
+// A lock of the file (flock's operation) taken within the look's bound. A
+// program that holds it while it makes itself known and stops there
+// (frozen, or stopped from its terminal) must not keep a later copy waiting
+// unseen.
+Locking LockWithin(int fd, int operation, const LookBound& look) {
+  for (;;) {
+    if (flock(fd, operation | LOCK_NB) == 0) return Locking::kTaken;
+    if (errno != EWOULDBLOCK && errno != EINTR) return Locking::kNotTaken;
+    if (look.Interrupted()) return Locking::kInterrupted;
+    if (Clock::now() >= look.deadline) return Locking::kNotTaken;
+    std::this_thread::sleep_for(kLockLook);
+  }
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -229,12 +264,12 @@ struct Reply {
   std::string text;
 };
 
-Reply Ask(const std::string& path, const std::string& request, Clock::time_point deadline) {
-  sockaddr_un address{};
-  if (!AddressOf(path, &address)) return {};
+Reply Ask(const std::string& path, const std::string& request, const LookBound& look) {
+  const platform::UnixSocketAddress address(path);
+  if (!address.Usable()) return {};
   platform::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return {};
-  if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (connect(fd.get(), address.get(), address.size()) != 0) {
     // Nobody answers there any more: a program that ended without clearing up.
     if (errno == ECONNREFUSED) {
       unlink(path.c_str());
@@ -246,7 +281,7 @@ Reply Ask(const std::string& path, const std::string& request, Clock::time_point
   // The program is there; only its answer may be slow. When it ends
   // meanwhile, the connection is reset and the read ends at once.
   Reply reply;
-  switch (ReadLine(fd.get(), deadline, &reply.text, true)) {
+  switch (ReadLine(fd.get(), look.deadline, &reply.text, &look)) {
     case LineEnd::kLine:
       reply.kind = Reply::kAnswered;
       break;
@@ -295,41 +330,71 @@ std::string Answer(const std::string& request) {
 
 namespace {
 
-// Makes this program known to the others of its desktop: from then on a
-// starting copy of it finds this one, even before it shows a window.
-void AnnounceLocked(Offer& offer, DWORD thread) {
-  if (offer.announced) return;
-  offer.announced = true;
-  offer.thread = thread;
+// Makes this program known to the others of its desktop, once: from then
+// on a starting copy of it finds this one, even before it shows a window.
+// Called without the offer's lock: the files and the lock of the order
+// are waited for outside it. False when a signal asked the program to stop
+// meanwhile.
+bool Announce(Offer& offer, DWORD thread, const LookBound& look) {
+  bool shown = false;
+  {
+    std::lock_guard lock(offer.mutex);
+    if (offer.announced) return true;
+    offer.announced = true;
+    offer.thread = thread;
+    shown = offer.shown;
+  }
   const std::string folder = Folder(true);
-  if (folder.empty()) return;
+  if (folder.empty()) {
+    SayOthersCannotFindThisOne("no private folder of the user's own for it (" + UserFolder() + ")");
+    return true;
+  }
   const std::string pid = std::to_string(getpid());
   const std::string path = folder + "/" + pid;
-  sockaddr_un address{};
-  if (!AddressOf(path, &address)) return;
-  platform::UniqueFd order;
-  const std::optional<std::uint64_t> ticket = TakeTicket(folder, order);
-  if (!ticket) return;
+  const platform::UnixSocketAddress address(path);
+  if (!address.Usable()) {
+    SayOthersCannotFindThisOne(path + ": " + std::strerror(errno));
+    return true;
+  }
+  // Held until this program is known.
+  platform::UniqueFd order(open((folder + "/order").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  const Locking locked = order ? LockWithin(order.get(), LOCK_EX, look) : Locking::kNotTaken;
+  if (locked == Locking::kInterrupted) return false;
+  const std::optional<std::uint64_t> ticket =
+      locked == Locking::kTaken ? TakeTicket(order.get()) : std::optional<std::uint64_t>();
+  if (!ticket) {
+    SayOthersCannotFindThisOne(
+        folder + "/order: " +
+        (order && locked == Locking::kNotTaken ? "another copy holds it and does not answer" : std::strerror(errno)));
+    return true;
+  }
   // The mark goes first: a program that sees the socket knows whether this
   // one is still starting.
-  const std::string mark = StartingMarkOf(folder, pid);
-  if (!offer.shown) {
-    if (!WriteMark(mark, *ticket)) return;
-    offer.startingMark = mark;
+  const std::string mark = shown ? std::string() : StartingMarkOf(folder, pid);
+  if (!mark.empty() && !WriteMark(mark, *ticket)) {
+    SayOthersCannotFindThisOne(mark + ": " + std::strerror(errno));
+    return true;
   }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   unlink(path.c_str());
-  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+  if (fd < 0 || bind(fd, address.get(), address.size()) != 0 || listen(fd, 8) != 0) {
+    SayOthersCannotFindThisOne(path + ": " + std::strerror(errno));
     if (fd >= 0) close(fd);
-    if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
-    offer.startingMark.clear();
-    return;
+    if (!mark.empty()) unlink(mark.c_str());
+    return true;
   }
-  offer.listener = fd;  // closed by the offer
-  offer.path = path;
-  offer.ticket = ticket;
+  {
+    std::lock_guard lock(offer.mutex);
+    offer.listener = fd;  // closed by the offer
+    offer.path = path;
+    offer.ticket = ticket;
+    // A window shown meanwhile: the program is starting no more.
+    if (offer.shown && !mark.empty()) unlink(mark.c_str());
+    else offer.startingMark = mark;
+  }
   // A question wakes the thread however long it would sleep.
   platform::desktop::WakeOnConnection(fd);
+  return true;
 }
 
 struct Peer {
@@ -340,9 +405,12 @@ struct Peer {
 
 // The other programs of the folder, read under a shared lock of the order
 // file: none is caught between taking its place and making itself known.
-std::vector<Peer> PeersOf(const std::string& folder) {
+// A program that holds the lock past the deadline has stopped there; the
+// folder is read as it stands, where that program is there or not yet.
+// None when a signal asked the program to stop meanwhile.
+std::optional<std::vector<Peer>> PeersOf(const std::string& folder, const LookBound& look) {
   platform::UniqueFd order(open((folder + "/order").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (order) flock(order.get(), LOCK_SH);
+  if (order && LockWithin(order.get(), LOCK_SH, look) == Locking::kInterrupted) return std::nullopt;
   std::vector<Peer> peers;
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) return peers;
@@ -371,11 +439,13 @@ void OfferWindowsToOtherProcesses() {
   // under a lock of its own.
   const DWORD thread = GetCurrentThreadId();
   Offer& offer = TheOffer();
-  std::lock_guard lock(offer.mutex);
-  offer.shown = true;
-  AnnounceLocked(offer, thread);
-  if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
-  offer.startingMark.clear();
+  {
+    std::lock_guard lock(offer.mutex);
+    offer.shown = true;
+    if (!offer.startingMark.empty()) unlink(offer.startingMark.c_str());
+    offer.startingMark.clear();
+  }
+  Announce(offer, thread, LookBound::FromNow());
 }
 
 bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
@@ -427,33 +497,36 @@ bool AnswerOtherProcesses(std::uint64_t monotonicMs) {
 HWND FindWindowInOtherProcesses(LPCSTR className, LPCSTR windowName) {
   const DWORD thread = GetCurrentThreadId();
   Offer& offer = TheOffer();
+  // One bound for the whole look: the order's lock and the answers.
+  const LookBound look = LookBound::FromNow();
+  // Asked to stop (Ctrl+C): nothing found, and the program ends.
+  if (!Announce(offer, thread, look)) return nullptr;
   bool shown = false;
   std::optional<std::uint64_t> ticket;
   {
     std::lock_guard lock(offer.mutex);
-    AnnounceLocked(offer, thread);
     shown = offer.shown;
     ticket = offer.ticket;
   }
   const std::string folder = Folder(false);
   if (folder.empty()) return nullptr;
-  const std::vector<Peer> peers = PeersOf(folder);
+  const std::optional<std::vector<Peer>> peers = PeersOf(folder, look);
+  if (!peers) return nullptr;
   const std::string request = "find\t" + Field(className) + "\t" + Field(windowName);
-  const Clock::time_point deadline = Clock::now() + kAnswerWait;
   std::optional<pid_t> silent;
   const auto foreign = [&offer](pid_t pid, unsigned long long remote) {
     std::lock_guard lock(offer.mutex);
     offer.foreign.push_back(ForeignWindow{pid, remote});
     return reinterpret_cast<HWND>(kForeignBit | offer.foreign.size());
   };
-  for (const Peer& peer : peers) {
+  for (const Peer& peer : *peers) {
     const std::string path = folder + "/" + peer.pid;
     // A program that shows no window yet answers once it does. Of two
     // starting programs only the later asks the earlier, so they never
     // wait for each other; a program with windows asks none that is
     // starting, whose windows are not there to be found yet.
     if (peer.startingTicket && (shown || (ticket && *peer.startingTicket >= *ticket))) continue;
-    const Reply reply = Ask(path, request, deadline);
+    const Reply reply = Ask(path, request, look);
     // Asked to stop (Ctrl+C): nothing found, and the program ends.
     if (reply.kind == Reply::kInterrupted) return nullptr;
     if (reply.kind == Reply::kSilent && !silent) silent = static_cast<pid_t>(std::stol(peer.pid));
@@ -488,8 +561,8 @@ bool RaiseForeignWindow(HWND window) {
   if (target.remote == 0) return false;
   const std::string folder = Folder(false);
   if (folder.empty()) return false;
-  const Reply reply = Ask(folder + "/" + std::to_string(target.pid), "raise\t" + std::to_string(target.remote),
-                          Clock::now() + kAnswerWait);
+  const Reply reply =
+      Ask(folder + "/" + std::to_string(target.pid), "raise\t" + std::to_string(target.remote), LookBound::FromNow());
   return reply.kind == Reply::kAnswered && reply.text == "1";
 }
 

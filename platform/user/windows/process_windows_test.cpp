@@ -1,74 +1,36 @@
 #include "user/windows/process_windows.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/signal_wake.h"
+#include "platform/testing/environment.h"
+#include "platform/testing/peer_windows.h"
 #include "platform/unique_fd.h"
+#include "platform/unix_socket_address.h"
 #include "user/user_test_support.h"
 #include "win/user.h"
 
 namespace platform::user::test {
 namespace {
 
-// The private folder where programs of this user show on one desktop offer
-// their windows; each test program has a runtime folder of its own. Test
-// programs show their windows on no desktop.
-std::string PeerWindowsFolder(const std::string& desktop = "headless") {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string user =
-      std::string(runtime != nullptr ? runtime : "/tmp") + "/velmor-windows-" + std::to_string(getuid());
-  mkdir(user.c_str(), 0700);
-  const std::string folder = user + "/" + desktop;
-  mkdir(folder.c_str(), 0700);
-  return folder;
-}
-
-// Another program's socket in that folder, named by a number that is not
-// this process's id, as a running copy of the game would offer it.
-class PeerWindowsSocket {
- public:
-  explicit PeerWindowsSocket(int number, const std::string& desktop = "headless")
-      : path_(PeerWindowsFolder(desktop) + "/" + std::to_string(getpid() + number)),
-        listener_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
-    unlink(path_.c_str());
-    bound_ = bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-             listen(listener_.get(), 4) == 0;
-  }
-  ~PeerWindowsSocket() { unlink(path_.c_str()); }
-  PeerWindowsSocket(const PeerWindowsSocket&) = delete;
-  PeerWindowsSocket& operator=(const PeerWindowsSocket&) = delete;
-
-  bool Bound() const { return bound_; }
-  const std::string& Path() const { return path_; }
-  // The program ends without clearing up: the socket file stays behind. A
-  // wait for the next question ends too.
-  void StopListening() { shutdown(listener_.get(), SHUT_RDWR); }
-
-  // The next asker's connection; none once the program stopped listening.
-  platform::UniqueFd Accept() { return platform::UniqueFd(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC)); }
-
- private:
-  std::string path_;
-  platform::UniqueFd listener_;
-  bool bound_ = false;
-};
+using platform::test_support::PeerWindowsFolder;
+using platform::test_support::PeerWindowsSocket;
 
 std::string ReadPeerQuestion(int fd) {
   std::string line;
@@ -180,6 +142,54 @@ TEST(PeerWindows, ASignalEndsTheWaitForAnAnswer) {
   EXPECT_LT(ended - began, std::chrono::seconds(2)) << "the signal did not end the wait";
 }
 
+// A copy frozen (or stopped from its terminal) while it makes itself known
+// holds the order of the copies: a later copy's look waits for it a few
+// seconds at most, and finds it there, not answering; a signal that asks
+// for the program's attention ends the wait at once, finding nothing.
+TEST(PeerWindows, ACopyFrozenWhileItMakesItselfKnownHoldsALaterLookAFewSecondsAtMost) {
+  struct Case {
+    const char* what;
+    bool signalled;
+  };
+  for (const Case& c : {Case{"waited for", false}, Case{"Ctrl+C meanwhile", true}}) {
+    SCOPED_TRACE(c.what);
+    PeerWindowsSocket frozen(9);  // bound, its questions never taken
+    ASSERT_TRUE(frozen.Bound());
+    platform::UniqueFd order(open((PeerWindowsFolder() + "/order").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(flock(order.get(), LOCK_EX), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool looked = false;
+    std::thread meanwhile([&] {
+      std::unique_lock lock(mutex);
+      if (c.signalled) {
+        // Again and again: the look may not have begun at the first.
+        while (!changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return looked; })) platformWakeForSignal();
+      }
+      // The frozen copy goes on at last, should the look still wait.
+      changed.wait_for(lock, std::chrono::seconds(20), [&] { return looked; });
+      flock(order.get(), LOCK_UN);
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const HWND found = FindWindowA("PeerWindowsFrozenFrame", nullptr);
+    const auto took = std::chrono::steady_clock::now() - began;
+    {
+      std::lock_guard lock(mutex);
+      looked = true;
+    }
+    changed.notify_all();
+    meanwhile.join();
+    frozen.StopListening();
+    if (c.signalled) {
+      EXPECT_EQ(found, nullptr);
+      EXPECT_LT(took, std::chrono::seconds(2)) << "the signal did not end the wait";
+    } else {
+      EXPECT_TRUE(found != nullptr && IsForeignWindow(found)) << "the frozen copy was not found";
+      EXPECT_LT(took, std::chrono::seconds(10)) << "waited unseen for the frozen copy";
+    }
+  }
+}
+
 // Programs that are there and answer, or are gone: what the second copy
 // concludes, and a gone program's socket is cleared away.
 TEST(PeerWindows, GoneProgramsAndProgramsWithoutTheWindowAreNotFound) {
@@ -243,6 +253,31 @@ TEST(PeerWindows, OnlyProgramsOfTheSameDesktopAreAsked) {
   }
 }
 
+// However deep the runtime folder lies, its sockets' paths longer than a
+// socket's address holds, a program there is found: two copies must not
+// run side by side because of where the user's folders are.
+TEST(PeerWindows, AProgramIsFoundWhateverTheLengthOfItsSocketsPath) {
+  const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+  for (const std::size_t depth : {std::size_t{1}, std::size_t{60}, std::size_t{180}}) {
+    const std::string deep = runtime + "/" + std::string(depth, 'd');
+    SCOPED_TRACE(deep);
+    mkdir(deep.c_str(), 0700);
+    platform::test_support::ScopedEnvironment deepRuntime("XDG_RUNTIME_DIR", deep.c_str());
+    PeerWindowsSocket peer(7);
+    ASSERT_TRUE(peer.Bound());
+    std::thread answering([&] {
+      platform::UniqueFd asker = peer.Accept();
+      if (asker.get() < 0) return;
+      ReadPeerQuestion(asker.get());
+      WritePeerAnswer(asker.get(), "4242");
+    });
+    const HWND found = FindWindowA("PeerWindowsDeepFrame", nullptr);
+    if (found == nullptr) peer.StopListening();
+    answering.join();
+    EXPECT_TRUE(found != nullptr && IsForeignWindow(found)) << peer.Path().size() << " bytes";
+  }
+}
+
 // This program as the first of two copies started together: it is known
 // from its first window search, before it has a window, and a later copy's
 // question waits until its window is shown, so that the later copy finds
@@ -257,12 +292,9 @@ TEST(StartingProgramWindows, ALaterCopysQuestionIsAnsweredOnceTheWindowIsShown) 
   }
 
   // The later copy asks at once.
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = PeerWindowsFolder() + "/" + std::to_string(getpid());
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const platform::UnixSocketAddress address(PeerWindowsFolder() + "/" + std::to_string(getpid()));
   platform::UniqueFd later(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  ASSERT_EQ(connect(later.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+  ASSERT_EQ(connect(later.get(), address.get(), address.size()), 0)
       << "a program that has only looked for a window is not known to a later copy";
   WritePeerAnswer(later.get(), "find\t1StartingProgramFrame\t0");
   const auto answered = [&later] {
@@ -300,12 +332,9 @@ TEST(SleepingProgramWindows, ALaterCopysQuestionWakesTheSleepingProgram) {
   std::chrono::steady_clock::time_point answeredAt;
   std::thread later([&, self = GetCurrentThreadId()] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the program is asleep by now
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = PeerWindowsFolder() + "/" + std::to_string(getpid());
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const platform::UnixSocketAddress address(PeerWindowsFolder() + "/" + std::to_string(getpid()));
     platform::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+    if (connect(socket.get(), address.get(), address.size()) != 0) return;
     const timeval patience{3, 0};  // a program that never answers fails the test, not hangs it
     setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     asked = std::chrono::steady_clock::now();

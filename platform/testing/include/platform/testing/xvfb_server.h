@@ -3,6 +3,16 @@
 // at the screen's edge. The server lives as long as the object; a test that
 // finds no Xvfb fails (ASSERT_TRUE(server.Running()) << server.Error()) rather
 // than skipping, so a machine without it cannot pass these tests unseen.
+//
+// Its display's number is the object's as long as the object lives, the
+// server killed or not, so that tests run side by side never meet on one
+// display. An X server that picks its own number (-displayfd) takes the
+// lowest one whose sockets are free and reads no lock file, so a killed
+// server's number would go at once to the next such server; the tests'
+// servers therefore take numbers far above those (and above xvfb-run's,
+// 99 up), each reserved by a name of this process's own in the abstract
+// socket namespace, which no other test's server can take meanwhile and
+// which the kernel lets go when the process ends, however it ends.
 #pragma once
 
 #include <fcntl.h>
@@ -10,17 +20,22 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+
+#include "platform/unique_fd.h"
 
 namespace platform::test_hooks {
 
@@ -38,7 +53,7 @@ class XvfbServer {
   explicit XvfbServer(Screen screen = {}) : screen_(screen) { Start(); }
   ~XvfbServer() {
     Stop(SIGTERM);
-    LetGoOfTheNumber();
+    RemoveTheNumbersFiles();
   }
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
@@ -53,28 +68,23 @@ class XvfbServer {
 
   // The server vanishes at once, as when the display crashes or a remote
   // display drops: every client's connection breaks. The name of its
-  // socket, which a killed server leaves in /tmp, goes too, while a lock of
-  // this process's own keeps any other server off the number.
+  // socket, which a killed server leaves in /tmp, goes too; the number
+  // stays reserved for this object among the tests' servers.
   void Kill() {
     KillKeepingTheNumber();
-    LetGoOfTheNumber();
+    RemoveTheNumbersFiles();
   }
 
-  // As Kill, but the display's number stays taken until the object goes:
-  // its lock names this process, so no other server (another test's, run
-  // beside this one) starts on it, and a program that looks for the
-  // display later finds none, as a stale setting names none.
+  // As Kill, but the display stays named in /tmp until the object goes: its
+  // lock names this process, so no X server that reads locks (one started
+  // on that number, as a player's or xvfb-run's is) starts on it either,
+  // and a program that looks for the display later finds none, as a stale
+  // setting names none.
   void KillKeepingTheNumber() {
-    // A server already gone may have left the number to another.
-    if (pid_ > 0 && number_ >= 0) {
-      // Written while the server still runs: no other server can take the
-      // number in between. X servers write their lock so.
-      if (FILE* lock = std::fopen(LockPath().c_str(), "w")) {
-        std::fprintf(lock, "%10d\n", static_cast<int>(getpid()));
-        std::fclose(lock);
-        holdsNumber_ = true;
-      }
-    }
+    // Written while the server still runs, and put in place whole: an X
+    // server that read it half written would take it for a stale lock, and
+    // the number with it.
+    if (pid_ > 0 && number_ >= 0) holdsNumber_ = WriteLockNamingThisProcess() || holdsNumber_;
     Stop(SIGKILL);
   }
 
@@ -107,16 +117,49 @@ class XvfbServer {
     return false;
   }
 
+  // The lowest number above those other X servers take that no other
+  // test's server holds; a server that will not start there (another X
+  // server has it) moves on to the next, a few times at most.
   void Start() {
     if (!OnPath("Xvfb")) {
       error_ = "Xvfb is not installed (the package xvfb; scripts/setup.sh installs it)";
       return;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int launches = 0;
+    for (int number = kFirstNumber; number < kFirstNumber + kNumbers && launches < kLaunches; ++number) {
+      if (!Reserve(number)) continue;
+      ++launches;
+      if (Launch(number, deadline)) return;
+      reservation_.Reset();
+      if (!error_.empty()) return;
+    }
+    error_ = "Xvfb did not start on any display number it was given (" + std::to_string(launches) + " tried)";
+  }
+
+  // Reserves the number among the tests' servers; false when another holds
+  // it.
+  bool Reserve(int number) {
+    platform::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "velmor-test-display-" + std::to_string(number);
+    std::memcpy(address.sun_path + 1, name.data(), name.size());  // the first byte 0: abstract
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (!fd || bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), size) != 0) return false;
+    reservation_ = std::move(fd);
+    return true;
+  }
+
+  // Starts the server on the number; false, with no error, when it ended
+  // at once because the number is another X server's.
+  bool Launch(int number, std::chrono::steady_clock::time_point deadline) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
       error_ = std::string("pipe: ") + std::strerror(errno);
-      return;
+      return false;
     }
+    const std::string display = ":" + std::to_string(number);
     const std::string geometry =
         std::to_string(screen_.width) + "x" + std::to_string(screen_.height) + "x" + std::to_string(screen_.depth);
     const pid_t pid = fork();
@@ -124,7 +167,7 @@ class XvfbServer {
       error_ = std::string("fork: ") + std::strerror(errno);
       close(ready[0]);
       close(ready[1]);
-      return;
+      return false;
     }
     if (pid == 0) {
       // A test that crashes must not leave its server behind.
@@ -135,35 +178,43 @@ class XvfbServer {
         dup2(devnull, STDOUT_FILENO);
         dup2(devnull, STDERR_FILENO);
       }
-      const int fd = dup(ready[1]);  // without close-on-exec: the server writes its number there
+      const int fd = dup(ready[1]);  // without close-on-exec: the server writes its number there once ready
       const std::string fdText = std::to_string(fd);
-      execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", geometry.c_str(),
+             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
     pid_ = pid;
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (number.find('\n') == std::string::npos) {
+    std::string written;
+    bool ended = false;
+    while (written.find('\n') == std::string::npos) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       pollfd wait{ready[0], POLLIN, 0};
       if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) break;
       char bytes[16];
       const ssize_t got = read(ready[0], bytes, sizeof(bytes));
-      if (got <= 0) break;
-      number.append(bytes, static_cast<std::size_t>(got));
+      if (got <= 0) {
+        ended = got == 0;
+        break;
+      }
+      written.append(bytes, static_cast<std::size_t>(got));
     }
     close(ready[0]);
-    if (number.find('\n') == std::string::npos) {
-      error_ = "Xvfb did not start a " + geometry + " screen";
-      Stop(SIGKILL);
-      return;
+    if (written.find('\n') != std::string::npos && std::atoi(written.c_str()) == number) {
+      number_ = number;
+      display_ = display;
+      return true;
     }
-    number_ = std::atoi(number.c_str());
-    display_ = ":" + std::to_string(number_);
+    Stop(SIGKILL);
+    if (!ended || WasExecFailure()) error_ = "Xvfb did not start a " + geometry + " screen on " + display;
+    else error_.clear();
+    return false;
   }
+
+  // Whether the last server stopped could not be run at all.
+  bool WasExecFailure() const { return lastStatus_ >= 0 && WIFEXITED(lastStatus_) && WEXITSTATUS(lastStatus_) == 127; }
 
   void Stop(int signal) {
     if (pid_ <= 0) return;
@@ -179,12 +230,27 @@ class XvfbServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     pid_ = -1;
+    lastStatus_ = status;
     if (error_.empty()) error_ = "the server was stopped";
   }
 
-  // Its socket's name and the lock this process wrote for it go; the lock
-  // last, so that no other server takes the number before.
-  void LetGoOfTheNumber() {
+  // A lock naming this process, as X servers write theirs (the process id
+  // in ten places and a line end), put in place of the server's whole.
+  bool WriteLockNamingThisProcess() const {
+    std::string written = "/tmp/.velmor-Xlock-XXXXXX";
+    const int fd = mkstemp(written.data());
+    if (fd < 0) return false;
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
+    const bool whole = write(fd, text, static_cast<std::size_t>(length)) == length && fchmod(fd, 0444) == 0;
+    close(fd);
+    if (whole && rename(written.c_str(), LockPath().c_str()) == 0) return true;
+    unlink(written.c_str());
+    return false;
+  }
+
+  // Its socket's name and the lock this process wrote for it go.
+  void RemoveTheNumbersFiles() {
     if (!holdsNumber_) return;
     unlink(SocketPath().c_str());
     unlink(LockPath().c_str());
@@ -194,8 +260,17 @@ class XvfbServer {
   std::string LockPath() const { return "/tmp/.X" + std::to_string(number_) + "-lock"; }
   std::string SocketPath() const { return "/tmp/.X11-unix/X" + std::to_string(number_); }
 
+  // Above the numbers X servers that pick their own take (from 0 up, one
+  // each) and xvfb-run's (99 up).
+  static constexpr int kFirstNumber = 400;
+  static constexpr int kNumbers = 600;
+  // Servers that end at once on a number another X server has.
+  static constexpr int kLaunches = 10;
+
   Screen screen_;
   bool holdsNumber_ = false;
+  platform::UniqueFd reservation_;  // the number's name in the abstract namespace
+  int lastStatus_ = -1;
   pid_t pid_ = -1;
   int number_ = -1;
   std::string display_;
