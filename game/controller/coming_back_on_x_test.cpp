@@ -324,7 +324,7 @@ int BoxFace(const Screen& screen) {
 // ends it.
 void ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(int after) {
   constexpr int kSwitches = 4;
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
