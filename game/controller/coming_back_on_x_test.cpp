@@ -27,6 +27,7 @@ using test_support::Differing;
 using test_support::DifferingIn;
 using test_support::GameOnDisplay;
 using test_support::kEndBound;
+using test_support::kShowBound;
 using test_support::Placed;
 using test_support::PlaceIn;
 using test_support::PlaceOn;
@@ -132,7 +133,7 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
   if (!c.beforeLeaving.empty()) {
     for (const std::vector<std::string>& command : c.beforeLeaving)
       ASSERT_EQ(Probe(game.server(), command), 0) << c.what;
-    ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return Differing(now, game.card()) > 0; }))
+    ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return Differing(now, game.card()) > 0; }))
         << c.what << ": nothing the player did shows";
     StillScreen(game);
   }
@@ -140,8 +141,7 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
   std::vector<std::string> click = {c.click};
   for (const std::string& word : At(placed, 480, 250)) click.push_back(word);
   ASSERT_EQ(Probe(game.server(), click), 0) << c.what;
-  EXPECT_TRUE(ShowsWithin(game, test_support::kShowBound,
-                          [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
       << c.what << ": the click did not reach the lever\n"
       << game.program().Errors();
 }
@@ -205,7 +205,7 @@ bool ClickOnTo(GameOnDisplay& game, const Placed& placed, int x, int y) {
   }
   if (!went) return false;
   Screen last = Snapshot(game.server(), game.folder());
-  return ShowsWithin(game, 15s, [&](const Screen& now) {
+  return ShowsWithin(game, kShowBound, [&](const Screen& now) {
     const bool settled = DifferingInPart(last, now, placed, kView) < kViewArea * factors / 20;
     last = now;
     return settled;
@@ -238,7 +238,8 @@ TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheS
   std::vector<std::string> lever = {"click"};
   for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
   ASSERT_EQ(Probe(game.server(), lever), 0);
-  ASSERT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  ASSERT_TRUE(
+      ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
   // Through the door to the hall, on to the tower and the marsh.
   ASSERT_TRUE(ClickOnTo(game, placed, 300, 220)) << "the hall\n" << game.program().Errors();
   ASSERT_TRUE(ClickOnTo(game, placed, 300, 220)) << "the tower\n" << game.program().Errors();
@@ -264,8 +265,9 @@ TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheS
   }
   ASSERT_TRUE(carried) << "the strip shows no token\n" << game.program().Errors();
   ASSERT_EQ(Probe(game.server(), view), 0);
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return OfColour(now, placed, kStrip, kTokenRed) == 0; }))
-      << "the strip stays";
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) {
+    return OfColour(now, placed, kStrip, kTokenRed) == 0;
+  })) << "the strip stays";
 
   AwayForAMoment(game);
   ASSERT_EQ(Probe(game.server(), token), 0);
@@ -273,7 +275,7 @@ TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheS
   ASSERT_EQ(Probe(game.server(), token), 0);
   // The token's close view: its red square over the middle of the view.
   constexpr Part kMiddle{294, 190, 314, 210};
-  EXPECT_TRUE(ShowsWithin(game, 15s,
+  EXPECT_TRUE(ShowsWithin(game, kShowBound,
                           [&](const Screen& now) {
                             return OfColour(now, placed, kMiddle, kTokenRed) == 20 * 20 * placed.factor * placed.factor;
                           }))
@@ -292,9 +294,9 @@ AskedToSave AskToSave(GameOnDisplay& game, const Placed& placed) {
   std::vector<std::string> lever = {"click"};
   for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
   if (Probe(game.server(), {"focus"}) != 0 || Probe(game.server(), lever) != 0) return result;
-  if (!ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
+  if (!ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
     return result;
-  if (Probe(game.server(), {"close"}) != 0 || !game.program().WaitForError(kSaveQuestion, 15s)) return result;
+  if (Probe(game.server(), {"close"}) != 0 || !game.program().WaitForError(kSaveQuestion, kShowBound)) return result;
   result.question = StillScreen(game);
   result.asked = true;
   return result;
@@ -332,7 +334,8 @@ void ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(int after) {
   std::vector<std::string> lever = {"click"};
   for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
   ASSERT_EQ(Probe(game.server(), lever), 0);
-  ASSERT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  ASSERT_TRUE(
+      ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
 
   // The game's screen at twice its size reaches far beyond where it lies,
   // at its own size, while the game is away.
@@ -352,15 +355,15 @@ void ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(int after) {
     away.insert(away.end(), {std::to_string(after), "1000"});
     ASSERT_EQ(Probe(game.server(), away), 0);
     ASSERT_EQ(Probe(game.server(), back), 0);
-    ASSERT_TRUE(ShowsWithin(game, 15s, inFront)) << "the game did not come back after switch " << step << "\n"
-                                                 << game.program().Errors();
+    ASSERT_TRUE(ShowsWithin(game, kShowBound, inFront)) << "the game did not come back after switch " << step << "\n"
+                                                        << game.program().Errors();
   }
   ASSERT_EQ(Probe(game.server(), {"close"}), 0);
-  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, 15s))
+  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, kShowBound))
       << "the game does not answer after the switches"
       << (game.program().running() ? "" : ": it ended, status " + std::to_string(game.program().status())) << "\n"
       << game.program().Errors();
-  ASSERT_TRUE(ShowsWithin(game, 10s, [](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }));
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }));
   ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
   EXPECT_EQ(game.program().status(), 0);
@@ -400,7 +403,7 @@ void ExpectTheQuestionToStayWholeAndTakeTheKeys(
   EXPECT_NEAR(BoxFace(away) * 4, face, face / 10) << "the box is not whole while the game is away";
 
   ASSERT_EQ(Probe(game.server(), comeBack(placed)), 0);
-  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == asked.question.pixels; }))
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels == asked.question.pixels; }))
       << "the question is not back as it was, its button with the focus";
   ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
@@ -431,18 +434,19 @@ TEST(SessionEndWhileAwayOnXTest, TheGameAsksWithoutComingBackAndTheQuestionTakes
   for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
   ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
   ASSERT_EQ(Probe(game.server(), lever), 0);
-  ASSERT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  ASSERT_TRUE(
+      ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
   AwayForAMoment(game);
 
   game.program().Signal(SIGTERM);
-  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, 15s)) << game.program().Errors();
+  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, kShowBound)) << game.program().Errors();
   const Screen asked = StillScreen(game);
   EXPECT_EQ(test_support::LitIn(asked, 640, 0, display.width, display.height), 0)
       << "the game came back to its own screen by itself";
   EXPECT_GT(BoxFace(asked), 100 * 40) << "no whole question on the player's screen";
 
   ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
-  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }))
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }))
       << "the question is not back at the game's scale";
   ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
@@ -466,13 +470,13 @@ TEST(DialogComingBackOnXTest, TheSaveDialogTakesTheNameTypedWhenTheGameComesBack
   const AskedToSave asked = AskToSave(game, placed);
   ASSERT_TRUE(asked.asked) << game.program().Errors();
   ASSERT_EQ(Probe(game.server(), {"key", "y"}), 0);
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
       << "no save dialog";
   const Screen dialog = StillScreen(game);
 
   AwayForAMoment(game);
   ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
-  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == dialog.pixels; }))
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels == dialog.pixels; }))
       << "the save dialog is not back as it was";
   ASSERT_EQ(Probe(game.server(), {"key", "c", "o", "m", "e", "b", "a", "c", "k", "Return"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "the name and Enter did not save\n" << game.program().Errors();
@@ -492,17 +496,18 @@ TEST(DialogComingBackOnXTest, AQuestionOverAQuestionLeavesTheFirstTakingTheKeys)
   const AskedToSave asked = AskToSave(game, placed);
   ASSERT_TRUE(asked.asked) << game.program().Errors();
   ASSERT_EQ(Probe(game.server(), {"key", "Tab"}), 0);
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
       << "Tab moved the focus to No";
   const Screen onNo = StillScreen(game);
 
   game.program().Signal(SIGTERM);
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen&) { return Count(game.program().Errors(), kSaveQuestion) == 2; }))
-      << game.program().Errors();
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen&) {
+    return Count(game.program().Errors(), kSaveQuestion) == 2;
+  })) << game.program().Errors();
   // The second question has the focus on its first button.
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == asked.question.pixels; }));
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels == asked.question.pixels; }));
   ASSERT_EQ(Probe(game.server(), {"key", "Escape"}), 0);
-  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == onNo.pixels; }))
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels == onNo.pixels; }))
       << "the first question lost the focus";
   ASSERT_EQ(Probe(game.server(), {"key", "Return"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "Enter did not answer the first question\n"

@@ -35,8 +35,10 @@ inline constexpr std::chrono::seconds kNoticeDisplayLoss{5};
 // signal): on a loaded machine its end takes many seconds (the sanitizers
 // look through its memory as it ends); a program that does not end at all
 // still fails. Tests of a prompt answer wait for what the program shows
-// first, within bounds of their own.
-inline constexpr std::chrono::seconds kEndBound{30};
+// first, within bounds of their own. Eight such tests side by side on a
+// machine loaded near 40, a copy that had said all it had to took over
+// thirty seconds to go.
+inline constexpr std::chrono::seconds kEndBound{60};
 
 // How long a test waits for what the program shows next and then keeps (a
 // card repainted, the next card after a click) before it calls it missing:
