@@ -26,6 +26,8 @@ using test_support::Count;
 using test_support::Differing;
 using test_support::DifferingIn;
 using test_support::GameOnDisplay;
+using test_support::kEndBound;
+using test_support::kShowBound;
 using test_support::Placed;
 using test_support::PlaceIn;
 using test_support::PlaceOn;
@@ -37,11 +39,6 @@ using test_support::Snapshot;
 using namespace std::chrono_literals;
 
 constexpr char kSaveQuestion[] = "Do you want to save the changes to your game?";
-
-// How long the game may take to end once the player has answered: on a
-// loaded machine its end takes many seconds (the sanitizers look through
-// its memory as it ends); a game that does not end at all still fails.
-constexpr auto kEndBound = 30s;
 
 // Checks what the screen shows until the condition holds or the bound
 // passes; false then.
@@ -108,6 +105,11 @@ Screen AwayForAMoment(GameOnDisplay& game, std::chrono::milliseconds bound = 150
   return ReadScreenFile(file);
 }
 
+// The display of the cases that come back to the game's mode at twice its
+// size with no bars beside it: a third fewer pixels to draw and to read than
+// on a 1920 x 1080 display, whose bars the click cases above keep.
+constexpr XvfbScreen kTwiceTheSize{1280, 960, 24};
+
 // The player clicks the game's window, which another window's had the focus
 // meanwhile, right on the entrance's lever: the click that brings the game
 // back pulls it, as the same click in the foreground would.
@@ -131,7 +133,7 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
   if (!c.beforeLeaving.empty()) {
     for (const std::vector<std::string>& command : c.beforeLeaving)
       ASSERT_EQ(Probe(game.server(), command), 0) << c.what;
-    ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return Differing(now, game.card()) > 0; }))
+    ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return Differing(now, game.card()) > 0; }))
         << c.what << ": nothing the player did shows";
     StillScreen(game);
   }
@@ -139,7 +141,7 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
   std::vector<std::string> click = {c.click};
   for (const std::string& word : At(placed, 480, 250)) click.push_back(word);
   ASSERT_EQ(Probe(game.server(), click), 0) << c.what;
-  EXPECT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
       << c.what << ": the click did not reach the lever\n"
       << game.program().Errors();
 }
@@ -147,20 +149,21 @@ void ExpectTheClickBackPullsTheLever(const ClickBack& c) {
 // The game switches the display's mode as it comes back (its screen twice
 // the size on the display, the player's own screen as it is while the game
 // is away); whether the window manager gives the game the focus with the
-// click or the click comes alone.
-TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackToItsModeHitsWhatLiesUnderThePointer) {
-  const ClickBack cases[] = {
-      {"the click alone", {1920, 1080, 24}, {}, false, "click"},
-      {"with the focus", {1920, 1080, 24}, {}, false, "focus-click"},
-  };
-  for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
+// click or the click comes alone. (Each case is a CTest entry of its own,
+// as are those below: a game played on a loaded machine takes a while.)
+TEST(ClickComingBackOnXTest, TheClickAloneThatBringsTheGameBackToItsModeHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"the click alone", {1920, 1080, 24}, {}, false, "click"});
+}
+
+TEST(ClickComingBackOnXTest, TheClickThatBringsTheGameBackToItsModeWithTheFocusHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"with the focus", {1920, 1080, 24}, {}, false, "focus-click"});
 }
 
 // The player opened the game's menu (a lone Alt and Down) before going: it
 // closes as the game goes instead of taking the click that brings it back.
 TEST(MenuComingBackOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePointerThoughItsMenuWasOpen) {
   ExpectTheClickBackPullsTheLever({"the menu open when the game went",
-                                   {1920, 1080, 24},
+                                   kTwiceTheSize,
                                    {},
                                    false,
                                    "click",
@@ -168,13 +171,16 @@ TEST(MenuComingBackOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePoi
 }
 
 // The game's screen lies on the display as it did while the game was away.
-TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackHitsWhatLiesUnderThePointer) {
-  const ClickBack cases[] = {
-      {"as it is", {640, 480, 24}, {}, false, "click"},
-      {"keeping the user's resolution", {1280, 720, 24}, {}, true, "click"},
-      {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false, "click"},
-  };
-  for (const ClickBack& c : cases) ExpectTheClickBackPullsTheLever(c);
+TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackAsItIsHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"as it is", {640, 480, 24}, {}, false, "click"});
+}
+
+TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackAtTheUsersResolutionHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"keeping the user's resolution", {1280, 720, 24}, {}, true, "click"});
+}
+
+TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackInAWindowHitsWhatLiesUnderThePointer) {
+  ExpectTheClickBackPullsTheLever({"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false, "click"});
 }
 
 constexpr Part kView{0, 0, 608, 392};
@@ -182,20 +188,24 @@ constexpr int kViewArea = 608 * 392;
 
 // Clicks the point of the picture and waits for the next card: most of the
 // view changed, then settled but for what moves on it (water, fireflies):
-// whether it came.
+// whether it came. A click the game ignored (the last card's scripts still
+// running, which its settled picture does not tell) changed nothing, and is
+// given again.
 bool ClickOnTo(GameOnDisplay& game, const Placed& placed, int x, int y) {
   const Screen before = Snapshot(game.server(), game.folder());
   std::vector<std::string> click = {"click"};
   for (const std::string& word : At(placed, x, y)) click.push_back(word);
-  if (Probe(game.server(), click) != 0) return false;
   const int factors = placed.factor * placed.factor;
-  if (!ShowsWithin(game, 15s, [&](const Screen& now) {
-        return DifferingInPart(before, now, placed, kView) > kViewArea * factors / 2;
-      })) {
-    return false;
+  bool went = false;
+  for (int attempt = 0; attempt < 4 && !went; ++attempt) {
+    if (Probe(game.server(), click) != 0) return false;
+    went = ShowsWithin(game, 10s, [&](const Screen& now) {
+      return DifferingInPart(before, now, placed, kView) > kViewArea * factors / 2;
+    });
   }
+  if (!went) return false;
   Screen last = Snapshot(game.server(), game.folder());
-  return ShowsWithin(game, 15s, [&](const Screen& now) {
+  return ShowsWithin(game, kShowBound, [&](const Screen& now) {
     const bool settled = DifferingInPart(last, now, placed, kView) < kViewArea * factors / 20;
     last = now;
     return settled;
@@ -220,7 +230,7 @@ int OfColour(const Screen& screen, const Placed& placed, const Part& part, std::
 // click that brings the game back lands on the rebel's token: the strip is
 // there for it and the token's close view opens, as in the foreground.
 TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheStripUnderThePointer) {
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
@@ -228,7 +238,8 @@ TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheS
   std::vector<std::string> lever = {"click"};
   for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
   ASSERT_EQ(Probe(game.server(), lever), 0);
-  ASSERT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  ASSERT_TRUE(
+      ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
   // Through the door to the hall, on to the tower and the marsh.
   ASSERT_TRUE(ClickOnTo(game, placed, 300, 220)) << "the hall\n" << game.program().Errors();
   ASSERT_TRUE(ClickOnTo(game, placed, 300, 220)) << "the tower\n" << game.program().Errors();
@@ -254,8 +265,9 @@ TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheS
   }
   ASSERT_TRUE(carried) << "the strip shows no token\n" << game.program().Errors();
   ASSERT_EQ(Probe(game.server(), view), 0);
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return OfColour(now, placed, kStrip, kTokenRed) == 0; }))
-      << "the strip stays";
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) {
+    return OfColour(now, placed, kStrip, kTokenRed) == 0;
+  })) << "the strip stays";
 
   AwayForAMoment(game);
   ASSERT_EQ(Probe(game.server(), token), 0);
@@ -263,7 +275,7 @@ TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheS
   ASSERT_EQ(Probe(game.server(), token), 0);
   // The token's close view: its red square over the middle of the view.
   constexpr Part kMiddle{294, 190, 314, 210};
-  EXPECT_TRUE(ShowsWithin(game, 15s,
+  EXPECT_TRUE(ShowsWithin(game, kShowBound,
                           [&](const Screen& now) {
                             return OfColour(now, placed, kMiddle, kTokenRed) == 20 * 20 * placed.factor * placed.factor;
                           }))
@@ -282,9 +294,9 @@ AskedToSave AskToSave(GameOnDisplay& game, const Placed& placed) {
   std::vector<std::string> lever = {"click"};
   for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
   if (Probe(game.server(), {"focus"}) != 0 || Probe(game.server(), lever) != 0) return result;
-  if (!ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
+  if (!ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
     return result;
-  if (Probe(game.server(), {"close"}) != 0 || !game.program().WaitForError(kSaveQuestion, 15s)) return result;
+  if (Probe(game.server(), {"close"}) != 0 || !game.program().WaitForError(kSaveQuestion, kShowBound)) return result;
   result.question = StillScreen(game);
   result.asked = true;
   return result;
@@ -314,7 +326,7 @@ int BoxFace(const Screen& screen) {
 // ends it.
 void ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(int after) {
   constexpr int kSwitches = 4;
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
@@ -322,7 +334,8 @@ void ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(int after) {
   std::vector<std::string> lever = {"click"};
   for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
   ASSERT_EQ(Probe(game.server(), lever), 0);
-  ASSERT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  ASSERT_TRUE(
+      ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
 
   // The game's screen at twice its size reaches far beyond where it lies,
   // at its own size, while the game is away.
@@ -342,15 +355,15 @@ void ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(int after) {
     away.insert(away.end(), {std::to_string(after), "1000"});
     ASSERT_EQ(Probe(game.server(), away), 0);
     ASSERT_EQ(Probe(game.server(), back), 0);
-    ASSERT_TRUE(ShowsWithin(game, 15s, inFront)) << "the game did not come back after switch " << step << "\n"
-                                                 << game.program().Errors();
+    ASSERT_TRUE(ShowsWithin(game, kShowBound, inFront)) << "the game did not come back after switch " << step << "\n"
+                                                        << game.program().Errors();
   }
   ASSERT_EQ(Probe(game.server(), {"close"}), 0);
-  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, 15s))
+  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, kShowBound))
       << "the game does not answer after the switches"
       << (game.program().running() ? "" : ": it ended, status " + std::to_string(game.program().status())) << "\n"
       << game.program().Errors();
-  ASSERT_TRUE(ShowsWithin(game, 10s, [](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }));
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }));
   ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
   EXPECT_EQ(game.program().status(), 0);
@@ -369,41 +382,42 @@ TEST(CardChangeComingBackOnXTest, ATenthOfASecondAfterTheClick) {
 
 // While the game is away the question stays whole, at the game's own
 // scale then (the player's display mode is back); when the game comes
-// back, by the desktop's focus or by a click on its window, the question
-// shows as it did, its first button with the focus, and N answers it: the
-// game ends without saving.
-TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysWhenItComesBack) {
-  const XvfbScreen display{1920, 1080, 24};
+// back, by the desktop's focus or by a click on its window (the probe's
+// command, given the place of the game's picture), the question shows as
+// it did, its first button with the focus, and N answers it: the game ends
+// without saving.
+void ExpectTheQuestionToStayWholeAndTakeTheKeys(
+    const std::function<std::vector<std::string>(const Placed&)>& comeBack) {
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
-  struct Case {
-    const char* what;
-    std::vector<std::string> comeBack;  // the probe's command
-  };
-  const Case cases[] = {
-      {"the focus given back", {"focus"}},
-      {"a click on the picture beside the box", {"focus-click", At(placed, 20, 20)[0], At(placed, 20, 20)[1]}},
-  };
-  for (const Case& c : cases) {
-    GameOnDisplay game(display);
-    ASSERT_TRUE(game.Started()) << c.what;
-    const AskedToSave asked = AskToSave(game, placed);
-    ASSERT_TRUE(asked.asked) << c.what << "\n" << game.program().Errors();
-    const int face = BoxFace(asked.question);
-    ASSERT_GT(face, 4 * 100 * 40) << c.what << ": a box is shown";
+  GameOnDisplay game(display);
+  ASSERT_TRUE(game.Started());
+  const AskedToSave asked = AskToSave(game, placed);
+  ASSERT_TRUE(asked.asked) << game.program().Errors();
+  const int face = BoxFace(asked.question);
+  ASSERT_GT(face, 4 * 100 * 40) << "a box is shown";
 
-    // However long the game takes to go on a loaded machine.
-    const Screen away = AwayForAMoment(game, 15s);
-    // Shown at half the scale: a quarter of the pixels.
-    EXPECT_NEAR(BoxFace(away) * 4, face, face / 10) << c.what << ": the box is not whole while the game is away";
+  // However long the game takes to go on a loaded machine.
+  const Screen away = AwayForAMoment(game, 15s);
+  // Shown at half the scale: a quarter of the pixels.
+  EXPECT_NEAR(BoxFace(away) * 4, face, face / 10) << "the box is not whole while the game is away";
 
-    ASSERT_EQ(Probe(game.server(), c.comeBack), 0) << c.what;
-    EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == asked.question.pixels; }))
-        << c.what << ": the question is not back as it was, its button with the focus";
-    ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0) << c.what;
-    ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << c.what << ": N did not answer the question\n"
-                                                      << game.program().Errors();
-    EXPECT_EQ(game.program().status(), 0) << c.what;
-  }
+  ASSERT_EQ(Probe(game.server(), comeBack(placed)), 0);
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels == asked.question.pixels; }))
+      << "the question is not back as it was, its button with the focus";
+  ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
+  ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
+  EXPECT_EQ(game.program().status(), 0);
+}
+
+TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysWhenTheFocusComesBack) {
+  ExpectTheQuestionToStayWholeAndTakeTheKeys([](const Placed&) { return std::vector<std::string>{"focus"}; });
+}
+
+TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysAfterAClickBesideIt) {
+  ExpectTheQuestionToStayWholeAndTakeTheKeys([](const Placed& placed) {
+    return std::vector<std::string>{"focus-click", At(placed, 20, 20)[0], At(placed, 20, 20)[1]};
+  });
 }
 
 // The desktop ends the session while the game is behind another window:
@@ -412,7 +426,7 @@ TEST(BoxComingBackOnXTest, AQuestionStaysWholeWhileTheGameIsAwayAndTakesTheKeysW
 // corner, at its own scale, nothing beside it); when the game comes back
 // the question takes the keys, and N answers it.
 TEST(SessionEndWhileAwayOnXTest, TheGameAsksWithoutComingBackAndTheQuestionTakesTheKeysOnceItDoes) {
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
@@ -420,18 +434,19 @@ TEST(SessionEndWhileAwayOnXTest, TheGameAsksWithoutComingBackAndTheQuestionTakes
   for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
   ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
   ASSERT_EQ(Probe(game.server(), lever), 0);
-  ASSERT_TRUE(ShowsWithin(game, 15s, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  ASSERT_TRUE(
+      ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
   AwayForAMoment(game);
 
   game.program().Signal(SIGTERM);
-  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, 15s)) << game.program().Errors();
+  ASSERT_TRUE(game.program().WaitForError(kSaveQuestion, kShowBound)) << game.program().Errors();
   const Screen asked = StillScreen(game);
   EXPECT_EQ(test_support::LitIn(asked, 640, 0, display.width, display.height), 0)
       << "the game came back to its own screen by itself";
   EXPECT_GT(BoxFace(asked), 100 * 40) << "no whole question on the player's screen";
 
   ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
-  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }))
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return BoxFace(now) > 4 * 100 * 40; }))
       << "the question is not back at the game's scale";
   ASSERT_EQ(Probe(game.server(), {"key", "n"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "N did not answer the question\n" << game.program().Errors();
@@ -448,20 +463,20 @@ bool SavedAs(const fs::path& folder, const std::string& name) {
 // and comes back before the player types a name: the name goes into the
 // dialog's field and Enter saves the game under it.
 TEST(DialogComingBackOnXTest, TheSaveDialogTakesTheNameTypedWhenTheGameComesBack) {
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
   const AskedToSave asked = AskToSave(game, placed);
   ASSERT_TRUE(asked.asked) << game.program().Errors();
   ASSERT_EQ(Probe(game.server(), {"key", "y"}), 0);
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
       << "no save dialog";
   const Screen dialog = StillScreen(game);
 
   AwayForAMoment(game);
   ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
-  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == dialog.pixels; }))
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels == dialog.pixels; }))
       << "the save dialog is not back as it was";
   ASSERT_EQ(Probe(game.server(), {"key", "c", "o", "m", "e", "b", "a", "c", "k", "Return"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "the name and Enter did not save\n" << game.program().Errors();
@@ -474,24 +489,25 @@ TEST(DialogComingBackOnXTest, TheSaveDialogTakesTheNameTypedWhenTheGameComesBack
 // cancelled, the first shows as it was, the focus on the button the player
 // had moved it to, and Enter presses that button: No, and the game ends.
 TEST(DialogComingBackOnXTest, AQuestionOverAQuestionLeavesTheFirstTakingTheKeys) {
-  const XvfbScreen display{1920, 1080, 24};
+  const XvfbScreen display = kTwiceTheSize;
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
   const AskedToSave asked = AskToSave(game, placed);
   ASSERT_TRUE(asked.asked) << game.program().Errors();
   ASSERT_EQ(Probe(game.server(), {"key", "Tab"}), 0);
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels != asked.question.pixels; }))
       << "Tab moved the focus to No";
   const Screen onNo = StillScreen(game);
 
   game.program().Signal(SIGTERM);
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen&) { return Count(game.program().Errors(), kSaveQuestion) == 2; }))
-      << game.program().Errors();
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen&) {
+    return Count(game.program().Errors(), kSaveQuestion) == 2;
+  })) << game.program().Errors();
   // The second question has the focus on its first button.
-  ASSERT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == asked.question.pixels; }));
+  ASSERT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels == asked.question.pixels; }));
   ASSERT_EQ(Probe(game.server(), {"key", "Escape"}), 0);
-  EXPECT_TRUE(ShowsWithin(game, 10s, [&](const Screen& now) { return now.pixels == onNo.pixels; }))
+  EXPECT_TRUE(ShowsWithin(game, kShowBound, [&](const Screen& now) { return now.pixels == onNo.pixels; }))
       << "the first question lost the focus";
   ASSERT_EQ(Probe(game.server(), {"key", "Return"}), 0);
   ASSERT_TRUE(game.program().WaitForEnd(kEndBound)) << "Enter did not answer the first question\n"

@@ -57,13 +57,9 @@ void ExpectTheGameKeptAsTheDisplayGoes(GameOnDisplay& game, const char* what) {
   RunningProgram& program = game.program();
   ASSERT_TRUE(program.running()) << what << "\n" << program.Errors();
   game.server().Kill();
-  const auto lost = std::chrono::steady_clock::now();
-  const bool ended = program.WaitForEnd(test_support::kEndAfterDisplayLoss);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost);
-  ASSERT_TRUE(ended) << what << ": still running after " << took.count() << " ms\n" << program.Errors();
+  ASSERT_TRUE(test_support::EndsSayingItsDisplayWent(program)) << what;
   const std::string errors = program.Errors();
   EXPECT_EQ(program.status(), 1) << what << "\n" << errors;
-  EXPECT_NE(errors.find("went away"), std::string::npos) << what << "\n" << errors;
   EXPECT_EQ(errors.find("lock order"), std::string::npos) << what << "\n" << errors;
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(program.GroupRemains()) << what << ": a process the program started outlives it";
@@ -241,9 +237,8 @@ TEST(RealDisplayLossTest, AGameThatCannotBeSavedAsTheDisplayGoesLeavesTheEarlier
   ASSERT_TRUE(std::ofstream(earlier, std::ios::binary) << kEarlierGame);
 
   game.server().Kill();
-  ASSERT_TRUE(program.WaitForEnd(test_support::kEndAfterDisplayLoss)) << program.Errors();
+  ASSERT_TRUE(test_support::EndsSayingItsDisplayWent(program));
   EXPECT_EQ(program.status(), 1) << program.Errors();
-  EXPECT_NE(program.Errors().find("went away"), std::string::npos) << program.Errors();
   ASSERT_TRUE(fs::exists(earlier)) << "the earlier game was thrown away\n" << program.Errors();
   std::ifstream kept(earlier, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());

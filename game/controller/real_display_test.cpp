@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -63,14 +64,11 @@ TEST(RealDisplayTest, ALostDisplayEndsTheProgramAtOnceSayingSoAndKeepingTheGame)
     RunningProgram& program = game.program();
 
     game.server().Kill();
-    const auto lost = std::chrono::steady_clock::now();
     if (c.interrupted) program.Signal(SIGINT);
-    const bool ended = program.WaitForEnd(test_support::kEndAfterDisplayLoss);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost);
-    EXPECT_TRUE(ended) << c.what << ": still running after " << took.count() << " ms\n" << program.Errors();
+    const ::testing::AssertionResult ended = test_support::EndsSayingItsDisplayWent(program);
+    EXPECT_TRUE(ended) << c.what;
     if (!ended) continue;
     EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
-    EXPECT_NE(program.Errors().find("went away"), std::string::npos) << c.what << "\n" << program.Errors();
     EXPECT_TRUE(HasAutomaticSave(game.folder() / "XDG_DATA_HOME")) << c.what;
   }
 }
@@ -130,26 +128,58 @@ TEST(RealDisplayTest, ADisplayThatCannotBeReachedEndsTheProgramSayingSo) {
 }
 
 // A server that goes away while the program starts, whatever it is doing
-// then (looking at the display, opening its screen, showing its first
-// window): the program ends at once with 1, saying so. (Drawn without
-// OpenGL, through SDL's software renderer and a window surface of its own,
-// as a player may choose: the OpenGL library reads a reply it never got
-// when the server goes while it makes its context, and crashes.)
-TEST(RealDisplayTest, AServerGoneAsTheProgramStartsEndsItSayingSo) {
-  for (auto after = 0ms; after <= 450ms; after += 30ms) {
-    XvfbServer server({640, 480, 24});
-    ASSERT_TRUE(server.Running()) << server.Error();
-    ScratchFolder scratch;
-    CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
-    RunOptions settings = SessionSettings(server, false);
-    settings.environment.insert(settings.environment.end(),
-                                {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
-    RunningProgram program(scratch.root() / "program", scratch.root(), settings);
-    ASSERT_TRUE(program.started());
-    program.WaitForEnd(after);
-    server.KillKeepingTheNumber();
-    EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << "the server gone after " << after.count() << " ms";
-  }
+// then (starting SDL's video on it, about to show its first window, making
+// its screen, drawing its first pictures): the program ends at once with 1,
+// saying so. The server is killed once the program is seen at that point
+// (its connection to the server, the desktop's trace), however long a
+// loaded machine takes to get there. (Drawn without OpenGL, through SDL's
+// software renderer and a window surface of its own, as a player may
+// choose: the OpenGL library reads a reply it never got when the server
+// goes while it makes its context, and crashes.)
+void ExpectTheProgramEndsSayingSoWhenTheServerGoes(const std::function<bool(const XvfbServer&, RunningProgram&)>& once,
+                                                   const char* when) {
+  XvfbServer server({640, 480, 24});
+  ASSERT_TRUE(server.Running()) << server.Error();
+  ScratchFolder scratch;
+  CopyProgramFolder(VELMOR_PROGRAM_DIR, scratch.root() / "program", {});
+  RunOptions settings = SessionSettings(server, false);
+  settings.environment.insert(settings.environment.end(),
+                              {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+  RunningProgram program(scratch.root() / "program", scratch.root(), settings);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(once(server, program)) << when << "\n" << program.Errors();
+  server.KillKeepingTheNumber();
+  EXPECT_TRUE(EndsSayingTheDisplayIsGone(program)) << "the server gone " << when;
+}
+
+// Once the program's standard error shows the text.
+std::function<bool(const XvfbServer&, RunningProgram&)> OnceTraced(const char* text) {
+  return [text](const XvfbServer&, RunningProgram& program) { return program.WaitForError(text, 60s); };
+}
+
+TEST(RealDisplayTest, AServerGoneAsTheProgramStartsSdlOnItEndsItSayingSo) {
+  ExpectTheProgramEndsSayingSoWhenTheServerGoes(
+      [](const XvfbServer& server, RunningProgram& program) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (test_support::ClientsOf(server) == 0) {
+          if (!program.running() || std::chrono::steady_clock::now() > deadline) return false;
+          program.WaitForEnd(2ms);
+        }
+        return true;
+      },
+      "as the program connected");
+}
+
+TEST(RealDisplayTest, AServerGoneAsTheProgramIsAboutToShowItsFirstWindowEndsItSayingSo) {
+  ExpectTheProgramEndsSayingSoWhenTheServerGoes(OnceTraced("sdl desktop open"), "once the desktop opened");
+}
+
+TEST(RealDisplayTest, AServerGoneAsTheProgramMakesItsScreenEndsItSayingSo) {
+  ExpectTheProgramEndsSayingSoWhenTheServerGoes(OnceTraced("show "), "as the first window is shown");
+}
+
+TEST(RealDisplayTest, AServerGoneAsTheProgramDrawsItsFirstPicturesEndsItSayingSo) {
+  ExpectTheProgramEndsSayingSoWhenTheServerGoes(OnceTraced("screen "), "once the screen was made");
 }
 
 constexpr char kNeedsMoreColours[] = "The game needs a display of thousands of colours or more.";
@@ -266,6 +296,17 @@ class ProgramShowingItsBox {
   return ::testing::AssertionSuccess();
 }
 
+// Whether the program, asked to end, ends at once: its window goes within
+// moments, and its process ends after (however long the sanitizers take
+// over the end of a process on a loaded machine).
+::testing::AssertionResult EndsAtOnce(RunningProgram& program) {
+  if (!program.WaitForError("hide ", 10s))
+    return ::testing::AssertionFailure() << "its window stays\n" << program.Errors();
+  if (!program.WaitForEnd(test_support::kEndBound))
+    return ::testing::AssertionFailure() << "its window gone, it runs on\n" << program.Errors();
+  return ::testing::AssertionSuccess();
+}
+
 // On a display of 256 colours the game says in its own box, drawn in its
 // window in the display's own colours, that it needs more, and ends with 1
 // once the player answers the box (Return, its OK button being the
@@ -278,9 +319,11 @@ TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds
     ProgramShowingItsBox first;
     ASSERT_TRUE(first.Showing()) << what;
 
+    // The first answers from its box: the second brings its window to the
+    // front, not waiting its time out for an answer.
     RunningProgram second(first.folder() / "program", first.folder(), On(first.server()));
     ASSERT_TRUE(second.started()) << what;
-    ASSERT_TRUE(second.WaitForEnd(60s)) << what << "\n" << second.Errors();
+    ASSERT_TRUE(second.WaitForEnd(test_support::kEndBound)) << what << "\n" << second.Errors();
     EXPECT_EQ(second.status(), 0) << what << "\n" << second.Errors();
     EXPECT_NE(second.Errors().find("already running on this display: its window was brought to the front"),
               std::string::npos)
@@ -297,7 +340,7 @@ TEST(RealDisplayTest, OnA256ColourDisplayTheProgramSaysItNeedsMoreColoursAndEnds
                                             : std::vector<std::string>{"key", "Return"}),
               0)
         << what;
-    ASSERT_TRUE(first.program().WaitForEnd(20s)) << what << ": the box was answered\n" << first.program().Errors();
+    ASSERT_TRUE(EndsAtOnce(first.program())) << what << ": the box was answered";
     EXPECT_EQ(first.program().status(), 1) << what << "\n" << first.program().Errors();
     EXPECT_TRUE(ToldInItsOwnBox(first.program().Errors())) << what;
     std::this_thread::sleep_for(200ms);
@@ -318,7 +361,7 @@ TEST(RealDisplayTest, OnA256ColourDisplayASignalEndsTheProgramWhileItsBoxIsUp) {
     ASSERT_TRUE(shown.Showing()) << c.what;
     RunningProgram& program = shown.program();
     program.Signal(c.signal);
-    ASSERT_TRUE(program.WaitForEnd(10s)) << c.what << ": still running\n" << program.Errors();
+    ASSERT_TRUE(EndsAtOnce(program)) << c.what;
     EXPECT_EQ(program.status(), 1) << c.what << "\n" << program.Errors();
     EXPECT_TRUE(ToldInItsOwnBox(program.Errors())) << c.what;
     std::this_thread::sleep_for(200ms);
@@ -326,38 +369,47 @@ TEST(RealDisplayTest, OnA256ColourDisplayASignalEndsTheProgramWhileItsBoxIsUp) {
   }
 }
 
-TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgain) {
-  struct Case {
-    const char* what;
-    XvfbServer::Screen screen;
-    std::vector<std::string> environment;
-    bool keepUserResolution;
-  };
-  const Case cases[] = {
-      {"full screen at twice the size", {1280, 960, 24}, {}, false},
-      {"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false},
-      {"keeping the user's resolution", {1024, 768, 24}, {}, true},
-  };
-  for (const Case& c : cases) {
-    GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
-    ASSERT_TRUE(game.Started()) << c.what;
-    RunningProgram& program = game.program();
-    const Screen& before = game.card();
+// How the game's screen is shown on the display.
+struct ShownAs {
+  const char* what;
+  XvfbServer::Screen screen;
+  std::vector<std::string> environment;
+  bool keepUserResolution;
+};
 
-    ASSERT_EQ(Probe(game.server(), {"away-and-back", "1500"}), 0) << c.what;
-    // The repaint follows the activation through the program's queue; a
-    // loaded machine may take a moment, but a picture left black stays so.
-    Screen after;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    do {
-      program.WaitForEnd(250ms);
-      ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
-      after = Snapshot(game.server(), game.folder());
-    } while (std::chrono::steady_clock::now() < deadline &&
-             (Lit(after) <= Lit(before) * 9 / 10 || Differing(before, after) >= 608 * 392 / 20));
-    EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
-    EXPECT_LT(Differing(before, after), 608 * 392 / 20) << c.what << ": not the picture the program left";
-  }
+void ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus(const ShownAs& c) {
+  GameOnDisplay game(c.screen, c.environment, c.keepUserResolution);
+  ASSERT_TRUE(game.Started()) << c.what;
+  RunningProgram& program = game.program();
+  const Screen& before = game.card();
+
+  ASSERT_EQ(Probe(game.server(), {"away-and-back", "1500"}), 0) << c.what;
+  // The repaint follows the activation through the program's queue; a
+  // loaded machine may take a while, but a picture left black stays so.
+  Screen after;
+  const auto deadline = std::chrono::steady_clock::now() + test_support::kShowBound;
+  do {
+    program.WaitForEnd(250ms);
+    ASSERT_TRUE(program.running()) << c.what << "\n" << program.Errors();
+    after = Snapshot(game.server(), game.folder());
+  } while (std::chrono::steady_clock::now() < deadline &&
+           (Lit(after) <= Lit(before) * 9 / 10 || Differing(before, after) >= 608 * 392 / 20));
+  EXPECT_GT(Lit(after), Lit(before) * 9 / 10) << c.what << ": the card came back black";
+  EXPECT_LT(Differing(before, after), 608 * 392 / 20) << c.what << ": not the picture the program left";
+}
+
+// Each case is a CTest entry of its own, as are those below: a game played
+// on a loaded machine takes a while.
+TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgainFullScreenAtTwiceTheSize) {
+  ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus({"full screen at twice the size", {1280, 960, 24}, {}, false});
+}
+
+TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgainInAWindow) {
+  ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus({"in a window", {1024, 768, 24}, {"VELMOR_WINDOWED=1"}, false});
+}
+
+TEST(RealDisplayTest, AfterAnotherWindowHadTheFocusTheCardShowsAgainAtTheUsersResolution) {
+  ExpectTheCardToShowAgainAfterAnotherWindowHadTheFocus({"keeping the user's resolution", {1024, 768, 24}, {}, true});
 }
 
 // In a window, the player gave the game's window a size and place of their
@@ -387,7 +439,7 @@ TEST(RealDisplayTest, InAWindowTheSizeAndPlaceThePlayerGaveItStayWhileTheGameIsA
   };
   // Waits until the card shows there and stands still.
   const auto waitForTheCard = [&](Screen* shown) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + test_support::kShowBound;
     Screen last;
     for (;;) {
       program.WaitForEnd(250ms);
@@ -427,46 +479,51 @@ TEST(RealDisplayTest, InAWindowTheSizeAndPlaceThePlayerGaveItStayWhileTheGameIsA
 // the game's screen, over the black band above the picture, not over the
 // picture; whether the screen is scaled up with black bars around it, shown
 // as it is, or the player's own resolution is kept.
-TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveThePicture) {
-  struct Case {
-    const char* what;
-    XvfbServer::Screen screen;
-    bool keepUserResolution;
-  };
-  const Case cases[] = {
-      {"twice the size with black bars", {1920, 1080, 24}, false},
-      {"as it is", {640, 480, 24}, false},
-      {"keeping the user's resolution", {1280, 720, 24}, true},
-  };
+void ExpectAClickAtTheDisplaysTopEdgeToShowTheMenuBarOverTheBand(const ShownAs& c) {
   constexpr int kMenuBarHeight = 19;
-  for (const Case& c : cases) {
-    GameOnDisplay game(c.screen, {}, c.keepUserResolution);
-    ASSERT_TRUE(game.Started()) << c.what;
-    RunningProgram& program = game.program();
-    const Screen& before = game.card();
-    const Placed placed = PlaceOn(c.screen, c.keepUserResolution);
-    // The band's rows left of the display's middle, where the pointer stops.
-    const int barTop = placed.y;
-    const int barBottom = placed.y + kMenuBarHeight * placed.factor;
-    const int barLeft = placed.x;
-    const int barRight = c.screen.width / 2 - 40;
-    const int pictureRight = placed.pictureLeft + 608 * placed.factor;
-    const int pictureBottom = placed.pictureTop + 436 * placed.factor;
-    ASSERT_EQ(LitIn(before, barLeft, barTop, barRight, barBottom), 0) << c.what << ": the band is black";
+  GameOnDisplay game(c.screen, {}, c.keepUserResolution);
+  ASSERT_TRUE(game.Started()) << c.what;
+  RunningProgram& program = game.program();
+  const Screen& before = game.card();
+  const Placed placed = PlaceOn(c.screen, c.keepUserResolution);
+  // The band's rows left of the display's middle, where the pointer stops.
+  const int barTop = placed.y;
+  const int barBottom = placed.y + kMenuBarHeight * placed.factor;
+  const int barLeft = placed.x;
+  const int barRight = c.screen.width / 2 - 40;
+  const int pictureRight = placed.pictureLeft + 608 * placed.factor;
+  const int pictureBottom = placed.pictureTop + 436 * placed.factor;
+  ASSERT_EQ(LitIn(before, barLeft, barTop, barRight, barBottom), 0) << c.what << ": the band is black";
 
-    ASSERT_EQ(Probe(game.server(), {"top-edge-click", std::to_string(c.screen.width / 2)}), 0)
-        << c.what << ": the pointer stops at the display's top edge";
-    Screen after;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    do {
-      program.WaitForEnd(200ms);
-      after = Snapshot(game.server(), game.folder());
-    } while (LitIn(after, barLeft, barTop, barRight, barBottom) == 0 && std::chrono::steady_clock::now() < deadline);
-    EXPECT_GT(LitIn(after, barLeft, barTop, barRight, barBottom), (barRight - barLeft) * (barBottom - barTop) / 2)
-        << c.what << ": no menu bar after a click at the display's top edge";
-    EXPECT_EQ(DifferingIn(before, after, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom), 0)
-        << c.what << ": the bar covers the picture";
-  }
+  ASSERT_EQ(Probe(game.server(), {"top-edge-click", std::to_string(c.screen.width / 2)}), 0)
+      << c.what << ": the pointer stops at the display's top edge";
+  // The whole bar, not the first of it drawn.
+  const int barShown = (barRight - barLeft) * (barBottom - barTop) / 2;
+  Screen after;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  do {
+    program.WaitForEnd(200ms);
+    after = Snapshot(game.server(), game.folder());
+  } while (LitIn(after, barLeft, barTop, barRight, barBottom) <= barShown &&
+           std::chrono::steady_clock::now() < deadline);
+  EXPECT_GT(LitIn(after, barLeft, barTop, barRight, barBottom), barShown)
+      << c.what << ": no menu bar after a click at the display's top edge";
+  EXPECT_EQ(DifferingIn(before, after, placed.pictureLeft, placed.pictureTop, pictureRight, pictureBottom), 0)
+      << c.what << ": the bar covers the picture";
+}
+
+TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveThePictureAtTwiceTheSize) {
+  ExpectAClickAtTheDisplaysTopEdgeToShowTheMenuBarOverTheBand(
+      {"twice the size with black bars", {1920, 1080, 24}, {}, false});
+}
+
+TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveThePictureAsItIs) {
+  ExpectAClickAtTheDisplaysTopEdgeToShowTheMenuBarOverTheBand({"as it is", {640, 480, 24}, {}, false});
+}
+
+TEST(RealDisplayTest, AClickAtTheDisplaysTopEdgeShowsTheMenuBarOverTheBandAboveThePictureAtTheUsersResolution) {
+  ExpectAClickAtTheDisplaysTopEdgeToShowTheMenuBarOverTheBand(
+      {"keeping the user's resolution", {1280, 720, 24}, {}, true});
 }
 
 // The game's cursors keep their size against the picture: on a screen
@@ -478,7 +535,7 @@ TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
     const char* what;
     XvfbServer::Screen screen;
   };
-  for (const Case& c : {Case{"twice the size", {1920, 1080, 24}}, Case{"as it is", {640, 480, 24}}}) {
+  for (const Case& c : {Case{"twice the size", {1280, 960, 24}}, Case{"as it is", {640, 480, 24}}}) {
     GameOnDisplay game(c.screen);
     ASSERT_TRUE(game.Started()) << c.what;
     const Placed placed = PlaceOn(c.screen, false);
@@ -486,14 +543,19 @@ TEST(RealDisplayTest, TheGamesCursorIsShownAtTheScreensScale) {
     ASSERT_EQ(Probe(game.server(), {"move-to", std::to_string(placed.pictureLeft + 300 * placed.factor),
                                     std::to_string(placed.pictureTop + 150 * placed.factor)}),
               0);
+    // The pointer's picture changes once the game has seen the pointer
+    // there; until then it may show another of the game's cursors, as wide.
     const fs::path file = game.folder() / "cursor.txt";
     int width = 0, height = 0, hotX = 0, hotY = 0;
+    const auto theWayOn = [&] {
+      return width == 16 * placed.factor && height == 12 * placed.factor && hotX == 7 * placed.factor && hotY == 0;
+    };
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     do {
       game.program().WaitForEnd(200ms);
       ASSERT_EQ(Probe(game.server(), {"cursor", file.string()}), 0) << c.what;
       std::ifstream(file) >> width >> height >> hotX >> hotY;
-    } while (width != 16 * placed.factor && std::chrono::steady_clock::now() < deadline);
+    } while (!theWayOn() && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(width, 16 * placed.factor) << c.what;
     EXPECT_EQ(height, 12 * placed.factor) << c.what;
     EXPECT_EQ(hotX, 7 * placed.factor) << c.what;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,42 @@ namespace game::test_support {
 
 using platform::test_hooks::XvfbServer;
 
-// How long a test waits for the program to end once its display went away.
-// The program's own watchdog ends it a second and a half after the loss at
-// the latest; the rest is room for a loaded machine, where a hang still fails.
-inline constexpr std::chrono::seconds kEndAfterDisplayLoss{5};
+// How long a program may take to say that its display went away: its
+// connection breaks at once; the rest is room for a loaded machine.
+inline constexpr std::chrono::seconds kNoticeDisplayLoss{5};
+
+// How long the program may take to end once asked to (its box answered, a
+// signal): on a loaded machine its end takes many seconds (the sanitizers
+// look through its memory as it ends); a program that does not end at all
+// still fails. Tests of a prompt answer wait for what the program shows
+// first, within bounds of their own. Eight such tests side by side on a
+// machine loaded near 40, a copy that had said all it had to took over
+// thirty seconds to go.
+inline constexpr std::chrono::seconds kEndBound{60};
+
+// How long a test waits for what the program shows next and then keeps (a
+// card repainted, the next card after a click) before it calls it missing:
+// what is shown stays, so the bound only says how long a miss takes to be
+// told. On a machine loaded 45, eight such tests side by side, the program
+// took over 15 seconds to come back to its mode and take the click.
+inline constexpr std::chrono::seconds kShowBound{30};
+
+// Whether the program, its display gone just now, says so within moments
+// and then ends. Its own watchdog ends it a second and a half after it
+// noticed at the latest; how long the process then takes to go (its memory
+// given back) is the machine's, seconds on a loaded one. A program that
+// does not end at all still fails.
+inline ::testing::AssertionResult EndsSayingItsDisplayWent(RunningProgram& program) {
+  const auto lost = std::chrono::steady_clock::now();
+  const auto since = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost).count();
+  };
+  if (!program.WaitForError("went away", kNoticeDisplayLoss))
+    return ::testing::AssertionFailure() << "not said after " << since() << " ms\n" << program.Errors();
+  if (!program.WaitForEnd(kEndBound))
+    return ::testing::AssertionFailure() << "said so, still running after " << since() << " ms\n" << program.Errors();
+  return ::testing::AssertionSuccess();
+}
 
 // What the X server's screen shows: 0x00RRGGBB, top row first.
 struct Screen {
@@ -43,6 +76,25 @@ inline RunOptions On(const XvfbServer& server, const std::vector<std::string>& m
   RunOptions options{OnXDisplay(server.Display()), ""};
   options.environment.insert(options.environment.end(), more.begin(), more.end());
   return options;
+}
+
+// How many clients are connected to the server now: the connections its
+// local sockets accepted, which the system lists with the socket's name.
+inline int ClientsOf(const XvfbServer& server) {
+  const std::string name = "/tmp/.X11-unix/X" + std::to_string(server.Number());
+  constexpr unsigned long kListening = 0x10000;
+  std::ifstream sockets("/proc/net/unix");
+  std::string line;
+  std::getline(sockets, line);  // the heading
+  int clients = 0;
+  while (std::getline(sockets, line)) {
+    std::istringstream fields(line);
+    std::string slot, references, protocol, flags, type, state, inode, path;
+    fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> path;
+    if (path != name && path != "@" + name) continue;
+    if ((std::stoul(flags, nullptr, 16) & kListening) == 0) ++clients;
+  }
+  return clients;
 }
 
 // Runs the X client of the tests on the server; its exit code.
@@ -64,8 +116,12 @@ inline Screen ReadScreenFile(const fs::path& file) {
   if (magic != "P6" || screen.width <= 0 || screen.height <= 0) return Screen{};
   std::vector<unsigned char> bytes(static_cast<std::size_t>(screen.width) * screen.height * 3);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-    screen.pixels.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+  // Through pointers: the tests compile unoptimised, and a screen is read
+  // many times a test.
+  screen.pixels.resize(bytes.size() / 3);
+  const unsigned char* from = bytes.data();
+  for (std::uint32_t *to = screen.pixels.data(), *end = to + screen.pixels.size(); to != end; ++to, from += 3)
+    *to = std::uint32_t{from[0]} << 16 | std::uint32_t{from[1]} << 8 | from[2];
   return screen;
 }
 

@@ -1,6 +1,8 @@
 // The program's start with a step made to fail, run as its own process from
 // a copy of its folder: the message the player sees and the exit code.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "testing/program_process_test_support.h"
 
 namespace game {
@@ -109,12 +111,31 @@ TEST(StartupProcessTest, AProgramWhoseUsersFoldersLieDeepRunsAndEndsWell) {
   EXPECT_EQ(run.status, 0) << run.errors;
 }
 
+// Freezes the copy while no copy holds the order of the copies (each holds
+// it for moments as it makes itself known and reads the others): a copy
+// frozen holding it keeps later ones from making themselves known, which
+// the window search's own tests cover. False when it could not be frozen.
+bool FreezeHoldingNoOrder(RunningProgram& copy, const std::filesystem::path& order) {
+  using namespace std::chrono_literals;
+  const platform::UniqueFd file(open(order.c_str(), O_RDWR | O_CLOEXEC));
+  if (!file) return false;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (!copy.running() || std::chrono::steady_clock::now() > deadline) return false;
+    copy.WaitForEnd(1ms);
+  }
+  // Held until the copy is stopped; closing the file lets it go.
+  return copy.Freeze(60s);
+}
+
 // A first copy that stops answering (frozen while it starts, or with its
 // window up) keeps a later start waiting a few seconds at most: the later
 // copy says the program runs but does not answer, and ends with 0 as a
-// second copy does. Ctrl+C ends a later copy while it waits.
+// second copy does. Ctrl+C ends a later copy while it waits, before it
+// would have said so.
 TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsAtMost) {
   using namespace std::chrono_literals;
+  constexpr char kDoesNotAnswer[] = "does not answer";
   struct Case {
     const char* what;
     bool withItsWindow;  // frozen once its window shows, else as soon as it is known
@@ -125,45 +146,50 @@ TEST(StartupProcessTest, ACopyStartedWhileTheFirstDoesNotAnswerWaitsAFewSecondsA
     CopyProgramFolder(VELMOR_PROGRAM_DIR, folder, {});
     RunningProgram first(folder, scratch.root());
     ASSERT_TRUE(first.started()) << c.what;
-    // Where the copies of one desktop make themselves known.
+    // Where the copies of one desktop make themselves known: a copy is
+    // known (its socket there, named by its process) once it has begun to
+    // look for the others, its handling of Ctrl+C in place by then; it
+    // shows no window yet while its mark is there too.
     const std::filesystem::path known =
         scratch.root() / "XDG_RUNTIME_DIR" / ("velmor-windows-" + std::to_string(getuid())) / "headless";
-    const auto frozenWhen = [&] {
-      std::error_code none;
-      for (const auto& entry : std::filesystem::directory_iterator(known, none)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const bool starting = std::filesystem::exists(known / (name + ".starting"));
-        if (!c.withItsWindow || !starting) return true;
-      }
-      return false;
+    const auto isKnown = [&](const RunningProgram& copy) {
+      return std::filesystem::exists(known / std::to_string(copy.pid()));
     };
+    const auto showsItsWindow = [&](const RunningProgram& copy) {
+      return !std::filesystem::exists(known / (std::to_string(copy.pid()) + ".starting"));
+    };
+    // Waits until the copy is known (or has ended): whether it is.
+    const auto waitUntilKnown = [&](RunningProgram& copy) {
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (!isKnown(copy) && copy.running() && std::chrono::steady_clock::now() < deadline) copy.WaitForEnd(10ms);
+      return isKnown(copy);
+    };
+    const auto frozenWhen = [&] { return isKnown(first) && (!c.withItsWindow || showsItsWindow(first)); };
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!frozenWhen() && first.running() && std::chrono::steady_clock::now() < deadline) first.WaitForEnd(10ms);
     ASSERT_TRUE(frozenWhen()) << c.what << "\n" << first.Errors();
-    first.Signal(SIGSTOP);
+    ASSERT_TRUE(FreezeHoldingNoOrder(first, known / "order")) << c.what << "\n" << first.Errors();
 
+    // The wait is timed from the moment the second copy looks, not from
+    // its start, which a loaded machine may take many seconds over.
     RunningProgram second(folder, scratch.root());
-    // Timed from its own start (its handler of Ctrl+C set), which a loaded
-    // machine delays by many seconds.
-    ASSERT_TRUE(second.WaitUntilItCatches(SIGINT, 60s)) << c.what << "\n" << second.Errors();
-    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntilKnown(second)) << c.what << "\n" << second.Errors();
+    const auto looked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(second.WaitForError(kDoesNotAnswer, 60s)) << c.what << "\n" << second.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - looked, 15s) << c.what << ": the second copy waited unseen";
     ASSERT_TRUE(second.WaitForEnd(60s)) << c.what << "\n" << second.Errors();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 15s) << c.what << ": the second copy waited unseen";
     EXPECT_EQ(second.status(), 0) << c.what << "\n" << second.Errors();
-    EXPECT_NE(second.Errors().find("does not answer"), std::string::npos) << c.what << "\n" << second.Errors();
 
+    // Ctrl+C once the third copy waits for the first: it ends with 0
+    // without having waited its time out.
     RunningProgram third(folder, scratch.root());
-    // Once it answers Ctrl+C; by the time it has made itself known, it
-    // waits for the first (unless the first holds the order of the copies).
-    ASSERT_TRUE(third.WaitUntilItCatches(SIGINT, 60s)) << c.what << "\n" << third.Errors();
-    const auto madeKnown = [&] { return std::filesystem::exists(known / std::to_string(third.pid())); };
-    const auto waiting = std::chrono::steady_clock::now() + 5s;
-    while (!madeKnown() && third.running() && std::chrono::steady_clock::now() < waiting) third.WaitForEnd(10ms);
-    ASSERT_TRUE(third.running()) << c.what << "\n" << third.Errors();
+    ASSERT_TRUE(waitUntilKnown(third)) << c.what << "\n" << third.Errors();
     third.Signal(SIGINT);
-    EXPECT_TRUE(third.WaitForEnd(3s)) << c.what << ": Ctrl+C did not end the waiting copy";
+    ASSERT_TRUE(third.WaitForEnd(60s)) << c.what << ": Ctrl+C did not end the waiting copy";
     EXPECT_EQ(third.status(), 0) << c.what << "\n" << third.Errors();
+    EXPECT_EQ(third.Errors().find(kDoesNotAnswer), std::string::npos)
+        << c.what << ": the waiting copy waited its time out\n"
+        << third.Errors();
     first.Kill();
   }
 }

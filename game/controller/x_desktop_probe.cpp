@@ -71,12 +71,10 @@ namespace {
 // The colour a pixel of the screen shows, as 0xRRGGBB.
 class ScreenColours {
  public:
-  ScreenColours(Display* display, const XImage& image) : display_(display) {
+  ScreenColours(Display* display, const XImage& image)
+      : display_(display), red_(image.red_mask), green_(image.green_mask), blue_(image.blue_mask) {
     const Visual* visual = DefaultVisual(display, DefaultScreen(display));
     direct_ = visual->c_class == TrueColor || visual->c_class == DirectColor;
-    red_ = image.red_mask;
-    green_ = image.green_mask;
-    blue_ = image.blue_mask;
     if (direct_) return;
     // The colour map the screen shows its pixels through.
     int count = 0;
@@ -86,7 +84,7 @@ class ScreenColours {
   }
 
   unsigned long Of(unsigned long pixel) {
-    if (direct_) return Channel(pixel, red_) << 16 | Channel(pixel, green_) << 8 | Channel(pixel, blue_);
+    if (direct_) return red_.Of(pixel) << 16 | green_.Of(pixel) << 8 | blue_.Of(pixel);
     if (const auto known = known_.find(pixel); known != known_.end()) return known->second;
     XColor colour{};
     colour.pixel = pixel;
@@ -98,18 +96,27 @@ class ScreenColours {
   }
 
  private:
-  // The channel's value scaled to 8 bits, whatever its mask.
-  static unsigned long Channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (((mask >> shift) & 1) == 0) ++shift;
-    const unsigned long top = mask >> shift;
-    return ((pixel & mask) >> shift) * 255 / top;
-  }
+  // A channel of a pixel, its place in the pixel found once for the
+  // millions of pixels of a screen.
+  class Channel {
+   public:
+    explicit Channel(unsigned long mask) : mask_(mask) {
+      if (mask == 0) return;
+      while (((mask >> shift_) & 1) == 0) ++shift_;
+      top_ = mask >> shift_;
+    }
+    // Its value scaled to 8 bits, whatever its mask.
+    unsigned long Of(unsigned long pixel) const { return mask_ == 0 ? 0 : ((pixel & mask_) >> shift_) * 255 / top_; }
+
+   private:
+    unsigned long mask_;
+    int shift_ = 0;
+    unsigned long top_ = 1;
+  };
 
   Display* display_;
   bool direct_ = true;
-  unsigned long red_ = 0, green_ = 0, blue_ = 0;
+  Channel red_, green_, blue_;
   Colormap map_ = 0;
   std::unordered_map<unsigned long, unsigned long> known_;
 };
@@ -145,13 +152,17 @@ int Snapshot(Display* display, const char* path) {
   }
   std::fprintf(file, "P6\n%d %d\n255\n", attributes.width, attributes.height);
   ScreenColours colours(display, *image);
+  // A row at a time: the tests read many screens of a couple of million
+  // pixels while the program they watch runs beside them.
+  std::vector<unsigned char> row(static_cast<std::size_t>(attributes.width) * 3);
   for (int y = 0; y < attributes.height; ++y) {
     for (int x = 0; x < attributes.width; ++x) {
       const unsigned long rgb = colours.Of(XGetPixel(image, x, y));
-      const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
-                                      static_cast<unsigned char>(rgb)};
-      std::fwrite(bytes, 1, 3, file);
+      row[static_cast<std::size_t>(x) * 3] = static_cast<unsigned char>(rgb >> 16);
+      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>(rgb >> 8);
+      row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<unsigned char>(rgb);
     }
+    std::fwrite(row.data(), 1, row.size(), file);
   }
   std::fclose(file);
   XDestroyImage(image);

@@ -158,6 +158,7 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // Its process id, as it names itself to other programs.
   pid_t pid() const { return pid_; }
   bool running() const { return pid_ > 0 && !ended_; }
   void Signal(int signal) const {
@@ -203,6 +204,20 @@ class RunningProgram {
         return true;
       if (!running() || std::chrono::steady_clock::now() > deadline) return false;
       WaitForEnd(std::chrono::milliseconds(10));
+    }
+  }
+  // Stops the program (SIGSTOP) and waits up to the bound until it is
+  // stopped, no longer running on another core: true when it is.
+  bool Freeze(std::chrono::milliseconds bound) {
+    Signal(SIGSTOP);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    for (;;) {
+      const std::string text = ReadWholeFile(status);
+      const std::size_t at = text.find("State:");
+      if (at != std::string::npos && text.compare(text.find_first_not_of(" \t", at + 6), 1, "T") == 0) return true;
+      if (!running() || std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   // Whether any process the program started (or the program) is still there.
