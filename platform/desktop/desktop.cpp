@@ -215,6 +215,7 @@ bool TakeDesktopEvents() {
   if (!tAskingSessionEnd && TakeSessionEndRequest()) {
     tAskingSessionEnd = true;
     platform::user::EndSession();
+    SessionEndAnswered();
     tAskingSessionEnd = false;
   }
   return true;

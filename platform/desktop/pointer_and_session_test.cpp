@@ -265,31 +265,49 @@ TEST_F(SessionEndTest, OnlyTheThreadsOwnStackTakesTheDesktopsEvents) {
 int gQuestionsAsked = 0;
 int gQuestionsOpen = 0;
 int gDeepestQuestion = 0;
+// The signal that comes while the first question is open.
+int gSignalMeanwhile = SIGTERM;
 LRESULT AskingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   RecordingProcedure(window, message, wParam, lParam);
   if (message != WM_QUERYENDSESSION) return DefWindowProcA(window, message, wParam, lParam);
   ++gQuestionsOpen;
   gDeepestQuestion = std::max(gDeepestQuestion, gQuestionsOpen);
   if (++gQuestionsAsked == 1) {
-    std::raise(SIGTERM);
+    std::raise(gSignalMeanwhile);
     DesktopTest::TakeMessages();
   }
   --gQuestionsOpen;
   return FALSE;
 }
 
+// The window refuses (the player cancels the game's question): a request
+// that came meanwhile is asked once the answer is given, but the terminal's
+// hangup told again (the kernel and the shell each tell it, and the player
+// takes longer to answer than they take to tell it) is the one just
+// answered, and a player who chose to go on is not asked again.
 TEST_F(SessionEndTest, ARequestWhileTheWindowsAreAskedWaitsForTheirAnswer) {
-  ScopedClass asking("SessionEndAsks", AskingProcedure);
-  ScopedWindow window(asking);
-  gQuestionsAsked = gQuestionsOpen = gDeepestQuestion = 0;
-  std::raise(SIGTERM);
-  TakeMessages();
-  EXPECT_EQ(gQuestionsAsked, 1);
-  TakeMessages();
-  EXPECT_EQ(gQuestionsAsked, 2) << "the next look asks";
-  EXPECT_EQ(gDeepestQuestion, 1);
-  TakeMessages();
-  EXPECT_EQ(gQuestionsAsked, 2) << "each request is asked once";
+  struct Case {
+    const char* what;
+    int first, meanwhile;
+    int asked;
+  };
+  for (const Case& c :
+       {Case{"a termination, then another", SIGTERM, SIGTERM, 2},
+        Case{"a hangup, then a termination", SIGHUP, SIGTERM, 2},
+        Case{"a termination, then a hangup", SIGTERM, SIGHUP, 2}, Case{"a hangup told again", SIGHUP, SIGHUP, 1}}) {
+    ScopedClass asking("SessionEndAsks", AskingProcedure);
+    ScopedWindow window(asking);
+    gQuestionsAsked = gQuestionsOpen = gDeepestQuestion = 0;
+    gSignalMeanwhile = c.meanwhile;
+    std::raise(c.first);
+    TakeMessages();
+    EXPECT_EQ(gQuestionsAsked, 1) << c.what;
+    TakeMessages();
+    EXPECT_EQ(gQuestionsAsked, c.asked) << c.what << ": the next look";
+    EXPECT_EQ(gDeepestQuestion, 1) << c.what;
+    TakeMessages();
+    EXPECT_EQ(gQuestionsAsked, c.asked) << c.what << ": each request is asked once";
+  }
 }
 
 TEST_F(SessionEndTest, ASecondTerminationBeforeTheFirstWasTakenEndsTheProgram) {

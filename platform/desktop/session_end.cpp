@@ -18,6 +18,8 @@ constexpr std::sig_atomic_t kHungUp = 2;
 std::atomic<std::sig_atomic_t> gAsked{0};
 static_assert(std::atomic<std::sig_atomic_t>::is_always_lock_free);
 std::atomic<bool> gListening{false};
+// The signals of the request the desktop thread took last; its own.
+std::sig_atomic_t gTaken = 0;
 
 constexpr int kSessionEndSignals[] = {SIGTERM, SIGHUP};
 
@@ -61,7 +63,16 @@ void ListenForSessionEnd() {
 
 bool TakeSessionEndRequest() {
   if (gAsked.load(std::memory_order_relaxed) == 0) return false;
-  return gAsked.exchange(0) != 0;
+  gTaken = gAsked.exchange(0);
+  return gTaken != 0;
+}
+
+void SessionEndAnswered() {
+  if ((gTaken & kHungUp) == 0) return;
+  gTaken = 0;
+  // The hangup told again while it was asked: the same terminal went, once.
+  std::sig_atomic_t meanwhile = kHungUp;
+  gAsked.compare_exchange_strong(meanwhile, 0);
 }
 
 }  // namespace platform::desktop

@@ -21,5 +21,10 @@ namespace platform::desktop {
 void ListenForSessionEnd();
 // True once per request that came since the last call.
 bool TakeSessionEndRequest();
+// The windows have answered the request taken last. When it was a hangup,
+// one told again meanwhile is the same and is not asked again: the kernel
+// and the shell each tell it, often after the first was taken, and a player
+// who chose to go on in the game's box is not asked a second time.
+void SessionEndAnswered();
 
 }  // namespace platform::desktop
