@@ -139,9 +139,11 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
   std::optional<platform::clock::WakeOnClockChange> clockWake;
   if (wait) clockWake.emplace(state.mutex, queue.wake);
   const bool remove = (removeFlags & PM_REMOVE) != 0;
+  const auto desktopEvents =
+      filter.AllowsSystemMessages() ? platform::desktop::DesktopEvents::kTake : platform::desktop::DesktopEvents::kLeave;
 
   for (;;) {
-    const bool pumping = platform::desktop::ServiceDesktop();
+    const bool pumping = platform::desktop::ServiceDesktop(desktopEvents);
     const POINT cursor = platform::desktop::CursorPosition();
 
     std::unique_lock lock(state.mutex);
@@ -254,7 +256,7 @@ BOOL WaitMessage() {
   platform::clock::WakeOnClockChange clockWake(state.mutex, queue.wake);
   const MessageFilter everything{};
   for (;;) {
-    const bool pumping = platform::desktop::ServiceDesktop();
+    const bool pumping = platform::desktop::ServiceDesktop(platform::desktop::DesktopEvents::kTake);
     std::unique_lock lock(state.mutex);
     // Handling a message sent from another thread counts as something new.
     if (HandleOneSentMessage(lock, queue)) return TRUE;
@@ -282,7 +284,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
   std::optional<std::uint32_t> deadline;
   if (milliseconds != INFINITE) deadline = NowMs() + milliseconds;
   for (;;) {
-    const bool pumping = platform::desktop::ServiceDesktop();
+    const bool pumping = platform::desktop::ServiceDesktop(platform::desktop::DesktopEvents::kTake);
     std::unique_lock lock(state.mutex);
     // As WaitMessage: a message sent from another thread, one posted since
     // the thread last looked, or a timer that fell due since then.
