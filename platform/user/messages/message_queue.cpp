@@ -127,9 +127,14 @@ ThreadQueue& LockedCurrentQueue() {
 }
 
 Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool wait) {
+  // A look for the program's own messages only takes nothing from outside:
+  // neither the desktop's events nor other programs' questions (one may ask
+  // to bring a window to the front), which would activate the program
+  // inside a caller that only clears its own wake-ups, maybe under a lock.
+  const bool fromOutside = filter.AllowsSystemMessages();
   // Other programs' questions are answered between this thread's messages:
   // before a wait, and after each look that returns (with its clock reading).
-  if (wait) AnswerOtherProcesses(platform::clock::Read().monotonicMs);
+  if (wait && fromOutside) AnswerOtherProcesses(platform::clock::Read().monotonicMs);
   // A disc the player changed by editing the volume table goes in now.
   platform::kernel::NoticeVolumeTableEdits();
   UserState& state = State();
@@ -140,7 +145,7 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
   if (wait) clockWake.emplace(state.mutex, queue.wake);
   const bool remove = (removeFlags & PM_REMOVE) != 0;
   const auto desktopEvents =
-      filter.AllowsSystemMessages() ? platform::desktop::DesktopEvents::kTake : platform::desktop::DesktopEvents::kLeave;
+      fromOutside ? platform::desktop::DesktopEvents::kTake : platform::desktop::DesktopEvents::kLeave;
 
   for (;;) {
     const bool pumping = platform::desktop::ServiceDesktop(desktopEvents);
@@ -154,7 +159,7 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
     std::optional<QueuedMessage> taken = TakeNext(queue, filter, remove, cursor, reading.nowMs);
     if (taken) {
       lock.unlock();
-      if (!wait) AnswerOtherProcesses(reading.monotonicMs);
+      if (!wait && fromOutside) AnswerOtherProcesses(reading.monotonicMs);
       // The window under the pointer may refuse a click that would activate
       // it; the next message is taken instead.
       if (remove && taken->fromDesktop && !MouseInputArrives(taken->msg)) continue;
@@ -167,7 +172,7 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
     if (!wait) {
       lock.unlock();
       // Answering a question may take a while: the time is read again then.
-      tEmptyLookTime = AnswerOtherProcesses(reading.monotonicMs) ? NowMs() : reading.nowMs;
+      tEmptyLookTime = fromOutside && AnswerOtherProcesses(reading.monotonicMs) ? NowMs() : reading.nowMs;
       return Retrieved::kNothing;
     }
     WaitForQueue(lock, queue, filter, pumping, std::nullopt);
