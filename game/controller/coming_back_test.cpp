@@ -78,13 +78,14 @@ TEST_F(ComingBackTest, TheCardComesBackAsItWasWithItsWaterRunning) {
   EXPECT_GT(Differing(back, ViewOf(ShownFrame())), 0) << "the water stands still";
 }
 
-// The desktop takes the focus while a movie of the card runs its time slice:
-// the movie library, waiting for its next frame, looks at the program's
-// messages, and the deactivation that the desktop sends then reaches the
-// game there, the movie's time slice still running. The game goes into the
-// background (its movies and sounds paused), and comes back with its movie
-// playing on.
-TEST_F(ComingBackTest, TheFocusTakenWhileAMovieRunsItsTimeSliceSuspendsTheGameAndItComesBack) {
+// The desktop takes the focus, and gives it back, while the game is inside
+// the movie library: in a movie's time slice, and in a call on the movie
+// (a jump to a time), where the library drops its queued wake-ups under
+// its own lock. The change waits for the game's next look at its messages:
+// going into the background there would pause the game's sounds inside the
+// library's lock, against the locks' order. The game goes away and comes
+// back with its movie playing on.
+TEST_F(ComingBackTest, TheFocusChangingWhileInsideTheMovieLibraryWaitsForTheGamesNextLook) {
   ScriptMoveTo(90, 160);  // the entrance's lantern
   ScriptButton(true, 90, 160);
   ScriptButton(false, 90, 160);
@@ -94,12 +95,19 @@ TEST_F(ComingBackTest, TheFocusTakenWhileAMovieRunsItsTimeSliceSuspendsTheGameAn
   game::AMovie* lantern = movies->FindMovie(1);
   ASSERT_NE(lantern, nullptr);
   ASSERT_TRUE(lantern->IsPlaying());
+  const auto insideTheMovieLibrary = [&] {
+    lantern->SetTime(lantern->GetTime());
+    Cluster().GetMovies().Poll();
+  };
 
   hooks::ScriptFocus(frame_, false);
-  Cluster().GetMovies().Poll();
-  ASSERT_EQ(application_->IsSuspended(), 1) << "the deactivation came in the movie's time slice";
+  insideTheMovieLibrary();
+  EXPECT_EQ(application_->IsSuspended(), 0) << "the game went away inside the movie library";
   Play(300);
+  ASSERT_EQ(application_->IsSuspended(), 1) << "the game went away at its next look";
   hooks::ScriptFocus(frame_, true);
+  insideTheMovieLibrary();
+  EXPECT_EQ(application_->IsSuspended(), 1) << "the game came back inside the movie library";
   Play(100);
   ASSERT_EQ(application_->IsSuspended(), 0);
   EXPECT_TRUE(lantern->IsPlaying()) << "the movie plays on";

@@ -223,11 +223,11 @@ bool TakeDesktopEvents() {
 
 }  // namespace
 
-bool ServiceDesktop() {
+bool ServiceDesktop(DesktopEvents events) {
   // Asked on every look: which thread this is is checked once (the desktop
   // thread, once set, stays).
   if (!PumpsOnThisThread()) return false;
-  const bool pumped = TakeDesktopEvents();
+  const bool pumped = events == DesktopEvents::kTake && TakeDesktopEvents();
   PresentChangedWindowsOnDesktopThread();
   SyncCursorOnDesktopThread();
   return pumped;

@@ -29,14 +29,16 @@ void SetTopLevelSize(HWND window, int width, int height);
 // True when the calling thread owns desktop windows whose events it must
 // take; its message waits then stay short so that it keeps pumping.
 bool PumpsOnThisThread();
+// Whether a look at a message queue takes the desktop's events.
+enum class DesktopEvents { kTake, kLeave };
 // What each look at a message queue does first on a thread that pumps:
 // turns the pending desktop events into messages (and a session's end into
 // the question to the windows), puts on the desktop what was drawn since
 // the last look and has the pointer follow what other threads asked for.
 // The events are taken on the thread's own stack only, never by a
-// cooperative thread's look. True when they were taken; does nothing and
-// returns false on any other thread.
-bool ServiceDesktop();
+// cooperative thread's look, and only when the look asks for them. True
+// when they were taken; does nothing and returns false on any other thread.
+bool ServiceDesktop(DesktopEvents events);
 
 // On the desktop thread, instead of waiting on its queue alone: sleeps
 // until the desktop may have events for it, WakeDesktopWait is called or

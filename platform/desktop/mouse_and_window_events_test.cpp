@@ -270,6 +270,50 @@ TEST_F(WindowEventsTest, LeavingAgainWhileComingBackLeavesTheProgramInTheBackgro
   EXPECT_EQ(GetFocus(), control.get());
 }
 
+// A look that asks for the program's own messages only (a library clearing
+// its queued wake-ups, maybe inside a lock of its own) takes nothing from
+// the desktop: the program is not deactivated there, but at its next look
+// that can take input. A look whose range reaches a system message takes
+// the desktop's events.
+TEST_F(WindowEventsTest, ALookForTheProgramsOwnMessagesOnlyLeavesTheDesktopsEventsWaiting) {
+  const UINT wakeUp = RegisterWindowMessageA("WindowEventsTest wake-up");
+  ASSERT_NE(wakeUp, 0u);
+  struct Case {
+    const char* what;
+    UINT first, last;
+    bool takesTheDesktop;
+  };
+  const Case cases[] = {
+      {"one registered message", wakeUp, wakeUp, false},
+      {"the program's private messages", WM_USER, 0xFFFF, false},
+      {"the keys", WM_KEYDOWN, WM_SYSKEYUP, true},
+      {"a system message on", WM_TIMER, wakeUp, true},
+      {"all but a gap", wakeUp + 1, wakeUp - 1, true},
+      {"everything", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(GetActiveWindow(), window_.get()) << c.what;
+    ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), wakeUp, 0, 0));
+    Focus(false);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, c.first, c.last, PM_REMOVE)) {
+    }
+    std::vector<UINT> told = ReceivedLog::MessagesOf(ReceivedLog::Take(), window_);
+    EXPECT_EQ(std::count(told.begin(), told.end(), WM_ACTIVATEAPP), c.takesTheDesktop ? 1 : 0) << c.what;
+    EXPECT_EQ(GetActiveWindow() == nullptr, c.takesTheDesktop) << c.what;
+
+    // Nothing was lost: the next look at everything deactivates the program.
+    TakeMessages();
+    told = ReceivedLog::MessagesOf(ReceivedLog::Take(), window_);
+    EXPECT_EQ(std::count(told.begin(), told.end(), WM_ACTIVATEAPP), c.takesTheDesktop ? 0 : 1) << c.what;
+    EXPECT_EQ(GetActiveWindow(), nullptr) << c.what;
+
+    Focus(true);
+    TakeMessages();
+    ReceivedLog::Take();
+  }
+}
+
 TEST_F(WindowEventsTest, ClosingTheDesktopWindowClosesTheWindow) {
   platform::test_hooks::ScriptClose(window_);
   MSG msg;

@@ -273,7 +273,9 @@ std::int32_t ScheduleTaskAt(std::uint32_t owner, std::uint32_t dueMs) {
     schedulerMessage = guard.table().schedulerMessage;
   }
   // A wake-up already queued for this thread is superseded by the one this
-  // arms; it is dropped outside the lock, and without dispatching.
+  // arms; it is dropped outside the lock, and without dispatching. The look
+  // asks for that message alone, so it takes nothing from the desktop: it
+  // runs inside API calls, and the program's activation must not run there.
   if (schedulerMessage != 0) {
     tDraining = true;
     MSG drained;

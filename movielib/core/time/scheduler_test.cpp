@@ -13,6 +13,7 @@
 #include "movie/live_movies.h"
 #include "movie/movie_test_support.h"
 #include "platform/testing/clock.h"
+#include "platform/testing/desktop.h"
 #include "time/movie_clock.h"
 #include "time/movie_next_task.h"
 #include "time/scheduler.h"
@@ -366,6 +367,55 @@ TEST_F(Scheduler, ATimerTaskRemovedByAnEarlierOneInTheSamePassIsNotCalled) {
   ScheduleAt(51, 1010);
   Advance(10);
   EXPECT_EQ(called.size(), 1u);
+}
+
+// The program's frame window on the desktop: it notes, for each change of
+// its activation, whether the change came inside a call of the library.
+bool gInsideTheLibrary = false;
+std::vector<bool> gActivationsInsideTheLibrary;
+
+LRESULT FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ACTIVATEAPP) gActivationsInsideTheLibrary.push_back(gInsideTheLibrary);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(Scheduler, AskingForATaskInsideTheApiLeavesTheDesktopsActivationToTheProgramsNextLook) {
+  // The desktop takes the focus from the program just before a movie asks
+  // for its next task inside an API call, whose wake-ups already queued are
+  // dropped by a look at the thread's messages. Were the desktop's events
+  // taken by that look, the program would be deactivated inside the
+  // library's lock, and pause its sounds there, against the locks' order.
+  WNDCLASSA frameClass{};
+  frameClass.lpfnWndProc = FrameWindowProc;
+  frameClass.lpszClassName = "SchedulerTestFrame";
+  ASSERT_NE(RegisterClassA(&frameClass), 0);
+  HWND frame = CreateWindowExA(0, frameClass.lpszClassName, "frame", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOW);
+  EXPECT_TRUE(hooks::ShownOnDesktop(frame)) << "the desktop shows the frame on this thread";
+  Pump();
+  gActivationsInsideTheLibrary.clear();
+  HWND window = NewTaskWindow();
+  ASSERT_EQ(Register(60, window), 1);
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), SchedulerMessage(), 0, 0));
+
+  hooks::ScriptFocus(frame, false);
+  gInsideTheLibrary = true;
+  EXPECT_EQ(ScheduleAt(60, 1010), 1);
+  gInsideTheLibrary = false;
+  EXPECT_EQ(gActivationsInsideTheLibrary, std::vector<bool>{});
+  MSG stale;
+  EXPECT_FALSE(PeekMessageA(&stale, nullptr, SchedulerMessage(), SchedulerMessage(), PM_NOREMOVE))
+      << "the queued wake-up was dropped";
+
+  // The program's own look takes the deactivation; the task comes when due.
+  Advance(10);
+  Pump();
+  EXPECT_EQ(gActivationsInsideTheLibrary, std::vector<bool>{false});
+  EXPECT_EQ(Deliveries().size(), 1u);
+  DestroyWindow(window);
+  DestroyWindow(frame);
+  UnregisterClassA(frameClass.lpszClassName, nullptr);
 }
 
 TEST_F(Scheduler, AMovieMadeInMemoryRunsItsClockAndGetsItsTasksOnItsOwnerThread) {

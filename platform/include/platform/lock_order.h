@@ -47,9 +47,8 @@ enum class LockRank : int {
   kThreadSwitch,       // engine/os/threads/scheduler.cpp: switching cooperative threads
   kClientMutexes,      // osCreateMutex: a mutex a client makes for its own use
   kGameMovies,         // game/engine/movies/movie_manager.h: the game's movies ("MovieMutex")
-  // The movie layer before the game's sounds: in a movie's time slice the
-  // movie library looks at the program's messages, and the deactivation the
-  // desktop sends then reaches the game there, which pauses its sounds.
+  // The movie layer before the game's sounds: the sounds never call the
+  // movie layer.
   kEngineMovieLayer,   // engine/movie/movie_state.h: the movie layer ("MovieLock")
   kGameSounds,         // game/engine/sound/sound_manager.h: the game's sounds ("SoundMutex")
   kEngineConfigFile,   // engine/config/config_state.h: one configuration file's text

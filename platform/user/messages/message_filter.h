@@ -20,6 +20,20 @@ struct MessageFilter {
     return message >= first && message <= last;
   }
 
+  // Whether the filter lets through any system message (below WM_USER):
+  // every message the desktop's events become is one. A look for the
+  // program's own messages only (its private and registered ones) takes
+  // nothing from outside the program: the desktop's events, and the
+  // activation or the session's end they bring, wait for a look that can
+  // take them, and do not run inside a caller that only clears its own
+  // wake-ups, maybe with its own locks held.
+  bool AllowsSystemMessages() const {
+    if (first == 0 && last == 0) return true;
+    // A reversed range lets through everything up to `last`.
+    if (first > last) return true;
+    return first < WM_USER;
+  }
+
   // With State().mutex held: a null filter takes every message of the
   // thread; a window takes its own messages and its children's.
   bool AllowsWindow(HWND target) const {

@@ -127,9 +127,14 @@ ThreadQueue& LockedCurrentQueue() {
 }
 
 Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool wait) {
+  // A look for the program's own messages only takes nothing from outside:
+  // neither the desktop's events nor other programs' questions (one may ask
+  // to bring a window to the front), which would activate the program
+  // inside a caller that only clears its own wake-ups, maybe under a lock.
+  const bool fromOutside = filter.AllowsSystemMessages();
   // Other programs' questions are answered between this thread's messages:
   // before a wait, and after each look that returns (with its clock reading).
-  if (wait) AnswerOtherProcesses(platform::clock::Read().monotonicMs);
+  if (wait && fromOutside) AnswerOtherProcesses(platform::clock::Read().monotonicMs);
   // A disc the player changed by editing the volume table goes in now.
   platform::kernel::NoticeVolumeTableEdits();
   UserState& state = State();
@@ -139,9 +144,11 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
   std::optional<platform::clock::WakeOnClockChange> clockWake;
   if (wait) clockWake.emplace(state.mutex, queue.wake);
   const bool remove = (removeFlags & PM_REMOVE) != 0;
+  const auto desktopEvents =
+      fromOutside ? platform::desktop::DesktopEvents::kTake : platform::desktop::DesktopEvents::kLeave;
 
   for (;;) {
-    const bool pumping = platform::desktop::ServiceDesktop();
+    const bool pumping = platform::desktop::ServiceDesktop(desktopEvents);
     const POINT cursor = platform::desktop::CursorPosition();
 
     std::unique_lock lock(state.mutex);
@@ -152,7 +159,7 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
     std::optional<QueuedMessage> taken = TakeNext(queue, filter, remove, cursor, reading.nowMs);
     if (taken) {
       lock.unlock();
-      if (!wait) AnswerOtherProcesses(reading.monotonicMs);
+      if (!wait && fromOutside) AnswerOtherProcesses(reading.monotonicMs);
       // The window under the pointer may refuse a click that would activate
       // it; the next message is taken instead.
       if (remove && taken->fromDesktop && !MouseInputArrives(taken->msg)) continue;
@@ -165,7 +172,7 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
     if (!wait) {
       lock.unlock();
       // Answering a question may take a while: the time is read again then.
-      tEmptyLookTime = AnswerOtherProcesses(reading.monotonicMs) ? NowMs() : reading.nowMs;
+      tEmptyLookTime = fromOutside && AnswerOtherProcesses(reading.monotonicMs) ? NowMs() : reading.nowMs;
       return Retrieved::kNothing;
     }
     WaitForQueue(lock, queue, filter, pumping, std::nullopt);
@@ -254,7 +261,7 @@ BOOL WaitMessage() {
   platform::clock::WakeOnClockChange clockWake(state.mutex, queue.wake);
   const MessageFilter everything{};
   for (;;) {
-    const bool pumping = platform::desktop::ServiceDesktop();
+    const bool pumping = platform::desktop::ServiceDesktop(platform::desktop::DesktopEvents::kTake);
     std::unique_lock lock(state.mutex);
     // Handling a message sent from another thread counts as something new.
     if (HandleOneSentMessage(lock, queue)) return TRUE;
@@ -282,7 +289,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
   std::optional<std::uint32_t> deadline;
   if (milliseconds != INFINITE) deadline = NowMs() + milliseconds;
   for (;;) {
-    const bool pumping = platform::desktop::ServiceDesktop();
+    const bool pumping = platform::desktop::ServiceDesktop(platform::desktop::DesktopEvents::kTake);
     std::unique_lock lock(state.mutex);
     // As WaitMessage: a message sent from another thread, one posted since
     // the thread last looked, or a timer that fell due since then.

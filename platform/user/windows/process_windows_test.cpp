@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/wake_relay.h"
 #include "platform/signal_wake.h"
 #include "platform/testing/environment.h"
 #include "platform/testing/peer_windows.h"
@@ -353,6 +354,50 @@ TEST(SleepingProgramWindows, ALaterCopysQuestionWakesTheSleepingProgram) {
   later.join();
   EXPECT_TRUE(answered);
   EXPECT_LT(answeredAt - asked, std::chrono::seconds(1)) << "the question woke the program";
+}
+
+// A later copy asks this one to bring its window to the front while the
+// program looks for its own messages only (a library dropping its queued
+// wake-ups, maybe inside a lock of its own): the question waits for a look
+// that takes what comes from outside, and the window is activated there.
+TEST(OwnMessagesLook, ALaterCopysWishToRaiseAWindowWaitsForALookThatTakesAnyMessage) {
+  ScopedClass frameClass("RaisedProgramFrame");
+  EXPECT_EQ(FindWindowA("RaisedProgramFrame", nullptr), nullptr);  // it makes itself known
+  ScopedWindow frame(frameClass, "", WS_OVERLAPPEDWINDOW);
+  ScopedWindow other(frameClass, "", WS_OVERLAPPEDWINDOW);
+  ShowWindow(frame, SW_SHOW);
+  ShowWindow(other, SW_SHOW);
+  DrainQueue();
+  ASSERT_EQ(GetActiveWindow(), other.get());
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = PeerWindowsFolder() + "/" + std::to_string(getpid());
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  platform::UniqueFd later(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(connect(later.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  WritePeerAnswer(later.get(), "raise\t" + std::to_string(reinterpret_cast<std::uintptr_t>(frame.get())));
+  const auto answered = [&later] {
+    pollfd ready{later.get(), POLLIN, 0};
+    return poll(&ready, 1, 0) == 1;
+  };
+  // The program knows the question is there: any look would take it.
+  const auto began = std::chrono::steady_clock::now();
+  while (!platform::desktop::ConnectionSeen() && std::chrono::steady_clock::now() - began < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(platform::desktop::ConnectionSeen());
+
+  const UINT wakeUp = RegisterWindowMessageA("OwnMessagesLook wake-up");
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, wakeUp, wakeUp, PM_REMOVE));
+  EXPECT_FALSE(answered()) << "answered inside a look for the program's own messages";
+  EXPECT_EQ(GetActiveWindow(), other.get());
+
+  DrainQueue();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(ReadPeerQuestion(later.get()), "1");
+  EXPECT_EQ(GetActiveWindow(), frame.get());
 }
 
 }  // namespace
