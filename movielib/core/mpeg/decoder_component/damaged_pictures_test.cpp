@@ -227,6 +227,23 @@ bool SameRows(const Shown& a, const Shown& b, std::uint32_t top, std::uint32_t b
          same(a.v, b.v, top / 2 * chromaWidth, bottom / 2 * chromaWidth);
 }
 
+// The damage here takes rows of macroblocks away by their slices, so each
+// picture of a movie it damages must have one slice a row, whose start code
+// is the row's number from 1 (the test movies are written so on every
+// machine; an encoder's own choice of slices would leave rows together).
+bool OneSliceARow(const std::vector<Unit>& units, const TestMovie& movie) {
+  const std::uint32_t rows = (movie.height + kMacroblock - 1) / kMacroblock;
+  std::vector<std::vector<std::uint8_t>> codes(movie.pictures);
+  for (const Unit& unit : units) {
+    if (!IsSlice(unit)) continue;
+    if (unit.picture < 0 || static_cast<std::uint32_t>(unit.picture) >= movie.pictures) return false;
+    codes[static_cast<std::size_t>(unit.picture)].push_back(unit.code);
+  }
+  std::vector<std::uint8_t> everyRow(rows);
+  for (std::uint32_t row = 0; row < rows; ++row) everyRow[row] = static_cast<std::uint8_t>(row + 1);
+  return std::all_of(codes.begin(), codes.end(), [&everyRow](const auto& picture) { return picture == everyRow; });
+}
+
 struct DamagedCopy {
   const char* name;
   std::vector<std::uint8_t> stream;  // the pictures' elementary stream
@@ -391,6 +408,9 @@ std::vector<DamagedCopy> DamagedCopies() {
 }
 
 TEST(DamagedPictures, ShowDefinedPixelsWhateverTheBuffersHeld) {
+  for (const TestMovie* movie : {&kToneMovie, &kBidirectionalMovie}) {
+    ASSERT_TRUE(OneSliceARow(UnitsOf(ReadFile(PathOf(*movie, ".m1v"))), *movie)) << movie->name;
+  }
   for (const DamagedCopy& copy : DamagedCopies()) {
     SCOPED_TRACE(copy.name);
     ASSERT_FALSE(copy.stream.empty());
@@ -453,7 +473,7 @@ enum class Gone { kAllSlices, kTopRowsSlice };
 // its data, or without the slice of its top row, and compares.
 void ExpectHeldInPlace(const TestMovie& movie, GoneKind kind, Gone what) {
   const std::vector<Unit> units = UnitsOf(ReadFile(PathOf(movie, ".m1v")));
-  ASSERT_FALSE(units.empty());
+  ASSERT_TRUE(OneSliceARow(units, movie)) << movie.name;
   const std::vector<std::size_t> places = DisplayPlaces(units);
   ASSERT_EQ(places.size(), movie.pictures);
   // The picture that loses its data, in stream order.
