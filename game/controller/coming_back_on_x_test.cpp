@@ -94,6 +94,15 @@ bool TheDoorOpened(const Screen& card, const Screen& now, const Placed& placed) 
   return DifferingInPart(card, now, placed, kSky) == 0 && DifferingInPart(card, now, placed, kDoor) > doorArea * 9 / 10;
 }
 
+// The player, with the game in front, pulls the entrance's lever; true once
+// the door shows open.
+bool PullTheLever(GameOnDisplay& game, const Placed& placed) {
+  std::vector<std::string> lever = {"click"};
+  for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
+  return Probe(game.server(), {"focus"}) == 0 && Probe(game.server(), lever) == 0 &&
+         ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); });
+}
+
 // The game in front, then another window has the focus for a moment: the
 // screen as it showed once the game had gone (its screen changed and stood
 // still), or when the bound passed.
@@ -234,12 +243,7 @@ TEST(InventoryComingBackOnXTest, TheClickThatBringsTheGameBackOpensTheItemOfTheS
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
-  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
-  std::vector<std::string> lever = {"click"};
-  for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
-  ASSERT_EQ(Probe(game.server(), lever), 0);
-  ASSERT_TRUE(
-      ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  ASSERT_TRUE(PullTheLever(game, placed));
   // Through the door to the hall, on to the tower and the marsh.
   ASSERT_TRUE(ClickOnTo(game, placed, 300, 220)) << "the hall\n" << game.program().Errors();
   ASSERT_TRUE(ClickOnTo(game, placed, 300, 220)) << "the tower\n" << game.program().Errors();
@@ -291,11 +295,7 @@ struct AskedToSave {
 };
 AskedToSave AskToSave(GameOnDisplay& game, const Placed& placed) {
   AskedToSave result;
-  std::vector<std::string> lever = {"click"};
-  for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
-  if (Probe(game.server(), {"focus"}) != 0 || Probe(game.server(), lever) != 0) return result;
-  if (!ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }))
-    return result;
+  if (!PullTheLever(game, placed)) return result;
   if (Probe(game.server(), {"close"}) != 0 || !game.program().WaitForError(kSaveQuestion, kShowBound)) return result;
   result.question = StillScreen(game);
   result.asked = true;
@@ -330,12 +330,7 @@ void ExpectTheGameToAnswerAfterSwitchesRightAfterCardChanges(int after) {
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
-  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
-  std::vector<std::string> lever = {"click"};
-  for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
-  ASSERT_EQ(Probe(game.server(), lever), 0);
-  ASSERT_TRUE(
-      ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  ASSERT_TRUE(PullTheLever(game, placed));
 
   // The game's screen at twice its size reaches far beyond where it lies,
   // at its own size, while the game is away.
@@ -430,12 +425,7 @@ TEST(SessionEndWhileAwayOnXTest, TheGameAsksWithoutComingBackAndTheQuestionTakes
   const Placed placed = PlaceOn(display, false);
   GameOnDisplay game(display);
   ASSERT_TRUE(game.Started());
-  std::vector<std::string> lever = {"click"};
-  for (const std::string& word : At(placed, 480, 250)) lever.push_back(word);
-  ASSERT_EQ(Probe(game.server(), {"focus"}), 0);
-  ASSERT_EQ(Probe(game.server(), lever), 0);
-  ASSERT_TRUE(
-      ShowsWithin(game, kShowBound, [&](const Screen& now) { return TheDoorOpened(game.card(), now, placed); }));
+  ASSERT_TRUE(PullTheLever(game, placed));
   AwayForAMoment(game);
 
   game.program().Signal(SIGTERM);

@@ -55,16 +55,19 @@ inline std::string FeedSettings(const FeedCase& c) {
   return settings;
 }
 
-inline WAVEFORMATEX FeedFormat(const FeedCase& c) {
+// Linear PCM of the given rate, channels and sample size.
+inline WAVEFORMATEX PcmFormat(DWORD rate, WORD channels, WORD bits) {
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = c.channels;
-  format.nSamplesPerSec = c.rate;
-  format.wBitsPerSample = c.bits;
-  format.nBlockAlign = static_cast<WORD>(c.channels * c.bits / 8);
-  format.nAvgBytesPerSec = c.rate * format.nBlockAlign;
+  format.nChannels = channels;
+  format.nSamplesPerSec = rate;
+  format.wBitsPerSample = bits;
+  format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+  format.nAvgBytesPerSec = rate * format.nBlockAlign;
   return format;
 }
+
+inline WAVEFORMATEX FeedFormat(const FeedCase& c) { return PcmFormat(c.rate, c.channels, c.bits); }
 
 // Frame i of the sound on its left side as the device plays it (the right
 // side is its negative in stereo, the same in mono; 8-bit samples as the

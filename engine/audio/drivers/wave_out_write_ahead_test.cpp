@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/drivers/drivers_test_support.h"
+#include "audio/drivers/feed_test_support.h"
 #include "audio/drivers/wave_out_settings.h"
 #include "audio/mixer/dado_rez.h"
 #include "audio/mixer/mixer_controls.h"
@@ -165,14 +166,7 @@ class WaveOutWriteAheadTest : public OutputDriversTest, public ::testing::WithPa
 
   WAVEFORMATEX Format() const {
     const Output& o = GetParam();
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = o.channels;
-    format.nSamplesPerSec = o.rate;
-    format.wBitsPerSample = o.bits;
-    format.nBlockAlign = static_cast<WORD>(o.channels * o.bits / 8);
-    format.nAvgBytesPerSec = o.rate * format.nBlockAlign;
-    return format;
+    return PcmFormat(o.rate, o.channels, o.bits);
   }
 
   // A sound of `ms` on a channel of its own, not yet written.
