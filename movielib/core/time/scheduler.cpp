@@ -281,6 +281,12 @@ std::int32_t ScheduleTaskAt(std::uint32_t owner, std::uint32_t dueMs) {
     tDraining = true;
     MSG drained;
     while (PeekMessageA(&drained, nullptr, schedulerMessage, schedulerMessage, PM_REMOVE | PM_NOYIELD)) {
+      // A look returns the thread's quit whatever it asks for: it is put
+      // back for the thread's run loop, which would otherwise never end.
+      if (drained.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(drained.wParam));
+        break;
+      }
     }
     tDraining = false;
   }

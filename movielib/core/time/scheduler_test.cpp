@@ -445,6 +445,23 @@ TEST_F(Scheduler, DroppingQueuedWakeUpsLetsNoHookYield) {
   DestroyWindow(window);
 }
 
+// The program asked to end just before a movie asks for its next task:
+// dropping the queued wake-ups leaves the quit for the run loop.
+TEST_F(Scheduler, DroppingQueuedWakeUpsKeepsTheQuit) {
+  HWND window = NewTaskWindow();
+  ASSERT_EQ(Register(62, window), 1);
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), SchedulerMessage(), 0, 0));
+  PostQuitMessage(7);
+  EXPECT_EQ(ScheduleAt(62, 1010), 1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 7u);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, SchedulerMessage(), SchedulerMessage(), PM_REMOVE))
+      << "the queued wake-up was dropped";
+  DestroyWindow(window);
+}
+
 TEST_F(Scheduler, AMovieMadeInMemoryRunsItsClockAndGetsItsTasksOnItsOwnerThread) {
   ClientThread owner;
   HWND window = nullptr;
