@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "os/os_state.h"
+#include "platform/queue_look.h"
 #include "win/winmm.h"
 #include "os/threads/os_threads.h"
 #include "os/threads/thread_lifecycle.h"
@@ -40,11 +41,15 @@ LRESULT HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 // Sees every message the main thread retrieves, modal loops included, so
 // idle tasks and cooperative threads keep running while a message box or
-// menu is up.
+// menu is up. A look that must not yield (a library clearing its own
+// wake-ups, its lock held) runs neither: another cooperative thread would
+// run inside that library's lock, and the other Windows threads' calls
+// would take locks that go before it.
 LRESULT MessageHook(int code, WPARAM wParam, LPARAM lParam) {
   const auto* msg = reinterpret_cast<const MSG*>(lParam);
   if (code == HC_ACTION && msg != nullptr) {
     if (wParam == PM_REMOVE && msg->hwnd == nullptr && msg->message == WM_NULL) osWakeMessageTaken();
+    if (platformQueueLookMayYield() == 0) return CallNextHookEx(State().messageHook, code, wParam, lParam);
     osPumpDeferredCalls();
     const std::uint32_t now = osGetTime();
     if (msg->message == WM_TIMER && msg->wParam == kIdleTimerId)

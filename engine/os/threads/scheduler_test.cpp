@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cfenv>
+#include <mutex>
 #include <thread>
 
 #include "os/threads/threads_test_support.h"
+#include "platform/lock_order.h"
 #include "platform/testing/clock.h"
 
 namespace vorlak::threads::test_support {
@@ -64,6 +66,29 @@ TEST_F(SchedulerTest, SchedulerTaskSwitchesFromAMainThreadThatPumpsMessages) {
   }
   ASSERT_EQ(osWaitForObject(worker, -1), 0);
   EXPECT_THAT(log, ElementsAre("m0", "m1", "w0", "w1", "w2", "m2", "m3"));
+}
+
+// A look that must not yield (the movie library clearing its own wake-ups,
+// its lock held) gives no other thread a turn however due one is, and runs
+// no idle task: the other thread could take any lock, the library's too.
+// The next plain look gives the turn.
+TEST_F(SchedulerTest, ALookThatMustNotYieldGivesNoOtherThreadATurn) {
+  osSleep(0);  // a fresh slice for the main thread
+  const UINT wakeUp = RegisterWindowMessageA("SchedulerTest wake-up");
+  OsThread* worker = Start([&] { log.push_back("worker"); });
+  AdvanceClock(kThreadSliceMs + 5);
+  MSG msg;
+  {
+    platform::RankedRecursiveMutex library{platform::LockRank::kMovieApi};
+    std::lock_guard held(library);
+    ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), wakeUp, 0, 0));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, wakeUp, wakeUp, PM_REMOVE | PM_NOYIELD));
+  }
+  EXPECT_THAT(log, ElementsAre());
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), wakeUp, 0, 0));
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, wakeUp, wakeUp, PM_REMOVE));
+  EXPECT_THAT(log, ElementsAre("worker"));
+  EXPECT_EQ(osWaitForObject(worker, -1), 0);
 }
 
 // A switch inside one thread's idle pass must not stop the passes of the

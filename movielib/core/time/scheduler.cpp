@@ -275,11 +275,18 @@ std::int32_t ScheduleTaskAt(std::uint32_t owner, std::uint32_t dueMs) {
   // A wake-up already queued for this thread is superseded by the one this
   // arms; it is dropped outside the lock, and without dispatching. The look
   // asks for that message alone, so it takes nothing from the desktop: it
-  // runs inside API calls, and the program's activation must not run there.
+  // runs inside API calls, and the program's activation must not run there;
+  // nor may the client's message hook run its idle work or other threads.
   if (schedulerMessage != 0) {
     tDraining = true;
     MSG drained;
-    while (PeekMessageA(&drained, nullptr, schedulerMessage, schedulerMessage, PM_REMOVE)) {
+    while (PeekMessageA(&drained, nullptr, schedulerMessage, schedulerMessage, PM_REMOVE | PM_NOYIELD)) {
+      // A look returns the thread's quit whatever it asks for: it is put
+      // back for the thread's run loop, which would otherwise never end.
+      if (drained.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(drained.wParam));
+        break;
+      }
     }
     tDraining = false;
   }

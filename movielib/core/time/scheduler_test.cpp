@@ -12,6 +12,7 @@
 #include "core_test_support.h"
 #include "movie/live_movies.h"
 #include "movie/movie_test_support.h"
+#include "platform/queue_look.h"
 #include "platform/testing/clock.h"
 #include "platform/testing/desktop.h"
 #include "time/movie_clock.h"
@@ -416,6 +417,49 @@ TEST_F(Scheduler, AskingForATaskInsideTheApiLeavesTheDesktopsActivationToTheProg
   DestroyWindow(window);
   DestroyWindow(frame);
   UnregisterClassA(frameClass.lpszClassName, nullptr);
+}
+
+// The client's message hook (the engine's runs its idle work and other
+// cooperative threads there) sees the wake-ups dropped inside an API call as
+// taken by a look that must not yield.
+std::vector<int> gWakeUpLooksMayYield;
+HHOOK gClientHook = nullptr;
+
+LRESULT ClientHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (reinterpret_cast<const MSG*>(lParam)->message == SchedulerMessage())
+    gWakeUpLooksMayYield.push_back(platformQueueLookMayYield());
+  return CallNextHookEx(gClientHook, code, wParam, lParam);
+}
+
+TEST_F(Scheduler, DroppingQueuedWakeUpsLetsNoHookYield) {
+  gClientHook = SetWindowsHookExA(WH_GETMESSAGE, ClientHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(gClientHook, nullptr);
+  HWND window = NewTaskWindow();
+  ASSERT_EQ(Register(61, window), 1);
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), SchedulerMessage(), 0, 0));
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), SchedulerMessage(), 0, 0));
+  gWakeUpLooksMayYield.clear();
+  EXPECT_EQ(ScheduleAt(61, 1010), 1);
+  EXPECT_EQ(gWakeUpLooksMayYield, (std::vector<int>{0, 0}));
+  UnhookWindowsHookEx(gClientHook);
+  DestroyWindow(window);
+}
+
+// The program asked to end just before a movie asks for its next task:
+// dropping the queued wake-ups leaves the quit for the run loop.
+TEST_F(Scheduler, DroppingQueuedWakeUpsKeepsTheQuit) {
+  HWND window = NewTaskWindow();
+  ASSERT_EQ(Register(62, window), 1);
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), SchedulerMessage(), 0, 0));
+  PostQuitMessage(7);
+  EXPECT_EQ(ScheduleAt(62, 1010), 1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 7u);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, SchedulerMessage(), SchedulerMessage(), PM_REMOVE))
+      << "the queued wake-up was dropped";
+  DestroyWindow(window);
 }
 
 TEST_F(Scheduler, AMovieMadeInMemoryRunsItsClockAndGetsItsTasksOnItsOwnerThread) {

@@ -107,6 +107,9 @@ struct MSG {
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
+// The caller lets nothing else of its thread run during the look: see
+// platform/queue_look.h.
+inline constexpr UINT PM_NOYIELD = 0x0002;
 // What MsgWaitForMultipleObjects wakes for: any input or message.
 inline constexpr DWORD QS_ALLINPUT = 0x04FF;
 

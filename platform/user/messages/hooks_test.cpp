@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/queue_look.h"
 #include "user/user_test_support.h"
 
 namespace platform::user::test {
@@ -112,6 +113,58 @@ TEST_F(HooksTest, EveryRetrievalPassesTheHooksTimersAndQuitIncluded) {
     if (call.hook == "first") seen.push_back(call.message);
   }
   EXPECT_EQ(seen, (std::vector<UINT>{WM_QUIT, WM_TIMER}));
+}
+
+// The hooks are told whether the look they run for may yield: not one made
+// with PM_NOYIELD, and again once it is over. A look a hook makes inside
+// puts back what it found.
+std::vector<int> gMayYield;
+HHOOK gYieldHook = nullptr;
+
+LRESULT YieldHook(int code, WPARAM wParam, LPARAM lParam) {
+  gMayYield.push_back(platformQueueLookMayYield());
+  auto* msg = reinterpret_cast<MSG*>(lParam);
+  if (msg->wParam == 1) {
+    MSG inner;
+    PostThreadMessageA(GetCurrentThreadId(), kPing, 2, 0);
+    PeekMessageA(&inner, nullptr, kPing, kPing, PM_REMOVE);
+    gMayYield.push_back(platformQueueLookMayYield());
+  }
+  return CallNextHookEx(gYieldHook, code, wParam, lParam);
+}
+
+TEST_F(HooksTest, AHookKnowsWhetherTheLookMayYield) {
+  gYieldHook = SetWindowsHookExA(WH_GETMESSAGE, YieldHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(gYieldHook, nullptr);
+  struct Case {
+    const char* what;
+    UINT flags;
+    WPARAM value;
+    std::vector<int> told;
+  };
+  const Case cases[] = {
+      {"taken", PM_REMOVE, 0, {1}},
+      {"left", PM_NOREMOVE, 0, {1}},
+      {"taken without yielding", PM_REMOVE | PM_NOYIELD, 0, {0}},
+      {"left without yielding", PM_NOREMOVE | PM_NOYIELD, 0, {0}},
+      {"a look inside one without yielding", PM_REMOVE | PM_NOYIELD, 1, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    DrainQueue();
+    gMayYield.clear();
+    PostPing(c.value);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, kPing, kPing, c.flags)) << c.what;
+    EXPECT_EQ(gMayYield, c.told) << c.what;
+    EXPECT_EQ(platformQueueLookMayYield(), 1) << c.what;
+  }
+  DrainQueue();
+  gMayYield.clear();
+  PostPing(0);
+  MSG msg;
+  ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(gMayYield, std::vector<int>{1}) << "GetMessageA";
+  UnhookWindowsHookEx(gYieldHook);
 }
 
 TEST_F(HooksTest, OtherThreadsHooksDoNotSeeThisThread) {

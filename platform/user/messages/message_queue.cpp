@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "desktop/cursor.h"
 #include "desktop/desktop.h"
@@ -33,6 +34,21 @@ thread_local DWORD tMessageTime = 0;
 // Read right after the look by a run loop that finds nothing; initial-exec
 // as the thread id (the layer is loaded with the program).
 thread_local std::uint32_t tEmptyLookTime [[gnu::tls_model("initial-exec")]] = 0;
+// False while the hooks of a look made with PM_NOYIELD run.
+thread_local bool tLookMayYield = true;
+
+// For the hooks of one look: whether they may yield (a hook's own look
+// nests inside and puts back what it found).
+class HookYieldScope {
+ public:
+  explicit HookYieldScope(UINT removeFlags) : before_(std::exchange(tLookMayYield, (removeFlags & PM_NOYIELD) == 0)) {}
+  ~HookYieldScope() { tLookMayYield = before_; }
+  HookYieldScope(const HookYieldScope&) = delete;
+  HookYieldScope& operator=(const HookYieldScope&) = delete;
+
+ private:
+  bool before_;
+};
 
 // While desktop windows need their events taken and the desktop cannot be
 // slept on (or the clock is a test's, which only its moves wake), a waiting
@@ -165,7 +181,10 @@ Retrieved Retrieve(MSG* msg, const MessageFilter& filter, UINT removeFlags, bool
       if (remove && taken->fromDesktop && !MouseInputArrives(taken->msg)) continue;
       if (remove) NoteRetrievedInput(taken->msg, taken->lockToggles);
       tMessageTime = taken->msg.time;
-      RunGetMessageHooks(remove ? PM_REMOVE : PM_NOREMOVE, &taken->msg);
+      {
+        HookYieldScope yield(removeFlags);
+        RunGetMessageHooks(remove ? PM_REMOVE : PM_NOREMOVE, &taken->msg);
+      }
       if (msg != nullptr) *msg = taken->msg;
       return taken->msg.message == WM_QUIT ? Retrieved::kQuit : Retrieved::kMessage;
     }
@@ -308,3 +327,5 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
 DWORD GetMessageTime() { return tMessageTime; }
 
 std::uint32_t platformQueueLookTime() { return tEmptyLookTime; }
+
+int platformQueueLookMayYield() { return tLookMayYield ? 1 : 0; }
