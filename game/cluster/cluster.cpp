@@ -136,6 +136,28 @@ void ACluster::MainThreadTurn() {
   sounds_.Poll();
 }
 
+namespace {
+
+bool& OpensOnlyOnTheTick() {
+  static bool onlyOnTheTick = false;
+  return onlyOnTheTick;
+}
+
+}  // namespace
+
+bool ACluster::OpenWaitedFor() {
+  if (OpensOnlyOnTheTick()) return false;
+  const bool movies = movies_.OpenAllAsked();
+  const bool sounds = sounds_.OpenWaitedFor();
+  return movies || sounds;
+}
+
+namespace test_hooks {
+
+void OpenWaitedForOnlyOnTheTick(bool onlyOnTheTick) { OpensOnlyOnTheTick() = onlyOnTheTick; }
+
+}  // namespace test_hooks
+
 std::int16_t ACluster::ToggleImpatientMode() {
   impatientMode_ = impatientMode_ != 0 ? 0 : 1;
   return impatientMode_;

@@ -133,6 +133,10 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   // The tick's media step: sounds and movies a script waits for are opened
   // here, so that a main-thread abort of that script can let it finish.
   void MainThreadTurn() override;
+  // What the other threads wait for the main thread to open (movies, the
+  // sounds of a set, the foreground sound), opened now instead of at the
+  // next tick; whether there was any.
+  bool OpenWaitedFor();
 
  private:
   void Tick();
@@ -177,5 +181,14 @@ class ACluster : public TWindowItem, public ScriptServices, private DisplayHooks
   ConsoleKeyDetector keyDetector_;
   bool consoleEnabled_ = false;
 };
+
+namespace test_hooks {
+
+// From now on what a thread waits for the main thread to open is opened by
+// the tick's poll alone, as when input comes on every pass and the run
+// loop has no idle pass; false as the program runs.
+void OpenWaitedForOnlyOnTheTick(bool onlyOnTheTick);
+
+}  // namespace test_hooks
 
 }  // namespace game

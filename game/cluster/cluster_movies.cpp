@@ -33,6 +33,8 @@ void ClusterMovies::Poll() {
   if (manager_ != nullptr) manager_->PollAll();
 }
 
+bool ClusterMovies::OpenAllAsked() { return manager_ != nullptr && manager_->OpenAllAsked(); }
+
 GfxRegion ClusterMovies::MovieRegion() const { return manager_ != nullptr ? manager_->GetMovieRegion() : 0; }
 
 void ClusterMovies::CloseAllMovies() {

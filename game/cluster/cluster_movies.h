@@ -27,6 +27,8 @@ class ClusterMovies final : public MovieServices, public MovieStage {
   void Stop();
   // The main thread's tick.
   void Poll();
+  // The opens other threads asked for, at once; whether there were any.
+  bool OpenAllAsked();
   GfxRegion MovieRegion() const;
 
   // ---- MovieServices ----

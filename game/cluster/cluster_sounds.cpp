@@ -30,6 +30,8 @@ void ClusterSounds::Poll() {
   if (manager_ != nullptr) manager_->Poll();
 }
 
+bool ClusterSounds::OpenWaitedFor() { return manager_ != nullptr && manager_->OpenWaitedFor(); }
+
 void ClusterSounds::StartDeferredForeground() {
   if (manager_ != nullptr) manager_->StartDeferredForeground();
 }

@@ -26,6 +26,8 @@ class ClusterSounds final : public SoundServices {
 
   // The main thread's idle step and the display flush's deferred start.
   void Poll();
+  // The opens a thread waits for, at once; whether there were any.
+  bool OpenWaitedFor();
   void StartDeferredForeground();
   // With the application's activation.
   void SetActive(bool active);

@@ -6,6 +6,7 @@
 #include "contents/archive_sets.h"
 #include "cursors/cursor_manager.h"
 #include "messages/message_queue.h"
+#include "os/os.h"
 #include "pages/page.h"
 #include "pages/port_scope.h"
 #include "parser/command_parser.h"
@@ -23,6 +24,9 @@ constexpr std::int16_t kPageDepth = 16;
 // The idle pass leaves asynchronous resource reads alone; the budget it
 // would give them.
 constexpr std::int32_t kResourceBudgetMs = 10;
+// How many times one idle pass opens what the scripts wait for and lets
+// them go on.
+constexpr int kOpenRoundsPerPass = 4;
 
 AMainController* gMainController = nullptr;
 
@@ -97,6 +101,17 @@ std::int16_t AMainController::InitCluster() {
 }
 
 ACluster* AMainController::GetCluster() const { return ACluster::Get(); }
+
+void AMainController::OnNullEvent() {
+  ACluster* cluster = GetCluster();
+  // A script that goes on and asks again (a set's sounds, then a movie) is
+  // served again; one that never stops asking still lets the loop take its
+  // next message.
+  for (int round = 0; round < kOpenRoundsPerPass && cluster != nullptr && cluster->OpenWaitedFor(); ++round) osYield();
+  // What the threads drew in their turns (a new card's picture) goes on the
+  // screen now, not at the loop's next look.
+  GdiFlush();
+}
 
 void AMainController::PauseMovies() {
   if (GameMedia* media = GetGameMedia()) media->PauseAllMovies();

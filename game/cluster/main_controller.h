@@ -39,6 +39,11 @@ class AMainController : public TMController {
   // 1 on failure (reported).
   std::int16_t InitCluster();
   std::int16_t HandleMessage(TMessage* message) override;
+  // After the cooperative threads' turn on an idle pass: what a script
+  // waits for the main thread to open is opened now, and the threads have
+  // another turn, so the script goes on in this pass wherever it falls
+  // between the cluster's ticks.
+  void OnNullEvent() override;
 
   // Ends the game: once the player allowed it (CanQuit), the movies close,
   // the parser stops, the stack goes and the application quits. A refusal

@@ -470,6 +470,15 @@ TEST_F(QuitTest, QuittingAChangedGameAsksFirstAndCancelLeavesTheGameAsItWas) {
 // open it: a quit in this state must open it itself to stop the script.
 class StartingQuitTest : public QuitTest {
  protected:
+  // Nor does an idle pass open it, as when input comes on every pass.
+  void SetUp() override {
+    test_hooks::OpenWaitedForOnlyOnTheTick(true);
+    QuitTest::SetUp();
+  }
+  void TearDown() override {
+    QuitTest::TearDown();
+    test_hooks::OpenWaitedForOnlyOnTheTick(false);
+  }
   int PlayedAtStart() const override { return 0; }
 
   ASoundManager& Sounds() { return *Cluster().GetSounds().GetManager(); }

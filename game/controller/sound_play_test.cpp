@@ -166,7 +166,11 @@ TEST_F(SoundPlayTest, TheCrossroadsHumIsMpegAudioAndIsHeard) {
   PlayHeard(1000);
   const std::vector<double> levels = Levels(hooks::TakeNullAudio(), kLongWindow, 0, 294);
   ASSERT_FALSE(levels.empty());
-  for (double level : levels) EXPECT_GT(level, 1500);
+  // Where the looping hum comes round to its start its level halves for a
+  // few tens of milliseconds: one window may hold that seam, and the hum is
+  // still heard there.
+  EXPECT_LE(std::count_if(levels.begin(), levels.end(), [](double level) { return level <= 1500; }), 1);
+  for (double level : levels) EXPECT_GT(level, 1000);
 }
 
 // Options > Ambient Sounds: off silences the card's hum at once and on

@@ -172,6 +172,9 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
     files_.WriteHost("volumes.ini", "[C]\nFolder=/\nKind=fixed\n[E]\nKind=cdrom\nFolder=" + program +
                                         "/discs/VELMOR2\nLabel=VELMOR2\nSerial=22222222\n");
     hooks::UseVolumeTable(files_.Host("volumes.ini"));
+    // The script waits on for what the main thread opens until the tick,
+    // as when input comes on every pass: the way comes while it waits.
+    test_hooks::OpenWaitedForOnlyOnTheTick(true);
     ProgramTest::SetUp();
     gFrameProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(frame_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CancellingFrameProcedure)));
@@ -185,6 +188,7 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
     gDialogsSeen.clear();
     if (gSignaller.joinable()) gSignaller.join();
     ProgramTest::TearDown();
+    test_hooks::OpenWaitedForOnlyOnTheTick(false);
     hooks::UseVolumeTable("");
   }
 
@@ -264,8 +268,8 @@ class WaitingScriptTest : public ProgramTest, public ::testing::WithParamInterfa
         ASSERT_TRUE(Play(100));
         break;
       case Wait::kSoundSetOpen: {
-        // The main thread's poll opens one sound of the set at a time: the
-        // way comes while the first waits, before the others have opened.
+        // The main thread's poll opens the set's sounds at the next tick:
+        // the way comes while the script waits for them.
         SoundSet set;
         set.soundIds.assign(std::begin(kAmbientSounds), std::end(kAmbientSounds));
         set.fadeFlags = kFadeOutOld | kFadeInNew;

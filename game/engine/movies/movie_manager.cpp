@@ -93,6 +93,12 @@ void AMovieManager::PollAll() {
   ForEachLocked([](AMovie& movie) { movie.Poll(); });
 }
 
+bool AMovieManager::OpenAllAsked() {
+  bool opened = false;
+  ForEachLocked([&opened](AMovie& movie) { opened = movie.OpenIfAsked() || opened; });
+  return opened;
+}
+
 void AMovieManager::CaptureAll() {
   ForEachLocked([](AMovie& movie) { movie.CaptureFrame(); });
 }

@@ -43,6 +43,9 @@ class AMovieManager {
   void ReleaseAll();
   void CloseAll();
   void PollAll();
+  // The opens other threads asked for and nothing more; whether there were
+  // any.
+  bool OpenAllAsked();
   void CaptureAll();
 
   // The bounds of every shown slot; the stage's screen region is the view

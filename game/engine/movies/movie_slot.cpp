@@ -196,8 +196,14 @@ void AMovie::Resume() {
   }
 }
 
+bool AMovie::OpenIfAsked() {
+  if (openPending_ == 0) return false;
+  OpenHere();
+  return true;
+}
+
 void AMovie::Poll() {
-  if (openPending_ != 0) OpenHere();
+  OpenIfAsked();
   if (done_ != 0) {
     StopAndHide();
     done_ = 0;

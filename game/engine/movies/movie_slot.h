@@ -45,6 +45,8 @@ class AMovie final : public BlockingMovie {
   void Resume();
   // The main thread's turn: pending opens, ended movies, playing ones' slices.
   void Poll() override;
+  // Performs a pending open and nothing more; whether there was one.
+  bool OpenIfAsked();
 
   void Show();
   void Hide() override;

@@ -108,12 +108,18 @@ void ASound::Stop() {
 }
 
 void ASound::Poll() {
-  if (openPending_ != 0) OpenHere();
+  OpenIfAsked();
   if (finished_ == 0) return;
   playing_ = 0;
   finished_ = 0;
   // The completion may delete this sound: nothing of it is touched after.
   if (completion_ != nullptr) completion_(this, user_);
+}
+
+bool ASound::OpenIfAsked() {
+  if (openPending_ == 0) return false;
+  OpenHere();
+  return true;
 }
 
 void ASound::SetLoop(bool loop) {

@@ -39,6 +39,8 @@ class ASound {
   // Performs a pending open; reports a finished sound to its completion,
   // which may delete the sound.
   void Poll();
+  // Performs a pending open and nothing more; whether there was one.
+  bool OpenIfAsked();
   // The main thread, while the game is away: a pending open is not done,
   // and the thread waiting for it goes on with the sound closed.
   void ForgoPendingOpen() { openPending_ = 0; }

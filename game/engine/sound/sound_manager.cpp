@@ -7,6 +7,7 @@
 #include "audio/mixer/mixer_controls.h"
 #include "os/math/fixed.h"
 #include "os/threads/os_lock_holds.h"
+#include "parser/script_waits.h"
 #include "sound/sound_ramp.h"
 
 namespace game {
@@ -161,16 +162,16 @@ bool ASoundManager::OpenOutsideTheLock(const std::vector<ASound*>& sounds) {
     vorlak::threads::MutexHold held(lock_);
     opening_.insert(opening_.end(), waiting.begin(), waiting.end());
   }
-  bool opened = true;
-  for (ASound* sound : waiting) {
-    sound->Open(true);
-    // Still asked for: the wait was given up (the script is being stopped,
-    // or the program ends), and the others would not be waited for either.
-    if (sound->IsOpenPending()) {
-      opened = false;
-      break;
-    }
-  }
+  // All are asked for before the wait, so the main thread opens the whole
+  // set at its next turn instead of one sound a turn.
+  for (ASound* sound : waiting) sound->Open(false);
+  const auto noneAsked = [&waiting] {
+    return std::none_of(waiting.begin(), waiting.end(), [](const ASound* sound) { return sound->IsOpenPending(); });
+  };
+  WaitUntil(noneAsked);
+  // Any still asked for: the wait was given up (the script is being
+  // stopped, or the program ends).
+  const bool opened = noneAsked();
   vorlak::threads::MutexHold held(lock_);
   std::erase_if(opening_,
                 [&](ASound* sound) { return std::find(waiting.begin(), waiting.end(), sound) != waiting.end(); });
@@ -407,6 +408,17 @@ void ASoundManager::SetActive(bool active) {
 void ASoundManager::StopAll() {
   StopForeground();
   StopBackground(0);
+}
+
+bool ASoundManager::OpenWaitedFor() {
+  if (suspendCount_ != 0) return false;
+  bool opened = false;
+  {
+    vorlak::threads::MutexHold held(lock_);
+    for (ASound* sound : opening_) opened = sound->OpenIfAsked() || opened;
+  }
+  if (foreground_ != nullptr && foregroundHold_ == 0) opened = foreground_->OpenIfAsked() || opened;
+  return opened;
 }
 
 void ASoundManager::Poll() {

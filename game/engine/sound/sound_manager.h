@@ -60,6 +60,11 @@ class ASoundManager {
   // Main thread, every idle tick: opens what other threads asked for and
   // reports ended sounds.
   void Poll();
+  // Main thread, once the other threads have had their turn: opens what a
+  // thread is waiting for (the sounds of a set it plays, the foreground
+  // sound), as the next poll would, but nothing else; whether it opened
+  // any. Nothing while the game is away: the poll lets those waits go.
+  bool OpenWaitedFor();
   void LockMixer();
   void UnlockMixer();
 
