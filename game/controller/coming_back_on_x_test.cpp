@@ -195,9 +195,28 @@ TEST(ClickComingBackInPlaceOnXTest, TheClickThatBringsTheGameBackInAWindowHitsWh
 constexpr Part kView{0, 0, 608, 392};
 constexpr int kViewArea = 608 * 392;
 
+// Counts the view's pixels that differ between two screens of one size and
+// never differed before, marking them in changed (the screen's size).
+int NewlyChangingInView(const Screen& a, const Screen& b, const Placed& placed, std::vector<bool>& changed) {
+  int count = 0;
+  for (int y = placed.pictureTop; y < placed.pictureTop + kView.bottom * placed.factor; ++y) {
+    for (int x = placed.pictureLeft; x < placed.pictureLeft + kView.right * placed.factor; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * a.width + x;
+      if (a.pixels[at] == b.pixels[at] || changed[at]) continue;
+      changed[at] = true;
+      ++count;
+    }
+  }
+  return count;
+}
+
 // Clicks the point of the picture and waits for the next card: most of the
-// view changed, then settled but for what moves on it (water, fireflies):
-// whether it came. A click the game ignored (the last card's scripts still
+// view changed, then settled but for what moves on it: whether it came. A
+// transition changes each pixel it reaches once, towards the new picture;
+// the card's own water, movies and fireflies change the same pixels over and
+// over (the tower's water a tenth of the view between two looks), so the
+// card stands once the pixels that change between two looks had nearly all
+// changed before. A click the game ignored (the last card's scripts still
 // running, which its settled picture does not tell) changed nothing, and is
 // given again.
 bool ClickOnTo(GameOnDisplay& game, const Placed& placed, int x, int y) {
@@ -214,8 +233,14 @@ bool ClickOnTo(GameOnDisplay& game, const Placed& placed, int x, int y) {
   }
   if (!went) return false;
   Screen last = Snapshot(game.server(), game.folder());
+  std::vector<bool> changed(last.pixels.size());
   return ShowsWithin(game, kShowBound, [&](const Screen& now) {
-    const bool settled = DifferingInPart(last, now, placed, kView) < kViewArea * factors / 20;
+    if (now.pixels.empty() || now.width != last.width || now.height != last.height) {
+      changed.assign(now.pixels.size(), false);
+      last = now;
+      return false;
+    }
+    const bool settled = NewlyChangingInView(last, now, placed, changed) < kViewArea * factors / 100;
     last = now;
     return settled;
   });
