@@ -211,14 +211,15 @@ int NewlyChangingInView(const Screen& a, const Screen& b, const Placed& placed, 
 }
 
 // Clicks the point of the picture and waits for the next card: most of the
-// view changed, then settled but for what moves on it: whether it came. A
-// transition changes each pixel it reaches once, towards the new picture;
-// the card's own water, movies and fireflies change the same pixels over and
+// view changed, then settled but for what moves on it: whether it came. The
+// card's own water, movies and fireflies change the same pixels over and
 // over (the tower's water a tenth of the view between two looks), so the
 // card stands once the pixels that change between two looks had nearly all
-// changed before. A click the game ignored (the last card's scripts still
-// running, which its settled picture does not tell) changed nothing, and is
-// given again.
+// changed before. The transitions of this walk, at the game's default
+// speed, are over within one look; a slow scroll or blend, which changes
+// pixels again, would look standing too soon. A click the game ignored (the
+// last card's scripts still running, which its settled picture does not
+// tell) changed nothing, and is given again.
 bool ClickOnTo(GameOnDisplay& game, const Placed& placed, int x, int y) {
   const Screen before = Snapshot(game.server(), game.folder());
   std::vector<std::string> click = {"click"};

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "cluster/cluster.h"
 #include "cluster/cluster_sounds.h"
 #include "parser/command_parser.h"
 #include "program_test_support.h"
@@ -53,7 +54,7 @@ struct SoundWaitCase {
 
 void PrintTo(const SoundWaitCase& c, std::ostream* out) { *out << c.name; }
 
-class ForegroundSoundWaitTest : public ProgramTest, public ::testing::WithParamInterface<SoundWaitCase> {
+class ScriptSoundTest : public ProgramTest {
  protected:
   ASoundManager& Sounds() { return *Cluster().GetSounds().GetManager(); }
 
@@ -66,6 +67,8 @@ class ForegroundSoundWaitTest : public ProgramTest, public ::testing::WithParamI
 
   bool listEnded_ = false;
 };
+
+class ForegroundSoundWaitTest : public ScriptSoundTest, public ::testing::WithParamInterface<SoundWaitCase> {};
 
 TEST_P(ForegroundSoundWaitTest, TheScriptGoesOnWhenTheSoundIsDone) {
   const SoundWaitCase c = GetParam();
@@ -92,6 +95,50 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundWaitCase{"Stopped", 0, [](ASoundManager& sounds) { sounds.StopForeground(); }, 500, 600},
                       SoundWaitCase{"HeldForAFlushThatHasNotCome", 1, nullptr, 0, 100}),
     [](const ::testing::TestParamInfo<SoundWaitCase>& info) { return std::string(info.param.name); });
+
+// The script's sound waits for the main thread to open it, which here comes
+// only with the tick's poll; meanwhile the main thread plays another
+// foreground sound or stops this one, which deletes it.
+struct GoneCase {
+  const char* name;
+  std::function<void(ASoundManager&)> meanwhile;
+};
+
+void PrintTo(const GoneCase& c, std::ostream* out) { *out << c.name; }
+
+class ForegroundSoundOpenWaitTest : public ScriptSoundTest, public ::testing::WithParamInterface<GoneCase> {
+ protected:
+  void SetUp() override {
+    test_hooks::OpenWaitedForOnlyOnTheTick(true);
+    ScriptSoundTest::SetUp();
+  }
+  void TearDown() override {
+    ScriptSoundTest::TearDown();
+    test_hooks::OpenWaitedForOnlyOnTheTick(false);
+  }
+};
+
+TEST_P(ForegroundSoundOpenWaitTest, TheScriptGoesOnWhenItsSoundIsGoneBeforeItOpened) {
+  const GoneCase c = GetParam();
+  Run(std::make_unique<PlaysAndWaitsForItsSound>(0));
+  int waited = 0;
+  for (; waited < 100; waited += 5) {
+    const ASound* sound = Sounds().GetForegroundSound();
+    if (sound != nullptr && sound->IsOpenPending()) break;
+    ASSERT_TRUE(Play(5));
+  }
+  ASSERT_LT(waited, 100) << "the script never asked for its sound";
+  c.meanwhile(Sounds());
+  for (int elapsed = 0; elapsed <= 500 && !listEnded_; elapsed += 5) ASSERT_TRUE(Play(5));
+  EXPECT_TRUE(listEnded_) << "the script still waits";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, ForegroundSoundOpenWaitTest,
+    ::testing::Values(GoneCase{"AnotherTakesItsPlace",
+                               [](ASoundManager& sounds) { sounds.PlayForeground(kLeverClick, 256, 0); }},
+                      GoneCase{"Stopped", [](ASoundManager& sounds) { sounds.StopForeground(); }}),
+    [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace game

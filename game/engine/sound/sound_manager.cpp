@@ -337,10 +337,14 @@ std::int16_t ASoundManager::PlayForegroundSound(std::unique_ptr<ASound> sound, s
   foreground_ = std::move(sound);
   if (++foregroundSerial_ == 0) foregroundSerial_ = 1;
   deferredStart_ = deferred;
+  const std::uint32_t serial = foregroundSerial_;
   ASound* playing = foreground_.get();
-  playing->Open(true);
-  // Another sound may have taken its place while this one waited to open.
-  if (foreground_.get() != playing) return 0;
+  playing->Open(false);
+  // While it waits for the main thread to open it, another thread may stop
+  // it or put another sound in its place, deleting it: the wait looks at it
+  // only through foreground_ and the serial of the play that made it.
+  WaitUntil([&] { return !IsForegroundPlay(serial) || !foreground_->IsOpenPending(); });
+  if (!IsForegroundPlay(serial)) return 0;
   // Its open was forgone while the game was away: a sound the player was
   // not there to hear is done with.
   if (playing->NeedsOpen()) {
@@ -350,6 +354,10 @@ std::int16_t ASoundManager::PlayForegroundSound(std::unique_ptr<ASound> sound, s
   playing->SetGain(GainOf(volume));
   if (deferred == 0) playing->Play(&ASoundManager::ForegroundEnded, reinterpret_cast<std::uintptr_t>(this));
   return 0;
+}
+
+bool ASoundManager::IsForegroundPlay(std::uint32_t serial) const {
+  return foreground_ != nullptr && foregroundSerial_ == serial;
 }
 
 void ASoundManager::ForegroundEnded(ASound* sound, std::uintptr_t self) {

@@ -141,6 +141,8 @@ class ASoundManager {
   void Fade(std::int16_t flags);
   void FreeFading();
   std::int16_t PlayForegroundSound(std::unique_ptr<ASound> sound, std::int16_t volume, std::int16_t deferred);
+  // Whether the foreground sound is still the one that play made.
+  bool IsForegroundPlay(std::uint32_t serial) const;
 
   OsMutex* lock_ = nullptr;
   OsThread* thread_ = nullptr;
