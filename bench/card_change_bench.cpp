@@ -1,8 +1,11 @@
 // A card change as the player makes it: a click on a hotspot of the sample
 // world that goes to another card, from the mouse button to the new card's
 // picture presented in the frame window, without a transition (goal: under
-// 10 ms). The baseline is the same clicks on a spot with no hotspot, which
-// pass through the same input path and change nothing.
+// 10 ms). The change is over when a frame presented since the click shows
+// the new card, not at the first frame presented once the card's number
+// changed: that can be the old card's last frame, presented late, with the
+// new card not yet drawn. The baseline is the same clicks on a spot with no
+// hotspot, which pass through the same input path and change nothing.
 //
 // Runs in the program's folder, beside the sample world.
 #include <benchmark/benchmark.h>
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/application.h"
 #include "app/game_services.h"
@@ -28,6 +32,14 @@
 namespace {
 
 namespace hooks = platform::test_hooks;
+
+// A card, and once learnt, what the frame shows at a point of its picture
+// when the card stands.
+struct Card {
+  std::int16_t index;
+  int x = 0, y = 0;
+  std::optional<std::uint32_t> shown{};
+};
 
 // The program started as its entry starts it, at the hall of the sample
 // world (card 2), with transitions off.
@@ -49,12 +61,21 @@ class PlayingProgram {
     // Open the door (its scripts run while the program plays on), go
     // through it.
     Click(480, 250, kNoCard, 80);
-    Click(300, 150, 2, 80);
-    if (CardIndex() != 2) {
+    Click(300, 150, Card{kHall}, 80);
+    if (CardIndex() != kHall) {
       Fail("the door did not lead to the hall");
       return;
     }
     Cluster()->GetDisplay()->SetTransitionsEnabled(0);
+    // What each card shows once it stands, its change and scripts over.
+    hall_.shown = ShownOnceStill(hall_);
+    Click(kToTower.x, kToTower.y, Card{kTower}, 80);
+    tower_.shown = ShownOnceStill(tower_);
+    Click(kToHall.x, kToHall.y, Card{kHall}, 80);
+    if (CardIndex() != kHall || ShownOnceStill(tower_) == tower_.shown || ShownOnceStill(hall_) != hall_.shown) {
+      Fail("the hall and the tower cannot be told apart on the screen");
+      return;
+    }
     ready_ = true;
   }
   ~PlayingProgram() {
@@ -71,10 +92,16 @@ class PlayingProgram {
     const game::AStack* stack = Cluster() != nullptr ? Cluster()->GetStack() : nullptr;
     return stack != nullptr && stack->GetCard() != nullptr ? stack->GetCard()->GetIndex() : 0;
   }
-  std::uint64_t FramesShown() {
-    hooks::PresentedFrame frame;
-    return hooks::LastPresentedFrame(frame_, &frame) ? frame.number : 0;
-  }
+  std::uint64_t FramesShown() { return ShownFrame().number; }
+
+  static constexpr std::int16_t kHall = 2;
+  static constexpr std::int16_t kTower = 3;
+  const Card& Hall() const { return hall_; }
+  const Card& Tower() const { return tower_; }
+  // The hall's way forward is a narrow hotspot: the click goes to its
+  // middle, not its left edge, wherever the frame puts the view.
+  static constexpr POINT kToTower{320, 200};
+  static constexpr POINT kToHall{300, 360};
 
   // The game takes no click while scripts of the last one still run (the
   // new card's opening ones among them): a click before they end is lost.
@@ -95,10 +122,11 @@ class PlayingProgram {
     hooks::WaitForDueTimers();
     application_->RunPass();
   }
-  static constexpr std::int16_t kNoCard = -1;
-  // Clicks and runs the program until the card is `card` and a new frame
-  // was presented (or `passes` run out); answers the passes it took.
-  int Click(int x, int y, std::int16_t card, int passes) {
+  static constexpr Card kNoCard{-1};
+  // Clicks and runs the program until the card is `card` and a frame
+  // presented since shows it (any frame while what it shows is not yet
+  // learnt), or `passes` run out; answers the passes it took.
+  int Click(int x, int y, const Card& card, int passes) {
     const std::uint64_t shownBefore = FramesShown();
     // At the picture's point: the frame window shows it in the screen's middle.
     const POINT at = framework::test_support::OnFrame(x, y);
@@ -106,7 +134,7 @@ class PlayingProgram {
     hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, true, at.x, at.y);
     hooks::ScriptMouseButton(frame_, hooks::ScriptedButton::kLeft, false, at.x, at.y);
     int pass = 0;
-    while (pass < passes && (CardIndex() != card || FramesShown() == shownBefore)) {
+    while (pass < passes && !ShownSince(card, shownBefore)) {
       Pass();
       ++pass;
     }
@@ -116,38 +144,70 @@ class PlayingProgram {
  private:
   void Fail(const char* why) { std::fprintf(stderr, "%s\n", why); }
 
+  // The last frame presented (number 0 and no pixels when none was). Each
+  // read copies all of it, as each look at the frames shown always did.
+  hooks::PresentedFrame ShownFrame() {
+    hooks::PresentedFrame frame;
+    if (!hooks::LastPresentedFrame(frame_, &frame)) frame = {};
+    return frame;
+  }
+  // The frame's pixel that shows the picture's point (x, y).
+  static std::optional<std::uint32_t> ShownAt(const hooks::PresentedFrame& frame, int x, int y) {
+    const POINT at = framework::test_support::OnShown(frame.width, frame.height, x, y);
+    if (at.x < 0 || at.y < 0 || at.x >= frame.width || at.y >= frame.height) return std::nullopt;
+    return frame.pixels[static_cast<std::size_t>(at.y) * frame.width + static_cast<std::size_t>(at.x)];
+  }
+  bool ShownSince(const Card& card, std::uint64_t shownBefore) {
+    if (CardIndex() != card.index) return false;
+    const hooks::PresentedFrame frame = ShownFrame();
+    return frame.number != shownBefore && (!card.shown || ShownAt(frame, card.x, card.y) == card.shown);
+  }
+  // What the frame shows at the card's point once the program has played
+  // on until the scripts of the last click ended, and a while more.
+  std::optional<std::uint32_t> ShownOnceStill(const Card& card) {
+    WaitForScripts();
+    Play(400);
+    return ShownAt(ShownFrame(), card.x, card.y);
+  }
+
   TApplication* application_ = nullptr;
   HWND frame_ = nullptr;
   bool ready_ = false;
+  // The hall's wall, the tower's picture over its water.
+  Card hall_{kHall, 100, 100};
+  Card tower_{kTower, 300, 100};
 };
 
 PlayingProgram* gProgram = nullptr;
 
-// Forward from the hall to the tower and back: two card changes. The hall's
-// way forward is a narrow hotspot: the click goes to its middle, not its
-// left edge, wherever the frame puts the view.
+// Forward from the hall to the tower and back: two card changes.
 void BM_CardChange(benchmark::State& state) {
   PlayingProgram& program = *gProgram;
   if (!program.Ready()) {
     state.SkipWithError("the sample world did not start");
     return;
   }
+  constexpr int kMostPasses = 50;
+  std::int64_t passes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     program.WaitForScripts();
     state.ResumeTiming();
-    const std::uint64_t shownBefore = program.FramesShown();
-    program.Click(320, 200, 3, 50);
+    const int toTower =
+        program.Click(PlayingProgram::kToTower.x, PlayingProgram::kToTower.y, program.Tower(), kMostPasses);
     state.PauseTiming();
     program.WaitForScripts();
     state.ResumeTiming();
-    program.Click(300, 360, 2, 50);
-    if (program.CardIndex() != 2 || program.FramesShown() < shownBefore + 2) {
+    const int toHall = program.Click(PlayingProgram::kToHall.x, PlayingProgram::kToHall.y, program.Hall(), kMostPasses);
+    if (toTower == kMostPasses || toHall == kMostPasses) {
       state.SkipWithError("a click did not change the card and show it");
       break;
     }
+    passes += toTower + toHall;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2);
+  // Passes of the program from the click to the card shown, per change.
+  if (state.iterations() > 0) state.counters["passes"] = static_cast<double>(passes) / (2.0 * state.iterations());
 }
 BENCHMARK(BM_CardChange)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "os/threads/threads_test_support.h"
 #include "os/threads/thread_stack.h"
@@ -137,6 +139,34 @@ TEST_F(ThreadLifecycleTest, DeletingASleepingThreadFreesItAndGivesUpItsMutex) {
   EXPECT_TRUE(log.empty());
 }
 
+// Nested calls, each with a buffer of its own (which the address
+// sanitizer fences with poisoned bytes while the call lasts), sleeping at
+// the deepest.
+void SleepDeep(int depth, std::int32_t sleepMs) {
+  volatile char buffer[512];
+  buffer[0] = static_cast<char>(depth);
+  if (depth > 0) {
+    SleepDeep(depth - 1, sleepMs);
+  } else {
+    osSleep(sleepMs);
+  }
+  buffer[sizeof(buffer) - 1] = buffer[0];
+}
+
+// The stack of a thread deleted in the middle of its calls is kept for the
+// next thread, which runs through the same depth on it.
+TEST_F(ThreadLifecycleTest, AThreadDeletedMidCallLeavesItsStackCleanForTheNext) {
+  OsThread* sleeper = Start([] { SleepDeep(100, 1000); });
+  osSleep(0);
+  ASSERT_EQ(osDeleteObject(sleeper), 0);
+  OsThread* next = Start([&] {
+    SleepDeep(100, 0);
+    log.push_back("ran");
+  });
+  ASSERT_EQ(osWaitForObject(next, -1), 0);
+  EXPECT_THAT(log, ElementsAre("ran"));
+}
+
 TEST_F(ThreadLifecycleTest, ThrowingEntryEndsItsThreadQuietly) {
   OsErr joined = 1;
   OsThread* thrower = Start([&] {
@@ -234,13 +264,58 @@ TEST(ThreadStackTest, UsableSizeIsTheRequestRoundedUpAndAtLeastTheMinimum) {
   EXPECT_EQ(ThreadStack::Create(~std::uint64_t{0}), nullptr);
 }
 
+// A stack let go keeps what its thread left in it while it waits for the
+// next; a fresh mapping reads 0.
+bool Marked(const ThreadStack& stack) { return *static_cast<const volatile char*>(stack.Bottom()) != 0; }
+void Mark(ThreadStack& stack) { *static_cast<volatile char*>(stack.Bottom()) = 1; }
+
+TEST(ThreadStackTest, AFewStacksOfTheLeastSizeLetGoAreKeptForTheNext) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  // Whatever earlier cases on this thread left is taken first.
+  std::vector<std::unique_ptr<ThreadStack>> taken;
+  for (std::size_t i = 0; i < ThreadStack::kMostKept; ++i) taken.push_back(ThreadStack::Create(0));
+
+  // One more than are kept, each marked, then let go.
+  std::vector<std::unique_ptr<ThreadStack>> used;
+  for (std::size_t i = 0; i <= ThreadStack::kMostKept; ++i) {
+    used.push_back(ThreadStack::Create(0));
+    ASSERT_NE(used.back(), nullptr);
+    Mark(*used.back());
+  }
+  used.clear();
+
+  // A larger stack is mapped anew, not made of a kept one.
+  const auto larger = ThreadStack::Create(ThreadStack::kMinimumBytes + 1);
+  ASSERT_NE(larger, nullptr);
+  EXPECT_EQ(larger->Size(), ThreadStack::kMinimumBytes + page);
+  EXPECT_FALSE(Marked(*larger));
+
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i <= ThreadStack::kMostKept; ++i) {
+    used.push_back(ThreadStack::Create(5000));
+    ASSERT_NE(used.back(), nullptr);
+    EXPECT_EQ(used.back()->Size(), ThreadStack::kMinimumBytes);
+    EXPECT_EQ(static_cast<char*>(used.back()->Guard()) + page, used.back()->Bottom());
+    if (Marked(*used.back())) ++kept;
+  }
+  EXPECT_EQ(kept, ThreadStack::kMostKept);
+}
+
 TEST(ThreadStackDeathTest, WritingJustBelowTheStackFaults) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto stack = ThreadStack::Create(5000);
-  ASSERT_NE(stack, nullptr);
-  auto* bottom = static_cast<volatile char*>(stack->Bottom());
-  bottom[0] = 1;  // the lowest usable byte is fine
-  EXPECT_DEATH(bottom[-1] = 1, "");
+  // A stack as made, and the same let go and taken again.
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "taken again" : "as made");
+    auto stack = ThreadStack::Create(5000);
+    if (kept) {
+      stack.reset();
+      stack = ThreadStack::Create(5000);
+    }
+    ASSERT_NE(stack, nullptr);
+    auto* bottom = static_cast<volatile char*>(stack->Bottom());
+    bottom[0] = 1;  // the lowest usable byte is fine
+    EXPECT_DEATH(bottom[-1] = 1, "");
+  }
 }
 
 }  // namespace

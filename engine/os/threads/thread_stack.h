@@ -1,6 +1,8 @@
 // A cooperative thread's stack: a mapping with one page below it left
 // without access, so that running off the bottom faults at once instead of
-// overwriting whatever lies below.
+// overwriting whatever lies below. A few stacks of the least size that are
+// let go are kept, mapped, for the next ones made on the same Windows
+// thread: a new stack may hold what an ended thread left there.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,8 @@ class ThreadStack {
   static constexpr std::size_t kMinimumBytes = 256 * 1024;
   // Larger requests are refused rather than mapped.
   static constexpr std::uint64_t kMaximumBytes = 64 * 1024 * 1024;
+  // How many stacks of the least size a Windows thread keeps for its next.
+  static constexpr std::size_t kMostKept = 8;
 
   // requestedBytes is a minimum; it is rounded up to whole pages. Null when
   // the request is too large or the address space cannot be had.
