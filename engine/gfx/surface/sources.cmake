@@ -12,4 +12,5 @@ list(APPEND VORLAK_SOURCES
 list(APPEND VORLAK_TESTS
   gfx/surface/surface_directdraw_test.cpp
   gfx/surface/surface_port_test.cpp
+  gfx/surface/surface_rows_test.cpp
 )

@@ -11,6 +11,9 @@
 namespace vorlak::gfx {
 namespace {
 
+// A byte value times this fills every byte of a 64-bit word with it.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
 // The part of a block inside the target's clip, and the source offsets of
 // its top-left pixel; false when nothing is inside.
 struct VisiblePart {
@@ -164,16 +167,22 @@ void CopyCoveredRows(const RowTarget& target, const SourceBlock& source, int byt
     const auto drawn = [&](int i) {
       return covered[i] == kBitmapPixelWritten || (covered[i] == kBitmapPixelZeroFill && !transparent);
     };
-    // Runs of drawn pixels go as blocks.
+    // Runs of drawn pixels go as blocks; the runs are found eight coverage
+    // bytes at a time while they are all written or all untouched, as most
+    // of a picture is.
     for (int i = 0; i < width;) {
-      if (!drawn(i)) {
-        ++i;
-        continue;
-      }
+      const bool drawnRun = drawn(i);
+      const std::uint64_t alike = (drawnRun ? kBitmapPixelWritten : kBitmapPixelUntouched) * kEveryByte;
       int end = i + 1;
-      while (end < width && drawn(end)) ++end;
-      std::memcpy(to + static_cast<std::size_t>(i) * size, pixels + static_cast<std::size_t>(i) * size,
-                  static_cast<std::size_t>(end - i) * size);
+      for (std::uint64_t word = 0; end + 8 <= width; end += 8) {
+        std::memcpy(&word, covered + end, 8);
+        if (word != alike) break;
+      }
+      while (end < width && drawn(end) == drawnRun) ++end;
+      if (drawnRun) {
+        std::memcpy(to + static_cast<std::size_t>(i) * size, pixels + static_cast<std::size_t>(i) * size,
+                    static_cast<std::size_t>(end - i) * size);
+      }
       i = end;
     }
   });
