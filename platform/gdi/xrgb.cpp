@@ -49,6 +49,46 @@ void MaskedRow(const std::uint8_t* from, int count, std::uint32_t* out, XrgbRows
   }
 }
 
+// The 16-bit layouts of displays and of the game's pictures, 5-6-5 and
+// 5-5-5, widen each channel with fixed shifts: the compiler turns the loop
+// into vector arithmetic, several times quicker than the table of every
+// value. Built for the wider vectors as well where the processor has them.
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#define VELMOR_WIDER_VECTORS_TOO __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMOR_WIDER_VECTORS_TOO
+#endif
+
+template <int GreenBits>
+inline void FiveBitChannelsRowBody(const std::uint8_t* from, int count, std::uint32_t* out) {
+  constexpr std::uint32_t kGreenMask = (1u << GreenBits) - 1;
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t raw = LoadRaw<2>(from + static_cast<std::ptrdiff_t>(i) * 2);
+    const std::uint32_t red = (raw >> (5 + GreenBits)) & 0x1Fu;
+    const std::uint32_t green = (raw >> 5) & kGreenMask;
+    const std::uint32_t blue = raw & 0x1Fu;
+    out[i] = (((red << 3) | (red >> 2)) << 16) |
+             (((green << (8 - GreenBits)) | (green >> (2 * GreenBits - 8))) << 8) | (blue << 3) | (blue >> 2);
+  }
+}
+
+VELMOR_WIDER_VECTORS_TOO void FiveSixFiveRow(const std::uint8_t* from, int count, std::uint32_t* out) {
+  FiveBitChannelsRowBody<6>(from, count, out);
+}
+
+VELMOR_WIDER_VECTORS_TOO void FiveFiveFiveRow(const std::uint8_t* from, int count, std::uint32_t* out) {
+  FiveBitChannelsRowBody<5>(from, count, out);
+}
+
+enum class SixteenBitLayout { kOther, kFiveSixFive, kFiveFiveFive };
+
+SixteenBitLayout SixteenBitLayoutOf(const Surface& surface) {
+  if (surface.blueMask != 0x001Fu) return SixteenBitLayout::kOther;
+  if (surface.redMask == 0xF800u && surface.greenMask == 0x07E0u) return SixteenBitLayout::kFiveSixFive;
+  if (surface.redMask == 0x7C00u && surface.greenMask == 0x03E0u) return SixteenBitLayout::kFiveFiveFive;
+  return SixteenBitLayout::kOther;
+}
+
 // The colours of every 16-bit value for one set of masks, made once for
 // each set a thread meets in a row: a 16-bit row then converts a value at a
 // time through the table.
@@ -94,7 +134,12 @@ XrgbRows::XrgbRows(const Surface& surface) : surface_(surface) {
   red_ = ChannelOf(surface.redMask);
   green_ = ChannelOf(surface.greenMask);
   blue_ = ChannelOf(surface.blueMask);
-  if (surface.bitsPerPixel == 16) sixteen_ = SixteenBitTable(surface, red_, green_, blue_);
+  if (surface.bitsPerPixel == 16) {
+    const SixteenBitLayout layout = SixteenBitLayoutOf(surface);
+    fiveSixFive_ = layout == SixteenBitLayout::kFiveSixFive;
+    fiveFiveFive_ = layout == SixteenBitLayout::kFiveFiveFive;
+    if (layout == SixteenBitLayout::kOther) sixteen_ = SixteenBitTable(surface, red_, green_, blue_);
+  }
   xrgbLayout_ = IsXrgbLayout(surface);
 }
 
@@ -118,6 +163,14 @@ void XrgbRows::Convert(int x, int y, int count, std::uint32_t* out) const {
       break;
     case 16: {
       const std::uint8_t* from = row + static_cast<std::ptrdiff_t>(x) * 2;
+      if (fiveSixFive_) {
+        FiveSixFiveRow(from, count, out);
+        break;
+      }
+      if (fiveFiveFive_) {
+        FiveFiveFiveRow(from, count, out);
+        break;
+      }
       for (int i = 0; i < count; ++i) out[i] = sixteen_[LoadRaw<2>(from + static_cast<std::ptrdiff_t>(i) * 2)];
       break;
     }

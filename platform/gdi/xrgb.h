@@ -17,10 +17,10 @@ inline std::uint32_t ToXrgb(COLORREF colour) {
 // Converts runs of one surface's rows to 0x00RRGGBB, giving each pixel what
 // Surface::RawToRgb gives its value. Everything that depends only on the
 // format is worked out when it is made: the colours of every index of an
-// indexed surface or every value of a 16-bit one (the latter kept by the
-// thread for the next surface of the same masks), the shifts of each
-// channel of the others. Valid while the surface keeps its pixels and
-// format. (GDI lock held.)
+// indexed surface or every value of a 16-bit one of unusual masks (the
+// latter kept by the thread for the next surface of the same masks), the
+// shifts of each channel of the others. Valid while the surface keeps its
+// pixels and format. (GDI lock held.)
 class XrgbRows {
  public:
   explicit XrgbRows(const Surface& surface);
@@ -43,7 +43,10 @@ class XrgbRows {
   // Indexed formats: the colour of every index.
   std::array<std::uint32_t, 256> lookup_{};
   Channel red_, green_, blue_;
-  // 16 bits: the colour of every value.
+  // 16 bits: 5-6-5 and 5-5-5 by their fixed shifts, other masks through
+  // the colour of every value.
+  bool fiveSixFive_ = false;
+  bool fiveFiveFive_ = false;
   const std::uint32_t* sixteen_ = nullptr;
   // 24 and 32 bits whose channels already lie as 0x00RRGGBB has them.
   bool xrgbLayout_ = false;
