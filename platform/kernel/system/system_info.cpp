@@ -10,26 +10,41 @@
 #include "platform/testing/system.h"
 #include "win/kernel.h"
 
-void GetSystemInfo(SYSTEM_INFO* info) {
-  if (info == nullptr) return;
-  std::memset(info, 0, sizeof *info);
+namespace {
+
+SYSTEM_INFO TheSystem() {
+  SYSTEM_INFO info;
+  std::memset(&info, 0, sizeof info);
 #if defined(__aarch64__)
-  info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_ARM64;
+  info.wProcessorArchitecture = PROCESSOR_ARCHITECTURE_ARM64;
 #else
-  info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
+  info.wProcessorArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
 #endif
   const long page = sysconf(_SC_PAGESIZE);
-  info->dwPageSize = page > 0 ? static_cast<DWORD>(page) : 4096;
-  info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(0x10000);
-  info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(0x7FFFFFFEFFFFull);
+  info.dwPageSize = page > 0 ? static_cast<DWORD>(page) : 4096;
+  info.lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(0x10000);
+  info.lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(0x7FFFFFFEFFFFull);
   const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  info->dwNumberOfProcessors = processors > 0 ? static_cast<DWORD>(processors) : 1;
-  info->dwActiveProcessorMask =
-      info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << info->dwNumberOfProcessors) - 1;
-  info->dwProcessorType = PROCESSOR_INTEL_PENTIUM;
-  info->dwAllocationGranularity = 65536;
-  info->wProcessorLevel = 6;
-  info->wProcessorRevision = 0;
+  info.dwNumberOfProcessors = processors > 0 ? static_cast<DWORD>(processors) : 1;
+  info.dwActiveProcessorMask =
+      info.dwNumberOfProcessors >= 64 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << info.dwNumberOfProcessors) - 1;
+  info.dwProcessorType = PROCESSOR_INTEL_PENTIUM;
+  info.dwAllocationGranularity = 65536;
+  info.wProcessorLevel = 6;
+  info.wProcessorRevision = 0;
+  return info;
+}
+
+}  // namespace
+
+// Worked out once: the processors online are counted by opening and
+// reading a system file, and every cooperative thread's new stack asks for
+// the page size. Like Windows, which counts the processors at start, the
+// answer stays for the process's life.
+void GetSystemInfo(SYSTEM_INFO* info) {
+  if (info == nullptr) return;
+  static const SYSTEM_INFO kSystem = TheSystem();
+  *info = kSystem;
 }
 
 namespace {
