@@ -28,6 +28,7 @@
 #include "stack/stack.h"
 #include "window/frame_picture_test_support.h"
 #include "window/window.h"
+#include "win/user.h"
 
 namespace {
 
@@ -122,6 +123,18 @@ class PlayingProgram {
     hooks::WaitForDueTimers();
     application_->RunPass();
   }
+  // Runs the program until no message waits in its queue (at most
+  // `passes` passes); answers the passes it took. Each pass takes one
+  // message, and a click is several.
+  int HandleQueuedMessages(int passes) {
+    int pass = 0;
+    MSG waiting{};
+    while (pass < passes && PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+      Pass();
+      ++pass;
+    }
+    return pass;
+  }
   static constexpr Card kNoCard{-1};
   // Clicks and runs the program until the card is `card` and a frame
   // presented since shows it (any frame while what it shows is not yet
@@ -212,16 +225,27 @@ void BM_CardChange(benchmark::State& state) {
 BENCHMARK(BM_CardChange)->Unit(benchmark::kMillisecond);
 
 // Two clicks on the hall's wall, where no hotspot is, each followed by one
-// pass of the program and a look at the frames shown.
+// pass of the program and a look at the frames shown. A pass takes one
+// message of the several of a click: the rest are handled untimed, or the
+// clicks would pile up in the queue (tens of thousands in a run) and a
+// click measured after them would wait behind them all.
 void BM_ClickOnNothing(benchmark::State& state) {
   PlayingProgram& program = *gProgram;
   if (!program.Ready()) {
     state.SkipWithError("the sample world did not start");
     return;
   }
+  constexpr int kMostPasses = 50;
   for (auto _ : state) {
     program.Click(50, 50, PlayingProgram::kNoCard, 1);
     program.Click(50, 50, PlayingProgram::kNoCard, 1);
+    state.PauseTiming();
+    const int passes = program.HandleQueuedMessages(kMostPasses);
+    state.ResumeTiming();
+    if (passes == kMostPasses) {
+      state.SkipWithError("the clicks' messages were not all handled");
+      break;
+    }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2);
 }
