@@ -1,6 +1,9 @@
 #include "audio/container/wave_container.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "audio/container/container_header.h"
 #include "common/big_endian.h"
@@ -56,6 +59,31 @@ AudioErr ParseDataHeader(std::span<const std::uint8_t> bytes, WaveDataHeader& he
   return 0;
 }
 
+// The container's first bytes, read at once: its header and the chunk
+// headers up to the data's most often lie within them, and each read of a
+// streamed sound is a seek and a read of its archive. Reads beyond them, or
+// all reads when they could not be read, go to the source itself, which
+// then answers with its own error.
+class FirstBytes final : public SoundSource {
+ public:
+  static constexpr std::uint32_t kCount = 512;
+
+  explicit FirstBytes(SoundSource& source) : source_(source) {
+    bytes_.resize(std::min(kCount, source.Size()));
+    if (source.Read(bytes_.data(), static_cast<std::uint32_t>(bytes_.size()), 0) != 0) bytes_.clear();
+  }
+  std::uint32_t Size() const override { return source_.Size(); }
+  AudioErr Read(void* destination, std::uint32_t count, std::uint32_t offset) override {
+    if (std::uint64_t{offset} + count > bytes_.size()) return source_.Read(destination, count, offset);
+    if (count != 0) std::memcpy(destination, bytes_.data() + offset, count);
+    return 0;
+  }
+
+ private:
+  SoundSource& source_;
+  std::vector<std::uint8_t> bytes_;
+};
+
 AudioErr ReadBytes(SoundSource& source, std::vector<std::uint8_t>& bytes, std::uint32_t count, std::uint32_t offset) {
   bytes.resize(count);
   return source.Read(bytes.data(), count, offset);
@@ -63,9 +91,10 @@ AudioErr ReadBytes(SoundSource& source, std::vector<std::uint8_t>& bytes, std::u
 
 }  // namespace
 
-AudioErr ReadWaveContainer(SoundSource& source, WaveContainer& out) {
-  const std::uint64_t sourceSize = source.Size();
+AudioErr ReadWaveContainer(SoundSource& whole, WaveContainer& out) {
+  const std::uint64_t sourceSize = whole.Size();
   if (sourceSize < kContainerHeaderSize) return kSoundErrNotContainer;
+  FirstBytes source(whole);
   std::array<std::uint8_t, kContainerHeaderSize> head{};
   if (const AudioErr error = source.Read(head.data(), kContainerHeaderSize, 0)) return error;
   ContainerHeader container;

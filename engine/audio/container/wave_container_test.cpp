@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/container/wave_container.h"
@@ -178,6 +179,65 @@ TEST(WaveContainer, DamagedSoundsAreRefused) {
   for (const Case& c : cases) {
     WaveContainer wave;
     EXPECT_EQ(Read(c.bytes, wave), c.expected) << c.what;
+  }
+}
+
+// Counts the reads that reach the sound's bytes, and fails each one from
+// failFrom on with an error of its own.
+class CountingSource final : public SoundSource {
+ public:
+  explicit CountingSource(std::vector<std::uint8_t> bytes, int failFrom = -1)
+      : bytes_(std::move(bytes)), memory_(bytes_), failFrom_(failFrom) {}
+  std::uint32_t Size() const override { return memory_.Size(); }
+  AudioErr Read(void* destination, std::uint32_t count, std::uint32_t offset) override {
+    if (failFrom_ >= 0 && reads_ >= failFrom_) return kFailed;
+    ++reads_;
+    return memory_.Read(destination, count, offset);
+  }
+  int reads() const { return reads_; }
+  static constexpr AudioErr kFailed = 7777;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  MemorySoundSource memory_;
+  int failFrom_;
+  int reads_ = 0;
+};
+
+TEST(WaveContainer, HeadersAreReadFromTheSoundsFirstBytesAtOnce) {
+  const auto data = DataPayload(8000, 8, 1, 600);
+  // The chunk before the data is short, so that the data's header lies
+  // inside the first bytes read, ends at their end, straddles it, or lies
+  // far beyond it.
+  struct Case {
+    std::size_t extraBytes;
+    int reads;  // 0: more than one
+  };
+  for (const Case c : {Case{16, 1}, Case{464, 1}, Case{470, 0}, Case{2000, 0}}) {
+    SCOPED_TRACE(c.extraBytes);
+    std::vector<std::uint8_t> extra(c.extraBytes);
+    for (std::size_t i = 0; i < extra.size(); ++i) extra[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    const auto bytes = Container({{"Xtra", extra}, {"Data", data}});
+    CountingSource source(bytes);
+    WaveContainer wave;
+    ASSERT_EQ(ReadWaveContainer(source, wave), 0);
+    EXPECT_EQ(wave.header.rate, 8000);
+    EXPECT_EQ(wave.header.frames, 600u);
+    EXPECT_EQ(wave.dataOffset + wave.encodedLength, bytes.size());
+    const SoundChunk* read = wave.chunks.Claim(MakeTag("Xtra"), true);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->payload, extra);
+    if (c.reads != 0) {
+      EXPECT_EQ(source.reads(), c.reads);
+    }
+  }
+  // A read that fails gives its own error, whether the first bytes or a
+  // later read failed.
+  for (const int failFrom : {0, 1}) {
+    SCOPED_TRACE(failFrom);
+    CountingSource failing(Container({{"Xtra", std::vector<std::uint8_t>(2000)}, {"Data", data}}), failFrom);
+    WaveContainer wave;
+    EXPECT_EQ(ReadWaveContainer(failing, wave), CountingSource::kFailed);
   }
 }
 
