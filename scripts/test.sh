@@ -24,4 +24,5 @@ build_fuzz_targets build/fuzz "$jobs"
 # walk them.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+start_fuzz_targets build/fuzz
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300

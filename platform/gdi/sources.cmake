@@ -15,6 +15,7 @@ list(APPEND PLATFORM_SOURCES
   gdi/dib_format.cpp
   gdi/display.cpp
   gdi/drawing.cpp
+  gdi/five_bit_rows.cpp
   gdi/gdi_objects.cpp
   gdi/mapping.cpp
   gdi/objects.cpp
@@ -38,6 +39,7 @@ list(APPEND PLATFORM_TESTS
   gdi/dib_test.cpp
   gdi/display_test.cpp
   gdi/display_change_test.cpp
+  gdi/five_bit_rows_test.cpp
   gdi/mapping_test.cpp
   gdi/objects_test.cpp
   gdi/palette_test.cpp

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gdi/five_bit_rows.h"
+
 namespace platform::gdi {
 namespace {
 
@@ -47,37 +49,6 @@ void MaskedRow(const std::uint8_t* from, int count, std::uint32_t* out, XrgbRows
     const std::uint32_t raw = LoadRaw<Bytes>(from + static_cast<std::ptrdiff_t>(i) * Bytes);
     out[i] = (Widen(raw, red) << 16) | (Widen(raw, green) << 8) | Widen(raw, blue);
   }
-}
-
-// The 16-bit layouts of displays and of the game's pictures, 5-6-5 and
-// 5-5-5, widen each channel with fixed shifts: the compiler turns the loop
-// into vector arithmetic, several times quicker than the table of every
-// value. Built for the wider vectors as well where the processor has them.
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-#define VELMOR_WIDER_VECTORS_TOO __attribute__((target_clones("avx2", "default")))
-#else
-#define VELMOR_WIDER_VECTORS_TOO
-#endif
-
-template <int GreenBits>
-inline void FiveBitChannelsRowBody(const std::uint8_t* from, int count, std::uint32_t* out) {
-  constexpr std::uint32_t kGreenMask = (1u << GreenBits) - 1;
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t raw = LoadRaw<2>(from + static_cast<std::ptrdiff_t>(i) * 2);
-    const std::uint32_t red = (raw >> (5 + GreenBits)) & 0x1Fu;
-    const std::uint32_t green = (raw >> 5) & kGreenMask;
-    const std::uint32_t blue = raw & 0x1Fu;
-    out[i] = (((red << 3) | (red >> 2)) << 16) |
-             (((green << (8 - GreenBits)) | (green >> (2 * GreenBits - 8))) << 8) | (blue << 3) | (blue >> 2);
-  }
-}
-
-VELMOR_WIDER_VECTORS_TOO void FiveSixFiveRow(const std::uint8_t* from, int count, std::uint32_t* out) {
-  FiveBitChannelsRowBody<6>(from, count, out);
-}
-
-VELMOR_WIDER_VECTORS_TOO void FiveFiveFiveRow(const std::uint8_t* from, int count, std::uint32_t* out) {
-  FiveBitChannelsRowBody<5>(from, count, out);
 }
 
 enum class SixteenBitLayout { kOther, kFiveSixFive, kFiveFiveFive };

@@ -16,3 +16,24 @@ build_fuzz_targets() {
     -DVELMOR_FUZZ=ON -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=OFF -DVELMOR_BENCH=OFF
   cmake --build "$build" -j "$jobs" --target fuzz_targets
 }
+
+# start_fuzz_targets BUILD_DIR
+#
+# Starts each fuzz target of BUILD_DIR on one empty input, without a screen
+# as they run in the fuzz command. A build that links can still fail before
+# a target's first input (code the loader runs while it relocates a library
+# runs before the sanitizers and the coverage counters are set up): the
+# test command finds that here rather than the fuzz command later. Fails,
+# with the target's output, at the first that does not end well.
+start_fuzz_targets() {
+  local build=$1 fuzzer output status
+  for fuzzer in "$build"/bin/*_fuzz; do
+    status=0
+    output=$(VELMOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$fuzzer" -runs=1 2>&1) || status=$?
+    if ((status != 0)); then
+      printf '%s\n' "$output"
+      echo "$(basename "$fuzzer") did not start (exit status $status)" >&2
+      return 1
+    fi
+  done
+}
