@@ -51,13 +51,13 @@ void MaskedRow(const std::uint8_t* from, int count, std::uint32_t* out, XrgbRows
   }
 }
 
-enum class SixteenBitLayout { kOther, kFiveSixFive, kFiveFiveFive };
-
-SixteenBitLayout SixteenBitLayoutOf(const Surface& surface) {
-  if (surface.blueMask != 0x001Fu) return SixteenBitLayout::kOther;
-  if (surface.redMask == 0xF800u && surface.greenMask == 0x07E0u) return SixteenBitLayout::kFiveSixFive;
-  if (surface.redMask == 0x7C00u && surface.greenMask == 0x03E0u) return SixteenBitLayout::kFiveFiveFive;
-  return SixteenBitLayout::kOther;
+// The converter of a 16-bit layout that fixed shifts serve (5-6-5 and
+// 5-5-5, the displays' and the game's pictures'); null for other masks.
+XrgbRows::FiveBitRow FiveBitRowFor(const Surface& surface) {
+  if (surface.blueMask != 0x001Fu) return nullptr;
+  if (surface.redMask == 0xF800u && surface.greenMask == 0x07E0u) return FiveSixFiveRow;
+  if (surface.redMask == 0x7C00u && surface.greenMask == 0x03E0u) return FiveFiveFiveRow;
+  return nullptr;
 }
 
 // The colours of every 16-bit value for one set of masks, made once for
@@ -106,10 +106,8 @@ XrgbRows::XrgbRows(const Surface& surface) : surface_(surface) {
   green_ = ChannelOf(surface.greenMask);
   blue_ = ChannelOf(surface.blueMask);
   if (surface.bitsPerPixel == 16) {
-    const SixteenBitLayout layout = SixteenBitLayoutOf(surface);
-    fiveSixFive_ = layout == SixteenBitLayout::kFiveSixFive;
-    fiveFiveFive_ = layout == SixteenBitLayout::kFiveFiveFive;
-    if (layout == SixteenBitLayout::kOther) sixteen_ = SixteenBitTable(surface, red_, green_, blue_);
+    fiveBitRow_ = FiveBitRowFor(surface);
+    if (fiveBitRow_ == nullptr) sixteen_ = SixteenBitTable(surface, red_, green_, blue_);
   }
   xrgbLayout_ = IsXrgbLayout(surface);
 }
@@ -134,12 +132,8 @@ void XrgbRows::Convert(int x, int y, int count, std::uint32_t* out) const {
       break;
     case 16: {
       const std::uint8_t* from = row + static_cast<std::ptrdiff_t>(x) * 2;
-      if (fiveSixFive_) {
-        FiveSixFiveRow(from, count, out);
-        break;
-      }
-      if (fiveFiveFive_) {
-        FiveFiveFiveRow(from, count, out);
+      if (fiveBitRow_ != nullptr) {
+        fiveBitRow_(from, count, out, RowInstructions::kWidest);
         break;
       }
       for (int i = 0; i < count; ++i) out[i] = sixteen_[LoadRaw<2>(from + static_cast<std::ptrdiff_t>(i) * 2)];

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "gdi/five_bit_rows.h"
 #include "gdi/surface.h"
 
 namespace platform::gdi {
@@ -38,6 +39,8 @@ class XrgbRows {
     int repeat = 0;     // the width when narrower: its top bits repeated
   };
 
+  using FiveBitRow = void (*)(const std::uint8_t* from, int count, std::uint32_t* out, RowInstructions instructions);
+
  private:
   const Surface& surface_;
   // Indexed formats: the colour of every index.
@@ -45,8 +48,7 @@ class XrgbRows {
   Channel red_, green_, blue_;
   // 16 bits: 5-6-5 and 5-5-5 by their fixed shifts, other masks through
   // the colour of every value.
-  bool fiveSixFive_ = false;
-  bool fiveFiveFive_ = false;
+  FiveBitRow fiveBitRow_ = nullptr;
   const std::uint32_t* sixteen_ = nullptr;
   // 24 and 32 bits whose channels already lie as 0x00RRGGBB has them.
   bool xrgbLayout_ = false;
